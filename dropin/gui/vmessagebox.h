@@ -1,0 +1,52 @@
+// The program's one way to ask a yes/no question, or to say something, in a modal box.
+// A box runs an event loop of its own: whatever called it may have been destroyed when it returns.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+class VMessageBox {
+public:
+    // Continue is answered with Yes. Cancelling, closing or destroying a box, and its OK button, give No.
+    enum ButtonCode { Ok = 1, Yes = 3, No = 4 };
+
+    struct Box {
+        QWidget* parent = nullptr;
+        QString text;
+        QString caption;
+        QString yesLabel; // An empty label keeps the standard one.
+        QString noLabel;
+        bool okOnly = false;
+        Qt::TextFormat format = Qt::PlainText; // Whoever asks for rich text escapes what it inserts.
+    };
+
+    // While one of these lives, every box is handed to its function in place of being shown. That lets tests
+    // and tools without a user read each box and answer it. They nest.
+    class Responder {
+    public:
+        explicit Responder(std::function<ButtonCode(const Box&)> answer);
+        ~Responder();
+        Q_DISABLE_COPY_MOVE(Responder)
+
+    private:
+        friend class VMessageBox;
+
+        std::function<ButtonCode(const Box&)> m_answer;
+        Responder* m_outer;
+    };
+
+    static ButtonCode show(const Box& box);
+
+    static ButtonCode questionYesNo(QWidget* parent, const QString& text, const QString& caption = {},
+        const QString& yesLabel = {}, const QString& noLabel = {}, bool okOnly = false);
+    static ButtonCode warningYesNo(QWidget* parent, const QString& text, const QString& caption = {},
+        const QString& yesLabel = {}, const QString& noLabel = {});
+    static ButtonCode warningContinueCancel(QWidget* parent, const QString& text, const QString& caption = {},
+        const QString& continueLabel = {}, const QString& cancelLabel = {});
+    static ButtonCode information(QWidget* parent, const QString& text, const QString& caption = {});
+    static ButtonCode sorry(QWidget* parent, const QString& text, const QString& caption = {});
+    static ButtonCode error(QWidget* parent, const QString& text, const QString& caption = {});
+};
