@@ -1,0 +1,13 @@
+// The bounds that keep a hostile page from exhausting the stack or the machine.
+#pragma once
+
+namespace mirel {
+
+// No document tree or render tree is deeper, so walks over them may recurse.
+inline constexpr int maxTreeDepth = 512;
+
+// Frames, inline frames and embedded objects: how deep they nest, and how many one top page may have in all.
+inline constexpr int maxFrameDepth = 10;
+inline constexpr int maxChildParts = 200;
+
+} // namespace mirel

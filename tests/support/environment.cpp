@@ -1,0 +1,85 @@
+#include "tests/support/environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace Test {
+namespace {
+
+void makeEmptyHome()
+{
+    QDir(homePath()).removeRecursively();
+    QDir().mkpath(homePath());
+}
+
+// CTest gives every test a process of its own; this keeps tests apart when a whole program is run by hand.
+class HomeCleaner : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { makeEmptyHome(); }
+};
+
+void isolateFromUser(const QTemporaryDir& root)
+{
+    for (const char* name : { "VYLDIR", "VYLDIRS", "VYLHOME", "HTTP_USER_AGENT", "NO_PROXY_FOR", "DISPLAY",
+             "WAYLAND_DISPLAY", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "QT_SCALE_FACTOR" })
+        qunsetenv(name);
+    qputenv("HOME", QFile::encodeName(root.filePath("home")));
+    qputenv("TMPDIR", QFile::encodeName(root.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
+    qputenv("LANG", "C.UTF-8");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
+    makeEmptyHome();
+}
+
+} // namespace
+
+int main(int& argc, char** argv, const std::function<int(int (*)())>& withApplication)
+{
+    const QTemporaryDir root;
+    if (!root.isValid())
+        qFatal("cannot make a temporary home");
+    isolateFromUser(root);
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new HomeCleaner);
+    return withApplication([] { return RUN_ALL_TESTS(); });
+}
+
+QString homePath(const QString& name)
+{
+    return QDir::home().absoluteFilePath(name);
+}
+
+QString writeFile(const QString& name, const QByteArray& contents)
+{
+    QFile file(homePath(name));
+    QDir().mkpath(QFileInfo(file).path());
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        ADD_FAILURE() << "cannot write " << file.fileName();
+    return file.fileName();
+}
+
+QByteArray readFile(const QString& name)
+{
+    QFile file(homePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace Test
+
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << testing::PrintToString(text.toStdString());
+}
+
+void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << testing::PrintToString(bytes.toStdString());
+}
+
+std::ostream& operator<<(std::ostream& out, const QString& text)
+{
+    return out << text.toStdString();
+}

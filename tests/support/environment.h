@@ -1,0 +1,28 @@
+// The surroundings of a test: a temporary home, emptied before each test, and files in it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <ostream>
+
+namespace Test {
+
+// Runs the program's tests away from the user's files and display. `withApplication` creates the application
+// object, calls the function that it is given, and returns its result.
+int main(int& argc, char** argv, const std::function<int(int (*runTests)())>& withApplication);
+
+// The absolute path of `name` in the test's home directory.
+QString homePath(const QString& name = {});
+
+// Writes a file, making its directories, and returns its absolute path. A relative name is taken from the home.
+QString writeFile(const QString& name, const QByteArray& contents);
+QByteArray readFile(const QString& name);
+
+} // namespace Test
+
+// Failure messages show Qt's strings as text.
+void PrintTo(const QString& text, std::ostream* out);
+void PrintTo(const QByteArray& bytes, std::ostream* out);
+std::ostream& operator<<(std::ostream& out, const QString& text);
