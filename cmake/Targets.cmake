@@ -3,7 +3,7 @@
 # wand_precompiled_header(<name> <library>...): compiles cmake/pch/<name>.h once, for all the targets that reuse it.
 function(wand_precompiled_header name)
     set(source ${PROJECT_BINARY_DIR}/pch-${name}.cpp)
-    file(CONFIGURE OUTPUT ${source} CONTENT "")
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Gives the precompiled header a target.\n")
     add_library(pch-${name} OBJECT ${source})
     target_link_libraries(pch-${name} PRIVATE ${ARGN})
     target_precompile_headers(pch-${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${name}.h)
