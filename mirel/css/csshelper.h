@@ -1,0 +1,34 @@
+// Conversions that the CSS engine shares with the HTML elements: lengths to pixels, URL texts and font sizes.
+// `dpi` is the logical vertical resolution of the output device, or 0 when there is none.
+#pragma once
+
+#include "mirel/dom-core/domstring.h"
+
+#include <QStringView>
+
+class QFont;
+
+namespace DOM {
+class CSSPrimitiveValueImpl;
+}
+
+namespace mirel {
+
+class RenderStyle;
+
+inline constexpr int maxFontSize = 1000;
+
+// The resolution at which lengths are converted: never below 96 on screen, the device's own while printing.
+int lengthResolution(int dpi);
+
+// Both give -1 for a value that is not a length. computeLength() cuts towards zero.
+float computeLengthFloat(const DOM::CSSPrimitiveValueImpl* value, const RenderStyle* style, int dpi);
+int computeLength(const DOM::CSSPrimitiveValueImpl* value, const RenderStyle* style, int dpi);
+
+// Strips white space, url(...) and quotes from around a URL, and line breaks from within it.
+DOM::DOMString parseURL(const DOM::DOMString& text);
+
+// Sets the pixel size, or a nearby one that the font offers if it does not scale smoothly.
+void setFontSize(QFont& font, int pixelSize, int dpi);
+
+} // namespace mirel

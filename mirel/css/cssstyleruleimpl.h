@@ -1,0 +1,28 @@
+// A group of selectors and the declaration block that they select.
+#pragma once
+
+#include "mirel/css/cssruleimpl.h"
+#include "mirel/css/cssselector.h"
+
+namespace DOM {
+
+class CSSStyleRuleImpl final : public CSSRuleImpl {
+public:
+    CSSStyleRuleImpl(StyleBaseImpl* parent, CSSSelectorList selectors, CSSPropertyList entries);
+
+    CSSRuleType type() const override { return STYLE_RULE; }
+    CSSStyleDeclarationImpl* style() const { return m_style.get(); }
+    const CSSSelectorList& selector() const { return m_selectors; }
+
+    DOMString selectorText() const { return {}; }
+    void setSelectorText(const DOMString&) {}
+
+    // Takes all specificity from the selectors, so that any other author rule beats this one.
+    void setNonCSSHints();
+
+private:
+    CSSSelectorList m_selectors;
+    Ref<CSSStyleDeclarationImpl> m_style;
+};
+
+} // namespace DOM

@@ -1,0 +1,47 @@
+// A CSS style sheet: the rules read from one text.
+#pragma once
+
+#include "mirel/css/stylesheetimpl.h"
+
+#include <cstdint>
+
+namespace DOM {
+
+class CSSRuleImpl;
+
+class CSSStyleSheetImpl final : public StyleSheetImpl {
+public:
+    // An implicit sheet applies, but scripts do not see it in the document's sheet list.
+    explicit CSSStyleSheetImpl(NodeImpl* ownerNode = nullptr, const DOMString& href = {}, bool implicit = false);
+    CSSStyleSheetImpl(CSSRuleImpl* ownerRule, const DOMString& href);
+
+    DOMString type() const override;
+    CSSRuleImpl* ownerRule() const;
+    // The document of the owner node; null for an imported sheet, whose document() is that of its top sheet.
+    DocumentImpl* doc() const;
+    bool implicit() const { return m_implicit; }
+
+    // Appends the rules of the text and requests its imports. Never fails: bad CSS is dropped.
+    bool parseString(const DOMString& text, bool strict = true);
+    uint32_t insertRule(const DOMString& text, uint32_t index, int& exceptioncode);
+    void deleteRule(uint32_t index, int& exceptioncode);
+    void setNonCSSHints();
+
+    // Whether an import is outstanding. When the last one arrives after parseString() has returned, the owner node
+    // hears sheetLoaded().
+    bool isLoading() const;
+    void checkLoaded() override;
+    // Counts an import anywhere below this top sheet; false once there have been too many.
+    bool admitImport();
+
+    bool isCSSStyleSheet() const override { return true; }
+
+private:
+    void rulesChanged();
+
+    int m_importCount = 0;
+    bool m_implicit = false;
+    bool m_hasStyleRule = false; // Imports are refused from then on.
+};
+
+} // namespace DOM

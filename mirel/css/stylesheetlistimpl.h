@@ -1,0 +1,25 @@
+// The sheets that apply to a document, in document order.
+#pragma once
+
+#include "mirel/css/stylesheetimpl.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace DOM {
+
+class StyleSheetListImpl final : public DomShared {
+public:
+    // Adding a sheet that is already listed does nothing.
+    void add(StyleSheetImpl* sheet);
+    void remove(StyleSheetImpl* sheet);
+
+    // The view of scripts, which leaves implicit sheets out.
+    uint32_t length() const;
+    StyleSheetImpl* item(uint32_t index) const;
+
+    // Every sheet. The document fills this list and the style selector reads it.
+    std::vector<Ref<StyleSheetImpl>> styleSheets;
+};
+
+} // namespace DOM
