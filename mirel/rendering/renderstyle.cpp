@@ -1,0 +1,197 @@
+#include "mirel/rendering/renderstyle.h"
+
+#include "mirel/rendering/textmetrics.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace mirel {
+
+namespace {
+
+template<typename Integer>
+Integer clampedTo(int value)
+{
+    return std::clamp<int>(value, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
+}
+
+uint16_t clampedBorderWidth(int value)
+{
+    return std::clamp(value, 0, BorderValue::maxWidth);
+}
+
+} // namespace
+
+RenderStyle* RenderStyle::_default = nullptr;
+
+RenderStyle::RenderStyle()
+    : RenderStyle(defaultStyle())
+{
+}
+
+RenderStyle::RenderStyle(FreshRecords)
+{
+    m_box.init();
+    m_visual.init();
+    m_background.init();
+    m_surround.init();
+    m_inherited.init();
+}
+
+RenderStyle::RenderStyle(const RenderStyle& other)
+    : DomShared(other)
+    , m_inheritedFlags(other.m_inheritedFlags)
+    , m_flags(other.m_flags)
+    , m_box(other.m_box)
+    , m_visual(other.m_visual)
+    , m_background(other.m_background)
+    , m_surround(other.m_surround)
+    , m_inherited(other.m_inherited)
+{
+}
+
+RenderStyle::~RenderStyle() = default;
+
+const RenderStyle& RenderStyle::defaultStyle()
+{
+    if (!_default)
+        _default = new RenderStyle(FreshRecords {});
+    return *_default;
+}
+
+void RenderStyle::cleanup()
+{
+    delete std::exchange(_default, nullptr);
+}
+
+Ref<RenderStyle> RenderStyle::createAnonymous(const RenderStyle* parent, EDisplay display)
+{
+    Ref<RenderStyle> style = makeRef<RenderStyle>();
+    style->inheritFrom(parent);
+    style->setDisplay(display);
+    return style;
+}
+
+void RenderStyle::inheritFrom(const RenderStyle* parent)
+{
+    m_inherited = parent->m_inherited;
+    m_inheritedFlags = parent->m_inheritedFlags;
+}
+
+bool RenderStyle::needsNewRenderer(const RenderStyle& old) const
+{
+    return display() != old.display() || floating() != old.floating() || position() != old.position();
+}
+
+RenderStyle* RenderStyle::getPseudoStyle(PseudoId id) const
+{
+    RenderStyle* style = m_pseudoStyle;
+    while (style && style->m_styleType != id)
+        style = style->m_pseudoStyle;
+    return style;
+}
+
+RenderStyle* RenderStyle::addPseudoStyle(PseudoId id)
+{
+    if (RenderStyle* existing = getPseudoStyle(id))
+        return existing;
+    const Ref<RenderStyle> style = makeRef<RenderStyle>();
+    style->inheritFrom(this);
+    style->m_styleType = id;
+    style->m_pseudoStyle = std::exchange(m_pseudoStyle, style);
+    return style;
+}
+
+void RenderStyle::removePseudoStyle(PseudoId id)
+{
+    Ref<RenderStyle>* link = &m_pseudoStyle;
+    while (*link && (*link)->m_styleType != id)
+        link = &(*link)->m_pseudoStyle;
+    if (*link)
+        *link = std::exchange((*link)->m_pseudoStyle, nullptr);
+}
+
+void RenderStyle::setLetterSpacing(int value)
+{
+    set(m_inherited, clampedTo<int8_t>(value), &Inherited::letter_spacing);
+}
+
+void RenderStyle::setWordSpacing(int value)
+{
+    set(m_inherited, clampedTo<int8_t>(value), &Inherited::word_spacing);
+}
+
+void RenderStyle::setBorderSpacing(int value)
+{
+    set(m_inherited, clampedTo<int16_t>(value), &Inherited::border_spacing);
+}
+
+void RenderStyle::setListStyleImage(CachedImage* image)
+{
+    if (image != listStyleImage())
+        m_inherited.access()->style_image = holdImage(image);
+}
+
+void RenderStyle::setCursorImage(CachedImage* image)
+{
+    if (image != cursorImage())
+        m_inherited.access()->cursor_image = holdImage(image);
+}
+
+void RenderStyle::setBackgroundImage(CachedImage* image)
+{
+    if (image != backgroundImage())
+        m_background.access()->image = holdImage(image);
+}
+
+void RenderStyle::setFont(const QFont& font)
+{
+    if (font == m_inherited->font)
+        return;
+    Inherited* record = m_inherited.access();
+    record->font = font;
+    record->metrics = nullptr;
+}
+
+const TextMetrics& RenderStyle::metrics() const
+{
+    std::shared_ptr<const TextMetrics>& metrics = m_inherited->metrics;
+    if (!metrics || !metrics->isCurrent())
+        metrics = TextMetrics::forFont(font());
+    return *metrics;
+}
+
+void RenderStyle::setPaletteColor(QPalette::ColorGroup group, QPalette::ColorRole role, const QColor& color)
+{
+    m_visual.access()->palette.setColor(group, role, color);
+}
+
+void RenderStyle::resetPalette()
+{
+    m_visual->palette = QGuiApplication::palette();
+}
+
+void RenderStyle::setOutlineWidth(int value)
+{
+    set(m_surround, clampedBorderWidth(value), &Surround::outline, &BorderValue::width);
+}
+
+void RenderStyle::setSideWidth(Side side, int value)
+{
+    set(m_surround, clampedBorderWidth(value), &Surround::border, side, &BorderValue::width);
+}
+
+void RenderStyle::setSideStyle(Side side, EBorderStyle value)
+{
+    set(m_surround, value, &Surround::border, side, &BorderValue::style);
+}
+
+void RenderStyle::setSideColor(Side side, const QColor& value)
+{
+    set(m_surround, value, &Surround::border, side, &BorderValue::color);
+}
+
+} // namespace mirel
