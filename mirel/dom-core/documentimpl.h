@@ -1,0 +1,250 @@
+// The root of a tree, and the owner of what belongs to a document as a whole: its tokenizer, loader, style sheets,
+// root renderer, focus and pending updates. It is counted like any node, and so never has a QObject parent.
+#pragma once
+
+#include "mirel/dom-core/abstractviewimpl.h"
+#include "mirel/dom-core/nodeimpl.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class MirelPart;
+class MirelView;
+class QPaintDevice;
+
+namespace mirel {
+class CSSStyleSelector;
+class DocLoader;
+class RenderRoot;
+class Tokenizer;
+} // namespace mirel
+
+namespace DOM {
+
+class AttrImpl;
+class CDATASectionImpl;
+class CommentImpl;
+class CSSStyleSheetImpl;
+class DocumentFragmentImpl;
+class DocumentTypeImpl;
+class DOMImplementationImpl;
+class ElementImpl;
+class EntityReferenceImpl;
+class NodeFilterImpl;
+class NodeIteratorImpl;
+class ProcessingInstructionImpl;
+class RangeImpl;
+class StyleSheetListImpl;
+class TextImpl;
+class TreeWalkerImpl;
+
+class DocumentImpl : public QObject, public NodeBaseImpl {
+    Q_OBJECT
+
+public:
+    enum class ParseMode : uint8_t { Unknown, Compat, Transitional, Strict };
+
+    // The mutation events, each of which is built only once somebody has listened for it.
+    enum class ListenerType : uint8_t {
+        SubtreeModified = 1,
+        NodeInserted = 2,
+        NodeRemoved = 4,
+        NodeRemovedFromDocument = 8,
+        NodeInsertedIntoDocument = 16,
+        AttrModified = 32,
+        CharacterDataModified = 64,
+    };
+
+    explicit DocumentImpl(MirelView* view = nullptr);
+    ~DocumentImpl() override;
+
+    DOMString nodeName() const override { return "#document"; }
+    Ref<NodeImpl> cloneNode(bool deep, int& exceptioncode) override;
+    bool childTypeAllowed(NodeType type) const override;
+    virtual bool isHTMLDocument() const { return false; }
+
+    ElementImpl* documentElement() const;
+    DocumentTypeImpl* doctype() const { return m_doctype; }
+    DOMImplementationImpl* implementation() const { return m_implementation; }
+    AbstractViewImpl* defaultView() const { return m_defaultView; }
+    mirel::DocLoader* docLoader() const { return m_docLoader.get(); }
+    // Both are null for a document that is not shown.
+    MirelView* view() const;
+    MirelPart* part() const;
+
+    DOMString URL() const { return m_url; }
+    void setURL(const DOMString& url) { m_url = url; }
+    DOMString baseURL() const;
+    DOMString textColor() const { return m_textColor; }
+    void setTextColor(const DOMString& color) { m_textColor = color; }
+
+    // Factories. None of them checks a name.
+    virtual Ref<ElementImpl> createElement(const DOMString& tagName);
+    Ref<ElementImpl> createElementNS(const DOMString& namespaceURI, const DOMString& qualifiedName);
+    // Null for a name that is not HTML, and for the tags that only the parser may create.
+    Ref<ElementImpl> createHTMLElement(const DOMString& tagName);
+    Ref<TextImpl> createTextNode(const DOMString& data);
+    Ref<CommentImpl> createComment(const DOMString& data);
+    Ref<CDATASectionImpl> createCDATASection(const DOMString& data);
+    Ref<ProcessingInstructionImpl> createProcessingInstruction(const DOMString& target, const DOMString& data);
+    Ref<AttrImpl> createAttribute(const DOMString& name);
+    // Not supported: always null.
+    Ref<AttrImpl> createAttributeNS(const DOMString& namespaceURI, const DOMString& qualifiedName);
+    Ref<EntityReferenceImpl> createEntityReference(const DOMString& name);
+    Ref<DocumentFragmentImpl> createDocumentFragment();
+    Ref<RangeImpl> createRange();
+    Ref<NodeIteratorImpl> createNodeIterator(
+        NodeImpl* root, uint32_t whatToShow, NodeFilterImpl* filter, bool expandEntityReferences, int& exceptioncode);
+    Ref<TreeWalkerImpl> createTreeWalker(
+        NodeImpl* root, uint32_t whatToShow, NodeFilterImpl* filter, bool expandEntityReferences);
+    Ref<EventImpl> createEvent(const DOMString& moduleName, int& exceptioncode);
+
+    // Lookups, each for the first match in document order.
+    ElementImpl* getElementById(const DOMString& id);
+    // The first HTML element of the tag.
+    ElementImpl* findElement(TagId tag) const;
+    Ref<NodeListImpl> getElementsByTagName(const DOMString& name);
+
+    // The identifier of an XML element name: that of the HTML tag for its lower-case name, else one of this document.
+    TagId elementId(const DOMString& name);
+    DOMString elementName(TagId id) const;
+
+    // Parsing. There is a tokenizer from open() until close().
+    void open();
+    void write(const DOMString& text);
+    void write(const QString& text);
+    void writeln(const DOMString& text);
+    void finishParsing();
+    void close();
+    void clear();
+    mirel::Tokenizer* tokenizer() const { return m_tokenizer.get(); }
+
+    ParseMode parseMode() const { return m_parseMode; }
+    bool inStrictMode() const { return m_parseMode == ParseMode::Strict; }
+    void setParseMode(ParseMode mode);
+    // Reads the document type declaration in the first text of a page.
+    void determineParseMode(const QString& text);
+    bool visuallyOrdered() const { return m_visuallyOrdered; }
+    void setVisuallyOrdered();
+
+    // A sheet has come, gone or changed. The list, the selector and the styles follow when they are next needed.
+    void createSelector();
+    mirel::CSSStyleSelector* styleSelector();
+    StyleSheetListImpl* styleSheets();
+    // The parent of the inline declarations. It follows the base URL.
+    CSSStyleSheetImpl* elementSheet();
+    // Sets the document's own sheet, which is not in the list.
+    void setStyleSheet(const DOMString& url, const DOMString& text);
+    // Not supported: always null.
+    CSSStyleDeclarationImpl* getOverrideStyle(ElementImpl*, DOMStringImpl* /*pseudoElement*/) { return nullptr; }
+
+    // Rendering.
+    using NodeBaseImpl::attach;
+    void attach(MirelView* view);
+    void detach() override;
+    mirel::RenderRoot* renderRoot() const;
+    // Keeps the device's resolution, not the device.
+    void setPaintDevice(const QPaintDevice* device);
+    int logicalDpiY() const { return m_logicalDpiY; }
+    void recalcStyle() override;
+    // Restyles the whole document with a new selector.
+    void applyChanges(bool top = true, bool force = true) override;
+    // Restyles what has changed and schedules the layout. This can run scripts.
+    void updateRendering();
+    // The same, and then lays out: call it before painting, hit testing or reading geometry.
+    void updateLayout();
+    void setSelection(NodeImpl* start, int startOffset, NodeImpl* end, int endOffset);
+    void clearSelection();
+    bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
+    SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset) override;
+
+    // Focus.
+    ElementImpl* focusNode() const { return m_focusNode; }
+    void setFocusNode(ElementImpl* element);
+    // Where Tab (or Shift+Tab) leads from the element, or from nowhere; null at the end of the order.
+    ElementImpl* findNextLink(ElementImpl* current, bool forward);
+
+    // The state of form controls. A control's first registration gives it the next saved string, if one is left.
+    // Elements unregister when they are destroyed.
+    QString registerElement(ElementImpl* element);
+    void removeElement(ElementImpl* element);
+    QStringList state() const;
+    void setRestoreState(const QStringList& state) { m_restoreState = state; }
+
+    void addListenerType(ListenerType type) { m_listenerTypes |= static_cast<uint8_t>(type); }
+    bool hasListenerType(ListenerType type) const { return m_listenerTypes & static_cast<uint8_t>(type); }
+
+    void attachNodeIterator(NodeIteratorImpl* iterator);
+    void detachNodeIterator(NodeIteratorImpl* iterator);
+    // Moves the iterators and the focus off the node's subtree. It runs no script.
+    void notifyBeforeNodeRemoval(NodeImpl* node);
+
+Q_SIGNALS:
+    void finishedParsing();
+
+public Q_SLOTS:
+    virtual void slotFinishedParsing();
+
+protected:
+    virtual std::unique_ptr<mirel::Tokenizer> createTokenizer();
+
+private:
+    friend class ElementImpl;
+    friend class NodeImpl;
+
+    // The elements with an ID, as far as the tree has been searched since it last changed.
+    struct IdIndex {
+        uint64_t treeVersion = 0;
+        QHash<QString, ElementImpl*> elements;
+        NodeImpl* nextNode = nullptr;
+    };
+
+    void discardTokenizer();
+    void collectStyleSheets();
+    void scheduleUpdate();
+    void queueChangedNode(NodeImpl* node);
+    void restyleChangedNodes();
+    Ref<mirel::RenderStyle> createRootStyle() const;
+    void forgetElement(ElementImpl* element);
+
+    QPointer<QObject> m_view;
+    std::unique_ptr<mirel::DocLoader> m_docLoader;
+    std::unique_ptr<mirel::Tokenizer> m_tokenizer;
+    Ref<DocumentTypeImpl> m_doctype;
+    Ref<DOMImplementationImpl> m_implementation;
+    Ref<AbstractViewImpl> m_defaultView;
+    DOMString m_url;
+    DOMString m_textColor = "#000000";
+    int m_logicalDpiY = 96;
+    ParseMode m_parseMode = ParseMode::Strict;
+    uint8_t m_listenerTypes = 0;
+    bool m_visuallyOrdered = false;
+
+    std::unique_ptr<mirel::CSSStyleSelector> m_styleSelector;
+    Ref<StyleSheetListImpl> m_styleSheets;
+    Ref<CSSStyleSheetImpl> m_ownSheet;
+    Ref<CSSStyleSheetImpl> m_elementSheet;
+    std::deque<WeakPtr<NodeImpl>> m_changedNodes;
+    bool m_sheetListStale = false;
+    bool m_selectorStale = false;
+    bool m_needsFullRestyle = false;
+    bool m_updatingRendering = false;
+
+    ElementImpl* m_focusNode = nullptr;
+    uint32_t m_focusChangeCount = 0;
+    std::vector<WeakPtr<ElementImpl>> m_stateElements;
+    QStringList m_restoreState;
+    std::vector<NodeIteratorImpl*> m_nodeIterators;
+    std::vector<DOMString> m_elementNames;
+    QHash<QString, TagId> m_elementIds;
+    IdIndex m_idIndex;
+};
+
+} // namespace DOM

@@ -1,0 +1,28 @@
+// The holder through which nodes reach their document. Nodes can outlive the document; they then find it null.
+#pragma once
+
+#include "mirel/dom-core/domshared.h"
+
+#include <cstdint>
+
+namespace DOM {
+
+class DocumentImpl;
+
+class DocumentPtr final : public DomShared {
+public:
+    DocumentImpl* document() const { return m_document; }
+
+    // Changes whenever a node is linked or unlinked, an ID or NAME attribute changes, or an HREF comes or goes.
+    // Live lists may keep plain node pointers for as long as it stands still. It is never 0.
+    uint64_t treeVersion() const { return m_treeVersion; }
+    void raiseTreeVersion() { ++m_treeVersion; }
+
+private:
+    friend class DocumentImpl;
+
+    DocumentImpl* m_document = nullptr;
+    uint64_t m_treeVersion = 1;
+};
+
+} // namespace DOM

@@ -1,0 +1,357 @@
+// The roots of the node hierarchy: NodeImpl for every node, NodeWParentImpl for those that can be a child and
+// NodeBaseImpl for those that can have children.
+//
+// A node lives while it is referenced or has a parent. Taking and dropping a Ref on a node that has neither deletes
+// it, so hold a new node in a Ref before changing it.
+#pragma once
+
+#include "mirel/dom-core/documentptr.h"
+#include "mirel/dom-core/domshared.h"
+#include "mirel/dom-core/domstring.h"
+#include "mirel/dom-core/weakptr.h"
+#include "mirel/html/tagid.h"
+
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QMouseEvent;
+
+namespace mirel {
+class RenderObject;
+class RenderStyle;
+} // namespace mirel
+
+namespace DOM {
+
+class CSSStyleDeclarationImpl;
+class DocumentImpl;
+class EventImpl;
+class EventListener;
+class EventListenerList;
+class NamedNodeMapImpl;
+class NodeListImpl;
+class StyleSheetImpl;
+enum class EventId : uint8_t;
+
+// The values are those of the DOM.
+enum class NodeType : uint8_t {
+    Element = 1,
+    Attribute,
+    Text,
+    CDATASection,
+    EntityReference,
+    Entity,
+    ProcessingInstruction,
+    Comment,
+    Document,
+    DocumentType,
+    DocumentFragment,
+    Notation,
+};
+
+// Where a point lies in relation to a node's content.
+enum class SelectionPoint : uint8_t { Before, After, Inside };
+
+class NodeImpl : public DomShared, public Trackable {
+public:
+    enum class MouseEventType : uint8_t { Press = 0, Release = 1, DoubleClick = 3, Move = 4 };
+    struct MouseEvent;
+
+    ~NodeImpl() override;
+    NodeImpl(const NodeImpl&) = delete;
+    NodeImpl& operator=(const NodeImpl&) = delete;
+
+    // What the node is.
+    virtual DOMString nodeName() const { return {}; }
+    virtual DOMString nodeValue() const { return {}; }
+    virtual void setNodeValue(const DOMString& value, int& exceptioncode);
+    virtual DOMString namespaceURI() const { return {}; }
+    virtual NamedNodeMapImpl* attributes() { return nullptr; }
+    virtual Ref<NodeImpl> cloneNode(bool deep, int& exceptioncode) = 0;
+
+    NodeType nodeType() const { return m_nodeType; }
+    bool isElementNode() const { return m_nodeType == NodeType::Element; }
+    bool isAttributeNode() const { return m_nodeType == NodeType::Attribute; }
+    bool isTextNode() const { return m_nodeType == NodeType::Text || m_nodeType == NodeType::CDATASection; }
+    bool isDocumentNode() const { return m_nodeType == NodeType::Document; }
+    bool isXMLElementNode() const { return m_xmlElement; }
+    bool isHTMLElement() const { return isElementNode() && !m_xmlElement; }
+    // XML elements with HTML names share the HTML identifiers, so only hasTag() makes a cast safe.
+    TagId id() const { return m_id; }
+    bool hasTag(TagId tag) const { return m_id == tag && isHTMLElement(); }
+
+    // Null once the document is destroyed. A document's document is itself.
+    DocumentImpl* document() const { return m_document->document(); }
+    DocumentImpl* ownerDocument() const { return document(); }
+    DocumentImpl* getDocument() const { return document(); }
+    DocumentPtr* docPtr() const { return m_document; }
+
+    // Its place in the tree.
+    virtual NodeImpl* parentNode() const { return nullptr; }
+    virtual NodeImpl* previousSibling() const { return nullptr; }
+    virtual NodeImpl* nextSibling() const { return nullptr; }
+    virtual NodeImpl* firstChild() const { return nullptr; }
+    virtual NodeImpl* lastChild() const { return nullptr; }
+    bool hasChildNodes() const { return firstChild() != nullptr; }
+    Ref<NodeListImpl> childNodes();
+    uint32_t childNodeCount() const;
+    NodeImpl* childNode(uint32_t index) const;
+    uint32_t nodeIndex() const;
+    // The number of ancestors.
+    int depth() const;
+    // The topmost ancestor, or the node itself.
+    NodeImpl* rootNode();
+    bool inDocument() const;
+    // Whether the other node is this one or lies below it.
+    bool contains(const NodeImpl* other) const;
+    // The next node in document order, within the bound's subtree if there is one.
+    NodeImpl* traverseNextNode(const NodeImpl* bound = nullptr) const;
+    // The same, passing over this node's children.
+    NodeImpl* traverseNextSibling(const NodeImpl* bound = nullptr) const;
+    // Whether the node is, or lies in, an entity or an entity reference.
+    bool isReadOnly() const;
+
+    // The DOM's mutations. Listeners can run inside each.
+    virtual Ref<NodeImpl> insertBefore(NodeImpl* newChild, NodeImpl* refChild, int& exceptioncode);
+    virtual Ref<NodeImpl> replaceChild(NodeImpl* newChild, NodeImpl* oldChild, int& exceptioncode);
+    virtual Ref<NodeImpl> removeChild(NodeImpl* oldChild, int& exceptioncode);
+    virtual Ref<NodeImpl> appendChild(NodeImpl* newChild, int& exceptioncode);
+    // The tree builders' append, for a node without a parent: no events, no attaching and no test of the depth.
+    // Returns the node to go on building in (the child if it is an element), or null if the child is refused.
+    virtual NodeImpl* addChild(NodeImpl* newChild);
+    virtual bool childTypeAllowed(NodeType) const { return false; }
+    virtual bool childAllowed(NodeImpl* newChild) { return newChild && childTypeAllowed(newChild->nodeType()); }
+
+    // Raw links, for NodeBaseImpl. The parent is set last, when the other links are in place; overrides must not
+    // run scripts or change the tree.
+    virtual void setParent(NodeImpl*) {}
+    virtual void setPreviousSibling(NodeImpl*) {}
+    virtual void setNextSibling(NodeImpl*) {}
+    // Follows every change of the child list, by whatever path, and of a text child's data. The same rule holds.
+    virtual void childrenChanged() {}
+
+    // State.
+    bool attached() const { return m_attached; }
+    void setAttached(bool attached) { m_attached = attached; }
+    bool changed() const { return m_changed; }
+    // A changed node is restyled by the document's next updateRendering().
+    virtual void setChanged(bool changed = true);
+    bool focused() const { return m_focused; }
+    bool active() const { return m_active; }
+    // These two hold for the whole subtree. Only the node itself gets the call.
+    virtual void setFocus(bool focused);
+    virtual void setActive(bool active);
+    bool mouseInside() const { return m_mouseInside; }
+    void setMouseInside(bool inside) { m_mouseInside = inside; }
+    bool pressed() const { return m_pressed; }
+    void setPressed(bool pressed) { m_pressed = pressed; }
+    bool complexText() const { return m_complexText; }
+    void setComplexText(bool complex) { m_complexText = complex; }
+    bool hasEvents() const { return m_hasEvents; }
+    void setHasEvents(bool has) { m_hasEvents = has; }
+    bool hasID() const { return m_hasId; }
+    void setHasID(bool has) { m_hasId = has; }
+    bool hasClass() const { return m_hasClass; }
+    void setHasClass(bool has) { m_hasClass = has; }
+    bool hasStyle() const { return m_hasStyle; }
+    void setHasStyle(bool has) { m_hasStyle = has; }
+    // Whether the Tab key stops here.
+    virtual bool isSelectable() const { return false; }
+
+    // Style and rendering.
+    virtual void attach();
+    virtual void detach();
+    virtual void recalcStyle() {}
+    virtual void applyChanges(bool top = true, bool force = true);
+    virtual mirel::RenderStyle* style() const { return nullptr; }
+    virtual void setStyle(mirel::RenderStyle*) {}
+    mirel::RenderObject* renderer() const { return m_renderer; }
+    void setRenderer(mirel::RenderObject* renderer) { m_renderer = renderer; }
+    // The renderer before which this node's belongs in its parent's; null for the end.
+    mirel::RenderObject* nextRenderer() const;
+    virtual bool isInline() const { return true; }
+    // The inline declaration of an element, created on demand.
+    virtual CSSStyleDeclarationImpl* styleRules() { return nullptr; }
+    // The sheet that the node contributes to its document: LINK, STYLE, BODY and instructions override this.
+    virtual StyleSheetImpl* sheet() const { return nullptr; }
+    // The imports of the node's sheet have arrived.
+    virtual void sheetLoaded() {}
+
+    // Geometry, in document coordinates. (tx, ty) is the position of the box that the node's renderer lies in.
+    virtual QRect getRect() const;
+    virtual void getCursor(int offset, int& x, int& y, int& height);
+    // The hit test: whether the point is inside the node or one of its descendants.
+    virtual bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event);
+    virtual SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset);
+
+    // The markup of the children.
+    QString toHTML() const;
+    // Dumps the subtree to the debug output.
+    void printTree(int indent = 0);
+
+    // Listeners and dispatch. The dispatching calls return false when the default action was prevented.
+    void addEventListener(EventId id, EventListener* listener, bool useCapture);
+    void addEventListener(const DOMString& type, EventListener* listener, bool useCapture, int& exceptioncode);
+    void removeEventListener(EventId id, EventListener* listener, bool useCapture);
+    void removeEventListener(const DOMString& type, EventListener* listener, bool useCapture, int& exceptioncode);
+    void removeHTMLEventListener(EventId id);
+    bool dispatchEvent(EventImpl* event, int& exceptioncode);
+    bool dispatchGenericEvent(EventImpl* event, int& exceptioncode);
+    bool dispatchHTMLEvent(EventId id, bool canBubble, bool cancelable);
+    bool dispatchWindowEvent(EventId id, bool canBubble, bool cancelable);
+    // Without an identifier, the type of the Qt event decides.
+    bool dispatchMouseEvent(QMouseEvent* event, EventId overrideId = {}, int overrideDetail = 0);
+    bool dispatchUIEvent(EventId id, int detail = 0);
+    bool dispatchSubtreeModifiedEvent();
+    void handleLocalEvents(EventImpl* event, bool useCapture);
+    virtual void defaultEventHandler(EventImpl*) {}
+
+protected:
+    NodeImpl(DocumentPtr* document, NodeType type, TagId id = TagId::None);
+
+private:
+    friend class DocumentImpl;
+    friend class NodeBaseImpl;
+    friend class XMLElementImpl;
+
+    void queueForUpdate();
+
+    Ref<DocumentPtr> m_document;
+    mirel::RenderObject* m_renderer = nullptr;
+    std::unique_ptr<EventListenerList> m_listeners;
+    TagId m_id;
+    NodeType m_nodeType;
+    bool m_xmlElement : 1 = false;
+    bool m_complexText : 1 = false;
+    bool m_hasEvents : 1 = false;
+    bool m_hasId : 1 = false;
+    bool m_hasClass : 1 = false;
+    bool m_hasStyle : 1 = false;
+    bool m_pressed : 1 = false;
+    bool m_mouseInside : 1 = false;
+    bool m_attached : 1 = false;
+    bool m_changed : 1 = false;
+    bool m_queued : 1 = false;
+    bool m_focused : 1 = false;
+    bool m_active : 1 = false;
+    // Set while the children are being attached to a new renderer, in order.
+    bool m_attachingChildren : 1 = false;
+};
+
+// The record of one hit test: the view fills in the question and the nodes the answer.
+struct NodeImpl::MouseEvent {
+    MouseEvent(Qt::MouseButtons pressedButtons, MouseEventType eventType)
+        : button(pressedButtons)
+        , type(eventType)
+    {
+    }
+
+    // Makes the node the inner one, unless a node of a higher stacking level was hit before.
+    bool acceptHit(NodeImpl* node, int tx, int ty);
+
+    // The buttons that are down after the event.
+    Qt::MouseButtons button;
+    MouseEventType type;
+    // False for a mere question, which leaves the hover and active states alone.
+    bool updatesState = true;
+
+    // The link under the pointer.
+    DOMString url;
+    // The pointer is over an area of an image map that has no link.
+    bool noHref = false;
+    Ref<NodeImpl> innerNode;
+    // The offsets to give to the inner node's findSelectionNode().
+    int nodeAbsX = -1;
+    int nodeAbsY = -1;
+    // The stacking levels of the inner node and of the box being walked.
+    int innerZIndex = -1;
+    int currentZIndex = -1;
+};
+
+class NodeWParentImpl : public NodeImpl {
+public:
+    bool deleteMe() override { return !m_parent && refCount() == 0; }
+
+    NodeImpl* parentNode() const final { return m_parent; }
+    NodeImpl* previousSibling() const final { return m_previousSibling; }
+    NodeImpl* nextSibling() const final { return m_nextSibling; }
+
+    void setParent(NodeImpl* parent) override { m_parent = parent; }
+    void setPreviousSibling(NodeImpl* sibling) final { m_previousSibling = sibling; }
+    void setNextSibling(NodeImpl* sibling) final { m_nextSibling = sibling; }
+
+protected:
+    using NodeImpl::NodeImpl;
+
+private:
+    NodeImpl* m_parent = nullptr;
+    NodeImpl* m_previousSibling = nullptr;
+    NodeImpl* m_nextSibling = nullptr;
+};
+
+class NodeBaseImpl : public NodeWParentImpl {
+public:
+    ~NodeBaseImpl() override;
+
+    NodeImpl* firstChild() const final { return m_firstChild; }
+    NodeImpl* lastChild() const final { return m_lastChild; }
+
+    Ref<NodeImpl> insertBefore(NodeImpl* newChild, NodeImpl* refChild, int& exceptioncode) override;
+    Ref<NodeImpl> replaceChild(NodeImpl* newChild, NodeImpl* oldChild, int& exceptioncode) override;
+    Ref<NodeImpl> removeChild(NodeImpl* oldChild, int& exceptioncode) override;
+    Ref<NodeImpl> appendChild(NodeImpl* newChild, int& exceptioncode) override;
+    NodeImpl* addChild(NodeImpl* newChild) override;
+    // Sends no events.
+    void removeChildren();
+    // Appends deep copies of the children to the clone.
+    void cloneChildNodes(NodeImpl* clone, int& exceptioncode);
+
+    void attach() override;
+    void detach() override;
+    void applyChanges(bool top = true, bool force = true) override;
+    mirel::RenderStyle* style() const final { return m_style; }
+    void setStyle(mirel::RenderStyle* style) override;
+
+    QRect getRect() const override;
+    bool getUpperLeftCorner(int& x, int& y) const;
+    bool getLowerRightCorner(int& x, int& y) const;
+
+protected:
+    NodeBaseImpl(DocumentPtr* document, NodeType type, TagId id = TagId::None);
+
+    // Whether the type is one that can be the content of an element.
+    static bool isContentType(NodeType type);
+
+    // Visits the children in order. The visit may run scripts: the walk ends if its place is taken out of the list.
+    template<typename Visit>
+    void forEachChild(Visit visit)
+    {
+        for (Ref<NodeImpl> child = m_firstChild; child && child->parentNode() == this; child = child->nextSibling())
+            visit(*child);
+    }
+
+private:
+    // Each check returns true, with the code set, when it fails.
+    bool checkSameDocument(const NodeImpl* newChild, int& exceptioncode) const;
+    bool checkNoOwner(const NodeImpl* newChild, int& exceptioncode) const;
+    bool checkIsChild(const NodeImpl* child, int& exceptioncode) const;
+    bool checkFits(NodeImpl* newChild, int& exceptioncode);
+
+    bool insertNodes(NodeImpl* newChild, NodeImpl* refChild, int& exceptioncode);
+    bool insertNode(NodeImpl* child, NodeImpl* refChild, int& exceptioncode);
+    void link(NodeImpl* child, NodeImpl* next);
+    void unlink(NodeImpl* child);
+    void takeOut(NodeImpl* child);
+    void finishMutation();
+    void dispatchChildInsertedEvents(NodeImpl* child);
+    void dispatchChildRemovalEvents(NodeImpl* child);
+
+    NodeImpl* m_firstChild = nullptr;
+    NodeImpl* m_lastChild = nullptr;
+    Ref<mirel::RenderStyle> m_style;
+};
+
+} // namespace DOM
