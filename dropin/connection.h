@@ -1,0 +1,96 @@
+// One end of a pair of pipes between the GUI process and a slave. It carries frames: a ten-byte text header with the
+// payload's length and a command number, then the payload.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
+namespace Nuv {
+
+// A frame: waiting to be written, or just read.
+struct Task {
+    int command = 0;
+    QByteArray data;
+};
+
+class Connection : public QObject {
+    Q_OBJECT
+
+public:
+    // The most that a header can express.
+    static constexpr int maxPayloadSize = 0xffffff;
+    static constexpr int maxCommand = 0xff;
+
+    Connection();
+    ~Connection() override;
+
+    // Takes over the output descriptor. The input descriptor stays the caller's to close, after close().
+    void init(int inputFd, int outputFd);
+    void close();
+
+    bool inited() const { return m_inputFd != -1 && m_outputFd != -1; }
+    int fd_from() const { return m_inputFd; }
+    int fd_to() const { return m_outputFd; }
+
+    // Calls the slot from the event loop whenever there is input, for as long as the receiver lives.
+    void connect(QObject* receiver, std::function<void()> slot);
+    template<typename Receiver>
+    void connect(Receiver* receiver, void (Receiver::*slot)())
+    {
+        connect(receiver, [receiver, slot] { (receiver->*slot)(); });
+    }
+
+    // Stop and restart those calls.
+    void suspend();
+    void resume();
+    bool suspended() const { return m_suspended; }
+
+    // Writes the frame at once if it can. Otherwise it joins a queue that drains from the event loop.
+    void send(int command, const QByteArray& data = {});
+    // Writes the frame at once, ahead of any queued ones.
+    bool sendnow(int command, const QByteArray& data = {});
+    // While this is on, frames sent later wait. Those queued already still go out.
+    void queueOnly(bool enable);
+    // Writes the oldest queued frame.
+    void dequeue();
+
+    // Blocks until a whole frame is in and returns the payload's length, or -1 on any failure.
+    int read(int* command, QByteArray& data);
+    // Takes the whole frames that have arrived, without blocking. It may consume the start of an unfinished one, so
+    // it is only for a connection that is about to be closed.
+    std::deque<Task> readRemaining();
+
+private:
+    struct Header {
+        int length;
+        int command;
+    };
+
+    std::optional<Header> readHeader();
+    bool readPayload(int length, QByteArray& data);
+    void createNotifier();
+    bool mayDequeue() const;
+    void scheduleDequeue();
+
+    int m_inputFd = -1;
+    int m_outputFd = -1;
+
+    QPointer<QObject> m_receiver;
+    std::function<void()> m_slot;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_suspended = false;
+
+    std::deque<Task> m_tasks;
+    bool m_queueOnly = false;
+    size_t m_unqueuedCount = 0; // How many queued frames may still go out in queue-only mode.
+};
+
+} // namespace Nuv

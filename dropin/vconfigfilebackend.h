@@ -1,0 +1,37 @@
+// The rc file format: "[group]" headers, "key=value" entries and "#" comments, one to a line, in UTF-8, without
+// escapes. All copies of a file in the "config" directories are merged, and the result is saved as the user's copy.
+#pragma once
+
+#include "dropin/vconfigbackend.h"
+
+class VConfigFileBackend : public VConfigBackend {
+public:
+    // A name under the "config" resource type, or an absolute path. An empty name gives a store in memory.
+    explicit VConfigFileBackend(const QString& fileName);
+
+    // Leaves the default group current.
+    void load() override;
+    void save() override;
+
+    QString group() const override { return m_group; }
+    void setGroup(const QString& name) override;
+    QStringList groupList() const override { return m_groups.keys(); }
+    bool hasGroup(const QString& name) const override { return m_groups.contains(name); }
+
+    bool hasKey(const QString& key) const override { return lookup(key).has_value(); }
+    EntryMap entryMap(const QString& group) override { return m_groups[group]; }
+    std::optional<QString> lookup(const QString& key) const override;
+
+    // Refuses an entry, or a group name, that would read back as something else.
+    void put(const QString& key, const QString& value) override;
+    void deleteGroup(const QString& name) override;
+
+private:
+    QStringList copies() const;
+    void merge(const QByteArray& contents);
+    QByteArray serialize() const;
+
+    QString m_fileName;
+    QMap<QString, EntryMap> m_groups;
+    QString m_group;
+};
