@@ -1,0 +1,29 @@
+#include "mirel/font.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace mirel {
+
+QPainter* printpainter = nullptr;
+
+void setPrintPainter(QPainter* painter)
+{
+    printpainter = painter;
+}
+
+QFontMetrics fontMetrics(const QFont& font)
+{
+    return printpainter ? QFontMetrics(font, printpainter->device()) : QFontMetrics(font);
+}
+
+void Font::setDefaultFont()
+{
+    if (m_families.isEmpty())
+        return;
+    static constexpr const char* styleNames[2][2] = { { "Normal", "Italic" }, { "Bold", "Bold Italic" } };
+    const char* styleName = styleNames[m_weight >= QFont::Bold][m_style != Upright];
+    QFont::operator=(QFontDatabase::font(m_families.first(), QString::fromLatin1(styleName), m_size));
+}
+
+} // namespace mirel

@@ -1,0 +1,55 @@
+// The process-wide memory cache: one object for each URL. Objects that nobody uses stay up to a size limit.
+#pragma once
+
+#include "mirel/dom-core/domstring.h"
+#include "vylcore/vurl.h"
+
+class QPixmap;
+
+namespace mirel {
+
+class CachedCSSStyleSheet;
+class CachedImage;
+class CachedObject;
+class CachedScript;
+class DocLoader;
+class Loader;
+
+class Cache {
+public:
+    static constexpr qint64 defaultMaxSize = 524288;
+
+    // The cache makes itself on first use. Clearing ends all loads; objects in use live on until they are let go.
+    static void init();
+    static void clear();
+
+    // Null for a malformed URL, and for one that is cached as another kind. The document loader may be null; an image
+    // is loaded only for one that loads images.
+    static CachedImage* requestImage(DocLoader* docLoader, const DOM::DOMString& url, const DOM::DOMString& baseUrl,
+        bool reload = false, int expireDate = 0);
+    static CachedCSSStyleSheet* requestStyleSheet(DocLoader* docLoader, const DOM::DOMString& url,
+        const DOM::DOMString& baseUrl, bool reload = false, int expireDate = 0, const QString& charset = {});
+    static CachedScript* requestScript(DocLoader* docLoader, const DOM::DOMString& url, const DOM::DOMString& baseUrl,
+        bool reload = false, int expireDate = 0, const QString& charset = {});
+
+    static CachedObject* find(const QString& fullUrl);
+    // The object is deleted as soon as nobody uses it.
+    static void removeCacheEntry(CachedObject* object);
+    // Unless forced, does its work only when enough has been added since the last time.
+    static void flush(bool force = false);
+    static void setSize(qint64 bytes);
+    static void statistics();
+
+    static VURL completeURL(const DOM::DOMString& url, const DOM::DOMString& baseUrl);
+
+    static Loader* loader();
+    static const QPixmap& nullPixmap();
+    static const QPixmap& brokenPixmap();
+
+private:
+    friend class DocLoader;
+    static void addDocLoader(DocLoader* docLoader);
+    static void removeDocLoader(DocLoader* docLoader);
+};
+
+} // namespace mirel

@@ -1,0 +1,72 @@
+// A cached image. JPEG data is decoded while it arrives; other formats give their size from the header and their
+// pixels at the end. Animations run while the image has clients.
+#pragma once
+
+#include "mirel/loader/cachedobject.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QRect>
+
+#include <memory>
+
+class QTimer;
+
+namespace mirel {
+
+class Animation;
+class ImageDecoder;
+
+class CachedImage final : public CachedObject {
+public:
+    static constexpr Type staticType = Image;
+
+    CachedImage(const DOM::DOMString& url, const DOM::DOMString& baseURL, bool reload, int expireDate);
+    ~CachedImage() override;
+
+    // What is decoded so far, cut to valid_rect(); the broken-image picture after an error.
+    const QPixmap& pixmap() const;
+    // The natural size: 0 x 0 until it is known, and after an error.
+    QSize pixmap_size() const { return m_naturalSize; }
+    QRect valid_rect() const { return m_validRect; }
+    // For backgrounds: at least 32 x 32 and drawn over the colour, if that is valid. Null after an error.
+    const QPixmap& tiled_pixmap(const QColor& background);
+
+    bool isTransparent() const { return m_transparent; } // Tiny, and nothing of it shows.
+    bool isErrorImage() const { return m_error; }
+    bool isAnimated() const { return m_animation != nullptr; }
+    const DOM::DOMString& baseURL() const { return m_baseURL; }
+
+    // False freezes an animation for good.
+    void setShowAnimations(bool show);
+    void clear();
+
+    void data(const QByteArray& allBytesSoFar, bool eof) override;
+    void error(int code, const QString& text) override;
+
+private:
+    void clientAdded(CachedObjectClient* client) override;
+    void lastClientLeft() override;
+
+    void reportProgress();
+    void completeDecoding(const QByteArray& bytes);
+    void showFrame(const QImage& frame);
+    void fail();
+    void do_notify(const QRect& changed);
+
+    DOM::DOMString m_baseURL;
+    std::unique_ptr<ImageDecoder> m_decoder; // Only while data arrives.
+    std::unique_ptr<Animation> m_animation;
+    std::unique_ptr<QTimer> m_progressTimer;
+    QSize m_naturalSize { 0, 0 };
+    QRect m_validRect;
+    mutable QPixmap m_pixmap; // Made on demand while the decoder runs.
+    QPixmap m_tiledPixmap;
+    QColor m_tiledBackground;
+    bool m_showAnimations = true;
+    bool m_transparent = false;
+    bool m_error = false;
+    bool m_complete = false;
+};
+
+} // namespace mirel

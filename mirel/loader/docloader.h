@@ -1,0 +1,72 @@
+// A document's way to its images, style sheets and scripts. It applies the document's rules, goes through the
+// memory cache, and knows which loads the document waits for.
+#pragma once
+
+#include "mirel/dom-core/domstring.h"
+#include "mirel/dom-core/weakptr.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class MirelPart;
+
+namespace mirel {
+
+class CachedCSSStyleSheet;
+class CachedImage;
+class CachedObject;
+class CachedScript;
+
+class DocLoader : public Trackable {
+public:
+    explicit DocLoader(MirelPart* part = nullptr);
+    ~DocLoader(); // Cancels the loads that only this document waits for.
+    Q_DISABLE_COPY_MOVE(DocLoader)
+
+    // Null when the URL is malformed or refused. Take a `Ref` or become a client before requesting anything else.
+    CachedImage* requestImage(const DOM::DOMString& url, const DOM::DOMString& baseUrl);
+    CachedCSSStyleSheet* requestStyleSheet(
+        const DOM::DOMString& url, const DOM::DOMString& baseUrl, const QString& charset = {});
+    CachedScript* requestScript(const DOM::DOMString& url, const DOM::DOMString& baseUrl, const QString& charset = {});
+
+    MirelPart* part() const;
+    void setPart(MirelPart* part);
+
+    int expireDate() const { return m_expireDate; }
+    void setExpireDate(int date) { m_expireDate = date; }
+    bool autoloadImages() const { return m_autoloadImages; }
+    void setAutoloadImages(bool enable);
+    // While reloading, each URL is fetched anew, once.
+    void setReloading(bool reloading) { m_reloading = reloading; }
+    void setShowAnimations(bool show);
+
+    // Everything that the document has asked for and the cache still has, the latest last.
+    std::vector<CachedObject*> cachedObjects() const;
+
+    // For the cache.
+    void addCachedObject(CachedObject* object);
+    void removeCachedObject(CachedObject* object) { m_objects.remove(object); }
+
+private:
+    friend class Loader;
+
+    // Whether the URL is to be fetched anew; nothing when it is refused.
+    std::optional<bool> admit(const DOM::DOMString& url, const DOM::DOMString& baseUrl);
+    std::vector<CachedImage*> images() const;
+
+    QPointer<MirelPart> m_part;
+    QSet<QString> m_reloadedURLs;
+    QHash<CachedObject*, quint64> m_objects; // With the serial number of the latest request.
+    quint64 m_lastSerial = 0;
+    QSet<CachedObject*> m_awaited; // Kept by the loader.
+    int m_expireDate = 0;
+    bool m_reloading = false;
+    bool m_autoloadImages = true;
+};
+
+} // namespace mirel

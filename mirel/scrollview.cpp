@@ -1,0 +1,127 @@
+#include "mirel/scrollview.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace mirel {
+namespace {
+
+constexpr int lineStep = 20;
+
+void moveBar(QScrollBar& bar, qint64 position)
+{
+    bar.setValue(int(std::clamp<qint64>(position, 0, bar.maximum())));
+}
+
+void revealOnBar(QScrollBar& bar, qint64 point, int margin, int visibleLength)
+{
+    margin = std::min(margin, visibleLength / 2);
+    moveBar(bar, std::clamp<qint64>(bar.value(), point + margin - visibleLength, point - margin));
+}
+
+void fitBar(QScrollBar& bar, int contentsLength, int visibleLength)
+{
+    bar.setPageStep(visibleLength);
+    bar.setRange(0, std::max(0, contentsLength - visibleLength));
+}
+
+} // namespace
+
+ScrollView::ScrollView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setSingleStep(lineStep);
+    verticalScrollBar()->setSingleStep(lineStep);
+}
+
+void ScrollView::resizeContents(int width, int height)
+{
+    m_contentsSize = QSize(std::max(0, width), std::max(0, height));
+    updateScrollBars();
+}
+
+void ScrollView::setContentsPos(int x, int y)
+{
+    moveBar(*horizontalScrollBar(), x);
+    moveBar(*verticalScrollBar(), y);
+}
+
+void ScrollView::scrollBy(int dx, int dy)
+{
+    moveBar(*horizontalScrollBar(), qint64(contentsX()) + dx);
+    moveBar(*verticalScrollBar(), qint64(contentsY()) + dy);
+}
+
+void ScrollView::ensureVisible(int x, int y, int xMargin, int yMargin)
+{
+    revealOnBar(*horizontalScrollBar(), x, xMargin, visibleWidth());
+    revealOnBar(*verticalScrollBar(), y, yMargin, visibleHeight());
+}
+
+void ScrollView::updateContents(const QRect& rect)
+{
+    const QRect visible = rect & visibleContentsRect();
+    if (!visible.isEmpty())
+        viewport()->update(visible.translated(-m_position));
+}
+
+void ScrollView::addChild(QWidget* child, int x, int y)
+{
+    if (child->parentWidget() != viewport())
+        child->setParent(viewport());
+    moveChild(child, x, y);
+}
+
+void ScrollView::moveChild(QWidget* child, int x, int y)
+{
+    child->move(contentsToViewport({ x, y }));
+}
+
+void ScrollView::removeChild(QWidget* child)
+{
+    child->hide();
+}
+
+void ScrollView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.translate(-m_position);
+    const QRect dirty = event->rect().translated(m_position);
+    drawContents(&painter, dirty.x(), dirty.y(), dirty.width(), dirty.height());
+}
+
+void ScrollView::resizeEvent(QResizeEvent*)
+{
+    updateScrollBars();
+}
+
+void ScrollView::scrollContentsBy(int, int)
+{
+    const QPoint position(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QPoint shift = m_position - position;
+    m_position = position;
+
+    // QWidget::scroll() moves the children too, but not while updates are off.
+    if (m_staticBackground || !viewport()->updatesEnabled()) {
+        for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow())
+                child->move(child->pos() + shift);
+        }
+        viewport()->update();
+    } else {
+        viewport()->scroll(shift.x(), shift.y());
+    }
+    emit contentsMoved(position.x(), position.y());
+}
+
+void ScrollView::updateScrollBars()
+{
+    fitBar(*horizontalScrollBar(), contentsWidth(), visibleWidth());
+    fitBar(*verticalScrollBar(), contentsHeight(), visibleHeight());
+}
+
+} // namespace mirel

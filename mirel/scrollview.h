@@ -1,0 +1,63 @@
+// A scrolling widget over contents of any size. Subclasses paint in contents coordinates; child widgets live in
+// the viewport and move with the contents.
+#pragma once
+
+#include <QAbstractScrollArea>
+
+namespace mirel {
+
+class ScrollView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit ScrollView(QWidget* parent = nullptr);
+
+    int contentsX() const { return m_position.x(); }
+    int contentsY() const { return m_position.y(); }
+    int contentsWidth() const { return m_contentsSize.width(); }
+    int contentsHeight() const { return m_contentsSize.height(); }
+    int visibleWidth() const { return viewport()->width(); }
+    int visibleHeight() const { return viewport()->height(); }
+    QRect visibleContentsRect() const { return { m_position, viewport()->size() }; }
+
+    QPoint viewportToContents(const QPoint& point) const { return point + m_position; }
+    QPoint contentsToViewport(const QPoint& point) const { return point - m_position; }
+
+    void resizeContents(int width, int height);
+    // Positions are kept within the contents.
+    void setContentsPos(int x, int y);
+    void scrollBy(int dx, int dy);
+    // Scrolls as little as is needed to show the point with the margins around it.
+    void ensureVisible(int x, int y, int xMargin = 50, int yMargin = 50);
+
+    void updateContents(const QRect& rect);
+    void updateContents(int x, int y, int width, int height) { updateContents(QRect(x, y, width, height)); }
+
+    // For contents that do not move as one picture: scrolling then repaints everything.
+    void setStaticBackground(bool on) { m_staticBackground = on; }
+    bool hasStaticBackground() const { return m_staticBackground; }
+
+    void addChild(QWidget* child, int x = 0, int y = 0);
+    void moveChild(QWidget* child, int x, int y);
+    void removeChild(QWidget* child);
+
+signals:
+    void contentsMoved(int x, int y);
+
+protected:
+    // Must paint every pixel of the rectangle. The painter and the rectangle are in contents coordinates.
+    virtual void drawContents(QPainter* painter, int x, int y, int width, int height) = 0;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void updateScrollBars();
+
+    QSize m_contentsSize { 0, 0 };
+    QPoint m_position;
+    bool m_staticBackground = false;
+};
+
+} // namespace mirel
