@@ -1,0 +1,63 @@
+// The document of an HTML page: its body, its image maps, and the "load" and "unload" events of its window.
+#pragma once
+
+#include "mirel/dom-core/documentimpl.h"
+
+#include <QMultiHash>
+
+namespace DOM {
+
+class HTMLElementImpl;
+class HTMLMapElementImpl;
+
+class HTMLDocumentImpl : public DocumentImpl {
+    Q_OBJECT
+
+public:
+    explicit HTMLDocumentImpl(MirelView* view = nullptr);
+
+    bool isHTMLDocument() const final { return true; }
+    Ref<ElementImpl> createElement(const DOMString& tagName) override;
+    bool childAllowed(NodeImpl* newChild) override;
+    void detach() override;
+
+    // The BODY or FRAMESET element.
+    HTMLElementImpl* body() const;
+    // Null removes the body. A failure is not reported.
+    void setBody(HTMLElementImpl* newBody);
+    Ref<NodeListImpl> getElementsByName(const DOMString& name);
+
+    DOMString domain() const;
+    // Not recorded: always null.
+    DOMString referrer() const { return {}; }
+
+    // The map that the URL's fragment names, or the whole text if it has none. Of two with one name, the later.
+    HTMLMapElementImpl* getMap(const DOMString& url) const;
+    // A map must leave before it is renamed or destroyed.
+    void addMap(const QString& name, HTMLMapElementImpl* map) { m_maps.insert(name, map); }
+    void removeMap(const QString& name, HTMLMapElementImpl* map) { m_maps.remove(name, map); }
+
+public Q_SLOTS:
+    void slotFinishedParsing() override;
+    // Links that are already shown keep their style.
+    void slotHistoryChanged() {}
+
+protected:
+    std::unique_ptr<mirel::Tokenizer> createTokenizer() override;
+
+private:
+    void sendToBody(EventId event);
+
+    QMultiHash<QString, HTMLMapElementImpl*> m_maps;
+};
+
+// An HTML document whose source is XML.
+class XHTMLDocumentImpl final : public HTMLDocumentImpl {
+public:
+    using HTMLDocumentImpl::HTMLDocumentImpl;
+
+protected:
+    std::unique_ptr<mirel::Tokenizer> createTokenizer() override;
+};
+
+} // namespace DOM

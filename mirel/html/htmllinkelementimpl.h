@@ -1,0 +1,41 @@
+// The LINK element, which loads an external style sheet.
+#pragma once
+
+#include "mirel/html/htmlelementimpl.h"
+#include "mirel/loader/cachedobjectclient.h"
+
+namespace mirel {
+class CachedCSSStyleSheet;
+}
+
+namespace DOM {
+
+class CSSStyleSheetImpl;
+
+class HTMLLinkElementImpl final : public HTMLElementImpl, private mirel::CachedObjectClient {
+public:
+    explicit HTMLLinkElementImpl(DocumentPtr* document);
+    ~HTMLLinkElementImpl() override;
+
+    void attach() override;
+    void detach() override;
+
+    // Null until the sheet has arrived, and while MEDIA excludes the current medium.
+    StyleSheetImpl* sheet() const override;
+    void sheetLoaded() override;
+    // Whether the sheet or one of its imports is outstanding.
+    bool isLoading() const;
+
+    // The first delivery wins.
+    void setStyleSheet(const DOMString& url, const DOMString& text) override;
+
+private:
+    bool wantsStyleSheet() const;
+    void requestStyleSheet();
+    void cancelRequest();
+
+    mirel::CachedCSSStyleSheet* m_cachedSheet = nullptr;
+    Ref<CSSStyleSheetImpl> m_sheet;
+};
+
+} // namespace DOM
