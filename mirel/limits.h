@@ -6,6 +6,9 @@ namespace mirel {
 // No document tree or render tree is deeper, so walks over them may recurse.
 inline constexpr int maxTreeDepth = 512;
 
+// Listeners can send events of their own; an event nested deeper than this reaches none.
+inline constexpr int maxEventDepth = 64;
+
 // Frames, inline frames and embedded objects: how deep they nest, and how many one top page may have in all.
 inline constexpr int maxFrameDepth = 10;
 inline constexpr int maxChildParts = 200;

@@ -24,7 +24,7 @@ class Node : public Handle<NodeImpl> {
 public:
     using Handle::Handle;
 
-    enum NodeType : uint16_t {
+    enum NodeTypeCode : uint16_t {
         ELEMENT_NODE = 1,
         ATTRIBUTE_NODE,
         TEXT_NODE,

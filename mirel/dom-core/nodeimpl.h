@@ -34,6 +34,7 @@ class EventListenerList;
 class NamedNodeMapImpl;
 class NodeListImpl;
 class StyleSheetImpl;
+struct MouseState;
 enum class EventId : uint8_t;
 
 // The values are those of the DOM.
@@ -197,6 +198,8 @@ public:
     void addEventListener(const DOMString& type, EventListener* listener, bool useCapture, int& exceptioncode);
     void removeEventListener(EventId id, EventListener* listener, bool useCapture);
     void removeEventListener(const DOMString& type, EventListener* listener, bool useCapture, int& exceptioncode);
+    // Replaces the listener of an event-handler attribute; a null script only removes it.
+    void setHTMLEventListener(EventId id, const DOMString& script, bool useCurrentTarget = true);
     void removeHTMLEventListener(EventId id);
     bool dispatchEvent(EventImpl* event, int& exceptioncode);
     bool dispatchGenericEvent(EventImpl* event, int& exceptioncode);
@@ -204,6 +207,9 @@ public:
     bool dispatchWindowEvent(EventId id, bool canBubble, bool cancelable);
     // Without an identifier, the type of the Qt event decides.
     bool dispatchMouseEvent(QMouseEvent* event, EventId overrideId = {}, int overrideDetail = 0);
+    bool dispatchMouseEvent(EventId id, const MouseState& state, int detail, NodeImpl* relatedTarget = nullptr);
+    // Sends ViewClick or ViewDoubleClick, already prevented if the "click" before it was.
+    bool dispatchViewClick(const MouseState& state, int detail, bool doubleClick, bool clickPrevented);
     bool dispatchUIEvent(EventId id, int detail = 0);
     bool dispatchSubtreeModifiedEvent();
     void handleLocalEvents(EventImpl* event, bool useCapture);

@@ -3,8 +3,10 @@
 
 #include "mirel/dom-api/range.h"
 #include "mirel/dom-core/boundarypoint.h"
+#include "mirel/dom-core/rangecontents.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace DOM {
 
@@ -14,13 +16,14 @@ class DocumentPtr;
 // A range does not follow changes of the tree. Operations only ever set `exceptioncode`: the caller clears it.
 class RangeImpl : public DomShared {
 public:
-    enum class ActionType { Delete, Extract, Clone };
+    using ActionType = RangeContents::Action;
 
     // Collapsed at the start of the document.
     explicit RangeImpl(DocumentPtr* owner);
     // Clamps the offsets to their containers and checks nothing else.
     RangeImpl(
         DocumentPtr* owner, NodeImpl* startContainer, int32_t startOffset, NodeImpl* endContainer, int32_t endOffset);
+    RangeImpl(const RangeImpl&) = default;
     ~RangeImpl() override;
 
     Ref<RangeImpl> cloneRange(int& exceptioncode) const;
@@ -67,14 +70,18 @@ private:
     };
 
     // Each sets the code and answers false when the operation must be refused.
+    static bool refuse(int code, int& exceptioncode);
     bool checkAttached(int& exceptioncode) const;
     bool checkOwnNode(const NodeImpl* node, int& exceptioncode) const;
     bool checkPoint(NodeImpl* container, int32_t offset, int& exceptioncode) const;
     bool checkNodeBA(NodeImpl* node, int& exceptioncode) const;
     bool checkWritable(int& exceptioncode) const;
     bool checkDeleteExtract(const Span& span, int& exceptioncode) const;
-    bool checkInsertion(NodeImpl* newNode, int& exceptioncode) const;
+    bool checkDestination(const NodeImpl& newNode, int& exceptioncode) const;
+    bool checkInsertion(const NodeImpl* newNode, int& exceptioncode) const;
+    bool checkSurrounding(NodeImpl* newParent, int& exceptioncode) const;
 
+    void select(const BoundaryPoint& start, uint32_t length);
     std::optional<Span> span(int& exceptioncode) const;
     Ref<DocumentFragmentImpl> processContents(ActionType action, int& exceptioncode);
 

@@ -46,10 +46,14 @@ public:
 private:
     enum class Direction { Backward, Forward };
 
+    static NodeImpl* outerChild(const NodeImpl& parent, Direction direction);
+    static NodeImpl* sibling(const NodeImpl& node, Direction direction);
+
     int16_t isAccepted(NodeImpl& node) const;
     NodeImpl* moveTo(NodeImpl* node);
+    Ref<NodeImpl> findFrom(NodeImpl* first, NodeImpl* parent, Direction direction) const;
     Ref<NodeImpl> findChild(NodeImpl* parent, Direction direction) const;
-    Ref<NodeImpl> findSibling(NodeImpl* node, Direction direction) const;
+    Ref<NodeImpl> findSibling(NodeImpl* start, Direction direction) const;
 
     Ref<NodeImpl> m_root;
     Ref<NodeImpl> m_current;

@@ -1,0 +1,53 @@
+#include "mirel/dom-core/eventlistenerlist.h"
+
+#include "mirel/dom-core/eventimpl.h"
+#include "mirel/dom-core/htmleventlistener.h"
+
+#include <algorithm>
+
+namespace DOM {
+
+void EventListenerList::add(const RegisteredEventListener& registration)
+{
+    remove(registration);
+    m_registrations.push_back(registration);
+}
+
+void EventListenerList::remove(const RegisteredEventListener& registration)
+{
+    erase(std::find(m_registrations.begin(), m_registrations.end(), registration));
+}
+
+void EventListenerList::removeHTMLEventListener(EventId id)
+{
+    erase(
+        std::find_if(m_registrations.begin(), m_registrations.end(), [id](const RegisteredEventListener& registration) {
+            return registration.id == id && registration.listener->eventListenerType() == HTMLEventListener::typeName;
+        }));
+}
+
+void EventListenerList::erase(Registrations::iterator position)
+{
+    if (position == m_registrations.end())
+        return;
+    const Ref<EventListener> listener = position->listener; // Its destructor must find the list in order.
+    m_registrations.erase(position);
+}
+
+void EventListenerList::deliver(EventImpl& event, bool useCapture)
+{
+    Registrations matching;
+    for (const RegisteredEventListener& registration : m_registrations) {
+        if (registration.id == event.id() && registration.useCapture == useCapture
+            && (event.id() != EventId::Unknown || registration.unknownType == event.type()))
+            matching.push_back(registration);
+    }
+    for (const RegisteredEventListener& registration : matching) {
+        if (std::find(m_registrations.begin(), m_registrations.end(), registration) == m_registrations.end())
+            continue;
+        Event handle(&event);
+        registration.listener->handleEvent(handle);
+    }
+}
+
+} // namespace DOM

@@ -1,0 +1,31 @@
+// The event listeners of one node, in the order of their registration.
+#pragma once
+
+#include "mirel/dom-core/registeredeventlistener.h"
+
+#include <vector>
+
+namespace DOM {
+
+class EventImpl;
+
+class EventListenerList {
+public:
+    // An equal registration moves to the end.
+    void add(const RegisteredEventListener& registration);
+    void remove(const RegisteredEventListener& registration);
+    void removeHTMLEventListener(EventId id);
+
+    // Runs the listeners for the event's type and phase. They may change the list: those that they add do not hear
+    // this event, nor do those that they remove.
+    void deliver(EventImpl& event, bool useCapture);
+
+private:
+    using Registrations = std::vector<RegisteredEventListener>;
+
+    void erase(Registrations::iterator position);
+
+    Registrations m_registrations;
+};
+
+} // namespace DOM
