@@ -21,8 +21,9 @@ public:
     static VInstance* activeInstance();
     static void setActiveInstance(VInstance* instance);
 
-    // These two need an instance.
+    // The instance's or, for objects that outlive it, the default ones.
     static VStandardDirs* dirs();
+    // Needs an instance.
     static VConfig* config();
 
     static VLocale* locale();

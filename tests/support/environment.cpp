@@ -1,5 +1,9 @@
 #include "tests/support/environment.h"
 
+#include "dropin/vconfig.h"
+#include "dropin/vglobal.h"
+#include "dropin/vinstance.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,7 +21,12 @@ void makeEmptyHome()
 
 // CTest gives every test a process of its own; this keeps tests apart when a whole program is run by hand.
 class HomeCleaner : public testing::EmptyTestEventListener {
-    void OnTestEnd(const testing::TestInfo&) override { makeEmptyHome(); }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        makeEmptyHome();
+        if (VGlobal::instance() && VGlobal::instance()->hasConfig())
+            VGlobal::config()->reparseConfiguration();
+    }
 };
 
 void isolateFromUser(const QTemporaryDir& root)

@@ -1,11 +1,10 @@
+#include "dropin/gui/vapplication.h"
 #include "tests/support/environment.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
     return Test::main(argc, argv, [&](int (*runTests)()) {
-        const QApplication application(argc, argv);
+        VApplication application(argc, argv, "wand-embed");
         return runTests();
     });
 }

@@ -1,0 +1,136 @@
+#include "dropin/vconfigfilebackend.h"
+
+#include "dropin/vdebug.h"
+#include "dropin/vglobal.h"
+#include "vylcore/vstandarddirs.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto defaultGroup = "<default>"_L1;
+constexpr QByteArrayView byteOrderMark = "\xef\xbb\xbf";
+
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+bool isStorableGroup(const QString& name)
+{
+    return !hasLineBreak(name) && !name.contains(u']');
+}
+
+bool isStorableKey(const QString& key)
+{
+    // Lines are trimmed when read, so leading blanks do not hide a comment or header sign.
+    const QByteArray trimmed = key.toUtf8().trimmed();
+    return !hasLineBreak(key) && !key.contains(u'=') && !trimmed.startsWith('#') && !trimmed.startsWith('[');
+}
+
+} // namespace
+
+VConfigFileBackend::VConfigFileBackend(const QString& fileName)
+    : m_fileName(fileName)
+{
+}
+
+void VConfigFileBackend::load()
+{
+    // Before anything is cleared: the search may consult this very store for its "Directories".
+    QStringList paths = copies();
+    m_groups.clear();
+    m_group = defaultGroup;
+
+    std::reverse(paths.begin(), paths.end()); // The user's copy is read last, and wins.
+    for (const QString& path : paths) {
+        if (QFile file(path); file.open(QIODevice::ReadOnly))
+            merge(file.readAll());
+    }
+}
+
+QStringList VConfigFileBackend::copies() const
+{
+    if (m_fileName.isEmpty())
+        return {};
+    return VGlobal::dirs()->findAllResources("config", m_fileName);
+}
+
+void VConfigFileBackend::merge(const QByteArray& contents)
+{
+    QString group = defaultGroup;
+    const qsizetype start = contents.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
+    for (const QByteArray& rawLine : contents.mid(start).split('\n')) {
+        const QString line = QString::fromUtf8(rawLine.trimmed());
+        if (line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            if (const qsizetype end = line.indexOf(u']'); end != -1) {
+                group = line.sliced(1, end - 1);
+                m_groups[group];
+            }
+        } else if (const qsizetype equals = line.indexOf(u'='); equals != -1) {
+            m_groups[group].insert(line.first(equals), line.sliced(equals + 1));
+        }
+    }
+}
+
+void VConfigFileBackend::save()
+{
+    if (m_fileName.isEmpty())
+        return;
+    const bool absolute = m_fileName.startsWith(u'/');
+    QSaveFile file(absolute ? m_fileName : VGlobal::dirs()->saveLocation("config") + m_fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(serialize()) < 0 || !file.commit())
+        vdWarning() << "could not save " << file.fileName() << ": " << file.errorString() << "\n";
+}
+
+QByteArray VConfigFileBackend::serialize() const
+{
+    QString text;
+    for (const auto& [name, entries] : m_groups.asKeyValueRange()) {
+        if (entries.isEmpty())
+            continue;
+        text += u'[' + name + u"]\n"_s;
+        for (const auto& [key, value] : entries.asKeyValueRange())
+            text += key + u'=' + value + u'\n';
+    }
+    return text.toUtf8();
+}
+
+void VConfigFileBackend::setGroup(const QString& name)
+{
+    m_group = name.isEmpty() ? QString(defaultGroup) : name;
+    m_groups[m_group];
+}
+
+std::optional<QString> VConfigFileBackend::lookup(const QString& key) const
+{
+    const auto group = m_groups.constFind(m_group);
+    if (m_group.isNull() || group == m_groups.cend())
+        return std::nullopt;
+    const auto entry = group->constFind(key);
+    if (entry == group->cend())
+        return std::nullopt;
+    return *entry;
+}
+
+void VConfigFileBackend::put(const QString& key, const QString& value)
+{
+    if (m_group.isNull())
+        vdDebug() << "writeEntry without previous setGroup!\n";
+    else if (isStorableGroup(m_group) && isStorableKey(key) && !hasLineBreak(value))
+        m_groups[m_group].insert(key, value);
+}
+
+void VConfigFileBackend::deleteGroup(const QString& name)
+{
+    m_groups.remove(name);
+    if (name == m_group)
+        m_group = QString();
+}
