@@ -1,0 +1,164 @@
+#include "dropin/vconfig.h"
+#include "dropin/vglobal.h"
+#include "dropin/vinstance.h"
+#include "tests/support/environment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using ::Test::homePath;
+using ::Test::readFile;
+using ::Test::writeFile;
+
+namespace {
+
+TEST(Config, MergesAllCopiesAndSavesToTheUsers)
+{
+    writeFile("B/share/config/trc", "[g]\na=1\nb=1\nc=1\n");
+    writeFile("A/share/config/trc", "[g]\nb=2\nc=2\n");
+    writeFile("H/share/config/trc", "top=9\n[g]\nc=3\n");
+    qputenv("VYLHOME", "~/H");
+    qputenv("VYLDIRS", "~/A:~/B");
+    VInstance instance("t");
+    qunsetenv("VYLHOME");
+    qunsetenv("VYLDIRS");
+    VInstance* const original = VGlobal::instance();
+    VGlobal::setInstance(&instance);
+
+    VConfig config("trc");
+    EXPECT_EQ(config.readNumEntry("top"), 9);
+    config.setGroup("g");
+    EXPECT_EQ(config.readEntry("a") + config.readEntry("b") + config.readEntry("c"), "123");
+    config.writeEntry("d", 4);
+    config.sync();
+    EXPECT_EQ(readFile("H/share/config/trc"), "[<default>]\ntop=9\n[g]\na=1\nb=2\nc=3\nd=4\n");
+    VGlobal::setInstance(original);
+}
+
+TEST(Config, ParsesLines)
+{
+    const struct {
+        const char *text, *saved;
+    } cases[] = {
+        { "[a]\nk=1\n[b]\nk=2\n[a]\nj=3", "[a]\nj=3\nk=1\n[b]\nk=2\n" },
+        { "[a]\r\n  k = v=w \r\ne=\n=x\n", "[a]\n=x\ne=\nk = v=w\n" },
+        { "[a] junk]\n # c=1\nno entry\n[open=1\nk=é\n[empty]\n", "[a]\nk=é\n" },
+        { "\xef\xbb\xbf[a]\nk=1\n", "[a]\nk=1\n" },
+    };
+    for (const auto& [text, saved] : cases) {
+        VConfig(writeFile("rc", text)).sync();
+        EXPECT_EQ(readFile("rc"), saved) << text;
+    }
+}
+
+TEST(Config, RefusesEntriesThatWouldReadBackAsSomethingElse)
+{
+    VConfig config(writeFile("rc", "[g]\nk=old\n"));
+    config.setGroup("g");
+    for (const char* value : { "x\n[evil]\ny=1", "x\r[evil]" })
+        config.writeEntry("k", value);
+    for (const char* key : { "a=b", "a\nb", "[evil]", " \t[evil]", "#a" })
+        config.writeEntry(key, "v");
+    config.writeEntry("a[0]", "[fine]=#");
+    for (const char* group : { "evil]", "x\n[evil" }) {
+        config.setGroup(group);
+        config.writeEntry("y", 1);
+    }
+    config.sync();
+    EXPECT_EQ(readFile("rc"), "[g]\na[0]=[fine]=#\nk=old\n");
+}
+
+TEST(Config, ReadsTypedValues)
+{
+    const struct {
+        const char* value;
+        int number;
+        unsigned unsignedNumber;
+        bool withDefaultFalse, withDefaultTrue;
+    } cases[] = {
+        { "", 7, 7, false, true },
+        { "-12", -12, 0, true, true },
+        { "0", 0, 0, false, false },
+        { "12x", 0, 0, false, false },
+        { "4000000000", 0, 4000000000, false, false },
+        { "ON", 0, 0, true, true },
+        { "True", 0, 0, true, true },
+        { "off", 0, 0, false, false },
+    };
+    VConfig config(QString {});
+    for (const auto& [value, number, unsignedNumber, withDefaultFalse, withDefaultTrue] : cases) {
+        config.writeEntry("k", value);
+        EXPECT_EQ(config.readEntry("k", "default"), value);
+        EXPECT_EQ(config.readNumEntry("k", 7), number) << value;
+        EXPECT_EQ(config.readUnsignedNumEntry("k", 7), unsignedNumber) << value;
+        EXPECT_EQ(config.readBoolEntry("k", false), withDefaultFalse) << value;
+        EXPECT_EQ(config.readBoolEntry("k", true), withDefaultTrue) << value;
+    }
+    config.writeEntry("k", QStringList { "a;b", "", "c" }, u';');
+    EXPECT_EQ(config.readListEntry("k", u';'), QStringList({ "a", "b", "c" }));
+}
+
+TEST(Config, ReadsAnImpossibleDateAsNow)
+{
+    VConfig config(QString {});
+    const QDateTime moment(QDate(2001, 2, 3), QTime(4, 5, 6));
+    config.writeEntry("k", moment);
+    EXPECT_EQ(config.readEntry("k"), "2001,2,3,4,5,6");
+    EXPECT_EQ(config.readDateTimeEntry("k"), moment);
+
+    const QDateTime start = QDateTime::currentDateTime();
+    for (const char* value : { "2001,2,3,4,5", "2001,2,30,4,5,6", "2001,2,3,25,5,6" }) {
+        config.writeEntry("k", value);
+        EXPECT_GE(config.readDateTimeEntry("k"), start) << value;
+    }
+}
+
+TEST(Config, TracksTheCurrentGroup)
+{
+    VConfig config(writeFile("rc", "top=1\n[g]\nk=1\n[]\nk=2\n"), true);
+    config.setGroup("g");
+    {
+        const VConfigGroupSaver saver(&config, "other");
+        EXPECT_FALSE(config.hasKey("k"));
+    }
+    EXPECT_TRUE(config.hasKey("k"));
+
+    config.deleteGroup("g");
+    config.writeEntry("k", 3);
+    EXPECT_TRUE(config.group().isNull());
+    EXPECT_FALSE(config.hasKey("k"));
+    EXPECT_EQ(config.groupList(), QStringList({ "", "<default>", "other" }));
+
+    config.reparseConfiguration();
+    EXPECT_TRUE(config.hasKey("top"));
+    EXPECT_TRUE(config.hasGroup("g"));
+}
+
+TEST(Config, IsWrittenOnDestructionOnlyAfterAChange)
+{
+    const QByteArray original = "# comment\nk=1\n";
+    const QString path = writeFile("rc", original);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    VConfig(path).writeEntry("k", 1);
+    VConfig(path, true).writeEntry("k", 2);
+    EXPECT_EQ(readFile(path), original);
+
+    VConfig(path).writeEntry("k", 2);
+    EXPECT_EQ(readFile(path), "[<default>]\nk=2\n");
+    EXPECT_FALSE(QFile::permissions(path) & QFile::ReadOther);
+    VConfig(path).deleteGroup("<default>");
+    EXPECT_EQ(readFile(path), "");
+
+    VInstance("app").config()->writeEntry("k", 1);
+    EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/apprc")));
+}
+
+TEST(Config, WarnsWhenItCannotSave)
+{
+    testing::internal::CaptureStderr();
+    VConfig(homePath("missing/rc")).sync();
+    EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with("debug: WARNING: could not save "));
+}
+
+} // namespace
