@@ -1,0 +1,85 @@
+#include "dropin/gui/vmessagebox.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <utility>
+
+namespace {
+
+VMessageBox::Responder* currentResponder = nullptr;
+
+void relabel(QAbstractButton* button, const QString& label)
+{
+    if (button && !label.isEmpty())
+        button->setText(label);
+}
+
+VMessageBox::ButtonCode run(const VMessageBox::Box& box)
+{
+    // The parent may be destroyed while the box is open, and takes the box with it.
+    const QPointer dialog = new QMessageBox(box.parent);
+    dialog->setWindowTitle(box.caption);
+    dialog->setTextFormat(box.format);
+    dialog->setText(box.text);
+    dialog->setStandardButtons(box.okOnly ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No);
+    relabel(dialog->button(QMessageBox::Yes), box.yesLabel);
+    relabel(dialog->button(QMessageBox::No), box.noLabel);
+
+    const int result = dialog->exec();
+    delete dialog.data();
+    return result == QMessageBox::Yes ? VMessageBox::Yes : VMessageBox::No;
+}
+
+} // namespace
+
+VMessageBox::Responder::Responder(std::function<ButtonCode(const Box&)> answer)
+    : m_answer(std::move(answer))
+    , m_outer(std::exchange(currentResponder, this))
+{
+}
+
+VMessageBox::Responder::~Responder()
+{
+    currentResponder = m_outer;
+}
+
+VMessageBox::ButtonCode VMessageBox::show(const Box& box)
+{
+    const ButtonCode answer = currentResponder ? currentResponder->m_answer(box) : run(box);
+    return answer == Yes && !box.okOnly ? Yes : No;
+}
+
+VMessageBox::ButtonCode VMessageBox::questionYesNo(QWidget* parent, const QString& text, const QString& caption,
+    const QString& yesLabel, const QString& noLabel, bool okOnly)
+{
+    return show({ parent, text, caption, yesLabel, noLabel, okOnly });
+}
+
+VMessageBox::ButtonCode VMessageBox::warningYesNo(
+    QWidget* parent, const QString& text, const QString& caption, const QString& yesLabel, const QString& noLabel)
+{
+    return questionYesNo(parent, text, caption, yesLabel, noLabel);
+}
+
+VMessageBox::ButtonCode VMessageBox::warningContinueCancel(QWidget* parent, const QString& text, const QString& caption,
+    const QString& continueLabel, const QString& cancelLabel)
+{
+    return questionYesNo(parent, text, caption, continueLabel, cancelLabel);
+}
+
+VMessageBox::ButtonCode VMessageBox::information(QWidget* parent, const QString& text, const QString& caption)
+{
+    return questionYesNo(parent, text, caption, {}, {}, true);
+}
+
+VMessageBox::ButtonCode VMessageBox::sorry(QWidget* parent, const QString& text, const QString& caption)
+{
+    return information(parent, text, caption);
+}
+
+VMessageBox::ButtonCode VMessageBox::error(QWidget* parent, const QString& text, const QString& caption)
+{
+    return information(parent, text, caption);
+}
