@@ -1,0 +1,8 @@
+#include "dropin/vinstance.h"
+
+#include "dropin/gui/viconloader.h"
+
+VIconLoader* VInstance::iconLoader() const
+{
+    return VIconLoader::self();
+}
