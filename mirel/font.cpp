@@ -1,21 +1,8 @@
 #include "mirel/font.h"
 
 #include <QFontDatabase>
-#include <QPainter>
 
 namespace mirel {
-
-QPainter* printpainter = nullptr;
-
-void setPrintPainter(QPainter* painter)
-{
-    printpainter = painter;
-}
-
-QFontMetrics fontMetrics(const QFont& font)
-{
-    return printpainter ? QFontMetrics(font, printpainter->device()) : QFontMetrics(font);
-}
 
 void Font::setDefaultFont()
 {

@@ -1,20 +1,12 @@
-// Font metrics for the screen or the printer, and a font described by a list of families.
+// A font described by a list of families.
 #pragma once
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QStringList>
 
 class QPainter;
 
 namespace mirel {
-
-// Not null while a document is printed.
-extern QPainter* printpainter;
-void setPrintPainter(QPainter* painter);
-
-// The printer's metrics while a document is printed.
-QFontMetrics fontMetrics(const QFont& font);
 
 class Font : public QFont {
 public:
