@@ -1,0 +1,120 @@
+#include "dropin/gui/vmessagebox.h"
+
+#include "dropin/gui/messageboxqueuer.h"
+#include "tests/support/environment.h"
+#include "tests/support/wait.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using namespace Test;
+
+namespace {
+
+QList<QMessageBox*> openBoxes()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            boxes.append(box);
+    }
+    return boxes;
+}
+
+// Acts on whichever real box is open.
+class User {
+public:
+    explicit User(const std::function<void(QMessageBox&)>& act)
+    {
+        m_timer.callOnTimeout([act] {
+            if (const QList<QMessageBox*> boxes = openBoxes(); !boxes.isEmpty())
+                act(*boxes.first());
+        });
+        m_timer.start(0);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+TEST(MessageBox, OnlyTheYesButtonGivesYes)
+{
+    const struct {
+        void (*act)(QMessageBox&);
+        VMessageBox::ButtonCode result;
+    } cases[] = {
+        { [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, VMessageBox::Yes },
+        { [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, VMessageBox::No },
+        { [](QMessageBox& box) { box.close(); }, VMessageBox::No },
+        { [](QMessageBox& box) { delete box.parentWidget(); }, VMessageBox::No },
+    };
+    for (const auto& [act, result] : cases) {
+        const QPointer parent = new QWidget;
+        const User user(act);
+        EXPECT_EQ(VMessageBox::warningContinueCancel(parent, "Go on?"), result);
+        delete parent.data();
+    }
+}
+
+TEST(MessageBox, ShowsItsTextLiterallyWithTheGivenLabels)
+{
+    QStringList seen;
+    const User user([&](QMessageBox& box) {
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        seen << box.windowTitle() << box.text();
+        for (const QAbstractButton* button : box.buttons())
+            seen << button->text().remove(u'&');
+        box.buttons().first()->click();
+    });
+    VMessageBox::warningYesNo(nullptr, "<b>x</b>", "Ask", "Send");
+    EXPECT_EQ(VMessageBox::error(nullptr, "Failed", "Tell"), VMessageBox::No);
+    EXPECT_EQ(seen.join(u'|'), "Ask|<b>x</b>|Send|No|Tell|Failed|OK");
+}
+
+TEST(MessageBox, TheInnermostResponderAnswersInPlaceOfTheUser)
+{
+    const VMessageBox::Responder outer(
+        [](const VMessageBox::Box& box) { return box.text == "Sure?" ? VMessageBox::Yes : VMessageBox::No; });
+    {
+        const VMessageBox::Responder inner([](const VMessageBox::Box&) { return VMessageBox::No; });
+        EXPECT_EQ(VMessageBox::questionYesNo(nullptr, "Sure?"), VMessageBox::No);
+    }
+    EXPECT_EQ(VMessageBox::questionYesNo(nullptr, "Sure?"), VMessageBox::Yes);
+    EXPECT_EQ(VMessageBox::information(nullptr, "Sure?"), VMessageBox::No);
+}
+
+TEST(MessageBoxQueue, ShowsBoxesInOrderOneAtATimeAndSkipsOrphans)
+{
+    QWidget parent;
+    auto doomed = std::make_unique<QWidget>();
+    MessageBoxQueuer::queue(&parent, MessageBoxQueuer::Information, "first");
+    MessageBoxQueuer::queue(doomed.get(), MessageBoxQueuer::Error, "orphaned");
+    MessageBoxQueuer::queue(nullptr, MessageBoxQueuer::Error, "parentless");
+    MessageBoxQueuer::queue(&parent, MessageBoxQueuer::WarningContinueCancel, "unsupported");
+    MessageBoxQueuer::queue(&parent, MessageBoxQueuer::QuestionYesNo, "second");
+    const QPointer queue = MessageBoxQueuer::self();
+
+    QStringList seen;
+    const User user([&](QMessageBox& box) {
+        if (doomed) {
+            doomed.reset();
+            MessageBoxQueuer::queue(&parent, MessageBoxQueuer::Sorry, "third");
+            runEventLoopTurn();
+        }
+        EXPECT_EQ(openBoxes().size(), 1);
+        seen << box.text();
+        box.close();
+    });
+    ASSERT_TRUE(waitUntil([&] { return queue.isNull(); }));
+    EXPECT_EQ(seen.join(u' '), "first second third");
+}
+
+} // namespace
