@@ -39,16 +39,6 @@ CSSStyleSheet DOMImplementation::createCSSStyleSheet(const DOMString& title, con
     return isNull() ? nullptr : handle()->createCSSStyleSheet(title.implementation(), media.implementation());
 }
 
-bool DocumentFragment::accepts(const NodeImpl& node)
-{
-    return node.nodeType() == NodeType::DocumentFragment;
-}
-
-bool DocumentType::accepts(const NodeImpl& node)
-{
-    return node.nodeType() == NodeType::DocumentType;
-}
-
 DOMString DocumentType::name() const
 {
     return isNull() ? DOMString() : handle()->name();
@@ -67,11 +57,6 @@ NamedNodeMap DocumentType::notations() const
 Document::Document()
     : TypedHandle(makeRef<DocumentImpl>())
 {
-}
-
-bool Document::accepts(const NodeImpl& node)
-{
-    return node.nodeType() == NodeType::Document;
 }
 
 DocumentType Document::doctype() const

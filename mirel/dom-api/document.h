@@ -41,13 +41,13 @@ public:
 class DocumentFragment : public TypedHandle<DocumentFragment, Node, DocumentFragmentImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == DOCUMENT_FRAGMENT_NODE; }
 };
 
 class DocumentType : public TypedHandle<DocumentType, Node, DocumentTypeImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == DOCUMENT_TYPE_NODE; }
 
     DOMString name() const;
     NamedNodeMap entities() const;
@@ -57,7 +57,7 @@ public:
 class Document : public TypedHandle<Document, Node, DocumentImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == DOCUMENT_NODE; }
 
     // Creates an empty document without a view. The null handle is Document(false).
     Document();

@@ -7,11 +7,6 @@
 
 namespace DOM {
 
-bool Attr::accepts(const NodeImpl& node)
-{
-    return node.isAttributeNode();
-}
-
 DOMString Attr::name() const
 {
     return isNull() ? DOMString() : handle()->name();
@@ -31,11 +26,6 @@ void Attr::setValue(const DOMString& value) const
 {
     if (!isNull())
         handle()->setValue(value);
-}
-
-bool Element::accepts(const NodeImpl& node)
-{
-    return node.isElementNode();
 }
 
 DOMString Element::tagName() const

@@ -12,7 +12,7 @@ class ElementImpl;
 class Attr : public TypedHandle<Attr, Node, AttrImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == ATTRIBUTE_NODE; }
 
     DOMString name() const;
     bool specified() const;
@@ -23,7 +23,7 @@ public:
 class Element : public TypedHandle<Element, Node, ElementImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == ELEMENT_NODE; }
 
     DOMString tagName() const;
     bool isHTMLElement() const;

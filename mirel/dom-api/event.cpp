@@ -61,9 +61,9 @@ void Event::initEvent(const DOMString& type, bool canBubble, bool cancelable) co
     require().initEvent(type, canBubble, cancelable);
 }
 
-bool UIEvent::accepts(const EventImpl& event)
+bool UIEvent::accepts(const Event& event)
 {
-    return event.isUIEvent();
+    return event.handle()->isUIEvent();
 }
 
 AbstractView UIEvent::view() const
@@ -82,9 +82,9 @@ void UIEvent::initUIEvent(
     require().initUIEvent(type, canBubble, cancelable, view.handle(), detail);
 }
 
-bool MouseEvent::accepts(const EventImpl& event)
+bool MouseEvent::accepts(const Event& event)
 {
-    return event.isMouseEvent();
+    return event.handle()->isMouseEvent();
 }
 
 int32_t MouseEvent::screenX() const
@@ -145,9 +145,9 @@ void MouseEvent::initMouseEvent(const DOMString& type, bool canBubble, bool canc
     require().initMouseEvent(type, canBubble, cancelable, view.handle(), detail, state, relatedTarget.handle());
 }
 
-bool MutationEvent::accepts(const EventImpl& event)
+bool MutationEvent::accepts(const Event& event)
 {
-    return event.isMutationEvent();
+    return event.handle()->isMutationEvent();
 }
 
 Node MutationEvent::relatedNode() const

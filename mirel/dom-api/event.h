@@ -36,7 +36,7 @@ public:
 class UIEvent : public TypedHandle<UIEvent, Event, UIEventImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const EventImpl& event);
+    static bool accepts(const Event& event);
 
     AbstractView view() const;
     int32_t detail() const;
@@ -48,7 +48,7 @@ public:
 class MouseEvent : public TypedHandle<MouseEvent, UIEvent, MouseEventImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const EventImpl& event);
+    static bool accepts(const Event& event);
 
     int32_t screenX() const;
     int32_t screenY() const;
@@ -69,7 +69,7 @@ public:
 class MutationEvent : public TypedHandle<MutationEvent, Event, MutationEventImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const EventImpl& event);
+    static bool accepts(const Event& event);
 
     enum AttrChangeType : uint16_t { MODIFICATION = 1, ADDITION, REMOVAL };
 

@@ -10,7 +10,8 @@
 
 namespace DOM {
 
-// The root of a family of handles. `Impl` may be incomplete wherever handles are only copied and destroyed.
+// The root of a family of handles. `Impl` needs to be complete only where a handle is made from a pointer or asked for
+// it.
 template<class Impl>
 class Handle {
 public:
@@ -46,7 +47,8 @@ private:
 };
 
 // A handle `Self` that narrows `Base` to the implementation class `Impl`. Constructed or assigned from any handle
-// of its family, it shares the object when `Self::accepts(const RootImpl&)` says so and becomes null otherwise.
+// of its family, it shares the object if `Self::accepts()` says so and becomes null otherwise. That static
+// function is asked only about a non-null handle which `Base` has accepted.
 template<class Self, class Base, class Impl>
 class TypedHandle : public Base {
 public:
@@ -64,8 +66,10 @@ public:
     }
     template<class Other>
     requires std::same_as<typename Other::RootImpl, RootImpl> TypedHandle(const Other& other)
-        : Base(narrow(static_cast<const Handle<RootImpl>&>(other).handle()))
+        : Base(other)
     {
+        if (!this->isNull() && !Self::accepts(*this))
+            Handle<RootImpl>::operator=({});
     }
 
     Impl* handle() const { return static_cast<Impl*>(Handle<RootImpl>::handle()); }
@@ -75,9 +79,6 @@ protected:
     {
         return static_cast<Impl&>(Handle<RootImpl>::require(code));
     }
-
-private:
-    static Impl* narrow(RootImpl* impl) { return impl && Self::accepts(*impl) ? static_cast<Impl*>(impl) : nullptr; }
 };
 
 // Calls `operation(int& exceptioncode)` and returns its result, or throws what `raise` makes of the code.

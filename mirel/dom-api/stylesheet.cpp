@@ -4,9 +4,9 @@
 
 namespace DOM {
 
-bool CSSStyleSheet::accepts(const StyleSheetImpl& sheet)
+bool CSSStyleSheet::accepts(const StyleSheet& sheet)
 {
-    return sheet.isCSSStyleSheet();
+    return sheet.handle()->isCSSStyleSheet();
 }
 
 } // namespace DOM

@@ -17,7 +17,7 @@ public:
 class CSSStyleSheet : public TypedHandle<CSSStyleSheet, StyleSheet, CSSStyleSheetImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const StyleSheetImpl& sheet);
+    static bool accepts(const StyleSheet& sheet);
 };
 
 class StyleSheetList : public Handle<StyleSheetListImpl> {

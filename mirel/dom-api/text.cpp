@@ -4,7 +4,7 @@
 
 namespace DOM {
 
-bool CharacterData::accepts(const NodeImpl& node)
+bool CharacterData::accepts(const Node& node)
 {
     return Text::accepts(node) || Comment::accepts(node);
 }
@@ -52,25 +52,15 @@ void CharacterData::replaceData(uint32_t offset, uint32_t count, const DOMString
     checked([&](int& code) { require(DOMException::HIERARCHY_REQUEST_ERR).replaceData(offset, count, text, code); });
 }
 
-bool Text::accepts(const NodeImpl& node)
+bool Text::accepts(const Node& node)
 {
-    return node.isTextNode();
+    return node.handle()->isTextNode();
 }
 
 Text Text::splitText(uint32_t offset) const
 {
     return checked(
         [&](int& code) { return require(DOMException::NO_MODIFICATION_ALLOWED_ERR).splitText(offset, code); });
-}
-
-bool Comment::accepts(const NodeImpl& node)
-{
-    return node.nodeType() == NodeType::Comment;
-}
-
-bool CDATASection::accepts(const NodeImpl& node)
-{
-    return node.nodeType() == NodeType::CDATASection;
 }
 
 } // namespace DOM

@@ -15,7 +15,7 @@ class TextImpl;
 class CharacterData : public TypedHandle<CharacterData, Node, CharacterDataImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node);
 
     DOMString data() const;
     void setData(const DOMString& data) const;
@@ -32,7 +32,7 @@ public:
 class Text : public TypedHandle<Text, CharacterData, TextImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node);
 
     // Returns the new node that holds the tail. Throws NO_MODIFICATION_ALLOWED_ERR on a null handle.
     Text splitText(uint32_t offset) const;
@@ -41,13 +41,13 @@ public:
 class Comment : public TypedHandle<Comment, CharacterData, CommentImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == COMMENT_NODE; }
 };
 
 class CDATASection : public TypedHandle<CDATASection, Text, CDATASectionImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == CDATA_SECTION_NODE; }
 };
 
 } // namespace DOM

@@ -7,11 +7,6 @@
 
 namespace DOM {
 
-bool Entity::accepts(const NodeImpl& node)
-{
-    return node.nodeType() == NodeType::Entity;
-}
-
 DOMString Entity::publicId() const
 {
     return isNull() ? DOMString() : handle()->publicId();
@@ -27,16 +22,6 @@ DOMString Entity::notationName() const
     return isNull() ? DOMString() : handle()->notationName();
 }
 
-bool EntityReference::accepts(const NodeImpl& node)
-{
-    return node.nodeType() == NodeType::EntityReference;
-}
-
-bool Notation::accepts(const NodeImpl& node)
-{
-    return node.nodeType() == NodeType::Notation;
-}
-
 DOMString Notation::publicId() const
 {
     return isNull() ? DOMString() : handle()->publicId();
@@ -45,11 +30,6 @@ DOMString Notation::publicId() const
 DOMString Notation::systemId() const
 {
     return isNull() ? DOMString() : handle()->systemId();
-}
-
-bool ProcessingInstruction::accepts(const NodeImpl& node)
-{
-    return node.nodeType() == NodeType::ProcessingInstruction;
 }
 
 DOMString ProcessingInstruction::target() const

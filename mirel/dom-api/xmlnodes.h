@@ -14,7 +14,7 @@ class StyleSheet;
 class Entity : public TypedHandle<Entity, Node, EntityImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == ENTITY_NODE; }
 
     DOMString publicId() const;
     DOMString systemId() const;
@@ -24,13 +24,13 @@ public:
 class EntityReference : public TypedHandle<EntityReference, Node, EntityReferenceImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == ENTITY_REFERENCE_NODE; }
 };
 
 class Notation : public TypedHandle<Notation, Node, NotationImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == NOTATION_NODE; }
 
     DOMString publicId() const;
     DOMString systemId() const;
@@ -39,7 +39,7 @@ public:
 class ProcessingInstruction : public TypedHandle<ProcessingInstruction, Node, ProcessingInstructionImpl> {
 public:
     using TypedHandle::TypedHandle;
-    static bool accepts(const NodeImpl& node);
+    static bool accepts(const Node& node) { return node.nodeType() == PROCESSING_INSTRUCTION_NODE; }
 
     DOMString target() const;
     DOMString data() const;
