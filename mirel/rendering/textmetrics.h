@@ -33,6 +33,8 @@ public:
 
     // False once the output device has changed; forFont() then gives another object.
     bool isCurrent() const { return m_generation == s_generation; }
+    // Changes whenever all text must be measured again.
+    static unsigned generation() { return s_generation; }
 
     int ascent() const { return m_ascent; }
     int descent() const { return m_descent; }

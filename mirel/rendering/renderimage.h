@@ -1,0 +1,53 @@
+// The renderer of an image. It follows the picture as that arrives, scales it to the content box, and shows a frame
+// with the alternative text while there is none.
+#pragma once
+
+#include "mirel/dom-core/domstring.h"
+#include "mirel/rendering/renderreplaced.h"
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace mirel {
+
+class DocLoader;
+
+class RenderImage : public RenderReplaced {
+public:
+    ~RenderImage() override;
+
+    const char* renderName() const override { return "RenderImage"; }
+    void setStyle(RenderStyle* style) override;
+
+    void setImageUrl(const DOM::DOMString& url, const DOM::DOMString& baseUrl, DocLoader* loader);
+    void setAlt(const DOM::DOMString& text);
+    QPixmap pixmap() const { return m_picture; }
+
+    int intrinsicWidth() const override { return m_intrinsicSize.width(); }
+    int intrinsicHeight() const override { return m_intrinsicSize.height(); }
+    void layout() override;
+    void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
+    void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;
+
+protected:
+    bool usesImage(const CachedImage* image) const override;
+
+private:
+    bool takeIntrinsicSize(const QPixmap& pixmap);
+    bool sizeDependsOnPicture() const;
+    void repaintPicture(const QRect& changed);
+    int decodedHeight() const;
+    void printPlaceholder(QPainter* p, const QRect& content) const;
+    void printAltText(QPainter* p, const QRect& content) const;
+    void printPicture(QPainter* p, const QRect& content, const QRect& area);
+
+    CachedImage* m_image = nullptr;
+    QPixmap m_picture;
+    QPixmap m_scaled; // The decoded part of the picture at the displayed size; made when first painted.
+    QSize m_intrinsicSize { 0, 0 };
+    QString m_alt;
+    bool m_broken = false;
+};
+
+} // namespace mirel

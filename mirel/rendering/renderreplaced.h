@@ -1,0 +1,28 @@
+// A box whose content has a size of its own and is not laid out by the engine. It sits on the baseline as one piece.
+#pragma once
+
+#include "mirel/rendering/renderbox.h"
+
+namespace mirel {
+
+class RenderReplaced : public RenderBox {
+public:
+    RenderReplaced() { setReplaced(true); }
+
+    const char* renderName() const override { return "RenderReplaced"; }
+    bool isRendered() const override { return true; }
+
+    int lineHeight() const override { return height(); }
+    int baselinePosition() const override { return height(); }
+    void calcMinMaxWidth() override;
+
+    // Paints the decorations and then calls printObject(); both get the origin with the relative offset applied.
+    void print(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
+    void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override = 0;
+
+protected:
+    // The common part of layout(): finds width and height anew. The box is at least `minimumHeight` high.
+    void calcSize(int minimumHeight = 0);
+};
+
+} // namespace mirel

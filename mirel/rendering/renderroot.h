@@ -1,0 +1,93 @@
+// The top of a document's render tree. It ties the tree to its view: gives it a size, asks for layouts (sparingly while
+// the page is arriving), places the widgets, and keeps the ends of the selection.
+#pragma once
+
+#include "mirel/dom-core/weakptr.h"
+#include "mirel/rendering/renderflow.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSize>
+#include <QTimer>
+
+class MirelView;
+
+namespace mirel {
+
+class RenderRoot final : public RenderFlow {
+public:
+    // `view` may be null.
+    explicit RenderRoot(MirelView* view);
+    ~RenderRoot() override;
+
+    const char* renderName() const override { return "RenderRoot"; }
+    bool isRoot() const override { return true; }
+    MirelView* view() const;
+
+    // Parsing has ended.
+    void close() override;
+
+    // Called when the tree has been marked; a layout is pending for as long as layouted() is false.
+    void scheduleLayout();
+    // The milliseconds to let pass before the next layout of a page that is still arriving.
+    static int nextLayoutInterval(int interval, int layoutTime, bool tallDocument);
+
+    // Lays out what is marked or affected by the view's size, resizes the view's contents, repaints and places the
+    // widgets. Cheap when nothing has changed.
+    void layout() override;
+    void calcMinMaxWidth() override;
+    void calcWidth() override;
+    void calcHeight() override;
+    // Also to be called after scrolling, for the widgets in fixed boxes.
+    void placeWidgets();
+
+    // As of the last layout; at least the size of the view, or of the page when printing.
+    int docWidth() const;
+    int docHeight() const;
+    QRect viewRect() const override;
+    bool absolutePosition(int& x, int& y, bool fixed = false) const override;
+
+    // In printing mode, and without a view, the size is the one given to setWidth() and setHeight().
+    bool printingMode() const { return m_printingMode; }
+    void setPrintingMode(bool printing);
+    void setWidth(int width) override;
+    void setHeight(int height) override;
+
+    void print(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
+    void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
+    void repaint() override;
+    void repaintRectangle(int x, int y, int w, int h) override;
+
+    void setSelection(RenderObject* start, int startPos, RenderObject* end, int endPos);
+    void clearSelection();
+    void selectionStartEnd(int& start, int& end) const override;
+
+private:
+    static constexpr int firstLayoutInterval = 800;
+
+    bool followsView() const;
+    void markStaleGeometry();
+    void measureDocument();
+    void startLayoutPause(int layoutTime);
+
+    QPointer<MirelView> m_view;
+    QSize m_printingSize { 0, 0 };
+    QSize m_contentSize { 0, 0 };
+    int m_lastViewHeight = 0;
+    unsigned m_metricsGeneration;
+    bool m_printingMode = false;
+
+    bool m_layoutRequested = false;
+    bool m_inLayout = false;
+    int m_layoutInterval = firstLayoutInterval;
+    QElapsedTimer m_sinceLayout;
+    QTimer m_layoutPause;
+
+    WeakPtr<RenderObject> m_selectionStart;
+    WeakPtr<RenderObject> m_selectionEnd;
+    int m_selectionStartPos = -1;
+    int m_selectionEndPos = -1;
+    bool m_hasSelection = false;
+};
+
+} // namespace mirel

@@ -1,0 +1,63 @@
+// A replaced box whose content is a widget in the view. A subclass makes the widget as a child of the view's viewport,
+// hands it to setQWidget(), sizes box and widget in layout(), and holds a Ref on itself around whatever can run a
+// script. The root moves, shows and hides the widgets after each layout.
+#pragma once
+
+#include "mirel/dom-core/domshared.h"
+#include "mirel/rendering/renderreplaced.h"
+
+#include <QObject>
+#include <QPointer>
+
+class MirelView;
+class QWidget;
+
+namespace mirel {
+
+class RenderWidget : public QObject, public RenderReplaced, public DOM::DomShared {
+    Q_OBJECT
+
+public:
+    // The renderer holds a reference on itself until detach(). `view` may be null.
+    explicit RenderWidget(MirelView* view);
+    ~RenderWidget() override;
+
+    using RenderReplaced::parent;
+    using RenderReplaced::setParent;
+
+    const char* renderName() const override { return "RenderWidget"; }
+    bool isWidget() const override { return true; }
+    void setStyle(RenderStyle* style) override;
+    void detach() override;
+
+    int intrinsicWidth() const override;
+    int intrinsicHeight() const override;
+    void setPos(int x, int y) override;
+    void printObject(QPainter*, int, int, int, int, int, int) override {} // The widget paints itself.
+
+    MirelView* view() const;
+    QWidget* widget() const { return m_widget; }
+    // Takes over the widget and hides it until it is placed. The one before is deleted from the event loop.
+    void setQWidget(QWidget* widget);
+
+    // Moves the widget to the content box and shows it; hides it if the box is invisible or has no place.
+    void placeWidget();
+    // Keeps the widget hidden until the box is next given a position.
+    void forgetPlace() { m_hasPlace = false; }
+
+    virtual void focus();
+    virtual void blur();
+
+public slots:
+    void slotWidgetDestructed();
+
+private:
+    void withdrawWidget();
+    void releaseWidget();
+
+    QPointer<MirelView> m_view;
+    QWidget* m_widget = nullptr;
+    bool m_hasPlace = false;
+};
+
+} // namespace mirel
