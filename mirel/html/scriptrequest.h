@@ -22,7 +22,7 @@ class ScriptRequest final : private CachedObjectClient {
 public:
     // The callback tells of a script that arrives after start() has returned. It may destroy the request.
     explicit ScriptRequest(std::function<void()> onArrival);
-    ~ScriptRequest() override;
+    ~ScriptRequest();
     Q_DISABLE_COPY_MOVE(ScriptRequest)
 
     // Afterwards the script is loading, or has arrived already, or neither because the loader refuses it.
