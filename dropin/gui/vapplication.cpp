@@ -26,7 +26,7 @@ VApplication::VApplication(int& argc, char** argv, const QByteArray& name)
 {
     s_self = this;
     VGlobal::setInstance(this);
-    VService::setArguments(argc, argv);
+    BackgroundService::setArguments(argc, argv);
     dirs()->addResourceType("appdata", VStandardDirs::vyl_default("data") + QString::fromUtf8(name) + u'/');
 }
 
@@ -40,19 +40,19 @@ VApplication* VApplication::self()
     return s_self;
 }
 
-void VApplication::setService(const QString& name, VService::Entry entry)
+void VApplication::setService(const QString& name, BackgroundService::Entry entry)
 {
-    VService::setService(name, entry);
+    BackgroundService::setService(name, entry);
 }
 
 bool VApplication::startServiceByDesktopPath(const QString& path)
 {
-    return VService::startServiceByDesktopPath(path);
+    return BackgroundService::startServiceByDesktopPath(path);
 }
 
 bool VApplication::startServiceByDesktopName(const QString& name, const QStringList& arguments, QString* error)
 {
-    return VService::startServiceByDesktopName(name, arguments, error);
+    return BackgroundService::startServiceByDesktopName(name, arguments, error);
 }
 
 int VApplication::random()

@@ -1,9 +1,9 @@
 // The GUI process's application object, which is also its global instance.
 #pragma once
 
+#include "dropin/backgroundservice.h"
 #include "dropin/ralkclient.h"
 #include "dropin/vinstance.h"
-#include "dropin/vservice.h"
 
 #include <QApplication>
 
@@ -22,8 +22,8 @@ public:
 
     RalkClient* ralkClient() const { return m_ralkClient.get(); }
 
-    // See VService.
-    static void setService(const QString& name, VService::Entry entry);
+    // See BackgroundService.
+    static void setService(const QString& name, BackgroundService::Entry entry);
     static bool startServiceByDesktopPath(const QString& path);
     static bool startServiceByDesktopName(
         const QString& name, const QStringList& arguments = {}, QString* error = nullptr);

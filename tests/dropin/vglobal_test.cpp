@@ -1,7 +1,7 @@
+#include "dropin/backgroundservice.h"
 #include "dropin/vglobal.h"
 #include "dropin/vlibloader.h"
 #include "dropin/vlocale.h"
-#include "dropin/vservice.h"
 #include "tests/support/environment.h"
 
 #include <QCoreApplication>
@@ -39,14 +39,14 @@ TEST(Global, TextsGoThroughTheInstalledTranslator)
 TEST(Service, RunsInAChildWithoutTheParentsDescriptors)
 {
     static const int inherited = open("/dev/null", O_RDONLY);
-    VService::setService("replaced", [](int, char**) { return 0; });
-    VService::setService("cleaner", [](int, char**) {
+    BackgroundService::setService("replaced", [](int, char**) { return 0; });
+    BackgroundService::setService("cleaner", [](int, char**) {
         ::Test::writeFile("result", fcntl(inherited, F_GETFD) == -1 ? "closed" : "open");
         return 3;
     });
-    EXPECT_FALSE(VService::startServiceByDesktopPath("replaced"));
-    EXPECT_FALSE(VService::startServiceByDesktopPath("Cleaner"));
-    ASSERT_TRUE(VService::startServiceByDesktopPath("cleaner"));
+    EXPECT_FALSE(BackgroundService::startServiceByDesktopPath("replaced"));
+    EXPECT_FALSE(BackgroundService::startServiceByDesktopPath("Cleaner"));
+    ASSERT_TRUE(BackgroundService::startServiceByDesktopPath("cleaner"));
 
     int status = -1;
     wait(&status);

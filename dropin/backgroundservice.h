@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace VService {
+namespace BackgroundService {
 
 using Entry = int (*)(int argc, char** argv);
 
@@ -22,4 +22,4 @@ bool startServiceByDesktopPath(const QString& path);
 // Services asked for by name always run in the GUI process, so this starts nothing and returns false: "no error".
 bool startServiceByDesktopName(const QString& name, const QStringList& arguments = {}, QString* error = nullptr);
 
-} // namespace VService
+} // namespace BackgroundService

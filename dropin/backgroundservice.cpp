@@ -1,10 +1,10 @@
-#include "dropin/vservice.h"
+#include "dropin/backgroundservice.h"
 
 #include "dropin/ralkclient.h"
 
 #include <unistd.h>
 
-namespace VService {
+namespace BackgroundService {
 namespace {
 
 char* s_noArguments[] = { nullptr };
@@ -52,4 +52,4 @@ bool startServiceByDesktopName(const QString& /*name*/, const QStringList& /*arg
     return false;
 }
 
-} // namespace VService
+} // namespace BackgroundService
