@@ -34,7 +34,7 @@ struct SimpleSelector {
 };
 
 struct CSSSelector {
-    // Bounds the recursion of matching, and keeps the counts of specificity() in their bytes.
+    // Longer selectors are dropped, which bounds the recursion of matching.
     static constexpr size_t maxLength = 256;
 
     std::vector<SimpleSelector> chain; // The rightmost compound comes first.
@@ -42,6 +42,7 @@ struct CSSSelector {
 
     // Ids count 0x10000, other conditions 0x100 and element names 1; a hint's selector counts nothing.
     uint32_t specificity() const;
+    // Writes the chain to the debug stream.
     void print() const;
     bool operator==(const CSSSelector&) const = default;
 };

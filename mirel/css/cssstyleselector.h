@@ -15,7 +15,6 @@ class ElementImpl;
 
 namespace mirel {
 
-class Cascade;
 class RenderStyle;
 
 class StyleSelector {
@@ -44,6 +43,8 @@ public:
     static void clear();
 
 private:
+    class Cascade;
+
     std::unique_ptr<Cascade> m_cascade;
 };
 

@@ -27,21 +27,25 @@ public:
     void deleteRule(uint32_t index, int& exceptioncode);
     void setNonCSSHints();
 
-    // Whether an import is outstanding. When the last one arrives after parseString() has returned, the owner node
-    // hears sheetLoaded().
+    // Whether an import is outstanding. When the last one has arrived the owner node hears sheetLoaded(), which
+    // can be at the end of parseString().
     bool isLoading() const;
     void checkLoaded() override;
+    // Imports must come before all style rules.
+    bool acceptsImports() const { return !m_hasStyleRule; }
     // Counts an import anywhere below this top sheet; false once there have been too many.
     bool admitImport();
 
     bool isCSSStyleSheet() const override { return true; }
 
 private:
+    void addRule(CSSRuleImpl* rule, uint32_t index);
     void rulesChanged();
 
     int m_importCount = 0;
     bool m_implicit = false;
-    bool m_hasStyleRule = false; // Imports are refused from then on.
+    bool m_hasStyleRule = false;
+    bool m_parsing = false;
 };
 
 } // namespace DOM

@@ -3,6 +3,7 @@
 #include "mirel/rendering/textmetrics.h"
 
 #include <QGuiApplication>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <limits>
@@ -79,6 +80,19 @@ void RenderStyle::inheritFrom(const RenderStyle* parent)
 {
     m_inherited = parent->m_inherited;
     m_inheritedFlags = parent->m_inheritedFlags;
+}
+
+bool RenderStyle::isCopyOf(const RenderStyle& other) const
+{
+    return m_inheritedFlags == other.m_inheritedFlags && m_flags == other.m_flags && m_box.get() == other.m_box.get()
+        && m_visual.get() == other.m_visual.get() && m_background.get() == other.m_background.get()
+        && m_surround.get() == other.m_surround.get() && m_inherited.get() == other.m_inherited.get();
+}
+
+size_t RenderStyle::recordHash() const
+{
+    return qHashMulti(0, m_box.get(), m_background.get(), m_surround.get(), m_inherited.get(), int(display()),
+        int(textAlign()), int(verticalAlign()));
 }
 
 bool RenderStyle::needsNewRenderer(const RenderStyle& old) const

@@ -32,6 +32,10 @@ public:
 
     void inheritFrom(const RenderStyle* parent);
 
+    // Whether the two have equal flags and the very same records, as an unchanged copy has; and a hash to go with it.
+    bool isCopyOf(const RenderStyle& other) const;
+    size_t recordHash() const;
+
     // Whether an element that changes from `old` to this style must be detached and attached again, because its
     // renderer is of another class or takes another place in the render tree.
     bool needsNewRenderer(const RenderStyle& old) const;
@@ -236,6 +240,8 @@ private:
         EFontVariant fontVariant : 1 = EFontVariant::Normal;
         bool htmlHacks : 1 = false;
         uint8_t textDecoration : 4 = TextDecoration::None;
+
+        bool operator==(const InheritedFlags&) const = default;
     };
 
     struct Flags {
@@ -250,6 +256,8 @@ private:
         bool hasHover : 1 = false;
         bool hasFocus : 1 = false;
         bool hasActive : 1 = false;
+
+        bool operator==(const Flags&) const = default;
     };
 
     struct FreshRecords {};

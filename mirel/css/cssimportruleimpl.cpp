@@ -1,0 +1,66 @@
+#include "mirel/css/cssimportruleimpl.h"
+
+#include "dropin/vdebug.h"
+#include "mirel/css/csshelper.h"
+#include "mirel/loader/cache.h"
+#include "mirel/loader/cachedtext.h"
+#include "mirel/loader/docloader.h"
+#include "vylcore/vurl.h"
+
+namespace DOM {
+
+namespace {
+
+constexpr int maxImportDepth = 16;
+
+} // namespace
+
+CSSImportRuleImpl::CSSImportRuleImpl(StyleBaseImpl* parent, const DOMString& href)
+    : CSSRuleImpl(parent)
+    , m_href(href)
+{
+}
+
+CSSImportRuleImpl::~CSSImportRuleImpl()
+{
+    if (m_cachedSheet)
+        m_cachedSheet->deref(this);
+}
+
+void CSSImportRuleImpl::requestSheet()
+{
+    const DOMString base = baseUrl();
+    vdDebug(mirel::cssDebugArea) << "CSSImportRule: requesting sheet " << m_href.string() << " "
+                                 << VURL(base.string()).prettyURL() << "\n";
+    const DOMString url = mirel::Cache::completeURL(m_href, base).url();
+    if (mirel::DocLoader* loader = docLoader(); loader && mayImport(url))
+        m_cachedSheet = loader->requestStyleSheet(m_href, base);
+    if (m_cachedSheet)
+        m_cachedSheet->ref(this);
+    else
+        setStyleSheet(url, {});
+}
+
+bool CSSImportRuleImpl::mayImport(const DOMString& url) const
+{
+    CSSStyleSheetImpl* top = nullptr;
+    int depth = 0;
+    for (const CSSRuleImpl* rule = this; rule && rule->parentStyleSheet(); rule = top->ownerRule()) {
+        top = rule->parentStyleSheet();
+        if (top->href() == url || ++depth > maxImportDepth)
+            return false;
+    }
+    return top && top->admitImport();
+}
+
+void CSSImportRuleImpl::setStyleSheet(const DOMString& url, const DOMString& text)
+{
+    vdDebug(mirel::cssDebugArea) << "CSSImportRule::setStyleSheet()\n";
+    // The rule counts as loading until the sheet is in place, so the sheet's own imports cannot report too early.
+    const auto sheet = makeRef<CSSStyleSheetImpl>(this, url);
+    sheet->parseString(text, true);
+    m_styleSheet = sheet;
+    checkLoaded();
+}
+
+} // namespace DOM

@@ -1,0 +1,170 @@
+#include "mirel/css/cssscanner.h"
+
+#include <algorithm>
+
+namespace mirel {
+
+namespace {
+
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// The position behind the string that opens at `start`, or the size of the text if it is never closed.
+qsizetype endOfString(QStringView text, qsizetype start)
+{
+    for (qsizetype i = start + 1; i < text.size(); ++i) {
+        if (text[i] == u'\\')
+            ++i;
+        else if (text[i] == text[start])
+            return i + 1;
+    }
+    return text.size();
+}
+
+qsizetype endOfComment(QStringView text, qsizetype start)
+{
+    const qsizetype close = text.indexOf(u"*/", start + 2);
+    return close < 0 ? text.size() : close + 2;
+}
+
+char16_t closerOf(QChar c)
+{
+    return c == u'{' ? u'}' : c == u'(' ? u')' : c == u'[' ? u']' : u'\0';
+}
+
+class Normaliser {
+public:
+    Normaliser(QStringView text, CSSText kind)
+        : m_text(text)
+        , m_kind(kind)
+    {
+    }
+
+    QString run()
+    {
+        m_result.reserve(m_text.size() + 1);
+        while (m_position < m_text.size()) {
+            const QChar c = m_text[m_position];
+            if (isQuote(c))
+                copyUpTo(endOfString(m_text, m_position));
+            else if (c == u'\\')
+                copyUpTo(std::min(m_position + 2, m_text.size()));
+            else if (c == u'/' && !m_inParentheses && m_text.sliced(m_position).startsWith(u"/*"))
+                m_position = endOfComment(m_text, m_position);
+            else
+                write(m_text[m_position++]);
+        }
+        return m_result;
+    }
+
+private:
+    void copyUpTo(qsizetype end)
+    {
+        m_result.append(m_text.sliced(m_position, end - m_position));
+        m_position = end;
+        m_dropSpace = false;
+    }
+
+    void write(QChar c)
+    {
+        if (c == u'(' || c == u')') {
+            m_inParentheses = c == u'(';
+            writePunctuation(c, !m_inParentheses);
+        } else if (c == u'{' || c == u'}') {
+            m_depth = std::max<qsizetype>(m_depth + (c == u'{' ? 1 : -1), 0);
+            writePunctuation(c, c == u'}');
+        } else if (m_inParentheses) {
+            m_result.append(c);
+        } else if (c == u',' || c == u';') {
+            writePunctuation(c, true);
+        } else if (isCSSSpace(c)) {
+            if (!m_dropSpace)
+                m_result.append(u' ');
+            m_dropSpace = true;
+        } else {
+            m_result.append(m_depth > 0 || m_kind == CSSText::Declarations ? c.toLower() : c);
+            m_dropSpace = false;
+        }
+    }
+
+    void writePunctuation(QChar c, bool withBlank)
+    {
+        m_result.append(c);
+        if (withBlank)
+            m_result.append(u' ');
+        m_dropSpace = true;
+    }
+
+    const QStringView m_text;
+    const CSSText m_kind;
+    QString m_result;
+    qsizetype m_position = 0;
+    qsizetype m_depth = 0;
+    bool m_inParentheses = false;
+    bool m_dropSpace = true;
+};
+
+} // namespace
+
+QString preprocess(QStringView text, CSSText kind)
+{
+    return Normaliser(text, kind).run();
+}
+
+QStringView skipSpace(QStringView text)
+{
+    return QStringView(std::find_if_not(text.begin(), text.end(), isCSSSpace), text.end());
+}
+
+QStringView trimSpace(QStringView text)
+{
+    text = skipSpace(text);
+    while (!text.isEmpty() && isCSSSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
+qsizetype findDelimiter(QStringView text, QStringView delimiters)
+{
+    const auto isDelimiter = [delimiters](QChar c) {
+        return std::find(delimiters.begin(), delimiters.end(), isCSSSpace(c) ? QChar(u' ') : c) != delimiters.end();
+    };
+    QVarLengthArray<char16_t, 16> closers;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\')
+            ++i;
+        else if (isQuote(c))
+            i = endOfString(text, i) - 1;
+        else if (closers.isEmpty() && isDelimiter(c))
+            return i;
+        else if (!closers.isEmpty() && c == closers.back())
+            closers.removeLast();
+        else if (const char16_t closer = closerOf(c))
+            closers.append(closer);
+    }
+    return text.size();
+}
+
+CSSPieces splitAt(QStringView text, char16_t delimiter)
+{
+    CSSPieces pieces;
+    for (;;) {
+        const qsizetype end = findDelimiter(text, QStringView(&delimiter, 1));
+        pieces.append(text.first(end));
+        if (end == text.size())
+            return pieces;
+        text = text.sliced(end + 1);
+    }
+}
+
+CSSPieces splitWords(QStringView text)
+{
+    CSSPieces words = splitAt(text, u' ');
+    words.removeIf([](QStringView word) { return word.isEmpty(); });
+    return words;
+}
+
+} // namespace mirel

@@ -1,0 +1,34 @@
+// The scanning that all CSS parsers share. There is no tokenizer: text is normalised once and then cut at delimiters.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
+
+namespace mirel {
+
+using CSSPieces = QVarLengthArray<QStringView, 8>;
+
+enum class CSSText { Sheet, Declarations };
+
+// Drops comments, makes one blank of each run of white space and lower-cases declarations. Text in quotes or
+// parentheses stays as it is.
+QString preprocess(QStringView text, CSSText kind);
+
+constexpr bool isCSSSpace(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+QStringView skipSpace(QStringView text);
+QStringView trimSpace(QStringView text);
+
+// The position of the first of the delimiters that stands outside quotes and brackets and is not escaped; the size
+// of the text if there is none. A blank among the delimiters stands for any white space.
+qsizetype findDelimiter(QStringView text, QStringView delimiters);
+
+// The pieces between the delimiters, empty ones included.
+CSSPieces splitAt(QStringView text, char16_t delimiter);
+CSSPieces splitWords(QStringView text);
+
+} // namespace mirel

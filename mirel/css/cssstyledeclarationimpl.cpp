@@ -1,0 +1,182 @@
+#include "mirel/css/cssstyledeclarationimpl.h"
+
+#include "dropin/vdebug.h"
+#include "mirel/css/csshelper.h"
+#include "mirel/css/cssparser.h"
+#include "mirel/css/cssprimitivevalueimpl.h"
+#include "mirel/css/cssruleimpl.h"
+#include "mirel/css/cssscanner.h"
+#include "mirel/css/valueparser.h"
+#include "mirel/dom-core/nodeimpl.h"
+
+#include <algorithm>
+
+namespace DOM {
+
+namespace {
+
+CSSProperty findIgnoringCase(const DOMString& name)
+{
+    return getPropertyID(name.string().toLower());
+}
+
+} // namespace
+
+CSSStyleDeclarationImpl::CSSStyleDeclarationImpl(CSSRuleImpl* parentRule, CSSPropertyList entries)
+    : StyleBaseImpl(parentRule)
+    , m_entries(std::move(entries))
+{
+}
+
+CSSRuleImpl* CSSStyleDeclarationImpl::parentRule() const
+{
+    return parent() && parent()->isRule() ? static_cast<CSSRuleImpl*>(parent()) : nullptr;
+}
+
+DOMString CSSStyleDeclarationImpl::getPropertyValue(const DOMString& name) const
+{
+    return getPropertyValue(getPropertyID(name.view()));
+}
+
+DOMString CSSStyleDeclarationImpl::getPropertyValue(CSSProperty id) const
+{
+    const CSSValueImpl* value = getPropertyCSSValue(id);
+    return value ? value->cssText() : DOMString();
+}
+
+CSSValueImpl* CSSStyleDeclarationImpl::getPropertyCSSValue(const DOMString& name) const
+{
+    return getPropertyCSSValue(getPropertyID(name.view()));
+}
+
+CSSValueImpl* CSSStyleDeclarationImpl::getPropertyCSSValue(CSSProperty id) const
+{
+    const CSSPropertyEntry* entry = find(id);
+    return entry ? entry->value.get() : nullptr;
+}
+
+DOMString CSSStyleDeclarationImpl::getPropertyPriority(const DOMString& name) const
+{
+    return getPropertyPriority(getPropertyID(name.view())) ? DOMString("important") : DOMString();
+}
+
+bool CSSStyleDeclarationImpl::getPropertyPriority(CSSProperty id) const
+{
+    const CSSPropertyEntry* entry = find(id);
+    return entry && entry->important;
+}
+
+void CSSStyleDeclarationImpl::setProperty(const DOMString& name, const DOMString& value, const DOMString& priority)
+{
+    setProperty(name, value, priority.view().contains(u"important", Qt::CaseInsensitive), false);
+}
+
+void CSSStyleDeclarationImpl::setProperty(
+    const DOMString& name, const DOMString& value, bool important, bool nonCSSHint)
+{
+    if (const CSSProperty id = findIgnoringCase(name); id != CSSProperty::Invalid)
+        setProperty(id, value, important, nonCSSHint);
+}
+
+void CSSStyleDeclarationImpl::setProperty(CSSProperty id, const DOMString& value, bool important, bool nonCSSHint)
+{
+    parseProperty(id, value, important, nonCSSHint, strictParsing());
+}
+
+void CSSStyleDeclarationImpl::setProperty(CSSProperty id, CSSKeyword value, bool important, bool nonCSSHint)
+{
+    replace({ id, important, nonCSSHint, makeRef<CSSPrimitiveValueImpl>(value) });
+    markNodeChanged();
+}
+
+void CSSStyleDeclarationImpl::setLengthProperty(CSSProperty id, const DOMString& value, bool important, bool nonCSSHint)
+{
+    parseProperty(id, value, important, nonCSSHint, false);
+}
+
+void CSSStyleDeclarationImpl::setProperty(const DOMString& declarations)
+{
+    const QString text = mirel::preprocess(declarations.view(), mirel::CSSText::Declarations);
+    CSSPropertyList entries = mirel::parseProperties(text, *this);
+    if (entries.empty()) {
+        vdDebug(mirel::cssDebugArea) << "no properties returned!\n";
+        return;
+    }
+    for (CSSPropertyEntry& entry : entries)
+        replace(std::move(entry));
+    markNodeChanged();
+}
+
+DOMString CSSStyleDeclarationImpl::removeProperty(const DOMString& name, bool nonCSSHint)
+{
+    return removeProperty(findIgnoringCase(name), nonCSSHint);
+}
+
+DOMString CSSStyleDeclarationImpl::removeProperty(CSSProperty id, bool nonCSSHint)
+{
+    for (const CSSProperty longhand : mirel::longhandsOf(id))
+        removeProperty(longhand, nonCSSHint);
+    const Ref<CSSValueImpl> value = take(id, nonCSSHint);
+    if (!value)
+        return {};
+    markNodeChanged();
+    return value->cssText();
+}
+
+void CSSStyleDeclarationImpl::removeStyleEntries()
+{
+    if (std::erase_if(m_entries, [](const CSSPropertyEntry& entry) { return !entry.nonCSSHint; }))
+        markNodeChanged();
+}
+
+const CSSPropertyEntry* CSSStyleDeclarationImpl::find(CSSProperty id) const
+{
+    const CSSPropertyEntry* found = nullptr;
+    for (const CSSPropertyEntry& entry : m_entries) {
+        if (entry.id == id && (!found || found->nonCSSHint))
+            found = &entry;
+    }
+    return found;
+}
+
+void CSSStyleDeclarationImpl::parseProperty(
+    CSSProperty id, const DOMString& text, bool important, bool nonCSSHint, bool strict)
+{
+    CSSPropertyList entries = mirel::ValueParser::parse(
+        id, mirel::preprocess(text.view(), mirel::CSSText::Declarations), *this, { strict, important, nonCSSHint });
+    if (entries.empty()) {
+        vdDebug(mirel::cssDebugArea) << "CSSStyleDeclarationImpl::setProperty invalid property: ["
+                                     << getPropertyName(id).string() << "] value: [" << text.string() << "]\n";
+        removeProperty(id, nonCSSHint);
+        return;
+    }
+    take(id, nonCSSHint);
+    for (CSSPropertyEntry& entry : entries)
+        replace(std::move(entry));
+    markNodeChanged();
+}
+
+void CSSStyleDeclarationImpl::replace(CSSPropertyEntry entry)
+{
+    take(entry.id, entry.nonCSSHint);
+    m_entries.push_back(std::move(entry));
+}
+
+Ref<CSSValueImpl> CSSStyleDeclarationImpl::take(CSSProperty id, bool nonCSSHint)
+{
+    const auto found = std::ranges::find_if(
+        m_entries, [=](const CSSPropertyEntry& entry) { return entry.id == id && entry.nonCSSHint == nonCSSHint; });
+    if (found == m_entries.end())
+        return nullptr;
+    Ref<CSSValueImpl> value = std::move(found->value);
+    m_entries.erase(found);
+    return value;
+}
+
+void CSSStyleDeclarationImpl::markNodeChanged()
+{
+    if (m_node)
+        m_node->setChanged(true);
+}
+
+} // namespace DOM

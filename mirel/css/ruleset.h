@@ -1,0 +1,71 @@
+// The style rules of the sheets of one origin, flattened and indexed so that styling an element tests few selectors.
+#pragma once
+
+#include "mirel/css/cssstyleruleimpl.h"
+#include "mirel/rendering/styletypes.h"
+
+#include <QHash>
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace DOM {
+class ElementImpl;
+class StyleSheetImpl;
+} // namespace DOM
+
+namespace mirel {
+
+// Where an entry comes from, in the order of the cascade.
+enum class Source : uint8_t { Default, User, Hint, Author, Inline, AuthorImportant, InlineImportant, UserImportant };
+
+// One declaration entry and its place in the cascade. Entries of a higher rank are applied later, and so win.
+struct CSSOrderedProperty {
+    CSSOrderedProperty(
+        const DOM::CSSPropertyEntry& entry, Source regular, Source important, uint32_t specificity, uint32_t position);
+
+    uint64_t rank;
+    DOM::CSSProperty id;
+    Ref<DOM::CSSValueImpl> value;
+};
+
+class RuleSet {
+public:
+    // A distinct selector, with the entries of all the rules that have it.
+    struct Selection {
+        const DOM::CSSSelector* selector = nullptr;
+        int states = 0; // The StyleSelector::State bits that the element must have.
+        PseudoId pseudoId = PseudoId::NOPSEUDO;
+        std::vector<CSSOrderedProperty> entries;
+    };
+
+    RuleSet(std::span<const Ref<DOM::StyleSheetImpl>> sheets, Source regular, Source important);
+
+    // Appends the selections that fit the element, whatever states they ask for.
+    void collect(const DOM::ElementImpl& element, Qt::CaseSensitivity sensitivity,
+        std::vector<const Selection*>& selections) const;
+
+private:
+    struct SelectorHash {
+        size_t operator()(const DOM::CSSSelector* selector) const { return qHash(*selector); }
+    };
+    struct SelectorEquality {
+        bool operator()(const DOM::CSSSelector* a, const DOM::CSSSelector* b) const { return *a == *b; }
+    };
+
+    void appendSheet(const DOM::StyleSheetImpl& sheet);
+    void appendRule(DOM::CSSStyleRuleImpl& rule);
+    Selection& selectionFor(const DOM::CSSSelector& selector);
+
+    const Source m_regular;
+    const Source m_important;
+    uint32_t m_entryCount = 0;
+    std::vector<Ref<DOM::CSSStyleRuleImpl>> m_rules; // They own the selectors.
+    std::unordered_map<const DOM::CSSSelector*, Selection, SelectorHash, SelectorEquality> m_selections;
+    // By the hash of the id, else a class, else the tag that the styled element must have.
+    QHash<size_t, std::vector<const Selection*>> m_buckets;
+};
+
+} // namespace mirel

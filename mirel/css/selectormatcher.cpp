@@ -1,0 +1,129 @@
+#include "mirel/css/selectormatcher.h"
+
+#include "mirel/dom-core/elementimpl.h"
+
+#include <span>
+
+using namespace DOM;
+
+namespace mirel {
+
+namespace {
+
+using Chain = std::span<const SimpleSelector>;
+using Pseudo = SimpleSelector::Pseudo;
+
+enum class Outcome {
+    Matches,
+    FailsHere,
+    // The walk reached the root, so starting from a farther ancestor cannot help. Without this, backtracking would
+    // take exponential time.
+    FailsEverywhere,
+};
+
+const ElementImpl* parentElement(const ElementImpl& element)
+{
+    const NodeImpl* parent = element.parentNode();
+    return parent && parent->isElementNode() ? static_cast<const ElementImpl*>(parent) : nullptr;
+}
+
+const ElementImpl* previousElement(const ElementImpl& element)
+{
+    const NodeImpl* sibling = element.previousSibling();
+    while (sibling && !sibling->isElementNode())
+        sibling = sibling->previousSibling();
+    return static_cast<const ElementImpl*>(sibling);
+}
+
+bool isEqual(QStringView a, QStringView b, Qt::CaseSensitivity sensitivity)
+{
+    return a.size() == b.size() && a.compare(b, sensitivity) == 0;
+}
+
+bool containsWord(QStringView list, QStringView wanted, Qt::CaseSensitivity sensitivity)
+{
+    for (QStringView word = takeWord(list); !word.isEmpty(); word = takeWord(list)) {
+        if (isEqual(word, wanted, sensitivity))
+            return true;
+    }
+    return false;
+}
+
+bool checkAttribute(const SimpleSelector& simple, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
+{
+    const DOMString attribute
+        = simple.attr == AttrId::None ? element.getAttribute(simple.attrName) : element.getAttribute(simple.attr);
+    if (attribute.isNull())
+        return false;
+    const QStringView text = attribute.view();
+    switch (simple.match) {
+    case SimpleSelector::MatchExact:
+        return isEqual(text, simple.value, sensitivity);
+    case SimpleSelector::MatchWord:
+        return containsWord(text, simple.value, sensitivity);
+    case SimpleSelector::MatchHyphen:
+        return text.startsWith(simple.value, sensitivity)
+            && (text.size() == simple.value.size() || text[simple.value.size()] == u'-');
+    default:
+        return true;
+    }
+}
+
+bool checkPseudo(Pseudo pseudo, const ElementImpl& element)
+{
+    switch (pseudo) {
+    case Pseudo::FirstChild:
+        return element.parentNode() && !previousElement(element);
+    case Pseudo::Link:
+    case Pseudo::Active:
+        return element.id() == TagId::A && element.hasAttribute(AttrId::Href);
+    case Pseudo::Visited: // No history of visits is kept.
+    case Pseudo::Unknown:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool checkOneSelector(const SimpleSelector& simple, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
+{
+    if (simple.unknownTag || (simple.tag && *simple.tag != element.id()))
+        return false;
+    if (simple.match == SimpleSelector::MatchNone)
+        return true;
+    if (simple.match == SimpleSelector::MatchPseudo)
+        return checkPseudo(simple.pseudo, element);
+    return checkAttribute(simple, element, sensitivity);
+}
+
+Outcome checkChain(Chain chain, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
+{
+    if (!checkOneSelector(chain.front(), element, sensitivity))
+        return Outcome::FailsHere;
+    const Chain rest = chain.subspan(1);
+    if (rest.empty())
+        return Outcome::Matches;
+
+    const SimpleSelector::Relation relation = chain.front().relation;
+    if (relation == SimpleSelector::Self)
+        return checkChain(rest, element, sensitivity);
+    if (relation == SimpleSelector::Preceding) {
+        const ElementImpl* sibling = previousElement(element);
+        return sibling ? checkChain(rest, *sibling, sensitivity) : Outcome::FailsHere;
+    }
+    for (const ElementImpl* ancestor = parentElement(element); ancestor; ancestor = parentElement(*ancestor)) {
+        const Outcome outcome = checkChain(rest, *ancestor, sensitivity);
+        if (outcome != Outcome::FailsHere || relation == SimpleSelector::Parent)
+            return outcome;
+    }
+    return Outcome::FailsEverywhere;
+}
+
+} // namespace
+
+bool checkSelector(const CSSSelector& selector, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
+{
+    return checkChain(selector.chain, element, sensitivity) == Outcome::Matches;
+}
+
+} // namespace mirel

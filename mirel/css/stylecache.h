@@ -1,0 +1,41 @@
+// Remembers computed styles, so that elements with the same parent style, matching rules and inline entries skip the
+// cascade and share their records. Parents that came from here share theirs too, so cousins find each other.
+#pragma once
+
+#include "mirel/css/ruleset.h"
+#include "mirel/dom-core/domshared.h"
+
+#include <QHash>
+
+#include <span>
+#include <string>
+
+namespace mirel {
+
+class RenderStyle;
+
+class StyleCache {
+public:
+    StyleCache();
+    ~StyleCache();
+
+    // A copy of the style that was stored for these inputs, or null. Only the inline declaration may be null.
+    Ref<RenderStyle> find(const RenderStyle& parent, std::span<const RuleSet::Selection* const> selections,
+        const DOM::CSSStyleDeclarationImpl* inlineStyle);
+    // Stores the result for the inputs of the find() that has just failed.
+    void store(const RenderStyle& parent, const RenderStyle& style);
+
+private:
+    // The styles are private copies: they keep the records alive and, being sharers, unchanged.
+    struct Entry {
+        std::string key;
+        Ref<RenderStyle> parent;
+        Ref<RenderStyle> style;
+    };
+
+    QHash<size_t, Entry> m_entries;
+    std::string m_key;
+    size_t m_hash = 0;
+};
+
+} // namespace mirel
