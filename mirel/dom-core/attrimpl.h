@@ -88,8 +88,6 @@ public:
     void detachFromElement();
 
 private:
-    Ref<AttrImpl> remove(AttrImpl* attr);
-
     ElementImpl* m_element;
     std::vector<Ref<AttrImpl>> m_attrs;
 };

@@ -180,6 +180,9 @@ public:
 
     void addListenerType(ListenerType type) { m_listenerTypes |= static_cast<uint8_t>(type); }
     bool hasListenerType(ListenerType type) const { return m_listenerTypes & static_cast<uint8_t>(type); }
+    bool hasMutationListeners() const { return m_listenerTypes != 0; }
+    // No events are sent in a document that is going away.
+    bool isBeingDestroyed() const { return m_beingDestroyed; }
 
     void attachNodeIterator(NodeIteratorImpl* iterator);
     void detachNodeIterator(NodeIteratorImpl* iterator);
@@ -196,7 +199,6 @@ protected:
     virtual std::unique_ptr<mirel::Tokenizer> createTokenizer();
 
 private:
-    friend class ElementImpl;
     friend class NodeImpl;
 
     // The elements with an ID, as far as the tree has been searched since it last changed.
@@ -210,9 +212,10 @@ private:
     void collectStyleSheets();
     void scheduleUpdate();
     void queueChangedNode(NodeImpl* node);
+    void restyleEverything(bool force);
     void restyleChangedNodes();
-    Ref<mirel::RenderStyle> createRootStyle() const;
-    void forgetElement(ElementImpl* element);
+    void updateRootStyle();
+    void dropFocusWithin(const NodeImpl* subtree);
 
     QPointer<QObject> m_view;
     std::unique_ptr<mirel::DocLoader> m_docLoader;
@@ -226,6 +229,7 @@ private:
     ParseMode m_parseMode = ParseMode::Strict;
     uint8_t m_listenerTypes = 0;
     bool m_visuallyOrdered = false;
+    bool m_beingDestroyed = false;
 
     std::unique_ptr<mirel::CSSStyleSelector> m_styleSelector;
     Ref<StyleSheetListImpl> m_styleSheets;
@@ -233,11 +237,11 @@ private:
     Ref<CSSStyleSheetImpl> m_elementSheet;
     std::deque<WeakPtr<NodeImpl>> m_changedNodes;
     bool m_sheetListStale = false;
-    bool m_selectorStale = false;
+    bool m_styleSelectorStale = false;
     bool m_needsFullRestyle = false;
     bool m_updatingRendering = false;
 
-    ElementImpl* m_focusNode = nullptr;
+    WeakPtr<ElementImpl> m_focusNode;
     uint32_t m_focusChangeCount = 0;
     std::vector<WeakPtr<ElementImpl>> m_stateElements;
     QStringList m_restoreState;

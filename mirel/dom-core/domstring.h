@@ -24,6 +24,7 @@ public:
     DOMStringImpl() = default;
     DOMStringImpl(const QChar* characters, uint32_t length);
     explicit DOMStringImpl(QStringView text);
+    explicit DOMStringImpl(QLatin1StringView text);
     explicit DOMStringImpl(const char* latin1);
     explicit DOMStringImpl(const QChar& character);
 

@@ -94,7 +94,6 @@ private:
 
     // A new element of the same class, name and namespace.
     virtual Ref<ElementImpl> createEmptyCopy() const;
-    bool mergeFollowingText(NodeImpl* text, int& exceptioncode);
 
     Ref<NamedAttrMapImpl> m_attrMap;
     Ref<CSSStyleDeclarationImpl> m_styleDecl;

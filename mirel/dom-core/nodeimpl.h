@@ -181,7 +181,7 @@ public:
     // The imports of the node's sheet have arrived.
     virtual void sheetLoaded() {}
 
-    // Geometry, in document coordinates. (tx, ty) is the position of the box that the node's renderer lies in.
+    // Geometry, in document coordinates. (tx, ty) is the position of the parent node's renderer.
     virtual QRect getRect() const;
     virtual void getCursor(int offset, int& x, int& y, int& height);
     // The hit test: whether the point is inside the node or one of its descendants.
@@ -218,12 +218,16 @@ public:
 protected:
     NodeImpl(DocumentPtr* document, NodeType type, TagId id = TagId::None);
 
+    // The position of this node's renderer or of one above it, given that of the parent node's renderer.
+    QPoint positionOf(const mirel::RenderObject* box, QPoint parentPosition) const;
+
 private:
     friend class DocumentImpl;
+    friend class ElementImpl;
     friend class NodeBaseImpl;
     friend class XMLElementImpl;
 
-    void queueForUpdate();
+    void queueIfChanged();
 
     Ref<DocumentPtr> m_document;
     mirel::RenderObject* m_renderer = nullptr;
@@ -351,6 +355,7 @@ private:
     void link(NodeImpl* child, NodeImpl* next);
     void unlink(NodeImpl* child);
     void takeOut(NodeImpl* child);
+    void detachRemovedChild(NodeImpl* child);
     void finishMutation();
     void dispatchChildInsertedEvents(NodeImpl* child);
     void dispatchChildRemovalEvents(NodeImpl* child);

@@ -179,6 +179,8 @@ bool NodeImpl::dispatchEvent(EventImpl* event, int& exceptioncode)
 bool NodeImpl::dispatchGenericEvent(EventImpl* event, int&)
 {
     const Ref protectedEvent(event);
+    if (document() && document()->isBeingDestroyed())
+        return true;
     const Ref holder(docPtr());
     propagate(pathFrom(this), *event);
     updateRenderingAfterDispatch(holder);

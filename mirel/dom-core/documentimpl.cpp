@@ -1,0 +1,281 @@
+#include "mirel/dom-core/documentimpl.h"
+
+#include "mirel/css/cssstyleselector.h"
+#include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/css/stylesheetlistimpl.h"
+#include "mirel/dom-api/domexception.h"
+#include "mirel/dom-core/documentfragmentimpl.h"
+#include "mirel/dom-core/documenttypeimpl.h"
+#include "mirel/dom-core/domimplementationimpl.h"
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/dom-core/entityimpl.h"
+#include "mirel/dom-core/eventimpl.h"
+#include "mirel/dom-core/nodefilterimpl.h"
+#include "mirel/dom-core/nodeiteratorimpl.h"
+#include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/dom-core/processinginstructionimpl.h"
+#include "mirel/dom-core/rangeimpl.h"
+#include "mirel/dom-core/textimpl.h"
+#include "mirel/dom-core/treewalkerimpl.h"
+#include "mirel/html/htmlelementfactory.h"
+#include "mirel/html/htmlelementimpl.h"
+#include "mirel/html/tokenizer.h"
+#include "mirel/loader/docloader.h"
+#include "mirel/mirel_part.h"
+#include "mirel/mirel_view.h"
+#include "vylcore/vurl.h"
+
+#include <limits>
+
+namespace DOM {
+
+namespace {
+
+constexpr char xhtmlNamespace[] = "http://www.w3.org/1999/xhtml";
+
+constexpr size_t firstForeignId = static_cast<size_t>(TagId::FirstForeign);
+// Shared by all the names that come after the identifiers have run out.
+constexpr size_t lastForeignId = std::numeric_limits<uint16_t>::max();
+
+} // namespace
+
+DocumentImpl::DocumentImpl(MirelView* view)
+    : NodeBaseImpl(new DocumentPtr, NodeType::Document)
+    , m_view(view)
+    , m_docLoader(std::make_unique<mirel::DocLoader>(part()))
+    , m_doctype(makeRef<DocumentTypeImpl>(docPtr()))
+    , m_implementation(makeRef<DOMImplementationImpl>())
+    , m_defaultView(makeRef<AbstractViewImpl>(docPtr()))
+    , m_styleSheets(makeRef<StyleSheetListImpl>())
+{
+    docPtr()->m_document = this;
+    if (view)
+        setPaintDevice(view);
+}
+
+DocumentImpl::~DocumentImpl()
+{
+    // Without a count, the first Ref that the tear-down takes and drops would delete the document again.
+    ref();
+    m_beingDestroyed = true;
+    discardTokenizer();
+    DocumentImpl::detach();
+    clearWeakPointers();
+    docPtr()->m_document = nullptr;
+}
+
+Ref<NodeImpl> DocumentImpl::cloneNode(bool, int& exceptioncode)
+{
+    exceptioncode = DOMException::NOT_SUPPORTED_ERR;
+    return nullptr;
+}
+
+// Not the document type node, which has no links for a place in a child list.
+bool DocumentImpl::childTypeAllowed(NodeType type) const
+{
+    return type == NodeType::Element || type == NodeType::ProcessingInstruction || type == NodeType::Comment;
+}
+
+ElementImpl* DocumentImpl::documentElement() const
+{
+    NodeImpl* child = firstChild();
+    while (child && !child->isElementNode())
+        child = child->nextSibling();
+    return static_cast<ElementImpl*>(child);
+}
+
+MirelView* DocumentImpl::view() const
+{
+    return static_cast<MirelView*>(m_view.data());
+}
+
+MirelPart* DocumentImpl::part() const
+{
+    return m_view ? view()->part() : nullptr;
+}
+
+DOMString DocumentImpl::baseURL() const
+{
+    const VURL base = part() ? part()->baseURL() : VURL();
+    return base.isEmpty() ? m_url : DOMString(base.url());
+}
+
+Ref<ElementImpl> DocumentImpl::createElement(const DOMString& tagName)
+{
+    return makeRef<XMLElementImpl>(docPtr(), tagName);
+}
+
+Ref<ElementImpl> DocumentImpl::createElementNS(const DOMString& namespaceURI, const DOMString& qualifiedName)
+{
+    if (namespaceURI == xhtmlNamespace) {
+        const int colon = qualifiedName.find(u':');
+        const DOMString localName = colon > 0 ? DOMString(qualifiedName.view().sliced(colon + 1)) : qualifiedName;
+        if (Ref<ElementImpl> element = createHTMLElement(localName))
+            return element;
+    }
+    return makeRef<XMLElementImpl>(docPtr(), qualifiedName, namespaceURI);
+}
+
+Ref<ElementImpl> DocumentImpl::createHTMLElement(const DOMString& tagName)
+{
+    const TagId tag = mirel::findTag(tagName.view());
+    if (!isHTMLTag(tag) || !isCreatableByName(tag))
+        return nullptr;
+    return DOM::createHTMLElement(docPtr(), tag);
+}
+
+Ref<TextImpl> DocumentImpl::createTextNode(const DOMString& data)
+{
+    return makeRef<TextImpl>(docPtr(), data);
+}
+
+Ref<CommentImpl> DocumentImpl::createComment(const DOMString& data)
+{
+    return makeRef<CommentImpl>(docPtr(), data);
+}
+
+Ref<CDATASectionImpl> DocumentImpl::createCDATASection(const DOMString& data)
+{
+    return makeRef<CDATASectionImpl>(docPtr(), data);
+}
+
+Ref<ProcessingInstructionImpl> DocumentImpl::createProcessingInstruction(const DOMString& target, const DOMString& data)
+{
+    return makeRef<ProcessingInstructionImpl>(docPtr(), target, data);
+}
+
+Ref<AttrImpl> DocumentImpl::createAttribute(const DOMString& name)
+{
+    return makeRef<AttrImpl>(name, "", docPtr());
+}
+
+Ref<AttrImpl> DocumentImpl::createAttributeNS(const DOMString&, const DOMString&)
+{
+    return nullptr;
+}
+
+Ref<EntityReferenceImpl> DocumentImpl::createEntityReference(const DOMString& name)
+{
+    return makeRef<EntityReferenceImpl>(docPtr(), name);
+}
+
+Ref<DocumentFragmentImpl> DocumentImpl::createDocumentFragment()
+{
+    return makeRef<DocumentFragmentImpl>(docPtr());
+}
+
+Ref<RangeImpl> DocumentImpl::createRange()
+{
+    return makeRef<RangeImpl>(docPtr());
+}
+
+Ref<NodeIteratorImpl> DocumentImpl::createNodeIterator(
+    NodeImpl* root, uint32_t whatToShow, NodeFilterImpl* filter, bool expandEntityReferences, int& exceptioncode)
+{
+    if (!root) {
+        exceptioncode = DOMException::NOT_SUPPORTED_ERR;
+        return nullptr;
+    }
+    return makeRef<NodeIteratorImpl>(root, whatToShow, filter, expandEntityReferences);
+}
+
+Ref<TreeWalkerImpl> DocumentImpl::createTreeWalker(
+    NodeImpl* root, uint32_t whatToShow, NodeFilterImpl* filter, bool /*expandEntityReferences*/)
+{
+    return makeRef<TreeWalkerImpl>(root, whatToShow, filter);
+}
+
+Ref<EventImpl> DocumentImpl::createEvent(const DOMString& moduleName, int& exceptioncode)
+{
+    if (moduleName == "UIEvents")
+        return makeRef<UIEventImpl>();
+    if (moduleName == "MouseEvents")
+        return makeRef<MouseEventImpl>();
+    if (moduleName == "MutationEvents")
+        return makeRef<MutationEventImpl>();
+    if (moduleName == "HTMLEvents")
+        return makeRef<EventImpl>();
+    exceptioncode = DOMException::NOT_SUPPORTED_ERR;
+    return nullptr;
+}
+
+// The search goes on from where the last one ended, so a tree that stands still is walked once at most.
+ElementImpl* DocumentImpl::getElementById(const DOMString& id)
+{
+    if (m_idIndex.treeVersion != docPtr()->treeVersion())
+        m_idIndex = { docPtr()->treeVersion(), {}, firstChild() };
+    if (ElementImpl* known = m_idIndex.elements.value(id.string()))
+        return known;
+
+    while (NodeImpl* node = m_idIndex.nextNode) {
+        m_idIndex.nextNode = node->traverseNextNode();
+        if (!node->isElementNode())
+            continue;
+        auto* element = static_cast<ElementImpl*>(node);
+        const AttrImpl* attr = element->getAttributeNode(AttrId::Id);
+        if (!attr)
+            continue;
+        if (ElementImpl*& first = m_idIndex.elements[attr->value().string()]; !first)
+            first = element;
+        if (attr->value() == id)
+            return element;
+    }
+    return nullptr;
+}
+
+ElementImpl* DocumentImpl::findElement(TagId tag) const
+{
+    NodeImpl* node = firstChild();
+    while (node && !node->hasTag(tag))
+        node = node->traverseNextNode();
+    return static_cast<ElementImpl*>(node);
+}
+
+Ref<NodeListImpl> DocumentImpl::getElementsByTagName(const DOMString& name)
+{
+    return makeRef<TagNodeListImpl>(this, name);
+}
+
+TagId DocumentImpl::elementId(const DOMString& name)
+{
+    if (const TagId tag = mirel::findTag(name.view()); tag != TagId::None && name.implementation()->isLower())
+        return tag;
+
+    const QString key = name.string();
+    if (const TagId known = m_elementIds.value(key, TagId::None); known != TagId::None)
+        return known;
+    const size_t id = firstForeignId + m_elementNames.size();
+    if (id < lastForeignId) {
+        m_elementNames.push_back(name);
+        m_elementIds.insert(key, static_cast<TagId>(id));
+    }
+    return static_cast<TagId>(id);
+}
+
+DOMString DocumentImpl::elementName(TagId id) const
+{
+    if (!isForeignTag(id))
+        return QString(tagName(id)).toLower();
+    const size_t index = static_cast<size_t>(id) - firstForeignId;
+    return index < m_elementNames.size() ? m_elementNames[index] : DOMString();
+}
+
+void DocumentImpl::attachNodeIterator(NodeIteratorImpl* iterator)
+{
+    m_nodeIterators.push_back(iterator);
+}
+
+void DocumentImpl::detachNodeIterator(NodeIteratorImpl* iterator)
+{
+    std::erase(m_nodeIterators, iterator);
+}
+
+void DocumentImpl::notifyBeforeNodeRemoval(NodeImpl* node)
+{
+    // By index: an iterator lets go of nodes, and what dies with them may be another iterator.
+    for (size_t i = 0; i < m_nodeIterators.size(); ++i)
+        m_nodeIterators[i]->notifyBeforeNodeRemoval(node);
+    dropFocusWithin(node);
+}
+
+} // namespace DOM

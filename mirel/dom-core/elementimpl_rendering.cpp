@@ -1,0 +1,176 @@
+// An element's style and renderer, and finding what lies under the mouse.
+#include "mirel/css/cssstyleselector.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/rendering/renderobject.h"
+#include "mirel/rendering/renderstyle.h"
+
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <utility>
+
+using mirel::RenderObject;
+using mirel::RenderStyle;
+using mirel::StyleSelector;
+
+namespace DOM {
+
+namespace {
+
+// Text and inline elements run along the lines of their block; it is their leaves that are hit.
+bool boxContains(const RenderObject& renderer, QPoint position, int x, int y)
+{
+    if (renderer.isInlineContent() && renderer.firstChild() && !renderer.isFloating())
+        return false;
+    return renderer.containsPoint(x, y, position.x(), position.y())
+        && renderer.style()->visiblity() != mirel::EVisiblity::Hidden;
+}
+
+// A renderer that its parent has refused is not on the page.
+bool isOnPage(const NodeImpl& node)
+{
+    return node.renderer() && node.renderer()->parent();
+}
+
+} // namespace
+
+void ElementImpl::attach()
+{
+    if (!renderer() && document()) {
+        computeStyle();
+        if (parentNode() && parentNode()->renderer() && style()->display() != mirel::EDisplay::None)
+            insertRenderer(createRenderer());
+    }
+    NodeBaseImpl::attach();
+}
+
+void ElementImpl::detach()
+{
+    NodeBaseImpl::detach();
+    if (!attached() && renderer())
+        std::exchange(m_renderer, nullptr)->detach();
+}
+
+RenderObject* ElementImpl::createRenderer()
+{
+    return RenderObject::createObject(this);
+}
+
+void ElementImpl::computeStyle()
+{
+    if (!document())
+        return;
+    // The first style takes in all that has changed so far.
+    if (!attached())
+        m_changed = false;
+    const int state = (mouseInside() ? StyleSelector::Hover : 0) | (focused() ? StyleSelector::Focus : 0)
+        | (active() ? StyleSelector::Active : 0);
+    setStyle(document()->styleSelector()->styleForElement(this, state));
+}
+
+void ElementImpl::insertRenderer(RenderObject* newRenderer)
+{
+    setRenderer(newRenderer);
+    if (newRenderer && parentNode() && parentNode()->renderer())
+        parentNode()->renderer()->addChild(newRenderer, nextRenderer());
+}
+
+void ElementImpl::recalcStyle()
+{
+    if (!attached() || !style())
+        return;
+    const Ref self(this);
+    const Ref<RenderStyle> oldStyle = style();
+    computeStyle();
+
+    if (style()->needsNewRenderer(*oldStyle)) {
+        detach();
+        if (!attached() && parentNode() && parentNode()->attached())
+            attach();
+        return;
+    }
+    if (renderer())
+        renderer()->setStyle(style());
+    forEachChild([](NodeImpl& child) { child.recalcStyle(); });
+}
+
+void ElementImpl::setFocus(bool focused)
+{
+    NodeBaseImpl::setFocus(focused);
+    applyChanges(true, false);
+}
+
+void ElementImpl::setActive(bool active)
+{
+    NodeBaseImpl::setActive(active);
+    applyChanges(true, false);
+}
+
+bool ElementImpl::isInline() const
+{
+    return style() && style()->display() == mirel::EDisplay::Inline;
+}
+
+bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)
+{
+    if (!isOnPage(*this))
+        return false;
+
+    const QPoint position = positionOf(renderer(), { tx, ty });
+    const QScopedValueRollback level(event->currentZIndex);
+    if (renderer()->isPositioned())
+        event->currentZIndex = std::max(event->currentZIndex, renderer()->style()->zIndex());
+
+    bool inside = boxContains(*renderer(), position, x, y) && event->acceptHit(this, tx, ty);
+    forEachChild([&](NodeImpl& child) { inside |= child.prepareMouseEvent(x, y, position.x(), position.y(), event); });
+    updateMouseState(inside, *event);
+    return inside;
+}
+
+void ElementImpl::updateMouseState(bool inside, const MouseEvent& event)
+{
+    if (!event.updatesState)
+        return;
+    const bool wasInside = mouseInside();
+    const bool wasActive = active();
+    setMouseInside(inside);
+    if (!inside || event.type == MouseEventType::Release)
+        m_active = false;
+    else if (event.type == MouseEventType::Press)
+        m_active = true;
+
+    if (style() && ((inside != wasInside && style()->hasHover()) || (active() != wasActive && style()->hasActive())))
+        applyChanges(true, false);
+}
+
+SelectionPoint ElementImpl::findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset)
+{
+    if (!isOnPage(*this))
+        return SelectionPoint::After;
+
+    const QPoint position = positionOf(renderer(), { tx, ty });
+    Ref<NodeImpl> lastNode;
+    int lastOffset = 0;
+    SelectionPoint result = SelectionPoint::After;
+    for (NodeImpl* child = firstChild(); child && result == SelectionPoint::After; child = child->nextSibling()) {
+        if (!child->renderer())
+            continue;
+        Ref<NodeImpl> childNode;
+        int childOffset = 0;
+        result = child->findSelectionNode(x, y, position.x(), position.y(), childNode, childOffset);
+        if (result != SelectionPoint::Before && childNode) {
+            lastNode = childNode;
+            lastOffset = childOffset;
+        }
+    }
+    if (result == SelectionPoint::Before && !lastNode)
+        return result;
+
+    // A point between two children counts as the end of the earlier one.
+    node = lastNode;
+    offset = lastOffset;
+    return result == SelectionPoint::After ? result : SelectionPoint::Inside;
+}
+
+} // namespace DOM

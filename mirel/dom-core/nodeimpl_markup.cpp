@@ -1,0 +1,123 @@
+// A subtree as text: markup, and the dump for debugging.
+#include "dropin/vdebug.h"
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/dom-core/nodeimpl.h"
+
+using namespace Qt::StringLiterals;
+
+namespace DOM {
+
+namespace {
+
+enum class Escape { Nothing, Text, AttributeValue };
+
+void writeEscaped(QString& out, const DOMString& text, Escape escape)
+{
+    if (escape == Escape::Nothing) {
+        out += text.view();
+        return;
+    }
+    for (const QChar character : text.view()) {
+        if (character == u'&')
+            out += "&amp;"_L1;
+        else if (character == u'<' && escape == Escape::Text)
+            out += "&lt;"_L1;
+        else if (character == u'>' && escape == Escape::Text)
+            out += "&gt;"_L1;
+        else if (character == u'"' && escape == Escape::AttributeValue)
+            out += "&quot;"_L1;
+        else
+            out += character;
+    }
+}
+
+// The start tag without its closing bracket.
+void openTag(QString& out, const NodeImpl& node, Escape escape)
+{
+    out += u'<';
+    out += node.nodeName().view();
+    const NamedAttrMapImpl* map = node.isElementNode() ? static_cast<const ElementImpl&>(node).attributeMap() : nullptr;
+    if (!map)
+        return;
+    for (const Ref<AttrImpl>& attr : *map) {
+        out += u' ';
+        out += attr->name().view();
+        out += "=\""_L1;
+        writeEscaped(out, attr->value(), escape);
+        out += u'"';
+    }
+}
+
+QString endTagLine(const NodeImpl& node)
+{
+    return "</%1>\n"_L1.arg(node.nodeName().view());
+}
+
+bool isMarkup(const NodeImpl* node)
+{
+    return node && node->nodeType() != NodeType::Text;
+}
+
+void writeChildren(QString& out, const NodeImpl& parent);
+
+void writeTag(QString& out, const NodeImpl& node)
+{
+    openTag(out, node, Escape::AttributeValue);
+    const bool needsEndTag = node.isHTMLElement() && endTagKind(node.id()) != TagKind::Forbidden;
+    if (!node.hasChildNodes() && !needsEndTag) {
+        out += " />\n"_L1;
+        return;
+    }
+    out += node.hasChildNodes() && isMarkup(node.nextSibling()) ? ">\n"_L1 : ">"_L1;
+    writeChildren(out, node);
+    out += endTagLine(node);
+}
+
+void writeChildren(QString& out, const NodeImpl& parent)
+{
+    const Escape textEscape
+        = parent.hasTag(TagId::Script) || parent.hasTag(TagId::Style) ? Escape::Nothing : Escape::Text;
+    for (const NodeImpl* child = parent.firstChild(); child; child = child->nextSibling()) {
+        if (!isMarkup(child)) {
+            writeEscaped(out, child->nodeValue(), textEscape);
+            continue;
+        }
+        if (isMarkup(child->previousSibling()))
+            out += "    "_L1;
+        if (child->nodeType() == NodeType::Comment)
+            out += "<!--%1-->\n"_L1.arg(child->nodeValue().view());
+        else if (child->nodeType() == NodeType::CDATASection)
+            out += "<![CDATA[%1]]>\n"_L1.arg(child->nodeValue().view());
+        else
+            writeTag(out, *child);
+    }
+}
+
+} // namespace
+
+QString NodeImpl::toHTML() const
+{
+    QString markup = u""_s;
+    writeChildren(markup, *this);
+    return markup;
+}
+
+void NodeImpl::printTree(int indent)
+{
+    const QString indentation(indent, u' ');
+    QString line = indentation;
+    if (isElementNode()) {
+        openTag(line, *this, Escape::Nothing);
+        line += hasChildNodes() ? ">\n"_L1 : " />\n"_L1;
+    } else {
+        line += "'%1'\n"_L1.arg(nodeValue().view());
+    }
+    vdDebug() << line;
+
+    for (NodeImpl* child = firstChild(); child; child = child->nextSibling())
+        child->printTree(indent + 2);
+    if (isElementNode() && hasChildNodes())
+        vdDebug() << indentation << endTagLine(*this);
+}
+
+} // namespace DOM

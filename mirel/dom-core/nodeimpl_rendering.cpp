@@ -1,0 +1,222 @@
+// A subtree and its renderers: attaching, detaching, applying changes, and where a node is on the page.
+#include "mirel/dom-core/nodeimpl.h"
+#include "mirel/rendering/renderbox.h"
+#include "mirel/rendering/rendertext.h"
+
+#include <algorithm>
+#include <vector>
+
+using mirel::RenderObject;
+using mirel::RenderText;
+
+namespace DOM {
+
+namespace {
+
+// A removed child whose detach() is still running, so that its renderer still lies in that of its former parent.
+struct LeavingChild {
+    const NodeImpl* formerParent;
+    NodeImpl* child;
+};
+
+std::vector<LeavingChild> leavingChildren;
+
+void detachIfNeeded(NodeImpl& node)
+{
+    if (node.attached() || node.renderer())
+        node.detach();
+}
+
+QPoint absolutePositionOf(const RenderObject* renderer)
+{
+    QPoint position;
+    if (renderer)
+        renderer->absolutePosition(position.rx(), position.ry());
+    return position;
+}
+
+const RenderObject* traverseBackward(const RenderObject* renderer)
+{
+    if (renderer->lastChild())
+        return renderer->lastChild();
+    while (renderer && !renderer->previousSibling())
+        renderer = renderer->parent();
+    return renderer ? renderer->previousSibling() : nullptr;
+}
+
+// The upper left corner of a text or of a replaced box.
+QPoint cornerOfLeaf(const RenderObject* leaf)
+{
+    const int left = leaf->isText() ? static_cast<const RenderText*>(leaf)->minXPos() : leaf->xPos();
+    return absolutePositionOf(leaf->container()) + QPoint(left, leaf->yPos());
+}
+
+void repaintWithOutline(RenderObject* renderer, int outlineWidth)
+{
+    RenderObject* block = renderer->containingBlock();
+    if (!block || block == renderer) {
+        renderer->repaint();
+        return;
+    }
+    block->repaintRectangle(
+        -outlineWidth, -outlineWidth, block->width() + 2 * outlineWidth, block->height() + 2 * outlineWidth);
+}
+
+} // namespace
+
+RenderObject* NodeImpl::nextRenderer() const
+{
+    if (!parentNode() || parentNode()->m_attachingChildren)
+        return nullptr;
+    for (const NodeImpl* sibling = nextSibling(); sibling; sibling = sibling->nextSibling()) {
+        if (sibling->renderer() && sibling->renderer()->parent())
+            return sibling->renderer();
+    }
+    return nullptr;
+}
+
+QPoint NodeImpl::positionOf(const RenderObject* box, QPoint parentPosition) const
+{
+    const RenderObject* parentBox = parentNode() ? parentNode()->renderer() : nullptr;
+    QPoint offset;
+    for (; box && box != parentBox; box = box->parent()) {
+        if (box->isPositioned() || box->isRelPositioned())
+            return absolutePositionOf(box) + offset;
+        if (!box->isInlineContent())
+            offset += QPoint(box->xPos(), box->yPos());
+        if (box->isTableCell())
+            offset.ry() += static_cast<const mirel::RenderBox*>(box)->borderTopExtra();
+    }
+    return box ? parentPosition + offset : offset;
+}
+
+QRect NodeImpl::getRect() const
+{
+    QPoint position;
+    if (!m_renderer || !m_renderer->absolutePosition(position.rx(), position.ry()))
+        return {};
+    return { position, m_renderer->size() };
+}
+
+void NodeImpl::getCursor(int offset, int& x, int& y, int& height)
+{
+    if (m_renderer)
+        m_renderer->cursorPos(offset, x, y, height);
+    else
+        x = y = height = -1;
+}
+
+void NodeBaseImpl::attach()
+{
+    m_attachingChildren = !attached();
+    NodeImpl::attach();
+    forEachChild([this](NodeImpl& child) {
+        if (attached())
+            child.attach();
+    });
+    m_attachingChildren = false;
+}
+
+// Afterwards no child has a renderer, even if scripts have run in between; or else they have attached this node anew.
+void NodeBaseImpl::detach()
+{
+    NodeImpl::detach();
+    for (const LeavingChild& leaving : std::vector(leavingChildren)) {
+        if (leaving.formerParent == this && !leaving.child->parentNode())
+            detachIfNeeded(*leaving.child);
+    }
+
+    uint64_t version = 0;
+    while (version != docPtr()->treeVersion()) {
+        version = docPtr()->treeVersion();
+        forEachChild([this](NodeImpl& child) {
+            if (!attached())
+                detachIfNeeded(child);
+        });
+    }
+}
+
+void NodeBaseImpl::detachRemovedChild(NodeImpl* child)
+{
+    leavingChildren.push_back({ this, child });
+    detachIfNeeded(*child);
+    leavingChildren.pop_back();
+}
+
+void NodeBaseImpl::applyChanges(bool top, bool force)
+{
+    force = force || changed();
+    setChanged(false);
+    if (!attached())
+        return;
+
+    const Ref self(this);
+    const auto outlineWidth = [this] { return style() ? style()->outlineWidth() : 0; };
+    const int oldOutlineWidth = outlineWidth();
+    if (top)
+        recalcStyle();
+    forEachChild([force](NodeImpl& child) { child.applyChanges(false, force); });
+
+    if (renderer() && force)
+        renderer()->updateSize();
+    else if (renderer() && top)
+        repaintWithOutline(renderer(), std::max(oldOutlineWidth, outlineWidth()));
+    setChanged(false);
+}
+
+QRect NodeBaseImpl::getRect() const
+{
+    QPoint first;
+    QPoint last;
+    const bool hasFirst = getUpperLeftCorner(first.rx(), first.ry());
+    if (!getLowerRightCorner(last.rx(), last.ry()))
+        last = first;
+    else if (!hasFirst)
+        first = last;
+    return { first.x(), first.y(), last.x() - first.x(), last.y() - first.y() };
+}
+
+bool NodeBaseImpl::getUpperLeftCorner(int& x, int& y) const
+{
+    const RenderObject* object = renderer();
+    if (!object)
+        return false;
+    if (!isInline() || object->isReplaced()) {
+        object->absolutePosition(x, y);
+        return true;
+    }
+
+    do
+        object = object->traverseNext();
+    while (object && !(object->isText() && !object->isBR()) && !object->isReplaced());
+    const QPoint corner = object ? cornerOfLeaf(object) : QPoint();
+    x = corner.x();
+    y = corner.y();
+    return object != nullptr;
+}
+
+bool NodeBaseImpl::getLowerRightCorner(int& x, int& y) const
+{
+    const RenderObject* object = renderer();
+    if (!object)
+        return false;
+
+    QPoint corner;
+    if (!isInline() || object->isReplaced()) {
+        corner = absolutePositionOf(object);
+    } else {
+        do
+            object = traverseBackward(object);
+        while (object && !object->isText() && !object->isReplaced());
+        if (!object) {
+            x = y = 0;
+            return false;
+        }
+        corner = cornerOfLeaf(object);
+    }
+    x = corner.x() + object->width();
+    y = corner.y() + object->height();
+    return true;
+}
+
+} // namespace DOM

@@ -1,0 +1,95 @@
+#include "mirel/dom-core/processinginstructionimpl.h"
+
+#include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/loader/cachedtext.h"
+#include "mirel/loader/docloader.h"
+
+#include <QXmlStreamReader>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace DOM {
+
+namespace {
+
+// Reads an instruction's data as the attributes of a tag. There are none if it is not well-formed.
+QXmlStreamAttributes readPseudoAttributes(const DOMString& data)
+{
+    QXmlStreamReader reader("<?xml version=\"1.0\"?><attrs %1 />"_L1.arg(data.view()));
+    reader.readNextStartElement();
+    const QXmlStreamAttributes attributes = reader.attributes();
+    while (!reader.atEnd())
+        reader.readNext();
+    return reader.hasError() ? QXmlStreamAttributes() : attributes;
+}
+
+} // namespace
+
+ProcessingInstructionImpl::ProcessingInstructionImpl(
+    DocumentPtr* document, const DOMString& target, const DOMString& data)
+    : NodeBaseImpl(document, NodeType::ProcessingInstruction)
+    , m_target(target)
+    , m_data(data)
+{
+}
+
+ProcessingInstructionImpl::~ProcessingInstructionImpl()
+{
+    cancelRequest();
+}
+
+void ProcessingInstructionImpl::checkStyleSheet()
+{
+    if (m_target != "xml-stylesheet" || !document())
+        return;
+    const QXmlStreamAttributes attributes = readPseudoAttributes(m_data);
+    const DOMString href(attributes.value("href"_L1));
+    if (attributes.value("type"_L1) != "text/css"_L1 || href.isEmpty())
+        return;
+
+    cancelRequest();
+    m_cachedSheet = document()->docLoader()->requestStyleSheet(href, document()->baseURL());
+    if (m_cachedSheet)
+        m_cachedSheet->ref(this);
+}
+
+StyleSheetImpl* ProcessingInstructionImpl::sheet() const
+{
+    return m_sheet;
+}
+
+void ProcessingInstructionImpl::sheetLoaded()
+{
+    if (document())
+        document()->createSelector();
+}
+
+void ProcessingInstructionImpl::setNodeValue(const DOMString& value, int& exceptioncode)
+{
+    exceptioncode = 0;
+    setData(value);
+}
+
+Ref<NodeImpl> ProcessingInstructionImpl::cloneNode(bool, int&)
+{
+    return makeRef<ProcessingInstructionImpl>(docPtr(), m_target, m_data);
+}
+
+void ProcessingInstructionImpl::setStyleSheet(const DOMString& url, const DOMString& text)
+{
+    m_sheet = makeRef<CSSStyleSheetImpl>(this, url);
+    m_sheet->parseString(text, true);
+    cancelRequest();
+    sheetLoaded();
+}
+
+void ProcessingInstructionImpl::cancelRequest()
+{
+    if (m_cachedSheet)
+        std::exchange(m_cachedSheet, nullptr)->deref(this);
+}
+
+} // namespace DOM
