@@ -29,7 +29,8 @@ public:
 
     // Lays the document out now.
     void layout();
-    // Asks for one layout and repaint soon, however often it is called; less often while the page is arriving.
+    // Asks for one layout and repaint soon, however often it is called. The root renderer spaces its calls out
+    // while the page is arriving, so a layout is also due whenever the root is not layouted().
     void scheduleLayout();
     bool isLayoutPending() const;
 

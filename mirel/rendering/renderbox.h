@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QRect>
 
+#include <optional>
+
 namespace mirel {
 
 class RenderBox : public RenderContainer {
@@ -93,6 +95,7 @@ protected:
 
 private:
     int availableWidth() const;
+    std::optional<int> percentHeightReference() const;
     void calcShrinkToFitWidths();
     int staticLeft() const;
     int staticTop() const;

@@ -43,7 +43,10 @@ protected:
 private:
     void insertIntoAnonymousTable(RenderObject* newChild, RenderObject* beforeChild);
     void insertBeforeWrapped(RenderObject* newChild, RenderObject* beforeChild);
+    void link(RenderObject* child, RenderObject* previous, RenderObject* next);
+    void join(RenderObject* previous, RenderObject* next);
     void childListChanged();
+    void indexChildren();
 
     RenderObject* m_first = nullptr;
     RenderObject* m_last = nullptr;

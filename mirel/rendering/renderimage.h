@@ -34,10 +34,9 @@ protected:
     bool usesImage(const CachedImage* image) const override;
 
 private:
-    bool takeIntrinsicSize(const QPixmap& pixmap);
+    void takeIntrinsicSize();
     bool sizeDependsOnPicture() const;
     void repaintPicture(const QRect& changed);
-    int decodedHeight() const;
     void printPlaceholder(QPainter* p, const QRect& content) const;
     void printAltText(QPainter* p, const QRect& content) const;
     void printPicture(QPainter* p, const QRect& content, const QRect& area);

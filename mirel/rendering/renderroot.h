@@ -38,8 +38,6 @@ public:
     void calcMinMaxWidth() override;
     void calcWidth() override;
     void calcHeight() override;
-    // Also to be called after scrolling, for the widgets in fixed boxes.
-    void placeWidgets();
 
     // As of the last layout; at least the size of the view, or of the page when printing.
     int docWidth() const;
@@ -69,6 +67,9 @@ private:
     void markStaleGeometry();
     void measureDocument();
     void startLayoutPause(int layoutTime);
+    void updateView();
+    void placeWidgets();
+    bool hasFixedBoxes() const;
 
     QPointer<MirelView> m_view;
     QSize m_printingSize { 0, 0 };

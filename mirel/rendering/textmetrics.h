@@ -69,9 +69,9 @@ private:
     const Glyph& glyph(char16_t character) const;
     Glyph measure(char16_t character) const;
     int shapedWidth(QStringView text) const;
-    void drawBlocks(QPainter* painter, int x, int baseline, QStringView text, Qt::LayoutDirection direction) const;
-    bool drawFromTable(QPainter* painter, int x, int baseline, QStringView text) const;
-    void drawShaped(QPainter* painter, int x, int baseline, QStringView text, Qt::LayoutDirection direction) const;
+    void drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
+    bool drawFromTable(QPainter* painter, QStringView text) const;
+    void drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
 
     static inline unsigned s_generation = 0;
 

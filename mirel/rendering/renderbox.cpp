@@ -1,0 +1,198 @@
+// The used sizes and margins of boxes in the normal flow, of floats and of replaced boxes.
+#include "mirel/rendering/renderbox.h"
+
+#include "mirel/rendering/renderflow.h"
+
+#include <algorithm>
+
+namespace mirel {
+
+namespace {
+
+bool isSpecified(Length length)
+{
+    return length.isFixed() || length.isPercent();
+}
+
+} // namespace
+
+void RenderBox::setStyle(RenderStyle* style)
+{
+    RenderContainer::setStyle(style);
+    const EPosition position = style->position();
+    setPositioned(position == EPosition::Absolute || position == EPosition::Fixed);
+    setFloating(!isPositioned() && style->isFloating());
+    setRelPositioned(!isFloating() && position == EPosition::Relative);
+}
+
+void RenderBox::close()
+{
+    setParsing(false);
+    updateSize();
+}
+
+void RenderBox::setPos(int x, int y)
+{
+    m_x = saturate(x);
+    m_y = saturate(y);
+}
+
+void RenderBox::position(int x, int y, int, int, int, bool, bool)
+{
+    setPos(x + m_marginLeft, y);
+}
+
+int RenderBox::lineHeight() const
+{
+    return isInlineContent() ? RenderContainer::lineHeight() : contentHeight();
+}
+
+int RenderBox::containingBlockWidth() const
+{
+    const bool besideFloats = (style()->htmlHacks() || isTable()) && style()->width().isVariable();
+    return besideFloats ? availableWidth() : containingBlock()->contentWidth();
+}
+
+// The width of the containing block, less the floats if this box keeps clear of them.
+int RenderBox::availableWidth() const
+{
+    const RenderObject* block = containingBlock();
+    if (style()->flowAroundFloats() && block->isFlow())
+        return static_cast<const RenderFlow*>(block)->lineWidth(m_y);
+    return block->contentWidth();
+}
+
+void RenderBox::calcWidth()
+{
+    if (isPositioned())
+        return calcAbsoluteHorizontal();
+
+    const Length width = isReplaced() ? Length(calcReplacedWidth(), LengthType::Fixed) : style()->width();
+    const int available = std::max(availableWidth(), 0);
+    m_marginLeft = style()->marginLeft().minWidth(available);
+    m_marginRight = style()->marginRight().minWidth(available);
+
+    if (isInline()) {
+        if (isReplaced())
+            m_width = std::max(saturate(width.value() + borderAndPaddingWidth()), minMaxKnown() ? m_minWidth : 0);
+        return;
+    }
+
+    if (width.isVariable()) {
+        if (available != 0)
+            m_width = saturate(available - m_marginLeft - m_marginRight);
+        if (isFloating()) {
+            calcShrinkToFitWidths();
+            m_width = std::min(m_width, m_maxWidth);
+        }
+    } else {
+        m_width = saturate(width.width(available) + borderAndPaddingWidth());
+        calcHorizontalMargins(style()->marginLeft(), style()->marginRight(), available);
+    }
+
+    if (available != 0 && !isFloating()) {
+        int& endMargin = style()->direction() == EDirection::Ltr ? m_marginRight : m_marginLeft;
+        endMargin = saturate(endMargin + available - m_width - m_marginLeft - m_marginRight);
+    }
+}
+
+// Percentage paddings are part of the preferred widths, but were not known when those were first computed.
+void RenderBox::calcShrinkToFitWidths()
+{
+    if (style()->paddingLeft().isPercent() || style()->paddingRight().isPercent())
+        setMinMaxKnown(false);
+    calcMinMaxWidth();
+}
+
+void RenderBox::calcHorizontalMargins(Length left, Length right, int available)
+{
+    m_marginLeft = left.minWidth(available);
+    m_marginRight = right.minWidth(available);
+    if (isFloating())
+        return;
+
+    const int room = available - m_width;
+    const bool centered
+        = left.isVariable() ? right.isVariable() : containingBlock()->style()->textAlign() == ETextAlign::WandCenter;
+    if (centered)
+        m_marginLeft = std::max(room / 2, 0);
+    if (centered || right.isVariable())
+        m_marginRight = saturate(room - m_marginLeft);
+    else if (left.isVariable())
+        m_marginLeft = saturate(room - m_marginRight);
+}
+
+void RenderBox::calcHeight()
+{
+    if (isTableCell() || isInlineContent())
+        return;
+    if (isPositioned())
+        return calcAbsoluteVertical();
+
+    calcVerticalMargins();
+    if (isTable())
+        return;
+
+    const Length height = isReplaced() ? Length(calcReplacedHeight(), LengthType::Fixed) : style()->height();
+    const Length reference = height.isPercent() ? containingBlock()->style()->height() : Length();
+    if (height.isFixed() || reference.isFixed())
+        m_height = std::max(m_height, saturate(height.width(reference.value()) + borderAndPaddingHeight()));
+}
+
+void RenderBox::calcVerticalMargins()
+{
+    const Length top = style()->marginTop();
+    const Length bottom = style()->marginBottom();
+    const int reference = top.isPercent() || bottom.isPercent() ? containingBlock()->contentWidth() : 0;
+    m_marginTop = top.minWidth(reference);
+    m_marginBottom = bottom.minWidth(reference);
+}
+
+int RenderBox::calcReplacedWidth(bool* percent) const
+{
+    const Length width = style()->width();
+    const int reference = width.isPercent() && parent() ? containingBlockWidth() : 0;
+    if (percent)
+        *percent = reference > 0;
+    if (width.isFixed() || reference > 0)
+        return width.minWidth(reference);
+    if (width.isVariable() && intrinsicHeight() > 0 && isSpecified(style()->height()))
+        return scaled(intrinsicWidth(), calcReplacedHeight(), intrinsicHeight());
+    return intrinsicWidth();
+}
+
+int RenderBox::calcReplacedHeight() const
+{
+    const Length height = style()->height();
+    if (height.isFixed())
+        return height.value();
+    if (height.isPercent()) {
+        const std::optional<int> reference = percentHeightReference();
+        return reference ? height.minWidth(*reference) : intrinsicHeight();
+    }
+    if (height.isVariable() && intrinsicWidth() > 0 && isSpecified(style()->width()))
+        return scaled(intrinsicHeight(), calcReplacedWidth(), intrinsicWidth());
+    return intrinsicHeight();
+}
+
+// What the percentage height of a replaced box refers to, if anything.
+std::optional<int> RenderBox::percentHeightReference() const
+{
+    if (!parent())
+        return std::nullopt;
+    RenderObject* block = containingBlock();
+    while (block->isAnonymousBox() && block->style()->display() == EDisplay::Block && block->parent())
+        block = block->containingBlock();
+
+    if (block->isBody()) {
+        const_cast<RenderBox*>(this)->setDependsOnViewHeight();
+        const int viewHeight = viewRect().height();
+        return viewHeight > 0 ? std::optional(viewHeight) : std::nullopt;
+    }
+    if (block->isTableCell())
+        block = block->containingBlock();
+    const Length height = block->style()->height();
+    return height.isFixed() ? std::optional(height.value()) : std::nullopt;
+}
+
+} // namespace mirel

@@ -1,0 +1,147 @@
+// Backgrounds, painted extents and repaint requests of boxes.
+#include "mirel/rendering/renderbox.h"
+
+#include "mirel/loader/cachedimage.h"
+#include "mirel/rendering/renderroot.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace mirel {
+
+namespace {
+
+bool isComplete(const CachedImage* image)
+{
+    return image && !image->pixmap_size().isEmpty() && image->valid_rect().size() == image->pixmap_size();
+}
+
+int wrapped(int value, int period)
+{
+    return (value % period + period) % period;
+}
+
+// The one tile that background-position places within `frame`.
+QRect placedTile(const RenderStyle* style, QSize size, const QRect& frame)
+{
+    const QPoint offset(style->backgroundXPosition().minWidth(frame.width() - size.width()),
+        style->backgroundYPosition().minWidth(frame.height() - size.height()));
+    return { frame.topLeft() + offset, size };
+}
+
+// The part of `area` that the tile and its repetitions cover.
+QRect coveredPart(const QRect& area, const QRect& tile, EBackgroundRepeat repeat)
+{
+    const QRect& columns = repeat == EBackgroundRepeat::Repeat || repeat == EBackgroundRepeat::RepeatX ? area : tile;
+    const QRect& rows = repeat == EBackgroundRepeat::Repeat || repeat == EBackgroundRepeat::RepeatY ? area : tile;
+    return QRect(columns.x(), rows.y(), columns.width(), rows.height()) & area;
+}
+
+} // namespace
+
+void RenderBox::print(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    addOrigin(tx, ty);
+    printObject(p, x, y, w, h, tx, ty);
+}
+
+QRect RenderBox::decorationRect(int tx, int ty) const
+{
+    return { tx, ty - borderTopExtra(), m_width, m_height + borderTopExtra() + borderBottomExtra() };
+}
+
+void RenderBox::printBoxDecorations(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    const QRect box = decorationRect(tx, ty);
+    if (!root()->printingMode())
+        printBackground(p, style()->backgroundColor(), style(), { x, y, w, h }, box);
+    if (style()->hasBorder())
+        printBorder(p, box.x(), box.y(), box.width(), box.height(), style());
+}
+
+void RenderBox::printBackground(
+    QPainter* p, const QColor& color, const RenderStyle* source, const QRect& area, const QRect& box)
+{
+    if (box.isEmpty() || !box.intersects(area))
+        return;
+    const QRect visible = box & area;
+    if (color.isValid())
+        p->fillRect(visible, color);
+
+    CachedImage* image = source ? source->backgroundImage() : nullptr;
+    if (!isComplete(image) || image->isTransparent() || image->isErrorImage())
+        return;
+
+    const QMargins borders(
+        source->borderLeftWidth(), source->borderTopWidth(), source->borderRightWidth(), source->borderBottomWidth());
+    const QRect frame
+        = source->backgroundAttachment() ? QRect(box.topLeft(), decorationRect(0, 0).size()) - borders : viewRect();
+    const QRect tile = placedTile(source, image->pixmap_size(), frame);
+    const QRect target = coveredPart(visible, tile, source->backgroundRepeat());
+    if (target.isEmpty())
+        return;
+    const QPoint phase(wrapped(target.x() - tile.x(), tile.width()), wrapped(target.y() - tile.y(), tile.height()));
+    p->drawTiledPixmap(target, image->tiled_pixmap(color), phase);
+}
+
+Extent RenderBox::paintExtent() const
+{
+    Extent extent = contentsExtent();
+    if (!isInlineContent()) {
+        const int outline = style()->outlineWidth();
+        const int above = std::max(borderTopExtra(), 0) + outline;
+        const int below = std::max(borderBottomExtra(), 0) + outline;
+        extent.unite({ -above, m_height + below });
+    }
+    int x = 0;
+    int y = 0;
+    addOrigin(x, y);
+    return extent.moved(y);
+}
+
+// An inline flow has no layout of its own to tell that its content has moved, so it is measured with its block.
+void RenderBox::updatePaintExtent()
+{
+    if (paintExtentKnown() && !isInlineContent())
+        return;
+    RenderContainer::updatePaintExtent();
+    setPaintExtentKnown();
+}
+
+void RenderBox::repaint()
+{
+    if (!parent())
+        return;
+    if (isInlineContent())
+        return parent()->repaint();
+    const int outline = style()->outlineWidth();
+    const QRect box = (decorationRect(0, 0) | QRect({}, size())).adjusted(-outline, -outline, outline, outline);
+    repaintRectangle(box.x(), box.y(), box.width(), box.height());
+}
+
+void RenderBox::repaintRectangle(int x, int y, int w, int h)
+{
+    RenderObject* holder = container();
+    if (!holder)
+        return;
+    addOrigin(x, y);
+    const QPoint scroll = style()->position() == EPosition::Fixed ? viewRect().topLeft() : QPoint();
+    holder->repaintRectangle(x + scroll.x(), y + scroll.y(), w, h);
+}
+
+void RenderBox::setPixmap(const QPixmap&, const QRect&, CachedImage* image, bool*)
+{
+    if (parent() && isComplete(image))
+        repaint();
+}
+
+void RenderBox::outlineBox(QPainter* p, int tx, int ty, const char* color) const
+{
+    p->save();
+    p->setPen(QPen(QColor(color), 1, Qt::DotLine));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(tx, ty, m_width - 1, m_height - 1);
+    p->restore();
+}
+
+} // namespace mirel

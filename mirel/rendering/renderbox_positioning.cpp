@@ -1,0 +1,182 @@
+// Relative, absolute and fixed positioning (CSS 2, 10.3.7 and 10.6.4).
+#include "mirel/rendering/renderbox.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace mirel {
+
+namespace {
+
+// Empty for "auto".
+using Unknown = std::optional<int>;
+
+Unknown resolve(Length length, int reference)
+{
+    return length.isFixed() || length.isPercent() ? Unknown(length.minWidth(reference)) : std::nullopt;
+}
+
+// One axis of a positioned box: the offsets, the margins and the border box must add up to `total`.
+struct Axis {
+    int total;
+    Unknown start;
+    Unknown end;
+    Unknown marginStart;
+    Unknown marginEnd;
+
+    // What is left for the border box when every "auto" counts as 0.
+    int room() const
+    {
+        return saturate(total - start.value_or(0) - end.value_or(0) - marginStart.value_or(0) - marginEnd.value_or(0));
+    }
+
+    // Gives `start` and the margins their values. Automatic margins take up the slack only when both offsets and the
+    // size were given; if nothing can, `end` gives way, or `start` if `keepEnd`.
+    void solve(int size, bool sizeGiven, bool keepEnd)
+    {
+        const int slack = saturate(room() - size);
+        if (!start) {
+            start = slack;
+        } else if (end && sizeGiven) {
+            if (!marginStart && !marginEnd) {
+                marginStart = slack / 2;
+                marginEnd = slack - slack / 2;
+            } else if (!marginStart || !marginEnd) {
+                (marginStart ? marginEnd : marginStart) = slack;
+            } else if (keepEnd) {
+                start = saturate(*start + slack);
+            }
+        }
+        marginStart = marginStart.value_or(0);
+        marginEnd = marginEnd.value_or(0);
+    }
+};
+
+} // namespace
+
+bool RenderBox::absolutePosition(int& x, int& y, bool fixed) const
+{
+    const RenderObject* holder = container();
+    if (!holder || !holder->absolutePosition(x, y, fixed || style()->position() == EPosition::Fixed)) {
+        x = 0;
+        y = 0;
+        return false;
+    }
+    addOrigin(x, y);
+    return true;
+}
+
+// From the container's coordinates to this box's.
+void RenderBox::addOrigin(int& x, int& y) const
+{
+    if (!isInlineContent()) {
+        x = saturate(x + xPos());
+        y = saturate(y + yPos());
+    }
+    relativePositionOffset(x, y);
+}
+
+void RenderBox::relativePositionOffset(int& tx, int& ty) const
+{
+    if (!isRelPositioned())
+        return;
+
+    const RenderStyle* s = style();
+    if (!s->left().isVariable())
+        tx = saturate(tx + s->left().minWidth(containingBlockWidth()));
+    else
+        tx = saturate(tx - s->right().minWidth(containingBlockWidth()));
+
+    const int reference = containingBlock()->style()->height().isFixed() ? containingBlockHeight() : 0;
+    if (!s->top().isVariable())
+        ty = saturate(ty + s->top().minWidth(reference));
+    else
+        ty = saturate(ty - s->bottom().minWidth(reference));
+}
+
+void RenderBox::calcAbsoluteHorizontal()
+{
+    const RenderObject* block = containingBlock();
+    const RenderStyle* s = style();
+    const int total = saturate(containingBlockWidth() + block->paddingLeft() + block->paddingRight());
+    Axis axis { total, resolve(s->left(), total), resolve(s->right(), total), resolve(s->marginLeft(), total),
+        resolve(s->marginRight(), total) };
+
+    const bool rtl = s->direction() == EDirection::Rtl;
+    const bool unanchored = !axis.start && !axis.end;
+    if (s->left().isStatic() || (unanchored && !rtl))
+        axis.start = staticLeft();
+    else if (s->right().isStatic() || unanchored)
+        axis.end = saturate(total - (parent() ? parent()->width() : 0) - staticLeft());
+
+    Unknown content = resolve(s->width(), total);
+    if (!content && isReplaced() && !isTable())
+        content = s->height().isFixed() ? calcReplacedWidth() : intrinsicWidth();
+    if (content) {
+        m_width = saturate(*content + borderAndPaddingWidth());
+    } else {
+        calcShrinkToFitWidths();
+        const bool stretched = axis.start && axis.end;
+        m_width = std::max(stretched ? axis.room() : std::min(axis.room(), m_maxWidth), m_minWidth);
+    }
+
+    axis.solve(m_width, content.has_value(), rtl);
+    m_marginLeft = *axis.marginStart;
+    m_marginRight = *axis.marginEnd;
+    setPos(*axis.start + m_marginLeft + block->borderLeft(), m_y);
+}
+
+void RenderBox::calcAbsoluteVertical()
+{
+    const RenderObject* block = containingBlock();
+    const RenderStyle* s = style();
+    const Length blockHeight = block->style()->height();
+    const int total = blockHeight.isFixed()
+        ? saturate(block->paddingTop() + blockHeight.value() + block->paddingBottom())
+        : block->height();
+    Axis axis { total, resolve(s->top(), total), resolve(s->bottom(), total), resolve(s->marginTop(), total),
+        resolve(s->marginBottom(), total) };
+    if (s->top().isStatic() || (!axis.start && !axis.end))
+        axis.start = staticTop();
+
+    Unknown content = resolve(s->height(), total);
+    if (!content && isReplaced() && !isTable()) {
+        const bool keepsRatio = !s->width().isVariable() && intrinsicWidth() > 0;
+        content = keepsRatio ? scaled(intrinsicHeight(), contentWidth(), intrinsicWidth()) : intrinsicHeight();
+    }
+    if (content)
+        m_height = std::max(m_height, saturate(*content + borderAndPaddingHeight()));
+    else if (axis.start && axis.end)
+        m_height = std::max(m_height, axis.room());
+
+    axis.solve(m_height, content.has_value(), false);
+    m_marginTop = *axis.marginStart;
+    m_marginBottom = *axis.marginEnd;
+    setPos(m_x, *axis.start + m_marginTop + block->borderTop());
+}
+
+// The position of the parent in the containing block.
+int RenderBox::staticLeft() const
+{
+    const RenderObject* block = containingBlock();
+    int64_t x = 0;
+    for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent())
+        x += ancestor->xPos();
+    return saturate(x);
+}
+
+// The bottom of what precedes this box in its parent, in the containing block.
+int RenderBox::staticTop() const
+{
+    const RenderObject* previous = previousSibling();
+    while (previous && previous->isPositioned())
+        previous = previous->previousSibling();
+    int64_t y = previous ? previous->yPos() + previous->height() + previous->marginBottom() : 0;
+
+    const RenderObject* block = containingBlock();
+    for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent())
+        y += ancestor->yPos();
+    return saturate(y);
+}
+
+} // namespace mirel

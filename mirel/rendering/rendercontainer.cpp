@@ -1,0 +1,210 @@
+#include "mirel/rendering/rendercontainer.h"
+
+#include <utility>
+#include <vector>
+
+namespace mirel {
+
+namespace {
+
+// Fewer children are quicker to walk than to index.
+constexpr size_t minIndexedChildren = 32;
+
+bool holdsWidget(const RenderObject* renderer)
+{
+    return renderer->isWidget() || renderer->containsWidget();
+}
+
+bool isAnonymousTable(const RenderObject* renderer)
+{
+    return renderer && renderer->isAnonymousBox() && renderer->isTable();
+}
+
+bool isFirstLeafOf(const RenderObject* renderer, const RenderObject* ancestor)
+{
+    while (renderer != ancestor && !renderer->previousSibling())
+        renderer = renderer->parent();
+    return renderer == ancestor;
+}
+
+} // namespace
+
+RenderContainer::~RenderContainer()
+{
+    clearWeakPointers();
+    m_last = nullptr;
+    while (RenderObject* child = m_first) {
+        m_first = child->nextSibling();
+        child->removeFromSpecialObjects();
+        child->setParent(nullptr);
+        child->setPreviousSibling(nullptr);
+        child->setNextSibling(nullptr);
+        child->detach();
+    }
+}
+
+void RenderContainer::insertChild(RenderObject* newChild, RenderObject* beforeChild)
+{
+    if (parsing())
+        newChild->setParsing(true);
+    if (beforeChild && beforeChild->parent() != this)
+        insertBeforeWrapped(newChild, beforeChild);
+    else if (needsAnonymousTable(newChild))
+        insertIntoAnonymousTable(newChild, beforeChild);
+    else
+        insertChildNode(newChild, beforeChild);
+}
+
+// The class decides, not the display: an image styled as a cell is an ordinary block.
+bool RenderContainer::needsAnonymousTable(const RenderObject* child) const
+{
+    if (child->isTableCell())
+        return !isTableRow();
+    if (child->isTableRow())
+        return !isTableSection();
+    if (child->isTableCol())
+        return !isTable() && !isTableCol();
+    return (child->isTableSection() || child->isTableCaption()) && !isTable();
+}
+
+void RenderContainer::insertIntoAnonymousTable(RenderObject* newChild, RenderObject* beforeChild)
+{
+    RenderObject* table = beforeChild ? beforeChild : m_last;
+    if (!isAnonymousTable(table)) {
+        table = createAnonymous(EDisplay::Table);
+        insertChild(table, beforeChild);
+    }
+    table->insertChild(newChild, nullptr);
+}
+
+// What has no use for the wrapper stays outside it where the order allows that.
+void RenderContainer::insertBeforeWrapped(RenderObject* newChild, RenderObject* beforeChild)
+{
+    RenderObject* wrapper = childContaining(beforeChild);
+    if (isAnonymousTable(wrapper) && !needsAnonymousTable(newChild) && isFirstLeafOf(beforeChild, wrapper))
+        insertChild(newChild, wrapper);
+    else
+        wrapper->insertChild(newChild, beforeChild);
+}
+
+void RenderContainer::removeChild(RenderObject* oldChild)
+{
+    removeChildNode(oldChild);
+    if (!holdsWidget(oldChild))
+        return;
+    const RenderObject* child = m_first;
+    while (child && !holdsWidget(child))
+        child = child->nextSibling();
+    setContainsWidget(child != nullptr);
+}
+
+void RenderContainer::appendChildNode(RenderObject* newChild)
+{
+    RENDER_CHECK(newChild->parent() == 0);
+    link(newChild, m_last, nullptr);
+}
+
+void RenderContainer::insertChildNode(RenderObject* child, RenderObject* beforeChild)
+{
+    if (!beforeChild)
+        return appendChildNode(child);
+    RENDER_CHECK(!child->parent());
+    RENDER_CHECK(beforeChild->parent() == this);
+    link(child, beforeChild->previousSibling(), beforeChild);
+}
+
+RenderObject* RenderContainer::removeChildNode(RenderObject* oldChild)
+{
+    RENDER_CHECK(oldChild->parent() == this);
+    join(oldChild->previousSibling(), oldChild->nextSibling());
+    oldChild->setPreviousSibling(nullptr);
+    oldChild->setNextSibling(nullptr);
+    oldChild->setParent(nullptr);
+    childListChanged();
+    return oldChild;
+}
+
+void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderObject* next)
+{
+    child->setParent(this);
+    join(previous, child);
+    join(child, next);
+
+    if (holdsWidget(child)) {
+        for (RenderObject* ancestor = this; ancestor; ancestor = ancestor->parent())
+            ancestor->setContainsWidget(true);
+    }
+    if (child->dependsOnViewHeight())
+        setDependsOnViewHeight();
+    child->setLayouted(false);
+    childListChanged();
+}
+
+// Null stands for an end of the list.
+void RenderContainer::join(RenderObject* previous, RenderObject* next)
+{
+    if (previous)
+        previous->setNextSibling(next);
+    else
+        m_first = next;
+    if (next)
+        next->setPreviousSibling(previous);
+    else
+        m_last = previous;
+}
+
+void RenderContainer::childListChanged()
+{
+    m_paintIndex.reset();
+    updateSize();
+}
+
+void RenderContainer::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    printChildren(p, x, y, w, h, tx, ty);
+}
+
+void RenderContainer::printChildren(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    const Extent band = bandOf(y, h, ty);
+    if (m_paintIndex) {
+        for (const PaintIndex::Entry& entry : m_paintIndex->candidates(band)) {
+            if (entry.extent.meets(band))
+                entry.renderer->print(p, x, y, w, h, tx, ty);
+        }
+        return;
+    }
+    for (RenderObject* child = m_first; child; child = child->nextSibling()) {
+        if (!child->isHidden() && child->paintExtent().meets(band))
+            child->print(p, x, y, w, h, tx, ty);
+    }
+}
+
+Extent RenderContainer::measureContents()
+{
+    Extent extent;
+    size_t childCount = 0;
+    for (RenderObject* child = m_first; child; child = child->nextSibling()) {
+        ++childCount;
+        if (!child->isHidden()) {
+            child->updatePaintExtent();
+            extent.unite(child->paintExtent());
+        }
+    }
+    if (childCount >= minIndexedChildren)
+        indexChildren();
+    return extent;
+}
+
+void RenderContainer::indexChildren()
+{
+    std::vector<PaintIndex::Entry> entries;
+    for (RenderObject* child = m_first; child; child = child->nextSibling()) {
+        const Extent extent = child->isHidden() ? Extent {} : child->paintExtent();
+        if (!extent.isEmpty())
+            entries.push_back({ child, extent });
+    }
+    m_paintIndex = std::make_unique<PaintIndex>(std::move(entries));
+}
+
+} // namespace mirel

@@ -1,0 +1,188 @@
+#include "mirel/rendering/renderimage.h"
+
+#include "mirel/loader/cachedimage.h"
+#include "mirel/loader/docloader.h"
+#include "mirel/rendering/textmetrics.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <qdrawutil.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace mirel {
+
+namespace {
+
+constexpr int64_t maxScaledCopyPixels = 16'000'000;
+// A scaled picture that is still arriving is repainted in this many steps.
+constexpr int repaintSteps = 5;
+
+// The placeholder, in pixels.
+constexpr QSize roomAroundIcon(8, 8);
+constexpr int iconInset = 2;
+constexpr int altTextInset = 5;
+constexpr int minAltTextWidth = 16;
+
+} // namespace
+
+RenderImage::~RenderImage()
+{
+    if (m_image)
+        m_image->deref(this);
+}
+
+void RenderImage::setStyle(RenderStyle* style)
+{
+    RenderReplaced::setStyle(style);
+    setInline(style->display() == EDisplay::Inline);
+}
+
+void RenderImage::setImageUrl(const DOM::DOMString& url, const DOM::DOMString& baseUrl, DocLoader* loader)
+{
+    CachedImage* image = loader ? loader->requestImage(url, baseUrl) : nullptr;
+    if (!image || image == m_image)
+        return;
+    // A real picture stays until the new one arrives; the icon of a broken one does not.
+    if (std::exchange(m_broken, false))
+        m_picture = {};
+    m_scaled = {};
+    imageUseChanged(std::exchange(m_image, image), image);
+    if (image->isErrorImage() && !m_broken)
+        setPixmap(image->pixmap(), image->pixmap().rect(), image, nullptr);
+}
+
+bool RenderImage::usesImage(const CachedImage* image) const
+{
+    return image == m_image || RenderReplaced::usesImage(image);
+}
+
+void RenderImage::setAlt(const DOM::DOMString& text)
+{
+    m_alt = text.string();
+    repaint();
+}
+
+// Marking costs little, so there is no need to be called again after the other clients.
+void RenderImage::setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain)
+{
+    if (RenderReplaced::usesImage(image))
+        RenderReplaced::setPixmap(pixmap, changed, image, callAgain);
+    if (image != m_image)
+        return;
+
+    const QSize oldSize = m_intrinsicSize;
+    const bool wasBroken = std::exchange(m_broken, image->isErrorImage());
+    m_picture = pixmap;
+    takeIntrinsicSize();
+    if (m_intrinsicSize == oldSize && m_broken == wasBroken)
+        return repaintPicture(changed);
+
+    m_scaled = {};
+    if (m_broken != wasBroken || sizeDependsOnPicture())
+        updateSize();
+    else
+        repaint();
+}
+
+void RenderImage::takeIntrinsicSize()
+{
+    m_intrinsicSize = m_broken ? m_intrinsicSize.expandedTo(m_picture.size() + roomAroundIcon) : m_image->pixmap_size();
+}
+
+bool RenderImage::sizeDependsOnPicture() const
+{
+    return !style() || !style()->width().isFixed() || !style()->height().isFixed();
+}
+
+void RenderImage::repaintPicture(const QRect& changed)
+{
+    const int step = m_scaled.isNull() ? 0 : contentHeight() / repaintSteps;
+    const int decodedRows = m_image->valid_rect().height();
+    if (step > 0 && decodedRows < intrinsicHeight()
+        && scaled(decodedRows, contentHeight(), intrinsicHeight()) / step == m_scaled.height() / step)
+        return;
+
+    m_scaled = {};
+    if (!parent())
+        return;
+    const QRect dirty = contentSize() == m_intrinsicSize && !m_broken ? changed : QRect({ 0, 0 }, contentSize());
+    const QSize offset = contentOffset();
+    repaintRectangle(dirty.x() + offset.width(), dirty.y() + offset.height(), dirty.width(), dirty.height());
+}
+
+// Runs even when layouted(): what a percentage or an offset refers to changes without this renderer being marked.
+void RenderImage::layout()
+{
+    const QSize oldSize = contentSize();
+    calcSize(m_broken ? intrinsicHeight() : 0);
+    if (contentSize() != oldSize)
+        m_scaled = {};
+    setLayouted(!style()->width().isPercent());
+}
+
+void RenderImage::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    const QRect content(QPoint(tx + contentOffset().width(), ty + contentOffset().height()), contentSize());
+    if (m_picture.isNull() || m_broken)
+        printPlaceholder(p, content);
+    else if (!m_image->isTransparent())
+        printPicture(p, content, { x, y, w, h });
+    printOutline(p, tx, ty, m_width, m_height, style());
+}
+
+void RenderImage::printPlaceholder(QPainter* p, const QRect& content) const
+{
+    if (content.width() <= 2 || content.height() <= 2)
+        return;
+    QPalette palette = QApplication::palette();
+    palette.setCurrentColorGroup(QPalette::Inactive);
+    qDrawShadePanel(p, content, palette, true, 1);
+
+    const QRect inside = content.adjusted(iconInset, iconInset, -iconInset, -iconInset);
+    if (m_broken && inside.width() >= m_picture.width() && inside.height() >= m_picture.height())
+        p->drawPixmap(inside.topLeft(), m_picture);
+    if (!m_alt.isEmpty())
+        printAltText(p, content);
+}
+
+void RenderImage::printAltText(QPainter* p, const QRect& content) const
+{
+    const QRect box(content.x() + std::max(altTextInset - paddingLeft(), 0),
+        content.y() + std::max(altTextInset - paddingTop(), 0),
+        content.width() - std::max(paddingLeft() + paddingRight(), 2 * altTextInset),
+        content.height() - std::max(paddingTop() + paddingBottom(), 2 * altTextInset));
+    if (box.width() < minAltTextWidth || box.height() <= style()->metrics().height())
+        return;
+    p->setFont(style()->font());
+    p->setPen(style()->color());
+    p->drawText(box, Qt::TextWordWrap, m_alt);
+}
+
+void RenderImage::printPicture(QPainter* p, const QRect& content, const QRect& area)
+{
+    if (content.isEmpty() || m_intrinsicSize.isEmpty())
+        return;
+    if (content.size() == m_intrinsicSize)
+        return p->drawPixmap(content.topLeft(), m_picture);
+
+    // The picture holds only the rows decoded so far.
+    const QSize size(scaled(m_picture.width(), content.width(), intrinsicWidth()),
+        scaled(m_picture.height(), content.height(), intrinsicHeight()));
+    const QRect target(content.topLeft(), size);
+    if (target.isEmpty() || !target.intersects(area))
+        return;
+
+    if (int64_t { size.width() } * size.height() <= maxScaledCopyPixels) {
+        if (m_scaled.isNull())
+            m_scaled = m_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return p->drawPixmap(target.topLeft(), m_scaled);
+    }
+    const QRectF visible = target & area;
+    const QTransform toPicture
+        = QTransform::fromScale(qreal(m_picture.width()) / size.width(), qreal(m_picture.height()) / size.height());
+    p->drawPixmap(visible, m_picture, toPicture.mapRect(visible.translated(-target.topLeft())));
+}
+
+} // namespace mirel

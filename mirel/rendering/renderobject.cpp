@@ -1,0 +1,447 @@
+#include "mirel/rendering/renderobject.h"
+
+#include "dropin/vdebug.h"
+#include "mirel/limits.h"
+#include "mirel/loader/cachedimage.h"
+#include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/textmetrics.h"
+
+#include <QString>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace mirel {
+
+namespace {
+
+template<typename Predicate>
+RenderObject* climbUntil(RenderObject* renderer, Predicate found)
+{
+    while (renderer && !found(renderer))
+        renderer = renderer->parent();
+    return renderer;
+}
+
+bool holdsAbsoluteBoxes(const RenderObject* renderer)
+{
+    return renderer->isRoot() || renderer->isHtml() || renderer->style()->position() != EPosition::Static;
+}
+
+RenderObject* findContainingBlock(const RenderObject& renderer)
+{
+    RenderObject* parent = renderer.parent();
+    if (!parent)
+        return nullptr;
+    if (renderer.isTableCell())
+        return climbUntil(parent, [](RenderObject* ancestor) { return ancestor->isTable(); });
+    if (!renderer.isPositioned())
+        return climbUntil(parent, [](RenderObject* ancestor) { return !ancestor->isInlineContent(); });
+    if (renderer.style()->position() == EPosition::Fixed)
+        return renderer.findRoot();
+    // Only a flow can keep a list of positioned boxes.
+    return climbUntil(
+        climbUntil(parent, holdsAbsoluteBoxes), [](RenderObject* ancestor) { return ancestor->isFlow(); });
+}
+
+// The height by which vertical-align places a renderer.
+int alignedHeight(const RenderObject& renderer)
+{
+    return renderer.isInlineContent() ? renderer.style()->metrics().height() : renderer.contentHeight();
+}
+
+int depthBelowBaseline(const RenderObject& renderer)
+{
+    return alignedHeight(renderer) - renderer.baselinePosition();
+}
+
+} // namespace
+
+RenderObject::~RenderObject()
+{
+    if (CachedImage* background = m_style ? m_style->backgroundImage() : nullptr)
+        background->deref(this);
+}
+
+RenderObject* RenderObject::traverseNext(const RenderObject* stayWithin) const
+{
+    if (RenderObject* child = firstChild())
+        return child;
+    for (const RenderObject* renderer = this; renderer && renderer != stayWithin; renderer = renderer->m_parent) {
+        if (renderer->m_next)
+            return renderer->m_next;
+    }
+    return nullptr;
+}
+
+RenderObject* RenderObject::childContaining(RenderObject* descendant) const
+{
+    return climbUntil(descendant, [this](RenderObject* renderer) { return renderer->m_parent == this; });
+}
+
+void RenderObject::addChild(RenderObject* newChild, RenderObject* beforeChild)
+{
+    // A text has its parent's style.
+    const bool hidden = (!newChild->isText() || newChild->isBR()) && newChild->style()->display() == EDisplay::None;
+    if (!hidden && !isTooDeepFor(newChild))
+        insertChild(newChild, childContaining(beforeChild) ? beforeChild : nullptr);
+}
+
+bool RenderObject::isTooDeepFor(const RenderObject* child) const
+{
+    if (child->isText())
+        return false;
+    int depth = 0;
+    for (const RenderObject* ancestor = this; ancestor; ancestor = ancestor->m_parent)
+        ++depth;
+    return depth > maxTreeDepth;
+}
+
+void RenderObject::insertChild(RenderObject*, RenderObject*)
+{
+    RENDER_CHECK(0);
+}
+
+void RenderObject::removeChild(RenderObject*)
+{
+    RENDER_CHECK(0);
+}
+
+void RenderObject::appendChildNode(RenderObject*)
+{
+    RENDER_CHECK(0);
+}
+
+void RenderObject::insertChildNode(RenderObject*, RenderObject*)
+{
+    RENDER_CHECK(0);
+}
+
+RenderObject* RenderObject::removeChildNode(RenderObject*)
+{
+    RENDER_CHECK(0);
+    return nullptr;
+}
+
+void RenderObject::remove()
+{
+    removeFromSpecialObjects();
+    if (m_parent)
+        m_parent->removeChild(this);
+}
+
+void RenderObject::detach()
+{
+    remove();
+    delete this;
+}
+
+void RenderObject::removeFromSpecialObjects()
+{
+    if (!isHidden())
+        return;
+    for (RenderObject* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent) {
+        if (ancestor->isFlow())
+            static_cast<RenderFlow*>(ancestor)->removeSpecialObject(this);
+    }
+}
+
+RenderRoot* RenderObject::root() const
+{
+    RenderRoot* root = findRoot();
+    if (!root)
+        qFatal("ASSERT: \"o->isRoot()\" in %s (%d)", __FILE__, __LINE__);
+    return root;
+}
+
+RenderRoot* RenderObject::findRoot() const
+{
+    auto* top = const_cast<RenderObject*>(this);
+    while (top->m_parent)
+        top = top->m_parent;
+    return top->isRoot() ? static_cast<RenderRoot*>(top) : nullptr;
+}
+
+RenderObject* RenderObject::containingBlock() const
+{
+    if (RenderObject* block = findContainingBlock(*this))
+        return block;
+    if (!isRoot())
+        vdDebug() << renderName() << "(RenderObject): No containingBlock!\n";
+    return const_cast<RenderObject*>(this);
+}
+
+RenderObject* RenderObject::container() const
+{
+    return m_positioned ? findContainingBlock(*this) : m_parent;
+}
+
+void RenderObject::setContainsPositioned(bool contains)
+{
+    for (RenderObject* renderer = this; renderer; renderer = findContainingBlock(*renderer)) {
+        for (RenderObject* child = renderer->firstChild(); child && !contains; child = child->m_next) {
+            if (child->m_positioned || child->m_containsPositioned)
+                return;
+        }
+        renderer->m_containsPositioned = contains;
+    }
+}
+
+void RenderObject::setStyle(RenderStyle* style)
+{
+    if (style == m_style)
+        return;
+    if (m_style && style->needsNewRenderer(*m_style))
+        removeFromSpecialObjects();
+
+    const Ref<RenderStyle> old = std::exchange(m_style, style);
+    m_floating = false;
+    m_positioned = false;
+    m_relPositioned = false;
+    m_hasDecorations = style->backgroundColor().isValid() || style->hasBorder() || style->backgroundImage();
+    m_visible = style->visiblity() == EVisiblity::Visible;
+    updateSize();
+    imageUseChanged(old ? old->backgroundImage() : nullptr, style->backgroundImage());
+}
+
+void RenderObject::imageUseChanged(CachedImage* old, CachedImage* image)
+{
+    if (old == image)
+        return;
+    if (image)
+        image->ref(this);
+    if (old && !usesImage(old))
+        old->deref(this);
+}
+
+bool RenderObject::usesImage(const CachedImage* image) const
+{
+    return m_style && m_style->backgroundImage() == image;
+}
+
+void RenderObject::updateSize()
+{
+    markUpwards(true);
+}
+
+void RenderObject::updateHeight()
+{
+    markUpwards(false);
+}
+
+// A marked ancestor does not end the climb: inline flows and table rows stay marked while their blocks are laid out.
+void RenderObject::markUpwards(bool widthsToo)
+{
+    RenderObject* top = this;
+    for (RenderObject* renderer = this; renderer; renderer = renderer->m_parent) {
+        renderer->setLayouted(false);
+        if (widthsToo)
+            renderer->m_minMaxKnown = false;
+        top = renderer;
+    }
+    if (top->isRoot())
+        static_cast<RenderRoot*>(top)->scheduleLayout();
+}
+
+void RenderObject::invalidateLayout()
+{
+    setLayouted(false);
+    for (RenderObject* ancestor = m_parent; ancestor && ancestor->m_layouted; ancestor = ancestor->m_parent)
+        ancestor->setLayouted(false);
+}
+
+void RenderObject::setDependsOnViewHeight()
+{
+    for (RenderObject* renderer = this; renderer; renderer = renderer->m_parent)
+        renderer->m_dependsOnViewHeight = true;
+}
+
+int RenderObject::lineHeight() const
+{
+    return m_replaced ? intrinsicHeight() : m_style->lineHeight().width(m_style->metrics().height());
+}
+
+int RenderObject::baselinePosition() const
+{
+    return isInlineContent() ? m_style->metrics().ascent() : contentHeight();
+}
+
+VerticalPosition RenderObject::verticalPositionHint() const
+{
+    using Anchor = VerticalPosition::Anchor;
+    if (isTableCell())
+        return {};
+    switch (m_style->verticalAlign()) {
+    case EVerticalAlign::Top:
+        return { Anchor::LineTop };
+    case EVerticalAlign::Bottom:
+        return { Anchor::LineBottom };
+    case EVerticalAlign::Length:
+        return { Anchor::Baseline, -m_style->verticalAlignLength().width(lineHeight()) };
+    default:
+        break;
+    }
+    if (!m_parent || !m_parent->childrenInline())
+        return {};
+
+    VerticalPosition position = m_parent->verticalPositionHint();
+    if (position.anchor == Anchor::Baseline && m_style->verticalAlign() != EVerticalAlign::Baseline)
+        position.offset = saturate(position.offset + baselineShift());
+    return position;
+}
+
+// How far vertical-align puts this renderer's baseline below its parent's.
+int RenderObject::baselineShift() const
+{
+    const TextMetrics& parentFont = m_parent->style()->metrics();
+    switch (m_style->verticalAlign()) {
+    case EVerticalAlign::Sub:
+        return parentFont.pixelSize() / 5 + 1;
+    case EVerticalAlign::Super:
+        return -(parentFont.pixelSize() / 3 + 1);
+    case EVerticalAlign::TextTop:
+        return baselinePosition() - parentFont.ascent();
+    case EVerticalAlign::Middle:
+        return -parentFont.xHeight() / 2 + baselinePosition() - alignedHeight(*this) / 2;
+    case EVerticalAlign::TextBottom:
+        if (isInlineContent())
+            return parentFont.descent() - depthBelowBaseline(*this);
+        return (m_parent->isInline() ? depthBelowBaseline(*m_parent) : 0) + depthBelowBaseline(*this);
+    case EVerticalAlign::WandBaselineMiddle:
+        return baselinePosition() - alignedHeight(*this) / 2;
+    default:
+        return 0;
+    }
+}
+
+void RenderObject::position(int, int, int, int, int, bool, bool) {}
+
+void RenderObject::setSize(int width, int height)
+{
+    setWidth(width);
+    setHeight(height);
+}
+
+QSize RenderObject::paddingSize() const
+{
+    return { width() - borderLeft() - borderRight(), height() - borderTop() - borderBottom() };
+}
+
+QSize RenderObject::containingBlockSize() const
+{
+    const RenderObject* block = containingBlock();
+    const bool absolute = m_positioned && m_style->position() == EPosition::Absolute;
+    return absolute && !block->isInline() ? block->paddingSize() : block->contentSize();
+}
+
+int RenderObject::percentPadding(Length padding) const
+{
+    const RenderObject* block = findContainingBlock(*this);
+    if (!block)
+        return 0;
+    // Not contentWidth(), which resolves two paddings per level: that doubles the work with each ancestor.
+    const Length left = block->style()->paddingLeft();
+    const Length right = block->style()->paddingRight();
+    const int base = left.isPercent() || right.isPercent() ? block->percentPadding({ 100, LengthType::Percent }) : 0;
+    const int content = block->paddingSize().width() - left.minWidth(base) - right.minWidth(base);
+    return padding.minWidth(std::max(saturate(content), 0));
+}
+
+int RenderObject::borderAndPaddingWidth() const
+{
+    return borderLeft() + borderRight() + paddingLeft() + paddingRight();
+}
+
+int RenderObject::borderAndPaddingHeight() const
+{
+    return borderTop() + borderBottom() + paddingTop() + paddingBottom();
+}
+
+bool RenderObject::absolutePosition(int& x, int& y, bool fixed) const
+{
+    if (m_parent)
+        return m_parent->absolutePosition(x, y, fixed);
+    x = 0;
+    y = 0;
+    return false;
+}
+
+bool RenderObject::containsPoint(int x, int y, int tx, int ty) const
+{
+    return ty <= y && y < ty + height() && tx <= x && x < tx + width();
+}
+
+QRect RenderObject::viewRect() const
+{
+    const RenderRoot* root = findRoot();
+    return root ? root->viewRect() : QRect();
+}
+
+void RenderObject::print(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    printObject(p, x, y, w, h, tx, ty);
+}
+
+void RenderObject::printObject(QPainter*, int, int, int, int, int, int) {}
+
+void RenderObject::printBoxDecorations(QPainter*, int, int, int, int, int, int) {}
+
+void RenderObject::repaint()
+{
+    if (m_parent)
+        m_parent->repaint();
+}
+
+void RenderObject::repaintRectangle(int x, int y, int w, int h)
+{
+    if (m_parent)
+        m_parent->repaintRectangle(x, y, w, h);
+}
+
+void RenderObject::selectionStartEnd(int& start, int& end) const
+{
+    if (m_parent)
+        m_parent->selectionStartEnd(start, end);
+}
+
+void RenderObject::cursorPos(int, int& x, int& y, int& height) const
+{
+    x = -1;
+    y = -1;
+    height = -1;
+}
+
+void RenderObject::printTree(int indent) const
+{
+    int childCount = 0;
+    for (const RenderObject* child = firstChild(); child; child = child->m_next)
+        ++childCount;
+
+    QString line = QString(indent, u' ') + QLatin1StringView(renderName());
+    if (childCount > 0)
+        line += u"[%1]"_s.arg(childCount);
+    line += QString::asprintf("(%u): %p", m_style ? m_style->refCount() : 0, static_cast<const void*>(this));
+    const std::pair<const char*, bool> flags[] = {
+        { "il", isInline() },
+        { "ci", childrenInline() },
+        { "fl", isFloating() },
+        { "rp", isReplaced() },
+        { "an", isAnonymousBox() },
+        { "ps", isPositioned() },
+        { "cp", containsPositioned() },
+        { "lt", layouted() },
+        { "cw", containsWidget() },
+        { "pa", parsing() },
+    };
+    for (const auto& [name, value] : flags)
+        line += QString::asprintf(" %s=%d", name, value);
+    line += QString::asprintf(" (%d,%d,%d,%d)\n", xPos(), yPos(), width(), height());
+    vdDebug() << line;
+
+    for (const RenderObject* child = firstChild(); child; child = child->m_next)
+        child->printTree(indent + 2);
+}
+
+} // namespace mirel

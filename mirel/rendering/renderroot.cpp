@@ -1,0 +1,359 @@
+#include "mirel/rendering/renderroot.h"
+
+#include "dropin/vdebug.h"
+#include "mirel/mirel_view.h"
+#include "mirel/rendering/renderwidget.h"
+#include "mirel/rendering/textmetrics.h"
+
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace mirel {
+
+namespace {
+
+// In milliseconds.
+constexpr int longLayoutInterval = 2000;
+
+bool isFixed(const RenderObject* renderer)
+{
+    return renderer->isPositioned() && renderer->style()->position() == EPosition::Fixed;
+}
+
+// Marks the renderers that `affected` chooses; it is asked about the children of those only.
+template<typename Predicate>
+void markDownwards(RenderObject* renderer, Predicate affected)
+{
+    if (!affected(renderer))
+        return;
+    renderer->setLayouted(false);
+    renderer->setMinMaxKnown(false);
+    for (RenderObject* child = renderer->firstChild(); child; child = child->nextSibling())
+        markDownwards(child, affected);
+}
+
+void collectWidgets(RenderObject* renderer, std::vector<Ref<RenderWidget>>& widgets)
+{
+    if (renderer->isWidget())
+        widgets.emplace_back(static_cast<RenderWidget*>(renderer));
+    if (!renderer->containsWidget())
+        return;
+    for (RenderObject* child = renderer->firstChild(); child; child = child->nextSibling())
+        collectWidgets(child, widgets);
+}
+
+} // namespace
+
+RenderRoot::RenderRoot(MirelView* view)
+    : m_view(view)
+    , m_metricsGeneration(TextMetrics::generation())
+{
+    setInline(false);
+    setParsing(true);
+    m_minWidth = 0;
+    m_maxWidth = 0;
+
+    if (!view)
+        return;
+    // The timer is also the context of whatever must not outlive this renderer.
+    m_layoutPause.setSingleShot(true);
+    QObject::connect(&m_layoutPause, &QTimer::timeout, view, [view] { view->scheduleLayout(); });
+    QObject::connect(view, &ScrollView::contentsMoved, &m_layoutPause, [this] {
+        if (layouted() && hasFixedBoxes())
+            placeWidgets();
+    });
+}
+
+RenderRoot::~RenderRoot() = default;
+
+MirelView* RenderRoot::view() const
+{
+    return m_view;
+}
+
+bool RenderRoot::followsView() const
+{
+    return m_view && !m_printingMode;
+}
+
+// Anonymous boxes and the elements that scripts made meanwhile have nobody else to close them.
+void RenderRoot::close()
+{
+    m_layoutPause.stop();
+    m_layoutRequested = false;
+    for (RenderObject* renderer = this; renderer; renderer = renderer->traverseNext()) {
+        if (!renderer->parsing())
+            continue;
+        renderer->setParsing(false);
+        if (!renderer->isInline())
+            renderer->updateHeight();
+    }
+    updateSize();
+}
+
+void RenderRoot::scheduleLayout()
+{
+    if (m_layoutRequested || m_inLayout || !m_view)
+        return;
+    m_layoutRequested = true;
+    const qint64 pause = parsing() && m_sinceLayout.isValid() ? m_layoutInterval - m_sinceLayout.elapsed() : 0;
+    if (pause > 0)
+        m_layoutPause.start(static_cast<int>(pause));
+    else
+        m_view->scheduleLayout();
+}
+
+int RenderRoot::nextLayoutInterval(int interval, int layoutTime, bool tallDocument)
+{
+    interval += layoutTime / 2;
+    if (tallDocument)
+        interval = std::max(interval, longLayoutInterval);
+    return std::min(interval, 8 * layoutTime + longLayoutInterval);
+}
+
+void RenderRoot::layout()
+{
+    if (m_inLayout)
+        return;
+    QElapsedTimer duration;
+    duration.start();
+    {
+        const QScopedValueRollback inLayout(m_inLayout, true);
+        markStaleGeometry();
+        calcMinMaxWidth();
+        RenderFlow::layout();
+        measureDocument();
+
+        // However wide the content is, positioned boxes are placed against the view.
+        calcHeight();
+        if (followsView())
+            m_width = m_view->visibleWidth();
+        layoutSpecialObjects();
+        setLayouted(true);
+    }
+    m_layoutPause.stop();
+    m_layoutRequested = false;
+
+    if (followsView()) {
+        startLayoutPause(static_cast<int>(duration.elapsed()));
+        updateView();
+    }
+}
+
+void RenderRoot::markStaleGeometry()
+{
+    const int viewHeight = viewRect().height();
+    if (m_metricsGeneration != TextMetrics::generation())
+        markDownwards(this, [](const RenderObject*) { return true; });
+    else if (viewHeight != m_lastViewHeight)
+        markDownwards(this, [](const RenderObject* renderer) { return renderer->dependsOnViewHeight(); });
+    m_metricsGeneration = TextMetrics::generation();
+    m_lastViewHeight = viewHeight;
+
+    setLayouted(false);
+    if (RenderObject* child = firstChild())
+        child->setLayouted(false);
+}
+
+void RenderRoot::calcMinMaxWidth()
+{
+    RenderFlow::calcMinMaxWidth();
+    m_maxWidth = m_minWidth;
+}
+
+void RenderRoot::calcWidth()
+{
+    if (followsView())
+        m_width = std::max(saturate(m_view->frameWidth() + borderAndPaddingWidth()), m_minWidth);
+    else
+        m_width = m_printingSize.width();
+    m_marginLeft = style()->marginLeft().minWidth(0);
+    m_marginRight = style()->marginRight().minWidth(0);
+}
+
+// A printed document is as high as its content.
+void RenderRoot::calcHeight()
+{
+    if (followsView())
+        m_height = m_view->visibleHeight();
+    else if (!m_view)
+        m_height = m_printingSize.height();
+}
+
+void RenderRoot::measureDocument()
+{
+    m_contentSize = { 0, 0 };
+    if (const RenderObject* child = firstChild()) {
+        m_contentSize.setWidth(
+            std::max(child->width() + child->marginLeft() + child->marginRight(), child->rightmostPosition()));
+        m_contentSize.setHeight(
+            std::max(child->height() + child->marginTop() + child->marginBottom(), child->lowestPosition()));
+    }
+}
+
+// A layout that shows nothing yet does not delay the first one that does.
+void RenderRoot::startLayoutPause(int layoutTime)
+{
+    if (!parsing() || m_contentSize.height() <= 0)
+        return;
+    const bool tall = 2 * docHeight() > 3 * m_view->visibleHeight();
+    m_layoutInterval = nextLayoutInterval(m_layoutInterval, layoutTime, tall);
+    m_sinceLayout.start();
+}
+
+void RenderRoot::updateView()
+{
+    if (!m_view->hasStaticBackground() && hasFixedBoxes())
+        m_view->useSlowRepaints();
+    m_view->resizeContents(docWidth(), docHeight());
+    repaint();
+
+    // Moving or showing a widget from inside a paint event would paint again.
+    if (m_view->viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
+        QTimer::singleShot(0, &m_layoutPause, [this] { placeWidgets(); });
+    else
+        placeWidgets();
+}
+
+bool RenderRoot::hasFixedBoxes() const
+{
+    return std::ranges::any_of(ownSpecialObjects(), isFixed);
+}
+
+// Hiding a widget moves the focus, and whatever reacts to that may change the tree.
+void RenderRoot::placeWidgets()
+{
+    std::vector<Ref<RenderWidget>> widgets;
+    collectWidgets(this, widgets);
+    for (const Ref<RenderWidget>& widget : widgets)
+        widget->placeWidget();
+}
+
+int RenderRoot::docWidth() const
+{
+    return std::max(followsView() ? m_view->visibleWidth() : m_width, m_contentSize.width());
+}
+
+int RenderRoot::docHeight() const
+{
+    return std::max(followsView() ? m_view->visibleHeight() : m_height, m_contentSize.height());
+}
+
+QRect RenderRoot::viewRect() const
+{
+    if (m_printingMode)
+        return { 0, 0, m_width, m_height };
+    return m_view ? m_view->visibleContentsRect() : QRect({ 0, 0 }, m_printingSize);
+}
+
+bool RenderRoot::absolutePosition(int& x, int& y, bool fixed) const
+{
+    const QPoint origin = fixed ? viewRect().topLeft() : QPoint();
+    x = origin.x();
+    y = origin.y();
+    return true;
+}
+
+void RenderRoot::setPrintingMode(bool printing)
+{
+    if (std::exchange(m_printingMode, printing) && !printing)
+        updateHeight();
+}
+
+void RenderRoot::setWidth(int width)
+{
+    RenderFlow::setWidth(width);
+    m_printingSize.setWidth(m_width);
+}
+
+void RenderRoot::setHeight(int height)
+{
+    RenderFlow::setHeight(height);
+    m_printingSize.setHeight(m_height);
+}
+
+void RenderRoot::print(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    updatePaintExtent();
+    relativePositionOffset(tx, ty);
+    printObject(p, x, y, w, h, tx, ty);
+}
+
+void RenderRoot::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    if (hasSpecialObjects())
+        printBoxDecorations(p, x, y, w, h, tx, ty);
+    printChildren(p, x, y, w, h, tx, ty);
+
+    const QPoint scroll = viewRect().topLeft();
+    for (RenderObject* object : ownSpecialObjects()) {
+        const QPoint origin = QPoint(tx, ty) + (isFixed(object) ? scroll : QPoint());
+        object->print(p, x, y, w, h, origin.x(), origin.y());
+    }
+}
+
+void RenderRoot::repaint()
+{
+    repaintRectangle(0, 0, docWidth(), docHeight());
+}
+
+void RenderRoot::repaintRectangle(int x, int y, int w, int h)
+{
+    if (m_view)
+        m_view->updateContents(x, y, w, h);
+}
+
+void RenderRoot::setSelection(RenderObject* start, int startPos, RenderObject* end, int endPos)
+{
+    if (!start || !end) {
+        vdDebug() << "RenderRoot::setSelection() called with start=" << start << " end=" << end << "\n";
+        return;
+    }
+    clearSelection();
+
+    while (start->firstChild())
+        start = start->firstChild();
+    while (end->lastChild())
+        end = end->lastChild();
+    m_selectionStart = start;
+    m_selectionEnd = end;
+    m_selectionStartPos = startPos;
+    m_selectionEndPos = endPos;
+    m_hasSelection = true;
+
+    for (RenderObject* renderer = start; renderer && renderer != end; renderer = renderer->traverseNext())
+        renderer->setSelectionState(SelectionInside);
+    start->setSelectionState(SelectionStart);
+    end->setSelectionState(start == end ? SelectionBoth : SelectionEnd);
+    repaint();
+}
+
+// When an end has been destroyed, the walk starts at the top of the tree or goes on to its end.
+void RenderRoot::clearSelection()
+{
+    if (!std::exchange(m_hasSelection, false))
+        return;
+    RenderObject* start = std::exchange(m_selectionStart, {});
+    RenderObject* end = std::exchange(m_selectionEnd, {});
+    m_selectionStartPos = -1;
+    m_selectionEndPos = -1;
+
+    const RenderObject* stop = start ? end : nullptr;
+    for (RenderObject* renderer = start ? start : this; renderer && renderer != stop;
+         renderer = renderer->traverseNext())
+        renderer->setSelectionState(SelectionNone);
+    if (end)
+        end->setSelectionState(SelectionNone);
+    repaint();
+}
+
+void RenderRoot::selectionStartEnd(int& start, int& end) const
+{
+    start = m_selectionStartPos;
+    end = m_selectionEndPos;
+}
+
+} // namespace mirel

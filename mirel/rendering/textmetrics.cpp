@@ -1,0 +1,259 @@
+#include "mirel/rendering/textmetrics.h"
+
+#include "mirel/rendering/length.h"
+
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace mirel {
+
+QPainter* printpainter = nullptr;
+
+namespace {
+
+constexpr int fixedAdvance = 10;
+constexpr int fixedAscent = 8;
+constexpr int fixedDescent = 2;
+bool fixedMetrics = false;
+
+constexpr char16_t leftToRightMark = 0x200e;
+constexpr char16_t popDirection = 0x202c;
+constexpr char16_t leftToRightOverride = 0x202d;
+constexpr char16_t rightToLeftOverride = 0x202e;
+
+// The blocks of the scripts whose letters change their form or order with their neighbours.
+constexpr struct {
+    char16_t first, last;
+} complexScripts[] = {
+    { 0x0600, 0x109f }, // Arabic to Myanmar
+    { 0x1100, 0x11ff }, // Hangul Jamo
+    { 0x1700, 0x1cff }, // Tagalog to the Vedic extensions
+    { 0xa800, 0xabff }, // Syloti Nagri to Meetei Mayek
+    { 0xfb50, 0xfdff }, // Arabic presentation forms
+    { 0xfe70, 0xfeff },
+};
+
+QHash<QFont, std::weak_ptr<const TextMetrics>>& metricsByFont()
+{
+    static QHash<QFont, std::weak_ptr<const TextMetrics>> metrics;
+    return metrics;
+}
+
+bool isBlank(QChar character)
+{
+    return character == u' ' || character == u'\t' || character == u'\n' || character == u'\r';
+}
+
+bool needsShaping(QChar character)
+{
+    if (character.isSurrogate() || character.isMark() || character.category() == QChar::Other_Format)
+        return true;
+    const char16_t code = character.unicode();
+    return std::ranges::any_of(
+        complexScripts, [code](auto block) { return block.first <= code && code <= block.last; });
+}
+
+// Without kerning and with full hinting, a glyph's advance is a whole number that does not depend on its neighbours.
+QFont layoutFont(QFont font)
+{
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return printpainter ? QFont(font, printpainter->device()) : font;
+}
+
+// Whether the unit continues the character before it.
+bool isSecondHalf(QStringView text, qsizetype index)
+{
+    return index > 0 && text[index].isLowSurrogate() && text[index - 1].isHighSurrogate();
+}
+
+int fixedWidth(QStringView text)
+{
+    int64_t characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        characters += !isSecondHalf(text, i);
+    return saturate(characters * fixedAdvance);
+}
+
+// Keeps Qt from reordering text that layout has already put in order. The final mark keeps trailing spaces inside.
+QString withForcedDirection(QStringView text, Qt::LayoutDirection direction)
+{
+    QString result;
+    result.reserve(text.size() + 3);
+    result += QChar(direction == Qt::RightToLeft ? rightToLeftOverride : leftToRightOverride);
+    for (const QChar character : text)
+        result += isBlank(character) || character == QChar::LineSeparator ? QChar(u' ') : character;
+    result += QChar(popDirection);
+    result += QChar(leftToRightMark);
+    return result;
+}
+
+} // namespace
+
+void setPrintPainter(QPainter* painter)
+{
+    printpainter = painter;
+    TextMetrics::forgetAll();
+}
+
+QFontMetrics fontMetrics(const QFont& font)
+{
+    return printpainter ? QFontMetrics(font, printpainter->device()) : QFontMetrics(font);
+}
+
+TextMetrics::TextMetrics(const QFont& font)
+    : m_font(layoutFont(font))
+    , m_metrics(fontMetrics(m_font))
+    , m_rawFont(fixedMetrics ? QRawFont() : QRawFont::fromFont(m_font))
+    , m_ascent(fixedMetrics ? fixedAscent : m_metrics.ascent())
+    , m_descent(fixedMetrics ? fixedDescent : m_metrics.descent())
+    , m_xHeight(fixedMetrics ? fixedAscent : m_metrics.boundingRect(u'x').height())
+    , m_pixelSize(fixedMetrics ? fixedAscent + fixedDescent : QFontInfo(m_font).pixelSize())
+{
+}
+
+std::shared_ptr<const TextMetrics> TextMetrics::forFont(const QFont& font)
+{
+    auto& known = metricsByFont();
+    if (auto metrics = known.value(font).lock())
+        return metrics;
+
+    if (known.size() == known.capacity())
+        known.removeIf([](auto entry) { return entry.value().expired(); });
+    std::shared_ptr<const TextMetrics> metrics(new TextMetrics(font));
+    known.insert(font, metrics);
+    return metrics;
+}
+
+void TextMetrics::useFixedMetrics(bool fixed)
+{
+    fixedMetrics = fixed;
+    forgetAll();
+}
+
+void TextMetrics::forgetAll()
+{
+    ++s_generation;
+    metricsByFont().clear();
+}
+
+const TextMetrics::Glyph& TextMetrics::glyph(char16_t character) const
+{
+    std::unique_ptr<GlyphPage>& page = m_pages[character >> 8];
+    if (!page)
+        page = std::make_unique<GlyphPage>();
+    Glyph& glyph = (*page)[character & 0xff];
+    if (glyph.advance == Glyph::unmeasured)
+        glyph = measure(character);
+    return glyph;
+}
+
+TextMetrics::Glyph TextMetrics::measure(char16_t character) const
+{
+    if (needsShaping(character))
+        return { Glyph::needsShaping, 0 };
+    const QString text(isBlank(character) || character == QChar::Nbsp ? u' ' : character);
+    return { std::max(m_metrics.horizontalAdvance(text), 0), m_rawFont.glyphIndexesForString(text).value(0) };
+}
+
+int TextMetrics::width(QStringView text) const
+{
+    if (fixedMetrics)
+        return fixedWidth(text);
+    int64_t total = 0;
+    for (const QChar character : text) {
+        const int advance = glyph(character.unicode()).advance;
+        if (advance == Glyph::needsShaping)
+            return shapedWidth(text);
+        total += advance;
+    }
+    return saturate(total);
+}
+
+// Shapes word by word, so that the result does not depend on how many words are measured at a time.
+int TextMetrics::shapedWidth(QStringView text) const
+{
+    int64_t total = 0;
+    while (!text.isEmpty()) {
+        const qsizetype wordLength = std::ranges::find_if(text, isBlank) - text.begin();
+        const QStringView word = text.first(std::max<qsizetype>(wordLength, 1));
+        const bool shaped = std::ranges::any_of(word, needsShaping);
+        total += shaped ? m_metrics.horizontalAdvance(word.toString()) : width(word);
+        text = text.sliced(word.size());
+    }
+    return saturate(total);
+}
+
+void TextMetrics::draw(QPainter* painter, int x, int baseline, QStringView text, Qt::LayoutDirection direction) const
+{
+    if (text.isEmpty())
+        return;
+    // Qt keeps glyph positions in 26 bits, which a long document exceeds.
+    const QTransform transform = painter->worldTransform();
+    painter->translate(x, baseline);
+    if (fixedMetrics)
+        drawBlocks(painter, text, direction);
+    else if (direction == Qt::RightToLeft || !drawFromTable(painter, text))
+        drawShaped(painter, text, direction);
+    painter->setWorldTransform(transform);
+}
+
+void TextMetrics::drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const
+{
+    const bool reversed = direction == Qt::RightToLeft;
+    int x = reversed ? width(text) - fixedAdvance : 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isSecondHalf(text, i))
+            continue;
+        if (!text[i].isSpace())
+            painter->fillRect(x, -m_ascent, fixedAdvance, height(), painter->pen().color());
+        x = saturate(x + (reversed ? -fixedAdvance : fixedAdvance));
+    }
+}
+
+// False, with nothing drawn, if the text needs shaping or a fallback font.
+bool TextMetrics::drawFromTable(QPainter* painter, QStringView text) const
+{
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(text.size());
+    positions.reserve(text.size());
+    qreal x = 0;
+    for (const QChar character : text) {
+        const Glyph& entry = glyph(character.unicode());
+        if (entry.index == 0)
+            return false;
+        indexes.append(entry.index);
+        positions.append({ x, 0 });
+        x += entry.advance;
+    }
+
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    painter->drawGlyphRun({}, run);
+    return true;
+}
+
+void TextMetrics::drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+
+    QTextLayout layout(withForcedDirection(text, direction), m_font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    line.draw(painter, { 0, -line.ascent() });
+}
+
+} // namespace mirel
