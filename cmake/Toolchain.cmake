@@ -39,3 +39,6 @@ endforeach()
 
 # A program loads only the shared libraries that it calls: start-up time is part of every page load.
 add_link_options(LINKER:--as-needed)
+
+# The moc of Qt 6.4 cannot parse <concepts>; with its include guard defined, moc passes over it.
+list(APPEND CMAKE_AUTOMOC_MOC_OPTIONS -D_GLIBCXX_CONCEPTS)
