@@ -1,5 +1,6 @@
 #include "tests/support/page.h"
 
+#include "dropin/nuv/job.h"
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/textmetrics.h"
 #include "segmal/browserextension.h"
