@@ -63,7 +63,6 @@ private:
     mutable QPixmap m_pixmap; // Made on demand while the decoder runs.
     QPixmap m_tiledPixmap;
     QColor m_tiledBackground;
-    bool m_showAnimations = true;
     bool m_transparent = false;
     bool m_error = false;
     bool m_complete = false;

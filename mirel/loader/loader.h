@@ -36,6 +36,7 @@ public:
     int numRequests(const DocLoader* docLoader, CachedObject::Type type) const;
     // The document waits for nothing any more. Loads that no other document waits for are ended, without a signal.
     void cancelRequests(DocLoader* docLoader);
+    void cancelAll();
     Nuv::Job* jobForRequest(const DOM::DOMString& url) const;
 
 signals:

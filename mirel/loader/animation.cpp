@@ -1,0 +1,55 @@
+#include "mirel/loader/animation.h"
+
+#include <algorithm>
+
+namespace mirel {
+namespace {
+
+constexpr int minFrameMilliseconds = 20;
+
+} // namespace
+
+Animation::Animation(const QByteArray& bytes, std::function<void(const QImage&)> showFrame)
+    : m_showFrame(std::move(showFrame))
+{
+    m_buffer.setData(bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { advance(); });
+    rewind();
+}
+
+void Animation::play()
+{
+    if (!m_timer.isActive())
+        waitForNextFrame();
+}
+
+// Gives the first frame.
+QImage Animation::rewind()
+{
+    m_buffer.seek(0);
+    return m_reader.emplace(&m_buffer, "gif").read();
+}
+
+void Animation::advance()
+{
+    QImage frame = m_finished ? QImage() : m_reader->read();
+    if (frame.isNull()) {
+        const int loopCount = m_reader->loopCount(); // -1 is for ever.
+        m_repeats = m_finished ? 0 : m_repeats + 1;
+        m_finished = loopCount >= 0 && m_repeats > loopCount;
+        if (m_finished || (frame = rewind()).isNull())
+            return;
+    }
+    waitForNextFrame();
+    const auto showFrame = m_showFrame;
+    showFrame(frame);
+}
+
+void Animation::waitForNextFrame()
+{
+    m_timer.start(std::max(m_reader->nextImageDelay(), minFrameMilliseconds));
+}
+
+} // namespace mirel

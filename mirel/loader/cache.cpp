@@ -1,0 +1,232 @@
+#include "mirel/loader/cache.h"
+
+#include "dropin/gui/viconloader.h"
+#include "dropin/vdebug.h"
+#include "mirel/loader/cachedimage.h"
+#include "mirel/loader/cachedtext.h"
+#include "mirel/loader/docloader.h"
+#include "mirel/loader/loader.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
+
+#include <algorithm>
+#include <list>
+
+using DOM::DOMString;
+
+namespace mirel {
+namespace {
+
+constexpr size_t minAdditionsBetweenFlushes = 10;
+
+struct State {
+    using LRUList = std::list<CachedObject*>;
+
+    LRUList lru; // Least recently used first.
+    QHash<QString, LRUList::iterator> entries;
+    Loader loader;
+    size_t flushCount = 0;
+    QPixmap nullPixmap;
+    QPixmap brokenPixmap;
+};
+
+State* s_state = nullptr;
+qint64 s_maxSize = Cache::defaultMaxSize;
+QSet<DocLoader*> s_docLoaders; // They may outlive the cache.
+
+State& state()
+{
+    if (!s_state) {
+        s_state = new State;
+        qAddPostRoutine(Cache::clear); // Pixmaps and jobs must not outlive the application object.
+    }
+    return *s_state;
+}
+
+// The cached object of the URL, or the one that `create` makes for it.
+template<typename Kind, typename Create>
+Kind* request(DocLoader* docLoader, const DOMString& url, const DOMString& baseUrl, bool replace, int expireDate,
+    const Create& create)
+{
+    const VURL fullUrl = Cache::completeURL(url, baseUrl);
+    if (fullUrl.isMalformed())
+        return nullptr;
+    const QString key = fullUrl.url();
+    State& cache = state();
+
+    CachedObject* object = Cache::find(key);
+    if (object && replace)
+        Cache::removeCacheEntry(std::exchange(object, nullptr));
+    if (!object) {
+        Cache::flush();
+        object = create(key);
+        cache.entries.insert(key, cache.lru.insert(cache.lru.end(), object));
+    }
+    object->setExpireDate(expireDate);
+    if (object->type() != Kind::staticType)
+        return nullptr;
+
+    cache.lru.splice(cache.lru.end(), cache.lru, cache.entries.value(key));
+    if (docLoader)
+        docLoader->addCachedObject(object);
+    const bool wanted = object->type() != CachedObject::Image || (docLoader && docLoader->autoloadImages());
+    if (wanted && !object->isLoaded())
+        cache.loader.load(docLoader, object, baseUrl);
+    return static_cast<Kind*>(object);
+}
+
+template<typename Kind>
+Kind* requestText(DocLoader* docLoader, const DOMString& url, const DOMString& baseUrl, bool reload, int expireDate,
+    const QString& charset)
+{
+    return request<Kind>(docLoader, url, baseUrl, false, expireDate,
+        [&](const QString& fullUrl) { return new Kind(fullUrl, reload, expireDate, charset); });
+}
+
+} // namespace
+
+void Cache::init()
+{
+    state();
+}
+
+void Cache::clear()
+{
+    if (!s_state)
+        return;
+    s_state->loader.cancelAll();
+    while (!s_state->lru.empty())
+        removeCacheEntry(s_state->lru.front());
+    qRemovePostRoutine(Cache::clear);
+    delete std::exchange(s_state, nullptr);
+}
+
+CachedImage* Cache::requestImage(
+    DocLoader* docLoader, const DOMString& url, const DOMString& baseUrl, bool reload, int expireDate)
+{
+    return request<CachedImage>(docLoader, url, baseUrl, reload, expireDate,
+        [&](const QString& fullUrl) { return new CachedImage(fullUrl, baseUrl, reload, expireDate); });
+}
+
+CachedCSSStyleSheet* Cache::requestStyleSheet(DocLoader* docLoader, const DOMString& url, const DOMString& baseUrl,
+    bool reload, int expireDate, const QString& charset)
+{
+    return requestText<CachedCSSStyleSheet>(docLoader, url, baseUrl, reload, expireDate, charset);
+}
+
+CachedScript* Cache::requestScript(DocLoader* docLoader, const DOMString& url, const DOMString& baseUrl, bool reload,
+    int expireDate, const QString& charset)
+{
+    return requestText<CachedScript>(docLoader, url, baseUrl, reload, expireDate, charset);
+}
+
+CachedObject* Cache::find(const QString& fullUrl)
+{
+    if (!s_state)
+        return nullptr;
+    const auto entry = s_state->entries.constFind(fullUrl);
+    return entry == s_state->entries.cend() ? nullptr : **entry;
+}
+
+void Cache::removeCacheEntry(CachedObject* object)
+{
+    const Ref holder(object); // Letting go of a free object deletes it.
+    object->setFree(true);
+    // The URL may belong to a newer object by now.
+    if (const QString key = object->url().string(); find(key) == object)
+        s_state->lru.erase(s_state->entries.take(key));
+    for (DocLoader* docLoader : std::as_const(s_docLoaders))
+        docLoader->removeCachedObject(object);
+}
+
+void Cache::flush(bool force)
+{
+    State& cache = state();
+    if (!force && cache.lru.size() < cache.flushCount)
+        return;
+
+    std::vector<CachedObject*> surplus;
+    qint64 unusedSize = 0;
+    size_t inUse = 0;
+    for (auto entry = cache.lru.rbegin(); entry != cache.lru.rend(); ++entry) {
+        CachedObject* object = *entry;
+        if (!object->canDelete() || object->status() == CachedObject::Pinned)
+            ++inUse;
+        else if (object->status() == CachedObject::TooLarge || (unusedSize += object->size()) >= s_maxSize)
+            surplus.push_back(object);
+    }
+    std::ranges::for_each(surplus, removeCacheEntry);
+    // A page with thousands of images must not pay a whole walk for every ten of them.
+    cache.flushCount = cache.lru.size() + std::max(minAdditionsBetweenFlushes, inUse / 8);
+}
+
+void Cache::setSize(qint64 bytes)
+{
+    s_maxSize = bytes;
+    flush(true);
+}
+
+void Cache::statistics()
+{
+    struct {
+        int count = 0;
+        qint64 size = 0;
+    } images, movies, styleSheets;
+    for (const CachedObject* object : state().lru) {
+        if (object->type() == CachedObject::Script)
+            continue;
+        auto& kind = object->type() == CachedObject::StyleSheet     ? styleSheets
+            : static_cast<const CachedImage*>(object)->isAnimated() ? movies
+                                                                    : images;
+        ++kind.count;
+        kind.size += object->size();
+    }
+    vdDebug() << "------------------------- image cache statistics -------------------\n"
+              << "Number of items in cache: " << int(state().entries.size()) << "\n"
+              << "Number of items in lru: " << int(state().lru.size()) << "\n"
+              << "Number of cached images: " << images.count + movies.count << "\n"
+              << "Number of cached movies: " << movies.count << "\n"
+              << "Number of cached style sheets: " << styleSheets.count << "\n"
+              << "pixmaps: allocated space approx. " << int(images.size / 1024) << " kB\n"
+              << "movies: allocated space approx. " << int(movies.size / 1024) << " kB\n";
+}
+
+VURL Cache::completeURL(const DOMString& url, const DOMString& baseUrl)
+{
+    return VURL(VURL(baseUrl.string()), url.string());
+}
+
+Loader* Cache::loader()
+{
+    return &state().loader;
+}
+
+const QPixmap& Cache::nullPixmap()
+{
+    return state().nullPixmap;
+}
+
+const QPixmap& Cache::brokenPixmap()
+{
+    QPixmap& pixmap = state().brokenPixmap;
+    if (pixmap.isNull())
+        pixmap = VIconLoader::self()->loadIcon(QStringLiteral("file_broken"));
+    return pixmap;
+}
+
+void Cache::addDocLoader(DocLoader* docLoader)
+{
+    s_docLoaders.insert(docLoader);
+}
+
+void Cache::removeDocLoader(DocLoader* docLoader)
+{
+    s_docLoaders.remove(docLoader);
+    if (s_state)
+        s_state->loader.cancelRequests(docLoader);
+}
+
+} // namespace mirel

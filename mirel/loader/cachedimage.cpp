@@ -1,0 +1,200 @@
+#include "mirel/loader/cachedimage.h"
+
+#include "dropin/nuv/imageformats.h"
+#include "mirel/loader/animation.h"
+#include "mirel/loader/cache.h"
+#include "mirel/loader/imagedecoder.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace mirel {
+namespace {
+
+constexpr QRect brokenImageRect(0, 0, 16, 16);
+constexpr int minTileLength = 32;
+constexpr int maxSpacerLength = 4;
+constexpr int bytesCountedPerPixel = 2;
+
+int tileLength(int frameLength)
+{
+    return frameLength < minTileLength ? frameLength * (minTileLength / frameLength + 1) : frameLength;
+}
+
+bool isInvisibleSpacer(const QImage& frame)
+{
+    if (frame.width() > maxSpacerLength || frame.height() > maxSpacerLength || !frame.hasAlphaChannel())
+        return false;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (qAlpha(frame.pixel(x, y)) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CachedImage::CachedImage(const DOM::DOMString& url, const DOM::DOMString& baseURL, bool reload, int expireDate)
+    : CachedObject(url, staticType, NotLoaded, reload, expireDate)
+    , m_baseURL(baseURL)
+{
+}
+
+CachedImage::~CachedImage() = default;
+
+const QPixmap& CachedImage::pixmap() const
+{
+    if (m_error)
+        return Cache::brokenPixmap();
+    if (m_pixmap.isNull() && m_decoder && !m_validRect.isEmpty())
+        m_pixmap = QPixmap::fromImage(m_decoder->image().copy(m_validRect));
+    return m_pixmap;
+}
+
+const QPixmap& CachedImage::tiled_pixmap(const QColor& background)
+{
+    if (m_error)
+        return Cache::nullPixmap();
+    const QPixmap& frame = pixmap();
+    if (frame.isNull() || !background.isValid())
+        return frame;
+    // An opaque picture of a good size is its own tile.
+    const QSize size(tileLength(frame.width()), tileLength(frame.height()));
+    if (size == frame.size() && !frame.hasAlphaChannel())
+        return frame;
+
+    if (m_tiledPixmap.isNull() || m_tiledBackground != background) {
+        m_tiledBackground = background;
+        m_tiledPixmap = QPixmap(size);
+        m_tiledPixmap.fill(background);
+        QPainter(&m_tiledPixmap).drawTiledPixmap(m_tiledPixmap.rect(), frame);
+    }
+    return m_tiledPixmap;
+}
+
+void CachedImage::setShowAnimations(bool show)
+{
+    if (!show)
+        m_animation.reset();
+}
+
+void CachedImage::clear()
+{
+    m_decoder.reset();
+    m_animation.reset();
+    m_progressTimer.reset();
+    m_pixmap = m_tiledPixmap = QPixmap();
+    m_naturalSize = QSize(0, 0);
+    m_validRect = QRect();
+    m_transparent = false;
+    setSize(0);
+}
+
+void CachedImage::data(const QByteArray& allBytesSoFar, bool eof)
+{
+    if (!m_decoder && (eof || allBytesSoFar.size() >= Nuv::imageSignatureLength))
+        m_decoder = ImageDecoder::create(allBytesSoFar);
+    if (m_decoder)
+        m_decoder->decode(allBytesSoFar, eof);
+
+    if (eof) {
+        completeDecoding(allBytesSoFar);
+    } else if (m_decoder) {
+        // All the chunks of one turn of the event loop make one notification.
+        if (!m_progressTimer) {
+            m_progressTimer = std::make_unique<QTimer>();
+            m_progressTimer->setSingleShot(true);
+            QObject::connect(m_progressTimer.get(), &QTimer::timeout, [this] { reportProgress(); });
+        }
+        m_progressTimer->start(0);
+    }
+}
+
+void CachedImage::reportProgress()
+{
+    const QRect changed = m_decoder->takeChangedRect();
+    if (changed.isEmpty() && m_naturalSize == m_decoder->size())
+        return;
+    m_naturalSize = m_decoder->size();
+    m_validRect = m_decoder->validRect();
+    m_pixmap = m_tiledPixmap = QPixmap();
+    do_notify(changed);
+}
+
+void CachedImage::completeDecoding(const QByteArray& bytes)
+{
+    const std::unique_ptr<ImageDecoder> decoder = std::move(m_decoder);
+    m_progressTimer.reset();
+    if (!decoder || decoder->validRect().isEmpty())
+        return fail();
+
+    m_complete = true;
+    m_naturalSize = decoder->size();
+    setSize(qint64(m_naturalSize.width()) * m_naturalSize.height() * bytesCountedPerPixel);
+    if (decoder->isAnimated()) {
+        m_animation = std::make_unique<Animation>(bytes, [this](const QImage& frame) { showFrame(frame); });
+        if (hasClients())
+            m_animation->play();
+    }
+    const QImage& image = decoder->image();
+    showFrame(decoder->validRect() == image.rect() ? image : image.copy(decoder->validRect()));
+}
+
+void CachedImage::showFrame(const QImage& frame)
+{
+    m_pixmap = QPixmap::fromImage(frame);
+    m_tiledPixmap = QPixmap();
+    m_validRect = frame.rect();
+    m_transparent = isInvisibleSpacer(frame);
+    do_notify(m_validRect);
+}
+
+void CachedImage::error(int, const QString&)
+{
+    fail();
+}
+
+void CachedImage::fail()
+{
+    clear();
+    m_error = m_complete = true;
+    do_notify(brokenImageRect);
+}
+
+void CachedImage::do_notify(const QRect& changed)
+{
+    if (!hasClients())
+        return;
+    const Ref self(this);
+    const QPixmap picture = pixmap();
+    std::vector<CachedObjectClient*> askedAgain;
+    forEachClient([&](CachedObjectClient* client) {
+        bool callAgain = false;
+        client->setPixmap(picture, changed, this, &callAgain);
+        if (callAgain)
+            askedAgain.push_back(client);
+    });
+    for (CachedObjectClient* client : askedAgain) {
+        bool callAgain = true;
+        if (hasClient(client))
+            client->setPixmap(picture, changed, this, &callAgain);
+    }
+}
+
+void CachedImage::clientAdded(CachedObjectClient* client)
+{
+    if (m_animation)
+        m_animation->play();
+    if (m_complete)
+        client->setPixmap(pixmap(), m_error ? brokenImageRect : m_validRect, this, nullptr);
+}
+
+void CachedImage::lastClientLeft()
+{
+    if (m_animation)
+        m_animation->pause();
+}
+
+} // namespace mirel

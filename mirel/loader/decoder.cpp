@@ -1,0 +1,177 @@
+#include "mirel/loader/decoder.h"
+
+#include "dropin/vglobal.h"
+#include "mirel/html/tagid.h"
+#include "vylcore/vcharsets.h"
+
+#include <QTextCodec>
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace mirel {
+namespace {
+
+enum Mib { Latin1 = 4, VisualHebrew = 11, FirstWide = 1013, Utf16 = 1015, LastWide = 1019 };
+
+constexpr qsizetype maxTagNameLength = 19;
+
+// UTF-16 and UTF-32, in which a zero byte is no NUL.
+bool isWide(const QTextCodec* codec)
+{
+    return codec->mibEnum() >= FirstWide && codec->mibEnum() <= LastWide;
+}
+
+QTextCodec* findCodec(const QByteArray& name)
+{
+    bool known = false;
+    QTextCodec* codec = VGlobal::charsets()->codecForName(QString::fromLatin1(name), known);
+    return known && !name.isEmpty() ? codec : nullptr;
+}
+
+bool isAsciiAlphanumeric(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool leavesHeadOpen(TagId tag, bool isEndTag)
+{
+    switch (tag) {
+    case TagId::None:
+    case TagId::Base:
+    case TagId::Link:
+    case TagId::Object:
+    case TagId::Script:
+    case TagId::Style:
+    case TagId::Title:
+        return true;
+    case TagId::Head:
+    case TagId::Html:
+    case TagId::Meta:
+        return !isEndTag;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Decoder::Decoder()
+{
+    setCodec(QTextCodec::codecForMib(Latin1));
+}
+
+Decoder::~Decoder() = default;
+
+void Decoder::setCodec(QTextCodec* codec)
+{
+    m_codec = codec;
+    m_decoder.reset(codec->makeDecoder());
+}
+
+bool Decoder::setEncoding(const QByteArray& name, bool force)
+{
+    m_encoding = name.toLower();
+    if (m_encoding == "visual")
+        m_encoding = "iso8859-8";
+    QTextCodec* codec = findCodec(m_encoding);
+    if (!codec)
+        return false;
+    // Visual and logical Hebrew share a codec; only the name tells them apart.
+    if (codec->mibEnum() == VisualHebrew && !m_encoding.endsWith("-i"))
+        m_visuallyOrdered = true;
+    m_fixed = force;
+    setCodec(codec);
+    return true;
+}
+
+QString Decoder::decode(QByteArrayView bytes)
+{
+    const bool atStart = m_heldBack.size() < 2;
+    m_heldBack.append(bytes);
+    if (!isDecided() && atStart)
+        readByteOrderMark();
+    scanHead();
+    return isDecided() ? flush() : QString();
+}
+
+QString Decoder::flush()
+{
+    m_scanned = m_searchedForTagEnd = 0;
+    return convert(std::exchange(m_heldBack, {}));
+}
+
+void Decoder::readByteOrderMark()
+{
+    if (!m_heldBack.startsWith("\xFE\xFF") && !m_heldBack.startsWith("\xFF\xFE"))
+        return;
+    m_encoding = "ISO-10646-UCS-2";
+    m_fixed = true;
+    setCodec(QTextCodec::codecForMib(Utf16));
+}
+
+void Decoder::scanHead()
+{
+    while (!isDecided()) {
+        const qsizetype tagStart = m_heldBack.indexOf('<', m_scanned);
+        m_scanned = tagStart < 0 ? m_heldBack.size() : tagStart;
+        if (tagStart < 0 || !scanTag())
+            return;
+    }
+}
+
+// Passes the name of the tag at the scan position. False when too little of the tag has arrived.
+bool Decoder::scanTag()
+{
+    const QByteArray& bytes = m_heldBack;
+    const bool isEndTag = m_scanned + 1 < bytes.size() && bytes[m_scanned + 1] == '/';
+    const qsizetype nameStart = m_scanned + (isEndTag ? 2 : 1);
+    qsizetype nameEnd = nameStart;
+    while (nameEnd < bytes.size() && nameEnd - nameStart < maxTagNameLength && isAsciiAlphanumeric(bytes[nameEnd]))
+        ++nameEnd;
+    if (nameEnd == bytes.size())
+        return false;
+
+    const TagId tag = findTag(QString::fromLatin1(bytes.mid(nameStart, nameEnd - nameStart)));
+    m_bodyBegun = !leavesHeadOpen(tag, isEndTag);
+    if (tag == TagId::Meta && !isEndTag) {
+        const qsizetype tagEnd = bytes.indexOf('>', std::max(nameEnd, m_searchedForTagEnd));
+        if (tagEnd < 0) {
+            m_searchedForTagEnd = bytes.size();
+            return false;
+        }
+        readMetaCharset(bytes.mid(nameEnd, tagEnd - nameEnd).toLower().replace('\0', ' '));
+        nameEnd = tagEnd;
+    }
+    m_scanned = nameEnd;
+    return true;
+}
+
+void Decoder::readMetaCharset(const QByteArray& attributes)
+{
+    constexpr std::string_view keyword = "charset";
+    const std::string_view text(attributes.constData(), attributes.size());
+    for (size_t at = text.find(keyword); at != text.npos && !m_fixed; at = text.find(keyword, at)) {
+        const size_t valueStart = text.find_first_not_of(" =\"'", at + keyword.size());
+        if (valueStart == text.npos)
+            return;
+        at = std::min(text.find_first_of(" \"';", valueStart), text.size());
+        const QByteArray name = attributes.mid(valueStart, at - valueStart);
+        // A tag that could be read byte by byte is not in UTF-16, whatever it says.
+        if (const QTextCodec* codec = findCodec(name); !codec || !isWide(codec))
+            setEncoding(name, true);
+    }
+}
+
+QString Decoder::convert(QByteArray bytes)
+{
+    if (!isWide(m_codec))
+        bytes.replace('\0', ' ');
+    QString text = m_decoder->toUnicode(bytes);
+    if (text.endsWith(QChar::Null))
+        text.chop(1);
+    return text;
+}
+
+} // namespace mirel

@@ -1,0 +1,52 @@
+// Turns the bytes of one document into text as they arrive. Unless the encoding is fixed, it holds the bytes back
+// while it looks for a byte-order mark or a META charset in the head.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QTextCodec;
+class QTextDecoder;
+
+namespace mirel {
+
+class Decoder {
+public:
+    Decoder();
+    ~Decoder();
+
+    // False, and the codec stays, when the name is empty or unknown. A forced encoding ends the search.
+    bool setEncoding(const QByteArray& name, bool force = false);
+
+    // Null while bytes are held back.
+    QString decode(QByteArrayView bytes);
+    // What is still held back when the document ends.
+    QString flush();
+
+    QByteArray encoding() const { return m_encoding; } // The last name given, known or not.
+    QTextCodec* codec() const { return m_codec; }
+    bool visuallyOrdered() const { return m_visuallyOrdered; }
+
+private:
+    void setCodec(QTextCodec* codec);
+    bool isDecided() const { return m_fixed || m_bodyBegun; }
+    void readByteOrderMark();
+    void scanHead();
+    bool scanTag();
+    void readMetaCharset(const QByteArray& attributes);
+    QString convert(QByteArray bytes);
+
+    QTextCodec* m_codec = nullptr;
+    std::unique_ptr<QTextDecoder> m_decoder;
+    QByteArray m_encoding;
+    QByteArray m_heldBack;
+    qsizetype m_scanned = 0; // The scan resumes here, at an incomplete tag or the end.
+    qsizetype m_searchedForTagEnd = 0;
+    bool m_bodyBegun = false;
+    bool m_fixed = false;
+    bool m_visuallyOrdered = false;
+};
+
+} // namespace mirel

@@ -1,0 +1,108 @@
+#include "mirel/loader/docloader.h"
+
+#include "mirel/loader/cache.h"
+#include "mirel/loader/cachedimage.h"
+#include "mirel/loader/loader.h"
+#include "mirel/mirel_part.h"
+
+#include <algorithm>
+
+using DOM::DOMString;
+
+namespace mirel {
+
+DocLoader::DocLoader(MirelPart* part)
+    : m_part(part)
+{
+    Cache::addDocLoader(this);
+}
+
+DocLoader::~DocLoader()
+{
+    Cache::removeDocLoader(this);
+}
+
+MirelPart* DocLoader::part() const
+{
+    return m_part;
+}
+
+void DocLoader::setPart(MirelPart* part)
+{
+    m_part = part;
+}
+
+CachedImage* DocLoader::requestImage(const DOMString& url, const DOMString& baseUrl)
+{
+    const std::optional<bool> reload = admit(url, baseUrl);
+    return reload ? Cache::requestImage(this, url, baseUrl, *reload, m_expireDate) : nullptr;
+}
+
+CachedCSSStyleSheet* DocLoader::requestStyleSheet(
+    const DOMString& url, const DOMString& baseUrl, const QString& charset)
+{
+    const std::optional<bool> reload = admit(url, baseUrl);
+    return reload ? Cache::requestStyleSheet(this, url, baseUrl, *reload, m_expireDate, charset) : nullptr;
+}
+
+CachedScript* DocLoader::requestScript(const DOMString& url, const DOMString& baseUrl, const QString& charset)
+{
+    const std::optional<bool> reload = admit(url, baseUrl);
+    return reload ? Cache::requestScript(this, url, baseUrl, *reload, m_expireDate, charset) : nullptr;
+}
+
+std::optional<bool> DocLoader::admit(const DOMString& url, const DOMString& baseUrl)
+{
+    const VURL fullUrl = Cache::completeURL(url, baseUrl);
+    const bool isLocal = fullUrl.protocol() == u"file";
+    if (m_part && (isLocal ? m_part->isRemotePage() : m_part->onlyLocalReferences()))
+        return std::nullopt;
+
+    const QString key = m_reloading ? fullUrl.url() : QString();
+    if (!m_reloading || m_reloadedURLs.contains(key))
+        return false;
+    m_reloadedURLs.insert(key);
+    if (CachedObject* stale = Cache::find(key))
+        Cache::removeCacheEntry(stale);
+    return true;
+}
+
+void DocLoader::setAutoloadImages(bool enable)
+{
+    if (std::exchange(m_autoloadImages, enable) == enable || !enable)
+        return;
+    for (CachedImage* image : images()) {
+        if (!image->isLoaded())
+            Cache::loader()->load(this, image, image->baseURL());
+    }
+}
+
+void DocLoader::setShowAnimations(bool show)
+{
+    for (CachedImage* image : images())
+        image->setShowAnimations(show);
+}
+
+void DocLoader::addCachedObject(CachedObject* object)
+{
+    m_objects.insert(object, ++m_lastSerial);
+}
+
+std::vector<CachedObject*> DocLoader::cachedObjects() const
+{
+    std::vector<CachedObject*> objects(m_objects.keyBegin(), m_objects.keyEnd());
+    std::ranges::sort(objects, {}, [this](CachedObject* object) { return m_objects.value(object); });
+    return objects;
+}
+
+std::vector<CachedImage*> DocLoader::images() const
+{
+    std::vector<CachedImage*> images;
+    for (CachedObject* object : cachedObjects()) {
+        if (object->type() == CachedObject::Image)
+            images.push_back(static_cast<CachedImage*>(object));
+    }
+    return images;
+}
+
+} // namespace mirel

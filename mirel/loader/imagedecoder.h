@@ -1,0 +1,46 @@
+// Decodes one image from bytes that arrive in pieces.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+
+#include <memory>
+#include <utility>
+
+namespace mirel {
+
+class ImageDecoder {
+public:
+    static constexpr qint64 maxPixels = 32 * 1024 * 1024;
+
+    // Null when the bytes do not begin an image that the browser shows.
+    static std::unique_ptr<ImageDecoder> create(const QByteArray& firstBytes);
+    virtual ~ImageDecoder() = default;
+
+    // Each call passes the bytes of the previous one, and those that have arrived since. After an error the decoder
+    // keeps what it has and ignores the rest.
+    virtual void decode(const QByteArray& allBytesSoFar, bool eof) = 0;
+    // Whether the complete bytes hold more than one frame.
+    virtual bool isAnimated() const { return false; }
+
+    QSize size() const { return m_size; } // Empty until the header is read, and for an image that is too large.
+    const QImage& image() const { return m_image; }
+    QRect validRect() const { return m_validRect; }
+    // What has been drawn since the last call.
+    QRect takeChangedRect() { return std::exchange(m_changedRect, {}); }
+
+protected:
+    // False when the size is refused.
+    bool setSize(const QSize& size);
+    void rowsDecoded(int firstRow, int count);
+
+    QImage m_image;
+
+private:
+    QSize m_size { 0, 0 };
+    QRect m_validRect;
+    QRect m_changedRect;
+};
+
+} // namespace mirel

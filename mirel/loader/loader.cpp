@@ -1,0 +1,165 @@
+#include "mirel/loader/loader.h"
+
+#include "dropin/nuv/job.h"
+#include "mirel/loader/cache.h"
+#include "vylcore/vurl.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace mirel {
+
+// One load of one object, which it keeps alive.
+class Request {
+public:
+    Request(CachedObject* object, Nuv::Job* job)
+        : object(object)
+        , job(job)
+    {
+        object->setRequest(this);
+    }
+    ~Request() { object->setRequest(nullptr); }
+    Q_DISABLE_COPY_MOVE(Request)
+
+    CachedObject* const object;
+    Nuv::Job* job; // Null once it has ended.
+    QByteArray buffer;
+    std::vector<WeakPtr<DocLoader>> waiters;
+    bool cancellable = true;
+};
+
+QString referrerFor(const VURL& page)
+{
+    if (page.protocol() != u"http" && page.protocol() != u"https")
+        return {};
+    VURL referrer = page;
+    referrer.setUser({});
+    referrer.setPass({});
+    referrer.setRef({});
+    return referrer.url();
+}
+
+Loader::Loader() = default;
+
+Loader::~Loader() = default;
+
+void Loader::load(DocLoader* docLoader, CachedObject* object, const DOM::DOMString& baseURL)
+{
+    if (!object->request())
+        startRequest(object, baseURL);
+    Request& request = *object->request();
+    if (!request.job)
+        return; // Its clients are being told at this moment.
+    if (!docLoader) {
+        request.cancellable = false;
+    } else if (!docLoader->m_awaited.contains(object)) {
+        docLoader->m_awaited.insert(object);
+        request.waiters.emplace_back(docLoader);
+    }
+}
+
+void Loader::startRequest(CachedObject* object, const DOM::DOMString& baseURL)
+{
+    Nuv::TransferJob* job = Nuv::get(VURL(object->url().string()), object->reload(), false);
+    if (!object->accept().isEmpty())
+        job->addMetaData(u"accept"_s, object->accept());
+    if (const QString referrer = referrerFor(VURL(baseURL.string())); !referrer.isEmpty())
+        job->addMetaData(u"referrer"_s, referrer);
+    job->addMetaData(u"errorPage"_s, u"false"_s); // The text of a 404 is neither script nor style sheet.
+    connect(job, &Nuv::TransferJob::data, this, &Loader::slotData);
+    connect(job, &Nuv::Job::result, this, &Loader::slotFinished);
+    m_requests.emplace(job, std::make_unique<Request>(object, job));
+}
+
+std::unique_ptr<Request> Loader::takeRequest(Nuv::Job* job)
+{
+    auto node = m_requests.extract(job);
+    if (!node)
+        return nullptr;
+    node.mapped()->job = nullptr;
+    return std::move(node.mapped());
+}
+
+void Loader::slotData(Nuv::Job* job, const QByteArray& data)
+{
+    const auto entry = m_requests.find(job);
+    if (entry == m_requests.end())
+        return;
+    Request& request = *entry->second;
+    request.buffer.append(data);
+    request.object->data(request.buffer, false);
+}
+
+void Loader::slotFinished(Nuv::Job* job)
+{
+    const std::unique_ptr<Request> request = takeRequest(job);
+    if (!request)
+        return;
+    const QPointer self(this); // A client may run a script, and that may close the last window.
+    const bool failed = job->error() || static_cast<Nuv::TransferJob*>(job)->isErrorPage();
+    if (failed) {
+        Cache::removeCacheEntry(request->object); // The next page tries again.
+        request->object->error(job->error(), job->errorText());
+    } else {
+        request->object->data(request->buffer, true);
+    }
+    request->object->finish();
+
+    for (const WeakPtr<DocLoader>& waiter : request->waiters) {
+        if (!waiter || !waiter->m_awaited.remove(request->object) || !self)
+            continue;
+        if (failed)
+            emit requestFailed(waiter, request->object);
+        else
+            emit requestDone(waiter, request->object);
+    }
+}
+
+int Loader::numRequests(const DocLoader* docLoader) const
+{
+    return int(docLoader->m_awaited.size());
+}
+
+int Loader::numRequests(const DocLoader* docLoader, CachedObject::Type type) const
+{
+    return int(std::ranges::count(docLoader->m_awaited, type, &CachedObject::type));
+}
+
+void Loader::cancelRequests(DocLoader* docLoader)
+{
+    for (CachedObject* object : std::exchange(docLoader->m_awaited, {})) {
+        Request& request = *object->request();
+        if (!request.job)
+            continue;
+        std::erase_if(
+            request.waiters, [&](const WeakPtr<DocLoader>& waiter) { return !waiter || waiter == docLoader; });
+        if (request.waiters.empty() && request.cancellable)
+            abort(request.job);
+    }
+}
+
+void Loader::cancelAll()
+{
+    while (!m_requests.empty())
+        abort(m_requests.begin()->first);
+}
+
+void Loader::abort(Nuv::Job* job)
+{
+    const std::unique_ptr<Request> request = takeRequest(job);
+    for (const WeakPtr<DocLoader>& waiter : request->waiters) {
+        if (waiter)
+            waiter->m_awaited.remove(request->object);
+    }
+    Cache::removeCacheEntry(request->object);
+    job->kill();
+}
+
+Nuv::Job* Loader::jobForRequest(const DOM::DOMString& url) const
+{
+    const CachedObject* object = Cache::find(url.string());
+    return object && object->request() ? object->request()->job : nullptr;
+}
+
+} // namespace mirel
