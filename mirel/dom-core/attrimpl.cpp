@@ -105,6 +105,8 @@ void AttrImpl::setValue(const DOMString& value)
     if (!m_element)
         return;
 
+    if (m_attrId == AttrId::Href && prevValue.isEmpty() != m_value.isEmpty())
+        docPtr()->raiseTreeVersion(); // An empty HREF makes no link.
     const Ref self(this);
     const AttributeChange change(m_element);
     change.parse(this);

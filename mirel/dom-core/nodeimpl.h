@@ -314,6 +314,8 @@ public:
     Ref<NodeImpl> removeChild(NodeImpl* oldChild, int& exceptioncode) override;
     Ref<NodeImpl> appendChild(NodeImpl* newChild, int& exceptioncode) override;
     NodeImpl* addChild(NodeImpl* newChild) override;
+    // The same, whatever the content model says.
+    void addChildUnchecked(NodeImpl* newChild);
     // Sends no events.
     void removeChildren();
     // Appends deep copies of the children to the clone.
@@ -334,6 +336,8 @@ protected:
 
     // Whether the type is one that can be the content of an element.
     static bool isContentType(NodeType type);
+    // True, with the code set, when the content model or the depth limit refuses the child.
+    bool checkFits(NodeImpl* newChild, int& exceptioncode);
 
     // Visits the children in order. The visit may run scripts: the walk ends if its place is taken out of the list.
     template<typename Visit>
@@ -348,7 +352,6 @@ private:
     bool checkSameDocument(const NodeImpl* newChild, int& exceptioncode) const;
     bool checkNoOwner(const NodeImpl* newChild, int& exceptioncode) const;
     bool checkIsChild(const NodeImpl* child, int& exceptioncode) const;
-    bool checkFits(NodeImpl* newChild, int& exceptioncode);
 
     bool insertNodes(NodeImpl* newChild, NodeImpl* refChild, int& exceptioncode);
     bool insertNode(NodeImpl* child, NodeImpl* refChild, int& exceptioncode);

@@ -128,9 +128,14 @@ NodeImpl* NodeBaseImpl::addChild(NodeImpl* newChild)
 {
     if (!isXMLElementNode() && !newChild->isXMLElementNode() && !childAllowed(newChild))
         return nullptr;
+    addChildUnchecked(newChild);
+    return newChild->isElementNode() ? newChild : this;
+}
+
+void NodeBaseImpl::addChildUnchecked(NodeImpl* newChild)
+{
     link(newChild, nullptr);
     childrenChanged();
-    return newChild->isElementNode() ? newChild : this;
 }
 
 void NodeBaseImpl::removeChildren()

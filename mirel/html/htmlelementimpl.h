@@ -48,7 +48,9 @@ protected:
     static std::optional<int> parseInteger(const DOMString& value);
 
 private:
-    bool acceptsContent(NodeImpl& fragment);
+    void setStyleAttribute(const DOMString& declarations);
+    void setTabIndexAttribute(const DOMString& index);
+    bool acceptsContent(NodeImpl& content);
     bool replaceContent(NodeImpl* content);
 };
 

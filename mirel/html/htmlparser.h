@@ -72,6 +72,7 @@ private:
     Ref<Element> createElement(TagId tag) const;
     void setAttributes(Element& element, const Token& token) const;
 
+    Node& root() const;
     Node& current() const;
     TagId currentTag() const;
     bool isFull() const;
@@ -102,7 +103,8 @@ private:
     Outcome makeListItem();
     Outcome makeStrayContentBlock(Node& table);
     Outcome makeParent(TagId tag);
-    Outcome makeParent(Element& parent);
+    Outcome insertParent(Element& parent);
+    bool mayMakeParent();
     Outcome closeAndRetry(TagId tag);
 
     Ref<DOM::DocumentPtr> m_document;

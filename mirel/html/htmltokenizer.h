@@ -71,6 +71,7 @@ private:
     bool m_scanning = false;
     bool m_onHold = false;
     bool m_inputEnded = false;
+    bool m_announcedEnd = false;
 };
 
 } // namespace mirel

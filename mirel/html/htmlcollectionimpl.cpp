@@ -1,0 +1,123 @@
+#include "mirel/html/htmlcollectionimpl.h"
+
+#include "mirel/html/htmlformelementimpl.h"
+
+namespace DOM {
+
+namespace {
+
+using Kind = HTMLCollectionImpl::Kind;
+
+bool hasValue(const ElementImpl& element, AttrId attribute)
+{
+    return !element.getAttribute(attribute).isEmpty();
+}
+
+bool belongs(const ElementImpl& element, Kind kind)
+{
+    switch (kind) {
+    case Kind::Images:
+        return element.hasTag(TagId::Img);
+    case Kind::Applets:
+        return element.hasTag(TagId::Object) || element.hasTag(TagId::Applet);
+    case Kind::Forms:
+        return element.hasTag(TagId::Form);
+    case Kind::Links:
+        return (element.hasTag(TagId::A) || element.hasTag(TagId::Area)) && hasValue(element, AttrId::Href);
+    case Kind::Anchors:
+        return element.hasID() || (element.hasTag(TagId::A) && hasValue(element, AttrId::Name));
+    case Kind::TableRows:
+    case Kind::SectionRows:
+        return element.hasTag(TagId::Tr);
+    case Kind::TableBodies:
+        return element.hasTag(TagId::TBody);
+    case Kind::RowCells:
+        return element.hasTag(TagId::Td) || element.hasTag(TagId::Th);
+    case Kind::SelectOptions:
+        return element.hasTag(TagId::Option);
+    case Kind::MapAreas:
+        return element.hasTag(TagId::Area);
+    case Kind::All:
+        return true;
+    }
+    return false;
+}
+
+bool listsTableParts(Kind kind)
+{
+    return kind == Kind::TableRows || kind == Kind::TableBodies || kind == Kind::SectionRows || kind == Kind::RowCells;
+}
+
+const std::vector<HTMLElementImpl*>& controlsOf(const NodeImpl* form)
+{
+    static const std::vector<HTMLElementImpl*> none;
+    return form && form->hasTag(TagId::Form) ? static_cast<const HTMLFormElementImpl*>(form)->listedControls() : none;
+}
+
+} // namespace
+
+HTMLCollectionImpl::HTMLCollectionImpl(NodeImpl* base, Kind kind)
+    : NodeListImpl(base)
+    , m_kind(kind)
+{
+}
+
+NodeImpl* HTMLCollectionImpl::namedItem(const DOMString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    NodeImpl* byId = findByAttribute(AttrId::Id, name);
+    return byId ? byId : findByAttribute(AttrId::Name, name);
+}
+
+NodeImpl* HTMLCollectionImpl::findByAttribute(AttrId attribute, const DOMString& value) const
+{
+    for (uint32_t index = 0; NodeImpl* member = item(index); ++index) {
+        if (static_cast<ElementImpl*>(member)->getAttribute(attribute) == value)
+            return member;
+    }
+    return nullptr;
+}
+
+bool HTMLCollectionImpl::enters(const NodeImpl* node) const
+{
+    return node == base() || (node->isElementNode() && !(node->hasTag(TagId::Table) && listsTableParts(m_kind)));
+}
+
+NodeImpl* HTMLCollectionImpl::nextCandidate(NodeImpl* node) const
+{
+    return enters(node) ? node->traverseNextNode(base()) : node->traverseNextSibling(base());
+}
+
+NodeImpl* HTMLCollectionImpl::previousCandidate(NodeImpl* node) const
+{
+    NodeImpl* previous = node->previousSibling();
+    if (!previous)
+        return node->parentNode() == base() ? nullptr : node->parentNode();
+    while (enters(previous) && previous->lastChild())
+        previous = previous->lastChild();
+    return previous;
+}
+
+bool HTMLCollectionImpl::nodeMatches(NodeImpl* node) const
+{
+    return node->isElementNode() && belongs(*static_cast<ElementImpl*>(node), m_kind);
+}
+
+HTMLFormCollectionImpl::HTMLFormCollectionImpl(NodeImpl* form)
+    : HTMLCollectionImpl(form, Kind {})
+{
+}
+
+uint32_t HTMLFormCollectionImpl::length() const
+{
+    return uint32_t(controlsOf(base()).size());
+}
+
+NodeImpl* HTMLFormCollectionImpl::item(uint32_t index) const
+{
+    const std::vector<HTMLElementImpl*>& controls = controlsOf(base());
+    return index < controls.size() ? controls[index] : nullptr;
+}
+
+} // namespace DOM

@@ -1,0 +1,74 @@
+#include "mirel/html/htmlelementfactory.h"
+
+#include "mirel/html/htmlbodyelementimpl.h"
+#include "mirel/html/htmlformelementimpl.h"
+#include "mirel/html/htmlheadcontent.h"
+#include "mirel/html/htmllinkelementimpl.h"
+#include "mirel/html/htmlstyleelementimpl.h"
+#include "mirel/html/tagset.h"
+
+#include <array>
+#include <type_traits>
+
+namespace DOM {
+
+namespace {
+
+using Factory = HTMLElementImpl* (*)(DocumentPtr*, TagId, HTMLElementImpl* form);
+
+// Gives the constructor what it takes: a form control gets its form, a class that serves several tags gets the tag.
+template<typename Element>
+HTMLElementImpl* make(DocumentPtr* document, TagId tag, HTMLElementImpl* form)
+{
+    if constexpr (std::is_constructible_v<Element, DocumentPtr*, HTMLFormElementImpl*>)
+        return new Element(document, static_cast<HTMLFormElementImpl*>(form));
+    else if constexpr (std::is_constructible_v<Element, DocumentPtr*, TagId>)
+        return new Element(document, tag);
+    else
+        return new Element(document);
+}
+
+struct ElementClass {
+    TagId tag;
+    Factory factory;
+};
+
+// A tag without a row makes an HTMLGenericElementImpl.
+constexpr ElementClass elementClasses[] = {
+    { TagId::Base, make<HTMLBaseElementImpl> },
+    { TagId::BaseFont, make<HTMLBaseFontElementImpl> },
+    { TagId::Body, make<HTMLBodyElementImpl> },
+    { TagId::Head, make<HTMLHeadElementImpl> },
+    { TagId::Html, make<HTMLHtmlElementImpl> },
+    { TagId::Link, make<HTMLLinkElementImpl> },
+    { TagId::Meta, make<HTMLMetaElementImpl> },
+    { TagId::Script, make<HTMLScriptElementImpl> },
+    { TagId::Style, make<HTMLStyleElementImpl> },
+    { TagId::Title, make<HTMLTitleElementImpl> },
+};
+
+constexpr auto factories = [] {
+    std::array<Factory, tagCount> table {};
+    table.fill(make<HTMLGenericElementImpl>);
+    for (const ElementClass& row : elementClasses)
+        table[size_t(row.tag)] = row.factory;
+    return table;
+}();
+
+constexpr TagSet markupOnlyTags = { TagId::Bdo, TagId::Embed, TagId::KeyGen, TagId::WandBlock, TagId::Layer,
+    TagId::Listing, TagId::NoEmbed, TagId::NoFrames, TagId::NoScript, TagId::NoLayer, TagId::Plain };
+
+} // namespace
+
+Ref<HTMLElementImpl> createHTMLElement(DocumentPtr* document, TagId tag, HTMLElementImpl* form)
+{
+    Q_ASSERT(isHTMLTag(tag));
+    return factories[size_t(tag)](document, tag, form);
+}
+
+bool isCreatableByName(TagId tag)
+{
+    return isHTMLTag(tag) && !markupOnlyTags.contains(tag);
+}
+
+} // namespace DOM

@@ -1,0 +1,91 @@
+#include "mirel/html/htmllinkelementimpl.h"
+
+#include "mirel/css/csshelper.h"
+#include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/html/mediaattribute.h"
+#include "mirel/loader/cachedtext.h"
+#include "mirel/loader/docloader.h"
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace DOM {
+
+HTMLLinkElementImpl::HTMLLinkElementImpl(DocumentPtr* document)
+    : HTMLElementImpl(document, TagId::Link)
+{
+}
+
+HTMLLinkElementImpl::~HTMLLinkElementImpl()
+{
+    cancelRequest();
+}
+
+void HTMLLinkElementImpl::attach()
+{
+    if (!m_sheet && document() && wantsStyleSheet())
+        requestStyleSheet();
+    HTMLElementImpl::attach();
+    sheetLoaded();
+}
+
+void HTMLLinkElementImpl::detach()
+{
+    sheetLoaded();
+    HTMLElementImpl::detach();
+}
+
+bool HTMLLinkElementImpl::wantsStyleSheet() const
+{
+    const DOMString relation = getAttribute(AttrId::Rel);
+    const bool isStyleSheet = relation.equalsIgnoringCase("stylesheet"_L1)
+        || getAttribute(AttrId::Type).view().contains("text/css"_L1, Qt::CaseInsensitive);
+    return isStyleSheet && !relation.view().contains("alternate"_L1, Qt::CaseInsensitive)
+        && namesSupportedMedium(getAttribute(AttrId::Media));
+}
+
+void HTMLLinkElementImpl::requestStyleSheet()
+{
+    cancelRequest();
+    const DOMString url = mirel::parseURL(getAttribute(AttrId::Href));
+    const QString charset = getAttribute(AttrId::Charset).string();
+    m_cachedSheet = document()->docLoader()->requestStyleSheet(url, document()->baseURL(), charset);
+    if (m_cachedSheet)
+        m_cachedSheet->ref(this);
+}
+
+void HTMLLinkElementImpl::cancelRequest()
+{
+    if (mirel::CachedCSSStyleSheet* cachedSheet = std::exchange(m_cachedSheet, nullptr))
+        cachedSheet->deref(this);
+}
+
+void HTMLLinkElementImpl::setStyleSheet(const DOMString& url, const DOMString& text)
+{
+    if (m_sheet)
+        return;
+    const bool strict = false;
+    m_sheet = makeRef<CSSStyleSheetImpl>(this, url);
+    m_sheet->parseString(text, strict);
+    sheetLoaded();
+}
+
+StyleSheetImpl* HTMLLinkElementImpl::sheet() const
+{
+    return namesCurrentMedium(getAttribute(AttrId::Media)) ? m_sheet.get() : nullptr;
+}
+
+void HTMLLinkElementImpl::sheetLoaded()
+{
+    if (sheet() && document())
+        document()->createSelector();
+}
+
+bool HTMLLinkElementImpl::isLoading() const
+{
+    return m_sheet ? m_sheet->isLoading() : m_cachedSheet != nullptr;
+}
+
+} // namespace DOM

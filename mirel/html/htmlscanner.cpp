@@ -1,0 +1,201 @@
+#include "mirel/html/htmlscanner.h"
+
+#include "mirel/html/htmlparser.h"
+#include "mirel/html/markupcharacters.h"
+
+namespace mirel {
+
+namespace {
+
+constexpr size_t tabWidth = 8;
+
+bool isWordCharacter(char16_t c)
+{
+    return c != '<' && c != '&' && !isMarkupSpace(c) && mapStrayCharacter(c) == c;
+}
+
+// The words at the front of the input, with the single spaces between them: text that is taken as it stands.
+size_t plainRunLength(HTMLScanner::Input input)
+{
+    const char16_t* const begin = input.data();
+    const char16_t* const end = begin + input.size();
+    const char16_t* position = begin;
+    while (position != end && isWordCharacter(*position)) {
+        ++position;
+        if (end - position > 1 && *position == ' ' && isWordCharacter(position[1]))
+            ++position;
+    }
+    return size_t(position - begin);
+}
+
+} // namespace
+
+HTMLScanner::HTMLScanner(MirelParser& parser)
+    : m_parser(parser)
+{
+}
+
+void HTMLScanner::step(Input& input)
+{
+    switch (m_state) {
+    case State::Text:
+        return scanText(input);
+    case State::Reference:
+        return scanReference(input);
+    case State::TagOpen:
+        return scanTagOpen(input);
+    case State::TagName:
+        return scanTagName(input);
+    case State::BeforeAttribute:
+        return scanBeforeAttribute(input);
+    case State::AttributeName:
+        return scanAttributeName(input);
+    case State::BeforeEquals:
+        return scanBeforeEquals(input);
+    case State::BeforeValue:
+        return scanBeforeValue(input);
+    case State::QuotedValue:
+        return scanQuotedValue(input);
+    case State::UnquotedValue:
+        return scanUnquotedValue(input);
+    case State::RawText:
+        return scanRawText(input);
+    case State::Comment:
+        return scanComment(input);
+    case State::Instruction:
+        return scanInstruction(input);
+    }
+}
+
+void HTMLScanner::flush()
+{
+    if (m_state == State::Reference) {
+        m_reference.finish();
+        endReference();
+    } else if (m_state == State::TagOpen) {
+        addWord(u"<");
+    }
+    m_state = State::Text;
+    handOverText();
+}
+
+void HTMLScanner::scanText(Input& input)
+{
+    while (m_state == State::Text && !input.empty()) {
+        if (const size_t length = plainRunLength(input)) {
+            addWord(input.substr(0, length));
+            input.remove_prefix(length);
+            continue;
+        }
+
+        const char16_t c = input.front();
+        input.remove_prefix(1);
+        if (c == '<') {
+            m_afterCarriageReturn = false;
+            m_discard = Discard::None;
+            m_state = State::TagOpen;
+        } else if (c == '&') {
+            m_afterCarriageReturn = false;
+            startReference();
+        } else {
+            addCharacter(c);
+        }
+    }
+}
+
+void HTMLScanner::addCharacter(char16_t c)
+{
+    const bool afterCarriageReturn = std::exchange(m_afterCarriageReturn, c == '\r');
+    if (c == '\n' && afterCarriageReturn)
+        return;
+
+    if (isLineBreak(c)) {
+        addLineBreak();
+    } else if (isMarkupSpace(c)) {
+        addBlank(c == '\t' ? PendingSpace::Tab : PendingSpace::Space);
+    } else {
+        const char16_t shown = mapStrayCharacter(c);
+        addWord({ &shown, 1 });
+    }
+}
+
+void HTMLScanner::addLineBreak()
+{
+    if (m_discard == Discard::None) {
+        if (m_preformatted)
+            addPending();
+        m_pending = PendingSpace::LineFeed;
+    } else if (m_preformatted || m_discard == Discard::LineFeed) {
+        m_discard = Discard::None;
+    }
+}
+
+void HTMLScanner::addBlank(PendingSpace blank)
+{
+    if (m_preformatted)
+        addPending();
+    else if (m_discard == Discard::All)
+        return;
+    m_pending = blank;
+}
+
+void HTMLScanner::addWord(Input word)
+{
+    addPending();
+    m_discard = Discard::None;
+    m_afterCarriageReturn = false;
+    m_column += word.size();
+    m_text += word;
+}
+
+void HTMLScanner::addPending()
+{
+    const PendingSpace pending = std::exchange(m_pending, PendingSpace::None);
+    if (pending == PendingSpace::None)
+        return;
+
+    const bool keepsForm = m_preformatted && !m_parser.selectMode();
+    if (keepsForm && pending == PendingSpace::LineFeed) {
+        m_text += u'\n';
+        m_column = 0;
+        return;
+    }
+    const size_t width = keepsForm && pending == PendingSpace::Tab ? tabWidth - m_column % tabWidth : 1;
+    m_text.append(width, u' ');
+    m_column += width;
+}
+
+void HTMLScanner::startReference()
+{
+    m_reference.start(m_state == State::QuotedValue || m_state == State::UnquotedValue);
+    m_stateAroundReference = std::exchange(m_state, State::Reference);
+}
+
+void HTMLScanner::scanReference(Input& input)
+{
+    if (m_reference.consume(input))
+        endReference();
+}
+
+// What a reference yields is never taken for markup.
+void HTMLScanner::endReference()
+{
+    m_state = m_stateAroundReference;
+    if (m_state != State::Text) {
+        m_value += m_reference.text();
+        return;
+    }
+    for (const char16_t c : m_reference.text())
+        addCharacter(c);
+}
+
+void HTMLScanner::handOverText(Token::Kind kind)
+{
+    if (m_text.empty())
+        return;
+    const Token token { kind, TagId::Text, {}, DOM::DOMString(QStringView(m_text)) };
+    m_text.clear();
+    m_parser.parseToken(token);
+}
+
+} // namespace mirel

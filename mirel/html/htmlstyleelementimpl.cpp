@@ -1,0 +1,59 @@
+#include "mirel/html/htmlstyleelementimpl.h"
+
+#include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/html/mediaattribute.h"
+
+namespace DOM {
+
+HTMLStyleElementImpl::HTMLStyleElementImpl(DocumentPtr* document)
+    : HTMLElementImpl(document, TagId::Style)
+{
+}
+
+HTMLStyleElementImpl::~HTMLStyleElementImpl() = default;
+
+void HTMLStyleElementImpl::attach()
+{
+    sheetLoaded();
+    HTMLElementImpl::attach();
+}
+
+void HTMLStyleElementImpl::detach()
+{
+    sheetLoaded();
+    HTMLElementImpl::detach();
+}
+
+void HTMLStyleElementImpl::reparseSheet()
+{
+    QString text;
+    for (const NodeImpl* child = firstChild(); child; child = child->nextSibling()) {
+        if (child->isTextNode() || child->nodeType() == NodeType::Comment)
+            text += child->nodeValue().view();
+    }
+
+    if (m_sheet)
+        m_sheet->clearOwnerNode();
+    m_sheet = makeRef<CSSStyleSheetImpl>(this);
+    m_sheet->parseString(text, document() && document()->inStrictMode());
+    sheetLoaded();
+}
+
+StyleSheetImpl* HTMLStyleElementImpl::sheet() const
+{
+    return namesCurrentMedium(getAttribute(AttrId::Media)) ? m_sheet.get() : nullptr;
+}
+
+void HTMLStyleElementImpl::sheetLoaded()
+{
+    if (sheet() && document())
+        document()->createSelector();
+}
+
+bool HTMLStyleElementImpl::isLoading() const
+{
+    return m_sheet && m_sheet->isLoading();
+}
+
+} // namespace DOM
