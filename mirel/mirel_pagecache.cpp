@@ -81,7 +81,7 @@ MirelPageCache::Id MirelPageCache::createCacheEntry()
 void MirelPageCache::addData(Id id, const QByteArray& data)
 {
     if (const auto entry = find(id); entry && !entry->damaged)
-        entry->damaged = entry->file.file()->write(data) != data.size();
+        entry->damaged = entry->file.file()->write(data) != data.size() || !entry->file.file()->flush();
 }
 
 void MirelPageCache::endData(Id id)

@@ -1,0 +1,72 @@
+#include "mirel/loader/decoder.h"
+#include "tests/support/environment.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using mirel::Decoder;
+
+namespace {
+
+QString decodeInPieces(Decoder& decoder, const QByteArray& bytes, qsizetype pieceLength)
+{
+    QString text;
+    for (qsizetype at = 0; at < bytes.size(); at += pieceLength)
+        text += decoder.decode(bytes.mid(at, pieceLength));
+    return text + decoder.flush();
+}
+
+TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
+{
+    const struct {
+        QByteArray bytes;
+        QString ending;
+    } cases[] = {
+        { "plain \xB1", u"plain ±"_s },
+        { "<html><head><base href=x><title>\xB1</title><META content='text/html; charset=ISO-8859-2'>",
+            u"ą</title><META content='text/html; charset=ISO-8859-2'>"_s },
+        { "<meta charset=foo><meta charset=\"utf-8\"><p>\xC4\x85", u"<p>ą"_s },
+        { "<meta content='charset=foo; charset=iso8859-2'>\xB1", u"ą"_s },
+        { "<meta charset=utf-16><p>ab", u"<p>ab"_s },
+        { "</head><meta charset=iso-8859-2>\xB1", u"±"_s },
+        { "<script>a<b </script><meta charset=iso-8859-2>\xB1", u"±"_s },
+        { "\xFF\xFE"
+          "a\0\x05\x01"_ba,
+            u"aą"_s },
+        { "\xFE\xFF\0a\x01\x05"_ba, u"aą"_s },
+        { "<title>\xFF\xFE", u"<title>ÿþ"_s },
+        { "<p>a\0b"_ba, u"a b"_s },
+    };
+    for (const auto& [bytes, ending] : cases) {
+        for (const qsizetype pieceLength : { 1, 7, 1000 }) {
+            Decoder decoder;
+            const QString text = decodeInPieces(decoder, bytes, pieceLength);
+            EXPECT_EQ(text.right(ending.size()), ending) << bytes.data() << " in pieces of " << pieceLength;
+        }
+    }
+}
+
+TEST(Decoder, HoldsTheHeadBackUnlessTheEncodingIsForced)
+{
+    Decoder searching;
+    EXPECT_TRUE(searching.decode("<title>t</title>").isNull());
+    EXPECT_EQ(searching.decode("<p>"), "<title>t</title><p>");
+
+    Decoder forced;
+    EXPECT_FALSE(forced.setEncoding("no-such", true));
+    EXPECT_TRUE(forced.setEncoding("UTF-8", true));
+    EXPECT_EQ(forced.decode("<meta charset=iso-8859-2>\xC4\x85").back(), u'ą');
+}
+
+TEST(Decoder, TellsVisualFromLogicalHebrewByName)
+{
+    for (const auto& [name, visual] :
+        { std::pair("visual", true), { "ISO-8859-8", true }, { "iso-8859-8-i", false } }) {
+        Decoder decoder;
+        decoder.setEncoding(name, true);
+        EXPECT_EQ(decoder.decode("\xE0"), u"א"_s) << name;
+        EXPECT_EQ(decoder.visuallyOrdered(), visual) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "dropin/nuv/imageformats.h"
+#include "mirel/loader/cachedimage.h"
+#include "mirel/loader/imagedecoder.h"
+#include "tests/support/environment.h"
+#include "tests/support/images.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+using namespace Qt::StringLiterals;
+using namespace mirel;
+using namespace Test;
+
+namespace {
+
+std::unique_ptr<ImageDecoder> decodeInPieces(const QByteArray& bytes, qsizetype pieceLength)
+{
+    auto decoder = ImageDecoder::create(bytes);
+    for (qsizetype end = pieceLength; end < bytes.size(); end += pieceLength)
+        decoder->decode(bytes.left(end), false);
+    decoder->decode(bytes, true);
+    return decoder;
+}
+
+QByteArray onePixelJpeg(J_COLOR_SPACE space, std::vector<JSAMPLE> samples)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = info.image_height = 1;
+    info.input_components = int(samples.size());
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    JSAMPROW row = samples.data();
+    jpeg_write_scanlines(&info, &row, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// One pixel, red and then blue, for ever.
+const QByteArray blinkingGif = QByteArray::fromHex("474946383961 0100 0100 800000 ff0000 0000ff"
+                                                   "21ff0b 4e45545343415045322e30 03010000 00"
+                                                   "21f90400000000 00 2c0000000001000100 00 0202440100"
+                                                   "21f90400000000 00 2c0000000001000100 00 02024c0100 3b");
+
+struct Watcher : CachedObjectClient {
+    void setPixmap(const QPixmap& pixmap, const QRect&, CachedImage*, bool* callAgain) override
+    {
+        colors << (pixmap.isNull() ? u"none"_s : pixmap.toImage().pixelColor(0, 0).name());
+        if (onCall)
+            onCall(callAgain);
+    }
+    virtual ~Watcher() = default;
+
+    QStringList colors;
+    std::function<void(bool*)> onCall;
+};
+
+Ref<CachedImage> freeImage()
+{
+    Ref image(new CachedImage("file:/i", "file:/", false, 0));
+    image->setFree(true);
+    return image;
+}
+
+TEST(ImageFormat, TextThatBeginsLikeAnImageIsNone)
+{
+    for (const char* format : { "png", "jpeg", "bmp", "ppm", "pgm", "pbm", "xpm" })
+        EXPECT_EQ(Nuv::imageFormat(plainImage(3, 3, Qt::red, format).left(Nuv::imageSignatureLength)), format);
+    for (const char* text : { "", "BMW makes cars, and has done for long", "P1 is a parking level", "P3P policy",
+             "#define X 1\n", "\xFF\xD8 no", "<html>" })
+        EXPECT_EQ(Nuv::imageFormat(text), "") << text;
+}
+
+TEST(Jpeg, GivesTheSamePictureHoweverTheBytesAreCut)
+{
+    for (const bool progressive : { false, true }) {
+        QByteArray bytes = encodeImage(patternImage(40, 40), "jpeg", progressive);
+        const QImage whole = decodeInPieces(bytes, bytes.size())->image();
+        EXPECT_EQ(whole.size(), QSize(40, 40));
+        bytes.insert(2, "\xFF\xE5\x4E\x22"_ba + QByteArray(20000, '\xFF')); // A long segment to skip.
+        for (const qsizetype pieceLength : { 1, 999 })
+            EXPECT_EQ(decodeInPieces(bytes, pieceLength)->image(), whole) << progressive << " " << pieceLength;
+    }
+}
+
+TEST(Jpeg, ACutFileShowsWhatArrived)
+{
+    const auto firstHalf = [](const QByteArray& bytes) { return bytes.left(bytes.size() / 2); };
+    const QRect rows = decodeInPieces(firstHalf(encodeImage(patternImage(99, 99), "jpeg")), 500)->validRect();
+    EXPECT_TRUE(rows.height() > 0 && rows.height() < 99) << rows.height();
+    const auto coarse = decodeInPieces(firstHalf(encodeImage(patternImage(99, 99), "jpeg", true)), 500);
+    EXPECT_EQ(coarse->validRect(), QRect(0, 0, 99, 99));
+}
+
+TEST(Jpeg, ConvertsGreyAndInksAndRefusesTheRest)
+{
+    EXPECT_EQ(decodeInPieces(onePixelJpeg(JCS_GRAYSCALE, { 128 }), 9)->image().pixelColor(0, 0).name(), "#808080");
+    EXPECT_EQ(
+        decodeInPieces(onePixelJpeg(JCS_CMYK, { 255, 0, 0, 128 }), 9)->image().pixelColor(0, 0).name(), "#800000");
+    EXPECT_TRUE(decodeInPieces(onePixelJpeg(JCS_UNKNOWN, { 1, 2 }), 9)->validRect().isEmpty());
+
+    QByteArray huge = onePixelJpeg(JCS_GRAYSCALE, { 0 });
+    huge.replace(huge.indexOf("\xFF\xC0") + 5, 4, "\xF0\x00\xF0\x00"_ba);
+    EXPECT_TRUE(decodeInPieces(huge, 9)->image().isNull());
+}
+
+TEST(CachedImage, KnowsItsSizeFromTheHeaderAndCoalescesChunks)
+{
+    const QByteArray bytes = encodeImage(patternImage(200, 200));
+    const Ref image = freeImage();
+    Watcher watcher;
+    image->ref(&watcher);
+    image->data(bytes.left(100), false);
+    image->data(bytes.left(200), false);
+    runEventLoopTurn();
+    EXPECT_EQ(image->pixmap_size(), QSize(200, 200));
+    image->data(bytes, true);
+    image->finish();
+    EXPECT_EQ(watcher.colors.join(u' '), "none #000000");
+    EXPECT_EQ(image->status(), CachedObject::TooLarge);
+    image->deref(&watcher);
+}
+
+TEST(CachedImage, UnreadableOrGiantDataIsBroken)
+{
+    for (const QByteArray& bytes : { "no image"_ba, plainImage(9, 9, Qt::red).left(40), "P4 60000 60000 "_ba }) {
+        const Ref image = freeImage();
+        image->data(bytes, true);
+        EXPECT_TRUE(image->isErrorImage() && image->tiled_pixmap(Qt::red).isNull()) << bytes.data();
+    }
+}
+
+TEST(CachedImage, TilesOverTheColourThatIsAskedFor)
+{
+    const Ref image = freeImage();
+    image->data(plainImage(4, 3, Qt::transparent), true);
+    EXPECT_TRUE(image->isTransparent());
+    EXPECT_EQ(image->tiled_pixmap(QColor()).size(), QSize(4, 3));
+    EXPECT_EQ(image->tiled_pixmap(Qt::red).size(), QSize(36, 33));
+    EXPECT_EQ(image->tiled_pixmap(Qt::blue).toImage().pixelColor(35, 32).name(), "#0000ff");
+}
+
+TEST(CachedImage, ClientsMayLeaveAndDropTheImageWhileTheyAreTold)
+{
+    CachedImage* image = nullptr;
+    Watcher again, leaving, removed;
+    {
+        const Ref holder = freeImage();
+        image = holder;
+        for (Watcher* watcher : { &again, &leaving, &removed })
+            image->ref(watcher);
+    }
+    again.onCall = [&](bool* callAgain) {
+        if (std::exchange(*callAgain, true))
+            image->deref(&again);
+    };
+    leaving.onCall = [&](bool*) {
+        image->deref(&leaving);
+        image->deref(&removed);
+    };
+    image->data(plainImage(1, 1, Qt::red), true);
+    EXPECT_EQ(
+        (QList { again.colors.size(), leaving.colors.size(), removed.colors.size() }), (QList<qsizetype> { 2, 1, 0 }));
+}
+
+TEST(CachedImage, AnAnimationLoopsUntilAClientFreezesIt)
+{
+    const Ref image = freeImage();
+    Watcher watcher;
+    watcher.onCall = [&](bool*) { image->setShowAnimations(watcher.colors.size() < 4); };
+    image->ref(&watcher);
+    image->data(blinkingGif, true);
+    ASSERT_TRUE(waitUntil([&] { return !image->isAnimated(); }));
+    EXPECT_EQ(watcher.colors.join(u' '), "#ff0000 #0000ff #ff0000 #0000ff");
+    image->deref(&watcher);
+}
+
+} // namespace

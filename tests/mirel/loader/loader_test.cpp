@@ -1,0 +1,135 @@
+#include "mirel/loader/cache.h"
+#include "mirel/loader/cachedimage.h"
+#include "mirel/loader/cachedtext.h"
+#include "mirel/loader/loader.h"
+#include "tests/support/environment.h"
+#include "tests/support/images.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace mirel;
+using namespace Test;
+
+namespace {
+
+struct SheetClient : CachedObjectClient {
+    explicit SheetClient(CachedObject* sheet)
+        : sheet(sheet)
+    {
+        sheet->ref(this);
+    }
+    virtual ~SheetClient() { sheet->deref(this); }
+    void setStyleSheet(const DOM::DOMString&, const DOM::DOMString& text) override { texts << text.string(); }
+
+    CachedObject* sheet;
+    QStringList texts;
+};
+
+struct Loading : testing::Test {
+    ~Loading() override { Cache::clear(); }
+    bool settle(const DocLoader& docLoader)
+    {
+        return waitUntil([&] { return Cache::loader()->numRequests(&docLoader) == 0; });
+    }
+    bool isCached(const QString& name) { return Cache::find(Cache::completeURL(name, base).url()); }
+
+    const DOM::DOMString base = VURL(homePath(u"index.html"_s)).url();
+    DocLoader first, second;
+};
+
+TEST_F(Loading, DocumentsShareALoadThatOutlivesTheOneThatStartedIt)
+{
+    writeFile(u"a.css"_s, "\xB1");
+    const SheetClient early(first.requestStyleSheet("a.css", base, u"iso-8859-2"_s));
+    const SheetClient late(second.requestStyleSheet("./a.css", base));
+    EXPECT_EQ(early.sheet, late.sheet);
+    EXPECT_FALSE(second.requestScript("a.css", base));
+
+    QList<DocLoader*> told;
+    QObject::connect(Cache::loader(), &Loader::requestDone, [&](DocLoader* docLoader) { told << docLoader; });
+    Cache::loader()->cancelRequests(&first);
+    ASSERT_TRUE(settle(second));
+    EXPECT_EQ(late.texts, QStringList { u"ą"_s });
+    EXPECT_EQ(told, QList { &second });
+    EXPECT_EQ(SheetClient(late.sheet).texts, late.texts);
+}
+
+TEST_F(Loading, AFailedOrCancelledLoadIsTriedAgain)
+{
+    const SheetClient failed(first.requestStyleSheet("a.css", base));
+    ASSERT_TRUE(settle(first));
+    EXPECT_EQ(failed.texts, QStringList { QString() });
+
+    writeFile(u"a.css"_s, "p{}");
+    const SheetClient cancelled(first.requestStyleSheet("a.css", base));
+    Cache::loader()->cancelRequests(&first);
+    const SheetClient loaded(second.requestStyleSheet("a.css", base));
+    ASSERT_TRUE(settle(second));
+    EXPECT_EQ(cancelled.texts + loaded.texts, QStringList { u"p{}"_s });
+
+    Cache::removeCacheEntry(failed.sheet);
+    EXPECT_TRUE(isCached(u"a.css"_s));
+}
+
+TEST_F(Loading, AReloadFetchesEachUrlAnewOnce)
+{
+    writeFile(u"a.css"_s, "old");
+    const SheetClient old(first.requestStyleSheet("a.css", base));
+    ASSERT_TRUE(settle(first));
+    writeFile(u"a.css"_s, "new");
+    second.setReloading(true);
+    const SheetClient reloaded(second.requestStyleSheet("a.css", base));
+    EXPECT_EQ(second.requestStyleSheet("a.css", base), reloaded.sheet);
+    ASSERT_TRUE(settle(second));
+    EXPECT_EQ((old.texts + reloaded.texts).join(u' '), "old new");
+}
+
+TEST_F(Loading, AnImageWaitsForADocumentThatLoadsImages)
+{
+    writeFile(u"a.png"_s, plainImage(3, 2, Qt::red));
+    writeFile(u"b.png"_s, plainImage(5, 4, Qt::red));
+    first.setAutoloadImages(false);
+    const Ref a(first.requestImage("a.png", base)), b(first.requestImage("b.png", base));
+    EXPECT_EQ(a->status(), CachedObject::NotLoaded);
+
+    second.requestImage("a.png", base);
+    ASSERT_TRUE(settle(second));
+    EXPECT_EQ(a->pixmap_size(), QSize(3, 2));
+    EXPECT_EQ(b->status(), CachedObject::NotLoaded);
+    first.setAutoloadImages(true);
+    ASSERT_TRUE(settle(first));
+    EXPECT_EQ(b->pixmap_size(), QSize(5, 4));
+}
+
+TEST_F(Loading, AFlushKeepsWhatIsInUseAndTheLatestUpToTheLimit)
+{
+    writeFile(u"large.css"_s, QByteArray(50000, ' '));
+    writeFile(u"used.css"_s, QByteArray(50000, ' '));
+    const SheetClient used(first.requestStyleSheet("used.css", base));
+    for (int number = 0; number < 15; ++number)
+        first.requestStyleSheet(VURL(writeFile(QString::number(number), QByteArray(40000, ' '))).url(), base);
+    first.requestStyleSheet("large.css", base);
+    ASSERT_TRUE(settle(first));
+
+    Cache::flush(true);
+    EXPECT_TRUE(isCached(u"used.css"_s) && isCached(u"2"_s) && isCached(u"14"_s));
+    EXPECT_FALSE(isCached(u"large.css"_s) || isCached(u"0"_s) || isCached(u"1"_s));
+}
+
+TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
+{
+    const SheetClient client(first.requestStyleSheet("a.css", base));
+    Cache::clear();
+    runEventLoopTurn();
+    EXPECT_TRUE(client.texts.isEmpty() && first.cachedObjects().empty());
+}
+
+TEST(Referrer, TellsNoSecrets)
+{
+    EXPECT_EQ(referrerFor(VURL("http://u:pw@host:81/p?q#f")), "http://host:81/p?q");
+    EXPECT_EQ(referrerFor(VURL("file:/home/me/page.html")), "");
+}
+
+} // namespace
