@@ -1,8 +1,8 @@
 // Reference counting for the engine's shared objects, and the pointer that holds them. GUI thread only.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace DOM {
@@ -55,7 +55,7 @@ public:
     {
     }
     template<typename U>
-    requires std::convertible_to<U*, T*> Ref(const Ref<U>& other)
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
         : Ref(other.get())
     {
     }

@@ -1,6 +1,6 @@
 // A subtree and its renderers: attaching, detaching, applying changes, and where a node is on the page.
 #include "mirel/dom-core/nodeimpl.h"
-#include "mirel/rendering/renderbox.h"
+#include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/rendertext.h"
 
 #include <algorithm>
@@ -84,8 +84,6 @@ QPoint NodeImpl::positionOf(const RenderObject* box, QPoint parentPosition) cons
             return absolutePositionOf(box) + offset;
         if (!box->isInlineContent())
             offset += QPoint(box->xPos(), box->yPos());
-        if (box->isTableCell())
-            offset.ry() += static_cast<const mirel::RenderBox*>(box)->borderTopExtra();
     }
     return box ? parentPosition + offset : offset;
 }

@@ -167,7 +167,7 @@ void RenderRoot::calcMinMaxWidth()
 void RenderRoot::calcWidth()
 {
     if (followsView())
-        m_width = std::max(saturate(m_view->frameWidth() + borderAndPaddingWidth()), m_minWidth);
+        m_width = std::max(saturate(m_view->visibleWidth() + borderAndPaddingWidth()), m_minWidth);
     else
         m_width = m_printingSize.width();
     m_marginLeft = style()->marginLeft().minWidth(0);
