@@ -1,0 +1,318 @@
+#include "mirel/css/cssstyledeclarationimpl.h"
+#include "mirel/css/cssstyleselector.h"
+#include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/css/stylesheetlistimpl.h"
+#include "mirel/rendering/renderstyle.h"
+#include "tests/support/page.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+
+using namespace DOM;
+using namespace mirel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString strictDoctype
+    = uR"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd">)"_s;
+
+QString html(const QString& sheet, const QString& body)
+{
+    return "<html><head><style>" + sheet + "</style></head><body>" + body + "</body></html>";
+}
+
+const RenderStyle& styleOf(const ::Test::Page& page, const char* id = "t")
+{
+    page.document()->updateRendering();
+    return *page.element(id)->style();
+}
+
+QString colorOf(const ::Test::Page& page, const char* id = "t")
+{
+    return styleOf(page, id).color().name();
+}
+
+Length pixels(int value)
+{
+    return { value, LengthType::Fixed };
+}
+
+Length percent(int value)
+{
+    return { value, LengthType::Percent };
+}
+
+} // namespace
+
+TEST(Cascade, RanksUserSheetHintsAuthorSheetAndInlineStyle)
+{
+    ::Test::Page page;
+    CSSStyleSelector::setUserStyle("p{color:blue!important;margin-left:1px;margin-right:1px;text-align:center}");
+    page.load(html("p{color:red;margin-left:2px} #t{text-align:left}",
+        "<p id=t align=right style='color:green'>a<p id=u align=right>b"));
+    EXPECT_EQ(colorOf(page), "#0000ff");
+    EXPECT_EQ(styleOf(page).marginLeft(), pixels(2));
+    EXPECT_EQ(styleOf(page).marginRight(), pixels(1));
+    EXPECT_EQ(styleOf(page).textAlign(), ETextAlign::Left);
+    EXPECT_EQ(styleOf(page, "u").textAlign(), ETextAlign::Right);
+
+    // The document's selector outlives the user sheet that it was built from.
+    CSSStyleSelector::setUserStyle("");
+    page.element("t")->setAttribute(AttrId::Style, "top:0");
+    EXPECT_EQ(colorOf(page), "#0000ff");
+    page.document()->applyChanges();
+    EXPECT_EQ(colorOf(page), "#ff0000");
+}
+
+TEST(Cascade, ImportanceThenSpecificityThenOrderDecide)
+{
+    const struct {
+        const char *sheet, *inlineStyle;
+    } casesThatGiveLime[] = {
+        { "p{color:red} p{color:lime}", "" },
+        { ".a{color:red} .b{color:red} .a{color:lime}", "" },
+        { "#t{color:lime} p.a.b[class]{color:red}", "" },
+        { "#t{color:red}", "color:lime" },
+        { "*{color:lime!important} #t{color:red}", "color:red" },
+        { "#t{color:red!important}", "color:lime!important" },
+        { "body{color:lime} p{color:red} #t{color:inherit}", "" },
+    };
+    ::Test::Page page;
+    for (const auto& [sheet, inlineStyle] : casesThatGiveLime) {
+        page.load(html(sheet, u"<p id=t class='a b a' style='%1'>x"_s.arg(inlineStyle)));
+        EXPECT_EQ(colorOf(page), "#00ff00") << sheet;
+    }
+}
+
+TEST(Cascade, SelectorsMatch)
+{
+    const struct {
+        const char *selector, *body;
+        bool matches;
+    } cases[] = {
+        { "ul > li a", "<ul><li><ol><li><a id=t>x</a></ol></ul>", true },
+        { ".a.b p", "<div class='a b'><div class=a><p id=t>x</div></div>", true },
+        { "div > b", "<div><i><b id=t>x</b></i></div>", false },
+        { "i + b", "<i>x</i> <!-- c --> <b id=t>x</b>", true },
+        { "i + b", "<i>x</i><u>x</u><b id=t>x</b>", false },
+        { "h1 + div b", "<h1>x</h1><div><div><b id=t>x</b></div></div>", true },
+        { "p.x#t[lang|=en]", "<p id=t lang=en-GB class='w\nx'>x", true },
+        { "p.x#t[lang|=en]", "<p id=t lang=eng class='w\nx'>x", false },
+        { ".NOTE#T", "<p id=t class=note>x", true },
+        { ".note", "<p id=t class=notes>x", false },
+        { "div[data-x]", "<div id=t>x</div>", false },
+        { "div[data-x=y]", "<div id=t DATA-X=y>x</div>", true },
+        { "b:first-child", "<p>x<b id=t>x</b>", true },
+        { "b:first-child", "<p><i>x</i><b id=t>x</b>", false },
+        { ":link b", "<a href=x><b id=t>x</b></a>", true },
+        { ":link, :visited", "<a id=t name=x>x</a>", false },
+        { "p:before, foo, p:first-line b", "<p><b id=t>x</b>", false },
+    };
+    ::Test::Page page;
+    for (const auto& [selector, body, matches] : cases) {
+        page.load(html(selector + "{z-index:7}"_L1, body));
+        EXPECT_EQ(styleOf(page).zIndex() == 7, matches) << selector << " on " << body;
+    }
+}
+
+TEST(Cascade, BacktrackingDoesNotExplode)
+{
+    const ::Test::Page page(
+        html("p" + u" div"_s.repeated(40) + "{z-index:7}", u"<div>"_s.repeated(80) + "<div id=t>x"));
+    EXPECT_EQ(styleOf(page).zIndex(), 0);
+}
+
+TEST(Cascade, StrictDocumentsNeedUnitsAndExactCase)
+{
+    const QString text = html("p{width:100} .A{z-index:7}", "<p id=t class=a>x");
+    ::Test::Page page(text);
+    EXPECT_EQ(styleOf(page).width(), pixels(100));
+    EXPECT_EQ(styleOf(page).zIndex(), 7);
+    page.load(strictDoctype + text);
+    EXPECT_TRUE(styleOf(page).width().isVariable());
+    EXPECT_EQ(styleOf(page).zIndex(), 0);
+}
+
+TEST(Cascade, DynamicStatesMarkTheStyleAndApplyOnlyWhenHeld)
+{
+    const ::Test::Page page(html("p:hover b{z-index:1} :active{z-index:2}", "<p><b id=t>x</b><a id=a href=x>y</a>"));
+    EXPECT_TRUE(styleOf(page).hasHover());
+    EXPECT_FALSE(styleOf(page).hasActive());
+    EXPECT_TRUE(styleOf(page, "a").hasActive());
+    const auto zIndex = [&](const char* id, int state) {
+        return page.document()->styleSelector()->styleForElement(page.element(id), state)->zIndex();
+    };
+    EXPECT_EQ(zIndex("t", StyleSelector::Active), 0);
+    EXPECT_EQ(zIndex("t", StyleSelector::Hover), 1);
+    EXPECT_EQ(zIndex("a", StyleSelector::Hover | StyleSelector::Active), 2);
+}
+
+TEST(Cascade, PseudoElementsGetStylesOfTheirOwn)
+{
+    const ::Test::Page page(html("p{font-size:20px} body p:first-letter{font-size:2em;color:red}", "<p id=t>x"));
+    const RenderStyle* letter = styleOf(page).getPseudoStyle(PseudoId::FIRST_LETTER);
+    ASSERT_TRUE(letter);
+    EXPECT_EQ(letter->font().pixelSize(), 40);
+    EXPECT_EQ(colorOf(page), "#000000");
+    EXPECT_FALSE(styleOf(page).getPseudoStyle(PseudoId::FIRST_LINE));
+}
+
+TEST(Cascade, CousinsShareRecordsOnlyWhenTheirResultsAreEqual)
+{
+    const ::Test::Page page(html("b{margin:inherit}",
+        "<p><b id=a style='color:red'>x</b><p><b id=b style='color:red'>x</b><p><b id=c style='color:blue'>x</b>"
+        "<p style='margin-left:3px'><b id=d style='color:red'>x</b>"));
+    EXPECT_TRUE(styleOf(page, "a").isCopyOf(styleOf(page, "b")));
+    EXPECT_EQ(colorOf(page, "c"), "#0000ff");
+    EXPECT_EQ(styleOf(page, "d").marginLeft(), pixels(3));
+}
+
+TEST(Cascade, ChangedRulesAndDeclarationsRestyleTheDocument)
+{
+    const ::Test::Page page(html("p{color:red}", "<p id=t>x"));
+    auto* sheet = static_cast<CSSStyleSheetImpl*>(page.document()->styleSheets()->item(0));
+    int code = 0;
+    sheet->insertRule("P { COLOR: BLUE }", 1, code);
+    EXPECT_EQ(colorOf(page), "#0000ff");
+    sheet->deleteRule(1, code);
+    EXPECT_EQ(colorOf(page), "#ff0000");
+    page.element("t")->styleRules()->setProperty("color", "lime", "");
+    EXPECT_EQ(colorOf(page), "#00ff00");
+}
+
+TEST(ApplyRule, RelativeLengthsUseTheRightFont)
+{
+    ::Test::Page page(html("div{font-size:20px} h1{font-size:150%;margin-left:2em;padding-top:12pt}",
+        "<div><h1 id=t>x</h1><p id=huge style='font-size:1e30em;width:1e30px;border:99999px solid'>x"
+        "<p id=smaller style='font-size:smaller'>x<p id=zero style='font-size:0'>x</div>"));
+    EXPECT_EQ(styleOf(page).font().pixelSize(), 30);
+    EXPECT_EQ(styleOf(page).marginLeft(), pixels(60));
+    EXPECT_EQ(styleOf(page).paddingTop(), pixels(16));
+    EXPECT_EQ(styleOf(page, "huge").font().pixelSize(), 1000);
+    EXPECT_EQ(styleOf(page, "huge").width(), pixels(maxCoordinate));
+    EXPECT_EQ(styleOf(page, "smaller").font().pixelSize(), 16);
+    EXPECT_EQ(styleOf(page, "zero").font().pixelSize(), 20);
+}
+
+TEST(ApplyRule, ShorthandsReachTheStyle)
+{
+    const ::Test::Page page(html("p{border:1px solid rgb(255, 0, 0);background:url(a.png) top #fff no-repeat;"
+                                 "font:small-caps italic bold 12px/1.5 no such font, monospace}",
+        "<p id=t>x"));
+    const RenderStyle& style = styleOf(page);
+    const BorderData& border = style.border();
+    for (const BorderValue& side : { border.top, border.right, border.bottom, border.left }) {
+        EXPECT_EQ(side.width, 1);
+        EXPECT_EQ(side.style, EBorderStyle::Solid);
+        EXPECT_EQ(side.color.name(), "#ff0000");
+    }
+    EXPECT_TRUE(style.backgroundImage());
+    EXPECT_EQ(style.backgroundXPosition(), percent(50));
+    EXPECT_EQ(style.backgroundYPosition(), percent(0));
+    EXPECT_EQ(style.backgroundColor().name(), "#ffffff");
+    EXPECT_EQ(style.backgroundRepeat(), EBackgroundRepeat::NoRepeat);
+    EXPECT_TRUE(style.font().italic());
+    EXPECT_TRUE(style.font().bold());
+    EXPECT_EQ(style.fontVariant(), EFontVariant::SmallCaps);
+    EXPECT_EQ(style.font().pixelSize(), 12);
+    EXPECT_EQ(style.lineHeight(), percent(150));
+    EXPECT_TRUE(QFontInfo(style.font()).fixedPitch());
+}
+
+TEST(ApplyRule, LaterEntriesUndoEarlierOnesUnlessUnsupported)
+{
+    const ::Test::Page page(html("p{background:red 5px 5px;clear:left;height:1px;border:solid red;z-index:3}"
+                                 "#t{background:transparent 0 0;clear:none;height:auto;border-color:transparent;"
+                                 "z-index:auto;display:run-in;text-decoration:underline overline underline;color:lime}",
+        "<p id=t>x"));
+    const RenderStyle& style = styleOf(page);
+    EXPECT_FALSE(style.backgroundColor().isValid());
+    EXPECT_EQ(style.backgroundXPosition(), pixels(0));
+    EXPECT_EQ(style.clear(), EClear::None);
+    EXPECT_TRUE(style.height().isVariable());
+    EXPECT_EQ(style.borderLeftColor(), QColor(Qt::transparent));
+    EXPECT_EQ(style.zIndex(), 3);
+    EXPECT_EQ(style.display(), EDisplay::Block);
+    EXPECT_EQ(style.textDecoration(), TextDecoration::Underline | TextDecoration::Overline);
+    EXPECT_EQ(style.textDecorationColor().name(), "#00ff00");
+}
+
+TEST(ApplyRule, AnyValueIsSafeForAnyProperty)
+{
+    const ::Test::Page page(html("", "<p id=t>x"));
+    ElementImpl* element = page.element("t");
+    for (size_t id = 1; id < cssPropertyCount; ++id) {
+        for (const CSSKeyword keyword : { CSSKeyword::None, CSSKeyword::Auto, CSSKeyword::WandAroundFloats }) {
+            element->styleRules()->setProperty(CSSProperty(id), keyword);
+            EXPECT_FALSE(page.document()->styleSelector()->styleForElement(element)->backgroundImage());
+        }
+    }
+}
+
+TEST(DefaultSheet, CarriesTableAttributesToTheCells)
+{
+    const ::Test::Page page(
+        "<table id=t cellpadding=5 align=center><tr valign=top><td id=a style='border:2px solid'>a<td id=b>b</table>");
+    for (const char* cell : { "a", "b" }) {
+        EXPECT_EQ(styleOf(page, cell).paddingLeft(), pixels(5));
+        EXPECT_EQ(styleOf(page, cell).verticalAlign(), EVerticalAlign::Top);
+    }
+    EXPECT_EQ(styleOf(page, "a").borderTopWidth(), 2);
+    EXPECT_EQ(styleOf(page, "b").borderTopWidth(), 0);
+    EXPECT_TRUE(styleOf(page).marginLeft().isVariable());
+    EXPECT_TRUE(styleOf(page).marginRight().isVariable());
+}
+
+TEST(Imports, LoadFromBehindACommentMarkerAndBadRules)
+{
+    ::Test::writeFile("a.css", "b{color:lime}");
+    const ::Test::Page page(html("<!-- @import url(a.css); h1,foo{color:#f00} @x y; div[data-x]{display:none} "
+                                 "p{margin:3px;margin:1px bogus} -->",
+        "<h1 id=h>x</h1><div id=d><p id=p><b id=t>x</b></div>"));
+    EXPECT_EQ(colorOf(page), "#00ff00");
+    EXPECT_EQ(colorOf(page, "h"), "#ff0000");
+    EXPECT_EQ(styleOf(page, "d").display(), EDisplay::Block);
+    EXPECT_EQ(styleOf(page, "p").marginTop(), pixels(3));
+    EXPECT_EQ(styleOf(page, "p").marginLeft(), pixels(3));
+}
+
+TEST(Imports, ACycleEndsAndTheImportingSheetWins)
+{
+    ::Test::writeFile("cycle/a.css", "@import 'b.css'; p{color:lime}");
+    ::Test::writeFile("cycle/b.css", "@import 'a.css'; p{color:red;z-index:7;width:100}");
+    ::Test::Page page;
+    for (const char* source : { "loaded", "cached" }) {
+        page.load("<link rel=stylesheet href=cycle/a.css><p id=t>x");
+        EXPECT_EQ(colorOf(page), "#00ff00") << source;
+        EXPECT_EQ(styleOf(page).zIndex(), 7) << source;
+        EXPECT_TRUE(styleOf(page).width().isVariable()) << "Imported sheets are strict.";
+    }
+}
+
+TEST(Imports, EndAtTheDepthLimit)
+{
+    // The deeper the sheet, the more specific its rule.
+    for (int level = 1; level <= 20; ++level) {
+        const QString selector = u"#t"_s.repeated(level);
+        ::Test::writeFile(u"%1.css"_s.arg(level),
+            u"@import '%1.css'; %2{z-index:%3}"_s.arg(level + 1).arg(selector).arg(level).toLatin1());
+    }
+    const ::Test::Page page(html("@import '1.css';", "<p id=t>x"));
+    EXPECT_EQ(styleOf(page).zIndex(), 16);
+}
+
+TEST(Imports, ASheetOutlivesItsDocument)
+{
+    Ref<CSSStyleSheetImpl> sheet;
+    {
+        const ::Test::Page page(html("@import 'missing.css';", "x"));
+        sheet = static_cast<CSSStyleSheetImpl*>(page.document()->styleSheets()->item(0));
+    }
+    int code = 0;
+    sheet->insertRule("@import 'x.css';", 0, code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(sheet->ownerNode(), nullptr);
+    EXPECT_FALSE(sheet->isLoading());
+}

@@ -1,0 +1,251 @@
+#include "mirel/css/csshelper.h"
+#include "mirel/css/fontfamilies.h"
+#include "mirel/css/namedcolor.h"
+#include "tests/mirel/css/csstext.h"
+#include "tests/support/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+using namespace DOM;
+
+namespace {
+
+struct Case {
+    const char* text;
+    const char* expected;
+};
+
+QString parsed(const char* text, bool strict = true)
+{
+    CSSStyleDeclarationImpl declaration;
+    declaration.setStrictParsing(strict);
+    declaration.setProperty(QString::fromUtf8(text));
+    return ::Test::describe(declaration);
+}
+
+void expectParsed(std::initializer_list<Case> cases, bool strict = true)
+{
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(parsed(text, strict), QString::fromUtf8(expected)) << text;
+}
+
+} // namespace
+
+TEST(CssNames, EveryIdentifierIsFoundByItsExactName)
+{
+    for (size_t id = 1; id < cssPropertyCount; ++id)
+        EXPECT_EQ(getPropertyID(getPropertyName(CSSProperty(id)).view()), CSSProperty(id));
+    EXPECT_EQ(getPropertyID("color", 5), CSSProperty::Color);
+    EXPECT_EQ(getPropertyID("COLOR", 5), CSSProperty::Invalid);
+    EXPECT_TRUE(getPropertyName(CSSProperty(cssPropertyCount)).isNull());
+    EXPECT_TRUE(getValueName(CSSKeyword::Invalid).isNull());
+}
+
+TEST(CssValues, PropertiesTakeTheirKeywordsAndUnits)
+{
+    expectParsed({
+        { "WIDTH : 50%", "width:50%" },
+        { "width:12pxx; height:0", "width:12px height:0px" },
+        { "width:100; height:5 px; top:1e999px; left:infpx; right:5s", "" },
+        { "width:-5px; padding-top:-1px; line-height:-2; border-spacing:-1px; margin-top:-.5em", "margin-top:-0.5em" },
+        { "line-height:1.5; z-index:2147483; orphans:2.5", "line-height:1.5 z-index:2147483" },
+        { "text-indent:auto; cursor:hand; clip:rect(0 0 0 0); text-align:top; colour:red", "" },
+        { "font-weight:500", "font-weight:normal" },
+        { "font-weight:600; font-weight:450", "font-weight:bold" },
+        { "margin:inherit; overflow:hidden", "margin:inherit overflow:hidden" },
+        { "text-decoration:underline foo overline", "text-decoration:underline|overline" },
+        { "counter-reset:\"a\",b,,c", "counter-reset:a|b" },
+        { "outline-color:invert; color:invert", "outline-color:transparent" },
+        { "font-family:Times  New Roman, 'A, B', serif", "font-family:times new roman|a, b|serif" },
+        { "font-family:'serif'", "" },
+    });
+}
+
+TEST(CssValues, LenientParsingTakesBareNumbersAndBareHexadecimalColours)
+{
+    expectParsed({ { "width:100; font-size:100; color:FF8000; font-family:'serif'",
+                     "width:100px color:#ff8000 font-family:serif" } },
+        false);
+    EXPECT_EQ(parsed("color:ff8000"), "");
+}
+
+TEST(CssValues, ColoursAreNamesHexadecimalOrRgb)
+{
+    const Case cases[] = {
+        { "Teal", "#008080" },
+        { "#f80", "#ff8800" },
+        { "#0A0b0C", "#0a0b0c" },
+        { "rgb( 300 , -4,16 )", "#ff0010" },
+        { "RGB(100%,50%,1e30%)", "#ff80ff" },
+        { "transparent", "" },
+        { "light blue", "" },
+        { "#80ff0000", "" },
+        { "#12g", "" },
+        { "rgb(1,2)", "" },
+        { "rgb(nan,0,0)", "" },
+        { "", "" },
+    };
+    for (const auto& [text, expected] : cases) {
+        QColor color;
+        mirel::setNamedColor(color, QString::fromLatin1(text));
+        EXPECT_EQ(color.isValid() ? color.name() : QString(), expected) << text;
+    }
+}
+
+TEST(CssValues, BlocksKeepTheirGoodAndTheirImportantDeclarations)
+{
+    expectParsed({
+        { "color:red; /* ; */ color:blue", "color:#0000ff" },
+        { "color:red ! IMPORTANT; color:blue", "color:#ff0000!" },
+        { "color:red !ie; :x; color; top:1px", "top:1px" },
+        { "margin-top:3px; margin:1px bogus", "margin-top:3px" },
+        { "content:'a;top:1px'; left:f(;top:2px); right:3px", "right:3px" },
+    });
+}
+
+TEST(CssShorthands, SpreadTheirWordsOverTheLonghands)
+{
+    expectParsed({
+        { "margin:1px 2px 3px", "margin-top:1px margin-right:2px margin-bottom:3px margin-left:2px" },
+        { "padding:1px 2px", "padding-top:1px padding-right:2px padding-bottom:1px padding-left:2px" },
+        { "margin:1px 2px 3px 4px 5px; padding:1px auto", "" },
+        { "border-top:rgb(1, 2, 3) thin dotted",
+            "border-top-color:#010203 border-top-width:thin border-top-style:dotted" },
+        { "border-left:1px 2px solid", "border-left-width:1px" },
+        { "border-color:transparent", "border-color:transparent" },
+        { "list-style:inside none none", "list-style-position:inside list-style-type:none list-style-image:none" },
+        { "background:no-repeat bogus red", "background-repeat:no-repeat" },
+        { "background:top #fff", "background-position-x:50% background-position-y:0% background-color:#ffffff" },
+        { "background:1px 2em fixed",
+            "background-position-x:1px background-position-y:2em background-attachment:fixed" },
+        { "background-position:bottom right", "background-position-x:100% background-position-y:100%" },
+        { "background-position:left left; background-image:auto", "" },
+    });
+}
+
+TEST(CssShorthands, FontTakesStyleVariantAndWeightInAnyOrder)
+{
+    expectParsed({
+        { "font:12px serif", "font-size:12px font-family:serif" },
+        { "font:small-caps italic 700 12px/1.5 Arial,\"明朝\"",
+            "font-style:italic font-variant:small-caps font-weight:bold font-size:12px line-height:1.5 "
+            "font-family:arial|明朝" },
+        { "font:normal italic 1em x", "font-style:italic font-variant:normal font-size:1em font-family:x" },
+        { "font:italic serif; font:bold; font:12px/", "" },
+    });
+    EXPECT_TRUE(parsed("font:menu").contains("font-size:"));
+}
+
+TEST(CssDeclaration, HintsAndStyleEntriesDoNotReplaceEachOther)
+{
+    CSSStyleDeclarationImpl declaration;
+    declaration.setProperty("margin-top: 2px");
+    for (const char* length : { "5", "7" })
+        declaration.setLengthProperty(CSSProperty::Margin, length, false, true);
+    EXPECT_EQ(::Test::describe(declaration),
+        "margin-top:2px margin-top:7px? margin-right:7px? margin-bottom:7px? margin-left:7px?");
+    EXPECT_EQ(declaration.getPropertyValue("margin-top").string(), "2px");
+
+    declaration.removeProperty(CSSProperty::Margin, true);
+    declaration.setProperty(CSSProperty::Color, "00ff00", false, true);
+    EXPECT_EQ(::Test::describe(declaration), "margin-top:2px color:#00ff00?");
+    declaration.removeStyleEntries();
+    EXPECT_EQ(::Test::describe(declaration), "color:#00ff00?");
+}
+
+TEST(CssDeclaration, SettersReplaceEvenImportantEntriesAndBadTextUnsets)
+{
+    CSSStyleDeclarationImpl declaration;
+    declaration.setProperty("Color", "red", "!Important");
+    EXPECT_EQ(declaration.getPropertyPriority("color").string(), "important");
+    EXPECT_TRUE(declaration.getPropertyValue("Color").isNull());
+    declaration.setProperty("color", "blue", "");
+    EXPECT_EQ(::Test::describe(declaration), "color:#0000ff");
+    declaration.setProperty("color", "nonsense", "");
+    EXPECT_EQ(declaration.length(), 0u);
+
+    declaration.setProperty("top", "1.5px", "");
+    EXPECT_EQ(declaration.removeProperty("TOP").string(), "1.5px");
+    EXPECT_TRUE(declaration.removeProperty("top").isNull());
+}
+
+TEST(CssPrimitiveValue, ChangesOnlyWithinItsKind)
+{
+    int code = 0;
+    CSSPrimitiveValueImpl number(1, CSS_PX);
+    for (const CSSUnitType unit : { CSS_UNKNOWN, CSS_URI, CSS_RGBCOLOR }) {
+        number.setFloatValue(unit, 1, code);
+        EXPECT_EQ(code, 1000);
+    }
+    number.setStringValue(CSS_URI, "x", code);
+    EXPECT_EQ(code, 1000);
+    number.setFloatValue(CSS_KHZ, 2.5, code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(number.cssText().string(), "2.5khz");
+
+    CSSPrimitiveValueImpl keyword(CSSKeyword::Auto);
+    keyword.setStringValue(CSS_RECT, "x", code);
+    EXPECT_EQ(code, 1000);
+    EXPECT_EQ(keyword.getIdent(), CSSKeyword::Auto);
+    keyword.setStringValue(CSS_URI, "x", code);
+    EXPECT_EQ(keyword.cssText().string(), "x");
+}
+
+TEST(CssHelper, ConvertsAbsoluteLengthsAtNoLessThanScreenResolution)
+{
+    const struct {
+        float number;
+        CSSUnitType unit;
+        int dpi, pixels;
+    } cases[] = {
+        { 12, CSS_PT, 72, 16 },
+        { 12, CSS_PT, 120, 20 },
+        { 2.54f, CSS_CM, 0, 96 },
+        { 10, CSS_MM, 96, 37 },
+        { 1, CSS_PC, 96, 16 },
+        { -2.9f, CSS_PX, 96, -2 },
+        { 3e38f, CSS_IN, 96, (1 << 28) - 1 },
+        { 50, CSS_PERCENTAGE, 96, -1 },
+    };
+    for (const auto& [number, unit, dpi, pixels] : cases) {
+        const CSSPrimitiveValueImpl value(number, unit);
+        EXPECT_EQ(mirel::computeLength(&value, nullptr, dpi), pixels) << value.cssText().string();
+    }
+}
+
+TEST(CssHelper, CleansUrlTexts)
+{
+    const Case cases[] = {
+        { "  URL( 'a b.png' ) ", "a b.png" },
+        { " url(a", "url(a" },
+        { "a\r\n\tb", "ab" },
+        { "'a\"", "'a\"" },
+        { "url()", "" },
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(mirel::parseURL(text).string(), expected) << text;
+    EXPECT_TRUE(mirel::parseURL({}).isNull());
+    EXPECT_FALSE(mirel::parseURL("").isNull());
+}
+
+TEST(CssFonts, FamiliesMatchByWholeNameThenByWholeWords)
+{
+    const Case cases[] = {
+        { "arial", "Arial [Mono]" },
+        { "arial (other)", "Arial [Mono]" },
+        { "sans", "DejaVu Sans" },
+        { "new courier", "courier" },
+        { "courier new", "courier" },
+        { "ari", "" },
+        { "mono", "" },
+        { " ", "" },
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(mirel::FontFamilies::search(
+                      QString::fromLatin1(name), u"Arial Black,Arial [Mono],Sansita,DejaVu Sans,courier"),
+            expected)
+            << name;
+    }
+}
