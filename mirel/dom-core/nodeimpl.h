@@ -198,8 +198,6 @@ public:
     void addEventListener(const DOMString& type, EventListener* listener, bool useCapture, int& exceptioncode);
     void removeEventListener(EventId id, EventListener* listener, bool useCapture);
     void removeEventListener(const DOMString& type, EventListener* listener, bool useCapture, int& exceptioncode);
-    // Replaces the listener of an event-handler attribute; a null script only removes it.
-    void setHTMLEventListener(EventId id, const DOMString& script, bool useCurrentTarget = true);
     void removeHTMLEventListener(EventId id);
     bool dispatchEvent(EventImpl* event, int& exceptioncode);
     bool dispatchGenericEvent(EventImpl* event, int& exceptioncode);

@@ -2,7 +2,6 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/dom-core/eventlistenerlist.h"
-#include "mirel/dom-core/htmleventlistener.h"
 #include "mirel/dom-core/nodeimpl.h"
 #include "mirel/limits.h"
 
@@ -149,13 +148,6 @@ void NodeImpl::removeEventListener(const DOMString& type, EventListener* listene
 {
     if (m_listeners)
         m_listeners->remove(registrationFor(type, listener, useCapture));
-}
-
-void NodeImpl::setHTMLEventListener(EventId id, const DOMString& script, bool useCurrentTarget)
-{
-    removeHTMLEventListener(id);
-    if (!script.isNull())
-        addEventListener(id, makeRef<HTMLEventListener>(document(), script.string(), useCurrentTarget), false);
 }
 
 void NodeImpl::removeHTMLEventListener(EventId id)
