@@ -136,6 +136,8 @@ public:
 
     // A sheet has come, gone or changed. The list, the selector and the styles follow when they are next needed.
     void createSelector();
+    // The same for the sheet of one node, unless the node lies where no sheets are collected.
+    void sheetChanged(const NodeImpl* owner);
     mirel::CSSStyleSelector* styleSelector();
     StyleSheetListImpl* styleSheets();
     // The parent of the inline declarations. It follows the base URL.

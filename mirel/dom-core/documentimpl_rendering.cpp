@@ -46,6 +46,15 @@ void DocumentImpl::createSelector()
     scheduleUpdate();
 }
 
+void DocumentImpl::sheetChanged(const NodeImpl* owner)
+{
+    const NodeImpl* body = isHTMLDocument() ? owner->parentNode() : nullptr;
+    while (body && !body->hasTag(TagId::Body))
+        body = body->parentNode();
+    if (!body)
+        createSelector();
+}
+
 mirel::CSSStyleSelector* DocumentImpl::styleSelector()
 {
     if (std::exchange(m_styleSelectorStale, false) || !m_styleSelector)

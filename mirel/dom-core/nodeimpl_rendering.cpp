@@ -27,6 +27,11 @@ void detachIfNeeded(NodeImpl& node)
         node.detach();
 }
 
+QPoint saturatedSum(QPoint a, QPoint b)
+{
+    return { mirel::saturate(a.x() + b.x()), mirel::saturate(a.y() + b.y()) };
+}
+
 QPoint absolutePositionOf(const RenderObject* renderer)
 {
     QPoint position;
@@ -81,11 +86,11 @@ QPoint NodeImpl::positionOf(const RenderObject* box, QPoint parentPosition) cons
     QPoint offset;
     for (; box && box != parentBox; box = box->parent()) {
         if (box->isPositioned() || box->isRelPositioned())
-            return absolutePositionOf(box) + offset;
+            return saturatedSum(absolutePositionOf(box), offset);
         if (!box->isInlineContent())
-            offset += QPoint(box->xPos(), box->yPos());
+            offset = saturatedSum(offset, { box->xPos(), box->yPos() });
     }
-    return box ? parentPosition + offset : offset;
+    return box ? saturatedSum(parentPosition, offset) : offset;
 }
 
 QRect NodeImpl::getRect() const

@@ -80,7 +80,7 @@ StyleSheetImpl* HTMLLinkElementImpl::sheet() const
 void HTMLLinkElementImpl::sheetLoaded()
 {
     if (sheet() && document())
-        document()->createSelector();
+        document()->sheetChanged(this);
 }
 
 bool HTMLLinkElementImpl::isLoading() const

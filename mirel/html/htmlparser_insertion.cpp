@@ -77,6 +77,9 @@ void MirelParser::openElement(Element& element)
 {
     pushBlock(element);
     attach(element);
+    // No sheets follow. Applying them while the tree is still tiny saves styling the whole body twice.
+    if (element.id() == TagId::Body && element.attached() && element.document())
+        element.document()->updateRendering();
     if (element.id() != TagId::Script)
         m_inlineSeen = isInline(element);
 

@@ -48,7 +48,7 @@ StyleSheetImpl* HTMLStyleElementImpl::sheet() const
 void HTMLStyleElementImpl::sheetLoaded()
 {
     if (sheet() && document())
-        document()->createSelector();
+        document()->sheetChanged(this);
 }
 
 bool HTMLStyleElementImpl::isLoading() const

@@ -1,0 +1,212 @@
+#include "mirel/dom-core/documenttypeimpl.h"
+#include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/limits.h"
+#include "tests/mirel/dom-core/treefixture.h"
+
+using namespace DOM;
+using namespace Test;
+
+using Mutation = Tree;
+
+TEST_F(Mutation, MovesNodes)
+{
+    const struct {
+        std::function<void()> change;
+        const char* expected;
+    } cases[] = {
+        { [&] { root->insertBefore(node("c"), node("a"), code); }, "c a b(x)" },
+        { [&] { root->insertBefore(node("a"), node("b"), code); }, "a b(x) c" },
+        { [&] { root->insertBefore(node("a"), node("a"), code); }, "a b(x) c" },
+        { [&] { root->insertBefore(node("a"), nullptr, code); }, "b(x) c a" },
+        { [&] { node("a")->appendChild(node("b"), code); }, "a(b(x)) c" },
+        { [&] { root->replaceChild(node("b"), node("a"), code); }, "b(x) c" },
+        { [&] { root->replaceChild(node("x"), node("b"), code); }, "a x c" },
+        { [&] { root->replaceChild(node("b"), node("b"), code); }, "a b(x) c" },
+        { [&] { root->replaceChild(document->createDocumentFragment(), node("c"), code); }, "a b(x)" },
+        { [&] { root->appendChild(document->createDocumentFragment(), code); }, "a b(x) c" },
+        { [&] { root->removeChild(node("b"), code); }, "a c" },
+    };
+    for (const auto& [change, expected] : cases) {
+        build("a b(x) c");
+        change();
+        EXPECT_EQ(code, 0) << expected;
+        EXPECT_EQ(content(), expected);
+    }
+}
+
+TEST_F(Mutation, RefusalsChangeNothing)
+{
+    build("a b(x) 't'");
+    const auto other = makeRef<DocumentImpl>();
+    const struct {
+        std::function<NodeImpl*()> change;
+        int expected;
+    } cases[] = {
+        { [&] { return node("x")->appendChild(node("b"), code); }, DOMException::HIERARCHY_REQUEST_ERR },
+        { [&] { return node("a")->appendChild(node("a"), code); }, DOMException::HIERARCHY_REQUEST_ERR },
+        { [&] { return document->appendChild(node("'t'"), code); }, DOMException::HIERARCHY_REQUEST_ERR },
+        { [&] { return document->replaceChild(node("'t'"), root, code); }, DOMException::HIERARCHY_REQUEST_ERR },
+        { [&] { return document->appendChild(document->doctype(), code); }, DOMException::HIERARCHY_REQUEST_ERR },
+        { [&] { return root->appendChild(other->createElement("e"), code); }, DOMException::WRONG_DOCUMENT_ERR },
+        { [&] { return root->appendChild(nullptr, code); }, DOMException::NOT_FOUND_ERR },
+        { [&] { return root->insertBefore(node("a"), node("x"), code); }, DOMException::NOT_FOUND_ERR },
+        { [&] { return root->removeChild(node("x"), code); }, DOMException::NOT_FOUND_ERR },
+    };
+    for (const auto& [change, expected] : cases) {
+        EXPECT_EQ(change(), nullptr);
+        EXPECT_EQ(code, expected);
+        EXPECT_EQ(content(), "a b(x) 't'");
+    }
+}
+
+TEST_F(Mutation, NoTreeGrowsPastTheDepthLimit)
+{
+    NodeImpl* deepest = root;
+    while (NodeImpl* child = deepest->appendChild(document->createElement("e"), code))
+        deepest = child;
+    EXPECT_EQ(code, DOMException::HIERARCHY_REQUEST_ERR);
+    EXPECT_EQ(deepest->depth(), mirel::maxTreeDepth);
+
+    const Ref<NodeImpl> twoLevels = document->createElement("a");
+    appendNodes(twoLevels.get(), "b");
+    EXPECT_FALSE(deepest->parentNode()->appendChild(twoLevels, code));
+    EXPECT_TRUE(deepest->parentNode()->parentNode()->appendChild(twoLevels, code));
+}
+
+TEST_F(Mutation, SendsEventsForEachNodeMoved)
+{
+    build("z");
+    const Ref<NodeImpl> fragment = document->createDocumentFragment();
+    appendNodes(fragment.get(), "a(x) b");
+    logEvents({ EventId::DOMNodeInserted, EventId::DOMNodeInsertedIntoDocument, EventId::DOMNodeRemoved,
+        EventId::DOMNodeRemovedFromDocument, EventId::DOMSubtreeModified });
+
+    root->insertBefore(fragment, node("z"), code);
+    EXPECT_EQ(takeLog(),
+        Log({ "DOMNodeInserted a", "DOMNodeInsertedIntoDocument a", "DOMNodeInsertedIntoDocument x",
+            "DOMNodeInserted b", "DOMNodeInsertedIntoDocument b", "DOMSubtreeModified root" }));
+    root->removeChild(node("a"), code);
+    EXPECT_EQ(takeLog(),
+        Log({ "DOMNodeRemoved a", "DOMNodeRemovedFromDocument a", "DOMNodeRemovedFromDocument x",
+            "DOMSubtreeModified root" }));
+    EXPECT_EQ(content(), "b z");
+}
+
+TEST_F(Mutation, ChecksAgainAfterListenersHaveRun)
+{
+    int ignored = 0;
+    const struct {
+        std::function<void()> listener, change;
+        int expectedCode;
+        const char* expected;
+    } cases[] = {
+        { [&] { node("b")->appendChild(node("a"), ignored); }, [&] { root->removeChild(node("a"), code); },
+            DOMException::NOT_FOUND_ERR, "b(x a) c" },
+        { [&] { node("a")->appendChild(node("b"), ignored); }, [&] { node("b")->appendChild(node("a"), code); },
+            DOMException::HIERARCHY_REQUEST_ERR, "c" },
+        { [&] { root->removeChild(node("c"), ignored); }, [&] { root->insertBefore(node("x"), node("c"), code); },
+            DOMException::NOT_FOUND_ERR, "a b" },
+        { [&] { root->removeChild(node("a"), ignored); }, [&] { root->replaceChild(node("c"), node("a"), code); },
+            DOMException::NOT_FOUND_ERR, "b(x)" },
+        { [&] { root->removeChildren(); }, [&] { node("b")->removeChild(node("x"), code); }, 0, "" },
+    };
+    for (const auto& [listener, change, expectedCode, expected] : cases) {
+        build("a b(x) c");
+        listenOnce(EventId::DOMNodeRemoved, listener);
+        change();
+        EXPECT_EQ(code, expectedCode) << expected;
+        EXPECT_EQ(content(), expected);
+    }
+}
+
+TEST_F(Mutation, ClonesSurviveTheirOwnEventsAndKeepTheirKind)
+{
+    build("rss(link('x') style body #'c')");
+    const Ref<ElementImpl> foreign = document->createElementNS("urn:n", "n:e");
+    foreign->setAttribute("k", "v");
+    node("rss")->appendChild(foreign, code);
+    logEvents({ EventId::DOMSubtreeModified, EventId::DOMNodeInserted });
+
+    const Ref<NodeImpl> clone = node("rss")->cloneNode(true, code);
+    EXPECT_EQ(childrenOf(clone.get()), "link('x') style body #'c' n:e");
+    EXPECT_EQ(textOf(clone->lastChild()->namespaceURI()), "urn:n");
+    EXPECT_EQ(textOf(static_cast<ElementImpl*>(clone->lastChild())->getAttribute("k")), "v");
+    EXPECT_FALSE(clone->firstChild()->hasTag(TagId::Link));
+}
+
+TEST_F(Mutation, NodesOutliveTheirDocument)
+{
+    build("a(b 't')");
+    const Ref<ElementImpl> survivor = element("a");
+    const WeakPtr<NodeImpl> formerParent = root;
+    const Ref<AbstractViewImpl> view = document->defaultView();
+    document = nullptr;
+
+    EXPECT_FALSE(formerParent);
+    EXPECT_FALSE(survivor->document() || survivor->parentNode() || view->document());
+    survivor->setAttribute(AttrId::Id, "i");
+    survivor->lastChild()->setNodeValue("u", code);
+    survivor->removeChild(survivor->firstChild(), code);
+    survivor->createDecl();
+    survivor->attach();
+    EXPECT_EQ(childrenOf(survivor.get()), "'u'");
+    EXPECT_FALSE(survivor->cloneNode(true, code));
+    EXPECT_EQ(code, DOMException::INVALID_STATE_ERR);
+}
+
+TEST_F(Mutation, NormalizingMergesAndFreesAdjacentText)
+{
+    for (const bool observed : { false, true }) {
+        if (observed)
+            logEvents({ EventId::DOMCharacterDataModified });
+        build("'a' 'b' 'c' e('d' 'e') 'f'");
+        root->appendChild(document->createCDATASection("g"), code);
+        const WeakPtr<NodeImpl> merged = node("'b'");
+        root->normalize(code);
+        EXPECT_EQ(content(), "'abc' e('de') 'f' 'g'");
+        EXPECT_FALSE(merged);
+        EXPECT_EQ(takeLog().size(), observed ? 3u : 0u);
+    }
+}
+
+TEST_F(Mutation, ListsAreLiveAndCanBeReadInAnyOrder)
+{
+    build("a(b(c) 't' d) e f(g)");
+    const auto read = [](const NodeListImpl* list, std::initializer_list<uint32_t> indexes) {
+        std::string labels;
+        for (const uint32_t index : indexes)
+            labels += labelOf(list->item(index)) + " ";
+        return labels;
+    };
+    const Ref<NodeListImpl> all = root->getElementsByTagName("*");
+    const Ref<NodeListImpl> children = root->childNodes();
+    EXPECT_EQ(read(all, { 6, 5, 4, 3, 2, 1, 0, 7, 3 }), "g f e d c b a null d ");
+    EXPECT_EQ(read(children, { 2, 1, 0, 3 }), "f e a null ");
+    EXPECT_EQ(all->length(), 7u);
+
+    root->removeChild(node("a"), code);
+    EXPECT_EQ(all->length(), 3u);
+    EXPECT_EQ(read(all, { 2, 0 }), "g e ");
+    EXPECT_EQ(read(children, { 0 }), "e ");
+    EXPECT_EQ(read(document->getElementsByTagName("G"), { 0, 1 }), "g null ");
+}
+
+TEST_F(Mutation, LookupsFollowAttributesAndIgnoreAbsentOnes)
+{
+    build("a b c");
+    const auto named = makeRef<NameNodeListImpl>(root, "");
+    EXPECT_EQ(named->length(), 0u);
+    EXPECT_EQ(document->getElementById(""), nullptr);
+    element("b")->setAttribute(AttrId::Name, "");
+    EXPECT_EQ(named->item(0), node("b"));
+
+    for (const char* label : { "a", "b" })
+        element(label)->setAttribute("id", "x");
+    element("c")->setAttribute("id", "y");
+    EXPECT_EQ(document->getElementById("y"), node("c"));
+    EXPECT_EQ(document->getElementById("x"), node("a"));
+    element("a")->setAttribute("id", "z");
+    EXPECT_EQ(document->getElementById("x"), node("b"));
+    root->removeChild(node("b"), code);
+    EXPECT_EQ(document->getElementById("x"), nullptr);
+}

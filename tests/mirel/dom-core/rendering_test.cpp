@@ -1,0 +1,192 @@
+#include "mirel/css/stylesheetlistimpl.h"
+#include "mirel/dom-core/eventid.h"
+#include "mirel/dom-core/textimpl.h"
+#include "mirel/rendering/renderobject.h"
+#include "tests/support/handles.h"
+#include "tests/support/page.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace DOM;
+using namespace Test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+NodeImpl::MouseEvent hitTest(const Page& page, int x, int y, bool updatesState = true)
+{
+    NodeImpl::MouseEvent event(Qt::NoButton, NodeImpl::MouseEventType::Move);
+    event.updatesState = updatesState;
+    page.document()->prepareMouseEvent(x, y, 0, 0, &event);
+    return event;
+}
+
+// Stands for an element whose detach() runs a script, as a frame's does.
+class DetachHook : public ElementImpl {
+public:
+    DetachHook(DocumentPtr* document, std::function<void()> script)
+        : ElementImpl(document, TagId::Span)
+        , m_script(std::move(script))
+    {
+    }
+
+    void detach() override
+    {
+        if (const auto script = std::exchange(m_script, nullptr))
+            script();
+        ElementImpl::detach();
+    }
+
+private:
+    std::function<void()> m_script;
+};
+
+} // namespace
+
+TEST(Rendering, InsertedAndReshownBoxesKeepTheDocumentOrder)
+{
+    const Page page(u"<body id=body style='margin:0'><div>A</div><div id=b style='display:none'>B</div>"
+                    "<script></script><div id=c>C</div>"_s);
+    int code = 0;
+    const Ref<ElementImpl> block = page.document()->createElement("div");
+    block->setAttribute(AttrId::Id, "new");
+    block->appendChild(page.document()->createTextNode("N"), code);
+    page.element("body")->insertBefore(block, page.element("b"), code);
+    page.element("b")->setAttribute(AttrId::Style, "display:block");
+    page.document()->updateLayout();
+
+    EXPECT_GT(page.box("new").top(), 0);
+    EXPECT_GT(page.box("b").top(), page.box("new").top());
+    EXPECT_GT(page.box("c").top(), page.box("b").top());
+}
+
+TEST(Rendering, TheTopmostBoxTakesTheHit)
+{
+    const Page page(u"<body style='margin:0'>"
+                    "<div style='position:absolute; z-index:1; left:0; top:0'><a href=menu>menu</a></div>"
+                    "<div><a href=under>lies under it</a></div>"
+                    "<div id=cover style='position:absolute; left:100px; top:0; width:50px; height:20px'></div>"_s);
+    const struct {
+        int x;
+        const char *node, *url;
+    } cases[] = { { 5, "'menu'", "menu" }, { 70, "'lies under it'", "under" }, { 110, "div", "" } };
+    for (const auto& [x, node, url] : cases) {
+        const NodeImpl::MouseEvent hit = hitTest(page, x, 5);
+        EXPECT_EQ(labelOf(hit.innerNode.get()), node);
+        EXPECT_EQ(textOf(hit.url), url);
+    }
+}
+
+TEST(Rendering, HitsFollowCellsAnonymousBoxesAndRelativeOffsets)
+{
+    const Page page(u"<div>line</div>loose <b id=b>bold</b><table><tr><td height=80>a<td><i id=i>cell</i></table>"
+                    "<span style='position:relative; left:200px; top:50px'><u id=u>moved</u></span>"_s);
+    for (const char* id : { "b", "i", "u" }) {
+        const QPoint point = page.element(id)->getRect().center();
+        EXPECT_EQ(hitTest(page, point.x(), point.y()).innerNode, page.element(id)->firstChild()) << id;
+    }
+}
+
+TEST(Rendering, AHoverRuleThatChangesTheDisplayHolds)
+{
+    const Page page(u"<style>a:hover { display: block }</style><body style='margin:0'><a id=a href=x>link</a>"_s);
+    hitTest(page, 5, 5, false);
+    EXPECT_TRUE(page.element("a")->renderer()->isInline());
+    hitTest(page, 5, 5);
+    EXPECT_FALSE(page.element("a")->renderer()->isInline());
+    hitTest(page, 5, 300);
+    EXPECT_TRUE(page.element("a")->renderer()->isInline());
+}
+
+TEST(Rendering, RectanglesAtTheOriginHaveASize)
+{
+    const Page page(u"<body style='margin:0'><div id=d style='width:70px; height:30px'><b id=b>four</b></div>"_s);
+    EXPECT_EQ(page.element("d")->getRect(), QRect(0, 0, 70, 30));
+    EXPECT_EQ(page.element("b")->getRect().width(), 40);
+}
+
+TEST(Rendering, TheSelectionSearchPassesComments)
+{
+    const Page page(u"<body id=body style='margin:0'><b>one</b><i id=i>two</i>"_s);
+    int code = 0;
+    page.element("body")->insertBefore(page.document()->createComment("c"), page.element("i"), code);
+    Ref<NodeImpl> node;
+    int offset = -1;
+    page.document()->findSelectionNode(41, 5, 0, 0, node, offset);
+    EXPECT_EQ(labelOf(node.get()), "'two'");
+    EXPECT_EQ(offset, 1);
+}
+
+TEST(Rendering, ScriptsThatRunWhileDetachingLeaveNoStrayRenderers)
+{
+    for (const bool reinsert : { false, true }) {
+        const Page page(u"<body id=body><div id=outer><div id=inner>text</div></div>"_s);
+        const Ref<ElementImpl> body = page.element("body"), outer = page.element("outer"),
+                               inner = page.element("inner");
+        int code = 0;
+        const auto script = [&] { reinsert ? body->appendChild(inner, code) : body->removeChild(outer, code); };
+        inner->insertBefore(makeRef<DetachHook>(body->docPtr(), script), inner->firstChild(), code);
+
+        outer->removeChild(inner, code);
+        page.document()->updateLayout();
+        EXPECT_EQ(inner->renderer() != nullptr, reinsert);
+        EXPECT_EQ(inner->lastChild()->renderer() != nullptr, reinsert);
+    }
+}
+
+TEST(Rendering, ClonesKeepTagsThatOnlyTheParserMakes)
+{
+    const Page page(u"<div id=d>a<embed>b</div>"_s);
+    page.document()->addEventListener(EventId::DOMSubtreeModified, makeListener([](Event&) {}), false);
+    int code = 0;
+    EXPECT_EQ(childrenOf(page.element("d")->cloneNode(true, code).get()), childrenOf(page.element("d")));
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(page.document()->createElement("embed"));
+}
+
+TEST(Rendering, XmlElementsWithHtmlNamesAreNotSheets)
+{
+    Page page;
+    page.loadXml(u"<rss><link>x</link><style/><body/></rss>"_s);
+    EXPECT_TRUE(page.document()->documentElement()->attached());
+    EXPECT_TRUE(page.document()->styleSheets()->styleSheets.empty());
+}
+
+TEST(Rendering, OnlyAWellFormedInstructionLoadsItsSheet)
+{
+    writeFile(u"s.css"_s, "r { display: block }");
+    const struct {
+        const char* data;
+        uint32_t sheets;
+    } cases[] = {
+        { "href='s.css' type='text/css'", 1 },
+        { "href=s.css type='text/css'", 0 },
+        { "href='s.css' type='text/xsl'", 0 },
+        { "type='text/css'", 0 },
+    };
+    for (const auto& [data, sheets] : cases) {
+        Page page;
+        page.loadXml(u"<?xml-stylesheet %1?><r>x</r>"_s.arg(QLatin1StringView(data)));
+        EXPECT_EQ(page.document()->styleSheets()->length(), sheets) << data;
+        EXPECT_EQ(page.document()->documentElement()->isInline(), sheets == 0) << data;
+    }
+}
+
+TEST(Rendering, DeepNestingLoadsAndUnloads)
+{
+    Page page(u"<b>"_s.repeated(100'000) + u"x"_s);
+    page.load(u"<p id=p>next"_s);
+    EXPECT_TRUE(page.element("p"));
+}
+
+TEST(Rendering, FreedControlsLeaveTheFocusAndTheState)
+{
+    const Page page(u"<form id=f><input id=i value=a><select><option>b</select></form>"_s);
+    page.document()->setFocusNode(page.element("i"));
+    EXPECT_EQ(page.document()->state().size(), 2);
+    page.element("f")->removeChildren();
+    EXPECT_FALSE(page.document()->focusNode());
+    EXPECT_TRUE(page.document()->state().isEmpty());
+}
