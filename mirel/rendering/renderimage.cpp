@@ -49,8 +49,6 @@ void RenderImage::setImageUrl(const DOM::DOMString& url, const DOM::DOMString& b
         m_picture = {};
     m_scaled = {};
     imageUseChanged(std::exchange(m_image, image), image);
-    if (image->isErrorImage() && !m_broken)
-        setPixmap(image->pixmap(), image->pixmap().rect(), image, nullptr);
 }
 
 bool RenderImage::usesImage(const CachedImage* image) const

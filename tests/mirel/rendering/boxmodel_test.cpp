@@ -1,0 +1,127 @@
+#include "tests/mirel/rendering/rendertree.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace mirel;
+using namespace Test;
+
+TEST(BoxModel, WidthAndMarginsFillTheContainingBlock)
+{
+    const struct {
+        Length left, width, right;
+        EDirection direction;
+        std::array<int, 3> expected;
+    } cases[] = {
+        { px(10), automatic, px(20), EDirection::Ltr, { 10, 470, 20 } },
+        { automatic, px(301), automatic, EDirection::Ltr, { 99, 301, 100 } },
+        { automatic, px(600), automatic, EDirection::Ltr, { 0, 600, -100 } },
+        { automatic, percent(50), percent(10), EDirection::Ltr, { 200, 250, 50 } },
+        { px(10), px(100), px(20), EDirection::Ltr, { 10, 100, 390 } },
+        { px(10), px(100), px(20), EDirection::Rtl, { 380, 100, 20 } },
+        { px(0), px(100'000), px(0), EDirection::Ltr, { 0, 100'000, -99'500 } },
+        { px(-maxCoordinate), automatic, px(-maxCoordinate), EDirection::Ltr, { -maxCoordinate, maxCoordinate, 500 } },
+    };
+    const auto top = topBox(500);
+    for (const auto& item : cases) {
+        PlainBox* box = append(*top, [&item](RenderStyle& style) {
+            style.setMarginLeft(item.left);
+            style.setWidth(item.width);
+            style.setMarginRight(item.right);
+            style.setDirection(item.direction);
+        });
+        box->layout();
+        EXPECT_EQ((std::array { box->marginLeft(), box->width(), box->marginRight() }), item.expected);
+    }
+}
+
+TEST(BoxModel, ACentringParentCentresBlocksButNotFloats)
+{
+    const auto top = topBox(500, 0, [](RenderStyle& style) { style.setTextAlign(ETextAlign::WandCenter); });
+    PlainBox* block = append(*top, [](RenderStyle& style) { style.setWidth(px(100)); });
+    PlainBox* floating = append(*top, [](RenderStyle& style) { style.setFloating(EFloat::Left); });
+    floating->preferredMax = 80;
+    block->layout();
+    floating->layout();
+    EXPECT_EQ(block->marginLeft(), 200);
+    EXPECT_EQ(floating->marginLeft(), 0);
+    EXPECT_EQ(floating->width(), 80);
+}
+
+TEST(BoxModel, AHeightOnlyEverEnlargesABox)
+{
+    const struct {
+        Length parentHeight, height;
+        int content, expected;
+    } cases[] = {
+        { automatic, px(50), 80, 84 },
+        { automatic, px(50), 20, 54 },
+        { automatic, percent(50), 20, 24 },
+        { px(200), percent(50), 20, 104 },
+    };
+    for (const auto& item : cases) {
+        const auto top = topBox(500, 0, [&item](RenderStyle& style) { style.setHeight(item.parentHeight); });
+        PlainBox* box = append(*top, [&item](RenderStyle& style) {
+            style.setHeight(item.height);
+            setBorder(style, 2, EBorderStyle::Solid);
+        });
+        box->naturalHeight = item.content;
+        box->layout();
+        EXPECT_EQ(box->height(), item.expected);
+    }
+}
+
+TEST(BoxModel, ReplacedBoxesKeepTheirRatioAndCanShrink)
+{
+    const struct {
+        Length width, height;
+        QSize content;
+        int minWidth;
+    } cases[] = {
+        { automatic, px(100), { 200, 100 }, 202 },
+        { automatic, automatic, { 100, 50 }, 102 },
+        { px(50), automatic, { 50, 25 }, 52 },
+        { percent(10), automatic, { 40, 20 }, 0 },
+        { automatic, percent(10), { 60, 30 }, 62 },
+    };
+    const auto top = topBox(400, 0, [](RenderStyle& style) { style.setHeight(px(300)); });
+    PlainPicture* picture = append<PlainPicture>(*top);
+    for (const auto& item : cases) {
+        picture->setStyle(blockStyle([&item](RenderStyle& style) {
+            style.setWidth(item.width);
+            style.setHeight(item.height);
+            setBorder(style, 1, EBorderStyle::Solid);
+        }));
+        picture->calcMinMaxWidth();
+        picture->layout();
+        EXPECT_EQ(picture->contentSize(), item.content);
+        EXPECT_EQ(picture->minWidth(), item.minWidth);
+        EXPECT_EQ(picture->maxWidth(), picture->width());
+    }
+}
+
+TEST(BoxModel, RelativeOffsetsPreferLeftAndTop)
+{
+    const auto top = topBox(200, 100);
+    const auto offset = [&top](const Styler& styler) {
+        PlainBox* box = append(*top, [&styler](RenderStyle& style) {
+            style.setPosition(EPosition::Relative);
+            styler(style);
+        });
+        QPoint point;
+        box->relativePositionOffset(point.rx(), point.ry());
+        return point;
+    };
+    EXPECT_EQ(offset([](RenderStyle& style) {
+        style.setLeft(px(10));
+        style.setRight(px(20));
+        style.setTop(percent(30));
+    }),
+        QPoint(10, 0));
+    EXPECT_EQ(offset([](RenderStyle& style) {
+        style.setRight(percent(10));
+        style.setBottom(px(5));
+    }),
+        QPoint(-20, -5));
+}

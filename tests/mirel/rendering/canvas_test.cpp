@@ -1,0 +1,126 @@
+// What the root, the document element and the body do together with a view.
+#include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/renderwidget.h"
+#include "tests/mirel/rendering/rendertree.h"
+#include "tests/support/images.h"
+#include "tests/support/page.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirel;
+using namespace Test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PlainWidget : public RenderWidget {
+public:
+    explicit PlainWidget(MirelView* view)
+        : RenderWidget(view)
+    {
+        setQWidget(new QWidget(view->viewport()));
+        widget()->resize(30, 20);
+    }
+
+    void layout() override
+    {
+        calcSize();
+        setLayouted();
+    }
+};
+
+PlainWidget* appendWidget(const Page& page, const char* id)
+{
+    auto* renderer = new PlainWidget(page.view());
+    renderer->setStyle(makeRef<RenderStyle>());
+    page.element(id)->renderer()->addChild(renderer);
+    page.document()->updateLayout();
+    return renderer;
+}
+
+} // namespace
+
+TEST(Canvas, TakesTheBackgroundOfTheDocumentElementOrElseOfTheBody)
+{
+    const struct {
+        const char *sheet, *inBody, *belowBody;
+    } cases[] = {
+        { "body { background: red }", "#ff0000", "#ff0000" },
+        { "html { background: blue } body { background: red }", "#ff0000", "#0000ff" },
+        { "html { background: blue }", "#0000ff", "#0000ff" },
+    };
+    Page page;
+    for (const auto& [sheet, inBody, belowBody] : cases) {
+        page.load(u"<style>%1</style><body style='margin:0'><div style='height:10px'></div>"_s.arg(sheet));
+        EXPECT_EQ(page.pixel(5, 5), inBody) << sheet;
+        EXPECT_EQ(page.pixel(799, 599), belowBody) << sheet;
+    }
+}
+
+TEST(Canvas, ReachesDownToPositionedContent)
+{
+    const Page page(u"<body><div style='position:absolute; top:2000px; width:10px; height:30px'></div>"_s);
+    EXPECT_EQ(page.view()->contentsHeight(), 2030);
+}
+
+TEST(Canvas, FixedBoxesAndBackgroundsStayInViewWhileScrolling)
+{
+    writeFile(u"dot.png"_s, plainImage(4, 4, Qt::blue));
+    const Page page(
+        u"<body style='margin:0; background:white url(dot.png) no-repeat fixed 100% 100%'>"
+        "<div style='height:5000px'></div>"
+        "<div id=f style='position:fixed; left:0; top:20px; width:9px; height:9px; background:red'></div>"_s);
+    page.view()->setContentsPos(0, 1000);
+    EXPECT_EQ(page.box("f"), QRect(0, 1020, 9, 9));
+    EXPECT_EQ(page.pixel(4, 24), "#ff0000");
+    EXPECT_EQ(page.pixel(797, 597), "#0000ff");
+    EXPECT_EQ(page.pixel(797, 590), "#ffffff");
+}
+
+TEST(Canvas, APercentageHeightInTheBodyFollowsTheView)
+{
+    const Page page(u"<body><p>text</p><img id=i style='width:10px; height:50%'>"_s);
+    EXPECT_EQ(page.box("i").height(), 300);
+    page.view()->resize(800, 200);
+    EXPECT_TRUE(waitUntil([&] { return page.box("i").height() == 100; }));
+}
+
+TEST(Widgets, FollowTheirBoxesWithoutBeingPainted)
+{
+    const Page page(u"<body style='margin:0'><div id=gap></div><div id=host></div>"_s);
+    PlainWidget* renderer = appendWidget(page, "host");
+    EXPECT_TRUE(renderer->widget()->isVisible());
+
+    page.element("gap")->renderer()->setStyle(blockStyle([](RenderStyle& style) { style.setHeight(px(3000)); }));
+    EXPECT_TRUE(waitUntil([&] { return renderer->widget()->y() == 3000; }));
+
+    const Ref<RenderStyle> hidden = makeRef<RenderStyle>();
+    hidden->setVisiblity(EVisiblity::Hidden);
+    renderer->setStyle(hidden);
+    EXPECT_TRUE(waitUntil([&] { return renderer->widget()->isHidden(); }));
+}
+
+TEST(Widgets, ARendererOutlivesItsDetachingWhileHeld)
+{
+    const Page page(u"<div id=host></div>"_s);
+    Ref<PlainWidget> held = appendWidget(page, "host");
+    const WeakPtr<RenderObject> watched = held.get();
+    const QPointer<QWidget> widget = held->widget();
+
+    held->detach();
+    EXPECT_TRUE(widget->isHidden());
+    EXPECT_EQ(watched.get(), nullptr);
+    held = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return widget.isNull(); }));
+}
+
+TEST(Widgets, ARendererForgetsAWidgetDeletedFromOutside)
+{
+    const Page page(u"<div id=host></div>"_s);
+    PlainWidget* renderer = appendWidget(page, "host");
+    delete renderer->widget();
+    renderer->updateSize();
+    page.document()->updateLayout();
+    EXPECT_EQ(renderer->size(), QSize(0, 0));
+}

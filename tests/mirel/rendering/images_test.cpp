@@ -1,0 +1,160 @@
+#include "mirel/loader/cache.h"
+#include "mirel/loader/cachedimage.h"
+#include "mirel/loader/docloader.h"
+#include "mirel/rendering/renderimage.h"
+#include "tests/mirel/rendering/rendertree.h"
+#include "tests/support/images.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirel;
+using namespace Test;
+
+namespace {
+
+// Images get their bytes from the test, not from a job.
+class Images : public testing::Test {
+protected:
+    static constexpr const char* base = "http://images.test/";
+
+    Images() { loader.setAutoloadImages(false); }
+    ~Images() override { Cache::clear(); }
+
+    CachedImage* image(const char* name) { return loader.requestImage(name, base); }
+    void deliver(const char* name, const QByteArray& bytes) { image(name)->data(bytes, true); }
+
+    RenderImage* appendImage(const char* name, const Styler& styler = {})
+    {
+        RenderImage* renderer = append<RenderImage>(*top, styler);
+        renderer->setImageUrl(name, base, &loader);
+        renderer->layout();
+        return renderer;
+    }
+
+    // "rg/b#"
+    static QByteArray fourColours()
+    {
+        QImage picture(2, 2, QImage::Format_RGB32);
+        picture.setPixelColor(0, 0, Qt::red);
+        picture.setPixelColor(1, 0, Qt::green);
+        picture.setPixelColor(0, 1, Qt::blue);
+        picture.setPixelColor(1, 1, Qt::black);
+        return encodeImage(picture);
+    }
+
+    static Styler sized(int width, int height)
+    {
+        return [=](RenderStyle& style) {
+            style.setWidth(px(width));
+            style.setHeight(px(height));
+        };
+    }
+
+    DocLoader loader;
+    std::unique_ptr<PlainBox> top = topBox(400, 400);
+};
+
+} // namespace
+
+TEST_F(Images, AnArrivingPictureAsksForLayoutOnlyIfItSizesTheBox)
+{
+    RenderImage* natural = appendImage("a");
+    RenderImage* fixed = appendImage("a", sized(5, 5));
+
+    deliver("a", plainImage(30, 20, Qt::red));
+    EXPECT_FALSE(natural->layouted());
+    EXPECT_TRUE(fixed->layouted());
+    natural->layout();
+    EXPECT_EQ(natural->size(), QSize(30, 20));
+
+    deliver("shorter", plainImage(30, 8, Qt::red));
+    natural->setImageUrl("shorter", base, &loader);
+    natural->layout();
+    EXPECT_EQ(natural->size(), QSize(30, 8));
+}
+
+TEST_F(Images, ABrokenImageHasRoomForItsIcon)
+{
+    RenderImage* early = appendImage("broken");
+    deliver("broken", "not a picture");
+    early->layout();
+    EXPECT_EQ(early->size(), Cache::brokenPixmap().size() + QSize(8, 8));
+    EXPECT_EQ(appendImage("broken")->size(), early->size());
+}
+
+TEST_F(Images, AlternativeTextShowsOnlyWhereItFits)
+{
+    for (const auto& [width, shown] : { std::pair(100, true), std::pair(25, false) }) {
+        RenderImage* renderer = appendImage("missing", sized(width, 50));
+        const QImage frameOnly = painted({ 0, 0, 100, 50 }, *renderer);
+        renderer->setAlt("some words");
+        EXPECT_EQ(painted({ 0, 0, 100, 50 }, *renderer) != frameOnly, shown) << width;
+    }
+}
+
+TEST_F(Images, PicturesAreScaledToTheirBoxAtAnySize)
+{
+    deliver("a", fourColours());
+    for (const int side : { 2, 40, 30'000 }) {
+        RenderImage* renderer = appendImage("a", sized(side, side));
+        EXPECT_EQ(sketch(painted({ 0, 0, 1, 1 }, *renderer)), "r") << side;
+        EXPECT_EQ(sketch(painted({ side - 1, side - 1, 2, 2 }, *renderer)), "#./..") << side;
+    }
+}
+
+TEST_F(Images, ARelativeImageIsPaintedAtItsShiftedPlace)
+{
+    deliver("a", fourColours());
+    appendImage("a", [](RenderStyle& style) {
+        style.setPosition(EPosition::Relative);
+        style.setTop(px(1000));
+    });
+    EXPECT_EQ(sketch(painted({ 0, 999, 2, 3 }, *top)), "../rg/b#");
+}
+
+TEST_F(Images, APictureThatIsAlsoTheBackgroundStillArrivesWhenTheBackgroundGoes)
+{
+    RenderImage* renderer = appendImage("a", [this](RenderStyle& style) { style.setBackgroundImage(image("a")); });
+    renderer->setStyle(blockStyle());
+    deliver("a", fourColours());
+    EXPECT_EQ(renderer->intrinsicWidth(), 2);
+}
+
+TEST_F(Images, AStyleKeepsItsImagesAlive)
+{
+    Ref<RenderStyle> style = blockStyle([this](RenderStyle& s) { s.setCursorImage(image("a")); });
+    const Ref<RenderStyle> child = RenderStyle::createAnonymous(style, EDisplay::Block);
+    child->setColor(Qt::red);
+    style = nullptr;
+    Cache::removeCacheEntry(image("a"));
+    EXPECT_TRUE(child->cursorImage()->url() == "http://images.test/a");
+}
+
+TEST_F(Images, BackgroundsRepeatFromTheirPositionAndStayInTheirBox)
+{
+    using enum EBackgroundRepeat;
+    deliver("a", fourColours());
+    const struct {
+        const char* image;
+        EBackgroundRepeat repeat;
+        Length position;
+        const char* expected;
+    } cases[] = {
+        { "a", Repeat, automatic, "rgrg./b#b#./rgrg./b#b#./....." },
+        { "a", Repeat, percent(50), "#b#b./grgr./#b#b./grgr./....." },
+        { "a", RepeatX, percent(100), "...../...../rgrg./b#b#./....." },
+        { "a", RepeatY, px(-1), "#..../g..../#..../g..../....." },
+        { "a", NoRepeat, percent(50), "...../.rg../.b#../...../....." },
+        { "a", NoRepeat, px(3), "...../...../...../...r./....." },
+        { "never arrives", Repeat, px(1), "...../...../...../...../....." },
+    };
+    for (const auto& item : cases) {
+        const auto box = topBox(4, 4, [&](RenderStyle& style) {
+            style.setBackgroundImage(image(item.image));
+            style.setBackgroundRepeat(item.repeat);
+            style.setBackgroundXPosition(item.position);
+            style.setBackgroundYPosition(item.position);
+        });
+        EXPECT_EQ(sketch(painted({ 0, 0, 5, 5 }, *box)), item.expected);
+    }
+}

@@ -1,0 +1,94 @@
+#include "mirel/rendering/textmetrics.h"
+#include "tests/mirel/rendering/rendertree.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirel;
+using namespace Test;
+
+namespace {
+
+Ref<RenderStyle> styleWithFontSize(int pixels)
+{
+    return blockStyle([pixels](RenderStyle& style) {
+        QFont font;
+        font.setPixelSize(pixels);
+        style.setFont(font);
+    });
+}
+
+class Metrics : public testing::Test {
+    void SetUp() override { TextMetrics::useFixedMetrics(false); }
+    void TearDown() override { TextMetrics::useFixedMetrics(false); }
+};
+
+} // namespace
+
+TEST_F(Metrics, EqualFontsShareOneObject)
+{
+    const Ref<RenderStyle> first = styleWithFontSize(13);
+    const Ref<RenderStyle> second = styleWithFontSize(13);
+    EXPECT_EQ(&first->metrics(), &second->metrics());
+
+    second->setFont(styleWithFontSize(40)->font());
+    EXPECT_EQ(second->metrics().pixelSize(), 40);
+    EXPECT_EQ(first->metrics().pixelSize(), 13);
+}
+
+TEST_F(Metrics, ALineIsPaintedAsItsWordsAreAtTheirMeasuredPlaces)
+{
+    const Ref<RenderStyle> style = styleWithFontSize(15);
+    const TextMetrics& metrics = style->metrics();
+    const QRect area(0, 50'000'000, 400, 30);
+    const int baseline = area.y() + 20;
+
+    for (const QString line : { "AVATAR To\tWave office", "AVATAR cafe\u0301 To Wave" }) {
+        int x = 0;
+        const QImage wordByWord = painted(area, [&](QPainter* p) {
+            for (const QString& word : line.simplified().split(u' ')) {
+                metrics.draw(p, x, baseline, word);
+                x += metrics.width(word) + metrics.width(u" ");
+            }
+        });
+        EXPECT_EQ(metrics.width(line), x - metrics.width(u" "));
+        EXPECT_TRUE(wordByWord == painted(area, [&](QPainter* p) { metrics.draw(p, 0, baseline, line); }));
+        EXPECT_FALSE(wordByWord == painted(area, [](QPainter*) {}));
+    }
+}
+
+TEST_F(Metrics, RightToLeftTextIsReversedAndMirrored)
+{
+    const Ref<RenderStyle> style = styleWithFontSize(15);
+    const auto picture = [&](QStringView text, Qt::LayoutDirection direction) {
+        return painted({ 0, 0, 100, 30 }, [&](QPainter* p) { style->metrics().draw(p, 0, 20, text, direction); });
+    };
+    EXPECT_TRUE(picture(u"a(b ", Qt::RightToLeft) == picture(u" b)a", Qt::LeftToRight));
+    EXPECT_TRUE(picture(u"\u05d0\u05d1", Qt::RightToLeft) == picture(u"\u05d1\u05d0", Qt::LeftToRight));
+}
+
+TEST_F(Metrics, FixedMetricsReachStylesThatHaveMeasuredBefore)
+{
+    const Ref<RenderStyle> style = styleWithFontSize(40);
+    EXPECT_GT(style->metrics().height(), 10);
+
+    TextMetrics::useFixedMetrics(true);
+    EXPECT_EQ(style->metrics().height(), 10);
+    EXPECT_EQ(style->metrics().width(u"a \U0001F600"), 30);
+    const auto draw = [&](QPainter* p) { style->metrics().draw(p, 0, 8, u"a ", Qt::RightToLeft); };
+    EXPECT_EQ(sketch(painted({ 0, 9, 21, 2 }, draw)), "..........##########./.....................");
+}
+
+TEST_F(Metrics, FollowThePrintersResolution)
+{
+    const Ref<RenderStyle> style = blockStyle([](RenderStyle& s) { s.setFont(QFont(s.font().family(), 12)); });
+    const int onScreen = style->metrics().width(u"measure");
+
+    QImage paper(10, 10, QImage::Format_RGB32);
+    paper.setDotsPerMeterX(4 * paper.dotsPerMeterX());
+    paper.setDotsPerMeterY(4 * paper.dotsPerMeterY());
+    QPainter painter(&paper);
+    setPrintPainter(&painter);
+    EXPECT_GT(style->metrics().width(u"measure"), 3 * onScreen);
+    setPrintPainter(nullptr);
+    EXPECT_EQ(style->metrics().width(u"measure"), onScreen);
+}
