@@ -1,0 +1,74 @@
+// Scripts that run while their page is being parsed.
+#include "mirel/html/htmltokenizer.h"
+#include "tests/support/page.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace DOM;
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+QString visibleText(const NodeImpl* root)
+{
+    QString text;
+    for (const NodeImpl* node = root; node; node = node->traverseNextNode()) {
+        if (node->isTextNode() && !node->parentNode()->hasTag(TagId::Script))
+            text += node->nodeValue().view();
+    }
+    return text;
+}
+
+// The text that the page has each time that it announces the end of parsing.
+QStringList textsAtEnd(const QString& html)
+{
+    Page page;
+    QStringList texts;
+    page.part()->setJScriptEnabled(true);
+    page.part()->begin(VURL(homePath(u"index.html"_s)));
+    QObject::connect(page.document(), &DocumentImpl::finishedParsing, [&] { texts << visibleText(page.document()); });
+    page.part()->write(html);
+    page.part()->end();
+    EXPECT_TRUE(waitUntil([&] { return !texts.isEmpty(); }));
+    return texts;
+}
+
+} // namespace
+
+TEST(ParserScripts, WrittenTextKeepsItsPlace)
+{
+    writeFile(u"a.js"_s, "document.write('A')");
+    const struct {
+        const char *markup, *text;
+    } cases[] = {
+        { R"(<script>document.write('<script src=a.js><\/script>');document.write('B')</script>C)", "ABC" },
+        { R"(<script>document.write('1<script>document.write(2)<\/script>3');document.write(4)</script>5)", "12345" },
+        { "<script src=a.js></script><script src=a.js></script>B<!-- x>C", "AABC" },
+        { "<script src=missing.js>document.write('A')</script>B", "B" },
+        { "<script language=vbscript src=a.js></script><noscript><script src=a.js></script></noscript>B", "B" },
+        { "<div><form><script>document.body.innerHTML = ''</script>A</div>B", "B" },
+    };
+    for (const auto& [markup, text] : cases)
+        EXPECT_EQ(textsAtEnd(u"<body>"_s + markup), QStringList(text)) << markup;
+}
+
+TEST(ParserScripts, AScriptThatWritesItselfComesToAnEnd)
+{
+    writeFile(u"self.js"_s, R"(document.write('x<script src=self.js><\/script>'))");
+    const QString expected = QString(mirel::HTMLTokenizer::maxScriptLevel, u'x') + u'y';
+    EXPECT_EQ(textsAtEnd(u"<body><script src=self.js></script>y"_s), QStringList(expected));
+}
+
+TEST(ParserScripts, TheLastHandlerAttributeWins)
+{
+    Page page;
+    page.part()->setJScriptEnabled(true);
+    page.load(u"<body onload=\"log = 'load'\"><p id=p onclick=\"log += ' old'\">x"_s);
+    page.element("p")->setAttribute(AttrId::OnClick, "log += ' new'");
+    page.click(page.box("p").center());
+    page.element("p")->removeAttribute(AttrId::OnClick);
+    page.click(page.box("p").topLeft());
+    EXPECT_EQ(page.part()->executeScript(u"log"_s).toString(), "load new");
+}

@@ -1,0 +1,233 @@
+#include "mirel/css/cssstyledeclarationimpl.h"
+#include "mirel/css/cssstyleruleimpl.h"
+#include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/html/htmlcollectionimpl.h"
+#include "mirel/html/htmlheadcontent.h"
+#include "mirel/html/htmllinkelementimpl.h"
+#include "tests/support/tree.h"
+
+#include <gtest/gtest.h>
+
+using namespace DOM;
+using namespace Qt::StringLiterals;
+using namespace Test;
+using Kind = HTMLCollectionImpl::Kind;
+
+namespace {
+
+HTMLElementImpl* elementOf(DocumentImpl* document, TagId tag)
+{
+    return static_cast<HTMLElementImpl*>(document->findElement(tag));
+}
+
+std::string styleOf(const HTMLElementImpl* element, CSSProperty property)
+{
+    return element->getCSSProperty(property).string().toStdString();
+}
+
+std::string titleOf(const NodeImpl* node)
+{
+    return node ? static_cast<const ElementImpl*>(node)->getAttribute(AttrId::Title).string().toStdString() : "null";
+}
+
+std::string titlesOf(const NodeListImpl& list)
+{
+    std::string forwards;
+    for (uint32_t index = 0; index < list.length(); ++index)
+        forwards += titleOf(list.item(index));
+    std::string backwards;
+    for (uint32_t index = list.length(); index-- > 0;)
+        backwards.insert(0, titleOf(list.item(index)));
+    EXPECT_EQ(backwards, forwards);
+    EXPECT_EQ(list.item(list.length()), nullptr);
+    return forwards;
+}
+
+} // namespace
+
+TEST(HTMLElement, ReadsLengthAttributes)
+{
+    const Ref document = parse(u"<body>"_s);
+    const struct {
+        const char *value, *length;
+    } cases[] = { { "50", "50px" }, { "3*", "" }, { "50%", "50%" }, { " 5", "" }, { "50em", "50px" }, { nullptr, "" } };
+    for (const auto& [value, length] : cases) {
+        document->body()->setAttribute(AttrId::MarginWidth, value);
+        EXPECT_EQ(styleOf(document->body(), CSSProperty::MarginRight), length);
+    }
+}
+
+TEST(HTMLElement, AnImageAlignmentReplacesTheEarlierOne)
+{
+    const Ref document = parse(u"<span>"_s);
+    HTMLElementImpl* span = elementOf(document, TagId::Span);
+    span->addHTMLAlignment("Left");
+    EXPECT_EQ(styleOf(span, CSSProperty::Float) + styleOf(span, CSSProperty::VerticalAlign), "lefttop");
+    span->addHTMLAlignment("AbsMiddle");
+    EXPECT_EQ(styleOf(span, CSSProperty::Float) + styleOf(span, CSSProperty::VerticalAlign), "middle");
+}
+
+TEST(HTMLElement, ANewStyleAttributeReplacesAllButTheHints)
+{
+    const Ref document = parse(u"<span align=Middle style='width: 1px; text-align: left' tabindex=5>"_s);
+    HTMLElementImpl* span = elementOf(document, TagId::Span);
+    span->setAttribute(AttrId::Style, "height: 2px");
+    EXPECT_EQ(styleOf(span, CSSProperty::Width), "");
+    EXPECT_EQ(styleOf(span, CSSProperty::Height), "2px");
+    EXPECT_EQ(styleOf(span, CSSProperty::TextAlign), "center");
+    EXPECT_EQ(span->tabIndex(), 5);
+
+    for (const AttrId attribute : { AttrId::Style, AttrId::Align, AttrId::TabIndex })
+        span->removeAttribute(attribute);
+    EXPECT_EQ(span->inlineStyle()->length(), 0u);
+    EXPECT_EQ(span->tabIndex(), -1);
+}
+
+TEST(HTMLElement, SetInnerHTMLReplacesTheContentOrNothing)
+{
+    const struct {
+        TagId target;
+        const char* markup;
+        const char* content; // Null when refused.
+    } cases[] = {
+        { TagId::P, "<b>a</b> <i>b</i>", R"(B("a") " " I("b"))" },
+        { TagId::P, "", "" },
+        { TagId::P, "a<!-- b>c", R"("a" "c")" },
+        { TagId::P, "a<div>b</div>", nullptr },
+        { TagId::Div, "<html><frameset><body id=a><b><title>t</title><meta>a", R"(B("a"))" },
+        { TagId::Title, "a", nullptr },
+        { TagId::Br, "a", nullptr },
+        { TagId::Html, "a", nullptr },
+    };
+    for (const auto& [target, markup, content] : cases) {
+        SCOPED_TRACE(markup);
+        const Ref document = parse(u"<title>old</title><div>old</div><p>old<br>"_s);
+        HTMLElementImpl* element = elementOf(document, target);
+        const std::string oldContent = contentOf(element);
+        EXPECT_EQ(element->setInnerHTML(markup), content != nullptr);
+        EXPECT_EQ(contentOf(element), content ? content : oldContent);
+        EXPECT_EQ(treeOf(document->documentElement()->firstChild()), R"(HEAD(TITLE("old")))");
+        EXPECT_EQ(document->body()->getAttributeCount(), 0u);
+    }
+}
+
+TEST(HTMLElement, InnerTextIsTheTextBelow)
+{
+    const Ref document = parse(u"<p>A<b>b</b>c</p><ul><li>d</ul>"_s);
+    HTMLElementImpl* paragraph = elementOf(document, TagId::P);
+    EXPECT_EQ(paragraph->innerText(), "Abc");
+    EXPECT_TRUE(paragraph->setInnerText("<i>"));
+    EXPECT_FALSE(elementOf(document, TagId::Ul)->setInnerText("e"));
+    EXPECT_EQ(contentOf(document->body()), R"(P("<i>") UL(LI("d")))");
+}
+
+TEST(HTMLDocument, SetsAndFindsItsBody)
+{
+    const Ref document = parse(u"<title>t</title>a"_s);
+    for (const char* tag : { "frameset", "body" }) {
+        const Ref body = document->createElement(tag);
+        document->setBody(static_cast<HTMLElementImpl*>(body.get()));
+        EXPECT_EQ(document->body(), body.get());
+        EXPECT_EQ(document->documentElement()->childNodeCount(), 2u);
+        document->setBody(nullptr);
+        EXPECT_EQ(document->body(), nullptr);
+    }
+    EXPECT_FALSE(document->childAllowed(document->createElement("p")));
+    EXPECT_FALSE(document->createElement("embed"));
+
+    document->setURL("http://user@example.org:81/a");
+    EXPECT_EQ(document->domain(), "example.org");
+}
+
+TEST(HTMLCollection, ListsTheElementsOfItsKind)
+{
+    const Ref document = parse(uR"(<a title=a href=x name=n></a><a title=b href=""></a><i title=c id=n></i>
+        <table><tr title=d><th title=e><table><tr title=f><td title=g><img title=h></table><td title=i>
+        <tr title=j></table><map><area title=k href=y></map>)"_s);
+    const struct {
+        TagId base;
+        Kind kind;
+        const char* titles;
+    } cases[] = {
+        { TagId::Html, Kind::Links, "ak" },
+        { TagId::Html, Kind::Anchors, "ac" },
+        { TagId::Html, Kind::Images, "h" },
+        { TagId::Table, Kind::TableRows, "dj" },
+        { TagId::Tr, Kind::RowCells, "ei" },
+        { TagId::Tr, Kind::All, "efghi" },
+    };
+    for (const auto& [base, kind, titles] : cases)
+        EXPECT_EQ(titlesOf(HTMLCollectionImpl(document->findElement(base), kind)), titles);
+
+    const HTMLCollectionImpl anchors(document, Kind::Anchors);
+    EXPECT_EQ(titleOf(anchors.namedItem("n")), "c");
+    EXPECT_EQ(titleOf(anchors.namedItem("N")), "null");
+    EXPECT_EQ(titleOf(anchors.namedItem("")), "null");
+    EXPECT_EQ(titlesOf(*document->getElementsByName("n")), "a");
+}
+
+TEST(HTMLCollection, FollowsChanges)
+{
+    const Ref document = parse(u"<a title=a href=x></a><a title=b href=''></a>"_s);
+    const HTMLCollectionImpl links(document, Kind::Links);
+    EXPECT_EQ(titlesOf(links), "a");
+    static_cast<ElementImpl*>(document->body()->lastChild())->setAttribute(AttrId::Href, "y");
+    EXPECT_EQ(titlesOf(links), "ab");
+    document->body()->removeChildren();
+    EXPECT_EQ(titlesOf(links), "");
+}
+
+TEST(BodyElement, LinkColorsAreColorsOnlyAndTheActiveOneComesLast)
+{
+    const Ref document = parse(u"<body alink=red vlink='red } p { color: red' link=#00f>"_s);
+    std::string colors;
+    for (const Ref<StyleBaseImpl>& rule : document->body()->sheet()->children()) {
+        const CSSStyleDeclarationImpl* style = static_cast<CSSStyleRuleImpl*>(rule.get())->style();
+        colors += style->getPropertyValue(CSSProperty::Color).string().toStdString();
+    }
+    EXPECT_EQ(colors, "#0000ff#ff0000");
+}
+
+TEST(StyleElement, FollowsItsTextAndMedium)
+{
+    const Ref document = parse(u"<style type=text/plain media=''>p { width: 1px }</style>"_s);
+    HTMLElementImpl* style = elementOf(document, TagId::Style);
+    EXPECT_EQ(style->sheet()->length(), 1u);
+    style->setInnerText("p { width: 1px } b { width: 2px }");
+    EXPECT_EQ(style->sheet()->length(), 2u);
+    style->setAttribute(AttrId::Media, "Print");
+    EXPECT_EQ(style->sheet(), nullptr);
+}
+
+TEST(LinkElement, KeepsTheFirstSheetDelivered)
+{
+    const Ref document = parse(u"<link rel=stylesheet media='Screen, Print'>"_s);
+    auto* link = static_cast<HTMLLinkElementImpl*>(document->findElement(TagId::Link));
+    link->setStyleSheet("file:/a.css", "p { width: 1px }");
+    link->setStyleSheet("file:/b.css", "");
+    EXPECT_EQ(link->sheet()->href(), "file:/a.css");
+}
+
+TEST(MetaElement, ReadsARefresh)
+{
+    const struct {
+        const char16_t* content;
+        const char* refresh;
+    } cases[] = {
+        { u"5", "5 " },
+        { u"5;", "5 " },
+        { u" 0; URL=next.html", "0 next.html" },
+        { u"3 ; url=a", "3 a" },
+        { u"0;url = 'a'", "0 a" },
+        { u"1,urls.html", "1 urls.html" },
+        { u"2000000000 a", "2147483 a" },
+        { u"-1", "0 " },
+        { u"x; url=a", "none" },
+    };
+    for (const auto& [content, expected] : cases) {
+        const auto refresh = HTMLMetaElementImpl::parseRefresh(content);
+        EXPECT_EQ(
+            refresh ? std::to_string(refresh->delaySeconds) + ' ' + refresh->url.toStdString() : "none", expected);
+    }
+}

@@ -1,0 +1,267 @@
+#include "mirel/dom-api/eventlistener.h"
+#include "mirel/html/htmlelementimpl.h"
+#include "mirel/limits.h"
+#include "tests/support/tree.h"
+
+#include <gtest/gtest.h>
+
+using namespace DOM;
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+struct Case {
+    const char* markup;
+    const char* tree;
+};
+
+enum class Scope { Body, Root };
+
+std::string parsedTree(const QStringList& pieces, Scope scope)
+{
+    const Ref document = parsePieces(pieces);
+    const NodeImpl* top = scope == Scope::Body ? document->body() : document->documentElement();
+    return top ? contentOf(top) : "nothing";
+}
+
+// Each case must give its tree however the input is cut.
+void expectTrees(std::initializer_list<Case> cases, Scope scope = Scope::Body)
+{
+    for (const auto& [text, tree] : cases) {
+        SCOPED_TRACE(text);
+        const QString markup = (scope == Scope::Body ? u"<body>"_s : QString()) + QString::fromUtf8(text);
+        const std::string whole = parsedTree({ markup }, scope);
+        EXPECT_EQ(whole, tree);
+
+        QStringList characters;
+        for (qsizetype cut = 0; cut < markup.size(); ++cut) {
+            characters << markup[cut];
+            ASSERT_EQ(parsedTree({ markup.left(cut), markup.mid(cut) }, scope), whole) << "cut at " << cut;
+        }
+        EXPECT_EQ(parsedTree(characters, scope), whole);
+    }
+}
+
+int heightOf(const NodeImpl* root)
+{
+    int height = 0;
+    for (const NodeImpl* node = root; node->firstChild(); node = node->firstChild())
+        ++height;
+    return height;
+}
+
+} // namespace
+
+TEST(Tokenizer, CollapsesWhiteSpace)
+{
+    expectTrees({
+        { "a  b\r\n\tc\u00a0\u00a0d", "\"a b c\u00a0\u00a0d\"" },
+        { "x <b> y</b>", R"("x " B("y"))" },
+        { "<div> <p>a</p>\n<p>b</p> </div>", R"(DIV(P("a") P("b")))" },
+        { "a<div> <p>b", R"("a" DIV(P("b")))" },
+        { "<b>a</b> <i>b</i>", R"(B("a") " " I("b"))" },
+        { "<img> <img>", R"(IMG() " " IMG())" },
+        { "a <input> b", R"("a " INPUT() " b")" },
+        { "<input type=hidden> <p>", R"(INPUT(type=hidden) P())" },
+        { "a<!-- --> <b>", R"("a" " " B())" },
+        { "a<script>x</script> <b>", R"("a" SCRIPT("x") " " B())" },
+        { "a<?php '>' ?>\nb", R"("ab")" },
+        { "\u0097\u00b7\u0093", R"("-*"")" },
+    });
+}
+
+TEST(Tokenizer, KeepsWhiteSpaceWhilePreIsOpen)
+{
+    expectTrees({
+        { "<pre>\na  b\r\nc\r\tx<b>y\tz</b></pre>", "PRE(\"\na  b\nc\n        x\" B(\"y      z\"))" },
+        { "<table><tr><td><pre>a  b</td><td>c  d", R"(TABLE(TBODY(TR(TD(PRE("a  b")) TD("c d")))))" },
+        { "<table><tr><td><select><option>a </td><td>b <i>",
+            R"(TABLE(TBODY(TR(TD(SELECT(OPTION("a"))) TD("b " I())))))" },
+    });
+}
+
+TEST(Tokenizer, ReadsTagsAndAttributes)
+{
+    expectTrees({
+        { "<SPAN Title = 'a>b\n' lang=\"\u4e22\" id=c class>", "SPAN(title=a>b lang=\u4e22 id=c class=)" },
+        { "<span id=a id=b 'c' =d>", "SPAN(id=a)" },
+        { "<br/><br />", "BR() BR(/=)" },
+        { "<span data-original-src=a aaaaaaaaaaaaaaonclick=b A_b=c>",
+            "SPAN(data-original-src=a aaaaaaaaaaaaaaonclick=b a_b=c)" },
+        { "<!DOCTYPE x><blink id=a>b</blink><i>", R"("b" I())" },
+        { "1 <2 <> 3", R"("1 <2 <> 3")" },
+        { "a</br>b", R"("a" BR() "b")" },
+    });
+}
+
+TEST(Tokenizer, DecodesCharacterReferences)
+{
+    expectTrees({
+        { "<a data-original-href=x href=\"?a&euro=1&amp;b\">&lt;i&gt; &#x1F600; AT&T",
+            "A(data-original-href=x href=?a&euro=1&b \"<i> \U0001F600 AT&T\")" },
+        { "<i title=&euro;&copy=&#32;&gt;>", "I(title=\u20ac\u00a9= >)" },
+        { "&#65;&#X41&#151;&#x110000;", "\"AA-\uFFFD\"" },
+        { "&#;&#x;&#0;&a;&abcdefghij; Tom & Jerry", R"("&#;&#x;&#0;&a;&abcdefghij; Tom & Jerry")" },
+    });
+}
+
+TEST(Tokenizer, ReadsRawTextToItsEndTag)
+{
+    expectTrees({
+        { "<textarea>&lt;/textarea><b>\t-/textarea>\r\n</TEXTAREA >a",
+            "TEXTAREA(\"</textarea><b>\t-/textarea>\") \"a\"" },
+        { "<listing><b>\ta\nb</listing>", "LISTING(\"<b>     a\nb\")" },
+        { "<script>a&lt;<</script>b", R"(SCRIPT("a&lt;<") "b")" },
+        { "<script>'\\'</script></script>' </script>b", R"(SCRIPT("'\'</script></script>' ") "b")" },
+        { "<script>// it's</script>a<script></script>", R"(SCRIPT("// it's") "a" SCRIPT())" },
+        { "<script>/*/ it's */</script>a<script></script>", R"(SCRIPT("/*/ it's */") "a" SCRIPT())" },
+        { "<script>x=/[/']/</script>a<script></script>", R"(SCRIPT("x=/[/']/") "a" SCRIPT())" },
+        { "<script>x=a/'</script>'</script>", R"(SCRIPT("x=a/'</script>'"))" },
+        { "<select><option>a<script>b</script></select>", R"(SELECT(OPTION("a")))" },
+    });
+    expectTrees({ { "<style>a\r\n\tb\n</style>", R"(HEAD(STYLE("a  b")))" } }, Scope::Root);
+}
+
+TEST(Tokenizer, RecoversAtTheEndOfTheInput)
+{
+    expectTrees({
+        { "a<b title='c", R"("a")" },
+        { "a <", R"("a <")" },
+        { "a&amp", R"("a&")" },
+        { "a<!---->b<!-- > -->c", R"("a" "b" "c")" },
+        { "a<!-- x><i>b<!-- y>c", R"("a" I("b" "c"))" },
+        { "a<!--b<!--c", R"("a" "b" "c")" },
+        { "<script>'</script>a<i>b", R"(SCRIPT("'") "a" I("b"))" },
+        { "<textarea>a<p>", "TEXTAREA()" },
+    });
+}
+
+TEST(Tokenizer, RecoveryTakesOnePass)
+{
+    constexpr int count = 50'000;
+    EXPECT_EQ(parse(u"<!--a"_s.repeated(count))->body()->innerText().length(), uint32_t(count));
+    const Ref scripts = parse("<body><script>'" + u"</script><script>\\'"_s.repeated(count));
+    EXPECT_EQ(scripts->body()->childNodeCount(), uint32_t(count + 1));
+}
+
+TEST(Tokenizer, HoldsTextBackAndEndsOnce)
+{
+    const Ref document = makeRef<HTMLDocumentImpl>();
+    int ends = 0;
+    QObject::connect(document, &DocumentImpl::finishedParsing, [&] {
+        ++ends;
+        document->close(); // Gives up the tokenizer that is calling.
+    });
+    document->open();
+    mirel::Tokenizer* tokenizer = document->tokenizer();
+    tokenizer->setOnHold(true);
+    tokenizer->write(u"<p>a"_s, true);
+    tokenizer->write(u"b"_s, true);
+    tokenizer->finish();
+    EXPECT_FALSE(document->hasChildNodes());
+
+    tokenizer->setOnHold(false);
+    EXPECT_EQ(contentOf(document->body()), R"(P("ab"))");
+    EXPECT_EQ(ends, 1);
+}
+
+TEST(TreeBuilder, SuppliesTheFrameOfTheDocument)
+{
+    expectTrees(
+        {
+            { "<title>T</title><p>a  b<p>c<table>x<tr><td>1<td>2</table>",
+                R"(HEAD(TITLE("T")) BODY(P("a b") P("c") -WANDBLOCK("x") TABLE(TBODY(TR() TR(TD("1") TD("2"))))))" },
+            { "x</body></html>y", R"(BODY("x" "y"))" },
+            { "a<title>T</title><meta><head>b", R"(HEAD(TITLE("T") META()) BODY("a" "b"))" },
+            { "<body id=a>x<body id=b class=c>", R"(BODY(id=a class=c "x"))" },
+            { "<p><frameset><frame></frameset><body>x", "FRAMESET(FRAME())" },
+            { "<p>x<frameset>", R"(BODY(P("x")))" },
+            { "<frame><noframes><body>x</noframes>", "FRAMESET(FRAME())" },
+            { "<isindex prompt=P><div>x",
+                R"(BODY(FORM(prompt=P HR() "P " ISINDEX(type=mirel_isindex) HR()) DIV("x")))" },
+        },
+        Scope::Root);
+}
+
+TEST(TreeBuilder, ClosesElementsByPriority)
+{
+    expectTrees({
+        { "<a>1<a>2", R"(A("1") A("2"))" },
+        { "<ul><li>1<ul><li>2</ul><li>3", R"(UL(LI("1" UL(LI("2"))) LI("3")))" },
+        { "<span><div>a</span>b</div>", R"(SPAN(DIV("a" "b")))" },
+        { "<p><b><i>a<div>b", R"(P(B(I("a"))) DIV("b"))" },
+        { "<button>a<a>b", R"(BUTTON("a") A("b"))" },
+        { "<dt>a<dd>b<dt>c</dl>d", R"(DL(DT("a") DD("b") DT("c")) "d")" },
+        { "<select>x<option>a<optgroup><option>b<select>c", R"(SELECT(OPTION("a") OPTGROUP(OPTION("b"))) "c")" },
+    });
+}
+
+TEST(TreeBuilder, RepairsTablesAndLists)
+{
+    expectTrees({
+        { "<table><td>a<th>b</tr>&nbsp;<tr><table>", R"(TABLE(TBODY(TR(TD("a") TH("b")) TR())) TABLE())" },
+        { "<table><tr><b>x<td>a", R"(-WANDBLOCK(B("x")) TABLE(TBODY(TR(TD("a")))))" },
+        { "<table><thead><tr><td>a<tbody><tr>x<tbody>",
+            R"(-WANDBLOCK("x") TABLE(THEAD(TR(TD("a"))) TBODY(TR()) TBODY()))" },
+        { "<ul>x</ul>", R"(UL(LI("x")))" },
+        { "<ol>&nbsp;<li>a</ol><dl>&nbsp;<dt>b", R"(OL(LI("a")) DL(DT("b")))" },
+        { "<map><b></b></map><map><p><area>", "MAP() B() MAP(P() AREA())" },
+    });
+}
+
+TEST(TreeBuilder, AFootClosesTheOpenSection)
+{
+    for (const char* rowEnd : { "</td></tr>", "" }) {
+        const Ref document = parse(u"<table><tr><td>a%1<tfoot><tr><td>f</table>"_s.arg(rowEnd));
+        EXPECT_EQ(document->body()->childNodeCount(), 1u);
+        EXPECT_EQ(treeOf(document->findElement(TagId::TBody)), R"(TBODY(TR(TD("a"))))");
+        EXPECT_EQ(treeOf(document->findElement(TagId::TFoot)), R"(TFOOT(TR(TD("f"))))");
+        EXPECT_TRUE(document->findElement(TagId::TFoot)->parentNode()->hasTag(TagId::Table));
+    }
+}
+
+TEST(TreeBuilder, SkipsWhatCannotBeShown)
+{
+    expectTrees({
+        { "<noembed><p>a</noembed><noscript>b</noscript>", R"("b")" },
+        { "<object><ins>a</ins>b</object>", R"(OBJECT("b"))" },
+        { "<object><ins>a</object>b", R"(OBJECT() "b")" },
+    });
+}
+
+TEST(TreeBuilder, BoundsTheDepth)
+{
+    for (const char* tags : { "<div>", "<p><font>", "<table><td>", "<ul>", "<span><dd>" }) {
+        const Ref document = parse(QString(tags).repeated(2 * mirel::maxTreeDepth) + u'x');
+        EXPECT_LE(heightOf(document), mirel::maxTreeDepth + 1) << tags;
+    }
+}
+
+TEST(TreeBuilder, SurvivesTheRemovalOfWhatItHasOpen)
+{
+    const Ref document = makeRef<HTMLDocumentImpl>();
+    document->open();
+    document->write(u"<title>t</title><form><map><table><tr>"_s);
+    document->removeChildren();
+    document->write(u"x<input><area><meta></table></form><body id=a>y"_s);
+    document->finishParsing();
+    EXPECT_FALSE(document->hasChildNodes());
+}
+
+TEST(TreeBuilder, WhatAHandlerWritesFollowsTheTokenAtHand)
+{
+    struct Writer : EventListener {
+        void handleEvent(Event&) override { document->write(u"<i>written</i>"_s); }
+        DocumentImpl* document = nullptr;
+    };
+    const Ref document = makeRef<HTMLDocumentImpl>();
+    const Ref writer = makeRef<Writer>();
+    writer->document = document;
+    document->open();
+    document->addEventListener(EventId::DOMNodeInserted, writer, false);
+
+    // The block for stray table content is the one node here whose insertion sends events.
+    document->tokenizer()->write(u"<table><tr><b>rest</table>"_s, true);
+    EXPECT_EQ(treeOf(document->body()->firstChild()), R"(-WANDBLOCK(B(I("written") "rest")))");
+}

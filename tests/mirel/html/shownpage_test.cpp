@@ -1,0 +1,70 @@
+// The tree builder and the head's elements in a page that has a view, and therefore styles and a part.
+#include "mirel/html/htmlelementimpl.h"
+#include "mirel/limits.h"
+#include "tests/support/page.h"
+#include "tests/support/tree.h"
+
+#include <gtest/gtest.h>
+
+using namespace DOM;
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+TEST(ShownPage, TheStyleDecidesWhatABlockCloses)
+{
+    const struct {
+        const char *markup, *body;
+    } cases[] = {
+        { "<b><i>a<div>b", R"(BODY(B(I("a")) DIV("b")))" },
+        { "<style>b { display: block }</style><b>a<div>b", R"(BODY(B("a" "b")))" },
+        { "<style>html, body { display: inline }</style><b>a<div>b", R"(BODY(B("a") DIV("b")))" },
+        { "<style>td { display: inline }</style><table><td><b>a<div>b",
+            R"(BODY(TABLE(TBODY(TR(TD(B("a") DIV("b")))))))" },
+    };
+    for (const auto& [markup, body] : cases)
+        EXPECT_EQ(treeOf(Page(markup).document()->findElement(TagId::Body)), body);
+}
+
+TEST(ShownPage, SurvivesEndlessNesting)
+{
+    const Page page(u"<div>"_s.repeated(100'000) + "<p id=last>x");
+    EXPECT_EQ(page.element("last")->depth(), mirel::maxTreeDepth + 1);
+}
+
+TEST(ShownPage, TitleAndBaseReachThePart)
+{
+    Page page;
+    QString caption;
+    QObject::connect(page.part(), &MirelPart::setWindowCaption, [&](const QString& text) { caption = text; });
+    page.load(u"<title>A &amp; B</title><base href=' b/ ' target=t>"_s, u"file:/a/index.html"_s);
+    EXPECT_EQ(caption, "A & B");
+    EXPECT_EQ(page.part()->baseURL().path(), "/a/b/");
+    EXPECT_EQ(page.part()->baseTarget(), "t");
+}
+
+TEST(ShownPage, LinksLoadOnlySheetsThatApply)
+{
+    writeFile(u"a.css"_s, "p { width: 10px }");
+    const struct {
+        const char* attributes;
+        bool applies;
+    } cases[] = {
+        { "rel=StyleSheet", true },
+        { "rel=icon type=text/css media='Screen, Print'", true },
+        { "rel='alternate stylesheet' type=text/css", false },
+        { "rel=stylesheet media=print", false },
+        { "rel=stylesheet media=aural", false },
+    };
+    for (const auto& [attributes, applies] : cases) {
+        const Page page(u"<link href=a.css %1><p id=p>x"_s.arg(attributes));
+        EXPECT_EQ(page.box("p").width() == 10, applies) << attributes;
+    }
+}
+
+TEST(ShownPage, AFramesMarginsReplaceTheBodysOwn)
+{
+    Page page;
+    page.view()->setMarginWidth(10);
+    page.load(u"<body marginwidth=3 marginheight=4><div id=d>x"_s);
+    EXPECT_EQ(page.box("d").topLeft(), QPoint(10, 4));
+}

@@ -1,0 +1,70 @@
+#include "mirel/dom-core/documenttypeimpl.h"
+#include "mirel/html/htmlelementimpl.h"
+#include "mirel/limits.h"
+#include "tests/support/tree.h"
+
+#include <gtest/gtest.h>
+
+using namespace DOM;
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+Ref<DocumentImpl> parseXML(const QString& source)
+{
+    return parse<DocumentImpl>(source);
+}
+
+QString textOf(DocumentImpl* document, TagId tag)
+{
+    const auto* element = static_cast<HTMLElementImpl*>(document->findElement(tag));
+    return element ? element->innerText().string() : QString();
+}
+
+} // namespace
+
+TEST(XMLTokenizer, BuildsEveryKindOfNode)
+{
+    const Ref document = parseXML(uR"(<!DOCTYPE r SYSTEM "r.dtd" [<!ENTITY e "E"><!NOTATION n SYSTEM "n">]>
+        <r xmlns:x="urn:x" x:k="">
+        <link> a&amp;&e;&nbsp;<!--c-->b<![CDATA[ <]]><?p d?></link>
+        <SCRIPT/></r>)"_s);
+    EXPECT_EQ(
+        contentOf(document), "r(k= link(\" a&E\u00a0\" #comment\"c\" \"b\" #cdata-section\" <\" p\"d\") SCRIPT())");
+    EXPECT_EQ(document->findElement(TagId::Link), nullptr);
+    EXPECT_EQ(contentOf(document->doctype()->entities()->getNamedItem("e")), R"("E")");
+    EXPECT_EQ(document->doctype()->notations()->length(), 1u);
+}
+
+TEST(XMLTokenizer, TakesXHTMLAsItIs)
+{
+    const Ref document = parseXML(uR"(<html xmlns="http://www.w3.org/1999/xhtml"><body>
+        <table> <tr><td><b>a</b> <i>b</i></td></tr> </table></body></html>)"_s);
+    EXPECT_EQ(document->findElement(TagId::Table)->firstChild(), document->findElement(TagId::Tr));
+    EXPECT_EQ(document->findElement(TagId::Table)->childNodeCount(), 1u);
+    EXPECT_EQ(contentOf(document->findElement(TagId::Td)), R"(b("a") " " i("b"))");
+}
+
+TEST(XMLTokenizer, ShowsWhereTheErrorIs)
+{
+    const Ref document = parseXML(u"<a>\n<b></a>\n"_s);
+    EXPECT_EQ(textOf(document, TagId::H1), "XML parsing error");
+    EXPECT_TRUE(textOf(document, TagId::Body).contains("in line 2, column "));
+    EXPECT_EQ(textOf(document, TagId::Pre).remove(u' '), "<b></a>\n^");
+    EXPECT_EQ(document->childNodeCount(), 1u);
+
+    EXPECT_EQ(textOf(parseXML({}), TagId::H1), "XML parsing error");
+}
+
+TEST(XMLTokenizer, BoundsTheDepth)
+{
+    const auto nested = [](int depth) { return u"<a>"_s.repeated(depth) + u"</a>"_s.repeated(depth); };
+    const Ref document = parseXML(nested(2 * mirel::maxTreeDepth));
+    const NodeImpl* deepest = document;
+    while (deepest->lastChild())
+        deepest = deepest->lastChild();
+    EXPECT_EQ(deepest->depth(), mirel::maxTreeDepth + 1);
+
+    EXPECT_EQ(textOf(parseXML(nested(100'000)), TagId::H1), "XML parsing error");
+}
