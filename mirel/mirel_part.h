@@ -1,85 +1,330 @@
-// The HTML component: loads one document or frameset at a time and shows it in its MirelView.
+// The HTML component: loads one document or frameset at a time and shows it in its MirelView. Every load ends in
+// `completed`, after `canceled` if it failed. The body is spread over the files mirel_part_*.cpp by concern.
 #pragma once
 
 #include "dropin/segmal/part.h"
+#include "segmal/urlargs.h"
 
 #include <QList>
+#include <QPointer>
 #include <QVariant>
 
+#include <memory>
+
+class MirelPartBrowserExtension;
 class MirelSettings;
 class MirelView;
+class OxaProxy;
+class QCursor;
+class QPainter;
+class QRect;
+class VJavaAppletContext;
+struct MirelPartPrivate;
 
 namespace DOM {
+class Document;
 class DocumentImpl;
 class HTMLDocumentImpl;
 class Node;
 } // namespace DOM
 
-namespace Segmal {
-class BrowserExtension;
-}
+namespace Oxa {
+class List;
+class OxaO;
+} // namespace Oxa
 
 namespace mirel {
+class CachedObject;
+class DocLoader;
+class PartStyleSheetLoader;
 class RenderPart;
-}
+struct ChildFrame;
+struct PartState;
+
+// Splits "target://name/#url" and returns the URL. Any other text is returned as it is.
+QString splitUrlTarget(const QString& url, QString* target = nullptr);
+// The script of a "javascript:" URL; a null string for any other URL.
+QString scriptOfUrl(const QString& url);
+} // namespace mirel
 
 class MirelPart : public Segmal::ReadOnlyPart {
+    Q_OBJECT
+    Q_PROPERTY(bool javaScriptEnabled READ jScriptEnabled WRITE setJScriptEnabled)
+    Q_PROPERTY(bool javaEnabled READ javaEnabled WRITE setJavaEnabled)
+    Q_PROPERTY(bool autoloadImages READ autoloadImages WRITE setAutoloadImages)
+    Q_PROPERTY(bool dndEnabled READ dndEnabled WRITE setDNDEnabled)
+    Q_PROPERTY(bool pluginsEnabled READ pluginsEnabled WRITE setPluginsEnabled)
+    Q_PROPERTY(bool onlyLocalReferences READ onlyLocalReferences WRITE setOnlyLocalReferences)
+
 public:
     enum GUIProfile { DefaultGUI, BrowserGUI };
 
+    // Held by code of the part or its view that can run a script or a dialog, and with that an event loop in which
+    // someone may want the part gone. See destroyWhenIdle(). The part may be null.
+    class BusyScope {
+    public:
+        explicit BusyScope(MirelPart* part);
+        ~BusyScope();
+        Q_DISABLE_COPY_MOVE(BusyScope)
+
+    private:
+        QPointer<MirelPart> m_part;
+    };
+
     explicit MirelPart(QWidget* parentWidget = nullptr, const char* widgetName = nullptr, QObject* parent = nullptr,
         const char* name = nullptr, GUIProfile profile = DefaultGUI);
+    // Takes over a view that has no part yet.
+    explicit MirelPart(
+        MirelView* view, QObject* parent = nullptr, const char* name = nullptr, GUIProfile profile = DefaultGUI);
     ~MirelPart() override;
 
-    MirelView* view() const;
+    // Deletes the part and its view: at once, or if it is busy, after emptying it and taking it off the screen.
+    void destroyWhenIdle();
+
+    MirelView* view() const; // Null once the view is being destroyed.
     MirelSettings* settings() const;
-    Segmal::BrowserExtension* browserExtension() const;
+    MirelPartBrowserExtension* browserExtension() const;
+    DOM::Document document() const;
     DOM::DocumentImpl* xmlDocImpl() const; // The document, of any kind.
     DOM::HTMLDocumentImpl* docImpl() const; // Null unless it is an HTML document.
 
-    // Loading.
+    // Switches. Once set, the first three no longer follow the settings for the page's host.
+    bool jScriptEnabled() const;
+    void setJScriptEnabled(bool on);
+    void enableJScript(bool on) { setJScriptEnabled(on); }
+    bool javaEnabled() const;
+    void setJavaEnabled(bool on);
+    void enableJava(bool on) { setJavaEnabled(on); }
+    bool pluginsEnabled() const;
+    void setPluginsEnabled(bool on);
+    void enablePlugins(bool on) { setPluginsEnabled(on); }
+    bool metaRefreshEnabled() const;
+    void enableMetaRefresh(bool on);
+    bool autoloadImages() const;
+    void setAutoloadImages(bool on);
+    void autoloadImages(bool on) { setAutoloadImages(on); }
+    bool onlyLocalReferences() const;
+    void setOnlyLocalReferences(bool on);
+    bool dndEnabled() const;
+    void setDNDEnabled(bool on);
+    const QCursor& urlCursor() const;
+    void setURLCursor(const QCursor& cursor);
+
+    // Fonts.
+    QList<int> fontSizes() const;
+    void setFontSizes(const QList<int>& sizes);
+    void resetFontSizes();
+    void setStandardFont(const QString& family);
+    void setFixedFont(const QString& family);
+    // Makes all text larger by a number of steps, which stays from page to page.
+    void setFontBaseInternal(int base, bool absolute);
+
+    // Loading. url() is the requested URL from openURL() on, while the old document is still shown.
     bool openURL(const VURL& url) override;
     bool closeURL() override;
+    // Whether openURL() would only scroll the shown page.
+    bool isReferenceJump(const VURL& url, const Segmal::URLArgs& args) const;
+    bool isComplete() const;
     virtual void begin(const VURL& url = VURL(), int xOffset = 0, int yOffset = 0);
     virtual void write(const char* data, int length = -1);
     virtual void write(const QString& text);
     virtual void end();
+    // Of several redirections the one with the shortest delay wins. The time runs from the page's completion.
     void scheduleRedirection(int delaySeconds, const QString& url);
+
+    // The URL that the shown document has its rights from: its own or, if it has none, that of the page that made it.
+    VURL originURL() const;
+    void setCreator(const MirelPart& creator);
+    // The page came from the network, or was made by one that did. It gets no local images, scripts or sheets.
+    bool isRemotePage() const;
+    // Whether the page may open the link. A remote page's link to a local file is refused with an alert or, when
+    // there is a message (rich text, "%1" for the link), put to the user. This can run an event loop.
+    bool checkLinkSecurity(const VURL& link, const QString& message = {}, const QString& buttonText = {});
 
     VURL baseURL() const; // The part's URL when the document sets none.
     void setBaseURL(const VURL& url);
     QString baseTarget() const;
     void setBaseTarget(const QString& target);
     VURL completeURL(const QString& url, const QString& target = {}) const;
+    bool gotoAnchor(const QString& name);
+
     QString encoding() const;
+    bool setEncoding(const QString& name, bool override = false); // Loads the page again.
+    bool setCharset(const QString& name, bool override = false);
+    // There is one user style sheet in the process.
+    void setUserStyleSheet(const VURL& url);
+    void setUserStyleSheet(const QString& styleSheet);
 
-    // Switches.
-    bool jScriptEnabled() const;
-    void setJScriptEnabled(bool on);
-    bool javaEnabled() const;
-    bool pluginsEnabled() const;
-    bool metaRefreshEnabled() const;
-    bool onlyLocalReferences() const;
-    // The page came from the network, or was made by one that did. It gets no local images, scripts or sheets.
-    bool isRemotePage() const;
-    QList<int> fontSizes() const;
+    // History.
+    virtual void saveState(QDataStream& stream);
+    virtual void restoreState(QDataStream& stream);
 
-    // Scripts. The result is invalid when scripting is off.
+    // Scripts. The proxy is null, and the results are invalid, when scripting is off.
+    OxaProxy* jScript();
     QVariant executeScript(const QString& script);
     QVariant executeScript(const DOM::Node& thisNode, const QString& script);
+    QVariant executeOxaFunctionCall(Oxa::OxaO& thisObject, Oxa::OxaO& function, Oxa::List& arguments);
+    bool scheduleScript(const DOM::Node& thisNode, const QString& script);
+    QVariant executeScheduledScript();
+    QString jsStatusBarText() const;
+    void setJSStatusBarText(const QString& text);
+    QString jsDefaultStatusBarText() const;
+    void setJSDefaultStatusBarText(const QString& text);
+    VJavaAppletContext* javaContext() const;
+    VJavaAppletContext* createJavaContext();
 
     // Links and forms.
     virtual void urlSelected(const QString& url, Qt::MouseButton button = Qt::NoButton,
         Qt::KeyboardModifiers modifiers = {}, const QString& target = {});
+    void urlSelected(const QString& url, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QString& target,
+        Segmal::URLArgs args);
     virtual void submitForm(const char* action, const QString& url, const QByteArray& formData, const QString& target,
         const QString& contentType = {}, const QString& boundary = {});
 
     // Frames and embedded objects.
     MirelPart* parentPart() const;
+    MirelPart* findFrame(const QString& name) const;
     bool frameExists(const QString& name) const;
+    QStringList frameNames() const;
+    QList<Segmal::ReadOnlyPart*> frames() const; // Null for a frame that has no part.
+    Segmal::PartManager* partManager();
     QString requestFrameName();
-    bool requestFrame(mirel::RenderPart* frame, const QString& url, const QString& frameName,
+    bool requestFrame(mirel::RenderPart* renderer, const QString& url, const QString& frameName,
         const QStringList& params = {}, bool isIFrame = false);
     bool requestObject(
-        mirel::RenderPart* frame, const QString& url, const QString& serviceType, const QStringList& params = {});
+        mirel::RenderPart* renderer, const QString& url, const QString& serviceType, const QStringList& params = {});
+    // Both load the URL in the frame that the arguments name, and are false when there is none. The first looks among
+    // this part's own frames, the second in the whole window.
+    bool openURLInFrame(const VURL& url, const Segmal::URLArgs& args);
+    bool recursiveFrameRequest(const VURL& url, const Segmal::URLArgs& args, bool callParent = true);
+
+    // Find and selection.
+    void findTextBegin();
+    void selectAll();
+
+    void paint(QPainter* painter, const QRect& rect, int yOffset = 0, bool* more = nullptr);
+    void show();
+    void hide();
+
+public slots:
+    void stopAnimations();
+    void reparseConfiguration();
+    void slotDebugDOMTree();
+    void slotDebugRenderTree();
+
+signals:
+    void onURL(const QString& url);
+    void popupMenu(const QString& url, const QPoint& position);
+    void selectionChanged();
+    void nodeActivated(const DOM::Node& node);
+
+protected:
+    void guiActivateEvent(Segmal::GUIActivateEvent* event) override;
+    virtual bool openFile() { return true; }
+    virtual void popupMenu(const QString& url);
+    // Makes the part of a frame or an object, and says which component it is and which types that can show.
+    virtual Segmal::ReadOnlyPart* createPart(QWidget* parentWidget, const char* widgetName, QObject* parent,
+        const char* name, const QString& mimeType, QString& serviceName, QStringList& serviceTypes,
+        const QStringList& params);
+
+    virtual void slotViewDocumentSource();
+    virtual void slotViewFrameSource();
+    virtual void slotSaveBackground();
+    virtual void slotSaveDocument();
+    virtual void slotSaveFrame();
+    virtual void slotSecurity();
+    virtual void slotSetEncoding();
+    virtual void slotFind();
+
+private:
+    friend class MirelRun;
+    friend class MirelView;
+    friend class mirel::PartStyleSheetLoader;
+
+    // mirel_part.cpp
+    void init(MirelView* view, GUIProfile profile);
+    void forgetView(); // For the view's destructor.
+    void takeHostPolicies(const QString& host);
+    void updateFontSize();
+    void applyFontBase();
+    void restyleDocument();
+
+    // mirel_part_loading.cpp
+    void jumpToReference(const VURL& url);
+    void startJob(const VURL& url);
+    bool restoreURL(const VURL& url, const QString& encoding);
+    void revertToShownPage();
+    void clear();
+    void createDocument();
+    void beginRequestedPage();
+    void readResponseMetaData();
+    void setDocumentCharset(const QString& encoding);
+    void writeDecoded(const QString& text);
+    void slotData(Nuv::Job* job, const QByteArray& data);
+    void slotRestoreData(const QByteArray& data);
+    void slotFinished(Nuv::Job* job);
+    void slotFinishedParsing();
+    void slotLoaderRequestDone(mirel::DocLoader* docLoader, mirel::CachedObject* object);
+    bool isWaitingForAnything() const;
+    void checkCompleted();
+    void announceShortcutIcon();
+
+    // mirel_part_navigation.cpp
+    void scheduleRefresh(const QString& header);
+    void startRedirectionTimer();
+    void cancelRedirection();
+    void slotRedirect();
+    void slotRedirection(Nuv::Job* job, const VURL& url);
+    void submitFormAgain();
+
+    // mirel_part_history.cpp
+    int focusLinkNumber() const;
+    void restoreFocus();
+    void restoreSamePage(const mirel::PartState& state);
+    void restoreOtherPage(const mirel::PartState& state);
+
+    // mirel_part_frames.cpp
+    mirel::ChildFrame* frame(const QObject* childPart) const;
+    mirel::ChildFrame* frameNamed(const QString& name) const;
+    bool mayEmbed(const mirel::ChildFrame& child, const VURL& url) const;
+    int countChildParts() const;
+    bool requestEmbedded(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);
+    bool requestObject(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);
+    bool processObjectRequest(mirel::ChildFrame* child, VURL url, const QString& mimeType);
+    bool replaceChildPart(mirel::ChildFrame* child, const QString& mimeType);
+    void connectChildPart(mirel::ChildFrame* child);
+    void destroyChildPart(mirel::ChildFrame* child);
+    void settleChild(mirel::ChildFrame* child);
+    void stopChildren();
+    void removeChildren();
+    void requestFromChild(mirel::ChildFrame* asker, const VURL& url, const Segmal::URLArgs& args);
+    void slotChildStarted(mirel::ChildFrame* child, Nuv::Job* job);
+    void slotChildCompleted(mirel::ChildFrame* child);
+    void slotChildURLRequest(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);
+    void slotActiveFrameChanged(Segmal::Part* part);
+    Segmal::ReadOnlyPart* activeFrame() const;
+    QList<QPointer<MirelPart>> htmlFrames() const;
+
+    // mirel_part_scripts.cpp
+    void slotShowDocument(const QString& url, const QString& target);
+
+    // mirel_part_commands.cpp
+    void createActions();
+    void updateActions();
+    void updateSecurityAction();
+    MirelPart* commandTarget();
+    void slotFindDone();
+    void slotFindDialogDestroyed();
+    void slotPrintFrame();
+    void slotSelectAll();
+    void slotIncFontSizes() { setFontBaseInternal(1, false); }
+    void slotDecFontSizes() { setFontBaseInternal(-1, false); }
+    void slotLoadImages();
+
+    // mirel_part_selection.cpp, mirel_part_links.cpp and mirel_part_mouse.cpp
+    void initInteraction();
+    void resetInteraction(); // Forgets all that belongs to the document: find position, selection, press and hover.
+    void emitSelectionChanged();
+
+    std::unique_ptr<MirelPartPrivate> d;
 };

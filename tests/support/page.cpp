@@ -1,9 +1,10 @@
 #include "tests/support/page.h"
 
 #include "dropin/nuv/job.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/mirel_factory.h"
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/textmetrics.h"
-#include "segmal/browserextension.h"
 #include "tests/support/wait.h"
 
 #include <QScrollBar>
@@ -18,6 +19,7 @@ namespace Test {
 Page::Page()
 {
     mirel::TextMetrics::useFixedMetrics(true);
+    MirelFactory::registerLibrary();
     m_part = new MirelPart;
     const auto settle = [this] { m_settled = true; };
     QObject::connect(m_part, qOverload<>(&MirelPart::completed), settle);

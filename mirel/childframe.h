@@ -1,0 +1,50 @@
+// What a MirelPart keeps about one of its frames or embedded objects. Counted, because a script or a dialog can make
+// the part drop the record in the middle of a request.
+#pragma once
+
+#include "dropin/segmal/part.h"
+#include "mirel/dom-core/weakptr.h"
+#include "segmal/urlargs.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class VRun;
+
+namespace Segmal {
+class BrowserExtension;
+}
+
+namespace mirel {
+
+class RenderPart;
+
+struct ChildFrame : DOM::DomShared {
+    enum Kind { Frame, IFrame, Object };
+
+    ~ChildFrame() override;
+
+    Segmal::BrowserExtension* extension() const;
+    void abandonProbe();
+    // Hands the part's widget to the renderer, if there are both.
+    void showPart() const;
+
+    Kind m_kind = Frame;
+    QString m_name;
+    QStringList m_params;
+    WeakPtr<RenderPart> m_renderPart;
+
+    QPointer<Segmal::ReadOnlyPart> m_part;
+    QString m_componentName;
+    QStringList m_componentTypes; // What the part can show.
+    QString m_mimeType; // What it was made for.
+
+    Segmal::URLArgs m_args;
+    QPointer<VRun> m_run;
+    bool m_completed = false;
+    bool m_preloaded = false; // Restored from the history, ahead of the document that will ask for it.
+    bool m_notifyHost = false; // The next load makes a history entry.
+    bool m_dropped = false; // No longer in the part's lists.
+};
+
+} // namespace mirel

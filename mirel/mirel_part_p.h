@@ -1,0 +1,131 @@
+// The state of a MirelPart, shared by the files that make up its body.
+#pragma once
+
+#include "mirel/childframe.h"
+#include "mirel/dom-api/node.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/loader/decoder.h"
+#include "mirel/mirel_pagecache.h"
+#include "mirel/mirel_part.h"
+#include "mirel/mirel_settings.h"
+#include "mirel/securityinfo.h"
+
+#include <QCursor>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class MirelFind;
+class VAction;
+class VSelectAction;
+
+namespace Nuv {
+class TransferJob;
+}
+
+struct MirelPartPrivate {
+    // A permission that follows the settings for the page's host unless the part's owner has forced it.
+    struct Permission {
+        bool allowed() const { return forced.value_or(byPolicy); }
+        bool byPolicy = false;
+        std::optional<bool> forced;
+    };
+
+    struct OpenRequest {
+        VURL url;
+        Segmal::URLArgs args;
+    };
+
+    struct FindState {
+        QString text;
+        bool caseSensitive = false;
+        bool direction = false;
+    };
+
+    MirelView* m_view = nullptr;
+    MirelPartBrowserExtension* m_extension = nullptr;
+    MirelSettings m_settings;
+    int m_busyCount = 0;
+    bool m_destroyWhenIdle = false;
+
+    // Switches.
+    Permission m_scripts;
+    Permission m_java;
+    Permission m_plugins;
+    bool m_metaRefreshEnabled = true;
+    bool m_onlyLocalReferences = false;
+    bool m_dndEnabled = true;
+    int m_fontBase = 0;
+    QCursor m_linkCursor = Qt::PointingHandCursor;
+
+    // The load.
+    QPointer<Nuv::TransferJob> m_job;
+    VURL m_workingURL; // Set until the first data has come.
+    bool m_complete = true;
+    bool m_parsing = false;
+    bool m_reloading = false;
+    bool m_fillingCacheEntry = false;
+    bool m_clearing = false;
+    bool m_cleared = false;
+
+    // The shown document.
+    DOM::Ref<DOM::DocumentImpl> m_doc;
+    VURL m_shownURL;
+    VURL m_creatorURL;
+    VURL m_baseURL;
+    QString m_baseTarget;
+    QString m_referrer;
+    MirelPageCache::Id m_cacheId = 0;
+    mirel::SecurityInfo m_security;
+    bool m_focusRestored = false;
+    int m_focusLinkNumber = 0;
+
+    // Its encoding.
+    std::unique_ptr<mirel::Decoder> m_decoder;
+    QString m_encoding; // From the user or from the response.
+    bool m_encodingForced = false;
+    bool m_haveCharset = false;
+    bool m_firstWrite = true;
+
+    // Where it wants to go.
+    QTimer m_redirectionTimer;
+    int m_redirectDelay = 0;
+    QString m_redirectURL;
+    bool m_httpRefresh = false; // The next link that is followed bypasses the cache.
+    std::optional<OpenRequest> m_pendingSubmit;
+
+    // Its frames and objects.
+    std::vector<DOM::Ref<mirel::ChildFrame>> m_frames;
+    std::vector<DOM::Ref<mirel::ChildFrame>> m_objects;
+    int m_frameNameCounter = 1;
+    Segmal::PartManager* m_partManager = nullptr;
+    QPointer<Segmal::Part> m_activeFrame;
+
+    // Scripts. A running script shares the proxy, which may so outlive the part.
+    std::shared_ptr<OxaProxy> m_script;
+    QString m_scheduledScript;
+    DOM::Node m_scheduledScriptNode;
+    QString m_scriptStatusBarText;
+    QString m_scriptDefaultStatusBarText;
+    QPointer<VJavaAppletContext> m_javaContext;
+
+    // Commands. The actions belong to the part's action collection.
+    VAction* m_viewFrameSourceAction = nullptr;
+    VAction* m_saveBackgroundAction = nullptr;
+    VAction* m_saveFrameAction = nullptr;
+    VAction* m_securityAction = nullptr;
+    VSelectAction* m_setEncodingAction = nullptr;
+    VAction* m_decFontSizesAction = nullptr;
+    VAction* m_findAction = nullptr;
+    VAction* m_printFrameAction = nullptr;
+    VAction* m_selectAllAction = nullptr;
+    VAction* m_loadImagesAction = nullptr; // Only while images are not loaded automatically.
+    QPointer<MirelFind> m_findDialog;
+    FindState m_findState;
+    QString m_popupMenuXML;
+
+    // Find, selection and the mouse.
+};

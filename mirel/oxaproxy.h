@@ -1,0 +1,37 @@
+// The part's handle on the script bindings, which the engine does not link. The part gets it from the function
+// "oxa_html_init" of the library "oxa_html" in the library registry.
+#pragma once
+
+#include <QStringView>
+#include <QVariant>
+
+class MirelPart;
+
+namespace DOM {
+class Node;
+}
+
+namespace Oxa {
+class List;
+class OxaO;
+} // namespace Oxa
+
+class OxaProxy {
+public:
+    using InitFunction = OxaProxy* (*)(MirelPart* part);
+
+    // The part holds the proxy during these calls, but may itself be cleared or destroyed before they return.
+    virtual ~OxaProxy() = default;
+
+    // A null node makes the window the this-object. A boolean, number or string result comes back as such.
+    virtual QVariant evaluate(QStringView code, const DOM::Node& node) = 0;
+    virtual QVariant executeFunctionCall(Oxa::OxaO& thisObject, Oxa::OxaO& function, Oxa::List& arguments) = 0;
+
+    // The part has dropped its document: the next script gets a new interpreter.
+    virtual void clear() = 0;
+    // Follows the last clear(). The part must not be used afterwards.
+    virtual void partDestroyed() {}
+};
+
+// How many hold the bindings' library: the program, and every part that has a proxy.
+inline int oxa_lib_count = 0;
