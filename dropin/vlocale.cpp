@@ -1,6 +1,9 @@
 #include "dropin/vlocale.h"
 
+#include "vylcore/vstandarddirs.h"
+
 #include <QCoreApplication>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -37,4 +40,23 @@ QString VLocale::formatTime(QTime time) const
 QString VLocale::formatDateTime(const QDateTime& dateTime, bool /*shortFormat*/, bool /*includeSeconds*/) const
 {
     return formatDate(dateTime.date()) + u' ' + formatTime(dateTime.time());
+}
+
+QString VLocale::translationFile()
+{
+    if (!qEnvironmentVariableIsSet("LANG"))
+        return {};
+    return locate("locale", u"wanderlin_%1.qm"_s.arg(QString::fromLatin1(qgetenv("LANG"))));
+}
+
+void VLocale::installTranslation()
+{
+    const QString path = translationFile();
+    if (path.isEmpty())
+        return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(path))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }

@@ -17,6 +17,10 @@ public:
 
     // There is only one catalogue.
     static void setMainCatalogue(const char* /*name*/) {}
+    // The path of the translation that $LANG names, or null.
+    static QString translationFile();
+    // Hands that translation, if it loads, to the application object.
+    static void installTranslation();
 
     // `precision` counts significant digits.
     QString formatNumber(double number, int precision) const;

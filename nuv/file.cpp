@@ -1,0 +1,84 @@
+#include "nuv/file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace Nuv {
+namespace {
+
+constexpr qsizetype blockSize = 32768;
+
+QByteArray listingLine(const QFileInfo& entry)
+{
+    const QByteArray target = entry.absoluteFilePath().toUtf8().toPercentEncoding("/");
+    return "<a href=\"file:" + target + "\">" + entry.fileName().toHtmlEscaped().toUtf8() + "</a>\n";
+}
+
+} // namespace
+
+File::File()
+    : SlaveBase("file")
+{
+}
+
+void File::get(const VURL& url)
+{
+    const QString path = url.path();
+    const QFileInfo info(path);
+    Error failure = ErrCannotOpenForReading; // A device, a pipe or a socket.
+    if (!info.exists() || !info.isNativePath()) // To Qt, a path that begins with ":" names a built-in resource.
+        failure = ErrDoesNotExist;
+    else if (info.isFile())
+        failure = sendFile(path);
+    else if (info.isDir())
+        failure = sendListing(path);
+
+    if (failure) {
+        error(failure, path);
+        return;
+    }
+    data({});
+    finished();
+}
+
+Error File::sendFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return ErrCannotOpenForReading;
+    totalSize(file.size());
+
+    QByteArray block(blockSize, Qt::Uninitialized);
+    quint64 processed = 0;
+    while (const qint64 count = file.read(block.data(), blockSize)) {
+        if (count < 0)
+            return ErrCannotRead;
+        processed += count;
+        processedSize(processed);
+        data(QByteArray::fromRawData(block.constData(), count));
+    }
+    return NoError;
+}
+
+Error File::sendListing(const QString& path)
+{
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries, QDir::Name | QDir::IgnoreCase);
+    if (entries.isEmpty()) // A readable directory has at least "." and "..".
+        return ErrCannotEnterDirectory;
+
+    setMetaData(u"charset"_s, u"utf-8"_s);
+    totalSize(entries.size());
+    data("<html><body><pre>");
+    quint64 processed = 0;
+    for (const QFileInfo& entry : entries) {
+        processedSize(++processed);
+        data(listingLine(entry));
+    }
+    data("</pre></body></html>");
+    return NoError;
+}
+
+} // namespace Nuv
