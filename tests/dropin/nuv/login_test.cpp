@@ -1,0 +1,156 @@
+#include "dropin/gui/vmessagebox.h"
+#include "dropin/nuv/passdlg.h"
+#include "dropin/nuv/vauthcacheserver.h"
+#include "nuv/slavebase.h"
+#include "tests/dropin/nuv/scriptedslave.h"
+#include "tests/support/environment.h"
+#include "tests/support/transfer.h"
+#include "vylcore/datastream.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace Nuv;
+using namespace Test;
+
+namespace {
+
+// Has the slave ask for a password, and plays the user while the dialog is open.
+void askForPassword(ScriptedSlave& slave, const AuthInfo& info, const std::function<void(PassDlg*)>& user)
+{
+    QTimer::singleShot(0, [&] { user(qobject_cast<PassDlg*>(QApplication::activeModalWidget())); });
+    slave.deliver(SlaveMessage::NeedPassword, pack(info));
+}
+
+class AuthCacheTest : public testing::Test {
+protected:
+    AuthCacheTest()
+    {
+        server.setObjId("authcache");
+        server.wipeAuthCache();
+    }
+
+    void store(const QString& url, const QString& realm, const QString& user)
+    {
+        AuthInfo info;
+        info.url = url;
+        info.realm = realm;
+        info.userName = user;
+        info.password = u"pw"_s;
+        slave.cacheAuthentication(info);
+    }
+
+    QString search(const QString& url, const QString& realm = {})
+    {
+        AuthInfo info;
+        info.url = url;
+        info.realm = realm;
+        return slave.checkCachedAuthentication(info) ? info.userName + u':' + info.password : u"none"_s;
+    }
+
+    VAuthCacheServer server;
+    SlaveBase slave { "http" };
+};
+
+} // namespace
+
+TEST_F(AuthCacheTest, KeepsLoginsApartByPortAndRealm)
+{
+    store("http://h/a", "one", "old");
+    store("http://h:80/b", "one", "ann");
+    store("http://h/", "two", "bob");
+    store("http://h:3128/", "one", "proxy");
+    store("http://nobody/", "one", {});
+    EXPECT_EQ(search("http://h/"), "bob:pw");
+    EXPECT_EQ(search("http://h/", "one"), "ann:pw");
+    EXPECT_EQ(search("http://h:3128/"), "proxy:pw");
+    EXPECT_EQ(search("http://h/", "three"), "none");
+    for (const char* url : { "http://h:81/", "https://h/", "http://nobody/" })
+        EXPECT_EQ(search(url), "none") << url;
+
+    server.wipeAuthCache();
+    EXPECT_EQ(search("http://h/"), "none");
+    EXPECT_TRUE(server.searchAuthCache({}, {}).isEmpty());
+}
+
+TEST_F(AuthCacheTest, AFullTableDropsTheLeastRecentlyUsedLogin)
+{
+    for (int number = 0; number < 16; ++number)
+        store(u"http://h%1/"_s.arg(number), "r", "ann");
+    store("http://h15/", "r", "again");
+    EXPECT_EQ(search("http://h0/"), "ann:pw");
+    store("http://new/", "r", "ann");
+    EXPECT_EQ(search("http://h1/"), "none");
+    EXPECT_EQ(search("http://h0/"), "ann:pw");
+    EXPECT_EQ(search("http://h2/"), "ann:pw");
+}
+
+TEST(PasswordDialog, AnswersTheSlaveWithWhatTheUserDid)
+{
+    ScriptedSlave slave;
+    AuthInfo info;
+    info.userName = u"ann"_s;
+    info.realm = u"realm"_s;
+    info.userReadOnly = true;
+    askForPassword(slave, info, [](PassDlg* dialog) {
+        EXPECT_FALSE(dialog->findChildren<QLineEdit*>().first()->isEnabled());
+        QTest::keyClicks(dialog->focusWidget(), u"secret"_s);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    });
+    askForPassword(slave, info, [](PassDlg* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+
+    info.password = u"secret"_s;
+    info.dialogAccepted = true;
+    const auto answers = slave.received();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].command, 78);
+    EXPECT_EQ(answers[0].data, pack(info));
+    EXPECT_EQ(answers[1].command, 65);
+}
+
+TEST(PasswordDialog, OutlivesAKilledJobAndItsSlave)
+{
+    ScriptedSlave slave;
+    const Transfer transfer(slave.run(get(VURL("http://h/"))));
+    slave.received();
+    askForPassword(slave, {}, [&](PassDlg* dialog) {
+        transfer.job->kill();
+        slave.handle.reset();
+        dialog->accept();
+    });
+    EXPECT_EQ(transfer.results, 0);
+    EXPECT_TRUE(slave.received().empty());
+}
+
+TEST(SlaveMessageBox, ShowsTheBoxOfEachTypeAndAnswers)
+{
+    const struct {
+        int type;
+        VMessageBox::ButtonCode pressed;
+        const char* shown;
+        int answer;
+    } cases[] = {
+        { 1, VMessageBox::Yes, "<html>text</html>||no", 3 },
+        { 2, VMessageBox::No, "<html>text</html>||no", 4 },
+        { 3, VMessageBox::No, "<html>text</html>|Continue|Cancel", 4 },
+        { 5, VMessageBox::No, "<html>text</html>||", 1 },
+        { 6, VMessageBox::Yes, "", 1 },
+        { 4, VMessageBox::Yes, "", 4 },
+    };
+    ScriptedSlave slave;
+    for (const auto& row : cases) {
+        QString shown;
+        const VMessageBox::Responder responder([&](const VMessageBox::Box& box) {
+            shown = u"%1|%2|%3"_s.arg(box.text, box.yesLabel, box.noLabel);
+            return row.pressed;
+        });
+        slave.deliver(SlaveMessage::MessageBox, pack(row.type, u"text"_s, u"caption"_s, QString(), u"no"_s));
+        EXPECT_EQ(shown, row.shown) << row.type;
+        EXPECT_EQ(slave.received().at(0).data, pack(row.answer)) << row.type;
+    }
+}
