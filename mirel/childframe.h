@@ -41,7 +41,7 @@ struct ChildFrame : DOM::DomShared {
 
     Segmal::URLArgs m_args;
     QPointer<VRun> m_run;
-    bool m_completed = false;
+    bool m_completed = true; // Nothing is on its way.
     bool m_preloaded = false; // Restored from the history, ahead of the document that will ask for it.
     bool m_notifyHost = false; // The next load makes a history entry.
     bool m_dropped = false; // No longer in the part's lists.

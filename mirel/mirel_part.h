@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dropin/segmal/part.h"
+#include "mirel/dom-core/domshared.h"
 #include "segmal/urlargs.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class MirelPartBrowserExtension;
 class MirelSettings;
@@ -36,7 +38,6 @@ class OxaO;
 namespace mirel {
 class CachedObject;
 class DocLoader;
-class PartStyleSheetLoader;
 class RenderPart;
 struct ChildFrame;
 struct PartState;
@@ -45,6 +46,8 @@ struct PartState;
 QString splitUrlTarget(const QString& url, QString* target = nullptr);
 // The script of a "javascript:" URL; a null string for any other URL.
 QString scriptOfUrl(const QString& url);
+// "http://host" becomes "http://host/".
+VURL withRootPath(VURL url);
 } // namespace mirel
 
 class MirelPart : public Segmal::ReadOnlyPart {
@@ -239,35 +242,39 @@ protected:
 private:
     friend class MirelRun;
     friend class MirelView;
-    friend class mirel::PartStyleSheetLoader;
 
     // mirel_part.cpp
-    void init(MirelView* view, GUIProfile profile);
+    void inheritFrom(const MirelPart& outer);
     void forgetView(); // For the view's destructor.
-    void takeHostPolicies(const QString& host);
-    void updateFontSize();
+    void takeHostPolicies();
     void applyFontBase();
     void restyleDocument();
+    void adoptDefaultSettings();
 
     // mirel_part_loading.cpp
     void jumpToReference(const VURL& url);
-    void startJob(const VURL& url);
-    bool restoreURL(const VURL& url, const QString& encoding);
+    void setShownURL(const VURL& url);
+    void startJob(const VURL& url, const Segmal::URLArgs& args);
+    void restoreURL(const VURL& url, qint32 cacheId, const QString& encoding);
+    void awaitPage(const VURL& url);
+    void cancelUnfinishedCacheEntry();
     void revertToShownPage();
     void clear();
-    void createDocument();
-    void beginRequestedPage();
+    void createDocument(const Segmal::URLArgs& args);
+    void beginAwaitedPage();
     void readResponseMetaData();
-    void setDocumentCharset(const QString& encoding);
+    void takeDeclaredEncoding(const QString& encoding);
     void writeDecoded(const QString& text);
     void slotData(Nuv::Job* job, const QByteArray& data);
     void slotRestoreData(const QByteArray& data);
     void slotFinished(Nuv::Job* job);
+    void finishCacheEntries();
     void slotFinishedParsing();
     void slotLoaderRequestDone(mirel::DocLoader* docLoader, mirel::CachedObject* object);
     bool isWaitingForAnything() const;
     void checkCompleted();
     void announceShortcutIcon();
+    void restoreScrollPosition();
 
     // mirel_part_navigation.cpp
     void scheduleRefresh(const QString& header);
@@ -278,43 +285,46 @@ private:
     void submitFormAgain();
 
     // mirel_part_history.cpp
-    int focusLinkNumber() const;
-    void restoreFocus();
     void restoreSamePage(const mirel::PartState& state);
     void restoreOtherPage(const mirel::PartState& state);
+    void restoreFrame(mirel::ChildFrame* child, const mirel::PartState& state, qsizetype index);
+    int focusLinkNumber() const;
+    void restoreFocus();
 
     // mirel_part_frames.cpp
-    mirel::ChildFrame* frame(const QObject* childPart) const;
     mirel::ChildFrame* frameNamed(const QString& name) const;
-    bool mayEmbed(const mirel::ChildFrame& child, const VURL& url) const;
-    int countChildParts() const;
+    void forEachHtmlFrame(void (MirelPart::*operation)());
+    std::vector<DOM::Ref<mirel::ChildFrame>> allChildren() const;
+    void adoptRenderer(mirel::ChildFrame* child, mirel::RenderPart* renderer);
+    bool hasRoomForChild() const;
+    int countChildren() const;
     bool requestEmbedded(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);
     bool requestObject(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);
     bool processObjectRequest(mirel::ChildFrame* child, VURL url, const QString& mimeType);
-    bool replaceChildPart(mirel::ChildFrame* child, const QString& mimeType);
+    bool providePart(mirel::ChildFrame* child, const QString& mimeType);
     void connectChildPart(mirel::ChildFrame* child);
     void destroyChildPart(mirel::ChildFrame* child);
     void settleChild(mirel::ChildFrame* child);
     void stopChildren();
     void removeChildren();
-    void requestFromChild(mirel::ChildFrame* asker, const VURL& url, const Segmal::URLArgs& args);
     void slotChildStarted(mirel::ChildFrame* child, Nuv::Job* job);
     void slotChildCompleted(mirel::ChildFrame* child);
     void slotChildURLRequest(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);
-    void slotActiveFrameChanged(Segmal::Part* part);
+    void requestForTarget(const VURL& url, Segmal::URLArgs args);
+    void followLinkInFrame(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);
     Segmal::ReadOnlyPart* activeFrame() const;
-    QList<QPointer<MirelPart>> htmlFrames() const;
+    void slotActiveFrameChanged(Segmal::Part* part);
 
     // mirel_part_scripts.cpp
     void slotShowDocument(const QString& url, const QString& target);
 
     // mirel_part_commands.cpp
     void createActions();
+    void offerLoadImagesAction(bool offer);
     void updateActions();
     void updateSecurityAction();
     MirelPart* commandTarget();
     void slotFindDone();
-    void slotFindDialogDestroyed();
     void slotPrintFrame();
     void slotSelectAll();
     void slotIncFontSizes() { setFontBaseInternal(1, false); }

@@ -45,6 +45,11 @@ struct MirelPartPrivate {
         bool direction = false;
     };
 
+    explicit MirelPartPrivate(const MirelSettings& settings)
+        : m_settings(settings)
+    {
+    }
+
     MirelView* m_view = nullptr;
     MirelPartBrowserExtension* m_extension = nullptr;
     MirelSettings m_settings;
@@ -63,7 +68,8 @@ struct MirelPartPrivate {
 
     // The load.
     QPointer<Nuv::TransferJob> m_job;
-    VURL m_workingURL; // Set until the first data has come.
+    bool m_awaitingData = false;
+    VURL m_workingURL; // What that data will come from.
     bool m_complete = true;
     bool m_parsing = false;
     bool m_reloading = false;
@@ -87,7 +93,6 @@ struct MirelPartPrivate {
     std::unique_ptr<mirel::Decoder> m_decoder;
     QString m_encoding; // From the user or from the response.
     bool m_encodingForced = false;
-    bool m_haveCharset = false;
     bool m_firstWrite = true;
 
     // Where it wants to go.

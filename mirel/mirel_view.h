@@ -13,6 +13,11 @@ public:
     ~MirelView() override;
 
     MirelPart* part() const { return m_part; }
+    void setPart(MirelPart* part);
+    void clear();
+    void restoreScrollBar();
+    void paint(QPainter* painter, const QRect& rect, int yOffset, bool* more);
+    void print();
 
     // The visible size at the last layout.
     int frameWidth() const { return m_frameSize.width(); }

@@ -1,0 +1,499 @@
+// Frames and embedded objects: their records and parts, and the requests that pass between parts.
+
+#include "mirel/mirel_part_p.h"
+
+#include "dropin/nuv/job.h"
+#include "dropin/nuv/vtrader.h"
+#include "mirel/limits.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/mirel_run.h"
+#include "mirel/mirel_view.h"
+#include "mirel/rendering/renderpart.h"
+#include "segmal/factory.h"
+#include "segmal/partmanager.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using mirel::ChildFrame;
+using Segmal::BrowserExtension;
+using Segmal::URLArgs;
+
+namespace {
+
+bool isSamePage(const VURL& a, const VURL& b)
+{
+    return urlcmp(a.url(), b.url(), true, true);
+}
+
+template<typename... Arguments>
+void relay(BrowserExtension* from, BrowserExtension* to, void (BrowserExtension::*signal)(Arguments...))
+{
+    QObject::connect(from, signal, to, signal);
+}
+
+void setPanelShadow(Segmal::Part* part, QFrame::Shadow shadow)
+{
+    auto* frame = part ? qobject_cast<QFrame*>(part->widget()) : nullptr;
+    if (frame && frame->frameShape() != QFrame::NoFrame)
+        frame->setFrameStyle(int(QFrame::StyledPanel) | shadow);
+}
+
+} // namespace
+
+MirelPart* MirelPart::parentPart() const
+{
+    return qobject_cast<MirelPart*>(parent());
+}
+
+ChildFrame* MirelPart::frameNamed(const QString& name) const
+{
+    const auto found = std::ranges::find_if(d->m_frames, [&](const auto& child) { return child->m_name == name; });
+    return found == d->m_frames.end() ? nullptr : found->get();
+}
+
+MirelPart* MirelPart::findFrame(const QString& name) const
+{
+    const ChildFrame* child = frameNamed(name);
+    return child ? qobject_cast<MirelPart*>(child->m_part) : nullptr;
+}
+
+bool MirelPart::frameExists(const QString& name) const
+{
+    const ChildFrame* child = frameNamed(name);
+    return child && child->m_renderPart;
+}
+
+QStringList MirelPart::frameNames() const
+{
+    QStringList names;
+    for (const ChildFrame* child : d->m_frames)
+        names << child->m_name;
+    return names;
+}
+
+QList<Segmal::ReadOnlyPart*> MirelPart::frames() const
+{
+    QList<Segmal::ReadOnlyPart*> parts;
+    for (const ChildFrame* child : d->m_frames)
+        parts << child->m_part;
+    return parts;
+}
+
+void MirelPart::forEachHtmlFrame(void (MirelPart::*operation)())
+{
+    for (const ChildFrame* child : std::vector(d->m_frames)) {
+        if (auto* part = qobject_cast<MirelPart*>(child->m_part))
+            (part->*operation)();
+    }
+}
+
+// A copy, which may be walked while the lists change.
+std::vector<DOM::Ref<ChildFrame>> MirelPart::allChildren() const
+{
+    auto children = d->m_frames;
+    children.insert(children.end(), d->m_objects.begin(), d->m_objects.end());
+    return children;
+}
+
+QString MirelPart::requestFrameName()
+{
+    return u"<!--frame %1-->"_s.arg(d->m_frameNameCounter++);
+}
+
+bool MirelPart::requestFrame(
+    mirel::RenderPart* renderer, const QString& url, const QString& frameName, const QStringList& params, bool isIFrame)
+{
+    const BusyScope busy(this);
+    DOM::Ref child = frameNamed(frameName);
+    if (!child) {
+        if (!hasRoomForChild())
+            return false;
+        child = d->m_frames.emplace_back(new ChildFrame);
+        child->m_name = frameName;
+    }
+    child->m_kind = isIFrame ? ChildFrame::IFrame : ChildFrame::Frame;
+    child->m_params = params;
+    adoptRenderer(child, renderer);
+
+    if (const QString script = mirel::scriptOfUrl(url); !script.isNull() && !isIFrame) {
+        const QVariant markup = executeScript(DOM::Node(renderer->ownerElement()), script);
+        if (child->m_dropped || markup.typeId() != QMetaType::QString)
+            return false;
+        VURL source;
+        source.setProtocol(u"javascript"_s);
+        source.setPath(markup.toString());
+        return processObjectRequest(child, source, u"text/html"_s);
+    }
+    URLArgs args;
+    if (d->m_reloading && !d->m_complete)
+        args.metaData().insert(u"cache"_s, u"reload"_s); // The probe's job is the one that fetches the frame.
+    return requestEmbedded(child, url.isEmpty() ? VURL() : completeURL(url), args);
+}
+
+bool MirelPart::requestObject(
+    mirel::RenderPart* renderer, const QString& url, const QString& serviceType, const QStringList& params)
+{
+    if (url.isEmpty())
+        return false;
+    const BusyScope busy(this);
+    std::erase_if(d->m_objects, [](const auto& child) { return !child->m_renderPart && !child->m_part; });
+    const auto earlier
+        = std::ranges::find(d->m_objects, renderer, [](const auto& child) { return child->m_renderPart.get(); });
+    if (earlier == d->m_objects.end() && !hasRoomForChild())
+        return false;
+    const DOM::Ref child = earlier == d->m_objects.end() ? d->m_objects.emplace_back(new ChildFrame) : *earlier;
+    child->m_kind = ChildFrame::Object;
+    child->m_params = params;
+    adoptRenderer(child, renderer);
+    return requestEmbedded(child, completeURL(url), URLArgs(false, 0, 0, serviceType));
+}
+
+void MirelPart::adoptRenderer(ChildFrame* child, mirel::RenderPart* renderer)
+{
+    if (child->m_renderPart == renderer)
+        return;
+    // A part goes with the renderer that showed it.
+    if (!child->m_preloaded)
+        destroyChildPart(child);
+    child->m_renderPart = renderer;
+    connect(
+        renderer, &QObject::destroyed, this,
+        [this, child = DOM::Ref(child)] {
+            if (child->m_renderPart || child->m_dropped)
+                return;
+            child->abandonProbe();
+            destroyChildPart(child);
+        },
+        Qt::QueuedConnection);
+}
+
+bool MirelPart::hasRoomForChild() const
+{
+    const MirelPart* top = this;
+    int depth = 0;
+    for (; top->parentPart(); top = top->parentPart())
+        ++depth;
+    return depth < mirel::maxFrameDepth && top->countChildren() < mirel::maxChildParts;
+}
+
+int MirelPart::countChildren() const
+{
+    int count = 0;
+    for (const ChildFrame* child : allChildren()) {
+        const auto* part = qobject_cast<MirelPart*>(child->m_part);
+        count += (child->m_renderPart || child->m_part ? 1 : 0) + (part ? part->countChildren() : 0);
+    }
+    return count;
+}
+
+// The document's own request for a child, as against a link that is followed in it.
+bool MirelPart::requestEmbedded(ChildFrame* child, const VURL& url, const URLArgs& args)
+{
+    if (std::exchange(child->m_preloaded, false)) {
+        child->showPart();
+        return true;
+    }
+    for (const MirelPart* ancestor = this; ancestor && !url.isEmpty(); ancestor = ancestor->parentPart()) {
+        if (isSamePage(url, ancestor->d->m_shownURL))
+            return false;
+    }
+    return requestObject(child, url, args);
+}
+
+bool MirelPart::requestObject(ChildFrame* child, const VURL& url, const URLArgs& args)
+{
+    const DOM::Ref holder(child);
+    if (!checkLinkSecurity(url) || child->m_dropped)
+        return false;
+
+    child->abandonProbe();
+    child->m_args = args;
+    child->m_componentName.clear();
+    if (!d->m_referrer.isEmpty() && !args.metaData().contains(u"referrer"_s))
+        child->m_args.metaData().insert(u"referrer"_s, d->m_referrer);
+
+    QString type = args.serviceType;
+    if (child->m_part && !args.reload && !url.isEmpty() && isSamePage(child->m_part->url(), url))
+        type = child->m_mimeType;
+    else if (url.isEmpty() && type.isEmpty())
+        type = u"text/html"_s;
+    if (!type.isEmpty())
+        return processObjectRequest(child, url, type);
+
+    child->m_completed = false;
+    child->m_run = new MirelRun(this, child, url, child->m_args, child->m_kind != ChildFrame::Frame);
+    return false;
+}
+
+// An empty URL without a type says that the probe has failed.
+bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString& mimeType)
+{
+    const BusyScope busy(this);
+    const DOM::Ref holder(child);
+    child->m_run = nullptr; // It is done, and deletes itself.
+    if (url.isEmpty() && mimeType.isEmpty()) {
+        child->m_notifyHost = false;
+        settleChild(child);
+        return true;
+    }
+    if (std::exchange(child->m_notifyHost, false) && !child->m_args.lockHistory())
+        emit d->m_extension->openURLNotify();
+    if (!providePart(child, mimeType))
+        return false;
+
+    URLArgs args = child->m_args;
+    args.reload = d->m_reloading;
+    args.serviceType = mimeType;
+    if (BrowserExtension* extension = child->extension())
+        extension->setURLArgs(args);
+
+    auto* htmlPart = qobject_cast<MirelPart*>(child->m_part);
+    const bool isWritten = url.protocol() == u"javascript";
+    if (url.isEmpty() || (isWritten && !htmlPart)) {
+        settleChild(child);
+        return url.isEmpty();
+    }
+    child->m_completed = false;
+    if (!isWritten)
+        return child->m_part->openURL(url);
+
+    const BusyScope childBusy(htmlPart);
+    htmlPart->begin();
+    htmlPart->write(url.path());
+    htmlPart->end();
+    return true;
+}
+
+// Sees to it that the child has a part that can show the type.
+bool MirelPart::providePart(ChildFrame* child, const QString& mimeType)
+{
+    if (child->m_part && child->m_componentTypes.contains(mimeType)) {
+        child->m_mimeType = mimeType;
+        return true;
+    }
+    const QByteArray name = child->m_name.toUtf8();
+    Segmal::ReadOnlyPart* part = !d->m_view || child->m_dropped
+        ? nullptr
+        : createPart(d->m_view->viewport(), name, this, name, mimeType, child->m_componentName, child->m_componentTypes,
+            child->m_params);
+    if (!part) {
+        settleChild(child);
+        if (child->m_renderPart)
+            child->m_renderPart->partLoadingErrorNotify();
+        return false;
+    }
+
+    destroyChildPart(child);
+    child->m_part = part;
+    child->m_mimeType = mimeType;
+    if (child->m_kind != ChildFrame::Object)
+        partManager()->addPart(part, false);
+    if (QWidget* widget = part->widget())
+        widget->hide(); // Until its renderer has a place for it.
+    connectChildPart(child);
+    child->showPart();
+    return child->m_part && !child->m_dropped;
+}
+
+Segmal::ReadOnlyPart* MirelPart::createPart(QWidget* parentWidget, const char* widgetName, QObject* parent,
+    const char* name, const QString& mimeType, QString& serviceName, QStringList& serviceTypes,
+    const QStringList& params)
+{
+    const QString constraint = serviceName.isEmpty() ? QString() : u"Name == '%1'"_s.arg(serviceName);
+    const VTrader::OfferList offers = VTrader::self()->query(mimeType, u"Segmal/ReadOnlyPart"_s, constraint);
+    VLibFactory* factory
+        = offers.isEmpty() ? nullptr : VLibLoader::self()->factory(offers.first()->library().toLatin1());
+    if (!factory)
+        return nullptr;
+
+    const VService& service = *offers.first();
+    const char* className = service.serviceTypes().contains(u"Browser/View") ? "Browser/View" : "Segmal::ReadOnlyPart";
+    auto* partFactory = qobject_cast<Segmal::Factory*>(factory);
+    auto* part = qobject_cast<Segmal::ReadOnlyPart*>(partFactory
+            ? partFactory->createPart(parentWidget, widgetName, parent, name, className, params)
+            : factory->create(parentWidget, widgetName, className));
+    if (part) {
+        serviceName = service.name();
+        serviceTypes = service.serviceTypes();
+    }
+    return part;
+}
+
+// The record outlives these connections: destroyChildPart() ends them.
+void MirelPart::connectChildPart(ChildFrame* child)
+{
+    Segmal::ReadOnlyPart* part = child->m_part;
+    connect(part, &QObject::destroyed, this, [this, child] { settleChild(child); });
+    if (child->m_kind != ChildFrame::Object) {
+        const auto childCompleted = [this, child] { slotChildCompleted(child); };
+        connect(part, &ReadOnlyPart::started, this, [this, child](Nuv::Job* job) { slotChildStarted(child, job); });
+        connect(part, qOverload<>(&ReadOnlyPart::completed), this, childCompleted);
+        connect(part, qOverload<bool>(&ReadOnlyPart::completed), this, childCompleted);
+        connect(part, &Part::setStatusBarText, this, &Part::setStatusBarText);
+    }
+
+    BrowserExtension* inner = child->extension();
+    if (!inner)
+        return;
+    BrowserExtension* outer = d->m_extension;
+    relay(inner, outer, &BrowserExtension::openURLNotify);
+    relay(inner, outer, &BrowserExtension::infoMessage);
+    relay(inner, outer, qOverload<const VURL&, const URLArgs&>(&BrowserExtension::createNewWindow));
+    relay(inner, outer,
+        qOverload<const VURL&, const URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
+            &BrowserExtension::createNewWindow));
+    relay(inner, outer, qOverload<const QPoint&, const VFileItemList&>(&BrowserExtension::popupMenu));
+    relay(inner, outer, qOverload<VXMLGUIClient*, const QPoint&, const VFileItemList&>(&BrowserExtension::popupMenu));
+    relay(inner, outer, qOverload<const QPoint&, const VURL&, const QString&, mode_t>(&BrowserExtension::popupMenu));
+    relay(inner, outer,
+        qOverload<VXMLGUIClient*, const QPoint&, const VURL&, const QString&, mode_t>(&BrowserExtension::popupMenu));
+    connect(inner, &BrowserExtension::openURLRequestDelayed, this,
+        [this, child](const VURL& url, const URLArgs& args) { slotChildURLRequest(child, url, args); });
+    inner->setBrowserInterface(outer->browserInterface());
+}
+
+void MirelPart::destroyChildPart(ChildFrame* child)
+{
+    settleChild(child);
+    if (BrowserExtension* extension = child->extension())
+        extension->disconnect(this);
+    Segmal::ReadOnlyPart* part = std::exchange(child->m_part, nullptr);
+    if (!part)
+        return;
+    part->disconnect(this);
+    if (auto* htmlPart = qobject_cast<MirelPart*>(part))
+        htmlPart->destroyWhenIdle();
+    else
+        delete part;
+}
+
+// Nothing more will come of the child. The check waits, since the caller may be in the middle of changing the tree.
+void MirelPart::settleChild(ChildFrame* child)
+{
+    if (!child->m_run && !std::exchange(child->m_completed, true))
+        QTimer::singleShot(0, this, &MirelPart::checkCompleted);
+}
+
+void MirelPart::stopChildren()
+{
+    for (ChildFrame* child : allChildren()) {
+        child->abandonProbe();
+        child->m_completed = true;
+        if (child->m_part)
+            child->m_part->closeURL();
+    }
+}
+
+void MirelPart::removeChildren()
+{
+    const auto children = allChildren();
+    d->m_frames.clear();
+    d->m_objects.clear();
+    d->m_frameNameCounter = 1;
+    for (ChildFrame* child : children) {
+        child->m_dropped = child->m_completed = true;
+        child->abandonProbe();
+        destroyChildPart(child);
+    }
+}
+
+void MirelPart::slotChildStarted(ChildFrame* child, Nuv::Job* job)
+{
+    child->m_completed = false;
+    if (std::exchange(d->m_complete, false))
+        emit started(job);
+}
+
+void MirelPart::slotChildCompleted(ChildFrame* child)
+{
+    if (child->m_run)
+        return; // The frame's next page is already being probed.
+    child->m_completed = true;
+    child->m_args = {};
+    checkCompleted();
+}
+
+void MirelPart::slotChildURLRequest(ChildFrame* child, const VURL& url, const URLArgs& args)
+{
+    // A script runs in the frame that asked, whatever the target: any other may be another site's.
+    if (const QString script = mirel::scriptOfUrl(url.url()); !script.isNull()) {
+        if (auto* asker = qobject_cast<MirelPart*>(child->m_part))
+            asker->executeScript(VURL::decode_string(script));
+    } else if (args.frameName.isEmpty() || args.frameName.compare(u"_self", Qt::CaseInsensitive) == 0) {
+        followLinkInFrame(child, url, args);
+    } else {
+        requestForTarget(url, args);
+    }
+}
+
+// For a request from inside this part that is aimed at another frame or window.
+void MirelPart::requestForTarget(const VURL& url, URLArgs args)
+{
+    const QString name = args.frameName.toLower();
+    if (name == u"_blank") {
+        emit d->m_extension->createNewWindow(url, args);
+        return;
+    }
+    if (name == u"_parent" || name == u"_self")
+        args.frameName.clear();
+    else if (name != u"_top" && recursiveFrameRequest(url, args))
+        return;
+    emit d->m_extension->openURLRequest(url, args);
+}
+
+void MirelPart::followLinkInFrame(ChildFrame* child, const VURL& url, const URLArgs& args)
+{
+    child->m_notifyHost = true;
+    requestObject(child, url, args);
+}
+
+bool MirelPart::openURLInFrame(const VURL& url, const URLArgs& args)
+{
+    ChildFrame* child = frameNamed(args.frameName);
+    if (!child || !child->m_renderPart)
+        return false;
+    // A script would run with the rights of the page in that frame.
+    if (url.protocol() != u"javascript")
+        followLinkInFrame(child, url, args);
+    return true;
+}
+
+bool MirelPart::recursiveFrameRequest(const VURL& url, const URLArgs& args, bool callParent)
+{
+    if (openURLInFrame(url, args))
+        return true;
+    for (const ChildFrame* child : d->m_frames) {
+        if (auto* part = qobject_cast<MirelPart*>(child->m_part); part && part->recursiveFrameRequest(url, args, false))
+            return true;
+    }
+    return callParent && parentPart() && parentPart()->recursiveFrameRequest(url, args, true);
+}
+
+Segmal::PartManager* MirelPart::partManager()
+{
+    QWidget* window = d->m_view ? d->m_view->window() : nullptr;
+    if (!d->m_partManager) {
+        d->m_partManager = new Segmal::PartManager(window, this, "mirel part manager");
+        d->m_partManager->setAllowNestedParts(true);
+        connect(d->m_partManager, &Segmal::PartManager::activePartChanged, this, &MirelPart::slotActiveFrameChanged);
+        connect(d->m_partManager, &Segmal::PartManager::partRemoved, this, [this](Segmal::Part* part) {
+            if (d->m_activeFrame == part)
+                d->m_activeFrame = nullptr;
+        });
+    }
+    return d->m_partManager;
+}
+
+Segmal::ReadOnlyPart* MirelPart::activeFrame() const
+{
+    return qobject_cast<Segmal::ReadOnlyPart*>(d->m_activeFrame);
+}
+
+void MirelPart::slotActiveFrameChanged(Segmal::Part* part)
+{
+    setPanelShadow(std::exchange(d->m_activeFrame, part), QFrame::Sunken);
+    setPanelShadow(part, QFrame::Plain);
+    updateActions();
+    d->m_extension->setExtensionProxy(BrowserExtension::childObject(part));
+}

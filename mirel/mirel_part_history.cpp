@@ -1,0 +1,196 @@
+// The part's entry in its host's history.
+
+#include "mirel/mirel_part_p.h"
+
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/mirel_view.h"
+#include "vylcore/datastream.h"
+
+#include <algorithm>
+
+namespace mirel {
+
+struct PartState {
+    VURL url;
+    qint32 xOffset = 0;
+    qint32 yOffset = 0;
+    qint32 focusLinkNumber = 0;
+    MirelPageCache::Id cacheId = 0;
+    quint32 charset = 0;
+    QStringList documentState;
+    QList<qint32> fontSizes;
+    qint32 fontBase = 0;
+    SecurityInfo security;
+    quint32 frameCount = 0;
+    // One entry for each frame.
+    QStringList frameNames;
+    QStringList frameMimeTypes;
+    QStringList frameComponentNames;
+    QList<VURL> frameURLs;
+    QList<QByteArray> frameStates;
+    QString encoding;
+
+    // The one list of the fields in their stream order, for both directions.
+    template<typename Transfer>
+    void forEachField(Transfer transfer)
+    {
+        const auto transferAll = [&](auto&... fields) { (transfer(fields), ...); };
+        transferAll(url, xOffset, yOffset, focusLinkNumber, cacheId, charset, documentState, fontSizes, fontBase,
+            security.inUse);
+        std::ranges::for_each(security.details, transfer);
+        transferAll(frameCount, frameNames, frameMimeTypes, frameComponentNames, frameURLs, frameStates, encoding);
+    }
+
+    // Never the arguments of an earlier request, which may hold a POST body.
+    Segmal::URLArgs urlArgs() const
+    {
+        Segmal::URLArgs args(false, xOffset, yOffset);
+        args.documentState = documentState;
+        return args;
+    }
+};
+
+} // namespace mirel
+
+using mirel::ChildFrame;
+using mirel::PartState;
+
+void MirelPart::saveState(QDataStream& stream)
+{
+    PartState state;
+    state.url = d->m_doc ? d->m_shownURL : m_url;
+    state.xOffset = d->m_extension->xOffset();
+    state.yOffset = d->m_extension->yOffset();
+    state.focusLinkNumber = focusLinkNumber();
+    state.cacheId = d->m_cacheId;
+    state.charset = quint32(d->m_settings.charset());
+    if (d->m_doc)
+        state.documentState = d->m_doc->state();
+    state.fontSizes = fontSizes();
+    state.fontBase = d->m_fontBase;
+    state.security = d->m_security;
+    state.encoding = d->m_encoding;
+
+    state.frameCount = quint32(d->m_frames.size());
+    for (const ChildFrame* child : d->m_frames) {
+        state.frameNames << child->m_name;
+        state.frameMimeTypes << child->m_mimeType;
+        state.frameComponentNames << child->m_componentName;
+        state.frameURLs << (child->m_part ? child->m_part->url() : VURL());
+        VDataStream frameStream(&state.frameStates.emplace_back());
+        if (Segmal::BrowserExtension* extension = child->extension())
+            extension->saveState(frameStream);
+    }
+    state.forEachField([&](const auto& field) { stream << field; });
+}
+
+void MirelPart::restoreState(QDataStream& stream)
+{
+    const BusyScope busy(this);
+    PartState state;
+    state.forEachField([&](auto& field) { stream >> field; });
+
+    const bool isSamePage = state.cacheId != 0 && state.cacheId == d->m_cacheId;
+    if (!isSamePage || d->m_awaitingData)
+        closeURL();
+    if (!isSamePage) {
+        d->m_cleared = false;
+        clear();
+    }
+
+    d->m_focusLinkNumber = state.focusLinkNumber;
+    d->m_focusRestored = false;
+    d->m_security = state.security;
+    updateSecurityAction();
+    d->m_extension->setURLArgs(state.urlArgs());
+    if (state.fontBase != d->m_fontBase)
+        setFontBaseInternal(state.fontBase, true);
+    setFontSizes(state.fontSizes);
+
+    d->m_complete = false;
+    if (isSamePage)
+        restoreSamePage(state);
+    else
+        restoreOtherPage(state);
+}
+
+void MirelPart::restoreSamePage(const PartState& state)
+{
+    cancelRedirection();
+    setShownURL(state.url);
+    const auto frames = d->m_frames;
+    for (qsizetype index = 0; index < std::min<qsizetype>(std::ssize(frames), state.frameStates.size()); ++index)
+        restoreFrame(frames[index], state, index);
+
+    if (const DOM::Ref document = d->m_doc)
+        document->updateLayout();
+    if (d->m_view)
+        d->m_view->setContentsPos(state.xOffset, state.yOffset);
+    checkCompleted();
+}
+
+// The frames come first, and wait for the new document to ask for them.
+void MirelPart::restoreOtherPage(const PartState& state)
+{
+    if (MirelPageCache::self()->isValid(state.cacheId))
+        restoreURL(state.url, state.cacheId, state.encoding);
+    else if (!state.url.isEmpty())
+        startJob(state.url, state.urlArgs());
+    else
+        return checkCompleted();
+
+    for (qsizetype index = 0; index < state.frameStates.size(); ++index) {
+        if (state.frameURLs[index].isEmpty())
+            continue;
+        const DOM::Ref child = d->m_frames.emplace_back(new ChildFrame);
+        restoreFrame(child, state, index);
+        child->m_preloaded = child->m_part != nullptr;
+    }
+}
+
+void MirelPart::restoreFrame(ChildFrame* child, const PartState& state, qsizetype index)
+{
+    const VURL& url = state.frameURLs[index];
+    if (url.isEmpty())
+        return; // A script made its document.
+    child->abandonProbe();
+    if (!child->m_part || child->m_name != state.frameNames[index]
+        || child->m_mimeType != state.frameMimeTypes[index]) {
+        child->m_name = state.frameNames[index];
+        child->m_componentName = state.frameComponentNames[index];
+        if (!providePart(child, state.frameMimeTypes[index]))
+            return;
+    }
+    child->m_completed = false;
+    if (Segmal::BrowserExtension* extension = child->extension()) {
+        VDataStream frameStream(state.frameStates[index]);
+        extension->restoreState(frameStream);
+    } else {
+        child->m_part->openURL(url);
+    }
+}
+
+// The place of the focused element in the tab order, counted from 1.
+int MirelPart::focusLinkNumber() const
+{
+    if (!d->m_focusRestored)
+        return d->m_focusLinkNumber;
+    int number = 0;
+    for (DOM::ElementImpl* link = d->m_doc ? d->m_doc->focusNode() : nullptr; link; ++number)
+        link = d->m_doc->findNextLink(link, false);
+    return number;
+}
+
+void MirelPart::restoreFocus()
+{
+    if (std::exchange(d->m_focusRestored, true))
+        return;
+    DOM::ElementImpl* link = nullptr;
+    for (int number = 0; number < d->m_focusLinkNumber; ++number) {
+        if (!(link = d->m_doc->findNextLink(link, true)))
+            return;
+    }
+    if (link)
+        d->m_doc->setFocusNode(link);
+}

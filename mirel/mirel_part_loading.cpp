@@ -1,0 +1,489 @@
+// The way of a page from its URL to a complete document.
+
+#include "mirel/mirel_part_p.h"
+
+#include "dropin/nuv/job.h"
+#include "dropin/segmal/historyprovider.h"
+#include "dropin/vglobal.h"
+#include "dropin/vlocale.h"
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/html/htmldocumentimpl.h"
+#include "mirel/html/tokenizer.h"
+#include "mirel/loader/cache.h"
+#include "mirel/loader/loader.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/mirel_factory.h"
+#include "mirel/mirel_run.h"
+#include "mirel/mirel_view.h"
+#include "mirel/oxaproxy.h"
+#include "mirel/rendering/renderobject.h"
+#include "mirel/vjavaappletcontext.h"
+
+#include <QTextCodec>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString metaDataFlag(bool value)
+{
+    return value ? u"TRUE"_s : u"FALSE"_s;
+}
+
+QString captionFor(VURL url)
+{
+    url.setRef({});
+    url.setQuery({});
+    return url.prettyURL();
+}
+
+} // namespace
+
+bool MirelPart::isComplete() const
+{
+    return d->m_complete;
+}
+
+bool MirelPart::isReferenceJump(const VURL& url, const Segmal::URLArgs& args) const
+{
+    return d->m_doc && !d->m_awaitingData && d->m_frames.empty() && !args.doPost() && !args.reload
+        && url.htmlRef() != m_url.htmlRef() && urlcmp(url.url(), m_url.url(), true, true);
+}
+
+bool MirelPart::openURL(const VURL& url)
+{
+    const BusyScope busy(this);
+    const VURL target = url; // The caller's may belong to what is closed here.
+    const Segmal::URLArgs args = d->m_extension->urlArgs();
+    if (isReferenceJump(target, args)) {
+        jumpToReference(target);
+    } else {
+        closeURL();
+        startJob(target, args);
+    }
+    return true;
+}
+
+void MirelPart::jumpToReference(const VURL& url)
+{
+    if (d->m_complete)
+        cancelRedirection();
+    setShownURL(url);
+    emit started(nullptr);
+    if (url.hasHTMLRef())
+        gotoAnchor(url.htmlRef());
+    else if (d->m_view)
+        d->m_view->setContentsPos(0, 0);
+    // A page that is still loading completes in its own time.
+    if (d->m_complete)
+        emit completed();
+}
+
+void MirelPart::setShownURL(const VURL& url)
+{
+    m_url = d->m_shownURL = url;
+    if (d->m_doc)
+        d->m_doc->setURL(url.url());
+}
+
+void MirelPart::startJob(const VURL& url, const Segmal::URLArgs& args)
+{
+    d->m_reloading = args.reload;
+    d->m_job = mirel::startPageJob(url, args, args.reload);
+    d->m_job->addMetaData(u"main_frame_request"_s, metaDataFlag(!parentPart()));
+    d->m_job->addMetaData(u"ssl_was_in_use"_s, metaDataFlag(d->m_security.inUse));
+    d->m_job->addMetaData(u"ssl_activate_warnings"_s, metaDataFlag(true));
+    connect(d->m_job, &Nuv::Job::result, this, &MirelPart::slotFinished);
+    connect(d->m_job, &Nuv::TransferJob::data, this, &MirelPart::slotData);
+    connect(d->m_job, &Nuv::TransferJob::redirection, this, &MirelPart::slotRedirection);
+
+    d->m_scriptStatusBarText.clear();
+    d->m_scriptDefaultStatusBarText.clear();
+    awaitPage(url);
+    emit started(d->m_job);
+}
+
+void MirelPart::restoreURL(const VURL& url, MirelPageCache::Id cacheId, const QString& encoding)
+{
+    MirelPageCache::self()->fetchData(cacheId, this, [=, this](const QByteArray& data) {
+        const BusyScope busy(this);
+        if (d->m_awaitingData) {
+            beginAwaitedPage();
+            d->m_cacheId = cacheId;
+            takeDeclaredEncoding(encoding);
+        }
+        slotRestoreData(data);
+    });
+    awaitPage(url);
+    emit started(nullptr);
+}
+
+// The old document stays until the first data comes.
+void MirelPart::awaitPage(const VURL& url)
+{
+    d->m_complete = false;
+    d->m_awaitingData = true;
+    m_url = d->m_workingURL = mirel::withRootPath(url);
+}
+
+bool MirelPart::closeURL()
+{
+    const BusyScope busy(this);
+    if (const auto job = std::exchange(d->m_job, nullptr))
+        job->kill();
+    cancelUnfinishedCacheEntry();
+    MirelPageCache::self()->cancelFetch(this);
+    d->m_complete = true;
+    d->m_reloading = false;
+
+    if (d->m_parsing)
+        slotFinishedParsing();
+    revertToShownPage();
+    if (d->m_doc)
+        mirel::Cache::loader()->cancelRequests(d->m_doc->docLoader());
+    stopChildren();
+    cancelRedirection();
+    d->m_pendingSubmit.reset();
+    emit nodeActivated(DOM::Node());
+    return true;
+}
+
+void MirelPart::cancelUnfinishedCacheEntry()
+{
+    if (std::exchange(d->m_fillingCacheEntry, false))
+        MirelPageCache::self()->cancelEntry(d->m_cacheId);
+}
+
+// For a load that ends before its first data.
+void MirelPart::revertToShownPage()
+{
+    if (!std::exchange(d->m_awaitingData, false))
+        return;
+    d->m_workingURL = VURL();
+    m_url = d->m_shownURL;
+    if (d->m_cleared)
+        removeChildren(); // They were restored for a document that will not come.
+    emit d->m_extension->setLocationBarURL(m_url.prettyURL());
+}
+
+void MirelPart::clear()
+{
+    if (std::exchange(d->m_cleared, true))
+        return;
+    const BusyScope busy(this);
+    d->m_clearing = true;
+    d->m_parsing = false;
+    if (const DOM::Ref document = d->m_doc) {
+        document->disconnect(this);
+        document->detach(); // Runs the unload handlers.
+        document->close();
+        mirel::Cache::loader()->cancelRequests(document->docLoader());
+    }
+    resetInteraction();
+    if (const auto script = d->m_script)
+        script->clear();
+    if (d->m_view)
+        d->m_view->clear();
+    d->m_doc = nullptr;
+    d->m_decoder.reset();
+    removeChildren();
+    delete d->m_javaContext;
+
+    cancelRedirection();
+    d->m_pendingSubmit.reset();
+    d->m_httpRefresh = false;
+    d->m_shownURL = d->m_baseURL = VURL();
+    d->m_baseTarget.clear();
+    d->m_cacheId = 0;
+    d->m_firstWrite = true;
+    if (!d->m_encodingForced)
+        d->m_encoding.clear();
+    d->m_clearing = false;
+}
+
+void MirelPart::begin(const VURL& url, int xOffset, int yOffset)
+{
+    const BusyScope busy(this);
+    const VURL pageURL = url;
+    clear();
+    if (d->m_destroyWhenIdle || d->m_clearing)
+        return;
+    d->m_cleared = false;
+    d->m_complete = false;
+    d->m_awaitingData = false;
+    d->m_workingURL = VURL();
+
+    Segmal::URLArgs args = d->m_extension->urlArgs();
+    args.xOffset = xOffset;
+    args.yOffset = yOffset;
+    d->m_extension->setURLArgs(args);
+
+    setShownURL(pageURL);
+    if (pageURL.isValid())
+        MirelFactory::vLinks()->insert(pageURL.url());
+    d->m_referrer = mirel::referrerFor(pageURL);
+    if (!pageURL.isEmpty())
+        setBaseURL(VURL::split(pageURL).value(0));
+    takeHostPolicies();
+    d->m_settings.resetCharset();
+    applyFontBase();
+    createDocument(args);
+
+    emit setWindowCaption(pageURL.isEmpty() ? i18n("* Unknown *") : captionFor(d->m_baseURL));
+    emit d->m_extension->enableAction("print", true);
+}
+
+void MirelPart::createDocument(const Segmal::URLArgs& args)
+{
+    if (args.serviceType == u"text/xml")
+        d->m_doc = new DOM::DocumentImpl(d->m_view);
+    else
+        d->m_doc = new DOM::HTMLDocumentImpl(d->m_view);
+    d->m_doc->setURL(m_url.url());
+    if (d->m_view) {
+        d->m_doc->attach(d->m_view);
+        d->m_view->resizeContents(0, 0);
+    }
+    setAutoloadImages(MirelFactory::defaultHTMLSettings()->autoLoadImages());
+    d->m_doc->setRestoreState(args.documentState);
+    d->m_doc->open();
+    connect(d->m_doc, &DOM::DocumentImpl::finishedParsing, this, &MirelPart::slotFinishedParsing);
+    d->m_parsing = true;
+}
+
+void MirelPart::beginAwaitedPage()
+{
+    const Segmal::URLArgs args = d->m_extension->urlArgs();
+    const VURL url = d->m_workingURL;
+    m_url = d->m_shownURL; // For the old document's unload handlers.
+    begin(url, args.xOffset, args.yOffset);
+    if (d->m_doc)
+        d->m_doc->docLoader()->setReloading(d->m_reloading);
+}
+
+void MirelPart::slotData(Nuv::Job* job, const QByteArray& data)
+{
+    const QPointer self(this);
+    const BusyScope busy(this);
+    if (d->m_awaitingData) {
+        beginAwaitedPage();
+        if (!self || job != d->m_job)
+            return;
+        d->m_cacheId = MirelPageCache::self()->createCacheEntry();
+        d->m_fillingCacheEntry = true;
+        readResponseMetaData();
+    }
+    MirelPageCache::self()->addData(d->m_cacheId, data);
+    write(data.constData(), int(data.size()));
+}
+
+void MirelPart::readResponseMetaData()
+{
+    const Nuv::MetaData metaData = d->m_job->metaData();
+    d->m_security.inUse = metaData.value(u"ssl_in_use"_s) == u"TRUE";
+    std::ranges::transform(mirel::SecurityInfo::metaDataKeys, d->m_security.details.begin(),
+        [&](const char* key) { return metaData.value(QString::fromLatin1(key)); });
+    updateSecurityAction();
+
+    takeDeclaredEncoding(metaData.value(u"charset"_s));
+    if (const QString refresh = metaData.value(u"http-refresh"_s); !refresh.isEmpty() && d->m_metaRefreshEnabled)
+        scheduleRefresh(refresh);
+}
+
+void MirelPart::takeDeclaredEncoding(const QString& encoding)
+{
+    if (!d->m_encodingForced)
+        d->m_encoding = encoding;
+}
+
+void MirelPart::slotRestoreData(const QByteArray& data)
+{
+    if (!data.isEmpty())
+        write(data.constData(), int(data.size()));
+    else if (d->m_parsing)
+        end();
+}
+
+void MirelPart::write(const char* data, int length)
+{
+    if (!d->m_doc)
+        return;
+    // The user's choice and the response's both win over a META tag; the default does not.
+    if (!d->m_decoder) {
+        d->m_decoder = std::make_unique<mirel::Decoder>();
+        if (!d->m_decoder->setEncoding(d->m_encoding.toLatin1(), true))
+            d->m_decoder->setEncoding(d->m_settings.encoding().toLatin1());
+    }
+    writeDecoded(d->m_decoder->decode(length < 0 ? QByteArrayView(data) : QByteArrayView(data, length)));
+}
+
+void MirelPart::writeDecoded(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (std::exchange(d->m_firstWrite, false)) {
+        d->m_doc->determineParseMode(text);
+        if (d->m_decoder->visuallyOrdered())
+            d->m_doc->setVisuallyOrdered();
+        const QString encoding = QString::fromLatin1(d->m_decoder->codec()->name());
+        d->m_settings.setCharset(VGlobal::charsets()->charsetForEncoding(encoding));
+        d->m_settings.setScript(VGlobal::charsets()->charsetForEncoding(encoding, true));
+        applyFontBase();
+        d->m_doc->applyChanges(true, true);
+    }
+    MirelPart::write(text);
+}
+
+void MirelPart::write(const QString& text)
+{
+    const DOM::Ref document = d->m_doc;
+    if (!document || text.isNull())
+        return;
+    const BusyScope busy(this);
+    if (std::exchange(d->m_firstWrite, false))
+        document->setParseMode(DOM::DocumentImpl::ParseMode::Strict);
+    if (mirel::Tokenizer* tokenizer = document->tokenizer())
+        tokenizer->write(text, true);
+}
+
+void MirelPart::end()
+{
+    const DOM::Ref document = d->m_doc;
+    if (!document)
+        return;
+    const BusyScope busy(this);
+    if (d->m_decoder)
+        writeDecoded(d->m_decoder->flush());
+    document->finishParsing();
+}
+
+void MirelPart::slotFinished(Nuv::Job* job)
+{
+    const QPointer self(this);
+    const BusyScope busy(this);
+    d->m_job = nullptr;
+    if (job->error())
+        cancelUnfinishedCacheEntry();
+    else if (std::exchange(d->m_fillingCacheEntry, false))
+        finishCacheEntries();
+    revertToShownPage();
+
+    if (job->error())
+        emit canceled(job->errorString());
+    if (self && d->m_parsing && !d->m_awaitingData)
+        end();
+    if (self)
+        checkCompleted();
+    // Last, since anything can happen while the dialog is open.
+    if (job->error())
+        job->showErrorDialog(nullptr);
+}
+
+void MirelPart::finishCacheEntries()
+{
+    MirelPageCache::self()->endData(d->m_cacheId);
+    const int expireDate = d->m_doc ? d->m_doc->docLoader()->expireDate() : 0;
+    if (expireDate != 0 && m_url.protocol().startsWith(u"http"))
+        Nuv::http_update_cache(m_url, false, expireDate);
+}
+
+void MirelPart::slotFinishedParsing()
+{
+    const BusyScope busy(this);
+    d->m_parsing = false;
+    const DOM::Ref document = d->m_doc;
+    disconnect(document, &DOM::DocumentImpl::finishedParsing, this, &MirelPart::slotFinishedParsing);
+    document->close();
+    if (d->m_view)
+        d->m_view->restoreScrollBar();
+    if (d->m_shownURL.hasHTMLRef())
+        gotoAnchor(d->m_shownURL.htmlRef());
+    checkCompleted();
+}
+
+void MirelPart::slotLoaderRequestDone(mirel::DocLoader* docLoader, mirel::CachedObject*)
+{
+    if (d->m_doc && docLoader == d->m_doc->docLoader())
+        checkCompleted();
+}
+
+bool MirelPart::isWaitingForAnything() const
+{
+    return d->m_job || d->m_awaitingData || d->m_parsing
+        || !std::ranges::all_of(d->m_frames, [](const auto& child) { return child->m_completed; })
+        || (d->m_doc && mirel::Cache::loader()->numRequests(d->m_doc->docLoader()) > 0);
+}
+
+void MirelPart::checkCompleted()
+{
+    const QPointer self(this);
+    const BusyScope busy(this);
+    if (d->m_doc && !d->m_parsing && !d->m_awaitingData)
+        restoreFocus();
+    if (d->m_complete || isWaitingForAnything())
+        return;
+    // Pending styles can ask for images and frames.
+    if (const DOM::Ref document = d->m_doc)
+        document->updateRendering();
+    if (!self || d->m_complete || isWaitingForAnything())
+        return;
+
+    d->m_complete = true;
+    if (!parentPart()) {
+        emit setStatusBarText(i18n("Done."));
+        announceShortcutIcon();
+    }
+    restoreScrollPosition();
+    if (d->m_redirectURL.isEmpty()) {
+        submitFormAgain();
+        emit completed();
+    } else {
+        startRedirectionTimer();
+        emit completed(true);
+    }
+    if (self)
+        emit setStatusBarText(i18n("Loading complete"));
+}
+
+void MirelPart::announceShortcutIcon()
+{
+    for (DOM::NodeImpl* node = docImpl(); node; node = node->traverseNextNode()) {
+        if (!node->hasTag(DOM::TagId::Link))
+            continue;
+        const auto* link = static_cast<DOM::ElementImpl*>(node);
+        if (!link->getAttribute(DOM::AttrId::Rel).equalsIgnoringCase("shortcut icon"_L1))
+            continue;
+        if (const VURL icon(d->m_baseURL, link->getAttribute(DOM::AttrId::Href).string()); !icon.isEmpty()) {
+            emit d->m_extension->setIconURL(icon);
+            return;
+        }
+    }
+}
+
+// Unless the user has scrolled meanwhile.
+void MirelPart::restoreScrollPosition()
+{
+    const Segmal::URLArgs args = d->m_extension->urlArgs();
+    const DOM::Ref document = d->m_doc;
+    if (!document || (args.xOffset == 0 && args.yOffset == 0) || m_url.hasHTMLRef())
+        return;
+    document->updateLayout();
+    if (d->m_view && d->m_view->contentsY() == 0)
+        d->m_view->setContentsPos(args.xOffset, args.yOffset);
+}
+
+void MirelPart::slotDebugDOMTree()
+{
+    if (d->m_doc)
+        d->m_doc->printTree();
+}
+
+void MirelPart::slotDebugRenderTree()
+{
+    if (const DOM::Ref document = d->m_doc; document && document->renderer()) {
+        document->updateLayout();
+        document->renderer()->printTree();
+    }
+}

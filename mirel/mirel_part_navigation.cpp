@@ -1,0 +1,319 @@
+// Where a page points and goes: base URL, anchors, redirections, form submission, and the guard on local files.
+
+#include "mirel/mirel_part_p.h"
+
+#include "dropin/gui/vmessagebox.h"
+#include "dropin/vglobal.h"
+#include "dropin/vlocale.h"
+#include "mirel/css/cssstyleselector.h"
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/html/htmlcollectionimpl.h"
+#include "mirel/html/tokenizer.h"
+#include "mirel/loader/cache.h"
+#include "mirel/loader/cachedtext.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/mirel_view.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace mirel {
+
+QString splitUrlTarget(const QString& url, QString* target)
+{
+    // Split as text: a frame's name need not be a host name.
+    constexpr QStringView prefix = u"target://";
+    constexpr QStringView separator = u"/#";
+    const qsizetype nameEnd = url.startsWith(prefix) ? url.indexOf(separator, prefix.size()) : -1;
+    if (nameEnd < 0)
+        return url;
+    if (target)
+        *target = url.sliced(prefix.size(), nameEnd - prefix.size());
+    return url.sliced(nameEnd + separator.size());
+}
+
+QString scriptOfUrl(const QString& url)
+{
+    constexpr QStringView scheme = u"javascript:";
+    if (!url.startsWith(scheme, Qt::CaseInsensitive))
+        return {};
+    return url.size() == scheme.size() ? u""_s : url.sliced(scheme.size());
+}
+
+VURL withRootPath(VURL url)
+{
+    if (url.protocol().startsWith(u"http") && url.hasHost() && !url.hasPath())
+        url.setPath(u"/"_s);
+    return url;
+}
+
+// Waits for the user style sheet and installs it. It goes when it is done, or with its part.
+class PartStyleSheetLoader final : public QObject, public CachedObjectClient {
+public:
+    static void start(MirelPart* part, const VURL& url)
+    {
+        if (CachedObject* sheet = Cache::requestStyleSheet(nullptr, url.url(), {}))
+            sheet->ref(new PartStyleSheetLoader(part, sheet));
+    }
+
+    ~PartStyleSheetLoader() override { m_sheet->deref(this); }
+
+private:
+    PartStyleSheetLoader(MirelPart* part, CachedObject* sheet)
+        : QObject(part)
+        , m_part(part)
+        , m_sheet(sheet)
+    {
+    }
+
+    void setStyleSheet(const DOM::DOMString&, const DOM::DOMString& text) override
+    {
+        const Ref document(m_part->xmlDocImpl());
+        CSSStyleSelector::setUserStyle(text);
+        delete this;
+        if (document)
+            document->applyChanges(true, true);
+    }
+
+    MirelPart* m_part;
+    CachedObject* m_sheet;
+};
+
+} // namespace mirel
+
+namespace {
+
+constexpr int anchorMargin = 50;
+constexpr int maxRedirectSeconds = std::numeric_limits<int>::max() / 1000;
+
+bool isLocalProtocol(const QString& protocol)
+{
+    return protocol == u"file" || protocol == u"cgi";
+}
+
+} // namespace
+
+VURL MirelPart::baseURL() const
+{
+    return d->m_baseURL.isEmpty() ? m_url : d->m_baseURL;
+}
+
+void MirelPart::setBaseURL(const VURL& url)
+{
+    d->m_baseURL = mirel::withRootPath(url);
+}
+
+QString MirelPart::baseTarget() const
+{
+    return d->m_baseTarget;
+}
+
+void MirelPart::setBaseTarget(const QString& target)
+{
+    d->m_baseTarget = target;
+}
+
+VURL MirelPart::completeURL(const QString& url, const QString&) const
+{
+    return url.isEmpty() ? m_url : VURL(baseURL(), url);
+}
+
+bool MirelPart::gotoAnchor(const QString& name)
+{
+    const DOM::Ref document = d->m_doc;
+    if (!document)
+        return false;
+    const BusyScope busy(this);
+    document->updateLayout();
+    const auto anchors = DOM::makeRef<DOM::HTMLCollectionImpl>(document, DOM::HTMLCollectionImpl::Kind::Anchors);
+    const auto* anchor = static_cast<DOM::ElementImpl*>(anchors->namedItem(name));
+    if (!anchor)
+        return false;
+    int x = 0;
+    int y = 0;
+    anchor->getUpperLeftCorner(x, y);
+    if (d->m_view)
+        d->m_view->setContentsPos(x - anchorMargin, y - anchorMargin);
+    return true;
+}
+
+QString MirelPart::encoding() const
+{
+    if (d->m_encodingForced && !d->m_encoding.isEmpty())
+        return d->m_encoding;
+    if (d->m_decoder && !d->m_decoder->encoding().isEmpty())
+        return QString::fromLatin1(d->m_decoder->encoding());
+    return d->m_settings.encoding();
+}
+
+bool MirelPart::setEncoding(const QString& name, bool override)
+{
+    d->m_encoding = name;
+    d->m_encodingForced = override;
+    if (const VURL url = m_url; !url.isEmpty()) {
+        closeURL();
+        d->m_extension->setURLArgs({});
+        startJob(url, {});
+    }
+    return true;
+}
+
+bool MirelPart::setCharset(const QString& name, bool override)
+{
+    d->m_settings.setDefaultCharset(VGlobal::charsets()->charsetForEncoding(name), override);
+    applyFontBase();
+    return true;
+}
+
+void MirelPart::setUserStyleSheet(const VURL& url)
+{
+    mirel::PartStyleSheetLoader::start(this, url);
+}
+
+void MirelPart::setUserStyleSheet(const QString& styleSheet)
+{
+    mirel::CSSStyleSelector::setUserStyle(styleSheet);
+}
+
+// Reads "5", "5; URL=next.html" or "5,next.html".
+void MirelPart::scheduleRefresh(const QString& header)
+{
+    static const QRegularExpression syntax(
+        uR"(^\s*(\d+)[^;,]*(?:[;,] *(?:url[ =]*)?(.*))?)"_s, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = syntax.match(header);
+    if (!match.hasMatch())
+        return;
+    const double seconds = std::min<double>(match.captured(1).toDouble(), maxRedirectSeconds);
+    scheduleRedirection(int(seconds), completeURL(match.captured(2)).url());
+    d->m_httpRefresh = true;
+}
+
+void MirelPart::scheduleRedirection(int delaySeconds, const QString& url)
+{
+    delaySeconds = std::clamp(delaySeconds, 0, maxRedirectSeconds);
+    if (!d->m_redirectURL.isEmpty() && delaySeconds >= d->m_redirectDelay)
+        return;
+    d->m_redirectDelay = delaySeconds;
+    d->m_redirectURL = url;
+    if (d->m_complete)
+        startRedirectionTimer();
+}
+
+void MirelPart::startRedirectionTimer()
+{
+    d->m_redirectionTimer.start(std::chrono::seconds(d->m_redirectDelay));
+}
+
+void MirelPart::cancelRedirection()
+{
+    d->m_redirectionTimer.stop();
+    d->m_redirectURL.clear();
+}
+
+void MirelPart::slotRedirect()
+{
+    QString target;
+    const QString url = mirel::splitUrlTarget(std::exchange(d->m_redirectURL, {}), &target);
+    Segmal::URLArgs args;
+    args.setLockHistory(true);
+    urlSelected(url, Qt::NoButton, {}, target, args);
+}
+
+void MirelPart::slotRedirection(Nuv::Job*, const VURL& url)
+{
+    d->m_workingURL = mirel::withRootPath(url);
+    emit d->m_extension->setLocationBarURL(url.prettyURL());
+}
+
+void MirelPart::submitForm(const char* action, const QString& url, const QByteArray& formData, const QString& target,
+    const QString& contentType, const QString& boundary)
+{
+    MirelPartPrivate::OpenRequest request { completeURL(url), {} };
+    if (request.url.isMalformed())
+        return;
+    if (const QString script = mirel::scriptOfUrl(request.url.url()); !script.isNull()) {
+        executeScript(VURL::decode_string(script));
+        return;
+    }
+    const QString question = i18n("<qt>The form will be submitted to <BR><B>%1</B><BR>on your local filesystem.<BR>"
+                                  "Do you want to submit the form?");
+    if (!checkLinkSecurity(request.url, question, i18n("Submit")))
+        return;
+
+    Segmal::URLArgs& args = request.args;
+    args.frameName = target.isEmpty() ? d->m_baseTarget : target;
+    if (!d->m_referrer.isEmpty())
+        args.metaData().insert(u"referrer"_s, d->m_referrer);
+    if (qstrcmp(action, "get") == 0) {
+        request.url.setQuery(QString::fromLatin1(formData));
+    } else {
+        const QString urlEncoded = u"application/x-www-form-urlencoded"_s;
+        const bool isUrlEncoded = contentType.isNull() || contentType == urlEncoded;
+        args.setContentType(
+            "Content-Type: "_L1 + (isUrlEncoded ? urlEncoded : contentType + "; boundary="_L1 + boundary));
+        args.setDoPost(true);
+        args.postData = formData;
+    }
+
+    if (!d->m_parsing)
+        emit d->m_extension->openURLRequest(request.url, args);
+    else if (!d->m_pendingSubmit)
+        d->m_pendingSubmit = request;
+}
+
+void MirelPart::submitFormAgain()
+{
+    if (const auto request = std::exchange(d->m_pendingSubmit, std::nullopt))
+        emit d->m_extension->openURLRequest(request->url, request->args);
+}
+
+VURL MirelPart::originURL() const
+{
+    const VURL& own = d->m_shownURL;
+    const bool hasOwnOrigin = own.isValid() && own.protocol() != u"javascript" && own.protocol() != u"about";
+    return hasOwnOrigin ? own : d->m_creatorURL;
+}
+
+void MirelPart::setCreator(const MirelPart& creator)
+{
+    d->m_creatorURL = creator.originURL();
+    takeHostPolicies();
+}
+
+bool MirelPart::isRemotePage() const
+{
+    const VURL origin = originURL();
+    return origin.isValid() && !isLocalProtocol(origin.protocol()) && origin.protocol() != u"man";
+}
+
+bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, const QString& buttonText)
+{
+    if (!isLocalProtocol(link.protocol()) || !isRemotePage())
+        return true;
+
+    const bool ask = !message.isEmpty();
+    const QString text
+        = ask ? message : i18n("<qt>This untrusted page contains a link<BR><B>%1</B><BR>to your local file system.");
+    VMessageBox::Box box;
+    box.text = text.arg(link.url().toHtmlEscaped());
+    box.format = Qt::RichText;
+    box.caption = ask ? i18n("Security Warning") : i18n("Security Alert");
+    box.yesLabel = buttonText;
+    box.okOnly = !ask;
+
+    const QPointer self(this);
+    const BusyScope busy(this);
+    const DOM::Ref document = d->m_doc;
+    const auto holdParser = [&](bool hold) {
+        if (document && document->tokenizer())
+            document->tokenizer()->setOnHold(hold);
+    };
+    holdParser(true);
+    const bool allowed = VMessageBox::show(box) == VMessageBox::Yes && ask;
+    holdParser(false);
+    // The answer counts only for the page that asked.
+    return allowed && self && d->m_doc == document;
+}
