@@ -45,6 +45,8 @@ public:
 private:
     PropList ownEnumerableNames() const override;
     void addElement(uint32_t index, Value value);
+    void putLength(double number);
+    void removeSparseElementsFrom(uint32_t first);
     bool belongsInVector(uint32_t index) const;
     bool extendVector(size_t size);
     void noteCreation(uint32_t index);

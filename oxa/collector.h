@@ -49,6 +49,7 @@ public:
 
     static void collect();
     static bool isDue();
+    static bool isExhausted();
     // Collects, and raises "Out of memory" when too much has survived.
     static void collectForScript();
 
@@ -57,9 +58,9 @@ public:
     // For mark(): memory that the cell owns beside itself.
     static void countLiveBytes(size_t bytes);
 
-    // Announces memory that is about to be taken for a script. When it is too much, raises "Out of memory" and gives
-    // false.
-    static bool admit(size_t bytes);
+    // Asked before memory is taken for a script. When it is too much, these raise "Out of memory" and give false.
+    static bool hasRoomFor(size_t bytes);
+    static bool admit(size_t bytes); // Also counts it towards the next collection.
 
     // The marker is called in every collection, and passes further roots to mark().
     static void addRootMarker(void (*marker)());

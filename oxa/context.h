@@ -87,6 +87,7 @@ public:
     LabelStack& seenLabels() { return m_seenLabels; }
 
 private:
+    OxaO runEval(const ProgramNode& program, Scope* scopeChain, Imp* variableObject) const;
     void mark() const;
 
     static inline Context* s_current = nullptr;

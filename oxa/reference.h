@@ -4,11 +4,21 @@
 #include "oxa/object.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Oxa {
 
 // Reading from a primitive goes to its prototype without wrapping it. Undefined and null raise a TypeError.
 Value getProperty(Value base, const Identifier& name);
+
+// The index that a number stands for, if any.
+inline std::optional<uint32_t> toArrayIndex(Value key)
+{
+    const double number = key.asNumber(); // NaN for every other type.
+    if (number >= 0 && number <= Identifier::maxArrayIndex && uint32_t(number) == number)
+        return uint32_t(number);
+    return std::nullopt;
+}
 
 class Reference {
 public:

@@ -19,6 +19,7 @@ struct SyntaxTree : std::enable_shared_from_this<SyntaxTree> {
 struct FuncDeclNode {
     Identifier name;
     const FunctionBodyNode* body;
+    int slot; // Negative in a program.
 };
 
 // A function's code, and the slot of each of its parameters, variables and inner functions.

@@ -49,6 +49,15 @@ public:
 protected:
     virtual Value compute(Context& context) const = 0;
 
+    // The last step of an assignment. Both give the value.
+    Value store(const Reference& target, const OxaO& value) const;
+    static Value storeLocal(Context& context, int slot, Value value)
+    {
+        if (!hadException())
+            context.local(slot) = value;
+        return value;
+    }
+
     int m_localSlot = -1;
 };
 
@@ -67,6 +76,13 @@ protected:
 using NodeList = std::vector<Node*>;
 using StatementList = std::vector<StatementNode*>;
 
-Compl executeAll(const StatementList& statements, Context& context);
+inline Compl executeAll(const StatementList& statements, Context& context)
+{
+    for (const StatementNode* statement : statements) {
+        if (const Compl completion = statement->execute(context); completion != Normal)
+            return completion;
+    }
+    return Normal;
+}
 
 } // namespace Oxa
