@@ -4,9 +4,13 @@
 
 #include "mirel/rendering/renderbox.h"
 
+#include <memory>
 #include <vector>
 
 namespace mirel {
+
+struct FloatReach;
+struct SpecialObjects;
 
 class RenderFlow : public RenderBox {
 public:
@@ -19,24 +23,36 @@ public:
     bool childrenInline() const override { return m_childrenInline; }
 
     void setStyle(RenderStyle* style) override;
+    // Where blocks and inline content meet, the latter goes into anonymous blocks. Those go when they become empty.
     void insertChild(RenderObject* newChild, RenderObject* beforeChild) override;
+    void removeChild(RenderObject* oldChild) override;
     void close() override;
 
+    // A fixed width counts, except in a cell or a table.
     void calcMinMaxWidth() override;
+    // Keeps the content as it is if the flow is layouted() and has the width that it had last time.
     void layout() override;
     int lowestPosition() const override;
     int rightmostPosition() const override;
     bool containsPoint(int x, int y, int tx, int ty) const override;
 
+    // The leaves of the inline content: texts that have characters, replaced boxes, floats and positioned boxes.
+    RenderObject* first() const;
+    RenderObject* next(const RenderObject* current) const;
+
     // (tx, ty) already includes the relative offset.
     void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
     void printTree(int indent = 0) const override;
 
-    // Special objects. A renderer that leaves the tree tells only its ancestors, while a float also has entries in the
-    // flows that it overhangs: so entries hold a WeakPtr, and those that have become null are passed over.
-    bool containsSpecial() const override;
-    bool hasOverhangingFloats() const override;
+    // Special objects.
+    bool containsSpecial() const override { return m_special != nullptr; }
+    bool hasOverhangingFloats() const override { return floatBottom() > m_height; }
     void removeSpecialObject(RenderObject* object);
+    // Has a positioned box laid out and painted by its containing block.
+    static void insertPositioned(RenderObject* box);
+    // The edges of the content; on the first line, with the indent.
+    int leftOffset() const;
+    int rightOffset() const;
     // The room between the floats at the height `y`; at least 0.
     virtual int lineWidth(int y) const;
     int leftOffset(int y) const;
@@ -44,14 +60,68 @@ public:
     int floatBottom() const;
 
 protected:
+    // From here on the flow stacks its children, and an inline flow is a block.
+    void makeChildrenNonInline();
+
+    // The children in the normal flow and measureSpecialObjects().
     Extent measureContents() override;
+    // Must have run since the last layout for printSpecialObjects() to paint anything.
+    Extent measureSpecialObjects();
     void layoutSpecialObjects();
     void printSpecialObjects(QPainter* p, int x, int y, int w, int h, int tx, int ty);
     // Those whose containing block this flow is, in painting order.
     std::vector<RenderObject*> ownSpecialObjects() const;
 
 private:
+    friend class LineLayout;
+
+    struct Room {
+        int left;
+        int right;
+        int bottom = maxCoordinate; // Where the first of the floats at this height ends.
+    };
+    struct MarginState;
+
+    // The tree.
+    void insertDirectly(RenderObject* newChild, RenderObject* beforeChild);
+    void insertIntoLines(RenderObject* newChild, RenderObject* beforeChild);
+    RenderObject* splitAnonymousBlock(RenderObject* block, RenderObject* at);
+    bool isBlockLevel(const RenderObject* child) const;
+
+    // Widths.
+    void calcBlockMinMaxWidth();
+    void calcInlineMinMaxWidth();
+
+    // Layout.
+    bool hasNoRoom() const { return m_layoutWidth <= 0 && !isPositioned() && !isInlineContent(); }
+    void layoutContent();
+    void layoutInlineChildren();
+    void layoutBlockChildren(int formerFloatBottom);
+    void layoutFloatingChild(RenderObject* child, const MarginState& margin);
+    void layoutStackedChild(RenderObject* child, MarginState& margin);
+    int xForChild(const RenderObject* child) const;
+    int rightmostEdge() const;
+    int firstLineIndent() const;
+
+    // Floats.
+    SpecialObjects& specialObjects();
+    const RenderFlow* flowWithOuterFloats() const;
+    void clearFloats(const RenderFlow* outer);
+    void insertFloat(RenderObject* box);
+    void positionNewFloats();
+    void placeFloat(RenderObject* box);
+    void addOverHangingFloats(const RenderFlow* child);
+    void moveBelowFloats(EClear sides);
+    FloatReach floatReach() const;
+    Room narrowedByFloats(Room room, int y) const;
+    Room lineRoom(int y) const;
+
+    std::unique_ptr<SpecialObjects> m_special;
+    // As of the last layout of the content: the flow's width, and its height before the style had its say.
+    int m_layoutWidth = -maxCoordinate - 1;
+    int m_naturalHeight = 0;
     bool m_childrenInline = true;
+    bool m_firstLine = false;
 };
 
 } // namespace mirel

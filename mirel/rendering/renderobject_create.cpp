@@ -3,6 +3,8 @@
 
 #include "mirel/dom-core/nodeimpl.h"
 #include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/renderhr.h"
+#include "mirel/rendering/renderlistitem.h"
 
 namespace mirel {
 
@@ -20,6 +22,8 @@ constexpr struct {
 } rendererClasses[] = {
     { EDisplay::Inline, create<RenderFlow> },
     { EDisplay::Block, create<RenderFlow> },
+    { EDisplay::ListItem, create<RenderListItem> },
+    { EDisplay::WandRuler, create<RenderHR> },
 };
 
 } // namespace

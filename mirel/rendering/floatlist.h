@@ -1,0 +1,71 @@
+// The margin boxes of the floats placed in one flow, indexed by height.
+#pragma once
+
+#include "mirel/rendering/paintindex.h"
+#include "mirel/rendering/styletypes.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace mirel {
+
+struct FloatBox {
+    EFloat side;
+    int left;
+    int right;
+    Extent rows;
+
+    FloatBox moved(int dx, int dy) const;
+};
+
+// How far down the floats of a flow go, those that reach into it from outside included.
+struct FloatReach {
+    int leftBottom = 0;
+    int rightBottom = 0;
+    int lowestTop = -maxCoordinate; // No later float may be placed higher.
+
+    int bottom() const { return std::max(leftBottom, rightBottom); }
+    FloatReach moved(int dy) const;
+};
+
+class FloatList {
+public:
+    // Empties the list; `outside` is the reach of the floats that other flows keep.
+    void reset(FloatReach outside = {});
+    void add(const FloatBox& box);
+    const FloatReach& reach() const { return m_reach; }
+
+    // Calls `visit` for each box that meets the band. The cost does not grow with the number of the others.
+    template<typename Visitor>
+    void forEachIn(Extent band, Visitor visit) const
+    {
+        visitGroup(m_levels.size(), 0, band, visit);
+    }
+
+private:
+    static constexpr size_t groupSize = 16;
+
+    size_t countAt(size_t level) const { return level == 0 ? m_boxes.size() : m_levels[level - 1].size(); }
+    Extent rowsAt(size_t level, size_t i) const { return level == 0 ? m_boxes[i].rows : m_levels[level - 1][i]; }
+    void addLevel();
+
+    template<typename Visitor>
+    void visitGroup(size_t level, size_t first, Extent band, Visitor& visit) const
+    {
+        for (size_t i = first; i < std::min(first + groupSize, countAt(level)); ++i) {
+            if (!rowsAt(level, i).meets(band))
+                continue;
+            if (level == 0)
+                visit(m_boxes[i]);
+            else
+                visitGroup(level - 1, i * groupSize, band, visit);
+        }
+    }
+
+    // The boxes are level 0. An entry of a higher level unites the rows of a group below; the top level is one group.
+    std::vector<FloatBox> m_boxes;
+    std::vector<std::vector<Extent>> m_levels;
+    FloatReach m_reach;
+};
+
+} // namespace mirel

@@ -1,0 +1,21 @@
+// Where a line of text may be broken.
+#pragma once
+
+#include <QChar>
+
+namespace mirel {
+
+// Whether a line may end before the character at `pos`: at a space or a line feed, and before any character of the
+// scripts that are written without spaces. Never inside a surrogate pair.
+inline bool isBreakable(const QChar* text, int pos)
+{
+    const char16_t c = text[pos].unicode();
+    if (c < 0x100)
+        return c == u' ' || c == u'\n';
+    const bool thai = c >= 0x0e00 && c <= 0x0e7f;
+    const bool hangulJamo = c >= 0x1100 && c <= 0x11ff;
+    const bool eastAsian = c >= 0x2e00 && c <= 0xfaff;
+    return thai || hangulJamo || (eastAsian && !QChar::isLowSurrogate(c));
+}
+
+} // namespace mirel

@@ -1,0 +1,354 @@
+#include "mirel/rendering/linelayout.h"
+
+#include "mirel/rendering/textmetrics.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace mirel {
+
+namespace {
+
+// In pixels: by how much the end of a leaf may overflow the line.
+constexpr int leafTolerance = 1;
+// Words longer than this are measured piece by piece, and only until they are known not to fit.
+constexpr int measuringStep = 256;
+
+int outerWidth(const RenderObject* box)
+{
+    return saturate(box->width() + box->marginLeft() + box->marginRight());
+}
+
+bool atForcedBreak(const BidiIterator& position)
+{
+    return position.text() && position.text()->isForcedBreak(position.position());
+}
+
+bool atDroppableSpace(const BidiIterator& position)
+{
+    return position.text() && position.text()->isDroppableSpace(position.position());
+}
+
+// What a run needs of the line box.
+struct RunBox {
+    int height;
+    int baseline;
+    VerticalPosition position;
+};
+
+RunBox boxOf(const RenderObject* leaf, bool firstLine)
+{
+    if (!leaf->isText())
+        return { leaf->lineHeight(), leaf->baselinePosition(), leaf->verticalPositionHint() };
+    const auto* text = static_cast<const RenderText*>(leaf);
+    return { text->lineHeight(firstLine), text->metrics(firstLine).ascent(), text->verticalPositionHint() };
+}
+
+} // namespace
+
+BidiIterator::BidiIterator(const RenderFlow* flow, RenderObject* object)
+    : m_flow(flow)
+    , m_object(object)
+    , m_position(text() ? text()->start() : 0)
+{
+}
+
+BidiIterator::BidiIterator(const RenderFlow* flow, RenderText* text, int position)
+    : m_flow(flow)
+    , m_object(text)
+    , m_position(position)
+{
+}
+
+RenderText* BidiIterator::text() const
+{
+    return m_object && m_object->isText() && !m_object->isBR() ? static_cast<RenderText*>(m_object) : nullptr;
+}
+
+BidiIterator& BidiIterator::operator++()
+{
+    if (text()) {
+        m_position = text()->nextCharacter(m_position);
+        if (m_position < m_object->length())
+            return *this;
+    }
+    return *this = nextLeaf();
+}
+
+void RenderFlow::layoutInlineChildren()
+{
+    if (firstChild())
+        LineLayout(*this).run();
+}
+
+void LineLayout::run()
+{
+    prepareLeaves();
+    m_flow.m_firstLine = true;
+    for (BidiIterator start = skipToContent({ &m_flow, m_flow.first() }); !start.atEnd();) {
+        const BidiIterator end = findNextLineBreak(start);
+        bidiReorderLine(start, end);
+        m_flow.m_firstLine = false;
+        start = skipToContent(newLine(end));
+    }
+    m_flow.m_firstLine = false;
+    m_flow.positionNewFloats();
+    for (RenderFlow* element : std::as_const(m_inlineContainingBlocks))
+        element->layoutSpecialObjects();
+}
+
+void LineLayout::prepareLeaves()
+{
+    const bool rightToLeft = m_flow.style()->direction() == EDirection::Rtl;
+    bool mixed = rightToLeft;
+    for (RenderObject* leaf = m_flow.first(); leaf; leaf = m_flow.next(leaf)) {
+        if (leaf->isText()) {
+            auto* text = static_cast<RenderText*>(leaf);
+            text->deleteSlaves();
+            mixed |= text->hasBidiText();
+        } else if (leaf->isPositioned()) {
+            RenderFlow::insertPositioned(leaf);
+            if (RenderObject* block = leaf->containingBlock(); block->isInlineContent() && block->isFlow())
+                m_inlineContainingBlocks.insert(static_cast<RenderFlow*>(block));
+        } else if (!leaf->isFloating()) {
+            leaf->layout();
+        }
+    }
+    if (mixed && !m_flow.style()->visuallyOrdered())
+        m_bidi.emplace(rightToLeft);
+}
+
+// Passes what does not open a line: the line feed that ended the last one, spaces, and boxes outside the flow.
+BidiIterator LineLayout::skipToContent(BidiIterator position)
+{
+    if (atForcedBreak(position))
+        ++position;
+    for (; !position.atEnd(); ++position) {
+        if (position.object()->isFloating())
+            meetFloat(position.object(), 0);
+        else if (!position.object()->isPositioned() && !atDroppableSpace(position))
+            break;
+    }
+    return position;
+}
+
+// Places the floats that had to wait, and consumes the break element that ends the line, if any.
+BidiIterator LineLayout::newLine(BidiIterator end)
+{
+    m_flow.positionNewFloats();
+
+    // A space that did not fit must not give the break after it a line of its own.
+    BidiIterator following = end;
+    while (atDroppableSpace(following))
+        ++following;
+    if (!following.atBreakElement())
+        return end;
+    m_flow.moveBelowFloats(following.object()->style()->clear());
+    return following.nextLeaf();
+}
+
+// The search can pass a float and then end the line before it, so that the next line meets it again.
+void LineLayout::meetFloat(RenderObject* box, int64_t usedWidth)
+{
+    if (m_floatsMet.contains(box))
+        return;
+    m_floatsMet.insert(box);
+    m_flow.insertFloat(box);
+    if (usedWidth + outerWidth(box) <= m_flow.lineWidth(m_flow.height()))
+        m_flow.positionNewFloats();
+}
+
+// The result equals `start` only for a line that is empty but for its forced break.
+BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
+{
+    Line line { start, start, m_flow.lineWidth(m_flow.height()) };
+    for (BidiIterator position = start;; position = position.nextLeaf()) {
+        RenderObject* leaf = position.object();
+        if (!leaf || leaf->isBR())
+            return line.fits() || line.end == start ? position : line.end;
+
+        if (leaf->isFloating()) {
+            meetFloat(leaf, line.committed + line.pending);
+            line.available = m_flow.lineWidth(m_flow.height());
+        } else if (RenderText* text = position.text()) {
+            if (const std::optional<BidiIterator> end = addWords(line, text, position.position()))
+                return *end;
+        } else if (!leaf->isPositioned()) {
+            line.pending += outerWidth(leaf);
+        }
+
+        if (makeRoom(line, leafTolerance))
+            continue;
+        if (line.committed > 0)
+            return line.end;
+        return position == start ? position.nextLeaf() : position;
+    }
+}
+
+// Returns the end of the line if that lies before the text's last word.
+std::optional<BidiIterator> LineLayout::addWords(Line& line, RenderText* text, int from)
+{
+    const int length = text->length();
+    int wordStart = from;
+    for (int pos = nextBreak(text, from); pos < length; pos = nextBreak(text, pos + 1)) {
+        line.pending += wordWidth(text, wordStart, pos);
+        if (!makeRoom(line))
+            return line.end != line.start ? line.end : breakOverlongWord(line, text, pos);
+        line.end = { &m_flow, text, pos };
+        if (text->isForcedBreak(pos))
+            return line.end;
+        line.committed += std::exchange(line.pending, 0);
+        wordStart = pos;
+    }
+    line.pending += wordWidth(text, wordStart, length);
+    return std::nullopt;
+}
+
+// Whether the content so far fits; a line whose first word does not moves below the floats, if there is more room.
+bool LineLayout::makeRoom(Line& line, int tolerance)
+{
+    if (line.fits(tolerance))
+        return true;
+    const int bottom = m_flow.floatBottom();
+    if (line.committed == 0 && m_flow.height() < bottom && line.available < m_flow.lineWidth(bottom)) {
+        m_flow.setHeight(bottom);
+        line.available = m_flow.lineWidth(bottom);
+    }
+    return line.fits(tolerance);
+}
+
+BidiIterator LineLayout::breakOverlongWord(const Line& line, RenderText* text, int wordEnd) const
+{
+    if (text->isPreformatted())
+        return { &m_flow, text, wordEnd };
+    if (text != line.start.object())
+        return { &m_flow, text };
+
+    const int first = line.start.position();
+    int end = first;
+    for (int64_t width = 0; end < wordEnd;) {
+        const int following = text->nextCharacter(end);
+        width += text->width(end, following - end, m_flow.m_firstLine);
+        if (width >= line.available && end > first)
+            break;
+        end = following;
+    }
+    return { &m_flow, text, end };
+}
+
+int LineLayout::nextBreak(const RenderText* text, int from)
+{
+    if (text != m_knownWord.text || from < m_knownWord.from || from > m_knownWord.end)
+        m_knownWord = { text, from, text->nextBreak(from) };
+    return m_knownWord.end;
+}
+
+int LineLayout::wordWidth(const RenderText* text, int from, int to) const
+{
+    int64_t width = 0;
+    while (to - from > measuringStep) {
+        const int stop = text->nextCharacter(from + measuringStep - 1);
+        width += text->width(from, stop - from, m_flow.m_firstLine);
+        from = stop;
+        if (width > m_flow.rightOffset() - m_flow.leftOffset() + leafTolerance)
+            return saturate(width);
+    }
+    return saturate(width + text->width(from, to - from, m_flow.m_firstLine));
+}
+
+void LineLayout::bidiReorderLine(const BidiIterator& start, const BidiIterator& end)
+{
+    collectRuns(start, end);
+    if (m_bidi)
+        m_bidi->reorderLine(m_runs);
+    const int height = alignRunsVertically();
+    placeRuns();
+    m_flow.setHeight(m_flow.height() + height);
+}
+
+// An empty line takes its height from its break.
+void LineLayout::collectRuns(const BidiIterator& start, const BidiIterator& end)
+{
+    m_runs.clear();
+    if (start == end)
+        return m_runs.push_back({ start.object(), start.position(), start.position() + 1 });
+
+    BidiIterator position = start;
+    for (; position.object() != end.object(); position = position.nextLeaf()) {
+        if (!position.object()->isHidden())
+            m_runs.push_back({ position.object(), position.position(), position.object()->length() });
+    }
+    if (position != end)
+        m_runs.push_back({ end.object(), position.position(), end.position() });
+}
+
+// Gives each run its y and returns the height of the line.
+int LineLayout::alignRunsVertically()
+{
+    using Anchor = VerticalPosition::Anchor;
+    int ascent = 0;
+    int descent = 0;
+    int tallestAnchored = 0;
+    for (const BidiRun& run : m_runs) {
+        const RunBox box = boxOf(run.object, m_flow.m_firstLine);
+        if (box.position.anchor == Anchor::Baseline) {
+            ascent = std::max(ascent, box.baseline - box.position.offset);
+            descent = std::max(descent, box.height - box.baseline + box.position.offset);
+        } else {
+            tallestAnchored = std::max(tallestAnchored, box.height);
+        }
+    }
+
+    const int height = saturate(std::max(tallestAnchored, ascent + descent));
+    for (BidiRun& run : m_runs) {
+        const RunBox box = boxOf(run.object, m_flow.m_firstLine);
+        int top = 0;
+        if (box.position.anchor == Anchor::Baseline)
+            top = ascent + box.position.offset - box.baseline;
+        else if (box.position.anchor == Anchor::LineBottom)
+            top = height - box.height;
+        run.y = saturate(m_flow.height() + top);
+    }
+    return height;
+}
+
+void LineLayout::placeRuns()
+{
+    const bool firstLine = m_flow.m_firstLine;
+    int total = 0;
+    for (BidiRun& run : m_runs) {
+        run.width = run.object->isText()
+            ? static_cast<const RenderText*>(run.object)->width(run.from, run.to - run.from, firstLine)
+            : outerWidth(run.object);
+        total = saturate(total + run.width);
+    }
+
+    int x = alignedStart(total);
+    for (const BidiRun& run : m_runs) {
+        run.object->position(x, run.y, run.from, run.to - run.from, run.width, run.level % 2 != 0, firstLine);
+        x = saturate(x + run.width);
+    }
+}
+
+// Justification only picks the start side.
+int LineLayout::alignedStart(int width) const
+{
+    const RenderFlow::Room room = m_flow.lineRoom(m_flow.height());
+    const int slack = std::max(room.right - room.left, 0) - width;
+    switch (m_flow.style()->textAlign()) {
+    case ETextAlign::Left:
+        break;
+    case ETextAlign::Right:
+        return saturate(room.left + slack);
+    case ETextAlign::Center:
+    case ETextAlign::WandCenter:
+        return saturate(room.left + std::max(slack / 2, 0));
+    case ETextAlign::Justify:
+        if (m_flow.style()->direction() == EDirection::Rtl)
+            return saturate(room.left + slack);
+        break;
+    }
+    return room.left;
+}
+
+} // namespace mirel

@@ -1,0 +1,24 @@
+// The renderer of a line break element: a text of one line feed that ends its line and neither has width nor paints.
+#pragma once
+
+#include "mirel/rendering/rendertext.h"
+
+namespace mirel {
+
+class RenderBR final : public RenderText {
+public:
+    RenderBR();
+
+    const char* renderName() const override { return "RenderBR"; }
+    bool isBR() const override { return true; }
+
+    void calcMinMaxWidth() override {}
+    int width() const override { return 0; }
+    int width(int, int, bool) const override { return 0; }
+    int height() const override { return 0; }
+    void position(int, int, int, int, int, bool, bool) override {}
+    // The caret stands at the end of what comes before.
+    void cursorPos(int offset, int& x, int& y, int& height) const override;
+};
+
+} // namespace mirel

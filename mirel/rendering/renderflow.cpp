@@ -1,0 +1,218 @@
+// A flow's style, its children and their anonymous blocks, and its painting.
+#include "mirel/rendering/renderflow.h"
+
+#include "dropin/vdebug.h"
+#include "mirel/rendering/rendertext.h"
+#include "mirel/rendering/specialobjects.h"
+
+#include <QString>
+
+namespace mirel {
+
+namespace {
+
+bool isAnonymousBlock(const RenderObject* renderer)
+{
+    return renderer && renderer->isAnonymousBox() && renderer->style()->display() == EDisplay::Block;
+}
+
+bool holdsLines(const RenderObject* renderer)
+{
+    return isAnonymousBlock(renderer) && renderer->childrenInline();
+}
+
+bool belongsInLines(const RenderObject* renderer)
+{
+    return renderer->isInline() || renderer->isFloating();
+}
+
+RenderText* asText(RenderObject* renderer)
+{
+    return renderer && renderer->isText() ? static_cast<RenderText*>(renderer) : nullptr;
+}
+
+// Moves `child` and the inline content that follows it to the end of `block`; returns the sibling that stays.
+RenderObject* moveInlineRun(RenderObject* child, RenderObject* block)
+{
+    while (child && belongsInLines(child)) {
+        RenderObject* following = child->nextSibling();
+        block->appendChildNode(child->parent()->removeChildNode(child));
+        child = following;
+    }
+    return child;
+}
+
+bool isLeaf(const RenderObject* renderer)
+{
+    if (renderer->isText())
+        return static_cast<const RenderText*>(renderer)->start() < renderer->length();
+    return renderer->isHidden() || !renderer->isInlineContent();
+}
+
+} // namespace
+
+RenderFlow::RenderFlow() = default;
+
+RenderFlow::~RenderFlow() = default;
+
+void RenderFlow::setStyle(RenderStyle* style)
+{
+    if (style == this->style())
+        return;
+    RenderBox::setStyle(style);
+    if (isHidden() || style->display() != EDisplay::Inline)
+        setInline(false);
+    for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
+        if (child->isAnonymousBox())
+            child->setStyle(RenderStyle::createAnonymous(style, child->style()->display()));
+    }
+}
+
+void RenderFlow::close()
+{
+    if (isAnonymousBlock(lastChild()))
+        lastChild()->close();
+    RenderBox::close();
+}
+
+bool RenderFlow::isBlockLevel(const RenderObject* child) const
+{
+    return !belongsInLines(child) || needsAnonymousTable(child);
+}
+
+// Nothing may come between a text and its first letter, and the new child may take that role over.
+void RenderFlow::insertChild(RenderObject* newChild, RenderObject* beforeChild)
+{
+    RenderText* followingText = asText(beforeChild);
+    if (followingText)
+        followingText->dropFirstLetter();
+
+    RenderObject* wrapper = childContaining(beforeChild);
+    if (wrapper == beforeChild)
+        insertDirectly(newChild, beforeChild);
+    else if (holdsLines(wrapper) && beforeChild->parent() == wrapper && isBlockLevel(newChild))
+        insertDirectly(newChild, splitAnonymousBlock(wrapper, beforeChild));
+    else
+        RenderBox::insertChild(newChild, beforeChild);
+
+    for (RenderText* text : { asText(newChild), followingText }) {
+        if (text && text->parent())
+            text->updateFirstLetter();
+    }
+}
+
+void RenderFlow::insertDirectly(RenderObject* newChild, RenderObject* beforeChild)
+{
+    if (!m_childrenInline && newChild->isInline() && !needsAnonymousTable(newChild))
+        return insertIntoLines(newChild, beforeChild);
+    RenderBox::insertChild(newChild, beforeChild);
+    if (m_childrenInline && isBlockLevel(newChild))
+        makeChildrenNonInline();
+}
+
+void RenderFlow::insertIntoLines(RenderObject* newChild, RenderObject* beforeChild)
+{
+    RenderObject* previous = beforeChild ? beforeChild->previousSibling() : lastChild();
+    if (holdsLines(previous))
+        return previous->insertChild(newChild, nullptr);
+    if (holdsLines(beforeChild))
+        return beforeChild->insertChild(newChild, beforeChild->firstChild());
+
+    RenderObject* block = createAnonymous(EDisplay::Block);
+    RenderBox::insertChild(block, beforeChild);
+    block->insertChild(newChild, nullptr);
+}
+
+// Returns the anonymous block that begins with `at`.
+RenderObject* RenderFlow::splitAnonymousBlock(RenderObject* block, RenderObject* at)
+{
+    if (!at->previousSibling())
+        return block;
+    RenderObject* rest = createAnonymous(EDisplay::Block);
+    moveInlineRun(at, rest);
+    insertChildNode(rest, block->nextSibling());
+    return rest;
+}
+
+void RenderFlow::makeChildrenNonInline()
+{
+    m_childrenInline = false;
+    for (RenderObject* child = firstChild(); child;) {
+        if (belongsInLines(child)) {
+            RenderObject* block = createAnonymous(EDisplay::Block);
+            child = moveInlineRun(child, block);
+            insertChildNode(block, child);
+        } else {
+            child = child->nextSibling();
+        }
+    }
+    if (!isInlineContent())
+        return;
+    setInline(false);
+    if (parent() && parent()->isFlow())
+        static_cast<RenderFlow*>(parent())->makeChildrenNonInline();
+}
+
+void RenderFlow::removeChild(RenderObject* oldChild)
+{
+    RenderBox::removeChild(oldChild);
+    if (isAnonymousBlock(this) && !firstChild() && parent())
+        detach();
+}
+
+RenderObject* RenderFlow::first() const
+{
+    RenderObject* child = firstChild();
+    return !child || isLeaf(child) ? child : next(child);
+}
+
+RenderObject* RenderFlow::next(const RenderObject* current) const
+{
+    while (current) {
+        RenderObject* following = isLeaf(current) ? nullptr : current->firstChild();
+        for (; !following && current != this; current = current->parent())
+            following = current->nextSibling();
+        if (following && isLeaf(following))
+            return following;
+        current = following;
+    }
+    return nullptr;
+}
+
+bool RenderFlow::containsPoint(int x, int y, int tx, int ty) const
+{
+    if (!RenderBox::containsPoint(x, y, tx, ty))
+        return false;
+    const Room room = lineRoom(y - ty);
+    return tx + room.left <= x && x <= tx + room.right;
+}
+
+Extent RenderFlow::measureContents()
+{
+    Extent extent = RenderBox::measureContents();
+    extent.unite(measureSpecialObjects());
+    return extent;
+}
+
+void RenderFlow::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    const bool hasBox = !isInlineContent() && isVisible();
+    if (hasBox && hasSpecialObjects())
+        printBoxDecorations(p, x, y, w, h, tx, ty);
+    if (!hasNoRoom()) {
+        printChildren(p, x, y, w, h, tx, ty);
+        printSpecialObjects(p, x, y, w, h, tx, ty);
+    }
+    if (hasBox && style()->outlineWidth() > 0)
+        printOutline(p, tx, ty, m_width, m_height, style());
+}
+
+void RenderFlow::printTree(int indent) const
+{
+    RenderBox::printTree(indent);
+    for (const RenderObject* box : ownSpecialObjects())
+        vdDebug() << QString(indent, u' ') << "special: " << box->renderName() << " from " << box->yPos() << " to "
+                  << box->yPos() + box->height() << "\n";
+}
+
+} // namespace mirel

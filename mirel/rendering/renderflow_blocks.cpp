@@ -1,0 +1,188 @@
+// The layout of a block, the stacking of its block children, and how far its content reaches.
+#include "mirel/rendering/renderflow.h"
+
+#include "mirel/rendering/specialobjects.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace mirel {
+
+// The margin that is still open below what has been stacked so far.
+struct RenderFlow::MarginState {
+    int pending = 0;
+    bool dropsNextTop = false;
+};
+
+namespace {
+
+int collapseMargins(int a, int b)
+{
+    if (a >= 0 && b >= 0)
+        return std::max(a, b);
+    return a > 0 || b > 0 ? a + b : std::min(a, b);
+}
+
+} // namespace
+
+void RenderFlow::layout()
+{
+    RENDER_CHECK(!isInlineContent());
+    calcWidth();
+
+    const RenderFlow* outer = flowWithOuterFloats();
+    const bool wasBesideFloats = m_special && m_special->xBesideOuterFloats;
+    const bool keepsContent = layouted() && m_width == m_layoutWidth && !outer && !wasBesideFloats;
+    const int oldHeight = m_height;
+    if (!keepsContent) {
+        m_layoutWidth = m_width;
+        layoutContent();
+        m_naturalHeight = m_height;
+    }
+    m_height = m_naturalHeight;
+    calcHeight();
+
+    if (keepsContent && m_height == oldHeight)
+        return;
+    layoutSpecialObjects();
+    setLayouted();
+}
+
+void RenderFlow::layoutContent()
+{
+    const int formerFloatBottom = floatBottom();
+    clearFloats(flowWithOuterFloats());
+    m_height = 0;
+    if (hasNoRoom())
+        return;
+
+    setHeight(borderTop() + paddingTop());
+    if (m_childrenInline)
+        layoutInlineChildren();
+    else
+        layoutBlockChildren(formerFloatBottom);
+    if (isFloating() || isTableCell())
+        m_height = std::max(m_height, floatBottom());
+    setHeight(std::max(m_height, 0) + borderBottom() + paddingBottom());
+}
+
+void RenderFlow::layoutBlockChildren(int formerFloatBottom)
+{
+    MarginState margin { .dropsNextTop = isTableCell() };
+    if (m_height == 0 && !isTableCell()) {
+        // Starting above the flow's own top margin makes that collapse with the first child's.
+        calcVerticalMargins();
+        m_height = -m_marginTop;
+        margin.pending = m_marginTop;
+    }
+
+    for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
+        if (child->isPositioned()) {
+            insertPositioned(child);
+        } else if (child->isFloating()) {
+            layoutFloatingChild(child, margin);
+        } else {
+            if (child->isTable() && formerFloatBottom > child->yPos())
+                child->setLayouted(false);
+            layoutStackedChild(child, margin);
+        }
+    }
+
+    if (!isTableCell() && borderBottom() + paddingBottom() != 0)
+        setHeight(m_height + margin.pending);
+}
+
+void RenderFlow::layoutFloatingChild(RenderObject* child, const MarginState& margin)
+{
+    const int height = m_height;
+    setHeight(height + margin.pending);
+    insertFloat(child);
+    positionNewFloats();
+    m_height = height;
+}
+
+void RenderFlow::layoutStackedChild(RenderObject* child, MarginState& margin)
+{
+    child->calcVerticalMargins();
+    if (const EClear clear = child->style()->clear(); clear != EClear::None) {
+        moveBelowFloats(clear);
+        margin = {};
+    }
+    const int gap = margin.dropsNextTop ? 0 : collapseMargins(child->marginTop(), margin.pending);
+    child->setPos(child->xPos(), m_height + gap);
+    if (m_special && floatBottom() > std::max(child->yPos(), 0))
+        child->setLayouted(false);
+    child->layout();
+    child->setPos(xForChild(child), child->yPos());
+
+    // The wrapper of an anchor, a float or white space between two blocks does not keep their margins apart.
+    if (!child->isAnonymousBox() || child->height() > 0) {
+        setHeight(child->yPos() + child->height());
+        margin = { child->marginBottom() };
+    }
+    if (child->isFlow())
+        addOverHangingFloats(static_cast<RenderFlow*>(child));
+}
+
+// The child must have its y and its width.
+int RenderFlow::xForChild(const RenderObject* child) const
+{
+    const bool besideFloats = child->style()->flowAroundFloats() && (style()->htmlHacks() || child->isTable());
+    if (style()->direction() == EDirection::Ltr)
+        return saturate((besideFloats ? leftOffset(child->yPos()) : leftOffset()) + child->marginLeft());
+    const int right = besideFloats ? rightOffset(child->yPos()) : rightOffset();
+    return saturate(right - child->marginRight() - child->width());
+}
+
+int RenderFlow::lowestPosition() const
+{
+    int lowest = std::max(RenderBox::lowestPosition(), floatBottom());
+    if (hasNoRoom())
+        return lowest;
+    const auto include
+        = [&](const RenderObject* box) { lowest = std::max(lowest, saturate(box->yPos() + box->lowestPosition())); };
+
+    // Only by way of a positioned box can an earlier child reach lower than the last.
+    bool isLast = true;
+    for (const RenderObject* child = m_childrenInline ? nullptr : lastChild();
+         child && (isLast || containsPositioned()); child = child->previousSibling()) {
+        if (child->isHidden())
+            continue;
+        if (isLast || child->containsPositioned())
+            include(child);
+        isLast = false;
+    }
+    std::ranges::for_each(ownSpecialObjects(), include);
+    return lowest;
+}
+
+int RenderFlow::rightmostPosition() const
+{
+    return std::max(RenderBox::rightmostPosition(), rightmostEdge());
+}
+
+// Without margins, which the children's positions already include. Floats do not count.
+int RenderFlow::rightmostEdge() const
+{
+    int edge = m_width;
+    if (hasNoRoom())
+        return edge;
+    const auto include = [&](const RenderObject* box) {
+        const int width = box->isFlow() ? static_cast<const RenderFlow*>(box)->rightmostEdge() : box->width();
+        edge = std::max(edge, saturate(box->xPos() + width));
+    };
+
+    for (const RenderObject* child = m_childrenInline ? nullptr : firstChild(); child; child = child->nextSibling()) {
+        if (!child->isHidden())
+            include(child);
+    }
+    if (m_special) {
+        for (const SpecialObjects::Positioned& entry : std::as_const(m_special->positioned)) {
+            if (entry.renderer)
+                include(entry.renderer);
+        }
+    }
+    return edge;
+}
+
+} // namespace mirel

@@ -1,0 +1,266 @@
+// A flow's floats and positioned boxes: placing them, the room that they leave, and the order of painting.
+#include "mirel/rendering/renderflow.h"
+
+#include "mirel/rendering/specialobjects.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace mirel {
+
+namespace {
+
+bool includes(EClear sides, EClear side)
+{
+    return sides == side || sides == EClear::Both;
+}
+
+std::vector<RenderObject*> positionedInOrder(const SpecialObjects& special)
+{
+    std::vector<std::pair<unsigned, RenderObject*>> entries;
+    for (const SpecialObjects::Positioned& entry : special.positioned) {
+        if (entry.renderer)
+            entries.emplace_back(entry.sequence, entry.renderer);
+    }
+    std::ranges::sort(entries);
+
+    std::vector<RenderObject*> boxes;
+    for (const auto& entry : entries)
+        boxes.push_back(entry.second);
+    return boxes;
+}
+
+} // namespace
+
+SpecialObjects& RenderFlow::specialObjects()
+{
+    if (!m_special)
+        m_special = std::make_unique<SpecialObjects>();
+    return *m_special;
+}
+
+// A float needs no search: the flow is about to be marked, and its entry is a weak pointer.
+void RenderFlow::removeSpecialObject(RenderObject* object)
+{
+    if (!m_special)
+        return;
+    m_special->positioned.remove(object);
+    m_special->paintIndex.reset();
+}
+
+void RenderFlow::insertPositioned(RenderObject* box)
+{
+    RenderObject* block = box->containingBlock();
+    if (block == box)
+        return;
+    SpecialObjects& special = static_cast<RenderFlow*>(block)->specialObjects();
+    SpecialObjects::Positioned& entry = special.positioned[box];
+    if (entry.renderer)
+        return;
+    entry = { box, special.nextSequence++ };
+    block->setContainsPositioned(true);
+}
+
+void RenderFlow::layoutSpecialObjects()
+{
+    if (!m_special || m_special->positioned.isEmpty())
+        return;
+    m_special->positioned.removeIf([](auto entry) { return !entry.value().renderer; });
+
+    // A fixed box inside one of these joins the root's list while that is being worked through.
+    unsigned known = 0;
+    do {
+        known = m_special->nextSequence;
+        for (RenderObject* box : positionedInOrder(*m_special))
+            box->layout();
+    } while (known != m_special->nextSequence);
+}
+
+std::vector<RenderObject*> RenderFlow::ownSpecialObjects() const
+{
+    if (!m_special)
+        return {};
+    std::vector<RenderObject*> boxes;
+    for (RenderObject* box : m_special->floats) {
+        if (box && box->isFloating())
+            boxes.push_back(box);
+    }
+    const std::vector<RenderObject*> positioned = positionedInOrder(*m_special);
+    boxes.insert(boxes.end(), positioned.begin(), positioned.end());
+    std::ranges::stable_sort(boxes, {}, [](const RenderObject* box) { return box->style()->zIndex(); });
+    return boxes;
+}
+
+Extent RenderFlow::measureSpecialObjects()
+{
+    if (!m_special)
+        return {};
+    Extent extent;
+    std::vector<PaintIndex::Entry> entries;
+    for (RenderObject* box : ownSpecialObjects()) {
+        box->updatePaintExtent();
+        entries.push_back({ box, box->paintExtent() });
+        extent.unite(entries.back().extent);
+    }
+    m_special->paintIndex.emplace(std::move(entries));
+    return extent;
+}
+
+void RenderFlow::printSpecialObjects(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    if (!m_special || !m_special->paintIndex)
+        return;
+    const Extent band = bandOf(y, h, ty);
+    for (const PaintIndex::Entry& entry : m_special->paintIndex->candidates(band)) {
+        if (entry.extent.meets(band))
+            entry.renderer->print(p, x, y, w, h, tx, ty);
+    }
+}
+
+// The parent, if it has floats that reach into this flow and this flow's lines have to make way for them.
+const RenderFlow* RenderFlow::flowWithOuterFloats() const
+{
+    if (!parent() || !parent()->isFlow() || isHidden() || isInline() || isTableCell())
+        return nullptr;
+    if (style()->flowAroundFloats() && (style()->htmlHacks() || isTable()))
+        return nullptr;
+    const auto* flow = static_cast<const RenderFlow*>(parent());
+    return flow->floatBottom() > std::max(m_y, 0) ? flow : nullptr;
+}
+
+void RenderFlow::clearFloats(const RenderFlow* outer)
+{
+    if (!m_special && !outer)
+        return;
+    SpecialObjects& special = specialObjects();
+    special.floats.clear();
+    special.placedFloats = 0;
+    special.paintIndex.reset();
+    special.floatBoxes.reset(outer ? outer->floatReach().moved(-m_y) : FloatReach {});
+    special.xBesideOuterFloats = outer ? std::optional(outer->xForChild(this)) : std::nullopt;
+}
+
+void RenderFlow::insertFloat(RenderObject* box)
+{
+    box->setPos(box->xPos(), m_height);
+    box->layout();
+    specialObjects().floats.emplace_back(box);
+}
+
+void RenderFlow::positionNewFloats()
+{
+    while (m_special && m_special->placedFloats < m_special->floats.size())
+        placeFloat(m_special->floats[m_special->placedFloats++]);
+}
+
+// A float that is wider than the flow is placed as if it just fitted.
+void RenderFlow::placeFloat(RenderObject* box)
+{
+    const Room content { borderLeft() + paddingLeft(), m_width - borderRight() - paddingRight() };
+    const int width = saturate(box->width() + box->marginLeft() + box->marginRight());
+    const int height = saturate(box->height() + box->marginTop() + box->marginBottom());
+    const int needed = std::min(width, content.right - content.left);
+
+    int y = std::max(m_height, floatReach().lowestTop);
+    Room room = narrowedByFloats(content, y);
+    while (room.right - room.left < needed && room.bottom > y) {
+        y = room.bottom;
+        room = narrowedByFloats(content, y);
+    }
+
+    const EFloat side = box->style()->floating();
+    const int left = saturate(side == EFloat::Left ? room.left : room.right - width);
+    box->setPos(left + box->marginLeft(), y + box->marginTop());
+    m_special->floatBoxes.add({ side, left, saturate(left + width), { y, saturate(y + height) } });
+}
+
+void RenderFlow::addOverHangingFloats(const RenderFlow* child)
+{
+    if (!child->m_special)
+        return;
+    child->m_special->floatBoxes.forEachIn({ child->m_height, maxCoordinate },
+        [&](const FloatBox& box) { specialObjects().floatBoxes.add(box.moved(child->m_x, child->m_y)); });
+}
+
+void RenderFlow::moveBelowFloats(EClear sides)
+{
+    const FloatReach reach = floatReach();
+    if (includes(sides, EClear::Left))
+        m_height = std::max(m_height, reach.leftBottom);
+    if (includes(sides, EClear::Right))
+        m_height = std::max(m_height, reach.rightBottom);
+}
+
+FloatReach RenderFlow::floatReach() const
+{
+    return m_special ? m_special->floatBoxes.reach() : FloatReach {};
+}
+
+int RenderFlow::floatBottom() const
+{
+    return floatReach().bottom();
+}
+
+RenderFlow::Room RenderFlow::narrowedByFloats(Room room, int y) const
+{
+    int dx = 0;
+    int dy = 0;
+    for (const RenderFlow* flow = this; flow->m_special;) {
+        flow->m_special->floatBoxes.forEachIn({ y + dy, y + dy + 1 }, [&](const FloatBox& box) {
+            if (box.side == EFloat::Left)
+                room.left = std::max(room.left, saturate(box.right - dx));
+            else
+                room.right = std::min(room.right, saturate(box.left - dx));
+            room.bottom = std::min(room.bottom, saturate(box.rows.bottom - dy));
+        });
+        if (!flow->m_special->xBesideOuterFloats || !flow->parent() || !flow->parent()->isFlow())
+            break;
+        dx = saturate(dx + *flow->m_special->xBesideOuterFloats);
+        dy = saturate(dy + flow->m_y);
+        flow = static_cast<const RenderFlow*>(flow->parent());
+    }
+    return room;
+}
+
+int RenderFlow::firstLineIndent() const
+{
+    if (!m_firstLine)
+        return 0;
+    const Length indent = style()->textIndent();
+    return indent.minWidth(indent.isPercent() ? containingBlock()->contentWidth() : 0);
+}
+
+int RenderFlow::leftOffset() const
+{
+    const int indent = style()->direction() == EDirection::Ltr ? firstLineIndent() : 0;
+    return saturate(borderLeft() + paddingLeft() + indent);
+}
+
+int RenderFlow::rightOffset() const
+{
+    const int indent = style()->direction() == EDirection::Rtl ? firstLineIndent() : 0;
+    return saturate(m_width - borderRight() - paddingRight() - indent);
+}
+
+RenderFlow::Room RenderFlow::lineRoom(int y) const
+{
+    return narrowedByFloats({ leftOffset(), rightOffset() }, y);
+}
+
+int RenderFlow::leftOffset(int y) const
+{
+    return lineRoom(y).left;
+}
+
+int RenderFlow::rightOffset(int y) const
+{
+    return lineRoom(y).right;
+}
+
+int RenderFlow::lineWidth(int y) const
+{
+    const Room room = lineRoom(y);
+    return std::max(saturate(room.right - room.left), 0);
+}
+
+} // namespace mirel

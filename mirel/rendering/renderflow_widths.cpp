@@ -1,0 +1,153 @@
+// The preferred widths of a flow: the narrowest layout of its content, and the widest.
+#include "mirel/rendering/renderflow.h"
+
+#include "mirel/rendering/rendertext.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace mirel {
+
+namespace {
+
+// A block of a given width may overflow its margin on the end side.
+int marginAllowance(const RenderStyle* child, bool centered)
+{
+    const int left = child->marginLeft().minWidth(0);
+    const int right = child->marginRight().minWidth(0);
+    const bool both = centered || child->marginLeft().isVariable() || child->marginRight().isVariable()
+        || child->width().isVariable() || child->isFloating();
+    return std::max(both ? left + right : (child->direction() == EDirection::Ltr ? left : right), 0);
+}
+
+// Adds up inline content, leaf by leaf.
+class InlineWidths {
+public:
+    InlineWidths(int indent, bool keepsFloatsTogether)
+        : m_run(indent)
+        , m_line(indent)
+        , m_keepsFloatsTogether(keepsFloatsTogether)
+    {
+    }
+
+    int minimum() const { return saturate(m_minimum); }
+    int maximum() const { return saturate(m_maximum); }
+
+    void addBreak()
+    {
+        m_run = 0;
+        m_line = 0;
+    }
+
+    // A no-break space at either end joins a text to its neighbour.
+    void addText(const RenderText& text)
+    {
+        const QStringView characters = text.text().sliced(text.start());
+        const bool gluedBefore = characters.front() == QChar::Nbsp;
+        const bool gluedAfter = characters.back() == QChar::Nbsp && characters.front() != u' ';
+        const bool wasGlued = std::exchange(m_glued, gluedAfter && !text.hasBreakableChar());
+        addToRun(text.minWidth(), gluedBefore || m_atStart || (wasGlued && !text.hasBreakableChar()));
+        m_afterFloat = false;
+
+        if (!text.hasForcedBreak())
+            return addToLine(text.maxWidth());
+        addToLine(text.widthBeforeForcedBreaks());
+        m_maximum = std::max<int64_t>(m_maximum, text.maxWidth());
+        m_line = text.widthAfterForcedBreaks();
+    }
+
+    void addBox(const RenderObject& box)
+    {
+        const int margins = box.style()->marginLeft().minWidth(0) + box.style()->marginRight().minWidth(0);
+        const bool afterFloat = std::exchange(m_afterFloat, box.isFloating());
+        const bool glued = std::exchange(m_glued, false);
+        addToRun(
+            margins + box.minWidth(), glued || m_atStart || (afterFloat && box.isFloating() && m_keepsFloatsTogether));
+        addToLine(margins + box.maxWidth());
+    }
+
+private:
+    void addToRun(int width, bool joined)
+    {
+        m_run = (joined ? m_run : 0) + width;
+        m_minimum = std::max(m_minimum, m_run);
+        m_atStart = false;
+    }
+
+    void addToLine(int width)
+    {
+        m_line += width;
+        m_maximum = std::max(m_maximum, m_line);
+    }
+
+    int64_t m_minimum = 0;
+    int64_t m_maximum = 0;
+    int64_t m_run; // What cannot be broken, up to here.
+    int64_t m_line;
+    bool m_keepsFloatsTogether;
+    bool m_atStart = true;
+    bool m_glued = false;
+    bool m_afterFloat = false;
+};
+
+} // namespace
+
+void RenderFlow::calcMinMaxWidth()
+{
+    if (minMaxKnown())
+        return;
+    m_minWidth = 0;
+    m_maxWidth = 0;
+    setMinMaxKnown();
+    if (isInlineContent())
+        return;
+
+    if (m_childrenInline)
+        calcInlineMinMaxWidth();
+    else
+        calcBlockMinMaxWidth();
+
+    if (const Length width = style()->width(); width.isFixed() && !isTableCell() && !isTable()) {
+        m_minWidth = std::max(m_minWidth, width.value());
+        m_maxWidth = m_minWidth;
+    }
+    const int edges = borderAndPaddingWidth();
+    m_maxWidth = saturate(std::max(m_maxWidth, m_minWidth) + edges);
+    m_minWidth = saturate(m_minWidth + edges);
+}
+
+void RenderFlow::calcBlockMinMaxWidth()
+{
+    const bool centered = style()->textAlign() == ETextAlign::WandCenter;
+    for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
+        if (child->isPositioned())
+            continue;
+        child->calcMinMaxWidth();
+        const int margins = marginAllowance(child->style(), centered);
+        m_minWidth = std::max(m_minWidth, saturate(margins + child->minWidth()));
+        m_maxWidth = std::max(m_maxWidth, saturate(margins + child->maxWidth()));
+    }
+}
+
+// A cell widens to keep adjacent floats side by side. Were any block to ask for that, the page would widen with it and
+// a gallery would never wrap.
+void RenderFlow::calcInlineMinMaxWidth()
+{
+    const bool inCell = isTableCell() || (isAnonymousBox() && parent() && parent()->isTableCell());
+    InlineWidths widths(style()->textIndent().minWidth(0), inCell);
+    for (RenderObject* leaf = first(); leaf; leaf = next(leaf)) {
+        if (leaf->isPositioned())
+            continue;
+        leaf->calcMinMaxWidth();
+        if (leaf->isBR())
+            widths.addBreak();
+        else if (leaf->isText())
+            widths.addText(*static_cast<RenderText*>(leaf));
+        else
+            widths.addBox(*leaf);
+    }
+    m_minWidth = widths.minimum();
+    m_maxWidth = widths.maximum();
+}
+
+} // namespace mirel

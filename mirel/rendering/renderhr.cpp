@@ -1,0 +1,63 @@
+#include "mirel/rendering/renderhr.h"
+
+#include "dropin/vdebug.h"
+#include "mirel/rendering/renderflow.h"
+
+#include <algorithm>
+
+namespace mirel {
+
+namespace {
+
+constexpr int debugArea = 6040;
+
+} // namespace
+
+// A percentage follows the containing block, so it must not hold that open.
+void RenderHR::calcMinMaxWidth()
+{
+    const Length width = style()->width();
+    m_minWidth = width.isFixed() ? saturate(width.value() + borderAndPaddingWidth()) : (width.isPercent() ? 1 : 0);
+    m_maxWidth = m_minWidth;
+    setMinMaxKnown();
+}
+
+void RenderHR::layout()
+{
+    vdDebug(debugArea) << "RenderHR::layout!\n";
+    calcWidth();
+    if (!isHidden() && containingBlock()->isFlow())
+        fitBetweenFloats();
+    setHeight(borderAndPaddingHeight());
+    calcHeight();
+    vdDebug(debugArea) << "minWidth: " << m_minWidth << " maxWidth: " << m_maxWidth << " width: " << m_width
+                       << " height: " << m_height << "\n";
+    setLayouted();
+}
+
+// Width and margins refer to the room that the floats leave; the margins then grow by what the floats take.
+void RenderHR::fitBetweenFloats()
+{
+    const auto* flow = static_cast<const RenderFlow*>(containingBlock());
+    const int room = flow->lineWidth(m_y);
+    const Length width = style()->width();
+    const Length left = style()->marginLeft();
+    const Length right = style()->marginRight();
+    if (width.isPercent())
+        m_width = width.minWidth(room);
+    else if (!width.isFixed())
+        m_width = std::max(saturate(room - left.minWidth(room) - right.minWidth(room)), 0);
+    calcHorizontalMargins(left, right, room);
+    m_marginLeft = saturate(m_marginLeft + flow->leftOffset(m_y) - flow->leftOffset());
+    m_marginRight = saturate(m_marginRight + flow->rightOffset() - flow->rightOffset(m_y));
+}
+
+void RenderHR::printObject(QPainter* p, int, int, int, int, int tx, int ty)
+{
+    vdDebug(debugArea) << "tx = " << tx << " ty=" << ty << " m_width = " << m_width << " length = " << m_width
+                       << " m_height: " << m_height << "\n";
+    if (isVisible())
+        printBorder(p, tx, ty, m_width, m_height, style());
+}
+
+} // namespace mirel

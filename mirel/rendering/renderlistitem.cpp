@@ -1,0 +1,160 @@
+#include "mirel/rendering/renderlistitem.h"
+
+#include "mirel/rendering/renderlistmarker.h"
+#include "mirel/rendering/rendertext.h"
+#include "mirel/rendering/textmetrics.h"
+
+#include <utility>
+
+namespace mirel {
+
+namespace {
+
+int documentY(const RenderObject* renderer)
+{
+    int x = 0;
+    int y = 0;
+    renderer->absolutePosition(x, y);
+    return y;
+}
+
+const RenderObject* nextSkippingChildren(const RenderObject* renderer, const RenderObject* stayWithin)
+{
+    while (renderer != stayWithin && !renderer->nextSibling())
+        renderer = renderer->parent();
+    return renderer == stayWithin ? nullptr : renderer->nextSibling();
+}
+
+} // namespace
+
+void RenderListItem::setStyle(RenderStyle* style)
+{
+    if (style == this->style())
+        return;
+    RenderFlow::setStyle(style);
+    if (style->listStyleType() == EListStyleType::None) {
+        if (m_marker)
+            std::exchange(m_marker, nullptr)->detach();
+        return;
+    }
+
+    const Ref<RenderStyle> markerStyle = RenderStyle::createAnonymous(style, EDisplay::Inline);
+    markerStyle->setFloating(style->direction() == EDirection::Rtl ? EFloat::Right : EFloat::Left);
+    if (!m_marker)
+        m_marker = new RenderListMarker;
+    m_marker->setStyle(markerStyle);
+    if (!m_marker->parent())
+        insertChild(m_marker, firstChild());
+}
+
+void RenderListItem::setValue(int64_t value)
+{
+    if (std::exchange(m_predefinedValue, value) != value)
+        updateSize();
+}
+
+int64_t RenderListItem::value() const
+{
+    return m_marker ? m_marker->value() : noValue;
+}
+
+// The list asks every item for its widths and its layout whenever one of them has changed.
+void RenderListItem::calcListValue()
+{
+    if (!m_marker)
+        return;
+    int64_t ordinal = m_predefinedValue;
+    if (ordinal == noValue) {
+        const RenderObject* previous = previousSibling();
+        while (previous && !(previous->isListItem() && static_cast<const RenderListItem*>(previous)->m_marker))
+            previous = previous->previousSibling();
+        ordinal = previous ? static_cast<const RenderListItem*>(previous)->value() + 1 : 1;
+    }
+    if (ordinal != m_marker->value()) {
+        m_marker->setValue(ordinal);
+        invalidateMarker();
+    }
+}
+
+// The marker may lie in an anonymous block.
+void RenderListItem::invalidateMarker()
+{
+    for (RenderObject* renderer = m_marker; renderer != parent(); renderer = renderer->parent()) {
+        renderer->setLayouted(false);
+        renderer->setMinMaxKnown(false);
+    }
+}
+
+bool RenderListItem::checkChildren() const
+{
+    for (const RenderObject* renderer = firstChild(); renderer; renderer = renderer->traverseNext(this)) {
+        if (renderer != m_marker && (renderer->isText() || renderer->isReplaced()))
+            return true;
+    }
+    return false;
+}
+
+void RenderListItem::calcMinMaxWidth()
+{
+    calcListValue();
+    RenderFlow::calcMinMaxWidth();
+}
+
+void RenderListItem::layout()
+{
+    calcListValue();
+    if (!layouted() && checkChildren() != m_hasContent) {
+        m_hasContent = !m_hasContent;
+        if (m_marker)
+            invalidateMarker();
+    }
+    if (m_marker)
+        m_marker->setSuppressed(!m_hasContent);
+
+    RenderFlow::layout();
+    if (!m_hasContent)
+        m_height = 0;
+    else if (m_marker && !m_marker->isInside())
+        alignMarkerWithContent();
+}
+
+const RenderObject* RenderListItem::firstPlacedLeaf() const
+{
+    for (const RenderObject* renderer = firstChild(); renderer;) {
+        if (renderer->isHidden()) {
+            renderer = nextSkippingChildren(renderer, this);
+            continue;
+        }
+        if (renderer->isText() ? !static_cast<const RenderText*>(renderer)->slaves().empty() : renderer->isReplaced())
+            return renderer;
+        if (renderer->isBR())
+            break;
+        renderer = renderer->traverseNext(this);
+    }
+    return nullptr;
+}
+
+// The item's first text may lie lower than its top: in a paragraph with a margin, or on a tall line.
+void RenderListItem::alignMarkerWithContent()
+{
+    const RenderObject* leaf = firstPlacedLeaf();
+    if (!leaf)
+        return;
+    int y = documentY(leaf) - documentY(m_marker->parent());
+    if (leaf->isText())
+        y += static_cast<const RenderText*>(leaf)->metrics(true).ascent() - style()->metrics().ascent();
+    if (y == m_marker->yPos())
+        return;
+    m_marker->setPos(m_marker->xPos(), y);
+    // The painted extents have changed.
+    for (RenderObject* renderer = m_marker; renderer != parent(); renderer = renderer->parent())
+        renderer->setLayouted();
+}
+
+void RenderListItem::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    if (m_hasContent)
+        RenderFlow::printObject(p, x, y, w, h, tx, ty);
+}
+
+} // namespace mirel

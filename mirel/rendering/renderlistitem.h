@@ -1,0 +1,46 @@
+// The renderer of a list item: a block that owns a marker and finds its ordinal from the items before it.
+#pragma once
+
+#include "mirel/rendering/renderflow.h"
+
+#include <cstdint>
+
+namespace mirel {
+
+class RenderListMarker;
+
+class RenderListItem final : public RenderFlow {
+public:
+    static constexpr int64_t noValue = -1;
+
+    RenderListItem() { setInline(false); }
+
+    const char* renderName() const override { return "RenderListItem"; }
+    bool isListItem() const override { return true; }
+    void setStyle(RenderStyle* style) override;
+
+    // Gives the item an ordinal of its own, from which the following items count on.
+    void setValue(int64_t value);
+    // The ordinal, as of the last layout.
+    int64_t value() const;
+    // Null when the list style type is "none".
+    RenderListMarker* marker() const { return m_marker; }
+
+    void calcMinMaxWidth() override;
+    void layout() override;
+    void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
+
+private:
+    void calcListValue();
+    void invalidateMarker();
+    // Whether there is any text or replaced box in the item, other than the marker.
+    bool checkChildren() const;
+    const RenderObject* firstPlacedLeaf() const;
+    void alignMarkerWithContent();
+
+    RenderListMarker* m_marker = nullptr;
+    int64_t m_predefinedValue = noValue;
+    bool m_hasContent = false;
+};
+
+} // namespace mirel

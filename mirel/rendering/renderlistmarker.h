@@ -1,0 +1,53 @@
+// The bullet, number or image of a list item: a float at the start of the item. Outside, it takes no room and is
+// painted beside the item.
+#pragma once
+
+#include "mirel/rendering/renderbox.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace mirel {
+
+// The number must be from 1 to 3999.
+QString toRoman(int number, bool upper);
+
+class RenderListMarker final : public RenderBox {
+public:
+    RenderListMarker() { setReplaced(true); }
+    ~RenderListMarker() override;
+
+    const char* renderName() const override { return "RenderListMarker"; }
+    void setStyle(RenderStyle* style) override;
+
+    int64_t value() const { return m_value; }
+    void setValue(int64_t value) { m_value = value; }
+    // With the closing ". "; empty for a bullet.
+    QString text() const;
+    bool isInside() const { return style()->listStylePosition() == EListStylePosition::Inside; }
+    // The marker of an item without content is neither shown nor in anything's way.
+    void setSuppressed(bool suppressed) { m_suppressed = suppressed; }
+
+    VerticalPosition verticalPositionHint() const override { return {}; }
+    void calcMinMaxWidth() override;
+    void layout() override;
+    Extent paintExtent() const override;
+    void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
+    void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;
+
+protected:
+    bool usesImage(const CachedImage* image) const override;
+
+private:
+    bool showsImage() const;
+    QSize naturalSize() const;
+    int symbolX(int tx, int width, int gap) const;
+    void printBullet(QPainter* p, const QRect& box, const QColor& color) const;
+
+    CachedImage* m_listImage = nullptr;
+    int64_t m_value = -1;
+    bool m_suppressed = false;
+};
+
+} // namespace mirel

@@ -1,0 +1,311 @@
+// A text's characters, their widths and its pieces.
+#include "mirel/rendering/rendertext.h"
+
+#include "mirel/dom-core/domstring.h"
+#include "mirel/rendering/bidi.h"
+#include "mirel/rendering/linebreak.h"
+#include "mirel/rendering/textmetrics.h"
+
+#include <algorithm>
+#include <utility>
+
+using DOM::DOMStringImpl;
+
+namespace mirel {
+
+namespace {
+
+bool isBlank(QChar character)
+{
+    return character == u' ' || character == u'\n' || character == u'\t' || character == u'\r';
+}
+
+Ref<DOMStringImpl> transformed(DOMStringImpl* text, const RenderStyle* style)
+{
+    const bool smallCaps = style->fontVariant() == EFontVariant::SmallCaps;
+    switch (smallCaps ? ETextTransform::Uppercase : style->textTransform()) {
+    case ETextTransform::Capitalize:
+        return text->capitalize();
+    case ETextTransform::Uppercase:
+        return text->upper();
+    case ETextTransform::Lowercase:
+        return text->lower();
+    case ETextTransform::None:
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
+RenderText::RenderText(DOMStringImpl* text)
+    : m_source(text ? text : new DOMStringImpl)
+    , m_shown(m_source)
+{
+    setRenderText();
+    m_hasBidiText = needsBidiAnalysis(m_source->view());
+}
+
+RenderText::~RenderText() = default;
+
+void RenderText::detach()
+{
+    dropFirstLetter();
+    RenderObject::detach();
+}
+
+void RenderText::setStyle(RenderStyle* style)
+{
+    if (style == this->style())
+        return;
+    RenderObject::setStyle(style);
+    transformText();
+}
+
+void RenderText::setText(DOMStringImpl* text)
+{
+    if (text == m_source)
+        return;
+    m_source = text ? text : new DOMStringImpl;
+    m_hasBidiText = needsBidiAnalysis(m_source->view());
+    deleteSlaves();
+    transformText();
+    updateSize();
+}
+
+void RenderText::transformText()
+{
+    m_shown = style() ? transformed(m_source, style()) : m_source;
+    if (parent())
+        updateFirstLetter();
+}
+
+QStringView RenderText::text() const
+{
+    return m_shown->view();
+}
+
+int RenderText::length() const
+{
+    return static_cast<int>(m_shown->length());
+}
+
+// Punctuation that comes before the letter belongs to it.
+void RenderText::updateFirstLetter()
+{
+    dropFirstLetter();
+    const RenderStyle* pseudo = style()->getPseudoStyle(PseudoId::FIRST_LETTER);
+    if (!pseudo || isBR() || !parent()->isFlow() || text().trimmed().isEmpty() || !isFirstContent())
+        return;
+
+    int letter = 0;
+    while (letter + 1 < length() && (text()[letter].isSpace() || text()[letter].isPunct()))
+        ++letter;
+    m_start = nextCharacter(letter);
+    deleteSlaves();
+
+    const auto letterStyle = makeRef<RenderStyle>(*pseudo);
+    letterStyle->setDisplay(EDisplay::Inline);
+    letterStyle->setPosition(EPosition::Static);
+    auto* letterText = new RenderText(m_source->substring(0, m_start));
+    letterText->setStyle(letterStyle);
+    m_firstLetter = createForStyle(letterStyle);
+    m_firstLetter->appendChildNode(letterText);
+    parent()->insertChildNode(m_firstLetter, this);
+    updateSize();
+}
+
+void RenderText::dropFirstLetter()
+{
+    if (std::exchange(m_start, 0) == 0)
+        return;
+    if (RenderObject* letter = std::exchange(m_firstLetter, {}))
+        letter->detach();
+    updateSize();
+}
+
+bool RenderText::isFirstContent() const
+{
+    for (const RenderObject* renderer = this;; renderer = renderer->parent()) {
+        for (const RenderObject* other = renderer->previousSibling(); other; other = other->previousSibling()) {
+            if (!other->isHidden())
+                return false;
+        }
+        if (!renderer->parent() || !renderer->parent()->isAnonymousBox())
+            return true;
+    }
+}
+
+RenderText* RenderText::firstLetterText() const
+{
+    return m_firstLetter ? static_cast<RenderText*>(m_firstLetter->firstChild()) : nullptr;
+}
+
+bool RenderText::isForcedBreak(int pos) const
+{
+    return text()[pos] == u'\n' && isPreformatted();
+}
+
+bool RenderText::isDroppableSpace(int pos) const
+{
+    const QChar character = text()[pos];
+    return !isPreformatted() && (isBlank(character) || character.direction() == QChar::DirWS);
+}
+
+int RenderText::nextBreak(int pos) const
+{
+    const QChar* characters = m_shown->unicode();
+    const int end = length();
+    const bool breaksAtTabs = !isPreformatted();
+    while (pos < end && !isBreakable(characters, pos) && !(breaksAtTabs && characters[pos] == u'\t'))
+        ++pos;
+    return pos;
+}
+
+int RenderText::nextCharacter(int pos) const
+{
+    const QStringView characters = text();
+    const bool pair = characters[pos].isHighSurrogate() && pos + 1 < length() && characters[pos + 1].isLowSurrogate();
+    return pos + (pair ? 2 : 1);
+}
+
+const RenderStyle* RenderText::lineStyle(bool firstLine) const
+{
+    const RenderStyle* pseudo = firstLine ? style()->getPseudoStyle(PseudoId::FIRST_LINE) : nullptr;
+    return pseudo ? pseudo : style();
+}
+
+bool RenderText::opensElement(int from) const
+{
+    return from == 0 && !previousSibling() && inInlineElement();
+}
+
+bool RenderText::closesElement(int to) const
+{
+    return !nextSibling() && to == length() && inInlineElement();
+}
+
+// What an inline element adds before or after the characters.
+int RenderText::leftEdge(int from) const
+{
+    return opensElement(from) ? marginLeft() + borderLeft() + paddingLeft() : 0;
+}
+
+int RenderText::rightEdge(int to) const
+{
+    return closesElement(to) ? marginRight() + borderRight() + paddingRight() : 0;
+}
+
+int RenderText::width(int from, int len, bool firstLine) const
+{
+    len = std::min(len, length() - from);
+    if (len <= 0)
+        return 0;
+    return saturate(metrics(firstLine).width(text().sliced(from, len)) + leftEdge(from) + rightEdge(from + len));
+}
+
+int RenderText::lineHeight(bool firstLine) const
+{
+    const RenderStyle* used = lineStyle(firstLine);
+    const int fontHeight = used->metrics().height();
+    const int height = used->lineHeight().width(fontHeight);
+    return height < 1 ? fontHeight : height;
+}
+
+VerticalPosition RenderText::verticalPositionHint() const
+{
+    return parent() ? parent()->verticalPositionHint() : VerticalPosition {};
+}
+
+// Each step takes a word together with the space or line feed before it.
+void RenderText::calcMinMaxWidth()
+{
+    if (minMaxKnown())
+        return;
+    m_minWidth = 0;
+    m_maxWidth = 0;
+    m_hasBreakableChar = false;
+    m_hasForcedBreak = false;
+
+    const QStringView characters = text();
+    const int spaceWidth = metrics(false).width(u" ");
+    int line = 0;
+    for (int from = m_start; from < characters.size();) {
+        const int to = nextBreak(from + 1);
+        const bool forced = isForcedBreak(from);
+        const int whole = width(from, to - from, false);
+        const int word = forced || (from > m_start && isBlank(characters[from])) ? whole - spaceWidth : whole;
+        line = saturate(forced ? word : line + whole);
+        m_minWidth = std::max(m_minWidth, word);
+        m_maxWidth = std::max(m_maxWidth, line);
+        m_hasBreakableChar |= to < characters.size();
+        m_hasForcedBreak |= forced;
+        from = to;
+    }
+    setMinMaxKnown();
+}
+
+int RenderText::widthBeforeForcedBreaks() const
+{
+    return width(m_start, static_cast<int>(text().indexOf(u'\n', m_start)) - m_start, false);
+}
+
+int RenderText::widthAfterForcedBreaks() const
+{
+    return width(static_cast<int>(text().lastIndexOf(u'\n')) + 1, length(), false);
+}
+
+void RenderText::layout()
+{
+    RENDER_CHECK(false);
+}
+
+void RenderText::position(int x, int y, int from, int len, int width, bool reverse, bool firstLine)
+{
+    if (len == 0 || (len == 1 && isForcedBreak(from)))
+        return;
+    const int left = leftEdge(from);
+    const int halfLeading = (lineHeight(firstLine) - metrics(firstLine).height()) / 2;
+    m_lines.push_back({ from, len, saturate(x + left), saturate(y + halfLeading),
+        saturate(width - left - rightEdge(from + len)), reverse && !style()->visuallyOrdered(), firstLine });
+}
+
+int RenderText::minXPos() const
+{
+    return m_lines.empty() ? 0 : std::ranges::min(m_lines, {}, &TextSlave::x).x;
+}
+
+int RenderText::width() const
+{
+    int right = 0;
+    for (const TextSlave& slave : m_lines)
+        right = std::max(right, slave.x + slave.width);
+    const int before = opensElement(0) ? borderLeft() + paddingLeft() : 0;
+    const int after = closesElement(length()) ? borderRight() + paddingRight() : 0;
+    return saturate(std::max(right - minXPos(), 0) + before + after);
+}
+
+int RenderText::height() const
+{
+    return saturate(metrics(false).height() + borderAndPaddingHeight() + (m_lines.empty() ? 0 : lineHeight()));
+}
+
+bool RenderText::absolutePosition(int& x, int& y, bool) const
+{
+    if (!RenderObject::absolutePosition(x, y))
+        return false;
+    x = saturate(x + xPos());
+    y = saturate(y + yPos());
+    return true;
+}
+
+std::span<const TextSlave> RenderText::slavesIn(Extent band, Extent reach) const
+{
+    const auto first = std::partition_point(
+        m_lines.begin(), m_lines.end(), [&](const TextSlave& slave) { return slave.y + reach.bottom <= band.top; });
+    const auto end = std::partition_point(
+        first, m_lines.end(), [&](const TextSlave& slave) { return slave.y + reach.top < band.bottom; });
+    return { first, end };
+}
+
+} // namespace mirel

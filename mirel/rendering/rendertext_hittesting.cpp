@@ -1,0 +1,134 @@
+// From points to offsets in a text, and back. Right-to-left pieces have no offsets.
+#include "mirel/rendering/rendertext.h"
+
+#include "mirel/dom-core/nodeimpl.h"
+#include "mirel/rendering/textmetrics.h"
+
+#include <algorithm>
+
+using DOM::SelectionPoint;
+
+namespace mirel {
+
+// A floating first letter is a block of its own.
+QPoint RenderText::firstLetterOffset() const
+{
+    return m_firstLetter->isFloating() ? QPoint(m_firstLetter->xPos(), m_firstLetter->yPos()) : QPoint();
+}
+
+bool RenderText::checkPoint(int x, int y, int tx, int ty) const
+{
+    if (const RenderText* letter = firstLetterText()) {
+        if (letter->checkPoint(x, y, tx + firstLetterOffset().x(), ty + firstLetterOffset().y()))
+            return true;
+    }
+    return std::ranges::any_of(slavesIn(bandOf(y, 1, ty), { 0, lineHeight() + 1 }), [&](const TextSlave& slave) {
+        const int left = slave.x - (opensElement(slave.from) ? borderLeft() + paddingLeft() : 0);
+        const int right = slave.x + slave.width + (closesElement(slave.end()) ? borderRight() + paddingRight() : 0);
+        return left <= x - tx && x - tx <= right;
+    });
+}
+
+SelectionPoint RenderText::checkSelectionPoint(int x, int y, int tx, int ty, int& offset) const
+{
+    if (const RenderText* letter = firstLetterText()) {
+        const QPoint origin = QPoint(tx, ty) + firstLetterOffset();
+        const SelectionPoint result = letter->checkSelectionPoint(x, y, origin.x(), origin.y(), offset);
+        if (result != SelectionPoint::After)
+            return result;
+    }
+
+    const int height = lineHeight();
+    x -= tx;
+    y -= ty;
+    offset = 0;
+    for (const TextSlave& slave : m_lines) {
+        if (slave.reversed)
+            return SelectionPoint::Before;
+        if (y >= slave.y && (y > slave.y + height || x > slave.x + slave.width))
+            continue;
+        if (y >= slave.y && x >= slave.x)
+            offset = offsetAt(slave, x);
+        else if (&slave != &m_lines.front())
+            offset = slave.from - 1;
+        else if (m_start > 0)
+            offset = m_start;
+        else
+            return SelectionPoint::Before;
+        return SelectionPoint::Inside;
+    }
+    offset = length();
+    return SelectionPoint::After;
+}
+
+// The middle of a character still selects the position before it.
+int RenderText::offsetAt(const TextSlave& slave, int x) const
+{
+    const TextMetrics& font = metrics(slave.firstLine);
+    int remaining = x - slave.x;
+    int offset = slave.from;
+    while (offset < slave.end()) {
+        const int following = nextCharacter(offset);
+        const int advance = font.width(text().sliced(offset, following - offset));
+        if (remaining <= advance / 2)
+            break;
+        remaining -= advance;
+        offset = following;
+    }
+    return offset;
+}
+
+int RenderText::widthUpTo(const TextSlave& slave, int offset) const
+{
+    return metrics(slave.firstLine).width(text().sliced(slave.from, std::clamp(offset - slave.from, 0, slave.length)));
+}
+
+// The last piece for an offset beyond all.
+const TextSlave* RenderText::findTextSlave(int offset) const
+{
+    for (const TextSlave& slave : m_lines) {
+        if (slave.reversed)
+            return nullptr;
+        if (offset <= slave.end())
+            return &slave;
+    }
+    return m_lines.empty() ? nullptr : &m_lines.back();
+}
+
+void RenderText::cursorPos(int offset, int& x, int& y, int& height) const
+{
+    if (offset < m_start && firstLetterText())
+        return firstLetterText()->cursorPos(offset, x, y, height);
+
+    const TextSlave* slave = findTextSlave(offset);
+    if (!slave || !RenderObject::absolutePosition(x, y))
+        return RenderObject::cursorPos(offset, x, y, height);
+    x = saturate(x + slave->x + widthUpTo(*slave, offset));
+    y = saturate(y + slave->y);
+    height = lineHeight();
+}
+
+void RenderText::posOfChar(int offset, int& x, int& y) const
+{
+    if (offset < m_start && firstLetterText())
+        return firstLetterText()->posOfChar(offset, x, y);
+    if (!parent()) {
+        x = -1;
+        y = -1;
+        return;
+    }
+    parent()->absolutePosition(x, y);
+    if (const TextSlave* slave = findTextSlave(offset)) {
+        x = saturate(x + slave->x);
+        y = saturate(y + slave->y);
+    }
+}
+
+void RenderText::setSelectionState(SelectionState state)
+{
+    m_selectionState = state;
+    if (RenderText* letter = firstLetterText())
+        letter->setSelectionState(state);
+}
+
+} // namespace mirel

@@ -1,0 +1,38 @@
+// What a flow keeps about floats and positioned boxes. Most flows have none, and then no such record.
+#pragma once
+
+#include "mirel/dom-core/weakptr.h"
+#include "mirel/rendering/floatlist.h"
+#include "mirel/rendering/paintindex.h"
+
+#include <QHash>
+
+#include <optional>
+#include <vector>
+
+namespace mirel {
+
+class RenderObject;
+
+struct SpecialObjects {
+    struct Positioned {
+        WeakPtr<RenderObject> renderer;
+        unsigned sequence = 0;
+    };
+
+    // The floats placed in this flow and those that hang out of its children. Each layout finds them anew.
+    FloatList floatBoxes;
+    // Set when floats of the parent reach into this flow: the flow's x in the parent. Those are not copied, but looked
+    // up there, so that a long row of floats costs nothing in each of the blocks beside it.
+    std::optional<int> xBesideOuterFloats;
+
+    // The boxes whose containing block the flow is. The positioned ones stay from layout to layout, because the blocks
+    // in which they stand may keep theirs.
+    std::vector<WeakPtr<RenderObject>> floats;
+    size_t placedFloats = 0;
+    QHash<const RenderObject*, Positioned> positioned;
+    unsigned nextSequence = 0;
+    std::optional<PaintIndex> paintIndex;
+};
+
+} // namespace mirel
