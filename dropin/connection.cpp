@@ -1,6 +1,7 @@
 #include "dropin/connection.h"
 
 #include "dropin/vdebug.h"
+#include "vylcore/vsocket.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -95,9 +97,19 @@ void Connection::init(int inputFd, int outputFd)
     m_outputFd = outputFd;
 }
 
+void Connection::init(std::unique_ptr<VSocket> socket)
+{
+    close();
+    m_socket = std::move(socket);
+    init(m_socket->socket(), fcntl(m_socket->socket(), F_DUPFD_CLOEXEC, 0));
+    createNotifier();
+    dequeue();
+}
+
 void Connection::close()
 {
     m_notifier.reset();
+    m_socket.reset();
     if (m_outputFd != -1)
         ::close(m_outputFd);
     m_inputFd = -1;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QSocketNotifier;
+class VSocket;
 
 namespace Nuv {
 
@@ -34,6 +35,8 @@ public:
 
     // Takes over the output descriptor. The input descriptor stays the caller's to close, after close().
     void init(int inputFd, int outputFd);
+    // Both directions over one socket.
+    void init(std::unique_ptr<VSocket> socket);
     void close();
 
     bool inited() const { return m_inputFd != -1 && m_outputFd != -1; }
@@ -80,6 +83,7 @@ private:
     bool mayDequeue() const;
     void scheduleDequeue();
 
+    std::unique_ptr<VSocket> m_socket;
     int m_inputFd = -1;
     int m_outputFd = -1;
 
