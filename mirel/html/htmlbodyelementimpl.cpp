@@ -6,7 +6,6 @@
 #include "mirel/mirel_view.h"
 #include "mirel/rendering/renderbody.h"
 #include "mirel/rendering/renderhtml.h"
-#include "vylcore/vurl.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,7 +64,7 @@ void HTMLBodyElementImpl::parseAttribute(AttrImpl* attr)
     const DOMString& value = attr->value();
     switch (attr->attrId()) {
     case AttrId::Background:
-        return setBackgroundImage(value);
+        return addBackgroundImage(value);
     case AttrId::BgColor:
         return addCSSProperty(CSSProperty::BackgroundColor, value);
     case AttrId::BgProperties:
@@ -89,15 +88,6 @@ void HTMLBodyElementImpl::parseAttribute(AttrImpl* attr)
     default:
         return HTMLElementImpl::parseAttribute(attr);
     }
-}
-
-void HTMLBodyElementImpl::setBackgroundImage(const DOMString& url)
-{
-    if (url.isEmpty() || !document())
-        return removeCSSProperty(CSSProperty::BackgroundImage);
-    QString resolved = VURL(VURL(document()->baseURL().string()), url.string()).url();
-    resolved.replace(u'\'', "%27"_L1);
-    addCSSProperty(CSSProperty::BackgroundImage, u"url('%1')"_s.arg(resolved));
 }
 
 void HTMLBodyElementImpl::setHorizontalMargins(const DOMString& width)

@@ -35,7 +35,6 @@ public:
 private:
     mirel::RenderObject* createRenderer() override;
 
-    void setBackgroundImage(const DOMString& url);
     void setHorizontalMargins(const DOMString& width);
     void setVerticalMargins(const DOMString& height);
     void rebuildLinkColorSheet();

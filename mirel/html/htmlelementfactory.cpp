@@ -1,9 +1,13 @@
 #include "mirel/html/htmlelementfactory.h"
 
+#include "mirel/html/htmlanchorelementimpl.h"
+#include "mirel/html/htmlblockelements.h"
 #include "mirel/html/htmlbodyelementimpl.h"
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlheadcontent.h"
+#include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/html/htmllinkelementimpl.h"
+#include "mirel/html/htmlmapelementimpl.h"
 #include "mirel/html/htmlstyleelementimpl.h"
 #include "mirel/html/tagset.h"
 
@@ -35,13 +39,29 @@ struct ElementClass {
 
 // A tag without a row makes an HTMLGenericElementImpl.
 constexpr ElementClass elementClasses[] = {
+    { TagId::A, make<HTMLAnchorElementImpl> },
+    { TagId::Area, make<HTMLAreaElementImpl> },
     { TagId::Base, make<HTMLBaseElementImpl> },
     { TagId::BaseFont, make<HTMLBaseFontElementImpl> },
+    { TagId::Blockquote, make<HTMLBlockquoteElementImpl> },
     { TagId::Body, make<HTMLBodyElementImpl> },
+    { TagId::Div, make<HTMLDivElementImpl> },
+    { TagId::H1, make<HTMLHeadingElementImpl> },
+    { TagId::H2, make<HTMLHeadingElementImpl> },
+    { TagId::H3, make<HTMLHeadingElementImpl> },
+    { TagId::H4, make<HTMLHeadingElementImpl> },
+    { TagId::H5, make<HTMLHeadingElementImpl> },
+    { TagId::H6, make<HTMLHeadingElementImpl> },
     { TagId::Head, make<HTMLHeadElementImpl> },
+    { TagId::Hr, make<HTMLHRElementImpl> },
     { TagId::Html, make<HTMLHtmlElementImpl> },
+    { TagId::Img, make<HTMLImageElementImpl> },
+    { TagId::Layer, make<HTMLLayerElementImpl> },
     { TagId::Link, make<HTMLLinkElementImpl> },
+    { TagId::Map, make<HTMLMapElementImpl> },
     { TagId::Meta, make<HTMLMetaElementImpl> },
+    { TagId::P, make<HTMLParagraphElementImpl> },
+    { TagId::Pre, make<HTMLPreElementImpl> },
     { TagId::Script, make<HTMLScriptElementImpl> },
     { TagId::Style, make<HTMLStyleElementImpl> },
     { TagId::Title, make<HTMLTitleElementImpl> },

@@ -8,6 +8,7 @@
 #include "mirel/html/htmltokenizer.h"
 #include "mirel/html/markupcharacters.h"
 #include "mirel/html/tagset.h"
+#include "vylcore/vurl.h"
 
 #include <algorithm>
 #include <limits>
@@ -184,6 +185,15 @@ void HTMLElementImpl::addHTMLAlignment(const DOMString& value)
             addCSSProperty(CSSProperty::Float, *floatSide);
         addCSSProperty(CSSProperty::VerticalAlign, verticalAlign);
     }
+}
+
+void HTMLElementImpl::addBackgroundImage(const DOMString& url)
+{
+    if (url.isEmpty() || !document())
+        return removeCSSProperty(CSSProperty::BackgroundImage);
+    QString resolved = VURL(VURL(document()->baseURL().string()), url.string()).url();
+    resolved.replace(u'\'', "%27"_L1);
+    addCSSProperty(CSSProperty::BackgroundImage, u"url('%1')"_s.arg(resolved));
 }
 
 void HTMLElementImpl::removeCSSProperty(CSSProperty id)

@@ -23,6 +23,8 @@ public:
     void addCSSLength(CSSProperty id, const DOMString& value);
     // The ALIGN of an image, as float and vertical-align hints. It replaces both.
     void addHTMLAlignment(const DOMString& value);
+    // The BACKGROUND of a body or a table. An empty URL removes the hint.
+    void addBackgroundImage(const DOMString& url);
     void removeCSSProperty(CSSProperty id);
     DOMString getCSSProperty(CSSProperty id) const;
 

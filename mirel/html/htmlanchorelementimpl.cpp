@@ -1,0 +1,105 @@
+#include "mirel/html/htmlanchorelementimpl.h"
+
+#include "mirel/css/csshelper.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/eventimpl.h"
+#include "mirel/html/htmlimageelementimpl.h"
+#include "mirel/mirel_part.h"
+#include "mirel/rendering/renderobject.h"
+
+using namespace Qt::StringLiterals;
+
+namespace DOM {
+
+namespace {
+
+// "?x,y" for a click on a server-side image map, and nothing for any other.
+QString serverMapQuery(const MouseEventImpl& click)
+{
+    const NodeImpl* node = click.target();
+    if (!node || !node->hasTag(TagId::Img) || !node->renderer()
+        || !static_cast<const HTMLImageElementImpl*>(node)->isServerMap())
+        return {};
+    int left = 0;
+    int top = 0;
+    node->renderer()->absolutePosition(left, top);
+    return u"?%1,%2"_s.arg(qint64 { click.clientX() } - left).arg(qint64 { click.clientY() } - top);
+}
+
+Qt::KeyboardModifiers modifiersOf(const MouseEventImpl& click)
+{
+    Qt::KeyboardModifiers modifiers;
+    modifiers.setFlag(Qt::ControlModifier, click.ctrlKey());
+    modifiers.setFlag(Qt::ShiftModifier, click.shiftKey());
+    modifiers.setFlag(Qt::AltModifier, click.altKey());
+    return modifiers;
+}
+
+} // namespace
+
+HTMLAnchorElementImpl::HTMLAnchorElementImpl(DocumentPtr* document)
+    : HTMLAnchorElementImpl(document, TagId::A)
+{
+}
+
+HTMLAnchorElementImpl::HTMLAnchorElementImpl(DocumentPtr* document, TagId id)
+    : HTMLElementImpl(document, id)
+{
+}
+
+void HTMLAnchorElementImpl::parseAttribute(AttrImpl* attr)
+{
+    const DOMString& value = attr->value();
+    switch (attr->attrId()) {
+    case AttrId::Href:
+        m_href = mirel::parseURL(value);
+        break;
+    case AttrId::Target:
+        m_target = value;
+        break;
+    default:
+        HTMLElementImpl::parseAttribute(attr);
+    }
+}
+
+// The children come first, so the innermost link wins.
+bool HTMLAnchorElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)
+{
+    const bool inside = HTMLElementImpl::prepareMouseEvent(x, y, tx, ty, event);
+    if (inside && event->url.isEmpty() && !event->noHref && renderer()
+        && renderer()->style()->visiblity() != mirel::EVisiblity::Hidden)
+        event->url = recordedLink();
+    return inside;
+}
+
+DOMString HTMLAnchorElementImpl::recordedLink() const
+{
+    if (m_href.isNull() || m_target.isNull())
+        return m_href;
+    return u"target://%1/#%2"_s.arg(m_target.view(), m_href.view());
+}
+
+void HTMLAnchorElementImpl::defaultEventHandler(EventImpl* event)
+{
+    if (event->id() != EventId::ViewClick || !event->isMouseEvent() || m_href.isNull())
+        return;
+
+    const Ref self(this); // Moving the focus runs handlers.
+    if (document())
+        document()->setFocusNode(this);
+    const auto& click = static_cast<const MouseEventImpl&>(*event);
+    if (click.button() != MouseState::RightButton && !click.defaultPrevented())
+        followLink(click);
+}
+
+void HTMLAnchorElementImpl::followLink(const MouseEventImpl& click)
+{
+    MirelPart* part = document() ? document()->part() : nullptr;
+    if (!part || m_href.isNull())
+        return;
+    const bool middle = click.button() == MouseState::MiddleButton;
+    part->urlSelected(m_href.string() + serverMapQuery(click), middle ? Qt::MiddleButton : Qt::LeftButton,
+        modifiersOf(click), middle ? u"_blank"_s : m_target.string());
+}
+
+} // namespace DOM

@@ -1,0 +1,124 @@
+#include "mirel/html/htmlimageelementimpl.h"
+
+#include "mirel/css/csshelper.h"
+#include "mirel/html/htmldocumentimpl.h"
+#include "mirel/html/htmlmapelementimpl.h"
+#include "mirel/rendering/renderimage.h"
+#include "vylcore/vurl.h"
+
+#include <QImage>
+
+namespace DOM {
+
+HTMLImageElementImpl::HTMLImageElementImpl(DocumentPtr* document)
+    : HTMLElementImpl(document, TagId::Img)
+{
+}
+
+void HTMLImageElementImpl::parseAttribute(AttrImpl* attr)
+{
+    const DOMString& value = attr->value();
+    switch (attr->attrId()) {
+    case AttrId::Src:
+        m_source = mirel::parseURL(value);
+        return;
+    case AttrId::UseMap:
+        return setMapReference(value);
+    case AttrId::Align:
+        return addHTMLAlignment(value);
+    case AttrId::VAlign:
+        return addCSSProperty(CSSProperty::VerticalAlign, value);
+    case AttrId::Border:
+        return setBorder(value);
+    case AttrId::Width:
+        return addCSSLength(CSSProperty::Width, value);
+    case AttrId::Height:
+        return addCSSLength(CSSProperty::Height, value);
+    case AttrId::HSpace:
+        addCSSLength(CSSProperty::MarginLeft, value);
+        return addCSSLength(CSSProperty::MarginRight, value);
+    case AttrId::VSpace:
+        addCSSLength(CSSProperty::MarginTop, value);
+        return addCSSLength(CSSProperty::MarginBottom, value);
+    default:
+        return HTMLElementImpl::parseAttribute(attr);
+    }
+}
+
+void HTMLImageElementImpl::setBorder(const DOMString& width)
+{
+    const bool framed = width.toInt() != 0;
+    addCSSLength(CSSProperty::BorderWidth, framed ? width : DOMString());
+    addCSSProperty(CSSProperty::BorderStyle, framed ? "solid" : DOMString());
+}
+
+void HTMLImageElementImpl::setMapReference(const DOMString& reference)
+{
+    if (reference.isNull() || reference[0] == u'#' || !document())
+        m_mapReference = reference;
+    else
+        m_mapReference = mirel::parseURL(VURL(VURL(document()->baseURL().string()), reference.string()).url());
+}
+
+mirel::RenderObject* HTMLImageElementImpl::createRenderer()
+{
+    auto* renderer = new mirel::RenderImage;
+    renderer->setStyle(style());
+    renderer->setAlt(getAttribute(AttrId::Alt));
+    return renderer;
+}
+
+mirel::RenderImage* HTMLImageElementImpl::imageRenderer() const
+{
+    return static_cast<mirel::RenderImage*>(renderer());
+}
+
+void HTMLImageElementImpl::attach()
+{
+    HTMLElementImpl::attach();
+    requestPicture();
+}
+
+void HTMLImageElementImpl::applyChanges(bool top, bool force)
+{
+    const Ref self(this);
+    const bool restyle = top || force || changed();
+    HTMLElementImpl::applyChanges(restyle, force);
+    requestPicture();
+}
+
+// An empty source would resolve to the page itself.
+void HTMLImageElementImpl::requestPicture()
+{
+    if (renderer() && document() && !m_source.isEmpty())
+        imageRenderer()->setImageUrl(m_source, document()->baseURL(), document()->docLoader());
+}
+
+QImage HTMLImageElementImpl::currentImage() const
+{
+    return renderer() ? imageRenderer()->pixmap().toImage() : QImage();
+}
+
+bool HTMLImageElementImpl::isServerMap() const
+{
+    return hasAttribute(AttrId::IsMap) && m_mapReference.isEmpty();
+}
+
+HTMLMapElementImpl* HTMLImageElementImpl::clientMap() const
+{
+    if (m_mapReference.isEmpty() || !document() || !document()->isHTMLDocument())
+        return nullptr;
+    return static_cast<const HTMLDocumentImpl*>(document())->getMap(m_mapReference);
+}
+
+bool HTMLImageElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)
+{
+    const bool inside = HTMLElementImpl::prepareMouseEvent(x, y, tx, ty, event);
+    const HTMLMapElementImpl* map = inside && renderer() ? clientMap() : nullptr;
+    if (!map)
+        return inside;
+    const QPoint point = QPoint(x, y) - positionOf(renderer(), { tx, ty });
+    return map->mapMouseEvent(point.x(), point.y(), renderer()->width(), renderer()->height(), event);
+}
+
+} // namespace DOM

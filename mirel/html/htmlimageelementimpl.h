@@ -1,0 +1,44 @@
+// IMG: it gives its renderer the picture's URL, and passes hit tests on to its client-side map.
+#pragma once
+
+#include "mirel/html/htmlelementimpl.h"
+
+class QImage;
+
+namespace mirel {
+class RenderImage;
+}
+
+namespace DOM {
+
+class HTMLMapElementImpl;
+
+class HTMLImageElementImpl final : public HTMLElementImpl {
+public:
+    explicit HTMLImageElementImpl(DocumentPtr* document);
+
+    void parseAttribute(AttrImpl* attr) override;
+    void attach() override;
+    void applyChanges(bool top = true, bool force = true) override;
+    // With a client-side map, only the map's areas are inside.
+    bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
+
+    // Whether a link around the image is to be told where it was clicked.
+    bool isServerMap() const;
+    // Null without a renderer.
+    QImage currentImage() const;
+
+private:
+    mirel::RenderObject* createRenderer() override;
+
+    mirel::RenderImage* imageRenderer() const;
+    void requestPicture();
+    void setBorder(const DOMString& width);
+    void setMapReference(const DOMString& reference);
+    HTMLMapElementImpl* clientMap() const;
+
+    DOMString m_source;
+    DOMString m_mapReference;
+};
+
+} // namespace DOM
