@@ -20,6 +20,7 @@ class OxaProxy;
 class QCursor;
 class QPainter;
 class QRect;
+class QRegularExpression;
 class VJavaAppletContext;
 struct MirelPartPrivate;
 
@@ -28,6 +29,8 @@ class Document;
 class DocumentImpl;
 class HTMLDocumentImpl;
 class Node;
+class NodeImpl;
+class Range;
 } // namespace DOM
 
 namespace Oxa {
@@ -38,6 +41,12 @@ class OxaO;
 namespace mirel {
 class CachedObject;
 class DocLoader;
+class DrawContentsEvent;
+class MouseDoubleClickEvent;
+class MouseEvent;
+class MouseMoveEvent;
+class MousePressEvent;
+class MouseReleaseEvent;
 class RenderPart;
 struct ChildFrame;
 struct PartState;
@@ -176,7 +185,10 @@ public:
     VJavaAppletContext* javaContext() const;
     VJavaAppletContext* createJavaContext();
 
-    // Links and forms.
+    // Links and forms. overURL() describes a link in the status bar; with the third argument a script's text comes
+    // first.
+    virtual void overURL(const QString& url, const QString& target);
+    void overURL(const QString& url, const QString& target, bool shiftPressed);
     virtual void urlSelected(const QString& url, Qt::MouseButton button = Qt::NoButton,
         Qt::KeyboardModifiers modifiers = {}, const QString& target = {});
     void urlSelected(const QString& url, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QString& target,
@@ -201,15 +213,28 @@ public:
     bool openURLInFrame(const VURL& url, const Segmal::URLArgs& args);
     bool recursiveFrameRequest(const VURL& url, const Segmal::URLArgs& args, bool callParent = true);
 
-    // Find and selection.
+    // Find and selection. A search goes on from the last match and scrolls to the next; a plain text is also selected.
     void findTextBegin();
+    bool findTextNext(const QString& text, bool forward, bool caseSensitive);
+    bool findTextNext(const QRegularExpression& expression, bool forward);
     void selectAll();
+    bool hasSelection() const;
+    virtual QString selectedText() const;
+    DOM::Range selection() const; // Throws a DOMException when there is none.
+    void setSelection(const DOM::Range& range);
+
+    DOM::Node activeNode() const; // The one with the focus.
+    DOM::Node nodeUnderMouse() const;
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void paint(QPainter* painter, const QRect& rect, int yOffset = 0, bool* more = nullptr);
     void show();
     void hide();
 
 public slots:
+    void setActiveNode(const DOM::Node& node);
     void stopAnimations();
     void reparseConfiguration();
     void slotDebugDOMTree();
@@ -229,6 +254,12 @@ protected:
     virtual Segmal::ReadOnlyPart* createPart(QWidget* parentWidget, const char* widgetName, QObject* parent,
         const char* name, const QString& mimeType, QString& serviceName, QStringList& serviceTypes,
         const QStringList& params);
+
+    virtual void mirelMousePressEvent(mirel::MousePressEvent* event);
+    virtual void mirelMouseDoubleClickEvent(mirel::MouseDoubleClickEvent*) {}
+    virtual void mirelMouseMoveEvent(mirel::MouseMoveEvent* event);
+    virtual void mirelMouseReleaseEvent(mirel::MouseReleaseEvent* event);
+    virtual void mirelDrawContentsEvent(mirel::DrawContentsEvent*) {}
 
     virtual void slotViewDocumentSource();
     virtual void slotViewFrameSource();
@@ -331,10 +362,24 @@ private:
     void slotDecFontSizes() { setFontBaseInternal(-1, false); }
     void slotLoadImages();
 
-    // mirel_part_selection.cpp, mirel_part_links.cpp and mirel_part_mouse.cpp
+    // mirel_part_selection.cpp
+    DOM::NodeImpl* textRoot() const;
+    template<typename Search>
+    bool findNext(bool forward, Search search);
+    void showSelection();
+    void emitSelectionChanged();
+
+    // mirel_part_mouse.cpp
     void initInteraction();
     void resetInteraction(); // Forgets all that belongs to the document: find position, selection, press and hover.
-    void emitSelectionChanged();
+    bool startsDrag(const mirel::MouseEvent& event) const;
+    void startDrag();
+    void reportHover(const mirel::MouseEvent& event);
+    void openPastedURL();
+    void finishSelection();
+    void startAutoScroll();
+    void stopAutoScroll();
+    void slotAutoScroll();
 
     std::unique_ptr<MirelPartPrivate> d;
 };

@@ -9,6 +9,7 @@
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_settings.h"
 #include "mirel/securityinfo.h"
+#include "mirel/textselection.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -133,4 +134,13 @@ struct MirelPartPrivate {
     QString m_popupMenuXML;
 
     // Find, selection and the mouse.
+    DOM::Ref<DOM::NodeImpl> m_findNode;
+    qsizetype m_findPosition = -1; // Of the last match in that node.
+    mirel::TextSelection m_selection;
+    bool m_mousePressed = false;
+    DOM::Node m_mousePressNode;
+    QString m_pressedURL;
+    QPoint m_pressPos;
+    QString m_overURL;
+    QTimer m_scrollTimer;
 };

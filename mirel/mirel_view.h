@@ -1,23 +1,39 @@
-// The scrolling widget in which a MirelPart shows its document.
+// The scrolling widget in which a MirelPart shows its document. It lays the document out, paints and prints it, and
+// turns input into events for the document and the part. The body is spread over the files mirel_view*.cpp.
 #pragma once
 
 #include "mirel/scrollview.h"
 
 #include <QStringList>
 
+#include <memory>
+
 class MirelPart;
+class QPrinter;
+struct MirelViewPrivate;
+
+namespace DOM {
+class DocumentImpl;
+class ElementImpl;
+class Node;
+class NodeImpl;
+enum class EventId : uint8_t;
+} // namespace DOM
+
+namespace mirel {
+class RenderRoot;
+}
 
 class MirelView : public mirel::ScrollView {
+    Q_OBJECT
+
 public:
     explicit MirelView(MirelPart* part, QWidget* parent = nullptr, const char* name = nullptr);
     ~MirelView() override;
 
+    // Null until a part has taken the view over, and again once that part is being destroyed.
     MirelPart* part() const { return m_part; }
-    void setPart(MirelPart* part);
-    void clear();
-    void restoreScrollBar();
-    void paint(QPainter* painter, const QRect& rect, int yOffset, bool* more);
-    void print();
+    void setPart(MirelPart* part) { m_part = part; }
 
     // The visible size at the last layout.
     int frameWidth() const { return m_frameSize.width(); }
@@ -29,8 +45,14 @@ public:
     void setMarginWidth(int width) { m_margins.setWidth(width); }
     void setMarginHeight(int height) { m_margins.setHeight(height); }
 
+    // The modes last until the next clear().
     void setVScrollBarMode(Qt::ScrollBarPolicy mode);
     void setHScrollBarMode(Qt::ScrollBarPolicy mode);
+
+    // Prepares for a new document. From here until restoreScrollBar() an automatic vertical bar is always shown, so
+    // that the page keeps its width while it arrives.
+    void clear();
+    void restoreScrollBar();
 
     // Lays the document out now.
     void layout();
@@ -42,14 +64,72 @@ public:
     // For fixed backgrounds and boxes: scrolling repaints everything, until the next document.
     void useSlowRepaints();
 
+    // Paints the document from a row on, scaled to the rectangle's width. `more` says whether rows are left.
+    void paint(QPainter* painter, const QRect& rect, int yOffset = 0, bool* more = nullptr);
+    void print(); // Asks for the printer first.
+    void print(QPrinter& printer);
+
+    // The target of the last mouse event.
+    DOM::Node nodeUnderMouse() const;
+    // Scrolls towards the pointer if it is outside the viewport.
+    void doAutoScroll();
+
+    // Scrolls towards a rectangle of the contents, by a page at most. False when that was not enough.
+    bool scrollTo(const QRect& rect);
+    // One step of the walk through the links. False when it has left the document.
+    bool gotoNextLink() { return gotoLink(true); }
+    bool gotoPrevLink() { return gotoLink(false); }
+    // Presses or releases the focused element. Releasing follows the link on which Return went down.
+    void toggleActLink(bool active);
+
     QStringList formCompletionItems(const QString& name) const;
     void addFormCompletionItem(const QString& name, const QString& value);
 
+signals:
+    // The moment for a frame to set its scroll-bar modes again.
+    void cleared();
+
+protected slots:
+    void slotPaletteChanged();
+
 protected:
+    void prepareContents() override;
     void drawContents(QPainter* painter, int x, int y, int width, int height) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    class MouseDispatch;
+
+    // mirel_view.cpp
+    DOM::DocumentImpl* document() const;
+    mirel::RenderRoot* renderRoot() const;
+    MirelView* parentView() const;
+    void applyScrollBarModes();
+    void holdFlickeringBars(const QSize& oldSize);
+    void runPendingLayout();
+
+    // mirel_view_mouse.cpp
+    void maybeTip(const QPoint& globalPosition);
+
+    // mirel_view_keyboard.cpp
+    bool scrollForKey(int key);
+    bool gotoLink(bool forward);
+    bool startLinkWalk(bool forward, const DOM::ElementImpl* first);
+    void focusLink(DOM::ElementImpl* element);
+
     MirelPart* m_part;
     QSize m_frameSize { 0, 0 };
     QSize m_margins { -1, -1 };
+    std::unique_ptr<MirelViewPrivate> d;
 };

@@ -64,9 +64,9 @@ void ScrollView::ensureVisible(int x, int y, int xMargin, int yMargin)
 
 void ScrollView::updateContents(const QRect& rect)
 {
-    const QRect visible = rect & visibleContentsRect();
+    const QRect visible = (rect & visibleContentsRect()).translated(-m_position);
     if (!visible.isEmpty())
-        viewport()->update(visible.translated(-m_position));
+        viewport()->update(QRegion(visible) - m_regionAboutToBePainted);
 }
 
 void ScrollView::addChild(QWidget* child, int x, int y)
@@ -88,6 +88,10 @@ void ScrollView::removeChild(QWidget* child)
 
 void ScrollView::paintEvent(QPaintEvent* event)
 {
+    m_regionAboutToBePainted = event->region();
+    prepareContents();
+    m_regionAboutToBePainted = {};
+
     QPainter painter(viewport());
     painter.translate(-m_position);
     const QRect dirty = event->rect().translated(m_position);
@@ -106,7 +110,7 @@ void ScrollView::scrollContentsBy(int, int)
     m_position = position;
 
     // QWidget::scroll() moves the children too, but not while updates are off.
-    if (m_staticBackground || !viewport()->updatesEnabled()) {
+    if (m_staticBackground || !viewport()->updatesEnabled() || !m_regionAboutToBePainted.isEmpty()) {
         for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (!child->isWindow())
                 child->move(child->pos() + shift);

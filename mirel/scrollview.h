@@ -45,6 +45,8 @@ signals:
     void contentsMoved(int x, int y);
 
 protected:
+    // Precedes drawContents(). It may resize the contents and ask for updates.
+    virtual void prepareContents() {}
     // Must paint every pixel of the rectangle. The painter and the rectangle are in contents coordinates.
     virtual void drawContents(QPainter* painter, int x, int y, int width, int height) = 0;
 
@@ -57,6 +59,7 @@ private:
 
     QSize m_contentsSize { 0, 0 };
     QPoint m_position;
+    QRegion m_regionAboutToBePainted;
     bool m_staticBackground = false;
 };
 

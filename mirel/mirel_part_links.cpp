@@ -1,0 +1,148 @@
+// Describing a link in the status bar, and following it.
+
+#include "mirel/mirel_part_p.h"
+
+#include "dropin/vglobal.h"
+#include "dropin/vlocale.h"
+#include "mirel/mirel_commands.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/mirel_view.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kilobyte = 1024;
+constexpr int sizeDigits = 2;
+
+struct MailField {
+    QStringView prefix;
+    const char* label;
+};
+
+constexpr MailField mailFields[] = {
+    { u"subject=", " - Subject: " },
+    { u"cc=", " - CC: " },
+    { u"bcc=", " - BCC: " },
+};
+
+// Two blanks lead to the kind of file, which is known only for a symbolic link.
+QString describeLocalFile(const VURL& url)
+{
+    const QFileInfo file(url.path());
+    QString text = url.url();
+    if (file.exists() && file.isSymbolicLink()) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(QFile::encodeName(url.path()).toStdString(), error);
+        if (!error)
+            text += u" -> "_s + QFile::decodeName(target.c_str());
+        return text + u"  "_s + i18n("Symbolic Link");
+    }
+    if (file.isFile() && file.size() < kilobyte)
+        text = i18n("%2 (%1 bytes)").arg(QString::number(file.size()), text);
+    else if (file.isFile())
+        text = i18n("%1 (%2 K)").arg(text, VGlobal::locale()->formatNumber(float(file.size()) / kilobyte, sizeDigits));
+    return text + u"  "_s;
+}
+
+QString describeMail(const VURL& url)
+{
+    QString text = i18n("Email to: ") + VURL::decode_string(url.path());
+    for (const QString& piece : url.query().mid(1).split(u'&')) {
+        for (const MailField& field : mailFields) {
+            if (piece.startsWith(field.prefix))
+                text += i18n(field.label) + VURL::decode_string(piece.sliced(field.prefix.size()));
+        }
+    }
+    return text;
+}
+
+QString describeTarget(const QString& target)
+{
+    if (target == u"_blank")
+        return i18n(" (In new window)");
+    if (target.isEmpty() || target == u"_top" || target == u"_self" || target == u"_parent")
+        return {};
+    return i18n(" (In other frame)");
+}
+
+QString describeLink(const VURL& url, const QString& target)
+{
+    if (!url.isValid())
+        return url.prettyURL();
+    if (url.isLocalFile())
+        return describeLocalFile(url);
+    if (url.protocol() == u"mailto")
+        return describeMail(url);
+    return url.prettyURL() + describeTarget(target);
+}
+
+} // namespace
+
+void MirelPart::overURL(const QString& url, const QString& target, bool shiftPressed)
+{
+    if (d->m_scriptStatusBarText.isEmpty() || shiftPressed)
+        return overURL(url, target);
+    emit onURL(url);
+    emit setStatusBarText(std::exchange(d->m_scriptStatusBarText, {}));
+}
+
+void MirelPart::overURL(const QString& url, const QString& target)
+{
+    emit onURL(url);
+    const bool shownAsWritten = url.isEmpty() || !mirel::scriptOfUrl(url).isNull();
+    emit setStatusBarText(shownAsWritten ? url : describeLink(completeURL(url), target));
+}
+
+void MirelPart::urlSelected(
+    const QString& url, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QString& target)
+{
+    urlSelected(url, button, modifiers, target, {});
+}
+
+void MirelPart::urlSelected(const QString& url, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+    const QString& target, Segmal::URLArgs args)
+{
+    const QPointer self(this);
+    const BusyScope busy(this);
+    if (const QString script = mirel::scriptOfUrl(url); !script.isNull()) {
+        executeScript(script);
+        return;
+    }
+    const VURL link = completeURL(url);
+    if (!link.isValid())
+        return;
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    if (shift && button == Qt::LeftButton)
+        return MirelPopupGUIClient::saveURL(d->m_view, i18n("Save As..."), link);
+
+    args.frameName = target.isEmpty() ? d->m_baseTarget : target;
+    if (!d->m_referrer.isEmpty())
+        args.metaData().insert(u"referrer"_s, d->m_referrer);
+    const QString question = i18n("<qt>The link <B>%1</B><BR>leads from this untrusted page to your local filesystem."
+                                  "<BR>Do you want to follow the link?");
+    if (!checkLinkSecurity(link, question, i18n("Follow")) || !self)
+        return;
+    if (std::exchange(d->m_httpRefresh, false))
+        args.metaData().insert(u"cache"_s, u"reload"_s);
+
+    if (!args.frameName.isEmpty() && recursiveFrameRequest(link, args, false))
+        return;
+    if (args.frameName.isEmpty() && !d->m_complete)
+        closeURL();
+    if (!self)
+        return;
+
+    if (shift && button == Qt::MiddleButton) {
+        Segmal::ReadOnlyPart* newPart = nullptr;
+        emit d->m_extension->createNewWindow(link, args, {}, newPart);
+    } else {
+        emit d->m_extension->openURLRequest(link, args);
+    }
+}

@@ -1,0 +1,266 @@
+// What the mouse does apart from the document's own events: hovering, selecting, dragging, pasting and the menu.
+
+#include "mirel/mirel_part_p.h"
+
+#include "dropin/gui/vglobalsettings.h"
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/mirel_events.h"
+#include "mirel/mirel_view.h"
+#include "mirel/rendering/renderimage.h"
+
+#include <QClipboard>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int autoScrollInterval = 100; // Milliseconds.
+
+template<typename Event>
+bool deliver(QEvent* event, MirelPart* part, void (MirelPart::*handler)(Event*))
+{
+    if (!Event::test(event))
+        return false;
+    (part->*handler)(static_cast<Event*>(event));
+    return true;
+}
+
+const DOM::ElementImpl* asImage(const DOM::Node& node)
+{
+    const DOM::NodeImpl* impl = node.handle();
+    return impl && impl->hasTag(DOM::TagId::Img) ? static_cast<const DOM::ElementImpl*>(impl) : nullptr;
+}
+
+// "?x,y" over a server-side image map; null elsewhere.
+QString imageMapQuery(const mirel::MouseEvent& event)
+{
+    const DOM::ElementImpl* image = asImage(event.innerNode());
+    const bool isServerMap
+        = image && image->hasAttribute(DOM::AttrId::IsMap) && !image->hasAttribute(DOM::AttrId::UseMap);
+    int left = 0;
+    int top = 0;
+    if (!isServerMap || !image->renderer() || !image->renderer()->absolutePosition(left, top))
+        return {};
+    return u"?%1,%2"_s.arg(event.x() - left).arg(event.y() - top);
+}
+
+QImage pictureOf(const DOM::ElementImpl* image)
+{
+    const auto* renderer = image ? dynamic_cast<const mirel::RenderImage*>(image->renderer()) : nullptr;
+    return renderer ? renderer->pixmap().toImage() : QImage();
+}
+
+// There is no command for copying, so the text is offered for both ways of pasting.
+void copyToClipboards(QString text)
+{
+    text.replace(QChar::Nbsp, u' ');
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text);
+    if (clipboard->supportsSelection())
+        clipboard->setText(text, QClipboard::Selection);
+}
+
+} // namespace
+
+void MirelPart::initInteraction()
+{
+    // The view is the viewport's focus proxy, and so gets its focus events.
+    d->m_view->installEventFilter(this);
+    connect(&d->m_scrollTimer, &QTimer::timeout, this, &MirelPart::slotAutoScroll);
+}
+
+void MirelPart::resetInteraction()
+{
+    findTextBegin();
+    stopAutoScroll();
+    d->m_selection = {};
+    d->m_mousePressed = false;
+    d->m_mousePressNode = DOM::Node();
+    d->m_pressedURL.clear();
+    d->m_overURL.clear();
+}
+
+bool MirelPart::event(QEvent* event)
+{
+    return ReadOnlyPart::event(event) || deliver(event, this, &MirelPart::mirelMousePressEvent)
+        || deliver(event, this, &MirelPart::mirelMouseDoubleClickEvent)
+        || deliver(event, this, &MirelPart::mirelMouseMoveEvent)
+        || deliver(event, this, &MirelPart::mirelMouseReleaseEvent)
+        || deliver(event, this, &MirelPart::mirelDrawContentsEvent);
+}
+
+bool MirelPart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && d && watched == d->m_view) {
+        stopAutoScroll();
+        d->m_mousePressed = false;
+    }
+    return ReadOnlyPart::eventFilter(watched, event);
+}
+
+void MirelPart::mirelMousePressEvent(mirel::MousePressEvent* event)
+{
+    const Qt::MouseButton button = event->qmouseEvent()->button();
+    d->m_mousePressNode = event->innerNode();
+    d->m_pressPos = event->qmouseEvent()->position().toPoint();
+    d->m_pressedURL = event->url().string();
+    if (button == Qt::LeftButton || button == Qt::MiddleButton)
+        d->m_mousePressed = true;
+
+    if (button == Qt::LeftButton) {
+        const mirel::TextPosition position = event->textPosition();
+        d->m_selection = { position, position };
+        if (d->m_doc)
+            d->m_doc->clearSelection();
+        startAutoScroll();
+        emitSelectionChanged();
+    } else if (button == Qt::RightButton) {
+        popupMenu(mirel::splitUrlTarget(std::exchange(d->m_pressedURL, {})));
+    }
+}
+
+void MirelPart::mirelMouseMoveEvent(mirel::MouseMoveEvent* event)
+{
+    const QMouseEvent& mouse = *event->qmouseEvent();
+    if (!d->m_mousePressed) {
+        reportHover(*event);
+    } else if (startsDrag(*event)) {
+        startDrag();
+    } else if (!event->innerNode().isNull() && mouse.buttons() == Qt::LeftButton && !mouse.modifiers()) {
+        d->m_selection.end = event->textPosition();
+        showSelection();
+    }
+}
+
+bool MirelPart::startsDrag(const mirel::MouseEvent& event) const
+{
+    const QPoint way = event.qmouseEvent()->position().toPoint() - d->m_pressPos;
+    return d->m_dndEnabled && event.innerNode() == d->m_mousePressNode
+        && (!d->m_pressedURL.isEmpty() || asImage(event.innerNode()))
+        && way.manhattanLength() > VGlobalSettings::dndEventDelay();
+}
+
+void MirelPart::startDrag()
+{
+    stopAutoScroll();
+    d->m_mousePressed = false;
+    const QString link = std::exchange(d->m_pressedURL, {});
+    if (!d->m_view)
+        return;
+
+    auto* data = new QMimeData;
+    if (link.isEmpty())
+        data->setImageData(pictureOf(asImage(d->m_mousePressNode)));
+    else
+        data->setUrls({ QUrl(completeURL(mirel::splitUrlTarget(link)).url()) });
+    auto* drag = new QDrag(d->m_view->viewport());
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
+void MirelPart::reportHover(const mirel::MouseEvent& event)
+{
+    QString target;
+    QString url = mirel::splitUrlTarget(event.url().string(), &target);
+    if (url.isEmpty()) {
+        if (!std::exchange(d->m_overURL, {}).isEmpty()) {
+            emit onURL({});
+            emit setStatusBarText(d->m_scriptDefaultStatusBarText);
+        }
+        return;
+    }
+    url += imageMapQuery(event);
+    if (std::exchange(d->m_overURL, url) != url)
+        overURL(url, target, event.qmouseEvent()->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void MirelPart::mirelMouseReleaseEvent(mirel::MouseReleaseEvent* event)
+{
+    d->m_mousePressNode = DOM::Node();
+    d->m_mousePressed = false;
+    stopAutoScroll();
+
+    // Only the left button selects; the others leave the clipboard as it is.
+    const Qt::MouseButton button = event->qmouseEvent()->button();
+    if (button == Qt::LeftButton)
+        finishSelection();
+    else if (button == Qt::MiddleButton && event->url().isEmpty())
+        openPastedURL();
+}
+
+void MirelPart::finishSelection()
+{
+    d->m_selection = d->m_selection.normalized();
+    if (d->m_selection.start == d->m_selection.end)
+        d->m_selection = {};
+    else
+        copyToClipboards(selectedText());
+    emitSelectionChanged();
+}
+
+void MirelPart::openPastedURL()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text
+        = clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+    if (const VURL url(text); !url.isValid() || url.protocol() == u"javascript" || !mirel::scriptOfUrl(text).isNull())
+        return;
+
+    // The page has not led there. One that replaces it meanwhile has set its own referrer.
+    const QPointer self(this);
+    const QString referrer = std::exchange(d->m_referrer, {});
+    urlSelected(text, Qt::NoButton, {}, u"_top"_s);
+    if (self && d->m_referrer.isEmpty())
+        d->m_referrer = referrer;
+}
+
+void MirelPart::startAutoScroll()
+{
+    d->m_scrollTimer.start(autoScrollInterval);
+}
+
+void MirelPart::stopAutoScroll()
+{
+    d->m_scrollTimer.stop();
+}
+
+void MirelPart::slotAutoScroll()
+{
+    if (d->m_view)
+        d->m_view->doAutoScroll();
+    else
+        stopAutoScroll();
+}
+
+void MirelPart::setActiveNode(const DOM::Node& node)
+{
+    const DOM::Ref document = d->m_doc;
+    const DOM::Ref active = node.handle();
+    if (!document || (active && (!active->isElementNode() || active->document() != document.get())))
+        return;
+    const BusyScope busy(this);
+    document->setFocusNode(static_cast<DOM::ElementImpl*>(active.get()));
+    document->updateLayout();
+    if (MirelView* shownIn = document->view(); shownIn && active) {
+        const QRect rect = active->getRect();
+        shownIn->ensureVisible(rect.right(), rect.bottom());
+        shownIn->ensureVisible(rect.left(), rect.top());
+    }
+}
+
+DOM::Node MirelPart::activeNode() const
+{
+    return DOM::Node(d->m_doc ? d->m_doc->focusNode() : nullptr);
+}
+
+DOM::Node MirelPart::nodeUnderMouse() const
+{
+    return d->m_view ? d->m_view->nodeUnderMouse() : DOM::Node();
+}

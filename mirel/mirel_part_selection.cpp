@@ -1,0 +1,168 @@
+// Finding text, and the selection.
+
+#include "mirel/mirel_part_p.h"
+
+#include "mirel/dom-api/document.h"
+#include "mirel/dom-api/range.h"
+#include "mirel/html/htmldocumentimpl.h"
+#include "mirel/html/htmlelementimpl.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/mirel_view.h"
+#include "mirel/rendering/rendertext.h"
+
+#include <QRegularExpression>
+
+using DOM::NodeImpl;
+
+namespace {
+
+constexpr int matchMargin = 50; // Between a match and the view's top left corner.
+
+// In both directions a node comes before its children.
+NodeImpl* step(const NodeImpl* node, bool forward)
+{
+    if (forward)
+        return node->traverseNextNode();
+    if (node->lastChild())
+        return node->lastChild();
+    while (node && !node->previousSibling())
+        node = node->parentNode();
+    return node ? node->previousSibling() : nullptr;
+}
+
+bool isShownText(const NodeImpl& node)
+{
+    return node.isTextNode() && node.renderer();
+}
+
+NodeImpl* nextShownText(NodeImpl* node, bool forward)
+{
+    while (node && !isShownText(*node))
+        node = step(node, forward);
+    return node;
+}
+
+void scrollToCharacter(MirelView& view, const NodeImpl& text, int offset)
+{
+    int x = 0;
+    int y = 0;
+    static_cast<const mirel::RenderText*>(text.renderer())->posOfChar(offset, x, y);
+    view.setContentsPos(x - matchMargin, y - matchMargin);
+}
+
+} // namespace
+
+// Null when there is no text to find or select. The document is laid out first, which decides what is shown.
+NodeImpl* MirelPart::textRoot() const
+{
+    if (d->m_doc)
+        d->m_doc->updateLayout();
+    NodeImpl* root = docImpl() ? static_cast<NodeImpl*>(docImpl()->body()) : d->m_doc.get();
+    return root && !root->hasTag(DOM::TagId::FrameSet) ? root : nullptr;
+}
+
+void MirelPart::findTextBegin()
+{
+    d->m_findNode = nullptr;
+    d->m_findPosition = -1;
+}
+
+// `search(text, from)` gives the offset of a match, or -1.
+template<typename Search>
+bool MirelPart::findNext(bool forward, Search search)
+{
+    NodeImpl* root = textRoot();
+    if (!root)
+        return false;
+    if (!d->m_findNode || !d->m_findNode->inDocument()) {
+        d->m_findNode = root;
+        d->m_findPosition = -1;
+    }
+
+    for (; d->m_findNode; d->m_findNode = step(d->m_findNode, forward)) {
+        const NodeImpl& node = *d->m_findNode;
+        d->m_findPosition = isShownText(node) ? search(node.nodeValue().string(), d->m_findPosition + 1) : -1;
+        if (d->m_findPosition < 0)
+            continue;
+        if (d->m_view)
+            scrollToCharacter(*d->m_view, node, int(d->m_findPosition));
+        return true;
+    }
+    return false;
+}
+
+bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensitive)
+{
+    const BusyScope busy(this);
+    const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (!findNext(forward, [&](const QString& data, qsizetype from) { return data.indexOf(text, from, sensitivity); }))
+        return false;
+    const int offset = int(d->m_findPosition);
+    d->m_selection = { { d->m_findNode, offset }, { d->m_findNode, offset + int(text.size()) } };
+    showSelection();
+    emitSelectionChanged();
+    return true;
+}
+
+bool MirelPart::findTextNext(const QRegularExpression& expression, bool forward)
+{
+    const BusyScope busy(this);
+    return findNext(forward, [&](const QString& data, qsizetype from) { return data.indexOf(expression, from); });
+}
+
+void MirelPart::selectAll()
+{
+    const BusyScope busy(this);
+    NodeImpl* root = textRoot();
+    NodeImpl* first = nextShownText(root, true);
+    NodeImpl* last = nextShownText(root, false);
+    if (!first || !last)
+        return;
+    d->m_selection = { { first, 0 }, { last, int(last->nodeValue().length()) } };
+    showSelection();
+    emitSelectionChanged();
+}
+
+bool MirelPart::hasSelection() const
+{
+    return d->m_selection.isSet();
+}
+
+QString MirelPart::selectedText() const
+{
+    return d->m_selection.text();
+}
+
+DOM::Range MirelPart::selection() const
+{
+    const auto [start, end] = d->m_selection.normalized();
+    const DOM::Range range = document().createRange();
+    range.setStart(DOM::Node(start.node), start.offset);
+    range.setEnd(DOM::Node(end.node), end.offset);
+    return range;
+}
+
+void MirelPart::setSelection(const DOM::Range& range)
+{
+    d->m_selection = { { range.startContainer().handle(), int(range.startOffset()) },
+        { range.endContainer().handle(), int(range.endOffset()) } };
+    showSelection();
+}
+
+void MirelPart::showSelection()
+{
+    const auto [start, end] = d->m_selection.normalized();
+    if (!d->m_doc)
+        return;
+    if (start.node && start.node->document() == d->m_doc.get())
+        d->m_doc->setSelection(start.node, start.offset, end.node, end.offset);
+    else
+        d->m_doc->clearSelection();
+}
+
+void MirelPart::emitSelectionChanged()
+{
+    emit d->m_extension->enableAction("copy", hasSelection());
+    emit d->m_extension->selectionInfo(selectedText());
+    emit selectionChanged();
+}

@@ -1,0 +1,207 @@
+// The keyboard: scrolling, the walk through the links, and following the focused one.
+
+#include "mirel/mirel_view_p.h"
+
+#include "dropin/vdebug.h"
+#include "mirel/css/csshelper.h"
+#include "mirel/dom-api/node.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/mirel_part.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int keyStep = 10;
+constexpr int pageOverlap = 30;
+constexpr int revealBorder = 30; // Between a rectangle that is brought into view and the view's edge.
+
+bool isReturn(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+// Null for anything but a link.
+DOM::DOMString hrefOf(const DOM::ElementImpl& element)
+{
+    const bool isLink = (element.hasTag(DOM::TagId::A) || element.hasTag(DOM::TagId::Area))
+        && element.hasAttribute(DOM::AttrId::Href);
+    return isLink ? mirel::parseURL(element.getAttribute(DOM::AttrId::Href)) : DOM::DOMString();
+}
+
+// One direction of a view.
+struct Axis {
+    int pageStep() const { return std::max(1, visible - revealBorder); }
+
+    // Of a stretch that does not fit between the borders, the start is shown.
+    int stepTowards(int first, int last) const
+    {
+        last = std::min(last, first + pageStep());
+        int step = 0;
+        if (first < position + revealBorder)
+            step = first - revealBorder - position;
+        else if (last + revealBorder > position + visible)
+            step = last + revealBorder - visible - position;
+        step = std::clamp(step, -pageStep(), pageStep());
+        return std::clamp(position + step, 0, std::max(0, contents - visible)) - position;
+    }
+
+    int position;
+    int visible;
+    int contents;
+};
+
+} // namespace
+
+void MirelView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+        if (event->key() == Qt::Key_Space)
+            scrollForKey(Qt::Key_PageUp);
+    } else if (isReturn(*event)) {
+        d->m_page.activatedNode = document() ? document()->focusNode() : nullptr;
+        toggleActLink(true);
+    } else if (!scrollForKey(event->key())) {
+        return event->ignore();
+    }
+    event->accept();
+}
+
+// False for a key that is not one for scrolling.
+bool MirelView::scrollForKey(int key)
+{
+    const int page = std::max(0, visibleHeight() - pageOverlap);
+    const auto scroll = [this](Qt::ScrollBarPolicy mode, int dx, int dy) {
+        if (mode != Qt::ScrollBarAlwaysOff)
+            scrollBy(dx, dy);
+        return true;
+    };
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_PageDown:
+        return scroll(d->m_page.verticalMode, 0, page);
+    case Qt::Key_PageUp:
+        return scroll(d->m_page.verticalMode, 0, -page);
+    case Qt::Key_Down:
+    case Qt::Key_J:
+        return scroll(d->m_page.verticalMode, 0, keyStep);
+    case Qt::Key_Up:
+    case Qt::Key_K:
+        return scroll(d->m_page.verticalMode, 0, -keyStep);
+    case Qt::Key_Left:
+    case Qt::Key_H:
+        return scroll(d->m_page.horizontalMode, -keyStep, 0);
+    case Qt::Key_Right:
+    case Qt::Key_L:
+        return scroll(d->m_page.horizontalMode, keyStep, 0);
+    case Qt::Key_Home:
+        return scroll(d->m_page.verticalMode, -contentsX(), -contentsY());
+    case Qt::Key_End:
+        return scroll(d->m_page.verticalMode, -contentsX(), contentsHeight());
+    default:
+        return false;
+    }
+}
+
+void MirelView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!isReturn(*event))
+        ScrollView::keyReleaseEvent(event);
+    else if (!event->isAutoRepeat())
+        toggleActLink(false);
+}
+
+void MirelView::toggleActLink(bool active)
+{
+    const DOM::Ref element = document() ? document()->focusNode() : nullptr;
+    if (!element)
+        return;
+    const QPointer part(m_part);
+    const MirelPart::BusyScope busy(part);
+    const bool follow = !active && element.get() == std::exchange(d->m_page.activatedNode, {}).get();
+    element->setActive(active);
+    if (const DOM::DOMString href = hrefOf(*element); follow && part && !href.isNull())
+        part->urlSelected(href.string(), Qt::LeftButton, {}, element->getAttribute(DOM::AttrId::Target).string());
+}
+
+bool MirelView::focusNextPrevChild(bool next)
+{
+    const QPointer self(this);
+    const MirelPart::BusyScope busy(m_part);
+    setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (!self || gotoLink(next) || !self)
+        return true;
+    if (MirelView* outer = parentView())
+        return outer->focusNextPrevChild(next);
+    if (m_part)
+        m_part->overURL({}, {});
+    return ScrollView::focusNextPrevChild(next);
+}
+
+bool MirelView::gotoLink(bool forward)
+{
+    const QPointer self(this);
+    const MirelPart::BusyScope busy(m_part);
+    runPendingLayout();
+    const DOM::Ref shown = self ? document() : nullptr;
+    if (!shown)
+        return false;
+
+    DOM::ElementImpl* current = shown->focusNode();
+    DOM::Ref next = shown->findNextLink(current, forward);
+    if (!current && !d->m_page.linkWalkStarted && !startLinkWalk(forward, next))
+        return true;
+    if (!current && d->m_page.linkWalkForward != forward)
+        next = nullptr;
+
+    const QRect edge(contentsX() + visibleWidth() / 2, forward ? contentsHeight() : 0, 0, 0);
+    if (!scrollTo(next ? next->getRect() : edge))
+        return true;
+    if (next) {
+        focusLink(next);
+    } else {
+        d->m_page.linkWalkStarted = false;
+        shown->setFocusNode(nullptr);
+    }
+    return next != nullptr;
+}
+
+// Goes to the edge where the walk begins. False when that is a step of its own, as it does not show the first link.
+bool MirelView::startLinkWalk(bool forward, const DOM::ElementImpl* first)
+{
+    d->m_page.linkWalkStarted = true;
+    d->m_page.linkWalkForward = forward;
+    const int edge = forward ? 0 : std::max(0, contentsHeight() - visibleHeight());
+    if (contentsY() == edge)
+        return true;
+    setContentsPos(contentsX(), edge);
+    if (!first)
+        return false;
+    const QRect rect = first->getRect();
+    return rect.top() >= contentsY() && rect.bottom() <= contentsY() + visibleHeight();
+}
+
+void MirelView::focusLink(DOM::ElementImpl* element)
+{
+    const QPointer part(m_part);
+    part->overURL(hrefOf(*element).string(), {});
+    vdDebug() << "reached link:" << element->nodeName().string() << endl;
+    element->document()->setFocusNode(element);
+    if (part)
+        emit part->nodeActivated(DOM::Node(element));
+}
+
+bool MirelView::scrollTo(const QRect& rect)
+{
+    vdDebug() << "scrolling coords: x=" << rect.x() << " y=" << rect.y() << " width=" << rect.right() - rect.x()
+              << " height=" << rect.bottom() - rect.y() << endl;
+    const Axis horizontal { contentsX(), visibleWidth(), contentsWidth() };
+    const Axis vertical { contentsY(), visibleHeight(), contentsHeight() };
+    const int dx = horizontal.stepTowards(rect.left(), rect.right());
+    const int dy = vertical.stepTowards(rect.top(), rect.bottom());
+    scrollBy(dx, dy);
+    return std::abs(dx) < horizontal.pageStep() && std::abs(dy) < vertical.pageStep();
+}

@@ -1,0 +1,273 @@
+// The mouse: events for the document and the part, the cursor, the wheel and the tool tip.
+
+#include "mirel/mirel_view_p.h"
+
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/eventimpl.h"
+#include "mirel/loader/cachedimage.h"
+#include "mirel/mirel_events.h"
+#include "mirel/mirel_part.h"
+#include "mirel/mirel_settings.h"
+#include "mirel/rendering/renderstyle.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <algorithm>
+
+using DOM::EventId;
+using mirel::ECursor;
+using HitType = DOM::NodeImpl::MouseEventType;
+
+namespace {
+
+constexpr int autoScrollMargin = 5;
+
+struct CursorShape {
+    ECursor value;
+    Qt::CursorShape shape;
+};
+
+constexpr CursorShape cursorShapes[] = {
+    { ECursor::Crosshair, Qt::CrossCursor },
+    { ECursor::Move, Qt::SizeAllCursor },
+    { ECursor::EResize, Qt::SizeHorCursor },
+    { ECursor::WResize, Qt::SizeHorCursor },
+    { ECursor::NeResize, Qt::SizeBDiagCursor },
+    { ECursor::SwResize, Qt::SizeBDiagCursor },
+    { ECursor::NwResize, Qt::SizeFDiagCursor },
+    { ECursor::SeResize, Qt::SizeFDiagCursor },
+    { ECursor::NResize, Qt::SizeVerCursor },
+    { ECursor::SResize, Qt::SizeVerCursor },
+    { ECursor::Text, Qt::IBeamCursor },
+    { ECursor::Wait, Qt::WaitCursor },
+};
+
+QCursor cursorFor(const DOM::NodeImpl::MouseEvent& hit, const MirelPart& part)
+{
+    const mirel::RenderStyle* style = hit.innerNode ? hit.innerNode->style() : nullptr;
+    if (!style)
+        return Qt::ArrowCursor;
+    const ECursor value = style->cursor();
+    if (value == ECursor::Auto && style->cursorImage() && !style->cursorImage()->pixmap().isNull())
+        return QCursor(style->cursorImage()->pixmap());
+    if (value == ECursor::Pointer || (value == ECursor::Auto && !hit.url.isEmpty() && part.settings()->changeCursor()))
+        return part.urlCursor();
+    const auto row = std::ranges::find(cursorShapes, value, &CursorShape::value);
+    return row != std::end(cursorShapes) ? row->shape : Qt::ArrowCursor;
+}
+
+} // namespace
+
+// Takes one Qt event through the hit test, the listeners and the part. Any of them can replace the document or
+// destroy the view; the remaining steps then do nothing.
+class MirelView::MouseDispatch {
+public:
+    MouseDispatch(MirelView* view, QMouseEvent* event, HitType type)
+        : m_view(view)
+        , m_busy(view->part())
+        , m_document(view->document())
+        , m_event(event)
+        , m_state(DOM::MouseState::fromQt(*event))
+        , m_hit(event->buttons(), type)
+    {
+        m_state.client = view->viewportToContents(event->position().toPoint());
+        m_state.metaKey = false;
+        if (m_document)
+            m_document->prepareMouseEvent(position().x(), position().y(), 0, 0, &m_hit);
+    }
+
+    void press();
+    void move();
+    void release();
+
+private:
+    bool isCurrent() const { return m_view && m_document && m_view->document() == m_document; }
+    MirelViewPrivate::PageState& page() const { return m_view->d->m_page; }
+    QPoint position() const { return m_state.client; }
+    bool isNearClick() const;
+
+    void updateHoveredNode();
+    bool dispatch(EventId id, int detail);
+    void click();
+    template<typename PartEvent>
+    void sendToPart();
+
+    QPointer<MirelView> m_view;
+    MirelPart::BusyScope m_busy;
+    DOM::Ref<DOM::DocumentImpl> m_document;
+    QMouseEvent* m_event;
+    DOM::MouseState m_state;
+    DOM::NodeImpl::MouseEvent m_hit;
+};
+
+void MirelView::MouseDispatch::press()
+{
+    if (!isCurrent())
+        return;
+    const bool doubleClick = m_hit.type == HitType::DoubleClick;
+    const int count = position() == page().clickPosition ? page().clickCount + 1 : 1;
+    page().doubleClick = doubleClick;
+    page().clickCount = count;
+    page().clickPosition = position();
+
+    updateHoveredNode();
+    dispatch(EventId::MouseDown, count);
+    if (m_hit.innerNode)
+        m_hit.innerNode->setPressed(true);
+    if (doubleClick)
+        return sendToPart<mirel::MouseDoubleClickEvent>();
+    sendToPart<mirel::MousePressEvent>();
+    if (isCurrent())
+        emit m_view->part()->nodeActivated(DOM::Node(m_hit.innerNode));
+}
+
+void MirelView::MouseDispatch::move()
+{
+    updateHoveredNode();
+    dispatch(EventId::MouseMove, 0);
+    if (!isCurrent())
+        return;
+    if (!isNearClick())
+        page().clickCount = 0;
+    m_view->part()->executeScheduledScript();
+    if (!isCurrent())
+        return;
+    m_view->viewport()->setCursor(cursorFor(m_hit, *m_view->part()));
+    page().lastMovePosition = position();
+    sendToPart<mirel::MouseMoveEvent>();
+}
+
+void MirelView::MouseDispatch::release()
+{
+    if (isCurrent())
+        dispatch(EventId::MouseUp, page().clickCount);
+    if (isCurrent() && isNearClick())
+        click();
+    if (m_hit.innerNode)
+        m_hit.innerNode->setPressed(false);
+    sendToPart<mirel::MouseReleaseEvent>();
+}
+
+bool MirelView::MouseDispatch::isNearClick() const
+{
+    return page().clickCount > 0
+        && (page().clickPosition - position()).manhattanLength() <= QApplication::startDragDistance();
+}
+
+void MirelView::MouseDispatch::updateHoveredNode()
+{
+    if (!isCurrent() || page().lastMovePosition == position())
+        return;
+    DOM::NodeImpl* entered = m_hit.innerNode;
+    DOM::Ref<DOM::NodeImpl> left = page().hoveredNode.get();
+    if (left == entered)
+        return;
+    page().nodeUnderMouse = entered;
+    page().hoveredNode = entered;
+
+    if (left && !left->inDocument())
+        left = nullptr;
+    if (left)
+        left->dispatchMouseEvent(EventId::MouseOut, m_state, 0, entered);
+    if (entered && isCurrent())
+        entered->dispatchMouseEvent(EventId::MouseOver, m_state, 0, left);
+}
+
+// False when a listener prevented the default action.
+bool MirelView::MouseDispatch::dispatch(EventId id, int detail)
+{
+    if (!isCurrent())
+        return false;
+    page().nodeUnderMouse = m_hit.innerNode;
+    return !m_hit.innerNode || m_hit.innerNode->dispatchMouseEvent(id, m_state, detail);
+}
+
+void MirelView::MouseDispatch::click()
+{
+    const int count = page().clickCount;
+    const bool doubleClick = page().doubleClick;
+    updateHoveredNode();
+    const bool prevented = !dispatch(EventId::Click, count);
+    if (isCurrent() && m_hit.innerNode)
+        m_hit.innerNode->dispatchViewClick(m_state, count, doubleClick, prevented);
+}
+
+template<typename PartEvent>
+void MirelView::MouseDispatch::sendToPart()
+{
+    if (!isCurrent())
+        return;
+    PartEvent event(m_event, position().x(), position().y(), m_hit.url, DOM::Node(m_hit.innerNode));
+    event.setNodePos(m_hit.nodeAbsX, m_hit.nodeAbsY);
+    QCoreApplication::sendEvent(m_view->part(), &event);
+}
+
+void MirelView::mousePressEvent(QMouseEvent* event)
+{
+    MouseDispatch(this, event, HitType::Press).press();
+}
+
+void MirelView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    MouseDispatch(this, event, HitType::DoubleClick).press();
+}
+
+void MirelView::mouseMoveEvent(QMouseEvent* event)
+{
+    MouseDispatch(this, event, HitType::Move).move();
+}
+
+void MirelView::mouseReleaseEvent(QMouseEvent* event)
+{
+    MouseDispatch(this, event, HitType::Release).release();
+}
+
+DOM::Node MirelView::nodeUnderMouse() const
+{
+    return DOM::Node(d->m_page.nodeUnderMouse);
+}
+
+void MirelView::wheelEvent(QWheelEvent* event)
+{
+    if (d->m_page.verticalMode != Qt::ScrollBarAlwaysOff) {
+        if (verticalScrollBar()->isVisible() || !parentView())
+            return ScrollView::wheelEvent(event);
+        parentView()->wheelEvent(event);
+    }
+    event->accept(); // Or Qt would hand it to the enclosing view, once more.
+}
+
+void MirelView::doAutoScroll()
+{
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(pointer))
+        return;
+    const QPoint target = viewportToContents(pointer);
+    ensureVisible(target.x(), target.y(), 0, autoScrollMargin);
+}
+
+bool MirelView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return ScrollView::viewportEvent(event);
+    maybeTip(static_cast<QHelpEvent*>(event)->globalPos());
+    return true;
+}
+
+void MirelView::maybeTip(const QPoint& globalPosition)
+{
+    const DOM::NodeImpl* node = d->m_page.nodeUnderMouse;
+    while (node && !node->isElementNode())
+        node = node->parentNode();
+    const auto* element = static_cast<const DOM::ElementImpl*>(node);
+    const QString title = element ? element->getAttribute(DOM::AttrId::Title).string() : QString();
+    if (title.isEmpty())
+        return QToolTip::hideText();
+
+    const QString text = Qt::mightBeRichText(title) ? Qt::convertFromPlainText(title, Qt::WhiteSpaceNormal) : title;
+    QToolTip::showText(globalPosition, text, viewport(), element->getRect().translated(contentsToViewport({})));
+}

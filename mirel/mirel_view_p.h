@@ -1,0 +1,38 @@
+// The state of a MirelView, shared by the files that make up its body.
+#pragma once
+
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/formcompletions.h"
+#include "mirel/mirel_view.h"
+
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+struct MirelViewPrivate {
+    // What is forgotten with the document.
+    struct PageState {
+        Qt::ScrollBarPolicy verticalMode = Qt::ScrollBarAsNeeded;
+        Qt::ScrollBarPolicy horizontalMode = Qt::ScrollBarAsNeeded;
+        bool arriving = false;
+        Qt::Orientations heldBars; // Automatic bars that stay until the view's size changes.
+
+        DOM::Ref<DOM::NodeImpl> nodeUnderMouse;
+        DOM::WeakPtr<DOM::NodeImpl> hoveredNode; // The last one to get a "mouseover".
+        std::optional<QPoint> lastMovePosition;
+        QPoint clickPosition;
+        int clickCount = 0;
+        bool doubleClick = false;
+
+        DOM::WeakPtr<DOM::ElementImpl> activatedNode;
+        bool linkWalkStarted = false;
+        bool linkWalkForward = true;
+    };
+
+    PageState m_page;
+    QTimer m_layoutTimer;
+    QSize m_outerSize;
+    bool m_inLayout = false;
+    std::shared_ptr<mirel::FormCompletions> m_formCompletions; // From its first use on.
+};

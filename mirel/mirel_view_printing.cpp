@@ -1,0 +1,162 @@
+// The document on other devices: scaled into a rectangle, and in pages on a printer.
+
+#include "mirel/mirel_view_p.h"
+
+#include "dropin/vdebug.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/mirel_part.h"
+#include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/textmetrics.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int pageOverlap = 30; // Rows that a page repeats from the one before.
+constexpr int printFontSizes[] = { 6, 7, 8, 10, 12, 14, 18, 24, 28, 34, 40, 48, 56, 68, 82 };
+
+// Styles and lays out a part's document for a printer, for the length of a scope. Restyling can run scripts.
+class PrintStyling {
+public:
+    PrintStyling(MirelPart* part, QPainter& painter)
+        : m_part(part)
+        , m_busy(part)
+        , m_document(part->xmlDocImpl())
+        , m_screenFontSizes(part->fontSizes())
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        mirel::setPrintPainter(&painter);
+        m_document->setPaintDevice(painter.device());
+        root()->setPrintingMode(true);
+        root()->setWidth(painter.device()->width());
+        part->setFontSizes({ std::begin(printFontSizes), std::end(printFontSizes) });
+        m_document->applyChanges(true, true);
+        if (root())
+            root()->updateSize();
+        m_document->updateLayout();
+    }
+
+    ~PrintStyling()
+    {
+        if (root())
+            root()->setPrintingMode(false);
+        mirel::setPrintPainter(nullptr);
+        m_document->setPaintDevice(m_document->view());
+        if (m_part)
+            m_part->setFontSizes(m_screenFontSizes);
+        m_document->applyChanges(true, true);
+        QGuiApplication::restoreOverrideCursor();
+    }
+
+    Q_DISABLE_COPY_MOVE(PrintStyling)
+
+    mirel::RenderRoot* root() const { return m_document->renderRoot(); }
+
+private:
+    QPointer<MirelPart> m_part;
+    MirelPart::BusyScope m_busy;
+    DOM::Ref<DOM::DocumentImpl> m_document;
+    QList<int> m_screenFontSizes;
+};
+
+void logGeometry(const QPrinter& printer, const mirel::RenderRoot& root)
+{
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    vdDebug() << "printing: physical page width = " << page.width() << " height = " << page.height() << endl;
+    vdDebug() << "printing: html page width = " << root.docWidth() << " height = " << root.docHeight() << endl;
+    vdDebug() << "printing: margins left = " << page.x() << " top = " << page.y() << endl;
+    vdDebug() << "printing: paper width = " << paper.width() << " height = " << paper.height() << endl;
+}
+
+void printPages(mirel::RenderRoot& root, QPrinter& printer, QPainter& painter)
+{
+    QSize page(printer.width(), printer.height());
+    if (page.isEmpty())
+        return;
+    int overlap = pageOverlap;
+    painter.setClipRect(QRect({}, page));
+    if (root.docWidth() > page.width()) {
+        const double scale = double(page.width()) / root.docWidth();
+        painter.scale(scale, scale);
+        page = { root.docWidth(), int(page.height() / scale) };
+        overlap = int(overlap / scale);
+        vdDebug() << "printing: scaled html width = " << page.width() << " height = " << page.height() << endl;
+    }
+
+    const int advance = std::max(1, page.height() - overlap);
+    for (int top = 0;; top += advance) {
+        root.print(&painter, 0, top, page.width(), page.height(), 0, 0);
+        if (top + page.height() >= root.docHeight() || !printer.newPage())
+            return;
+        painter.translate(0, -advance);
+    }
+}
+
+} // namespace
+
+void MirelView::paint(QPainter* painter, const QRect& rect, int yOffset, bool* more)
+{
+    if (more)
+        *more = false;
+    const QPointer self(this);
+    runPendingLayout();
+    mirel::RenderRoot* root = self ? renderRoot() : nullptr;
+    if (!root || rect.isEmpty())
+        return;
+
+    root->setPrintingMode(true);
+    root->setWidth(rect.width());
+    const double scale = double(rect.width()) / root->docWidth();
+    const int height = int(rect.height() / scale);
+    painter->save();
+    painter->setClipRect(rect);
+    painter->translate(rect.topLeft());
+    painter->scale(scale, scale);
+    painter->translate(0, -yOffset);
+    root->print(painter, 0, yOffset, root->docWidth(), height, 0, 0);
+    painter->restore();
+    if (more)
+        *more = yOffset + height < root->docHeight();
+    root->setPrintingMode(false);
+}
+
+void MirelView::print()
+{
+    if (!renderRoot())
+        return;
+    const QPointer self(this);
+    const MirelPart::BusyScope busy(m_part);
+    QPrinter printer(QPrinter::ScreenResolution);
+    const QPointer dialog = new QPrintDialog(&printer, this); // It dies with the view, which may go meanwhile.
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete dialog;
+    if (accepted && self)
+        print(printer);
+}
+
+void MirelView::print(QPrinter& printer)
+{
+    if (!renderRoot())
+        return;
+    printer.setFullPage(false);
+    printer.setCreator(u"VYL 2.1 HTML Library"_s);
+    if (!document()->URL().isEmpty())
+        printer.setDocName(VURL(document()->URL().string()).prettyURL());
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+
+    const PrintStyling styling(m_part, painter);
+    if (mirel::RenderRoot* root = styling.root()) {
+        logGeometry(printer, *root);
+        printPages(*root, printer, painter);
+    }
+}

@@ -1,0 +1,31 @@
+// The selected stretch of a document's text. Scripts can change the tree and the texts under it at any time.
+#pragma once
+
+#include "mirel/dom-core/nodeimpl.h"
+
+#include <QString>
+
+namespace mirel {
+
+struct TextPosition {
+    bool operator==(const TextPosition& other) const
+    {
+        return node.get() == other.node.get() && offset == other.offset;
+    }
+
+    Ref<DOM::NodeImpl> node;
+    int offset = 0;
+};
+
+struct TextSelection {
+    bool isSet() const { return start.node && end.node; }
+    // The same stretch with its ends in document order and within their texts. Not set if an end has left the document.
+    TextSelection normalized() const;
+    // With line breaks where blocks begin.
+    QString text() const;
+
+    TextPosition start; // Where the selecting began, which may be behind the end.
+    TextPosition end;
+};
+
+} // namespace mirel
