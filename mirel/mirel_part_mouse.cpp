@@ -3,10 +3,10 @@
 #include "mirel/mirel_part_p.h"
 
 #include "dropin/gui/vglobalsettings.h"
-#include "mirel/dom-core/elementimpl.h"
+#include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/mirel_events.h"
 #include "mirel/mirel_view.h"
-#include "mirel/rendering/renderimage.h"
+#include "mirel/rendering/renderobject.h"
 
 #include <QClipboard>
 #include <QDrag>
@@ -32,29 +32,21 @@ bool deliver(QEvent* event, MirelPart* part, void (MirelPart::*handler)(Event*))
     return true;
 }
 
-const DOM::ElementImpl* asImage(const DOM::Node& node)
+const DOM::HTMLImageElementImpl* asImage(const DOM::Node& node)
 {
     const DOM::NodeImpl* impl = node.handle();
-    return impl && impl->hasTag(DOM::TagId::Img) ? static_cast<const DOM::ElementImpl*>(impl) : nullptr;
+    return impl && impl->hasTag(DOM::TagId::Img) ? static_cast<const DOM::HTMLImageElementImpl*>(impl) : nullptr;
 }
 
 // "?x,y" over a server-side image map; null elsewhere.
 QString imageMapQuery(const mirel::MouseEvent& event)
 {
-    const DOM::ElementImpl* image = asImage(event.innerNode());
-    const bool isServerMap
-        = image && image->hasAttribute(DOM::AttrId::IsMap) && !image->hasAttribute(DOM::AttrId::UseMap);
+    const DOM::HTMLImageElementImpl* image = asImage(event.innerNode());
     int left = 0;
     int top = 0;
-    if (!isServerMap || !image->renderer() || !image->renderer()->absolutePosition(left, top))
+    if (!image || !image->isServerMap() || !image->renderer() || !image->renderer()->absolutePosition(left, top))
         return {};
     return u"?%1,%2"_s.arg(event.x() - left).arg(event.y() - top);
-}
-
-QImage pictureOf(const DOM::ElementImpl* image)
-{
-    const auto* renderer = image ? dynamic_cast<const mirel::RenderImage*>(image->renderer()) : nullptr;
-    return renderer ? renderer->pixmap().toImage() : QImage();
 }
 
 // There is no command for copying, so the text is offered for both ways of pasting.
@@ -157,7 +149,7 @@ void MirelPart::startDrag()
 
     auto* data = new QMimeData;
     if (link.isEmpty())
-        data->setImageData(pictureOf(asImage(d->m_mousePressNode)));
+        data->setImageData(asImage(d->m_mousePressNode)->currentImage());
     else
         data->setUrls({ QUrl(completeURL(mirel::splitUrlTarget(link)).url()) });
     auto* drag = new QDrag(d->m_view->viewport());

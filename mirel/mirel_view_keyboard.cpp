@@ -3,15 +3,16 @@
 #include "mirel/mirel_view_p.h"
 
 #include "dropin/vdebug.h"
-#include "mirel/css/csshelper.h"
 #include "mirel/dom-api/node.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/html/htmlanchorelementimpl.h"
 #include "mirel/mirel_part.h"
 
 #include <QKeyEvent>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -24,12 +25,13 @@ bool isReturn(const QKeyEvent& event)
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
 }
 
-// Null for anything but a link.
-DOM::DOMString hrefOf(const DOM::ElementImpl& element)
+// Null for anything but an A or AREA element with an HREF.
+const DOM::HTMLAnchorElementImpl* asLink(const DOM::ElementImpl* element)
 {
-    const bool isLink = (element.hasTag(DOM::TagId::A) || element.hasTag(DOM::TagId::Area))
-        && element.hasAttribute(DOM::AttrId::Href);
-    return isLink ? mirel::parseURL(element.getAttribute(DOM::AttrId::Href)) : DOM::DOMString();
+    if (!element->hasTag(DOM::TagId::A) && !element->hasTag(DOM::TagId::Area))
+        return nullptr;
+    const auto* anchor = static_cast<const DOM::HTMLAnchorElementImpl*>(element);
+    return anchor->href().isNull() ? nullptr : anchor;
 }
 
 // One direction of a view.
@@ -123,8 +125,8 @@ void MirelView::toggleActLink(bool active)
     const MirelPart::BusyScope busy(part);
     const bool follow = !active && element.get() == std::exchange(d->m_page.activatedNode, {}).get();
     element->setActive(active);
-    if (const DOM::DOMString href = hrefOf(*element); follow && part && !href.isNull())
-        part->urlSelected(href.string(), Qt::LeftButton, {}, element->getAttribute(DOM::AttrId::Target).string());
+    if (const DOM::HTMLAnchorElementImpl* link = asLink(element); link && follow && part)
+        part->urlSelected(link->href().string(), Qt::LeftButton, {}, link->target().string());
 }
 
 bool MirelView::focusNextPrevChild(bool next)
@@ -187,7 +189,8 @@ bool MirelView::startLinkWalk(bool forward, const DOM::ElementImpl* first)
 void MirelView::focusLink(DOM::ElementImpl* element)
 {
     const QPointer part(m_part);
-    part->overURL(hrefOf(*element).string(), {});
+    const DOM::HTMLAnchorElementImpl* link = asLink(element);
+    part->overURL(link ? link->href().string() : QString(), {});
     vdDebug() << "reached link:" << element->nodeName().string() << endl;
     element->document()->setFocusNode(element);
     if (part)

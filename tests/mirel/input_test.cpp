@@ -1,0 +1,234 @@
+#include "mirel/dom-api/event.h"
+#include "mirel/dom-core/eventimpl.h"
+#include "tests/support/handles.h"
+#include "tests/support/host.h"
+#include "tests/support/page.h"
+#include "tests/support/wait.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using DOM::EventId;
+
+namespace {
+
+const QString twoBoxes
+    = u"<body style='margin:0'><div id=a style='height:100px'></div><div id=b style='height:2000px'></div>"_s;
+
+void listen(DOM::NodeImpl* node, EventId id, const std::function<void(DOM::EventImpl&)>& handler)
+{
+    node->addEventListener(
+        id, ::Test::makeListener([handler](const DOM::Event& event) { handler(*event.handle()); }), false);
+}
+
+// Records "type@id:detail" for the mouse events of the two boxes.
+void logMouseEvents(const ::Test::Page& page, QStringList& log)
+{
+    for (const char* name : { "a", "b" }) {
+        for (EventId id : { EventId::MouseDown, EventId::MouseUp, EventId::Click, EventId::MouseOver, EventId::MouseOut,
+                 EventId::ViewDoubleClick }) {
+            listen(page.element(name), id, [&log, name](DOM::EventImpl& event) {
+                const QString type = event.id() == EventId::ViewDoubleClick ? u"double"_s : event.type().string();
+                log << u"%1@%2:%3"_s.arg(type, QLatin1String(name)).arg(static_cast<DOM::UIEventImpl&>(event).detail());
+            });
+        }
+    }
+}
+
+void turnWheel(MirelView& view)
+{
+    QWheelEvent event({ 5, 5 }, { 5, 5 }, {}, { 0, -120 }, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &event);
+}
+
+} // namespace
+
+TEST(ViewMouse, DispatchesHoverClicksAndDoubleClicks)
+{
+    QStringList log;
+    ::Test::Page page(twoBoxes);
+    logMouseEvents(page, log);
+    QWidget* viewport = page.view()->viewport();
+    const auto take = [&] { return std::exchange(log, {}).join(u' '); };
+
+    page.moveMouse({ 5, 5 });
+    page.moveMouse({ 6, 6 });
+    page.moveMouse({ 5, 150 });
+    EXPECT_EQ(take(), "mouseover@a:0 mouseout@a:0 mouseover@b:0");
+
+    page.click({ 5, 150 });
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, { 5, 150 });
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, { 5, 150 });
+    EXPECT_EQ(take(), "mousedown@b:1 mouseup@b:1 click@b:1 mousedown@b:2 mouseup@b:2 click@b:2 double@b:2");
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, { 6, 150 });
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, { 60, 150 });
+    EXPECT_EQ(take(), "mousedown@b:1 mouseup@b:1");
+
+    page.moveMouse({ 5, 5 });
+    take();
+    page.view()->scrollBy(0, 500);
+    page.moveMouse({ 5, 5 });
+    EXPECT_EQ(take(), "mouseout@a:0 mouseover@b:0");
+}
+
+TEST(ViewMouse, SurvivesListenersThatReplaceThePageOrDestroyThePart)
+{
+    const std::function<void(MirelPart*)> attacks[] = {
+        [](MirelPart* part) { part->begin(); },
+        [](MirelPart* part) { delete part; },
+        [](MirelPart* part) {
+            part->destroyWhenIdle();
+            ::Test::runEventLoopTurn();
+        },
+    };
+    for (const auto& attack : attacks) {
+        for (EventId id : { EventId::MouseOver, EventId::MouseMove, EventId::MouseDown, EventId::Click }) {
+            ::Test::Page page(twoBoxes);
+            bool attacked = false;
+            listen(page.element("a"), id, [&](DOM::EventImpl&) {
+                attacked = true;
+                attack(page.part());
+            });
+            page.moveMouse({ 5, 5 });
+            for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+                QMouseEvent event(type, QPoint(5, 5), QPoint(5, 5), Qt::LeftButton, {}, {});
+                if (!attacked)
+                    QApplication::sendEvent(page.view()->viewport(), &event);
+            }
+            EXPECT_TRUE(attacked);
+        }
+    }
+}
+
+TEST(ViewMouse, ChoosesTheCursorAndShowsTitlesAsPlainText)
+{
+    ::Test::Page page(u"<body style='margin:0'><div title='<img src=x>' style='cursor:wait'>a<b>b</b></div>"
+                      "<div style='cursor:pointer'>c</div><div>d</div>"_s);
+    QWidget* viewport = page.view()->viewport();
+    const struct {
+        int y;
+        Qt::CursorShape shape;
+    } cases[] = { { 5, Qt::WaitCursor }, { 15, Qt::PointingHandCursor }, { 25, Qt::ArrowCursor } };
+    for (const auto& [y, shape] : cases) {
+        page.moveMouse({ 5, y });
+        EXPECT_EQ(viewport->cursor().shape(), shape) << y;
+    }
+
+    const auto tipAt = [&](const QPoint& point) {
+        page.moveMouse(point);
+        QHelpEvent event(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &event);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tipAt({ 15, 5 }), "");
+    EXPECT_EQ(tipAt({ 5, 5 }), "<p>&lt;img src=x&gt;</p>");
+}
+
+TEST(ViewMouse, ScrollsTowardsThePointerWhileSelecting)
+{
+    ::Test::Page page(twoBoxes);
+    QWidget* viewport = page.view()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, { 5, 5 });
+    QCursor::setPos(viewport->mapToGlobal(QPoint(5, 700)));
+    EXPECT_TRUE(::Test::waitUntil([&] { return page.view()->contentsY() > 200; }));
+}
+
+TEST(ViewMouse, ReportsPositionsOnAServerSideMap)
+{
+    ::Test::Page page(u"<body style='margin:20px'><a href=m><img ismap border=0 width=50 height=50></a>"_s);
+    QStringList urls;
+    QObject::connect(page.part(), &MirelPart::onURL, [&](const QString& url) { urls << url; });
+    page.moveMouse({ 25, 30 });
+    page.moveMouse({ 26, 31 });
+    EXPECT_EQ(urls.join(u' '), "m?5,10 m?6,11");
+}
+
+TEST(ViewKeys, ScrollUnlessTheBarIsOff)
+{
+    ::Test::Page page(u"<body style='margin:0'><div style='width:2000px;height:3000px'></div>"_s);
+    MirelView* view = page.view();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifier modifier;
+        QPoint position;
+    } cases[] = {
+        { Qt::Key_Space, {}, { 100, 1570 } },
+        { Qt::Key_Space, Qt::ShiftModifier, { 100, 430 } },
+        { Qt::Key_PageUp, {}, { 100, 430 } },
+        { Qt::Key_J, {}, { 100, 1010 } },
+        { Qt::Key_J, Qt::ShiftModifier, { 100, 1000 } },
+        { Qt::Key_Left, {}, { 90, 1000 } },
+        { Qt::Key_Home, {}, { 0, 0 } },
+        { Qt::Key_End, {}, { 0, 2400 } },
+    };
+    for (const auto& [key, modifier, position] : cases) {
+        view->setContentsPos(100, 1000);
+        QTest::keyClick(view, key, modifier);
+        EXPECT_EQ(view->viewportToContents({}), position) << key;
+    }
+
+    view->setContentsPos(0, 0);
+    turnWheel(*view);
+    EXPECT_GT(view->contentsY(), 0);
+
+    view->setContentsPos(0, 0);
+    view->setVScrollBarMode(Qt::ScrollBarAlwaysOff);
+    turnWheel(*view);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(view->viewportToContents({}), QPoint(10, 0));
+}
+
+TEST(ViewKeys, TabWalksAPageWithoutLinksToItsEnd)
+{
+    ::Test::Page page(twoBoxes);
+    page.view()->setContentsPos(0, 700);
+    QList<int> stops;
+    while (page.view()->gotoNextLink() && stops.size() < 10)
+        stops << page.view()->contentsY();
+    EXPECT_EQ(stops, QList({ 0, 570, 1140 }));
+    EXPECT_EQ(page.view()->contentsY(), 1500);
+}
+
+TEST(ViewKeys, TabReachesLinksAndReturnFollowsThem)
+{
+    ::Test::Page page;
+    ::Test::Host host(page.part());
+    page.load(
+        u"<a id=a href=a>a</a><div style='height:1500px'></div><a id=b href=' b' target=t>b</a>"_s, u"http://h/"_s);
+    MirelView* view = page.view();
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("a"));
+
+    // The focus moves while the key is down.
+    QTest::keyPress(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("b"));
+    QTest::keyRelease(view, Qt::Key_Return);
+    ::Test::runEventLoopTurn();
+    EXPECT_TRUE(host.requests.isEmpty());
+
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(::Test::waitUntil([&] { return !host.requests.isEmpty(); }));
+    EXPECT_EQ(host.requests[0].url.url() + u' ' + host.requests[0].args.frameName, "http://h/b t");
+}
+
+TEST(ViewMouse, FollowsALinkUnlessTheClickIsPrevented)
+{
+    ::Test::Page page;
+    ::Test::Host host(page.part());
+    page.load(u"<body style='margin:0'><a id=a href=a>a</a><a href=b>b</a>"_s, u"http://h/"_s);
+    listen(page.element("a"), EventId::Click, [](DOM::EventImpl& event) { event.preventDefault(); });
+    for (int x : { 5, 15 }) {
+        page.click({ x, 5 });
+        ::Test::runEventLoopTurn();
+    }
+    ASSERT_EQ(host.requests.size(), 1);
+    EXPECT_EQ(host.requests[0].url.url(), "http://h/b");
+}

@@ -1,0 +1,125 @@
+#include "tests/support/host.h"
+#include "tests/support/page.h"
+#include "tests/support/wait.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Links : public testing::Test {
+protected:
+    Links()
+    {
+        page.load(u"<body style='margin:0'><a href=a target=_blank>aa</a> plain"_s, u"http://u:pw@h/dir/p#f"_s);
+        QObject::connect(
+            page.part(), &MirelPart::setStatusBarText, &host, [this](const QString& text) { status << text; });
+    }
+
+    // As "url|frame|referrer"; empty when the host was asked for nothing.
+    QString takeRequest()
+    {
+        ::Test::runEventLoopTurn();
+        if (host.requests.isEmpty())
+            return {};
+        const auto [url, args] = host.requests.takeFirst();
+        return url.url() + u'|' + args.frameName + u'|' + args.metaData().value(u"referrer"_s);
+    }
+
+    QStringList status;
+    ::Test::Page page;
+    ::Test::Host host { page.part() };
+};
+
+} // namespace
+
+TEST_F(Links, AreDescribedInTheStatusBar)
+{
+    const QString small = u"file:"_s + ::Test::writeFile(u"small"_s, QByteArray(1023, 'x'));
+    const QString large = u"file:"_s + ::Test::writeFile(u"large"_s, QByteArray(1536, 'x'));
+    const QString link = u"file:"_s + ::Test::homePath(u"link"_s);
+    QFile::link(u"small"_s, ::Test::homePath(u"link"_s));
+    const struct {
+        QString url, target, text;
+    } cases[] = {
+        { {}, {}, {} },
+        { u"JavaScript:go()"_s, u"f"_s, u"JavaScript:go()"_s },
+        { u"http://evil/?javascript:x"_s, {}, u"http://evil/?javascript:x"_s },
+        { u"http://o/"_s, u"_self"_s, u"http://o/"_s },
+        { u"http://o/"_s, u"f"_s, u"http://o/ (In other frame)"_s },
+        { u"mailto:a@b?cc=c&x=y&subject=s%20t"_s, u"f"_s, u"Email to: a@b - CC: c - Subject: s t"_s },
+        { small, {}, small + u" (1023 bytes)  "_s },
+        { large, {}, large + u" (1.5 K)  "_s },
+        { link, {}, link + u" -> small  Symbolic Link"_s },
+        { u"file:/no/such"_s, {}, u"file:/no/such  "_s },
+    };
+    for (const auto& [url, target, text] : cases) {
+        page.part()->overURL(url, target);
+        EXPECT_EQ(status.last(), text);
+    }
+}
+
+TEST_F(Links, AreReportedOncePerHoverAfterAScriptsText)
+{
+    page.part()->setJSDefaultStatusBarText(u"default"_s);
+    page.part()->setJSStatusBarText(u"script"_s);
+    status.clear();
+    for (int x : { 5, 15, 45, 55, 5 })
+        page.moveMouse({ x, 5 });
+    EXPECT_EQ(status.join(u'|'), "script|default|http://u@h/dir/a (In new window)");
+}
+
+TEST_F(Links, GoToTheHostWithTargetAndReferrer)
+{
+    page.part()->setBaseTarget(u"base"_s);
+    page.part()->urlSelected(u"http://o/"_s, Qt::LeftButton);
+    EXPECT_EQ(takeRequest(), "http://o/|base|http://h/dir/p");
+    page.part()->urlSelected(u"http://o/"_s, Qt::LeftButton, Qt::ShiftModifier);
+    page.part()->urlSelected(u"javascript:1"_s);
+    EXPECT_EQ(takeRequest(), "");
+}
+
+TEST_F(Links, ToLocalFilesNeedConsent)
+{
+    page.part()->urlSelected(u"file:/etc/<b>"_s);
+    EXPECT_EQ(takeRequest(), "");
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_FALSE(host.boxes[0].contains(u"<b>"));
+
+    host.answer = VMessageBox::Yes;
+    page.part()->urlSelected(u"file:/etc"_s);
+    EXPECT_TRUE(takeRequest().startsWith(u"file:/etc|"));
+}
+
+TEST_F(Links, ArePastedByTheMiddleButtonUnlessTheyAreScripts)
+{
+    const struct {
+        QString clipboard, request;
+    } cases[] = { { u"http://o/"_s, u"http://o/|_top|"_s }, { u"some words"_s, {} }, { u"JavaScript:1"_s, {} } };
+    for (const auto& [clipboard, request] : cases) {
+        QApplication::clipboard()->setText(clipboard);
+        page.click({ 300, 300 }, Qt::MiddleButton);
+        EXPECT_EQ(takeRequest(), request);
+    }
+    page.part()->urlSelected(u"http://o/"_s);
+    EXPECT_EQ(takeRequest(), "http://o/||http://h/dir/p");
+}
+
+TEST_F(Links, AreOfferedToTheContextMenuWhichMayDestroyThePart)
+{
+    QString offered;
+    QObject::connect(
+        page.part(), qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu), [&](const QString& url) {
+            offered = url;
+            page.part()->destroyWhenIdle();
+            ::Test::runEventLoopTurn();
+        });
+    page.click({ 5, 5 }, Qt::RightButton);
+    EXPECT_EQ(offered, "a");
+    EXPECT_TRUE(::Test::waitUntil([this] { return !page.part(); }));
+}

@@ -1,0 +1,114 @@
+#include "mirel/dom-api/range.h"
+#include "tests/support/page.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void dragMouse(const ::Test::Page& page, const QPoint& from, const QPoint& to)
+{
+    QWidget* viewport = page.view()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+// Every match until the search fails, as "text@offset".
+QString matchesOf(MirelPart& part, const QString& text, bool forward, bool caseSensitive)
+{
+    QStringList matches;
+    while (part.findTextNext(text, forward, caseSensitive) && matches.size() < 10)
+        matches << part.selectedText() + u'@' + QString::number(part.selection().startOffset());
+    return matches.join(u' ');
+}
+
+} // namespace
+
+TEST(Find, SelectsEachShownMatchInTurn)
+{
+    ::Test::Page page(u"<p>one two</p><p style='display:none'>two</p><p>three two</p><p>aaa</p>"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"TWO"_s, true, false), "two@4 two@6");
+    EXPECT_EQ(matchesOf(*page.part(), u"TWO"_s, false, false), "two@6 two@4");
+    EXPECT_EQ(matchesOf(*page.part(), u"TWO"_s, true, true), "");
+    EXPECT_EQ(matchesOf(*page.part(), u"aa"_s, true, true), "aa@0 aa@1");
+}
+
+TEST(Find, ScrollsToAnExpressionWithoutSelecting)
+{
+    ::Test::Page page(
+        u"<body style='margin:0'><div style='height:1000px'></div><div style='height:1000px'>a12</div>"_s);
+    EXPECT_TRUE(page.part()->findTextNext(QRegularExpression(u"\\d+"_s), true));
+    EXPECT_EQ(page.view()->contentsY(), 950);
+    EXPECT_FALSE(page.part()->hasSelection());
+}
+
+TEST(Find, CopesWithTextThatChangesOrGoes)
+{
+    ::Test::Page page(u"<p>x one</p><p id=p>second x x</p>"_s);
+    MirelPart* part = page.part();
+    ASSERT_TRUE(part->findTextNext(u"x"_s, true, true) && part->findTextNext(u"x"_s, true, true));
+    int code = 0;
+    page.element("p")->firstChild()->setNodeValue("s", code);
+    EXPECT_EQ(part->selectedText(), "");
+    page.picture();
+
+    page.element("p")->parentNode()->removeChild(page.element("p"), code);
+    EXPECT_EQ(part->selectedText(), "");
+    EXPECT_EQ(matchesOf(*part, u"x"_s, true, true), "x@0");
+}
+
+TEST(Selection, SelectsAllTextWithBreaksForBlocks)
+{
+    EXPECT_NO_THROW(::Test::Page().part()->selectAll());
+    const struct {
+        QString html, text;
+    } cases[] = {
+        { u"<p>one two</p><p>three two</p>"_s, u"one two\n\nthree two"_s },
+        { u"<title>t</title>a<br>b<!-- c --><b>d</b><ul><li>e</ul>"_s, u"a\nbd\n\ne"_s },
+        { u"<title>t</title>"_s, {} },
+    };
+    ::Test::Page page;
+    for (const auto& [html, text] : cases) {
+        page.load(html);
+        page.part()->selectAll();
+        EXPECT_EQ(page.part()->selectedText(), text);
+        EXPECT_EQ(page.part()->hasSelection(), !text.isEmpty());
+    }
+}
+
+TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
+{
+    ::Test::Page page(u"<body style='margin:0'><div>ab&nbsp;de</div><div><b>fghij</b></div>"_s);
+    const QImage unselected = page.picture();
+    const struct {
+        QPoint from, to;
+        const char* text;
+    } cases[] = {
+        { { 11, 5 }, { 41, 5 }, "b d" },
+        { { 31, 5 }, { 21, 15 }, "defg" },
+        { { 41, 5 }, { 11, 5 }, "b d" },
+        { { 21, 15 }, { 31, 5 }, "defg" },
+    };
+    for (const auto& [from, to, text] : cases) {
+        dragMouse(page, from, to);
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
+        EXPECT_NE(page.picture(), unselected);
+    }
+
+    const DOM::Range range = page.part()->selection();
+    page.click({ 11, 5 });
+    EXPECT_FALSE(page.part()->hasSelection());
+    EXPECT_EQ(page.picture(), unselected);
+    EXPECT_EQ(QApplication::clipboard()->text(), "defg");
+
+    page.part()->setSelection(range);
+    EXPECT_EQ(page.part()->selectedText(), "defg");
+}

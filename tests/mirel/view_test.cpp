@@ -1,0 +1,174 @@
+#include "mirel/domtreeview.h"
+#include "mirel/mirel_settings.h"
+#include "mirel/rendering/renderroot.h"
+#include "tests/support/page.h"
+#include "tests/support/wait.h"
+#include "vylcore/vstandarddirs.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Gives the vertical bar a width.
+void useWideBar(MirelView& view)
+{
+    view.verticalScrollBar()->setStyleSheet(u"QScrollBar { width: 20px }"_s);
+}
+
+void runEventLoopTurns()
+{
+    for (int i = 0; i < 10; ++i)
+        ::Test::runEventLoopTurn();
+}
+
+qsizetype printedPages(MirelView& view)
+{
+    QPrinter printer;
+    printer.setOutputFileName(::Test::homePath(u"out.pdf"_s));
+    printer.setResolution(72);
+    printer.setPageLayout({ QPageSize(QSize(1000, 500), {}, QPageSize::ExactMatch), QPageLayout::Portrait, {} });
+    view.print(printer);
+    return ::Test::readFile(u"out.pdf"_s).count("/Type /Page\n");
+}
+
+} // namespace
+
+TEST(View, LaysOutAfterChangesAndResizes)
+{
+    ::Test::Page page(u"<body style='margin:0' bgcolor=#00ff00><div id=a style='height:50px;background:red'></div>"_s);
+    EXPECT_EQ(page.pixel(10, 10), "#ff0000");
+    EXPECT_EQ(page.pixel(799, 599), "#00ff00");
+
+    page.element("a")->setAttribute(DOM::AttrId::Style, "height:2000px");
+    EXPECT_TRUE(page.view()->isLayoutPending());
+    EXPECT_TRUE(::Test::waitUntil([&] { return page.view()->contentsHeight() == 2000; }));
+
+    page.view()->resize(400, 300);
+    EXPECT_EQ(page.element("a")->renderer()->width(), 400);
+    EXPECT_EQ(page.view()->frameWidth(), 400);
+    EXPECT_EQ(page.view()->contentsWidth(), 400);
+}
+
+TEST(View, ShowsTheVerticalBarWhileThePageArrives)
+{
+    ::Test::Page page;
+    useWideBar(*page.view());
+    page.part()->begin();
+    page.part()->write(u"<body style='margin:0'><div id=a>x</div>"_s);
+    EXPECT_EQ(page.box("a").width(), 780);
+    page.part()->end();
+    runEventLoopTurns();
+    EXPECT_EQ(page.box("a").width(), 800);
+
+    page.load(u"<body style='margin:0'><div id=a style='height:900px'></div>"_s);
+    runEventLoopTurns();
+    EXPECT_EQ(page.box("a").width(), 780);
+    EXPECT_EQ(page.view()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(View, SettlesWhenTheBarMakesItselfUnnecessary)
+{
+    ::Test::Page page;
+    useWideBar(*page.view());
+    page.load(u"<body style='margin:0'><div style='padding-top:76%'></div>"_s);
+    runEventLoopTurns();
+    for (int i = 0; i < 5; ++i) {
+        ::Test::runEventLoopTurn();
+        EXPECT_EQ(page.view()->visibleWidth(), 780);
+    }
+
+    page.view()->resize(800, 700);
+    runEventLoopTurns();
+    EXPECT_EQ(page.view()->visibleWidth(), 800);
+}
+
+TEST(View, WorksWithoutAPartAndTakesItsPartAlong)
+{
+    MirelView lonely(nullptr);
+    lonely.layout();
+    EXPECT_EQ(lonely.viewport()->grab().toImage().pixelColor(1, 1), lonely.palette().color(QPalette::Base));
+    EXPECT_FALSE(lonely.gotoNextLink());
+
+    ::Test::Page page(u"<p>text"_s);
+    delete page.view();
+    ::Test::runEventLoopTurn();
+    EXPECT_FALSE(page.part());
+}
+
+TEST(View, PaintsScaledFromAGivenRow)
+{
+    ::Test::Page page(u"<body style='margin:0'><div id=a style='border-top:400px solid red'></div>"
+                      "<div style='border-top:400px solid blue'></div>"_s);
+    const struct {
+        int row;
+        const char* colour;
+        bool more;
+    } cases[] = { { 0, "#ff0000", true }, { 400, "#0000ff", false } };
+    for (const auto& [row, colour, expectedMore] : cases) {
+        QImage image(220, 120, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        bool more = !expectedMore;
+        page.part()->paint(&painter, { 10, 10, 200, 100 }, row, &more);
+        EXPECT_EQ(image.pixelColor(205, 105).name(), colour);
+        EXPECT_EQ(image.pixelColor(205, 115).name(), "#000000");
+        EXPECT_EQ(more, expectedMore);
+    }
+    EXPECT_EQ(page.box("a"), QRect(0, 0, 800, 400));
+}
+
+TEST(View, PrintsOverlappingPagesAndRestoresTheScreen)
+{
+    const struct {
+        int width, height, pages;
+    } cases[] = { { 10, 10, 1 }, { 10, 970, 2 }, { 10, 980, 3 }, { 2000, 1940, 2 }, { 2000, 1960, 3 } };
+    ::Test::Page page;
+    for (const auto& [width, height, pages] : cases) {
+        page.load(u"<body style='margin:0'><div id=a style='width:%1px;height:%2px'>x</div>"_s.arg(width).arg(height));
+        const QFont font = page.element("a")->style()->font();
+        EXPECT_EQ(printedPages(*page.view()), pages) << width << " x " << height;
+        EXPECT_EQ(page.element("a")->style()->font(), font);
+        EXPECT_FALSE(page.document()->renderRoot()->printingMode());
+    }
+}
+
+TEST(View, SharesFormCompletionsAndKeepsThemInAPrivateFile)
+{
+    {
+        ::Test::Page one;
+        ::Test::Page two;
+        for (int i = 0; i <= 10; ++i)
+            (i % 2 ? one : two).view()->addFormCompletionItem(u"q"_s, QString::number(i));
+        for (const QString& value : { u"5"_s, u"a,b"_s, u"a\nb=c"_s })
+            one.view()->addFormCompletionItem(u"q"_s, value);
+        one.view()->addFormCompletionItem(u"q=x"_s, u"y"_s);
+    }
+    const QString path = locateLocal("data", u"mirel/formcompletions"_s);
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_EQ(::Test::Page().view()->formCompletionItems(u"q"_s).join(u' '), "10 9 8 7 6 5 4 3 2 1");
+}
+
+TEST(DomTreeView, FollowsTheActivatedNodeAndActivatesClickedRows)
+{
+    ::Test::Page page(u"<body style='margin:0'><div id=a>one</div><div id=b>two</div>"_s);
+    DOMTreeView tree(nullptr, page.part());
+    page.click({ 5, 15 });
+    QTreeWidgetItem* text = tree.currentItem();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(0) + u' ' + text->text(1), "#text two");
+
+    emit tree.itemClicked(text->parent()->parent()->child(0), 0);
+    EXPECT_EQ(page.part()->activeNode().handle(), page.element("a"));
+
+    page.load(u"<body style='margin:0'>new"_s);
+    page.click({ 5, 5 });
+    EXPECT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(tree.currentItem()->text(1), "new");
+}
