@@ -44,6 +44,12 @@ void defineMethods(Imp& object, std::span<const NativeMethod> methods)
         object.put(method.name, new NativeFunction(method), DontEnum);
 }
 
+void defineConstants(Imp& object, std::span<const NativeConstant> constants)
+{
+    for (const NativeConstant& constant : constants)
+        object.put(constant.name, Number(constant.value), ReadOnly | DontEnum | DontDelete);
+}
+
 ConstructorImp& defineClass(GlobalImp& global, const NativeClass& definition)
 {
     auto* constructor = new NativeConstructor(definition);

@@ -19,6 +19,11 @@ struct NativeMethod {
     int length = -1; // A negative length gives no "length" property.
 };
 
+struct NativeConstant {
+    const char* name;
+    double value;
+};
+
 struct NativeClass {
     const char* name;
     Class objectClass;
@@ -30,6 +35,7 @@ struct NativeClass {
 
 // Stores each method on the object, as DontEnum.
 void defineMethods(Imp& object, std::span<const NativeMethod> methods);
+void defineConstants(Imp& object, std::span<const NativeConstant> constants);
 
 // Stores the constructor on the global object, ties it to the class's prototype and gives that its methods.
 ConstructorImp& defineClass(GlobalImp& global, const NativeClass& definition);

@@ -135,7 +135,9 @@ std::span<const Spelling> startingWith(std::span<const Spelling> table, UChar fi
     return { std::ranges::lower_bound(table, first, {}, initial), std::ranges::upper_bound(table, first, {}, initial) };
 }
 
-UChar singleEscape(UChar c)
+} // namespace
+
+UChar Lexer::singleEscape(UChar c)
 {
     constexpr std::u16string_view letters = u"btnvfr";
     constexpr std::u16string_view controls = u"\b\t\n\v\f\r";
@@ -143,7 +145,14 @@ UChar singleEscape(UChar c)
     return index == letters.npos ? c : controls[index];
 }
 
-} // namespace
+UChar Lexer::takeOctalEscape(std::u16string_view& text)
+{
+    const std::u16string_view longest = text.substr(0, text.front() <= '3' ? 3 : 2);
+    std::u16string_view unread = longest;
+    const double value = takeDigits(unread, 8);
+    text.remove_prefix(longest.size() - unread.size());
+    return UChar(value);
+}
 
 std::optional<UChar> Lexer::convertHex(std::u16string_view text, size_t digits)
 {
@@ -332,7 +341,9 @@ bool Lexer::scanEscape(UString& value, UChar quote)
 {
     const UChar c = peek();
     if (isOctalDigit(c)) {
-        value.append(scanOctalEscape());
+        std::u16string_view text = rest();
+        value.append(takeOctalEscape(text));
+        m_position = m_text.size() - text.size();
         return true;
     }
     if (isLineTerminator(c)) {
@@ -358,15 +369,6 @@ bool Lexer::scanEscape(UString& value, UChar quote)
         return false;
     value.append(m_text[m_position++]); // Whatever follows a malformed \x stands for itself.
     return true;
-}
-
-UChar Lexer::scanOctalEscape()
-{
-    const size_t maxDigits = peek() <= '3' ? 3 : 2;
-    int value = 0;
-    for (size_t i = 0; i < maxDigits && isOctalDigit(peek()); ++i)
-        value = value * 8 + digitValue(m_text[m_position++]);
-    return UChar(value);
 }
 
 std::optional<Lexer::RegExpLiteral> Lexer::scanRegExp()

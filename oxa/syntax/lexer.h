@@ -95,6 +95,7 @@ public:
 
     static bool isWhiteSpace(UChar c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
     static bool isLineTerminator(UChar c) { return c == '\n' || c == '\r'; }
+    static bool isAsciiLetter(UChar c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
     static bool isIdentLetter(UChar c) { return isAsciiLetter(c) || c == '$' || c == '_'; }
     static bool isDecimalDigit(UChar c) { return c >= '0' && c <= '9'; }
     static bool isOctalDigit(UChar c) { return c >= '0' && c <= '7'; }
@@ -107,12 +108,13 @@ public:
     }
     // The unit that the first `digits` characters denote, if there are as many and all are hexadecimal.
     static std::optional<UChar> convertHex(std::u16string_view text, size_t digits);
+    // The unit that a backslash makes of the character, or of the octal digits with which the text starts.
+    static UChar singleEscape(UChar c);
+    static UChar takeOctalEscape(std::u16string_view& text);
     // Reads a run of digits and removes it from the text. An empty run gives 0.
     static double takeDigits(std::u16string_view& text, int radix);
 
 private:
-    static bool isAsciiLetter(UChar c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-
     bool atEnd() const { return m_position >= m_text.size(); }
     UChar peek(size_t offset = 0) const
     {
@@ -135,7 +137,6 @@ private:
     std::optional<double> scanDecimal();
     TokenType scanString(Token& token);
     bool scanEscape(UString& value, UChar quote);
-    UChar scanOctalEscape();
 
     std::u16string_view m_text;
     size_t m_position = 0;

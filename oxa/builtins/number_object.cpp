@@ -1,0 +1,109 @@
+// Number and Number.prototype.
+#include "oxa/builtins/builtins.h"
+#include "oxa/builtins/nativefunction.h"
+#include "oxa/builtins/thisvalue.h"
+#include "oxa/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Oxa {
+
+namespace {
+
+constexpr char digitCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+std::string integerDigits(long double integer, int radix)
+{
+    std::string digits;
+    do {
+        digits += digitCharacters[int(std::fmod(integer, radix))];
+        integer = std::floor(integer / radix);
+    } while (integer > 0);
+    std::ranges::reverse(digits);
+    return digits;
+}
+
+// As many digits as tell the number from its neighbours.
+std::string fractionDigits(double number, int radix)
+{
+    std::string digits;
+    long double fraction = number - std::floor(number);
+    long double tolerance = static_cast<long double>(std::nextafter(number, Inf) - number) / 2;
+    while (fraction > tolerance) {
+        fraction *= radix;
+        tolerance *= radix;
+        const int digit = std::min(int(fraction), radix - 1);
+        fraction -= digit;
+        if (fraction > 0.5 && fraction + tolerance > 1 && digit + 1 < radix)
+            return digits + digitCharacters[digit + 1];
+        digits += digitCharacters[digit];
+    }
+    return digits;
+}
+
+UString toRadix(double number, int radix)
+{
+    if (radix == 10 || !std::isfinite(number))
+        return UString::from(number);
+    const double magnitude = std::abs(number);
+    std::string text = (number < 0 ? "-" : "") + integerDigits(std::floor(magnitude), radix);
+    if (const std::string fraction = fractionDigits(magnitude, radix); !fraction.empty())
+        text += '.' + fraction;
+    return text.c_str();
+}
+
+OxaO valueOf(const OxaO& self, const List&)
+{
+    const Value value = unwrapped(self, NumberClass);
+    return value.isNumber() ? OxaO(value) : Error::create(TypeError);
+}
+
+OxaO toString(const OxaO& self, const List& args)
+{
+    const double number = valueOf(self, args).toNumber();
+    const double radix = args[0].isDefined() ? args[0].toInteger() : 10;
+    if (hadException())
+        return Undefined();
+    if (radix < 2 || radix > 36)
+        return Error::create(RangeError, "Invalid radix");
+    return String(toRadix(number, int(radix)));
+}
+
+OxaO toLocaleString(const OxaO& self, const List&)
+{
+    return toString(self, List::empty());
+}
+
+OxaO call(const OxaO&, const List& args)
+{
+    return Number(args.isEmpty() ? 0 : args[0].toNumber());
+}
+
+Object construct(const List& args)
+{
+    return Object::create(NumberClass, call({}, args));
+}
+
+constexpr NativeMethod numberMethods[] = {
+    { "toString", toString },
+    { "toLocaleString", toLocaleString },
+    { "valueOf", valueOf },
+};
+
+constexpr NativeConstant numberConstants[] = {
+    { "NaN", NaN },
+    { "NEGATIVE_INFINITY", -Inf },
+    { "POSITIVE_INFINITY", Inf },
+};
+
+} // namespace
+
+void installNumber(GlobalImp& global)
+{
+    global.prototypeFor(NumberClass)->setInternalValue(Number(0));
+    defineConstants(defineClass(global, { "Number", NumberClass, 1, call, construct, numberMethods }), numberConstants);
+}
+
+} // namespace Oxa
