@@ -66,6 +66,7 @@ void GlobalImp::mark() const
     for (const ObjectImp* builtIn : m_prototypes)
         Collector::mark(builtIn);
     m_hidden.mark();
+    Collector::mark(m_filter);
 }
 
 GlobalImp& Global::current()

@@ -21,6 +21,8 @@ public:
     OxaO hidden(const Identifier& key) const;
     void setHidden(const Identifier& key, Value value);
 
+    OxaO filter() const { return m_filter; } // Null until one is set.
+    void setFilter(Value filter) { m_filter = filter; }
     void* extra() const { return m_extra; }
     void setExtra(void* extra) { m_extra = extra; }
 
@@ -40,6 +42,7 @@ private:
     std::array<ObjectImp*, FunctionClass + 1> m_prototypes {};
     PropertyMap m_hidden;
     std::function<bool()> m_accessTest;
+    Value m_filter = Null();
     void* m_extra = nullptr;
 };
 

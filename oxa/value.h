@@ -153,7 +153,7 @@ private:
 class OxaO : public Value {
 public:
     OxaO() = default;
-    OxaO(Value value)
+    OxaO(const Value& value)
         : Value(value)
     {
         if (const Cell* held = cell())

@@ -1,0 +1,261 @@
+#include "oxa/function.h"
+#include "tests/oxa/scripttest.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace Oxa;
+using namespace std::chrono_literals;
+using Test::resultOf;
+
+namespace {
+
+class HostFunction final : public InternalFunctionImp {
+public:
+    explicit HostFunction(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+    }
+
+    Completion execute(const List&) override
+    {
+        m_action();
+        return Completion();
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+void defineHost(OxaScript& script, std::function<void()> action)
+{
+    const Entry entry(script);
+    script.globalObject()->put("host", new HostFunction(std::move(action)));
+}
+
+class Watched final : public HostImp {
+public:
+    explicit Watched(bool& isAlive)
+        : m_isAlive(isAlive)
+    {
+        m_isAlive = true;
+    }
+    ~Watched() override { m_isAlive = false; }
+
+private:
+    bool& m_isAlive;
+};
+
+[[nodiscard]] auto limitRunsTo(Runtime::Duration limit)
+{
+    Runtime::setRunLimit(limit);
+    return qScopeGuard([] { Runtime::setRunLimit(10s); });
+}
+
+std::string repeated(const std::string& text, int count)
+{
+    return QByteArray::fromStdString(text).repeated(count).toStdString();
+}
+
+} // namespace
+
+TEST(Interpreter, ReportsTheOutcome)
+{
+    OxaScript script;
+    EXPECT_FALSE(script.evaluate("\ny=1; #"));
+    EXPECT_EQ(script.errorType(), 99);
+    EXPECT_EQ(script.errorMsg().qstring(), "Parse error at line 2");
+    EXPECT_TRUE(script.checkSyntax("y = 2"));
+    EXPECT_EQ(resultOf(script, "typeof y"), "undefined");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(script.evaluate("throw { name: 'N', message: 'M', line: 7 }"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "JS: Uncaught exception. N. M\n");
+    EXPECT_EQ(script.errorLine(), 7);
+
+    EXPECT_TRUE(script.evaluate("1"));
+    EXPECT_TRUE(script.returnValue().isNull());
+    EXPECT_EQ(script.errorLine(), -1);
+    EXPECT_TRUE(script.evaluate("function twice(n) { return n.p * 2 } return 5"));
+    EXPECT_EQ(script.returnValue().toNumber(), 5);
+
+    EXPECT_FALSE(script.call("missing", {}));
+    EXPECT_FALSE(script.call("twice", { Null() }));
+    EXPECT_TRUE(script.call("twice", { Number(1) })); // The exception has not stayed behind.
+}
+
+TEST(Interpreter, DeclaresVariablesInTheThisObject)
+{
+    OxaScript script;
+    const Object element = Object::create(ObjectClass);
+    element.put("id", Number(4));
+    const QString code = u"var x = id + this.id; '\u20ac' + x"_qs;
+    ASSERT_TRUE(script.evaluate(element, code.constData(), code.size()));
+    EXPECT_EQ(script.returnValue().toString().view(), u"\u20ac8");
+    EXPECT_TRUE(element.hasProperty("x"));
+    EXPECT_EQ(resultOf(script, "typeof x + typeof this.id"), "undefinedundefined");
+}
+
+TEST(Interpreter, KeepsNestedRunsApart)
+{
+    const auto collecting = ::Test::collectAtEveryStatement();
+    OxaScript script;
+    defineHost(script, [&] {
+        EXPECT_EQ(resultOf(script, "typeof local"), "undefined");
+        Error::create(TypeError, "pending");
+        EXPECT_EQ(resultOf("var where = 'other'; where"), "other");
+        EXPECT_EQ(OxaScript::current(), &script);
+    });
+    EXPECT_EQ(resultOf(script,
+                  "var where = 'here', o = { p: 1, f: function (local) {"
+                  "try { host() } catch (e) { return [e.message, where, this.p].join() } } }; o.f(1)"),
+        "pending,here,1");
+}
+
+TEST(Interpreter, RefusesANinthNestedEvaluation)
+{
+    OxaScript script;
+    int refusals = 0;
+    defineHost(script, [&] { refusals += !script.evaluate("depth++; host()"); });
+    EXPECT_EQ(resultOf(script, "var depth = 1; host(); depth"), "8");
+    EXPECT_EQ(refusals, 1);
+}
+
+TEST(Interpreter, FunctionsOutliveTheirInterpreter)
+{
+    const auto collecting = ::Test::collectAtEveryStatement();
+    OxaScript a;
+    ASSERT_TRUE(a.evaluate("function mk(){var n=41; return function(){return ++n}} var c=mk();"));
+    {
+        OxaScript b;
+        ASSERT_TRUE(b.evaluate("return function(){return 7}"));
+        a.globalObject()->put("g", b.returnValue());
+    }
+    EXPECT_EQ(resultOf(a, "c()+','+g()"), "42,7");
+}
+
+TEST(Interpreter, AbortsAScriptWhoseInterpreterEnds)
+{
+    for (const bool fromAnotherPage : { false, true }) {
+        auto script = std::make_unique<OxaScript>();
+        bool isAlive = false;
+        int calls = 0;
+        script->globalObject()->put("watched", new Watched(isAlive));
+        OxaScript other;
+        defineHost(other, [&] { script.reset(); });
+        defineHost(*script, [&] {
+            ++calls;
+            if (fromAnotherPage)
+                EXPECT_EQ(resultOf(other, "host(); 'goes on'"), "goes on");
+            else
+                script.reset();
+        });
+        EXPECT_FALSE(script->evaluate("try { host(); host() } catch (e) { host() } finally { host() }"));
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(isAlive);
+    }
+}
+
+TEST(Interpreter, StartsAfreshAfterClear)
+{
+    OxaScript script;
+    bool isAlive = false;
+    script.globalObject()->setPrototype(new Watched(isAlive));
+    ASSERT_TRUE(script.evaluate("var old = 1; function cycle() { return cycle }"));
+    script.clear();
+    EXPECT_FALSE(isAlive);
+    EXPECT_EQ(resultOf(script, "typeof old"), "undefined");
+}
+
+TEST(GlobalObject, SharesNamesWithTheWindowAndAsksBeforeForeignAccess)
+{
+    OxaScript page;
+    const Object window = new HostImp;
+    bool isAllowed = false;
+    page.globalObject()->setPrototype(window);
+    page.globalObject()->setAccessTest([&] { return isAllowed; });
+    ASSERT_TRUE(page.evaluate("var secret = 1; assigned = 2"));
+    EXPECT_EQ(resultOf(page, "var assigned; assigned"), "2");
+    EXPECT_TRUE(window.hasProperty("assigned"));
+
+    OxaScript visitor;
+    visitor.globalObject()->put("w", page.globalObject());
+    const std::string probe = "var s = ''; for (var k in w) s += k; [w.secret, 'eval' in w, s].join()";
+    EXPECT_EQ(resultOf(visitor, probe), ",false,");
+    EXPECT_EQ(resultOf(visitor, "w.secret = 9; delete w.eval"), "false");
+    isAllowed = true;
+    EXPECT_EQ(resultOf(visitor, probe), "1,true,secretassigned");
+}
+
+TEST(Collector, KeepsWhatHandlesAndRootMarkersHold)
+{
+    const OxaScript script;
+    static const Imp* marked = nullptr;
+    Collector::addRootMarker([] { Collector::mark(marked); });
+    bool pinnedIsAlive = false;
+    bool markedIsAlive = false;
+    List list { new Watched(pinnedIsAlive) };
+    marked = new Watched(markedIsAlive);
+
+    Collector::collect();
+    EXPECT_TRUE(pinnedIsAlive && markedIsAlive);
+    list.clear();
+    marked = nullptr;
+    Collector::collect();
+    EXPECT_FALSE(pinnedIsAlive || markedIsAlive);
+}
+
+TEST(Collector, RunsWhileAScriptDoes)
+{
+    const auto limit = limitRunsTo(100s);
+    OxaScript script;
+    size_t mostObjects = 0;
+    defineHost(script, [&] { mostObjects = std::max(mostObjects, Collector::objectCount()); });
+    EXPECT_EQ(resultOf(script, "var s=0; for (var i=0;i<2000000;i++) s+=i; host(); s"), "1999999000000");
+    EXPECT_EQ(resultOf(script, "for (i = 0; i < 520000; i++) host({}); i"), "520000");
+    EXPECT_LT(mostObjects, Collector::maxObjects / 10);
+}
+
+TEST(Limits, EndARunThatTakesTooLong)
+{
+    const auto limit = limitRunsTo(100ms);
+    OxaScript script;
+    defineHost(script, [&] { script.evaluate("for (;;);"); });
+    for (const char* code :
+        { "while(1);", "for (;;) try { for (;;); } catch (e) {} finally { continue }", "host(); 1" }) {
+        EXPECT_FALSE(script.evaluate(code)) << code;
+        EXPECT_EQ(script.errorType(), 99);
+        EXPECT_EQ(resultOf(script, "1+1"), "2");
+    }
+}
+
+TEST(Limits, DoNotCountDialogs)
+{
+    const auto limit = limitRunsTo(500ms);
+    OxaScript script;
+    defineHost(script, [&] {
+        const RunLimitPause pause;
+        EXPECT_FALSE(script.evaluate("for (;;);")); // A timer's script, which has a limit of its own.
+    });
+    EXPECT_EQ(resultOf(script, "host(); for (var i = 0; i < 200; i++); i"), "200");
+}
+
+TEST(Limits, TurnExhaustionIntoErrors)
+{
+    const auto limit = limitRunsTo(100s);
+    const std::string outOfMemory = "error: Error. Out of memory";
+    const std::string overflow = "error: RangeError. Maximum call stack size exceeded";
+    const ::Test::ScriptCase cases[] = {
+        { "var s = 'x'; for (;;) s += s", outOfMemory },
+        { "for (var list;;) list = { next: list }", outOfMemory },
+        { "var o = { toString: function () { return o } }; String(o)", overflow },
+        { "function F() {} for (var i = 0; i < 99000; i++) F.prototype = new F; new F().missing", overflow },
+        { "1" + repeated("+1", 200'000), overflow },
+        { "this" + repeated("()", 200'000), overflow },
+        { "[" + repeated("0,", 200'000) + "].length", "200000" },
+    };
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(resultOf(code), expected) << code.substr(0, 80);
+}
