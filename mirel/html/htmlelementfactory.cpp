@@ -6,9 +6,12 @@
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlheadcontent.h"
 #include "mirel/html/htmlimageelementimpl.h"
+#include "mirel/html/htmlinlineelements.h"
 #include "mirel/html/htmllinkelementimpl.h"
+#include "mirel/html/htmllistelements.h"
 #include "mirel/html/htmlmapelementimpl.h"
 #include "mirel/html/htmlstyleelementimpl.h"
+#include "mirel/html/htmltableelementimpl.h"
 #include "mirel/html/tagset.h"
 
 #include <array>
@@ -45,7 +48,15 @@ constexpr ElementClass elementClasses[] = {
     { TagId::BaseFont, make<HTMLBaseFontElementImpl> },
     { TagId::Blockquote, make<HTMLBlockquoteElementImpl> },
     { TagId::Body, make<HTMLBodyElementImpl> },
+    { TagId::Br, make<HTMLBRElementImpl> },
+    { TagId::Caption, make<HTMLTableCaptionElementImpl> },
+    { TagId::Col, make<HTMLTableColElementImpl> },
+    { TagId::ColGroup, make<HTMLTableColElementImpl> },
+    { TagId::Del, make<HTMLModElementImpl> },
+    { TagId::Dir, make<HTMLDirectoryElementImpl> },
     { TagId::Div, make<HTMLDivElementImpl> },
+    { TagId::Dl, make<HTMLDListElementImpl> },
+    { TagId::Font, make<HTMLFontElementImpl> },
     { TagId::H1, make<HTMLHeadingElementImpl> },
     { TagId::H2, make<HTMLHeadingElementImpl> },
     { TagId::H3, make<HTMLHeadingElementImpl> },
@@ -56,15 +67,28 @@ constexpr ElementClass elementClasses[] = {
     { TagId::Hr, make<HTMLHRElementImpl> },
     { TagId::Html, make<HTMLHtmlElementImpl> },
     { TagId::Img, make<HTMLImageElementImpl> },
+    { TagId::Ins, make<HTMLModElementImpl> },
     { TagId::Layer, make<HTMLLayerElementImpl> },
+    { TagId::Li, make<HTMLLIElementImpl> },
     { TagId::Link, make<HTMLLinkElementImpl> },
     { TagId::Map, make<HTMLMapElementImpl> },
+    { TagId::Menu, make<HTMLMenuElementImpl> },
     { TagId::Meta, make<HTMLMetaElementImpl> },
+    { TagId::Ol, make<HTMLOListElementImpl> },
     { TagId::P, make<HTMLParagraphElementImpl> },
     { TagId::Pre, make<HTMLPreElementImpl> },
+    { TagId::Q, make<HTMLQuoteElementImpl> },
     { TagId::Script, make<HTMLScriptElementImpl> },
     { TagId::Style, make<HTMLStyleElementImpl> },
+    { TagId::Table, make<HTMLTableElementImpl> },
+    { TagId::TBody, make<HTMLTableSectionElementImpl> },
+    { TagId::Td, make<HTMLTableCellElementImpl> },
+    { TagId::TFoot, make<HTMLTableSectionElementImpl> },
+    { TagId::Th, make<HTMLTableCellElementImpl> },
+    { TagId::THead, make<HTMLTableSectionElementImpl> },
     { TagId::Title, make<HTMLTitleElementImpl> },
+    { TagId::Tr, make<HTMLTableRowElementImpl> },
+    { TagId::Ul, make<HTMLUListElementImpl> },
 };
 
 constexpr auto factories = [] {

@@ -110,9 +110,11 @@ void RenderBox::calcAbsoluteHorizontal()
         axis.end = saturate(total - (parent() ? parent()->width() : 0) - staticLeft());
 
     Unknown content = resolve(s->width(), total);
-    if (!content && isReplaced() && !isTable())
+    if (!content && isReplaced())
         content = s->height().isFixed() ? calcReplacedWidth() : intrinsicWidth();
-    if (content) {
+    if (isTable()) {
+        // It has its width from its columns.
+    } else if (content) {
         m_width = saturate(*content + borderAndPaddingWidth());
     } else {
         calcShrinkToFitWidths();
@@ -140,14 +142,17 @@ void RenderBox::calcAbsoluteVertical()
         axis.start = staticTop();
 
     Unknown content = resolve(s->height(), total);
-    if (!content && isReplaced() && !isTable()) {
+    if (!content && isReplaced()) {
         const bool keepsRatio = !s->width().isVariable() && intrinsicWidth() > 0;
         content = keepsRatio ? scaled(intrinsicHeight(), contentWidth(), intrinsicWidth()) : intrinsicHeight();
     }
-    if (content)
+    if (isTable()) {
+        // It has its height from its rows.
+    } else if (content) {
         m_height = std::max(m_height, saturate(*content + borderAndPaddingHeight()));
-    else if (axis.start && axis.end)
+    } else if (axis.start && axis.end) {
         m_height = std::max(m_height, axis.room());
+    }
 
     axis.solve(m_height, content.has_value(), false);
     m_marginTop = *axis.marginStart;

@@ -93,7 +93,7 @@ private:
     void calcInlineMinMaxWidth();
 
     // Layout.
-    bool hasNoRoom() const { return m_layoutWidth <= 0 && !isPositioned() && !isInlineContent(); }
+    bool hasNoRoom() const { return m_layoutWidth <= 0 && !isPositioned() && !isInlineContent() && !isTable(); }
     void layoutContent();
     void layoutInlineChildren();
     void layoutBlockChildren(int formerFloatBottom);

@@ -5,6 +5,9 @@
 #include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/renderhr.h"
 #include "mirel/rendering/renderlistitem.h"
+#include "mirel/rendering/rendertable.h"
+#include "mirel/rendering/rendertablecell.h"
+#include "mirel/rendering/rendertableparts.h"
 
 namespace mirel {
 
@@ -24,6 +27,16 @@ constexpr struct {
     { EDisplay::Block, create<RenderFlow> },
     { EDisplay::ListItem, create<RenderListItem> },
     { EDisplay::WandRuler, create<RenderHR> },
+    { EDisplay::Table, create<RenderTable> },
+    { EDisplay::InlineTable, create<RenderTable> },
+    { EDisplay::TableRowGroup, create<RenderTableSection> },
+    { EDisplay::TableHeaderGroup, create<RenderTableSection> },
+    { EDisplay::TableFooterGroup, create<RenderTableSection> },
+    { EDisplay::TableRow, create<RenderTableRow> },
+    { EDisplay::TableColumnGroup, create<RenderTableCol> },
+    { EDisplay::TableColumn, create<RenderTableCol> },
+    { EDisplay::TableCell, create<RenderTableCell> },
+    { EDisplay::TableCaption, create<RenderTableCaption> },
 };
 
 } // namespace

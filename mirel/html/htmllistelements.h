@@ -1,0 +1,81 @@
+// Lists and their items. TYPE becomes a hint; START and VALUE go to the item's renderer, which does the counting.
+#pragma once
+
+#include "mirel/html/htmlelementimpl.h"
+
+#include <optional>
+
+namespace DOM {
+
+class HTMLUListElementImpl : public HTMLElementImpl {
+public:
+    explicit HTMLUListElementImpl(DocumentPtr* document)
+        : HTMLElementImpl(document, TagId::Ul)
+    {
+    }
+
+    void parseAttribute(AttrImpl* attr) override;
+    virtual int start() const { return 1; }
+
+protected:
+    using HTMLElementImpl::HTMLElementImpl;
+};
+
+class HTMLOListElementImpl final : public HTMLUListElementImpl {
+public:
+    explicit HTMLOListElementImpl(DocumentPtr* document)
+        : HTMLUListElementImpl(document, TagId::Ol)
+    {
+    }
+
+    void parseAttribute(AttrImpl* attr) override;
+    // Read when the first item is attached.
+    int start() const override { return m_start; }
+
+private:
+    int m_start = 1;
+};
+
+class HTMLLIElementImpl final : public HTMLElementImpl {
+public:
+    explicit HTMLLIElementImpl(DocumentPtr* document)
+        : HTMLElementImpl(document, TagId::Li)
+    {
+    }
+
+    void parseAttribute(AttrImpl* attr) override;
+
+private:
+    mirel::RenderObject* createRenderer() override;
+
+    std::optional<int> givenNumber() const;
+    void passNumberTo(mirel::RenderObject* renderer) const;
+
+    std::optional<int> m_value;
+};
+
+class HTMLDirectoryElementImpl final : public HTMLElementImpl {
+public:
+    explicit HTMLDirectoryElementImpl(DocumentPtr* document)
+        : HTMLElementImpl(document, TagId::Dir)
+    {
+    }
+};
+
+class HTMLMenuElementImpl final : public HTMLElementImpl {
+public:
+    explicit HTMLMenuElementImpl(DocumentPtr* document)
+        : HTMLElementImpl(document, TagId::Menu)
+    {
+    }
+};
+
+class HTMLDListElementImpl final : public HTMLElementImpl {
+public:
+    explicit HTMLDListElementImpl(DocumentPtr* document)
+        : HTMLElementImpl(document, TagId::Dl)
+    {
+    }
+};
+
+} // namespace DOM

@@ -1,0 +1,251 @@
+#include "mirel/rendering/rendertable.h"
+
+#include "mirel/rendering/rendertablecell.h"
+#include "mirel/rendering/rendertableparts.h"
+
+#include <algorithm>
+
+namespace mirel {
+
+namespace {
+
+bool alignsByBaseline(const RenderTableCell& cell)
+{
+    using enum EVerticalAlign;
+    const EVerticalAlign align = cell.style()->verticalAlign();
+    return align == Baseline || align == Sub || align == Super || align == TextTop || align == TextBottom;
+}
+
+// How far the content of a cell lies below the top of its rows, which are `slack` higher than it.
+int topExtraOf(const RenderTableCell& cell, int slack, int rowBaseline)
+{
+    if (alignsByBaseline(cell))
+        return rowBaseline - cell.baselinePosition();
+    const EVerticalAlign align = cell.style()->verticalAlign();
+    if (align == EVerticalAlign::Middle)
+        return slack / 2;
+    return align == EVerticalAlign::Bottom ? slack : 0;
+}
+
+int positiveFixed(Length length)
+{
+    return std::max(length.minWidth(0), 0);
+}
+
+} // namespace
+
+RenderTable::RenderTable()
+{
+    makeChildrenNonInline();
+}
+
+void RenderTable::setStyle(RenderStyle* style)
+{
+    RenderFlow::setStyle(style);
+    const bool inLine = style->display() == EDisplay::InlineTable && !isHidden();
+    setInline(inLine);
+    setReplaced(inLine);
+}
+
+void RenderTable::insertChild(RenderObject* newChild, RenderObject* beforeChild)
+{
+    if (newChild->isTableSection() || newChild->isTableCol() || newChild->isTableCaption())
+        insertBesideWrappers(*this, newChild, beforeChild);
+    else
+        insertIntoWrapper(*this, EDisplay::TableRowGroup, newChild, beforeChild);
+}
+
+void RenderTable::removeChild(RenderObject* oldChild)
+{
+    RenderBox::removeChild(oldChild);
+    dropIfEmptyWrapper(this);
+}
+
+void RenderTable::close()
+{
+    closeWrappers(*this);
+    RenderBox::close();
+}
+
+void RenderTable::calcMinMaxWidth()
+{
+    if (minMaxKnown())
+        return;
+    m_grid = TableGrid(*this);
+    m_columns = TableColumns(style()->width(), spacing(), style()->htmlHacks());
+    addColumnInfos(*this, 0);
+    addCellInfos();
+    m_columns.calcColMinMax();
+
+    m_minWidth = saturate(m_columns.minWidth() + borderWidths());
+    m_maxWidth = saturate(m_columns.maxWidth() + borderWidths());
+    setMinMaxKnown();
+}
+
+// For the column elements among the children of `parent`, which start at `col`. Returns the column after them.
+int RenderTable::addColumnInfos(const RenderObject& parent, int col)
+{
+    for (const RenderObject* child = parent.firstChild(); child; child = child->nextSibling()) {
+        if (!child->isTableCol())
+            continue;
+        const auto* column = static_cast<const RenderTableCol*>(child);
+        if (column->firstChild()) {
+            col = addColumnInfos(*column, col);
+            continue;
+        }
+        for (const int end = col + TableGrid::usedColSpan(col, column->span()); col < end; ++col)
+            m_columns.addColInfo(col, 1, 0, 0, column->columnWidth());
+    }
+    return col;
+}
+
+void RenderTable::addCellInfos()
+{
+    for (const TableGrid::Entry& entry : m_grid.entries()) {
+        RenderTableCell& cell = *entry.cell;
+        cell.calcMinMaxWidth();
+        const int shared = style()->borderCollapse() ? cell.borderLeft() + cell.borderRight() : 0;
+        m_columns.addColInfo(
+            entry.col, entry.colSpan, cell.minWidth() - shared, cell.maxWidth() - shared, cell.style()->width());
+    }
+}
+
+void RenderTable::calcWidth()
+{
+    calcMinMaxWidth();
+    const int room = containingBlockWidth();
+    const Length left = style()->marginLeft();
+    const Length right = style()->marginRight();
+    const int available = saturate(room - positiveFixed(left) - positiveFixed(right) - borderWidths());
+    setWidth(m_columns.usedWidth(available) + borderWidths());
+
+    if (isPositioned()) {
+        calcAbsoluteHorizontal();
+    } else if (isInline()) {
+        m_marginLeft = left.minWidth(room);
+        m_marginRight = right.minWidth(room);
+    } else {
+        calcHorizontalMargins(left, right, room);
+    }
+}
+
+void RenderTable::layout()
+{
+    calcWidth();
+    const bool keepsContent = layouted() && m_width == m_laidOutWidth;
+    if (!keepsContent)
+        layoutContent();
+    calcHeight();
+    if (keepsContent)
+        return;
+    layoutSpecialObjects();
+    setLayouted();
+}
+
+void RenderTable::layoutContent()
+{
+    m_laidOutWidth = m_width;
+    m_height = 0;
+    m_captionHeightAbove = layoutCaptions(false);
+
+    const std::vector<int> columnPos = m_columns.columnPositions(m_width - borderWidths());
+    layoutCells(columnPos);
+    const std::vector<Row> rows = calcRows();
+    for (const TableGrid::Entry& entry : m_grid.entries())
+        placeCell(entry, columnPos, rows);
+    setHeight(m_height + rows.back().top + borderBottom());
+
+    m_captionHeightBelow = layoutCaptions(true);
+}
+
+// Stacks the captions of one side at the end of what is laid out so far. Returns the height that they take.
+int RenderTable::layoutCaptions(bool below)
+{
+    const int top = m_height;
+    for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
+        if (!child->isTableCaption() || (child->style()->captionSide() == ECaptionSide::Bottom) != below)
+            continue;
+        child->layout();
+        child->setPos(child->marginLeft(), m_height);
+        setHeight(m_height + child->height() + child->marginTop() + child->marginBottom());
+    }
+    return saturate(m_height - top);
+}
+
+void RenderTable::layoutCells(const std::vector<int>& columnPos)
+{
+    for (const TableGrid::Entry& entry : m_grid.entries()) {
+        entry.cell->setWidth(std::max(columnPos[entry.endCol()] - columnPos[entry.col] - spacing(), 0));
+        entry.cell->layout();
+    }
+}
+
+// The rows of the grid, and after them one whose top is the end of the last.
+std::vector<RenderTable::Row> RenderTable::calcRows()
+{
+    std::vector<Row> rows { { borderTop() + spacing() } };
+    rows.reserve(m_grid.rowCount() + 1);
+    auto next = m_grid.entries().begin();
+    for (int endRow = 1; endRow <= m_grid.rowCount(); ++endRow) {
+        const auto first = next;
+        while (next != m_grid.entries().end() && next->endRow() == endRow)
+            ++next;
+        calcRowHeight({ first, next }, rows);
+    }
+    rows.back().top = std::max(rows.back().top, specifiedHeight());
+    return rows;
+}
+
+// Finds the baseline of the last of `rows` and appends the next row. A cell stretches only the row in which it ends.
+void RenderTable::calcRowHeight(std::span<const TableGrid::Entry> endingCells, std::vector<Row>& rows) const
+{
+    int nextTop = rows.back().top;
+    int baseline = 0;
+    int lowestLessBaseline = 0;
+    for (const TableGrid::Entry& entry : endingCells) {
+        const RenderTableCell& cell = *entry.cell;
+        const int bottom = rows[entry.row].top + std::max(cell.height(), positiveFixed(cell.style()->height()));
+        nextTop = std::max(nextTop, bottom + spacing());
+        if (alignsByBaseline(cell)) {
+            const int cellBaseline = cell.baselinePosition();
+            baseline = std::max(baseline, cellBaseline);
+            lowestLessBaseline = std::max(lowestLessBaseline, bottom - cellBaseline);
+        }
+    }
+    if (baseline != 0)
+        nextTop = std::max(nextTop, baseline + lowestLessBaseline + spacing());
+    rows.back().baseline = baseline;
+    rows.push_back({ saturate(nextTop) });
+}
+
+// A percentage refers to a fixed height of the containing block, or to the view for a table directly in the body.
+int RenderTable::specifiedHeight()
+{
+    const Length height = style()->height();
+    if (!height.isPercent())
+        return height.minWidth(0);
+
+    const RenderObject* block = containingBlock();
+    if (block->style()->height().isFixed())
+        return height.minWidth(block->style()->height().value());
+    const RenderObject* grandparent = block->parent() ? block->parent()->parent() : nullptr;
+    if (!grandparent || !grandparent->isRoot())
+        return 0;
+    setDependsOnViewHeight();
+    return height.minWidth(viewRect().height());
+}
+
+void RenderTable::placeCell(
+    const TableGrid::Entry& entry, const std::vector<int>& columnPos, const std::vector<Row>& rows)
+{
+    RenderTableCell& cell = *entry.cell;
+    const int slack = saturate(rows[entry.endRow()].top - rows[entry.row].top - spacing() - cell.height());
+    cell.setCellTopExtra(topExtraOf(cell, slack, rows[entry.endRow() - 1].baseline));
+    cell.setCellBottomExtra(slack - cell.borderTopExtra());
+
+    const int start = columnPos[entry.col];
+    const int x = style()->direction() == EDirection::Ltr ? start : columnPos.back() - start - cell.width();
+    cell.setPos(borderLeft() + x, m_height + rows[entry.row].top);
+}
+
+} // namespace mirel

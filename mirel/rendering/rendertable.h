@@ -1,0 +1,62 @@
+// The renderer of a table. It sizes and places all of its cells and captions; sections and rows only group them.
+//
+// The grid and the column widths are made anew from the renderers after any change, when they are next needed. Only
+// layout reads them: painting and hit tests go by the render tree.
+#pragma once
+
+#include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/tablecolumns.h"
+#include "mirel/rendering/tablegrid.h"
+
+#include <span>
+#include <vector>
+
+namespace mirel {
+
+class RenderTable final : public RenderFlow {
+public:
+    RenderTable();
+
+    const char* renderName() const override { return "RenderTable"; }
+    bool isTable() const override { return true; }
+    void setStyle(RenderStyle* style) override;
+    void insertChild(RenderObject* newChild, RenderObject* beforeChild) override;
+    void removeChild(RenderObject* oldChild) override;
+    void close() override;
+
+    void calcMinMaxWidth() override;
+    void calcWidth() override;
+    void layout() override;
+
+    // Negative: the background and the border leave the captions out.
+    int borderTopExtra() const override { return -m_captionHeightAbove; }
+    int borderBottomExtra() const override { return -m_captionHeightBelow; }
+
+private:
+    struct Row {
+        int top = 0; // From the top of the table's border.
+        int baseline = 0;
+    };
+
+    int spacing() const { return std::max(style()->borderSpacing(), 0); }
+    int borderWidths() const { return borderLeft() + borderRight(); }
+
+    int addColumnInfos(const RenderObject& parent, int col);
+    void addCellInfos();
+
+    void layoutContent();
+    int layoutCaptions(bool below);
+    void layoutCells(const std::vector<int>& columnPos);
+    std::vector<Row> calcRows();
+    void calcRowHeight(std::span<const TableGrid::Entry> endingCells, std::vector<Row>& rows) const;
+    int specifiedHeight();
+    void placeCell(const TableGrid::Entry& entry, const std::vector<int>& columnPos, const std::vector<Row>& rows);
+
+    TableGrid m_grid;
+    TableColumns m_columns;
+    int m_laidOutWidth = -1;
+    int m_captionHeightAbove = 0;
+    int m_captionHeightBelow = 0;
+};
+
+} // namespace mirel

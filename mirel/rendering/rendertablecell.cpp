@@ -1,0 +1,63 @@
+#include "mirel/rendering/rendertablecell.h"
+
+#include "mirel/rendering/rendertableparts.h"
+
+namespace mirel {
+
+// A cell stays in its grid whatever its style says.
+void RenderTableCell::setStyle(RenderStyle* style)
+{
+    RenderFlow::setStyle(style);
+    setFloating(false);
+    setPositioned(false);
+    setSpecialObjects();
+}
+
+void RenderTableCell::removeChild(RenderObject* oldChild)
+{
+    RenderBox::removeChild(oldChild);
+    dropIfEmptyWrapper(this);
+}
+
+void RenderTableCell::calcMinMaxWidth()
+{
+    RenderFlow::calcMinMaxWidth();
+    if (m_noWrap && !style()->width().isFixed())
+        m_minWidth = m_maxWidth;
+}
+
+int RenderTableCell::baselinePosition() const
+{
+    int64_t offset = paddingTop();
+    const RenderObject* inner = firstChild();
+    if (!inner)
+        return saturate(offset);
+    for (; inner->firstChild(); inner = inner->firstChild())
+        offset += inner->paddingTop() + inner->borderTop();
+    return saturate(offset + inner->baselinePosition());
+}
+
+bool RenderTableCell::containsPoint(int x, int y, int tx, int ty) const
+{
+    const QRect box = decorationRect(tx, ty);
+    return !box.isEmpty() && box.contains(x, y);
+}
+
+void RenderTableCell::printBoxDecorations(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    QColor color;
+    const RenderStyle* imageSource = nullptr;
+    for (const RenderObject* part = this; part && !part->isTable(); part = part->parent()) {
+        if (!color.isValid())
+            color = part->style()->backgroundColor();
+        if (!imageSource && part->style()->backgroundImage())
+            imageSource = part->style();
+    }
+
+    const QRect box = decorationRect(tx, ty);
+    printBackground(p, color, imageSource, { x, y, w, h }, box);
+    if (style()->hasBorder())
+        printBorder(p, box.x(), box.y(), box.width(), box.height(), style());
+}
+
+} // namespace mirel

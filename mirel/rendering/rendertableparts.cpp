@@ -1,0 +1,132 @@
+#include "mirel/rendering/rendertableparts.h"
+
+#include "dropin/vdebug.h"
+
+#include <algorithm>
+
+namespace mirel {
+
+namespace {
+
+// The child of `parent` that begins with `renderer`; or `renderer` itself, if it lies in the middle of a child.
+RenderObject* outermostBeginningWith(RenderObject* renderer, const RenderObject& parent)
+{
+    RenderObject* outer = renderer;
+    while (outer && outer->parent() != &parent) {
+        if (outer->previousSibling())
+            return renderer;
+        outer = outer->parent();
+    }
+    return outer;
+}
+
+} // namespace
+
+void insertIntoWrapper(RenderContainer& parent, EDisplay display, RenderObject* newChild, RenderObject* beforeChild)
+{
+    if (beforeChild && beforeChild->parent() != &parent)
+        return parent.childContaining(beforeChild)->insertChild(newChild, beforeChild);
+
+    RenderObject* wrapper = beforeChild ? beforeChild->previousSibling() : parent.lastChild();
+    if (!wrapper || !wrapper->isAnonymousBox()) {
+        if (display == EDisplay::TableRow)
+            vdDebug() << "creating anonymous table row" << endl;
+        wrapper = parent.createAnonymous(display);
+        parent.RenderContainer::insertChild(wrapper, beforeChild);
+    }
+    wrapper->insertChild(newChild, nullptr);
+}
+
+void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, RenderObject* beforeChild)
+{
+    parent.RenderContainer::insertChild(newChild, outermostBeginningWith(beforeChild, parent));
+}
+
+void closeWrappers(const RenderContainer& parent)
+{
+    for (RenderObject* child = parent.firstChild(); child; child = child->nextSibling()) {
+        if (child->isAnonymousBox())
+            child->close();
+    }
+}
+
+void dropIfEmptyWrapper(RenderObject* renderer)
+{
+    if (renderer->isAnonymousBox() && !renderer->firstChild() && renderer->parent())
+        renderer->detach();
+}
+
+void RenderTablePart::setStyle(RenderStyle* style)
+{
+    if (style == this->style())
+        return;
+    RenderContainer::setStyle(style);
+    for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
+        if (child->isAnonymousBox())
+            child->setStyle(RenderStyle::createAnonymous(style, child->style()->display()));
+    }
+}
+
+void RenderTablePart::removeChild(RenderObject* oldChild)
+{
+    RenderContainer::removeChild(oldChild);
+    dropIfEmptyWrapper(this);
+}
+
+void RenderTablePart::close()
+{
+    closeWrappers(*this);
+    RenderContainer::close();
+}
+
+// The cells show the part's background.
+void RenderTablePart::setPixmap(const QPixmap&, const QRect&, CachedImage*, bool*)
+{
+    repaint();
+}
+
+void RenderTableSection::insertChild(RenderObject* newChild, RenderObject* beforeChild)
+{
+    if (newChild->isTableRow())
+        insertBesideWrappers(*this, newChild, beforeChild);
+    else
+        insertIntoWrapper(*this, EDisplay::TableRow, newChild, beforeChild);
+}
+
+void RenderTableRow::insertChild(RenderObject* newChild, RenderObject* beforeChild)
+{
+    if (newChild->isTableCell())
+        insertBesideWrappers(*this, newChild, beforeChild);
+    else
+        insertIntoWrapper(*this, EDisplay::TableCell, newChild, beforeChild);
+}
+
+void RenderTableCol::insertChild(RenderObject* newChild, RenderObject* beforeChild)
+{
+    const bool isColumn = newChild->isTableCol() && newChild->style()->display() == EDisplay::TableColumn;
+    if (isColumn && style()->display() == EDisplay::TableColumnGroup)
+        RenderTablePart::insertChild(newChild, beforeChild);
+}
+
+void RenderTableCol::setSpan(int span)
+{
+    m_span = std::clamp(span, 1, maxTableSpan);
+    updateSize();
+}
+
+Length RenderTableCol::columnWidth() const
+{
+    const Length width = style()->width();
+    const bool inGroup = parent() && parent()->isTableCol();
+    return inGroup && width.type() <= LengthType::Variable ? parent()->style()->width() : width;
+}
+
+// The table places its caption whatever the style says.
+void RenderTableCaption::setStyle(RenderStyle* style)
+{
+    RenderFlow::setStyle(style);
+    setFloating(false);
+    setPositioned(false);
+}
+
+} // namespace mirel
