@@ -1,0 +1,107 @@
+#include "dropin/gui/vmessagebox.h"
+#include "dropin/nuv/job.h"
+#include "dropin/nuv/vrun.h"
+#include "dropin/vconfig.h"
+#include "dropin/vglobal.h"
+#include "tests/support/environment.h"
+#include "tests/support/images.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+struct Probe : VRun {
+    Probe(const QString& url, std::function<void(const QString&)> onEnd)
+        : VRun(VURL(url))
+        , onEnd(std::move(onEnd))
+    {
+        connect(this, &VRun::error, [this] { this->onEnd(u"error"_s); });
+    }
+    void foundMimeType(const QString& type) override { onEnd(type); }
+
+    std::function<void(const QString&)> onEnd;
+};
+
+QString probe(
+    const QString& url, const std::function<void()>& onEnd = [] {})
+{
+    QString outcome;
+    const QPointer<VRun> run = new Probe(url, [&](const QString& text) {
+        outcome = text;
+        onEnd();
+    });
+    EXPECT_TRUE(waitUntil([&] { return !run; }));
+    return outcome;
+}
+
+TEST(Probe, TypesAFileAndHandsItsJobOverWithAllTheData)
+{
+    const std::pair<QByteArray, const char*> cases[] = {
+        { encodeImage(patternImage(300, 300), "bmp"), "image/*" },
+        { "GIF89a", "image/*" },
+        { "BMW and other words that begin a page", "text/html" },
+        { "", "text/html" },
+    };
+    for (const auto& [contents, type] : cases) {
+        const QString path = writeFile(u"file"_s, contents);
+        QByteArray received;
+        QPointer<Nuv::TransferJob> job;
+        const auto takeOver = [&] {
+            QFile::remove(path); // A second fetch would find nothing.
+            job = Nuv::get(VURL(path));
+            QObject::connect(job, &Nuv::TransferJob::data, [&](auto*, const QByteArray& data) { received += data; });
+        };
+        EXPECT_EQ(probe(path, takeOver), type);
+        ASSERT_TRUE(waitUntil([&] { return !job; }));
+        EXPECT_TRUE(received == contents) << type;
+    }
+}
+
+TEST(Probe, AJobThatNobodyWantsIsKilled)
+{
+    const QString path = writeFile(u"file"_s, QByteArray(10'000'000, 'x'));
+    for (const bool abandon : { false, true }) {
+        QPointer<Nuv::Job> job;
+        bool ranToItsEnd = false;
+        const QPointer<VRun> run = new Probe(path, [](const QString&) {});
+        QObject::connect(run, &VRun::started, [&](Nuv::Job* started) {
+            job = started;
+            QObject::connect(job, &Nuv::Job::result, [&] { ranToItsEnd = true; });
+        });
+        ASSERT_TRUE(waitUntil([&] { return job; }));
+        if (abandon)
+            delete run;
+        ASSERT_TRUE(waitUntil([&] { return !job; }));
+        EXPECT_FALSE(ranToItsEnd);
+    }
+}
+
+TEST(Probe, AFailureIsShownOnceAndTheProbeMayDieMeanwhile)
+{
+    QStringList shown;
+    QPointer<VRun> victim;
+    const VMessageBox::Responder responder([&](const auto& box) {
+        shown << box.text;
+        delete victim;
+        return VMessageBox::No;
+    });
+    EXPECT_EQ(probe(u"ftp://h/"_s), "error");
+    victim = new Probe(homePath(u"missing"_s), [](const QString&) { ADD_FAILURE(); });
+    ASSERT_TRUE(waitUntil([&] { return !victim; }));
+    EXPECT_EQ(shown.size(), 2);
+}
+
+TEST(Probe, AnExternalHandlerGetsTheUrlAsOneArgument)
+{
+    VGlobal::config()->setGroup(u"External Protocols"_s);
+    VGlobal::config()->writeEntry(u"mailto"_s, "printf '[%s]' >\"$HOME/out\"");
+    EXPECT_EQ(probe(u"mailto:a';touch${IFS}x;$(id)"_s), "error");
+    ASSERT_TRUE(waitUntil([] { return readFile(u"out"_s).endsWith(']'); }));
+    EXPECT_EQ(readFile(u"out"_s), '[' + VURL("mailto:a';touch${IFS}x;$(id)").url().toLatin1() + ']');
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// Loads one page through a real part, view and slaves, and prints or saves what became of it.
+
+#include "dropin/gui/vapplication.h"
+#include "dropin/gui/vmessagebox.h"
+#include "dropin/nuv/job.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/mirel_factory.h"
+#include "mirel/mirel_part.h"
+#include "mirel/mirel_view.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QScrollBar>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/time.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum ExitStatus { Success = 0, Failure = 1, TimedOut = 2 };
+
+struct Options {
+    VURL url;
+    QSize size;
+    bool scripts = false;
+    double timeoutSeconds = 0;
+    std::optional<QString> script;
+    bool text = false;
+    bool dom = false;
+    bool renderTree = false;
+    QString pngFile;
+};
+
+void printLine(FILE* stream, const QString& text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+VURL urlOfArgument(const QString& argument)
+{
+    VURL url(argument);
+    if (url.isMalformed() || QFileInfo::exists(argument)) {
+        url = VURL();
+        url.setPath(QFileInfo(argument).absoluteFilePath());
+    }
+    return url;
+}
+
+Options parseOptions(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOptions({
+        { u"size"_s, u"The size of the view."_s, u"WxH"_s, u"800x600"_s },
+        { u"scripts"_s, u"Run the page's scripts."_s },
+        { u"timeout"_s, u"Give up after this long."_s, u"seconds"_s, u"20"_s },
+        { u"eval"_s, u"Print the value of a script; implies --scripts."_s, u"text"_s },
+        { u"text"_s, u"Print the text of the page."_s },
+        { u"dom"_s, u"Print the document tree."_s },
+        { u"render-tree"_s, u"Print the render tree with its geometry."_s },
+        { u"png"_s, u"Save the viewport's picture."_s, u"file"_s },
+    });
+    parser.addPositionalArgument(u"page"_s, u"A URL or a file."_s);
+    parser.process(arguments);
+
+    const QString size = parser.value(u"size"_s);
+    Options options;
+    options.size = QSize(size.section(u'x', 0, 0).toInt(), size.section(u'x', 1).toInt());
+    options.timeoutSeconds = parser.value(u"timeout"_s).toDouble();
+    if (parser.positionalArguments().size() != 1 || options.size.isEmpty() || !(options.timeoutSeconds > 0))
+        parser.showHelp(Failure);
+    options.url = urlOfArgument(parser.positionalArguments().first());
+    if (parser.isSet(u"eval"_s))
+        options.script = parser.value(u"eval"_s);
+    options.scripts = options.script || parser.isSet(u"scripts"_s);
+    options.text = parser.isSet(u"text"_s);
+    options.dom = parser.isSet(u"dom"_s);
+    options.renderTree = parser.isSet(u"render-tree"_s);
+    options.pngFile = parser.value(u"png"_s);
+    return options;
+}
+
+// A signal, so that it also ends a page that never returns to the event loop.
+void exitAfter(double seconds)
+{
+    std::signal(SIGALRM, [](int) { _exit(TimedOut); });
+    const auto microseconds = qint64(std::min(seconds, 1e6) * 1e6);
+    const itimerval timer { {}, { microseconds / 1'000'000, microseconds % 1'000'000 } };
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// The engine writes its dumps to standard error.
+void dumpToStandardOutput(MirelPart& part, void (MirelPart::*dump)())
+{
+    std::fflush(stdout);
+    const int savedError = dup(STDERR_FILENO);
+    dup2(STDOUT_FILENO, STDERR_FILENO);
+    (part.*dump)();
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+}
+
+ExitStatus report(MirelPart& part, const Options& options)
+{
+    if (options.script)
+        printLine(stdout, part.executeScript(*options.script).toString());
+    if (const DOM::Ref document = part.xmlDocImpl())
+        document->updateLayout();
+    if (!options.pngFile.isEmpty() && !part.view()->viewport()->grab().save(options.pngFile, "png")) {
+        printLine(stderr, u"Could not write "_s + options.pngFile);
+        return Failure;
+    }
+    if (options.text) {
+        part.selectAll();
+        printLine(stdout, part.selectedText());
+    }
+    if (options.dom)
+        dumpToStandardOutput(part, &MirelPart::slotDebugDOMTree);
+    if (options.renderTree)
+        dumpToStandardOutput(part, &MirelPart::slotDebugRenderTree);
+    return Success;
+}
+
+// True when the page has completed without an error.
+bool load(MirelPart& part, const VURL& url)
+{
+    QEventLoop loop;
+    bool failed = false;
+    QObject::connect(&part, &MirelPart::canceled, &loop, [&] { failed = true; });
+    QObject::connect(&part, qOverload<>(&MirelPart::completed), &loop, &QEventLoop::quit);
+    QObject::connect(&part, qOverload<bool>(&MirelPart::completed), &loop, &QEventLoop::quit);
+    part.openURL(url);
+    loop.exec();
+    return !failed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGCHLD, SIG_IGN);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const VApplication application(argc, argv, "wand-embed");
+    const Options options = parseOptions(QCoreApplication::arguments());
+    exitAfter(options.timeoutSeconds);
+
+    // A failed load's error text comes this way too.
+    const VMessageBox::Responder responder([](const VMessageBox::Box& box) {
+        printLine(stderr, box.text);
+        return VMessageBox::No;
+    });
+    MirelFactory::registerLibrary();
+
+    MirelPart part;
+    part.setJScriptEnabled(options.scripts);
+    part.view()->setFrameShape(QFrame::NoFrame);
+    // Scroll bars would take their room from the viewport.
+    part.view()->verticalScrollBar()->setStyleSheet(u"QScrollBar { width: 0 }"_s);
+    part.view()->horizontalScrollBar()->setStyleSheet(u"QScrollBar { height: 0 }"_s);
+    part.view()->resize(options.size);
+    part.view()->show();
+    return load(part, options.url) ? report(part, options) : Failure;
+}
