@@ -17,6 +17,7 @@
 #include "mirel/dom-core/rangeimpl.h"
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/dom-core/treewalkerimpl.h"
+#include "mirel/html/htmlbuttonelementimpl.h"
 #include "mirel/html/htmlelementfactory.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/html/tokenizer.h"
@@ -121,7 +122,11 @@ Ref<ElementImpl> DocumentImpl::createHTMLElement(const DOMString& tagName)
     const TagId tag = mirel::findTag(tagName.view());
     if (!isHTMLTag(tag) || !isCreatableByName(tag))
         return nullptr;
-    return DOM::createHTMLElement(docPtr(), tag);
+    const Ref element = DOM::createHTMLElement(docPtr(), tag);
+    // Only in markup is a BUTTON without a TYPE a submit button.
+    if (tag == TagId::Button)
+        static_cast<HTMLButtonElementImpl&>(*element).setAction(HTMLButtonElementImpl::Action::None);
+    return element;
 }
 
 Ref<TextImpl> DocumentImpl::createTextNode(const DOMString& data)

@@ -3,15 +3,19 @@
 #include "mirel/html/htmlanchorelementimpl.h"
 #include "mirel/html/htmlblockelements.h"
 #include "mirel/html/htmlbodyelementimpl.h"
+#include "mirel/html/htmlbuttonelementimpl.h"
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlheadcontent.h"
 #include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/html/htmlinlineelements.h"
+#include "mirel/html/htmlinputelementimpl.h"
 #include "mirel/html/htmllinkelementimpl.h"
 #include "mirel/html/htmllistelements.h"
 #include "mirel/html/htmlmapelementimpl.h"
+#include "mirel/html/htmlselectelementimpl.h"
 #include "mirel/html/htmlstyleelementimpl.h"
 #include "mirel/html/htmltableelementimpl.h"
+#include "mirel/html/htmltextareaelementimpl.h"
 #include "mirel/html/tagset.h"
 
 #include <array>
@@ -49,6 +53,7 @@ constexpr ElementClass elementClasses[] = {
     { TagId::Blockquote, make<HTMLBlockquoteElementImpl> },
     { TagId::Body, make<HTMLBodyElementImpl> },
     { TagId::Br, make<HTMLBRElementImpl> },
+    { TagId::Button, make<HTMLButtonElementImpl> },
     { TagId::Caption, make<HTMLTableCaptionElementImpl> },
     { TagId::Col, make<HTMLTableColElementImpl> },
     { TagId::ColGroup, make<HTMLTableColElementImpl> },
@@ -56,7 +61,9 @@ constexpr ElementClass elementClasses[] = {
     { TagId::Dir, make<HTMLDirectoryElementImpl> },
     { TagId::Div, make<HTMLDivElementImpl> },
     { TagId::Dl, make<HTMLDListElementImpl> },
+    { TagId::FieldSet, make<HTMLFieldSetElementImpl> },
     { TagId::Font, make<HTMLFontElementImpl> },
+    { TagId::Form, make<HTMLFormElementImpl> },
     { TagId::H1, make<HTMLHeadingElementImpl> },
     { TagId::H2, make<HTMLHeadingElementImpl> },
     { TagId::H3, make<HTMLHeadingElementImpl> },
@@ -67,22 +74,30 @@ constexpr ElementClass elementClasses[] = {
     { TagId::Hr, make<HTMLHRElementImpl> },
     { TagId::Html, make<HTMLHtmlElementImpl> },
     { TagId::Img, make<HTMLImageElementImpl> },
+    { TagId::Input, make<HTMLInputElementImpl> },
     { TagId::Ins, make<HTMLModElementImpl> },
+    { TagId::IsIndex, make<HTMLIsIndexElementImpl> },
+    { TagId::Label, make<HTMLLabelElementImpl> },
     { TagId::Layer, make<HTMLLayerElementImpl> },
+    { TagId::Legend, make<HTMLLegendElementImpl> },
     { TagId::Li, make<HTMLLIElementImpl> },
     { TagId::Link, make<HTMLLinkElementImpl> },
     { TagId::Map, make<HTMLMapElementImpl> },
     { TagId::Menu, make<HTMLMenuElementImpl> },
     { TagId::Meta, make<HTMLMetaElementImpl> },
     { TagId::Ol, make<HTMLOListElementImpl> },
+    { TagId::OptGroup, make<HTMLOptGroupElementImpl> },
+    { TagId::Option, make<HTMLOptionElementImpl> },
     { TagId::P, make<HTMLParagraphElementImpl> },
     { TagId::Pre, make<HTMLPreElementImpl> },
     { TagId::Q, make<HTMLQuoteElementImpl> },
     { TagId::Script, make<HTMLScriptElementImpl> },
+    { TagId::Select, make<HTMLSelectElementImpl> },
     { TagId::Style, make<HTMLStyleElementImpl> },
     { TagId::Table, make<HTMLTableElementImpl> },
     { TagId::TBody, make<HTMLTableSectionElementImpl> },
     { TagId::Td, make<HTMLTableCellElementImpl> },
+    { TagId::TextArea, make<HTMLTextAreaElementImpl> },
     { TagId::TFoot, make<HTMLTableSectionElementImpl> },
     { TagId::Th, make<HTMLTableCellElementImpl> },
     { TagId::THead, make<HTMLTableSectionElementImpl> },

@@ -1,18 +1,70 @@
-// The FORM element.
+// The FORM element: it knows its controls, and submits and resets them.
 #pragma once
 
 #include "mirel/html/htmlelementimpl.h"
 
+#include <QByteArray>
+
+#include <cstdint>
 #include <vector>
 
+class MirelPart;
+class QTextCodec;
+
 namespace DOM {
+
+class HTMLGenericFormElementImpl;
+class HTMLInputElementImpl;
 
 class HTMLFormElementImpl final : public HTMLElementImpl {
 public:
     explicit HTMLFormElementImpl(DocumentPtr* document);
+    ~HTMLFormElementImpl() override;
+
+    void parseAttribute(AttrImpl* attr) override;
 
     // The controls that are enumeratable, in the order in which they joined: the members of `elements`.
     const std::vector<HTMLElementImpl*>& listedControls() const;
+    uint32_t length() const { return uint32_t(listedControls().size()); }
+
+    DOMString enctype() const;
+    void setEnctype(const DOMString& type);
+    // That of the latest multipart data.
+    DOMString boundary() const { return QString::fromLatin1(m_boundary); }
+    bool autoComplete() const { return m_autoComplete; }
+
+    // Reading a file can show a message box.
+    QByteArray formData();
+    // False when the submission was refused or cancelled. A call from the form's own "submit" handler is carried out
+    // after the handler, whatever that returns.
+    bool submit();
+    void reset();
+
+    // For the controls.
+    void registerFormElement(HTMLGenericFormElementImpl* control);
+    void removeFormElement(HTMLGenericFormElementImpl* control);
+    void controlTypeChanged() { m_listedStale = true; }
+    void radioClicked(const HTMLInputElementImpl* radio);
+
+private:
+    enum class Submission : uint8_t { None, InHandler, RequestedByHandler, Sending };
+
+    // Null unless the form is shown.
+    MirelPart* shownPart() const;
+    std::vector<Ref<HTMLGenericFormElementImpl>> controlsSnapshot() const;
+    QTextCodec* acceptedCodec() const;
+    void recordCompletions() const;
+    bool send();
+
+    std::vector<HTMLGenericFormElementImpl*> m_controls;
+    mutable std::vector<HTMLElementImpl*> m_listed;
+    DOMString m_acceptCharsets = "UNKNOWN";
+    QByteArray m_boundary;
+    Submission m_submission = Submission::None;
+    mutable bool m_listedStale = false;
+    bool m_multipart = false;
+    bool m_autoComplete = true;
+    bool m_inReset = false;
 };
 
 } // namespace DOM

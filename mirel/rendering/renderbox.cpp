@@ -156,7 +156,7 @@ int RenderBox::calcReplacedWidth(bool* percent) const
         *percent = reference > 0;
     if (width.isFixed() || reference > 0)
         return width.minWidth(reference);
-    if (width.isVariable() && intrinsicHeight() > 0 && isSpecified(style()->height()))
+    if (width.isVariable() && !isFormElement() && intrinsicHeight() > 0 && isSpecified(style()->height()))
         return scaled(intrinsicWidth(), calcReplacedHeight(), intrinsicHeight());
     return intrinsicWidth();
 }
@@ -170,7 +170,7 @@ int RenderBox::calcReplacedHeight() const
         const std::optional<int> reference = percentHeightReference();
         return reference ? height.minWidth(*reference) : intrinsicHeight();
     }
-    if (height.isVariable() && intrinsicWidth() > 0 && isSpecified(style()->width()))
+    if (height.isVariable() && !isFormElement() && intrinsicWidth() > 0 && isSpecified(style()->width()))
         return scaled(intrinsicHeight(), calcReplacedWidth(), intrinsicWidth());
     return intrinsicHeight();
 }
@@ -184,7 +184,7 @@ std::optional<int> RenderBox::percentHeightReference() const
     while (block->isAnonymousBox() && block->style()->display() == EDisplay::Block && block->parent())
         block = block->containingBlock();
 
-    if (block->isBody()) {
+    if (block->isBody() && !isFormElement()) {
         const_cast<RenderBox*>(this)->setDependsOnViewHeight();
         const int viewHeight = viewRect().height();
         return viewHeight > 0 ? std::optional(viewHeight) : std::nullopt;

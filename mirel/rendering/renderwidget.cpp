@@ -58,6 +58,7 @@ void RenderWidget::withdrawWidget()
 {
     m_widget->removeEventFilter(this);
     m_widget->setMouseTracking(false);
+    RenderWidget::yieldFocus();
     if (m_view)
         m_view->removeChild(m_widget);
 }
@@ -109,7 +110,15 @@ void RenderWidget::placeWidget()
     const bool shown = m_hasPlace && isVisible() && absolutePosition(x, y);
     if (shown)
         m_view->addChild(m_widget, x + contentOffset().width(), y + contentOffset().height());
+    else
+        yieldFocus();
     m_widget->setVisible(shown);
+}
+
+void RenderWidget::yieldFocus()
+{
+    if (m_widget && m_view && m_widget->isAncestorOf(m_widget->window()->focusWidget()))
+        m_view->setFocus();
 }
 
 void RenderWidget::focus()

@@ -51,6 +51,10 @@ public:
 public slots:
     void slotWidgetDestructed();
 
+protected:
+    // Gives the view the focus if the widget has it. Hiding or disabling it would otherwise act like the Tab key.
+    virtual void yieldFocus();
+
 private:
     void withdrawWidget();
     void releaseWidget();

@@ -1,0 +1,108 @@
+#include "mirel/html/formencoding.h"
+
+#include <QRandomGenerator>
+#include <QTextCodec>
+
+#include <algorithm>
+
+namespace DOM {
+
+namespace {
+
+bool isWideUnicode(const QTextCodec* codec)
+{
+    return codec->name().startsWith("UTF-16") || codec->name().startsWith("UTF-32");
+}
+
+bool isBlank(QChar character)
+{
+    return character.unicode() < 0x80 && character.isSpace();
+}
+
+QByteArray quoted(QByteArray text)
+{
+    return '"' + text.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A") + '"';
+}
+
+} // namespace
+
+QByteArray fixUpfromUnicode(const QTextCodec* codec, const QString& text)
+{
+    const QByteArray bytes = codec->fromUnicode(text);
+    return bytes.first(qstrnlen(bytes.constData(), bytes.size()));
+}
+
+QByteArray encodeCString(const QByteArray& bytes)
+{
+    QByteArray lines = bytes;
+    lines.replace('\r', "").replace('\n', "\r\n");
+    return lines.toPercentEncoding("* ", "~").replace(' ', '+');
+}
+
+QString stripWhiteSpace(const QString& text)
+{
+    QStringView rest = text;
+    while (!rest.isEmpty() && isBlank(rest.front()))
+        rest = rest.sliced(1);
+    while (!rest.isEmpty() && isBlank(rest.back()))
+        rest.chop(1);
+    return rest.toString();
+}
+
+FormDataList::FormDataList(const QTextCodec* codec, bool multipart)
+    : m_codec(isWideUnicode(codec) ? QTextCodec::codecForName("UTF-8") : codec)
+    , m_multipart(multipart)
+{
+}
+
+void FormDataList::append(const QString& name, const QString& value)
+{
+    m_entries.push_back({ fixUpfromUnicode(m_codec, stripWhiteSpace(name)), fixUpfromUnicode(m_codec, value), {} });
+}
+
+void FormDataList::appendFile(const QString& name, const QString& path, const QByteArray& content)
+{
+    const QByteArray fileName = fixUpfromUnicode(m_codec, path.section(u'/', -1));
+    m_entries.push_back({ fixUpfromUnicode(m_codec, stripWhiteSpace(name)), content, fileName });
+}
+
+QByteArray FormDataList::urlEncoded() const
+{
+    QByteArray data;
+    for (const Entry& entry : m_entries) {
+        if (!data.isEmpty())
+            data += '&';
+        // The keywords of a searchable index are the bare query.
+        if (!data.isEmpty() || entry.name != "isindex")
+            data += encodeCString(entry.name) + '=';
+        data += encodeCString(entry.value);
+    }
+    return data;
+}
+
+QByteArray FormDataList::unusedBoundary() const
+{
+    QByteArray boundary = defaultFormBoundary;
+    const auto containsBoundary = [&boundary](const Entry& entry) { return entry.value.contains(boundary); };
+    while (std::any_of(m_entries.begin(), m_entries.end(), containsBoundary))
+        boundary = defaultFormBoundary + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    return boundary;
+}
+
+// RFC 2388.
+QByteArray FormDataList::multipartEncoded(const QByteArray& boundary) const
+{
+    QByteArray data;
+    for (const Entry& entry : m_entries) {
+        data += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quoted(entry.name);
+        if (entry.fileName)
+            data += "; filename=" + quoted(*entry.fileName);
+        if (entry.fileName && !entry.fileName->isEmpty())
+            data += "\r\nContent-Type: application/octet-stream";
+        data.append("\r\n\r\n").append(entry.value).append("\r\n");
+    }
+    data += "--" + boundary + "--\r\n";
+    return data;
+}
+
+} // namespace DOM

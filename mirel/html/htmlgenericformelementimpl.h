@@ -1,0 +1,122 @@
+// The base of the form controls, and the elements that only group or name them: FIELDSET, LEGEND and LABEL.
+#pragma once
+
+#include "mirel/html/htmlelementimpl.h"
+
+#include <QString>
+
+class MirelView;
+
+namespace mirel {
+class RenderFormElement;
+}
+
+namespace DOM {
+
+class FormDataList;
+class HTMLFormElementImpl;
+
+class HTMLGenericFormElementImpl : public HTMLElementImpl {
+public:
+    ~HTMLGenericFormElementImpl() override;
+
+    // Null unless the node is of this class.
+    static HTMLGenericFormElementImpl* from(NodeImpl* node);
+
+    // The form that was open when the control was parsed; once it has been moved, the one around it.
+    HTMLFormElementImpl* form() const;
+    // Null unless the control is shown.
+    MirelView* view() const;
+    DOMString name() const { return m_name; }
+    bool disabled() const { return hasAttribute(AttrId::Disabled); }
+    bool readOnly() const { return hasAttribute(AttrId::ReadOnly); }
+    virtual DOMString type() const { return {}; }
+
+    void parseAttribute(AttrImpl* attr) override;
+    void setParent(NodeImpl* parent) override;
+    void attach() override;
+    void detach() override;
+    bool isSelectable() const override;
+    void setFocus(bool focused) override;
+
+    void onFocus() { dispatchHTMLEvent(EventId::Focus, false, false); }
+    void onBlur() { dispatchHTMLEvent(EventId::Blur, false, false); }
+    void onSelect() { dispatchHTMLEvent(EventId::Select, true, false); }
+    void onChange() { dispatchHTMLEvent(EventId::Change, true, false); }
+
+    // For the form.
+    virtual void reset() {}
+    virtual bool isEnumeratable() const { return holdsData(); }
+    // Appends what the control submits.
+    virtual void encoding(FormDataList&) {}
+
+    // States come back by position, perhaps to a page that has changed. So each names its control's type and name, and
+    // no other control takes it.
+    QString state() final;
+    void restoreState(const QString& state);
+
+protected:
+    // For SIZE, ROWS and COLS.
+    static constexpr int maxSize = 32767;
+
+    HTMLGenericFormElementImpl(DocumentPtr* document, TagId id, HTMLFormElementImpl* form);
+
+    // What the user has entered; empty when there is nothing to keep.
+    virtual QString savedValue() { return {}; }
+    virtual void restoreValue(const QString&) {}
+    // Enters the control in the document's history list. The first call returns its saved state, if there is one.
+    QString registerForState();
+
+    // The control's button counts as pressed while the submission that it has started is under way.
+    void submitAsActiveButton();
+    bool isActiveSubmit() const { return m_activeSubmit; }
+    // Raises "DOMActivate" if the event is a left click that no handler has cancelled.
+    void activateOnClick(const EventImpl& event);
+    bool isOwnActivation(const EventImpl& event) const;
+
+    // Null unless the control is shown as a widget.
+    mirel::RenderFormElement* widgetRenderer() const;
+    void setName(const DOMString& name) { m_name = name; }
+
+private:
+    // False for the groups and the options, which the form need not know.
+    bool holdsData() const;
+    QString stateLabel() const;
+    HTMLFormElementImpl* getForm() const;
+    void setForm(HTMLFormElementImpl* form);
+
+    DOMString m_name;
+    WeakPtr<HTMLFormElementImpl> m_form;
+    bool m_activeSubmit = false;
+};
+
+class HTMLFieldSetElementImpl final : public HTMLGenericFormElementImpl {
+public:
+    HTMLFieldSetElementImpl(DocumentPtr* document, HTMLFormElementImpl* form)
+        : HTMLGenericFormElementImpl(document, TagId::FieldSet, form)
+    {
+    }
+};
+
+class HTMLLegendElementImpl final : public HTMLGenericFormElementImpl {
+public:
+    HTMLLegendElementImpl(DocumentPtr* document, HTMLFormElementImpl* form)
+        : HTMLGenericFormElementImpl(document, TagId::Legend, form)
+    {
+    }
+};
+
+// It forwards neither clicks nor the focus.
+class HTMLLabelElementImpl final : public HTMLElementImpl {
+public:
+    explicit HTMLLabelElementImpl(DocumentPtr* document)
+        : HTMLElementImpl(document, TagId::Label)
+    {
+    }
+
+    void parseAttribute(AttrImpl* attr) override;
+    // The element that FOR names, of whatever kind.
+    ElementImpl* formElement() const;
+};
+
+} // namespace DOM

@@ -1,0 +1,364 @@
+#include "mirel/html/htmlinputelementimpl.h"
+
+#include "dropin/gui/vmessagebox.h"
+#include "dropin/nuv/netaccess.h"
+#include "dropin/vlocale.h"
+#include "mirel/css/csshelper.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/eventimpl.h"
+#include "mirel/html/formencoding.h"
+#include "mirel/html/htmlformelementimpl.h"
+#include "mirel/rendering/renderbutton.h"
+#include "mirel/rendering/renderlineedit.h"
+#include "vylcore/vurl.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace DOM {
+
+namespace {
+
+using Type = HTMLInputElementImpl::Type;
+
+template<typename Renderer>
+mirel::RenderObject* make(HTMLInputElementImpl* input)
+{
+    return new Renderer(input);
+}
+
+struct InputKind {
+    QLatin1StringView keyword;
+    mirel::RenderObject* (*createRenderer)(HTMLInputElementImpl*);
+};
+
+// In the order of Type.
+constexpr InputKind inputKinds[] = {
+    { "text"_L1, make<mirel::RenderLineEdit> },
+    { "password"_L1, make<mirel::RenderLineEdit> },
+    { "checkbox"_L1, make<mirel::RenderCheckBox> },
+    { "radio"_L1, make<mirel::RenderRadioButton> },
+    { "submit"_L1, make<mirel::RenderSubmitButton> },
+    { "reset"_L1, make<mirel::RenderResetButton> },
+    { "file"_L1, make<mirel::RenderFileButton> },
+    { "hidden"_L1, nullptr },
+    { "image"_L1, make<mirel::RenderImageButton> },
+    { "button"_L1, make<mirel::RenderPushButton> },
+    { "mirel_isindex"_L1, make<mirel::RenderLineEdit> },
+};
+
+Type typeForKeyword(const DOMString& keyword)
+{
+    for (const InputKind& kind : inputKinds) {
+        if (keyword.equalsIgnoringCase(kind.keyword))
+            return Type(&kind - inputKinds);
+    }
+    return Type::Text;
+}
+
+// Tells the user why a file cannot be read; a directory is passed over in silence.
+std::optional<QByteArray> readUpload(const QString& name)
+{
+    const VURL url(name);
+    struct stat status;
+    QString path;
+    if (!Nuv::NetAccess::stat(url, status) || !Nuv::NetAccess::download(url, path)) {
+        const QString message = i18n("Error fetching file for submission:\n%1");
+        VMessageBox::sorry(nullptr, message.arg(Nuv::NetAccess::lastErrorString()));
+        return std::nullopt;
+    }
+    if (S_ISDIR(status.st_mode))
+        return std::nullopt;
+
+    QFile file(path);
+    std::optional<QByteArray> content;
+    if (file.open(QIODevice::ReadOnly))
+        content = file.read(file.size());
+    else
+        VMessageBox::error(nullptr, i18n("Cannot open downloaded file.\nSubmit a bug report."));
+    Nuv::NetAccess::removeTempFile(path);
+    return content;
+}
+
+} // namespace
+
+HTMLInputElementImpl::HTMLInputElementImpl(DocumentPtr* document, HTMLFormElementImpl* form)
+    : HTMLInputElementImpl(document, TagId::Input, form)
+{
+}
+
+HTMLInputElementImpl::HTMLInputElementImpl(DocumentPtr* document, TagId id, HTMLFormElementImpl* form)
+    : HTMLGenericFormElementImpl(document, id, form)
+    , m_autoComplete(!form || form->autoComplete())
+{
+}
+
+DOMString HTMLInputElementImpl::type() const
+{
+    return m_type == Type::IsIndex ? ""_L1 : inputKinds[size_t(m_type)].keyword;
+}
+
+DOMString HTMLInputElementImpl::value() const
+{
+    const DOMString& value = m_type == Type::File ? m_filename : m_value;
+    return value.isNull() ? DOMString("") : value;
+}
+
+void HTMLInputElementImpl::setValue(const DOMString& value)
+{
+    if (isTextField()) {
+        m_value = value.isNull() ? DOMString("") : value.copy();
+        setChanged(true);
+    } else if (m_type != Type::File) {
+        setAttribute(AttrId::Value, value);
+    }
+}
+
+void HTMLInputElementImpl::setChecked(bool checked)
+{
+    m_checked = checked;
+    applyRadioGroup();
+    setChanged(true);
+}
+
+void HTMLInputElementImpl::applyRadioGroup()
+{
+    if (m_type == Type::Radio && m_checked && form())
+        form()->radioClicked(this);
+}
+
+void HTMLInputElementImpl::select()
+{
+    if (mirel::RenderFormElement* control = widgetRenderer())
+        control->select();
+}
+
+void HTMLInputElementImpl::parseAttribute(AttrImpl* attr)
+{
+    const DOMString value = attr->value();
+    switch (attr->attrId()) {
+    case AttrId::Type:
+        return parseType(value);
+    case AttrId::Value:
+        m_value = value;
+        return;
+    case AttrId::Checked:
+        return parseChecked(!value.isNull());
+    case AttrId::MaxLength:
+        m_maxLength = value.isNull() ? -1 : parseInteger(value).value_or(0);
+        return;
+    case AttrId::Size:
+        m_size = value.isNull() ? defaultSize : std::clamp(parseInteger(value).value_or(0), 0, maxSize);
+        return;
+    case AttrId::Src:
+        return loadImage();
+    case AttrId::Align:
+        return addCSSProperty(CSSProperty::TextAlign, value);
+    case AttrId::Height:
+        return addCSSLength(CSSProperty::Height, value);
+    case AttrId::AutoComplete:
+        m_autoComplete = !value.equalsIgnoringCase("off"_L1);
+        return;
+    default:
+        return HTMLGenericFormElementImpl::parseAttribute(attr);
+    }
+}
+
+void HTMLInputElementImpl::parseType(const DOMString& keyword)
+{
+    const Type requested = typeForKeyword(keyword);
+    const bool wasFixed = std::exchange(m_typeFixed, true);
+    if (requested == m_type)
+        return;
+    if (wasFixed) {
+        if (m_type != Type::IsIndex)
+            setAttribute(AttrId::Type, type());
+        return;
+    }
+
+    const bool needsNewRenderer = attached();
+    if (needsNewRenderer)
+        detach();
+    m_type = requested;
+    if (form())
+        form()->controlTypeChanged();
+    if (needsNewRenderer) {
+        attach();
+        applyRadioGroup();
+    }
+}
+
+// In a page that is shown, the group rule waits for the first attach: by then type, name and saved state are known.
+void HTMLInputElementImpl::parseChecked(bool checked)
+{
+    if (!m_wasAttached && view())
+        m_checked = checked;
+    else
+        setChecked(checked);
+}
+
+void HTMLInputElementImpl::attach()
+{
+    const bool first = !std::exchange(m_wasAttached, true);
+    if (first) {
+        m_defaultValue = m_value;
+        m_defaultChecked = m_checked;
+    }
+    HTMLGenericFormElementImpl::attach();
+    restoreState(registerForState());
+    if (first)
+        applyRadioGroup();
+    if (m_type == Type::Image)
+        setHasEvents(true);
+    loadImage();
+}
+
+mirel::RenderObject* HTMLInputElementImpl::createRenderer()
+{
+    const auto create = inputKinds[size_t(m_type)].createRenderer;
+    if (!create || !view())
+        return nullptr;
+    mirel::RenderObject* renderer = create(this);
+    renderer->setStyle(style());
+    return renderer;
+}
+
+void HTMLInputElementImpl::loadImage()
+{
+    if (m_type != Type::Image || !renderer() || !document())
+        return;
+    if (const DOMString source = mirel::parseURL(getAttribute(AttrId::Src)); !source.isEmpty())
+        static_cast<mirel::RenderImage*>(renderer())
+            ->setImageUrl(source, document()->baseURL(), document()->docLoader());
+}
+
+void HTMLInputElementImpl::defaultEventHandler(EventImpl* event)
+{
+    if (m_type == Type::Image) {
+        noteClickPosition(*event);
+        activateOnClick(*event);
+    }
+    if (isOwnActivation(*event) && form() && renderer())
+        activate();
+}
+
+void HTMLInputElementImpl::noteClickPosition(const EventImpl& event)
+{
+    if (event.id() != EventId::Click || !event.isMouseEvent())
+        return;
+    const auto& click = static_cast<const MouseEventImpl&>(event);
+    const QPoint corner = NodeImpl::getRect().topLeft();
+    m_click = QPoint(mirel::saturate(click.clientX()), mirel::saturate(click.clientY())) - corner;
+}
+
+void HTMLInputElementImpl::activate()
+{
+    if (m_type == Type::Reset) {
+        form()->reset();
+    } else if (m_type == Type::Submit || m_type == Type::Image) {
+        document()->setFocusNode(this);
+        submitAsActiveButton();
+        m_click = {};
+    }
+}
+
+void HTMLInputElementImpl::reset()
+{
+    m_filename = "";
+    setValue(m_defaultValue);
+    setChecked(m_defaultChecked);
+}
+
+void HTMLInputElementImpl::encoding(FormDataList& list)
+{
+    if (m_type == Type::Image)
+        return encodeClickPosition(list);
+    if (name().isEmpty())
+        return;
+
+    if (isTextField() || m_type == Type::Hidden || (m_type == Type::Radio && m_checked))
+        list.append(name().string(), m_value.string());
+    else if (m_type == Type::CheckBox && m_checked)
+        list.append(name().string(), m_value.isNull() ? u"on"_s : m_value.string());
+    else if (m_type == Type::Submit)
+        encodeSubmitButton(list);
+    else if (m_type == Type::File)
+        encodeFile(list);
+}
+
+void HTMLInputElementImpl::encodeSubmitButton(FormDataList& list) const
+{
+    if (!isActiveSubmit())
+        return;
+    const bool showsDefault = m_value.isNull() && renderer();
+    const QString label
+        = showsDefault ? static_cast<mirel::RenderSubmitButton*>(renderer())->defaultLabel() : m_value.string();
+    if (!label.isEmpty())
+        list.append(name().string(), label);
+}
+
+void HTMLInputElementImpl::encodeClickPosition(FormDataList& list) const
+{
+    if (!isActiveSubmit())
+        return;
+    const QString prefix = name().isEmpty() ? QString() : stripWhiteSpace(name().string()) + u'.';
+    list.append(prefix + u'x', QString::number(m_click.x()));
+    list.append(prefix + u'y', QString::number(m_click.y()));
+}
+
+// No file leaves the machine through a field that the user cannot see.
+void HTMLInputElementImpl::encodeFile(FormDataList& list) const
+{
+    if (!list.isMultipart() || !renderer() || !renderer()->isVisible())
+        return;
+    const QString path = m_filename.string();
+    if (const std::optional<QByteArray> content = path.isEmpty() ? QByteArray() : readUpload(path))
+        list.appendFile(name().string(), path, *content);
+}
+
+// The dot tells an emptied field from one that keeps nothing, as a password field does.
+QString HTMLInputElementImpl::savedValue()
+{
+    if (m_type == Type::Text || m_type == Type::File)
+        return value().string() + u'.';
+    if (m_type == Type::CheckBox || m_type == Type::Radio)
+        return m_checked ? u"on"_s : u"off"_s;
+    return {};
+}
+
+void HTMLInputElementImpl::restoreValue(const QString& value)
+{
+    if (m_type == Type::Text)
+        m_value = value.left(value.size() - 1);
+    else if (m_type == Type::File)
+        m_filename = value.left(value.size() - 1);
+    else if (m_type == Type::CheckBox || m_type == Type::Radio)
+        m_checked = value == "on"_L1;
+    setChanged(true);
+}
+
+HTMLIsIndexElementImpl::HTMLIsIndexElementImpl(DocumentPtr* document, HTMLFormElementImpl* form)
+    : HTMLInputElementImpl(document, TagId::IsIndex, form)
+{
+    setName("isindex");
+}
+
+void HTMLIsIndexElementImpl::parseAttribute(AttrImpl* attr)
+{
+    if (attr->attrId() != AttrId::Name)
+        HTMLGenericFormElementImpl::parseAttribute(attr);
+}
+
+void HTMLIsIndexElementImpl::attach()
+{
+    if (!wasAttached())
+        setValue(getAttribute(AttrId::Prompt));
+    HTMLInputElementImpl::attach();
+}
+
+} // namespace DOM

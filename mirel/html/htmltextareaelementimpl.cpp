@@ -1,0 +1,165 @@
+#include "mirel/html/htmltextareaelementimpl.h"
+
+#include "mirel/dom-core/textimpl.h"
+#include "mirel/html/formencoding.h"
+#include "mirel/rendering/rendertextarea.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace DOM {
+
+namespace {
+
+using Wrap = HTMLTextAreaElementImpl::Wrap;
+
+constexpr std::pair<QLatin1StringView, Wrap> wrapModes[] = {
+    { "virtual"_L1, Wrap::Soft },
+    { "soft"_L1, Wrap::Soft },
+    { "physical"_L1, Wrap::Hard },
+    { "hard"_L1, Wrap::Hard },
+    { "on"_L1, Wrap::Hard },
+    { "off"_L1, Wrap::Off },
+};
+
+} // namespace
+
+HTMLTextAreaElementImpl::HTMLTextAreaElementImpl(DocumentPtr* document, HTMLFormElementImpl* form)
+    : HTMLGenericFormElementImpl(document, TagId::TextArea, form)
+{
+}
+
+void HTMLTextAreaElementImpl::parseAttribute(AttrImpl* attr)
+{
+    const DOMString value = attr->value();
+    const auto count = [&value](int absent) {
+        return value.isNull() ? absent : std::clamp(parseInteger(value).value_or(0), 0, maxSize);
+    };
+    switch (attr->attrId()) {
+    case AttrId::Rows:
+        m_rows = count(defaultRows);
+        return;
+    case AttrId::Cols:
+        m_cols = count(defaultCols);
+        return;
+    case AttrId::Wrap:
+        for (const auto& [keyword, mode] : wrapModes) {
+            if (value.equalsIgnoringCase(keyword))
+                m_wrap = mode;
+        }
+        return;
+    default:
+        return HTMLGenericFormElementImpl::parseAttribute(attr);
+    }
+}
+
+void HTMLTextAreaElementImpl::attach()
+{
+    HTMLGenericFormElementImpl::attach();
+    restoreState(registerForState());
+}
+
+void HTMLTextAreaElementImpl::detach()
+{
+    if (std::exchange(m_edited, false))
+        m_value = editor()->unwrappedText();
+    HTMLGenericFormElementImpl::detach();
+}
+
+mirel::RenderObject* HTMLTextAreaElementImpl::createRenderer()
+{
+    if (!view())
+        return nullptr;
+    auto* renderer = new mirel::RenderTextArea(this);
+    renderer->setStyle(style());
+    return renderer;
+}
+
+mirel::RenderTextArea* HTMLTextAreaElementImpl::editor() const
+{
+    return static_cast<mirel::RenderTextArea*>(renderer());
+}
+
+DOMString HTMLTextAreaElementImpl::value() const
+{
+    return DOMString(QStringView(m_edited ? editor()->text() : unwrappedValue()));
+}
+
+QString HTMLTextAreaElementImpl::unwrappedValue() const
+{
+    if (m_edited)
+        return editor()->unwrappedText();
+    return m_value ? *m_value : defaultValue().string();
+}
+
+DOMString HTMLTextAreaElementImpl::defaultValue() const
+{
+    QString text;
+    for (const NodeImpl* child = firstChild(); child; child = child->nextSibling()) {
+        if (child->isTextNode())
+            text += child->nodeValue().view();
+    }
+    return DOMString(QStringView(text));
+}
+
+void HTMLTextAreaElementImpl::setValue(const DOMString& value)
+{
+    replaceValue(value.string());
+}
+
+void HTMLTextAreaElementImpl::replaceValue(const std::optional<QString>& value)
+{
+    m_value = value;
+    m_edited = false;
+    if (renderer())
+        editor()->setValueChanged();
+}
+
+void HTMLTextAreaElementImpl::childrenChanged()
+{
+    if (!m_value && !m_edited && renderer())
+        editor()->setValueChanged();
+}
+
+void HTMLTextAreaElementImpl::setDefaultValue(const DOMString& value)
+{
+    const Ref self(this);
+    std::vector<Ref<NodeImpl>> texts;
+    forEachChild([&texts](NodeImpl& child) {
+        if (child.isTextNode())
+            texts.emplace_back(&child);
+    });
+    int ignored = 0;
+    for (const Ref<NodeImpl>& text : texts)
+        removeChild(text, ignored);
+    insertBefore(makeRef<TextImpl>(docPtr(), DOMString(value.view())), firstChild(), ignored);
+    setValue(value);
+}
+
+void HTMLTextAreaElementImpl::select()
+{
+    if (renderer())
+        editor()->select();
+    onSelect();
+}
+
+void HTMLTextAreaElementImpl::encoding(FormDataList& list)
+{
+    if (!name().isEmpty())
+        list.append(name().string(), value().string());
+}
+
+QString HTMLTextAreaElementImpl::savedValue()
+{
+    return unwrappedValue() + u'.';
+}
+
+void HTMLTextAreaElementImpl::restoreValue(const QString& value)
+{
+    replaceValue(value.left(value.size() - 1));
+}
+
+} // namespace DOM

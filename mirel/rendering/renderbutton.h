@@ -1,0 +1,87 @@
+// The renderers of the inputs that are clicked: check boxes, radio buttons, push buttons and images.
+#pragma once
+
+#include "mirel/rendering/renderformelement.h"
+#include "mirel/rendering/renderimage.h"
+
+#include <QString>
+
+class QAbstractButton;
+
+namespace DOM {
+class HTMLInputElementImpl;
+}
+
+namespace mirel {
+
+class RenderButton : public RenderFormElement {
+public:
+    const char* renderName() const override { return "RenderButton"; }
+    bool isRenderButton() const override { return true; }
+
+protected:
+    RenderButton(DOM::HTMLInputElementImpl* element, QAbstractButton* button);
+
+    DOM::HTMLInputElementImpl* input() const;
+    QAbstractButton* button() const;
+
+    void updateWidget() override;
+    QSize naturalSize() const override;
+    bool handleMouseReleased(const DOM::MouseState& mouse) override;
+    virtual void slotClicked() { dispatchActivate(); }
+    // Hands the user's choice to the element.
+    void storeChecked(bool checked);
+};
+
+class RenderCheckBox final : public RenderButton {
+public:
+    explicit RenderCheckBox(DOM::HTMLInputElementImpl* element);
+
+    const char* renderName() const override { return "RenderCheckBox"; }
+};
+
+class RenderRadioButton final : public RenderButton {
+public:
+    explicit RenderRadioButton(DOM::HTMLInputElementImpl* element);
+
+    const char* renderName() const override { return "RenderRadioButton"; }
+
+protected:
+    void slotClicked() override;
+};
+
+class RenderSubmitButton : public RenderButton {
+public:
+    explicit RenderSubmitButton(DOM::HTMLInputElementImpl* element);
+
+    const char* renderName() const override { return "RenderSubmitButton"; }
+    virtual QString defaultLabel() const;
+
+protected:
+    void updateWidget() override;
+};
+
+class RenderResetButton final : public RenderSubmitButton {
+public:
+    using RenderSubmitButton::RenderSubmitButton;
+
+    const char* renderName() const override { return "RenderResetButton"; }
+    QString defaultLabel() const override;
+};
+
+class RenderPushButton final : public RenderSubmitButton {
+public:
+    using RenderSubmitButton::RenderSubmitButton;
+
+    QString defaultLabel() const override { return {}; }
+};
+
+// It has no widget: its element gets the clicks from the view.
+class RenderImageButton final : public RenderImage {
+public:
+    explicit RenderImageButton(DOM::HTMLInputElementImpl*) {}
+
+    const char* renderName() const override { return "RenderImageButton"; }
+};
+
+} // namespace mirel

@@ -1,0 +1,269 @@
+#include "mirel/rendering/renderformelement.h"
+
+#include "dropin/gui/vglobalsettings.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/eventimpl.h"
+#include "mirel/html/htmlgenericformelementimpl.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/mirel_part.h"
+#include "mirel/mirel_view.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <utility>
+
+using DOM::EventId;
+using DOM::MouseState;
+using Control = DOM::HTMLGenericFormElementImpl;
+
+namespace mirel {
+
+namespace {
+
+constexpr int highlight = 100 + (2 * VGlobalSettings::contrast() + 4) * 16 / 10;
+constexpr int lowlight = 100 + (2 * VGlobalSettings::contrast() + 4) * 10;
+
+void setBackground(QPalette& palette, const QColor& color)
+{
+    for (QPalette::ColorRole role : { QPalette::Window, QPalette::Button, QPalette::Base })
+        palette.setColor(role, color);
+    palette.setColor(QPalette::Light, color.lighter(highlight));
+    palette.setColor(QPalette::Midlight, color.lighter(110));
+    palette.setColor(QPalette::Mid, color.darker(120));
+    palette.setColor(QPalette::Dark, color.darker(lowlight));
+    palette.setColor(QPalette::Disabled, QPalette::Text, color.darker(120));
+}
+
+QColor dimmed(const QColor& color)
+{
+    if (color.value() > 128)
+        return color.darker(lowlight);
+    return color == Qt::black ? QColor(Qt::darkGray) : color.lighter(highlight);
+}
+
+void setForeground(QPalette& palette, const QColor& color)
+{
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::WindowText, color);
+        palette.setColor(group, QPalette::Text, color);
+    }
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, dimmed(color));
+}
+
+} // namespace
+
+RenderFormElement::RenderFormElement(Control* element)
+    : RenderWidget(element->view())
+    , m_element(element)
+{
+}
+
+void RenderFormElement::detach()
+{
+    m_element = nullptr;
+    RenderWidget::detach();
+}
+
+QWidget* RenderFormElement::viewport() const
+{
+    return view()->viewport();
+}
+
+void RenderFormElement::watch(QWidget* source)
+{
+    source->installEventFilter(this);
+    source->setMouseTracking(true);
+    source->setAttribute(Qt::WA_NoMousePropagation); // Or the view would send each event again.
+    if (const auto* area = qobject_cast<QAbstractScrollArea*>(source))
+        watch(area->viewport());
+}
+
+// Every change to the element or its style clears minMaxKnown().
+void RenderFormElement::calcMinMaxWidth()
+{
+    if (!minMaxKnown() && widget()) {
+        {
+            const QSignalBlocker blocker(widget());
+            updateWidget();
+        }
+        if (m_element->disabled())
+            yieldFocus();
+        widget()->setEnabled(!m_element->disabled());
+        applyPalette();
+        const QSize size = naturalSize();
+        m_naturalSize = { saturate(size.width()), saturate(size.height()) };
+    }
+    RenderWidget::calcMinMaxWidth();
+}
+
+void RenderFormElement::layout()
+{
+    calcMinMaxWidth();
+    calcSize();
+    if (widget())
+        widget()->resize(contentSize().expandedTo({ 0, 0 }).boundedTo({ QWIDGETSIZE_MAX, QWIDGETSIZE_MAX }));
+    setLayouted();
+}
+
+// An inherited text colour is not applied: it was chosen for the page's background, not for the widget's.
+void RenderFormElement::applyPalette()
+{
+    QPalette palette;
+    if (style()->backgroundColor().isValid())
+        setBackground(palette, style()->backgroundColor());
+    if (style()->color().isValid() && parent() && parent()->style()->color() != style()->color())
+        setForeground(palette, style()->color());
+    widget()->setPalette(palette);
+}
+
+void RenderFormElement::notifyElement(const std::function<void(Control&)>& action)
+{
+    if (!m_element || !view() || !view()->part())
+        return;
+    const MirelPart::BusyScope busy(view()->part());
+    const Ref self(this);
+    const Ref control(m_element);
+    const QScopedValueRollback notifying(m_notifying, m_notifying + 1);
+    action(*control);
+}
+
+bool RenderFormElement::eventFilter(QObject* source, QEvent* event)
+{
+    const QPointer<QObject> alive(this);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        if (const auto& sourceWidget = static_cast<QWidget&>(*source); sourceWidget.isEnabled())
+            notifyElement([&](Control&) { handleMouseEvent(sourceWidget, static_cast<QMouseEvent&>(*event)); });
+        break;
+    case QEvent::FocusIn:
+        handleFocusIn();
+        break;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            handleFocusOut();
+        break;
+    case QEvent::Wheel:
+        return scrollPage(static_cast<QWheelEvent&>(*event));
+    default:
+        return false;
+    }
+    return !alive || !m_element; // A handler may have removed the control.
+}
+
+// The wheel does not propagate either, so it is handed on unless the control has something to scroll.
+bool RenderFormElement::scrollPage(QWheelEvent& event)
+{
+    const auto* area = qobject_cast<QAbstractScrollArea*>(widget());
+    if (!view() || (area && area->isEnabled() && area->verticalScrollBar()->maximum() > 0))
+        return false;
+    QWheelEvent copy(viewport()->mapFromGlobal(event.globalPosition()), event.globalPosition(), event.pixelDelta(),
+        event.angleDelta(), event.buttons(), event.modifiers(), event.phase(), event.inverted());
+    QApplication::sendEvent(viewport(), &copy);
+    return true;
+}
+
+MouseState RenderFormElement::mouseState(const QWidget& source, const QMouseEvent& event) const
+{
+    QPoint origin;
+    absolutePosition(origin.rx(), origin.ry());
+    MouseState mouse = MouseState::fromQt(event);
+    mouse.client = origin + QPoint(contentOffset().width(), contentOffset().height())
+        + source.mapTo(widget(), event.position().toPoint());
+    return mouse;
+}
+
+void RenderFormElement::handleMouseEvent(const QWidget& source, const QMouseEvent& event)
+{
+    const MouseState mouse = mouseState(source, event);
+    if (event.type() == QEvent::MouseMove) {
+        m_element->dispatchMouseEvent(EventId::MouseMove, mouse, 0);
+    } else if (event.type() == QEvent::MouseButtonRelease) {
+        handleMouseReleased(mouse);
+    } else {
+        m_doubleClick = event.type() == QEvent::MouseButtonDblClick;
+        handleMousePressed(mouse);
+    }
+}
+
+bool RenderFormElement::isNearPress(const MouseState& mouse) const
+{
+    return (m_pressPosition - mouse.client).manhattanLength() <= QApplication::startDragDistance();
+}
+
+void RenderFormElement::handleMousePressed(const MouseState& mouse)
+{
+    if (!isNearPress(mouse)) {
+        m_pressPosition = mouse.client;
+        m_pressCount = 0;
+    }
+    m_element->dispatchMouseEvent(EventId::MouseDown, mouse, ++m_pressCount);
+}
+
+// A button is activated by its widget's signal, which the keyboard can raise too.
+bool RenderFormElement::handleMouseReleased(const MouseState& mouse)
+{
+    const Ref control(m_element);
+    const bool doubleClick = m_doubleClick;
+    bool cancelled = false;
+    control->dispatchMouseEvent(EventId::MouseUp, mouse, m_pressCount);
+    if (isNearPress(mouse)) {
+        cancelled = !control->dispatchMouseEvent(EventId::Click, mouse, m_pressCount);
+        if (!isRenderButton())
+            dispatchActivate();
+    }
+    return !control->dispatchViewClick(mouse, m_pressCount, doubleClick, cancelled);
+}
+
+void RenderFormElement::dispatchActivate()
+{
+    const int detail = std::exchange(m_doubleClick, false) ? 2 : 1;
+    notifyElement([detail](Control& control) { control.dispatchUIEvent(EventId::DOMActivate, detail); });
+}
+
+void RenderFormElement::handleFocusIn()
+{
+    notifyElement([this](Control& control) {
+        if (isEditable())
+            view()->part()->browserExtension()->editableWidgetFocused(widget());
+        if (control.document())
+            control.document()->setFocusNode(&control);
+    });
+}
+
+void RenderFormElement::handleFocusOut()
+{
+    // Layout takes the focus from a control that it hides or disables, and no script may run inside it.
+    if (m_yieldingFocus)
+        return QTimer::singleShot(0, this, [this] { handleFocusOut(); });
+    notifyElement([this](Control& control) {
+        if (isEditable())
+            view()->part()->browserExtension()->editableWidgetBlurred(widget());
+        control.onBlur();
+    });
+}
+
+void RenderFormElement::yieldFocus()
+{
+    const QScopedValueRollback yielding(m_yieldingFocus, true);
+    RenderWidget::yieldFocus();
+}
+
+// The keys go to the page from now on.
+void RenderFormElement::blur()
+{
+    const Ref self(this);
+    RenderWidget::yieldFocus();
+    RenderWidget::blur();
+}
+
+} // namespace mirel

@@ -1,0 +1,87 @@
+// The base of the form controls that are widgets. It turns the widget's mouse and focus events into DOM events, sizes
+// the widget and gives it the style's colours. The element's state is copied into the widget before a layout.
+#pragma once
+
+#include "mirel/rendering/renderwidget.h"
+
+#include <QPoint>
+#include <QSize>
+
+#include <functional>
+
+class QMouseEvent;
+class QWheelEvent;
+
+namespace DOM {
+class HTMLGenericFormElementImpl;
+struct MouseState;
+} // namespace DOM
+
+namespace mirel {
+
+class RenderFormElement : public RenderWidget {
+public:
+    const char* renderName() const override { return "RenderForm"; }
+    bool isFormElement() const override { return true; }
+    virtual bool isRenderButton() const { return false; }
+    virtual bool isEditable() const { return false; }
+
+    // The widget shows the element's content, so child renderers are refused.
+    void insertChild(RenderObject*, RenderObject*) override {}
+    void detach() override;
+
+    int intrinsicWidth() const override { return m_naturalSize.width(); }
+    int intrinsicHeight() const override { return m_naturalSize.height(); }
+    void calcMinMaxWidth() override;
+    void layout() override;
+
+    void blur() override;
+    // Selects the text, if the control has any.
+    virtual void select() {}
+
+protected:
+    // The element must have a view.
+    explicit RenderFormElement(DOM::HTMLGenericFormElementImpl* element);
+
+    // Null once the renderer is detached.
+    DOM::HTMLGenericFormElementImpl* element() const { return m_element; }
+    QWidget* viewport() const;
+    // Reports the events of the widget, or of a part of it, to the element.
+    void watch(QWidget* source);
+
+    // Copies the element's state into the widget, whose signals are blocked meanwhile.
+    virtual void updateWidget() = 0;
+    // The content size when the style gives none.
+    virtual QSize naturalSize() const = 0;
+
+    // Runs what may run scripts or dialogs, keeping renderer, widget, element and part alive. After detach(), or
+    // without a part, it does nothing.
+    void notifyElement(const std::function<void(DOM::HTMLGenericFormElementImpl&)>& action);
+    bool isNotifying() const { return m_notifying > 0; }
+    void dispatchActivate();
+    // Returns whether the click was cancelled.
+    virtual bool handleMouseReleased(const DOM::MouseState& mouse);
+
+    bool eventFilter(QObject* source, QEvent* event) override;
+    void yieldFocus() override;
+
+private:
+    void applyPalette();
+    DOM::MouseState mouseState(const QWidget& source, const QMouseEvent& event) const;
+    void handleMouseEvent(const QWidget& source, const QMouseEvent& event);
+    void handleMousePressed(const DOM::MouseState& mouse);
+    bool isNearPress(const DOM::MouseState& mouse) const;
+    void handleFocusIn();
+    void handleFocusOut();
+    bool scrollPage(QWheelEvent& event);
+
+    DOM::HTMLGenericFormElementImpl* m_element;
+    QSize m_naturalSize { 0, 0 };
+    QPoint m_pressPosition;
+    int m_pressCount = 0;
+    int m_notifying = 0;
+    bool m_doubleClick = false;
+    bool m_yieldingFocus = false;
+};
+
+} // namespace mirel

@@ -1,0 +1,171 @@
+#include "mirel/rendering/renderlineedit.h"
+
+#include "dropin/gui/vfiledialog.h"
+#include "dropin/vlocale.h"
+#include "mirel/html/htmlformelementimpl.h"
+#include "mirel/html/htmlinputelementimpl.h"
+#include "mirel/mirel_view.h"
+#include "mirel/rendering/controlwidgets.h"
+#include "mirel/rendering/textmetrics.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+using DOM::HTMLInputElementImpl;
+
+namespace mirel {
+
+namespace {
+
+constexpr int fallbackSize = 17;
+constexpr int frameRoom = 8;
+constexpr int windowsStyleHeight = 22;
+constexpr int windowsStyleMaxHeight = 25;
+
+} // namespace
+
+RenderTextField::RenderTextField(HTMLInputElementImpl* element)
+    : RenderFormElement(element)
+{
+}
+
+RenderTextField::~RenderTextField() = default;
+
+HTMLInputElementImpl* RenderTextField::input() const
+{
+    return static_cast<HTMLInputElementImpl*>(element());
+}
+
+LineEditWidget* RenderTextField::edit() const
+{
+    return m_edit;
+}
+
+void RenderTextField::createEdit(QWidget* parent)
+{
+    m_edit = new LineEditWidget(parent);
+    watch(m_edit);
+    connect(m_edit, &QLineEdit::returnPressed, this, &RenderTextField::slotReturnPressed);
+    connect(m_edit, &QLineEdit::textChanged, this, &RenderTextField::slotTextChanged);
+}
+
+// Writing the text loses the selection and the undo history, so it is done only for another text.
+void RenderTextField::updateWidget()
+{
+    const QSignalBlocker blocker(m_edit);
+    const int limit = maxLength() > 0 ? maxLength() : std::numeric_limits<int>::max();
+    if (limit != m_edit->maxLength())
+        m_edit->setMaxLength(limit);
+    if (const QString text = input()->value().string().left(limit); text != m_edit->text()) {
+        const int cursor = m_edit->cursorPosition();
+        m_edit->setText(text);
+        m_edit->setCursorPosition(std::min(cursor, int(text.size())));
+    }
+    if (m_edit->isReadOnly() != input()->readOnly())
+        m_edit->setReadOnly(input()->readOnly());
+}
+
+QSize RenderTextField::naturalSize() const
+{
+    const QFontMetrics metrics = fontMetrics(m_edit->font());
+    const int64_t size = input()->size() > 0 ? input()->size() : fallbackSize;
+    const int height = metrics.height() + frameRoom;
+    const bool standardHeight = height <= windowsStyleMaxHeight && m_edit->style()->name() == "windows"_L1;
+    return { saturate(size * metrics.horizontalAdvance(u'x') + frameRoom),
+        standardHeight ? windowsStyleHeight : height };
+}
+
+void RenderTextField::select()
+{
+    if (!m_edit)
+        return;
+    updateWidget();
+    m_edit->selectAll();
+}
+
+void RenderTextField::slotReturnPressed()
+{
+    const VCompletionBox* completions = m_edit->completionBox(false);
+    if (completions && completions->isVisible() && completions->currentItem() != -1)
+        return;
+    notifyElement([](DOM::HTMLGenericFormElementImpl& control) {
+        if (control.form())
+            control.form()->submit();
+    });
+}
+
+RenderLineEdit::RenderLineEdit(HTMLInputElementImpl* element)
+    : RenderTextField(element)
+{
+    createEdit(viewport());
+    if (element->inputType() == HTMLInputElementImpl::Type::Password)
+        edit()->setEchoMode(QLineEdit::Password);
+    const QStringList completions
+        = element->autoComplete() ? view()->formCompletionItems(element->name().string()) : QStringList();
+    if (!completions.isEmpty()) {
+        edit()->completionObject()->setItems(completions);
+        edit()->setContextMenuEnabled(true);
+    }
+    setQWidget(edit());
+}
+
+int RenderLineEdit::maxLength() const
+{
+    return input()->maxLength();
+}
+
+void RenderLineEdit::slotTextChanged(const QString& text)
+{
+    if (input())
+        input()->setTypedValue(text);
+}
+
+RenderFileButton::RenderFileButton(HTMLInputElementImpl* element)
+    : RenderTextField(element)
+{
+    auto* box = new QWidget(viewport());
+    box->setAttribute(Qt::WA_NoMousePropagation);
+    createEdit(box);
+    m_browse = new QPushButton(i18n("Browse..."), box);
+    m_browse->setFocusPolicy(Qt::ClickFocus);
+    connect(m_browse, &QPushButton::clicked, this, &RenderFileButton::slotClicked);
+
+    auto* row = new QHBoxLayout(box);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
+    row->setContentsMargins({});
+    row->setSpacing(0);
+    row->addWidget(edit(), 2);
+    row->addWidget(m_browse);
+    box->setFocusProxy(edit());
+    setQWidget(box);
+}
+
+QSize RenderFileButton::naturalSize() const
+{
+    return RenderTextField::naturalSize() + QSize(m_browse->sizeHint().width(), 0);
+}
+
+void RenderFileButton::slotTextChanged(const QString& text)
+{
+    if (input())
+        input()->setFilename(text);
+}
+
+void RenderFileButton::slotClicked()
+{
+    notifyElement([](DOM::HTMLGenericFormElementImpl& control) {
+        const QString name = VFileDialog::getOpenFileName({}, {}, nullptr, i18n("Browse..."));
+        if (name.isNull())
+            return;
+        static_cast<HTMLInputElementImpl&>(control).setFilename(name);
+        control.setChanged(true);
+    });
+}
+
+} // namespace mirel

@@ -1,0 +1,213 @@
+#include "mirel/rendering/renderselect.h"
+
+#include "dropin/gui/vlistbox.h"
+#include "mirel/html/htmlselectelementimpl.h"
+#include "mirel/rendering/controlwidgets.h"
+
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+using DOM::HTMLOptionElementImpl;
+using DOM::HTMLSelectElementImpl;
+using DOM::TagId;
+
+namespace mirel {
+
+namespace {
+
+constexpr int maxAutomaticRows = 15;
+constexpr std::chrono::milliseconds retryInterval(100);
+
+} // namespace
+
+RenderSelect::RenderSelect(HTMLSelectElementImpl* element)
+    : RenderFormElement(element)
+{
+    createWidget();
+}
+
+HTMLSelectElementImpl* RenderSelect::selectElement() const
+{
+    return static_cast<HTMLSelectElementImpl*>(element());
+}
+
+HTMLOptionElementImpl* RenderSelect::optionAt(int row) const
+{
+    const auto& items = selectElement()->listItems();
+    const bool isOption = row >= 0 && size_t(row) < items.size() && items[row]->hasTag(TagId::Option);
+    return isOption ? static_cast<HTMLOptionElementImpl*>(items[row]) : nullptr;
+}
+
+QListWidget* RenderSelect::listBox() const
+{
+    return m_useListBox ? static_cast<QListWidget*>(widget()) : nullptr;
+}
+
+QComboBox* RenderSelect::comboBox() const
+{
+    return m_useListBox ? nullptr : static_cast<QComboBox*>(widget());
+}
+
+void RenderSelect::createWidget()
+{
+    m_useListBox = !selectElement()->isDropDown();
+    m_multiple = selectElement()->multiple();
+    m_optionsChanged = true;
+    setQWidget(m_useListBox ? createListBox() : createComboBox());
+    watch(widget());
+}
+
+QWidget* RenderSelect::createListBox()
+{
+    auto* list = new VListBox(viewport());
+    list->setSelectionMode(m_multiple ? QListWidget::ExtendedSelection : QListWidget::SingleSelection);
+    connect(list, &QListWidget::itemSelectionChanged, this, &RenderSelect::slotSelectionChanged);
+    return list;
+}
+
+QWidget* RenderSelect::createComboBox()
+{
+    auto* combo = new ComboBoxWidget(viewport());
+    connect(combo, &QComboBox::activated, this, &RenderSelect::slotSelected);
+    return combo;
+}
+
+void RenderSelect::close()
+{
+    selectElement()->finishOptions();
+    RenderFormElement::close();
+}
+
+void RenderSelect::setOptionsChanged()
+{
+    if (!std::exchange(m_optionsChanged, true))
+        updateSize();
+}
+
+void RenderSelect::setSelectionChanged()
+{
+    if (!std::exchange(m_selectionChanged, true))
+        updateSize();
+}
+
+void RenderSelect::updateWidget()
+{
+    if (m_useListBox == selectElement()->isDropDown()) {
+        // A handler's dialog would delete the old widget in the middle of its own signal.
+        if (isNotifying())
+            QTimer::singleShot(retryInterval, this, [this] { updateSize(); });
+        else
+            createWidget();
+    }
+
+    const QSignalBlocker blocker(widget());
+    if (listBox() && std::exchange(m_multiple, selectElement()->multiple()) != m_multiple)
+        listBox()->setSelectionMode(m_multiple ? QListWidget::MultiSelection : QListWidget::SingleSelection);
+    if (std::exchange(m_optionsChanged, false))
+        updateItems();
+    if (std::exchange(m_selectionChanged, false))
+        updateSelection();
+}
+
+QStringList RenderSelect::itemTexts() const
+{
+    QStringList texts;
+    for (const DOM::HTMLGenericFormElementImpl* item : selectElement()->listItems()) {
+        if (item->hasTag(TagId::OptGroup)) {
+            texts << item->getAttribute(DOM::AttrId::Label).string();
+        } else {
+            const QString text = static_cast<const HTMLOptionElementImpl*>(item)->text().string();
+            texts << (item->parentNode()->hasTag(TagId::OptGroup) ? u"    "_s + text : text);
+        }
+    }
+    return texts;
+}
+
+void RenderSelect::updateItems()
+{
+    m_selectionChanged = true;
+    if (QComboBox* combo = comboBox()) {
+        combo->clear();
+        combo->addItems(itemTexts());
+        return;
+    }
+    QListWidget* list = listBox();
+    list->clear();
+    list->addItems(itemTexts());
+    for (int row = 0; row < list->count(); ++row) {
+        if (!optionAt(row))
+            list->item(row)->setFlags(Qt::ItemIsEnabled);
+    }
+}
+
+void RenderSelect::updateSelection()
+{
+    const auto isSelected = [this](int row) { return optionAt(row) && optionAt(row)->selected(); };
+    if (QComboBox* combo = comboBox()) {
+        const int row = selectElement()->optionToListIndex(selectElement()->selectedIndex());
+        combo->setCurrentIndex(isSelected(row) ? row : 0);
+        return;
+    }
+    QListWidget* list = listBox();
+    QItemSelection selection;
+    for (int row = 0; row < list->count(); ++row) {
+        const int first = row;
+        while (isSelected(row))
+            ++row;
+        if (row > first)
+            selection.select(list->model()->index(first, 0), list->model()->index(row - 1, 0));
+    }
+    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+QSize RenderSelect::naturalSize() const
+{
+    const QListWidget* list = listBox();
+    if (!list)
+        return comboBox()->sizeHint();
+
+    QSize item(std::max(list->sizeHintForColumn(0), 0), list->count() > 0 ? 0 : list->fontMetrics().height());
+    for (int row = 0; row < list->count(); ++row)
+        item.setHeight(std::max(item.height(), list->sizeHintForRow(row)));
+    const int size = selectElement()->size();
+    const int64_t rows = size > 0 ? size : std::min(list->count(), maxAutomaticRows);
+    const int frame = 2 * list->frameWidth();
+    return { item.width() + list->verticalScrollBar()->sizeHint().width() + frame,
+        saturate(rows * item.height() + frame) };
+}
+
+// Choosing a group chooses the first option after it, or else the last of all.
+void RenderSelect::slotSelected(int row)
+{
+    notifyElement([this, row](DOM::HTMLGenericFormElementImpl& control) mutable {
+        const int count = int(selectElement()->listItems().size());
+        if (row >= 0 && row < count) {
+            while (row < count && !optionAt(row))
+                ++row;
+            const int last = selectElement()->length() - 1;
+            selectElement()->setSelectedIndex(row < count ? selectElement()->listToOptionIndex(row) : last);
+        }
+        control.onChange();
+    });
+}
+
+void RenderSelect::slotSelectionChanged()
+{
+    notifyElement([this](DOM::HTMLGenericFormElementImpl& control) {
+        const bool wasCurrent = !std::exchange(m_selectionChanged, true);
+        for (int row = 0; row < listBox()->count(); ++row) {
+            if (HTMLOptionElementImpl* option = optionAt(row))
+                option->setSelected(listBox()->item(row)->isSelected());
+        }
+        m_selectionChanged = !wasCurrent; // The widget shows this selection already.
+        control.onChange();
+    });
+}
+
+} // namespace mirel

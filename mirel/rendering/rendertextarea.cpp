@@ -1,0 +1,112 @@
+#include "mirel/rendering/rendertextarea.h"
+
+#include "mirel/html/htmltextareaelementimpl.h"
+#include "mirel/rendering/controlwidgets.h"
+#include "mirel/rendering/textmetrics.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <utility>
+
+using DOM::HTMLTextAreaElementImpl;
+using Wrap = HTMLTextAreaElementImpl::Wrap;
+
+namespace mirel {
+
+RenderTextArea::RenderTextArea(HTMLTextAreaElementImpl* element)
+    : RenderFormElement(element)
+{
+    setQWidget(new TextAreaWidget(element->wrap() != Wrap::Off, viewport()));
+    watch(editor());
+    connect(editor(), &QPlainTextEdit::textChanged, this, &RenderTextArea::slotTextChanged);
+}
+
+HTMLTextAreaElementImpl* RenderTextArea::textArea() const
+{
+    return static_cast<HTMLTextAreaElementImpl*>(element());
+}
+
+QPlainTextEdit* RenderTextArea::editor() const
+{
+    return static_cast<QPlainTextEdit*>(widget());
+}
+
+void RenderTextArea::slotTextChanged()
+{
+    if (textArea() && !m_valueChanged)
+        textArea()->setEdited();
+}
+
+void RenderTextArea::setValueChanged()
+{
+    if (!std::exchange(m_valueChanged, true))
+        updateSize();
+}
+
+void RenderTextArea::updateWidget()
+{
+    if (editor()->isReadOnly() != textArea()->readOnly())
+        editor()->setReadOnly(textArea()->readOnly());
+    if (!std::exchange(m_valueChanged, false))
+        return;
+
+    const QSignalBlocker blocker(editor());
+    const int position = editor()->textCursor().position();
+    editor()->setPlainText(textArea()->value().string());
+    QTextCursor cursor = editor()->textCursor();
+    cursor.setPosition(std::min(position, editor()->document()->characterCount() - 1));
+    editor()->setTextCursor(cursor);
+}
+
+QSize RenderTextArea::naturalSize() const
+{
+    const QFontMetrics metrics = fontMetrics(editor()->font());
+    const int frame = editor()->frameWidth();
+    const bool wraps = editor()->lineWrapMode() != QPlainTextEdit::NoWrap;
+    const int64_t width = int64_t(std::max(textArea()->cols(), 1)) * metrics.horizontalAdvance(u'x') + 5 * frame
+        + editor()->verticalScrollBar()->sizeHint().width();
+    const int64_t height = int64_t(std::max(textArea()->rows(), 1)) * metrics.height() + 3 * frame
+        + (wraps ? 0 : editor()->horizontalScrollBar()->sizeHint().height());
+    return { saturate(width), saturate(height) };
+}
+
+void RenderTextArea::select()
+{
+    if (!editor())
+        return;
+    updateWidget();
+    editor()->selectAll();
+}
+
+// Unlike toPlainText(), this keeps no-break spaces.
+QString RenderTextArea::unwrappedText() const
+{
+    QString text = editor() ? editor()->document()->toRawText() : QString();
+    return text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+}
+
+QString RenderTextArea::text() const
+{
+    if (!editor() || textArea()->wrap() != Wrap::Hard)
+        return unwrappedText();
+
+    QStringList lines;
+    const QTextDocument* document = editor()->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        document->documentLayout()->blockBoundingRect(block); // Lays out a block that has never been in view.
+        const QString paragraph = block.text();
+        for (int index = 0; index < block.layout()->lineCount(); ++index) {
+            const QTextLine line = block.layout()->lineAt(index);
+            lines << paragraph.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        }
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace mirel

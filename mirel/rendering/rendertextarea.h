@@ -1,0 +1,43 @@
+// The renderer of TEXTAREA. The editor is rewritten only when the element's value is set; the user's edits stay in it
+// until the element asks for them.
+#pragma once
+
+#include "mirel/rendering/renderformelement.h"
+
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace DOM {
+class HTMLTextAreaElementImpl;
+}
+
+namespace mirel {
+
+class RenderTextArea final : public RenderFormElement {
+public:
+    explicit RenderTextArea(DOM::HTMLTextAreaElementImpl* element);
+
+    const char* renderName() const override { return "RenderTextArea"; }
+    bool isEditable() const override { return true; }
+    void select() override;
+
+    // With hard wrapping, the lines as they are shown.
+    QString text() const;
+    QString unwrappedText() const;
+    // The editor follows at the next layout.
+    void setValueChanged();
+
+protected:
+    void updateWidget() override;
+    QSize naturalSize() const override;
+
+private:
+    DOM::HTMLTextAreaElementImpl* textArea() const;
+    QPlainTextEdit* editor() const;
+    void slotTextChanged();
+
+    bool m_valueChanged = true;
+};
+
+} // namespace mirel
