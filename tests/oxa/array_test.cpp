@@ -1,0 +1,75 @@
+#include "tests/oxa/scripttest.h"
+
+#include <chrono>
+
+namespace {
+
+using namespace Test;
+
+TEST(Array, ConstructsAndJoins)
+{
+    expectResults({
+        { "[new Array(3).length, 0 in Array(3), new Array('3').length, Array(1, 2)].join(' ')", "3 false 1 1,2" },
+        { "r = ''; try { new Array(-1) } catch (e) { r += e.name } try { Array(1.5) } catch (e) { r += e.name } r",
+            "RangeErrorRangeError" },
+        { "[null, undefined, 1].join('-') + [1, 2].join(null) + [1, [2, 3]].toString(';')", "--11null21;2,3" },
+        { "a = []; a[0] = a; try { a.join() } catch (e) { e.name }", "RangeError" },
+    });
+}
+
+TEST(Array, CopiesRanges)
+{
+    expectResults({
+        { "a = [1,, 3].concat([4, [5]], 6, [,]); [a.length, 1 in a, a[4].length, a[5]].join()", "7,false,1,6" },
+        { "a = [1, 2, 3]; [a.slice(-1), a.slice(0, -1), a.slice(1, 9).length, a.slice(2, 1), a.slice(-1e20, "
+          "1e20)].join('|')",
+            "3|1,2|2||1,2,3" },
+    });
+}
+
+TEST(Array, ChangesInPlace)
+{
+    expectResults({
+        { "a = [1]; [a.push(2, 3), a.pop(), a.unshift(8, 9), a.shift(), a, typeof [].pop(), typeof "
+          "[].shift()].join('|')",
+            "3|3|4|8|9,1,2|undefined|undefined" },
+        { "a = [1, 2, 3, 4]; [a.splice(1, 2, 'x'), a + '', a.splice(-1, 0, 5, 6), a + '', a.splice(2), a].join('|')",
+            "2,3|1,x,4||1,x,5,6,4|5,6,4|1,x" },
+        { "a = [1,, 3, 4]; a.reverse(); a.unshift(0); [a, 3 in a].join('|')", "0,4,3,,1|false" },
+        { "o = {0: 'a', 1: 'b', length: 2, s: [].shift, p: [].push, j: [].join}; o.s() + (1 in o) + o.p('c') + o.j()",
+            "afalse2b,c" },
+        { "a = new Array(4294967295); try { a.push(1) } catch (e) { e.name + a.length }", "RangeError4294967295" },
+    });
+}
+
+TEST(Array, Sorts)
+{
+    expectResults({
+        { "var a=[0.3,0.1,0.2]; a[-1]=9; a.sort(function(p,q){return p-q}); a.length+':'+a.slice(-2)", "3:0.2,0.3" },
+        { "a = ['z',, undefined, 10, 9, 1].sort(); [a, 4 in a, 5 in a, [].sort().length].join('|')",
+            "1,10,9,z,,|true|false|0" },
+        { "a = [2, 1, 3]; try { a.sort(function () { throw 1 }) } catch (e) {} a.join()", "2,1,3" },
+        { "a = [[3], [1], [2]]; a.sort(function (p, q) { a.length = 0; return p[0] - q[0] }).join()", "1,2,3" },
+        { "a = []; for (i = 0; i < 40; i++) a[i] = i; a.sort(function () { return i++ % 3 - 1 }); eval(a.join('+'))",
+            "780" },
+    });
+}
+
+TEST(Array, SortsManyNumbersWithFewComparisons)
+{
+    EXPECT_EQ(resultOf("var a = [], n = 0, ok = true; for (var i = 0; i < 50000; i++) a[i] = i * 7919 % 50000;"
+                       "a.sort(function (p, q) { n++; return p - q }); for (i = 0; i < 50000; i++) ok = ok && a[i] == "
+                       "i; ok && n < 800000"),
+        "true");
+}
+
+TEST(Array, LoopsOverAHugeLengthEndAtTheRunLimit)
+{
+    Oxa::Runtime::setRunLimit(std::chrono::milliseconds(50));
+    const auto restore = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
+    for (const std::string call :
+        { "join('')", "concat()", "reverse()", "shift()", "slice(0)", "sort()", "splice(0, 4e9)", "unshift(1)" })
+        EXPECT_TRUE(resultOf("new Array(4e9)." + call).starts_with("error: ")) << call;
+}
+
+} // namespace
