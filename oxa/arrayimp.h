@@ -1,6 +1,7 @@
 // Array objects: elements in a vector while they are dense, and a "length" that follows them.
 #pragma once
 
+#include "oxa/blockcache.h"
 #include "oxa/object.h"
 
 #include <cstdint>
@@ -51,7 +52,7 @@ private:
     bool extendVector(size_t size);
     void noteCreation(uint32_t index);
 
-    std::vector<Value> m_elements;
+    std::vector<Value, CachingAllocator<Value>> m_elements;
     // When each element was created, by the property map's clock. Elements that were appended before anything else
     // happened have the time 0, and no entry here.
     std::vector<uint32_t> m_created;

@@ -1,5 +1,6 @@
 #include "oxa/collector.h"
 
+#include "oxa/blockcache.h"
 #include "oxa/context.h"
 #include "oxa/runtime.h"
 
@@ -46,12 +47,12 @@ size_t heapBytes()
 void* Cell::operator new(size_t size)
 {
     s_cellBytes += bytesPerCell;
-    return ::operator new(size);
+    return BlockCache::allocate(size);
 }
 
-void Cell::operator delete(void* memory)
+void Cell::operator delete(void* memory, size_t size)
 {
-    ::operator delete(memory);
+    BlockCache::release(memory, size);
 }
 
 Cell::Cell()

@@ -24,7 +24,7 @@ public:
     Q_DISABLE_COPY_MOVE(Cell)
 
     static void* operator new(size_t size);
-    static void operator delete(void* memory);
+    static void operator delete(void* memory, size_t size);
 
     // Passes everything that this cell refers to to Collector::mark(). An override calls its base.
     virtual void mark() const {}

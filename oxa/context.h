@@ -1,6 +1,7 @@
 // The state of one piece of running code: its scope chain, its variables and its `this`.
 #pragma once
 
+#include "oxa/blockcache.h"
 #include "oxa/object.h"
 
 #include <vector>
@@ -47,7 +48,7 @@ public:
 
 private:
     const DeclaredFunctionImp& m_function;
-    std::vector<Value> m_locals;
+    std::vector<Value, CachingAllocator<Value>> m_locals;
 };
 
 using LabelStack = std::vector<Identifier>;

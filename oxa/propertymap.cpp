@@ -35,9 +35,13 @@ void PropertyMap::addToIndex(size_t position)
 // Drops the removed properties, and makes room for as many again as remain.
 void PropertyMap::grow()
 {
+    if (m_entries.empty()) {
+        m_entries.reserve(initialCapacity);
+        return;
+    }
     m_index.reset();
     std::erase_if(m_entries, [](const Property& property) { return property.name.isNull(); });
-    m_entries.reserve(std::max(initialCapacity, 2 * m_entries.size()));
+    m_entries.reserve(2 * m_entries.size());
     if (m_entries.capacity() <= maxWithoutIndex)
         return;
 

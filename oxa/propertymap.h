@@ -1,6 +1,7 @@
 // The named properties of one object, in the order of their creation.
 #pragma once
 
+#include "oxa/blockcache.h"
 #include "oxa/value.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ private:
     void grow();
     void addToIndex(size_t position);
 
-    std::vector<Property> m_entries;
+    std::vector<Property, CachingAllocator<Property>> m_entries;
     std::unique_ptr<uint32_t[]> m_index; // Open addressing; each bucket is a position + 1, or 0.
     uint32_t m_indexMask = 0;
     uint32_t m_clock = 0;

@@ -21,26 +21,6 @@ void evaluateArguments(const NodeList& arguments, Context& context, List& values
 
 } // namespace
 
-Value NullNode::compute(Context&) const
-{
-    return Null();
-}
-
-Value BooleanNode::compute(Context&) const
-{
-    return Boolean(m_value);
-}
-
-Value NumberNode::compute(Context&) const
-{
-    return Number(m_value);
-}
-
-Value StringNode::compute(Context&) const
-{
-    return m_value;
-}
-
 Value RegExpNode::compute(Context&) const
 {
     return hadException() ? Value(Undefined()) : createRegExp(m_pattern, m_flags, m_compiled);

@@ -11,48 +11,50 @@ namespace Oxa {
 
 class RegExp;
 
-class NullNode final : public Node {
+class LiteralNode : public Node {
+protected:
+    explicit LiteralNode(const OxaO& value)
+        : m_value(value)
+    {
+        m_constant = value;
+    }
+
 private:
-    Value compute(Context& context) const override;
+    Value compute(Context&) const override { return m_value; }
+
+    OxaO m_value;
 };
 
-class BooleanNode final : public Node {
+class NullNode final : public LiteralNode {
+public:
+    NullNode()
+        : LiteralNode(Null())
+    {
+    }
+};
+
+class BooleanNode final : public LiteralNode {
 public:
     explicit BooleanNode(bool value)
-        : m_value(value)
+        : LiteralNode(Boolean(value))
     {
     }
-
-private:
-    Value compute(Context& context) const override;
-
-    bool m_value;
 };
 
-class NumberNode final : public Node {
+class NumberNode final : public LiteralNode {
 public:
     explicit NumberNode(double value)
-        : m_value(value)
+        : LiteralNode(Number(value))
     {
     }
-
-private:
-    Value compute(Context& context) const override;
-
-    double m_value;
 };
 
-class StringNode final : public Node {
+class StringNode final : public LiteralNode {
 public:
     explicit StringNode(const UString& value)
-        : m_value(value)
+        : LiteralNode(String(value))
     {
     }
-
-private:
-    Value compute(Context& context) const override;
-
-    String m_value;
 };
 
 class RegExpNode final : public Node {

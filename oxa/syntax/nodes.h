@@ -31,18 +31,17 @@ private:
 class Node : public TreeNode {
 public:
     // The result is not pinned: hold it in an OxaO while evaluating anything else.
-    Value evaluate(Context& context) const
+    Q_ALWAYS_INLINE Value evaluate(Context& context) const
     {
         if (isLocal())
             return context.local(m_localSlot);
-        if (!Runtime::checkStack())
-            return Undefined();
-        return compute(context);
+        if (!m_constant.isNull())
+            return m_constant;
+        return Runtime::checkStack() ? compute(context) : Undefined();
     }
 
     virtual Reference evaluateReference(Context& context) const { return Reference::toValue(evaluate(context)); }
 
-    // Variables of the running function are the commonest operands, and are reached without a virtual call.
     bool isLocal() const { return m_localSlot >= 0; }
     int localSlot() const { return m_localSlot; }
 
@@ -58,7 +57,9 @@ protected:
         return value;
     }
 
+    // Literals and local variables are the commonest operands, and evaluate without a virtual call.
     int m_localSlot = -1;
+    Value m_constant;
 };
 
 class StatementNode : public TreeNode {

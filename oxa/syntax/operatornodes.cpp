@@ -82,8 +82,10 @@ Q_ALWAYS_INLINE Value applyToNumbers(Operator op, Value left, Value right)
     }
 }
 
-Value applyToValues(Operator op, const OxaO& left, const OxaO& right)
+Value applyToValues(Operator op, Value leftValue, Value rightValue)
 {
+    const OxaO left = leftValue;
+    const OxaO right = rightValue;
     if (!Runtime::mayContinue())
         return Undefined();
     switch (op) {
@@ -118,14 +120,19 @@ Value applyToValues(Operator op, const OxaO& left, const OxaO& right)
     }
 }
 
+// Kept out of line, so that the path for numbers stays small.
+Q_NEVER_INLINE Value applyToOther(Operator op, Value left, const Node& rightNode, Context& context)
+{
+    const OxaO pinned = left;
+    return hadException() ? Undefined() : applyToValues(op, pinned, rightNode.evaluate(context));
+}
+
 // Evaluates the right operand and applies the operator. Two numbers need no pins and no conversions.
 template<Operator op>
 Q_ALWAYS_INLINE Value apply(Value left, const Node& rightNode, Context& context)
 {
-    if (Q_UNLIKELY(!left.isNumber())) {
-        const OxaO pinned = left;
-        return hadException() ? Undefined() : applyToValues(op, pinned, rightNode.evaluate(context));
-    }
+    if (Q_UNLIKELY(!left.isNumber()))
+        return applyToOther(op, left, rightNode, context);
     const Value right = rightNode.evaluate(context);
     return Q_LIKELY(right.isNumber()) ? applyToNumbers(op, left, right) : applyToValues(op, left, right);
 }
@@ -232,7 +239,7 @@ std::unique_ptr<Node> createArithmetic(Operator op, const Node* left, const Node
 }
 
 // Adds the step to what the operand denotes, and gives the number from before.
-double increment(const Node& operand, int step, Context& context)
+Q_ALWAYS_INLINE double increment(const Node& operand, int step, Context& context)
 {
     if (operand.isLocal()) {
         const double old = context.local(operand.localSlot()).toNumber();

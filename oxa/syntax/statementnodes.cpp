@@ -16,7 +16,7 @@ Compl unlessThrown(Compl completion)
 }
 
 // False also when the condition throws.
-bool holds(const Node& condition, Context& context)
+Q_ALWAYS_INLINE bool holds(const Node& condition, Context& context)
 {
     return condition.evaluate(context).toBoolean() && !hadException();
 }
