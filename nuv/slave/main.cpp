@@ -7,6 +7,8 @@
 #include "dropin/vinstance.h"
 #include "dropin/vlocale.h"
 #include "nuv/file.h"
+#include "nuv/http/http.h"
+#include "nuv/http/http_cache_cleaner.h"
 #include "nuv/slaveprotocol.h"
 
 #include <QCoreApplication>
@@ -29,6 +31,7 @@ constexpr struct {
     Handler (*create)();
 } factories[] = {
     { "file", []() -> Handler { return std::make_unique<Nuv::File>(); } },
+    { "http", []() -> Handler { return std::make_unique<HTTPProtocol>("http"); } },
 };
 
 Handler createSlave(std::string_view protocol)
@@ -70,6 +73,7 @@ int main(int argc, char** argv)
 
     const VInstance instance("wand-embed");
     BackgroundService::setArguments(1, argv);
+    BackgroundService::setService(Http::cacheCleanerService, http_cache_cleaner_main);
 
     // Only a translation needs the application object, and start-up time is part of every page load.
     std::optional<QCoreApplication> application;

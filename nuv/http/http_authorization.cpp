@@ -1,0 +1,171 @@
+// Finding the credentials for a server or a proxy: in its URL, in the authorization cache, or by asking the user.
+#include "nuv/http/http.h"
+
+#include "dropin/vdebug.h"
+#include "dropin/vlocale.h"
+
+using namespace Qt::StringLiterals;
+using namespace Nuv;
+using Http::AuthScheme;
+using Http::Challenge;
+using Http::Login;
+
+namespace {
+
+// Enough for a proxy, a site and a stale nonce. Beyond it, the server is leading us in circles.
+constexpr int maxRepeatsWithoutPrompt = 3;
+
+} // namespace
+
+// Only a proxy may ask for the proxy's password.
+bool HTTPProtocol::isChallenge(int code) const
+{
+    return code == Http::Unauthorized || (code == Http::ProxyAuthenticationRequired && m_req.viaProxy);
+}
+
+Login& HTTPProtocol::loginFor(int code)
+{
+    return code == Http::Unauthorized ? m_session.login : m_proxyLogin;
+}
+
+AuthInfo HTTPProtocol::authInfoFor(int code)
+{
+    const Login& login = loginFor(code);
+    AuthInfo info;
+    info.url = code == Http::Unauthorized ? m_req.url : m_proxyUrl;
+    info.userName = login.user;
+    info.password = login.password;
+    info.realm = login.challenge.realm();
+    info.digestInfo = login.challenge.digestInfo();
+    return info;
+}
+
+// A cached login never overrides what a URL gives.
+std::optional<AuthInfo> HTTPProtocol::findCachedLogin(const VURL& url, const Login& given, const QString& realm)
+{
+    AuthInfo info;
+    info.url = url;
+    info.realm = realm;
+    if (!checkCachedAuthentication(info) || (!given.user.isEmpty() && info.userName != given.user)
+        || (given.hasCredentials() && info.password != given.password))
+        return std::nullopt;
+    return info;
+}
+
+// Saves the round of a challenge where the answer is known beforehand.
+void HTTPProtocol::prepareLogins()
+{
+    const auto useCached = [this](const VURL& url, Login& login) {
+        if (const std::optional<AuthInfo> cached = findCachedLogin(url, login))
+            login = { cached->userName, cached->password, Challenge::fromDigestInfo(cached->digestInfo) };
+    };
+    if (m_session.login.challenge.scheme == AuthScheme::None)
+        useCached(m_req.url, m_session.login);
+    if (m_req.viaProxy && m_proxyLogin.challenge.scheme == AuthScheme::None) {
+        if (m_proxyLogin.hasCredentials())
+            m_proxyLogin.challenge.scheme = AuthScheme::Basic;
+        else
+            useCached(m_proxyUrl, m_proxyLogin);
+    }
+}
+
+HTTPProtocol::HeaderResult HTTPProtocol::answerChallenge()
+{
+    const Http::Response& response = m_exchange.response;
+    const QByteArrayList& offers
+        = response.code == Http::Unauthorized ? response.serverChallenges : response.proxyChallenges;
+    const Challenge challenge = Challenge::strongest(offers);
+    if (challenge.scheme == AuthScheme::None && !tolerateUnsupportedChallenge(offers))
+        return HeaderResult::Failed;
+    loginFor(response.code).challenge = challenge;
+
+    switch (getAuthorization()) {
+    case AuthResult::Repeat:
+        http_closeConnection();
+        return HeaderResult::Repeat;
+    case AuthResult::ShowPage:
+        return HeaderResult::BodyFollows;
+    case AuthResult::Cancel:
+        break;
+    }
+    dropOutdatedEntry();
+    fail(ErrUserCanceled, {});
+    return HeaderResult::Failed;
+}
+
+bool HTTPProtocol::tolerateUnsupportedChallenge(const QByteArrayList& /*headerValues*/)
+{
+    vdWarning() << "Unsupported or invalid authorization type requested\n";
+    dropOutdatedEntry();
+    return fail(ErrUnsupportedAction, u"Unknown Authorization method!"_s);
+}
+
+HTTPProtocol::AuthResult HTTPProtocol::getAuthorization()
+{
+    const int code = m_session.responseCode;
+    const bool sameAgain = code == m_session.prevResponseCode;
+    const bool refused = (sameAgain && !loginFor(code).challenge.isStale())
+        || m_session.repeatsWithoutPrompt >= maxRepeatsWithoutPrompt;
+
+    if (!refused && (sameAgain || loginWithoutPrompt())) {
+        ++m_session.repeatsWithoutPrompt;
+        return AuthResult::Repeat;
+    }
+    if ((!refused || retryPrompt()) && promptForLogin())
+        return AuthResult::Repeat;
+    return m_session.errorPage ? AuthResult::ShowPage : AuthResult::Cancel;
+}
+
+// What was sent unasked may have been another realm's, so the search starts again from the URL.
+bool HTTPProtocol::loginWithoutPrompt()
+{
+    const bool forServer = m_session.responseCode == Http::Unauthorized;
+    const VURL& url = forServer ? m_req.url : m_proxyUrl;
+    Login& login = loginFor(m_session.responseCode);
+    login.user = forServer ? m_req.user : url.user();
+    login.password = forServer ? m_req.password : url.pass();
+    if (login.hasCredentials())
+        return true;
+    const std::optional<AuthInfo> cached = findCachedLogin(url, login, login.challenge.realm());
+    if (cached) {
+        login.user = cached->userName;
+        login.password = cached->password;
+    }
+    return cached.has_value();
+}
+
+bool HTTPProtocol::retryPrompt()
+{
+    const QString failure = m_session.responseCode == Http::Unauthorized ? i18n("Authentication Failed!")
+                                                                         : i18n("Proxy Authentication Failed!");
+    return messageBox(MessageBoxType::QuestionYesNo, failure + i18n("  Do you want to retry ?"), i18n("Authentication"))
+        == MessageBoxResult::Yes;
+}
+
+bool HTTPProtocol::promptForLogin()
+{
+    const bool forServer = m_session.responseCode == Http::Unauthorized;
+    AuthInfo info = authInfoFor(m_session.responseCode);
+    info.password.clear();
+    info.userReadOnly = forServer && m_req.url.hasUser();
+    info.prompt = forServer ? i18n("You need to supply a username and a password to access this site.")
+                            : i18n("You need to supply a username and a password for the proxy server listed below "
+                                   "before you are allowed to access any sites.");
+    if (!info.realm.isEmpty()) {
+        info.commentLabel = forServer ? i18n("Site:") : i18n("Proxy:");
+        info.comment = i18n("<b>%1</b> at <b>%2</b>").arg(info.realm.toHtmlEscaped(), info.url.host().toHtmlEscaped());
+    }
+    if (!openPassDlg(info))
+        return false;
+
+    Login& login = loginFor(m_session.responseCode);
+    login.user = info.userName;
+    login.password = info.password;
+    m_session.repeatsWithoutPrompt = 0;
+    return true;
+}
+
+void HTTPProtocol::saveAuthorization()
+{
+    cacheAuthentication(authInfoFor(m_session.prevResponseCode));
+}

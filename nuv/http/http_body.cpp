@@ -1,0 +1,218 @@
+// Moving a body from the connection or the cache to the job.
+#include "nuv/http/http.h"
+
+#include "dropin/vdebug.h"
+#include "dropin/vlocale.h"
+#include "nuv/http/httpbodyreader.h"
+#include "nuv/http/httpdecoder.h"
+#include "nuv/http/httptext.h"
+#include "nuv/vmimemagic.h"
+#include "vylcore/vcodecs.h"
+
+#include <QElapsedTimer>
+
+#include <utility>
+
+using namespace Nuv;
+
+namespace {
+
+constexpr qsizetype cacheBlockSize = 64 * 1024;
+constexpr qsizetype sniffingSize = 1024;
+constexpr qsizetype maxCodings = 4;
+
+// Tells the job how far a transfer has come and, once a second, how fast it goes.
+class Progress {
+public:
+    Progress(SlaveBase& slave, quint64 offset, std::optional<qint64> length)
+        : m_slave(slave)
+        , m_offset(offset)
+    {
+        m_clock.start();
+        m_slave.totalSize(length ? offset + static_cast<quint64>(*length) : 0);
+    }
+
+    void advance(qsizetype bytes)
+    {
+        m_bytes += bytes;
+        m_slave.processedSize(m_offset + m_bytes);
+        if (seconds() > m_lastSpeedReport)
+            reportSpeed();
+    }
+
+    // The size of a coded body is known only at its end.
+    void finish(quint64 deliveredBytes)
+    {
+        if (deliveredBytes != m_bytes) {
+            m_slave.totalSize(m_offset + deliveredBytes);
+            m_slave.processedSize(m_offset + deliveredBytes);
+        }
+        reportSpeed();
+    }
+
+private:
+    quint64 seconds() const { return m_clock.elapsed() / 1000; }
+
+    void reportSpeed()
+    {
+        m_lastSpeedReport = seconds();
+        m_slave.speed(m_lastSpeedReport == 0 ? 0 : m_bytes / m_lastSpeedReport);
+    }
+
+    SlaveBase& m_slave;
+    const quint64 m_offset;
+    quint64 m_bytes = 0;
+    quint64 m_lastSpeedReport = 0;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+// Passes decoded data on to the job and the cache. The start of an untyped body is held back until it has a type.
+class HTTPProtocol::BodyDelivery {
+public:
+    explicit BodyDelivery(HTTPProtocol& handler)
+        : m_handler(handler)
+        , m_response(handler.m_exchange.response)
+        , m_sniffing(m_response.mimeType.isEmpty() && m_response.statusClass() != Http::StatusClass::Redirection)
+    {
+        if (!m_response.mimeType.isEmpty())
+            m_cacheWriter = m_handler.createCacheEntry();
+    }
+
+    void add(QByteArrayView block, bool moreIsAnnounced)
+    {
+        m_pending += block;
+        if (!m_sniffing || !moreIsAnnounced || m_pending.size() >= sniffingSize)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        if (std::exchange(m_sniffing, false))
+            guessMimeType();
+        m_handler.data(m_pending);
+        if (m_cacheWriter)
+            m_cacheWriter->write(m_pending);
+        m_size += m_pending.size();
+        m_pending.resize(0);
+    }
+
+    void keepInCache()
+    {
+        if (m_cacheWriter)
+            m_cacheWriter->commit();
+    }
+
+    quint64 size() const { return m_size; }
+
+private:
+    void guessMimeType()
+    {
+        const auto* guess = VMimeMagic::self()->findBufferFileType(m_pending, m_handler.m_req.url.fileName());
+        m_response.mimeType = guess && !guess->mimeType().isEmpty() ? guess->mimeType().toLatin1() : "text/html";
+        m_handler.mimeType(QString::fromLatin1(m_response.mimeType));
+        m_cacheWriter = m_handler.createCacheEntry();
+    }
+
+    HTTPProtocol& m_handler;
+    Http::Response& m_response;
+    bool m_sniffing;
+    QByteArray m_pending;
+    quint64 m_size = 0;
+    std::unique_ptr<Http::CacheWriter> m_cacheWriter;
+};
+
+bool HTTPProtocol::readBody()
+{
+    infoMessage(i18n("Retrieving data from <b>%1</b>").arg(m_req.host.toHtmlEscaped()));
+    if (!(m_exchange.cachedRead ? sendCachedBody() : sendNetworkBody())) {
+        // Nobody sees the body of a redirection.
+        if (!m_exchange.redirected)
+            return fail(ErrConnectionBroken, m_req.host);
+        m_keepAlive = false;
+    }
+    data({});
+    return true;
+}
+
+bool HTTPProtocol::sendCachedBody()
+{
+    QIODevice& body = m_exchange.cacheEntry->body();
+    const qint64 size = body.bytesAvailable();
+    Progress progress(*this, 0, size);
+    while (!body.atEnd()) {
+        const QByteArray block = body.read(cacheBlockSize);
+        if (block.isEmpty())
+            return false;
+        data(block);
+        progress.advance(block.size());
+    }
+    progress.finish(size);
+    return true;
+}
+
+bool HTTPProtocol::sendNetworkBody()
+{
+    const Http::Response& response = m_exchange.response;
+    if (response.transferEncodings.size() + response.contentEncodings.size() > maxCodings)
+        return false;
+    Progress progress(
+        *this, response.code == Http::PartialContent ? m_session.resumeOffset : 0, response.contentLength);
+    Http::BodyReader reader(m_stream, response, m_dialect.maxChunkSize);
+    if (reader.endsWithConnection())
+        m_keepAlive = false;
+
+    // Content-MD5 covers the body between its two kinds of coding.
+    resetChecksum();
+    BodyDelivery delivery(*this);
+    Http::Decoder content(
+        response.contentEncodings, [&](QByteArrayView block) { delivery.add(block, reader.moreIsAnnounced()); });
+    Http::Decoder transfer(response.transferEncodings, [&](QByteArrayView block) {
+        if (!response.contentMD5.isEmpty())
+            updateChecksum(block);
+        content.feed(block);
+    });
+    const auto isCorrupt = [&] { return transfer.isCorrupt() || content.isCorrupt(); };
+
+    std::optional<QByteArrayView> block;
+    while (!isCorrupt() && (block = reader.read()) && !block->isEmpty()) {
+        transfer.feed(*block);
+        progress.advance(block->size());
+    }
+    transfer.finish();
+    content.finish();
+    delivery.flush();
+    if (!block || isCorrupt())
+        return false;
+
+    if (!response.contentMD5.isEmpty())
+        verifyChecksum(response.contentMD5);
+    if (!reader.endsWithConnection() || transfer.sawEndMark() || content.sawEndMark())
+        delivery.keepInCache();
+    progress.finish(delivery.size());
+    return true;
+}
+
+void HTTPProtocol::resetChecksum()
+{
+    m_checksum.reset();
+}
+
+void HTTPProtocol::updateChecksum(QByteArrayView block)
+{
+    m_checksum.update(block.data(), block.size());
+}
+
+void HTTPProtocol::verifyChecksum(const QByteArray& contentMD5)
+{
+    m_checksum.finalize();
+    const QByteArray computed = VCodecs::base64Encode(m_checksum.rawDigest());
+    if (computed == contentMD5)
+        vdDebug() << "MD5 checksum present and is match!!\n";
+    else
+        vdDebug() << "MD5 checksum mismatch: got " << Http::escapeUnprintable(contentMD5) << ", computed " << computed
+                  << "\n";
+}

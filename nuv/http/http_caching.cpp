@@ -1,0 +1,87 @@
+// When the handler reads, refreshes, writes and drops the disk cache's entries.
+#include "nuv/http/http.h"
+
+#include "nuv/http/httptext.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+using namespace Nuv;
+using Http::CacheEntry;
+
+bool HTTPProtocol::checkCacheEntry()
+{
+    if (!usesCache())
+        return true;
+    if (m_req.cachePolicy != CacheControl::Reload && m_session.mayRevalidate)
+        m_exchange.cacheEntry = CacheEntry::open(cacheKey());
+    m_exchange.cachedRead = m_exchange.cacheEntry && !mustRevalidate(m_exchange.cacheEntry->header());
+    if (!m_exchange.cachedRead && m_req.cachePolicy == CacheControl::CacheOnly)
+        return fail(ErrDoesNotExist, Http::textWithoutPassword(m_req.url));
+    return true;
+}
+
+bool HTTPProtocol::mustRevalidate(const Http::CacheHeader& header) const
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return (m_maxCacheAge != 0 && now - header.creationDate > m_maxCacheAge)
+        || (m_req.cachePolicy == CacheControl::Verify && header.expireDate <= now);
+}
+
+HTTPProtocol::HeaderResult HTTPProtocol::readCachedHeader()
+{
+    const Http::CacheHeader& header = m_exchange.cacheEntry->header();
+    mimeType(QString::fromUtf8(header.mimeType));
+    setMetaData(u"charset"_s, QString::fromUtf8(header.charset));
+    return HeaderResult::BodyFollows;
+}
+
+HTTPProtocol::HeaderResult HTTPProtocol::serveRevalidatedEntry()
+{
+    CacheEntry::updateExpireDate(cacheKey(), m_exchange.expireDate, true);
+    m_exchange.cacheEntry = CacheEntry::open(cacheKey());
+    // The cleaner or another slave has deleted it meanwhile.
+    if (!m_exchange.cacheEntry) {
+        m_session.mayRevalidate = false;
+        if (!m_keepAlive)
+            http_closeConnection();
+        return HeaderResult::Repeat;
+    }
+    if (m_exchange.response.refresh)
+        setMetaData(u"http-refresh"_s, QString::fromLatin1(*m_exchange.response.refresh));
+    m_exchange.cachedRead = true;
+    return readCachedHeader();
+}
+
+// The server's answer supersedes the entry even if that answer is never stored. A failing server supersedes nothing.
+void HTTPProtocol::dropOutdatedEntry()
+{
+    const Http::Response& response = m_exchange.response;
+    m_exchange.cacheEntry.reset();
+    if (usesCache() && m_req.method == Method::Get && response.code != Http::NotModified
+        && response.statusClass() != Http::StatusClass::ServerError)
+        cacheKey().removeEntry();
+}
+
+std::unique_ptr<Http::CacheWriter> HTTPProtocol::createCacheEntry() const
+{
+    if (!m_exchange.cachedWrite)
+        return nullptr;
+    const Http::Response& response = m_exchange.response;
+    const Http::CacheKey key = cacheKey();
+    return std::make_unique<Http::CacheWriter>(key.path,
+        Http::CacheHeader { key.url, QDateTime::currentSecsSinceEpoch(), m_exchange.expireDate, response.etag,
+            response.lastModified, response.mimeType, response.charset });
+}
+
+void HTTPProtocol::cache_update(const VURL& url, bool noCache, qint64 expireDate)
+{
+    beginRequest(m_req.method, url, CacheControl::Reload);
+    if (!m_cacheDir.isEmpty()) {
+        if (noCache)
+            cacheKey().removeEntry();
+        else
+            CacheEntry::updateExpireDate(cacheKey(), expireDate, false);
+    }
+    finished();
+}

@@ -1,0 +1,197 @@
+// Receiving the header of a response and acting on it.
+#include "nuv/http/http.h"
+
+#include "dropin/vdebug.h"
+#include "dropin/vlocale.h"
+#include "nuv/http/httptext.h"
+#include "vylcore/datastream.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+using namespace Nuv;
+using Http::StatusClass;
+using Http::Stream;
+
+namespace {
+
+constexpr int maxInterimResponses = 20;
+
+} // namespace
+
+HTTPProtocol::HeaderResult HTTPProtocol::readHeader()
+{
+    if (m_exchange.cachedRead)
+        return readCachedHeader();
+    const HeaderResult received = receiveHeader();
+    if (received != HeaderResult::BodyFollows || !m_stream.isOpen())
+        return received;
+
+    noteStatus();
+    const int code = m_session.responseCode;
+    if (isChallenge(code)) {
+        if (const HeaderResult result = answerChallenge(); result != HeaderResult::BodyFollows)
+            return result;
+    }
+    if (code == Http::NotModified && m_exchange.cacheEntry)
+        return serveRevalidatedEntry();
+
+    dropOutdatedEntry();
+    if (!checkStatus() || !followLocation())
+        return HeaderResult::Failed;
+    reportResponse();
+    return HeaderResult::BodyFollows;
+}
+
+HTTPProtocol::HeaderResult HTTPProtocol::receiveHeader()
+{
+    const std::chrono::seconds timeout(m_responseTimeout);
+    if (const Stream::Result result = m_stream.waitForData(timeout); result != Stream::Result::Ok)
+        return handleSilence(result);
+
+    Http::Response& response = m_exchange.response;
+    for (int skipped = 0; skipped <= maxInterimResponses; ++skipped) {
+        response = {};
+        response.mimeType = m_dialect.defaultMimeType;
+        if (const Stream::Result result = response.read(m_stream, timeout); result != Stream::Result::Ok) {
+            fail(result == Stream::Result::TimedOut ? ErrServerTimeout : ErrConnectionBroken, m_req.host);
+            return HeaderResult::Failed;
+        }
+        handOverCookies();
+        if (response.statusClass() != StatusClass::Informational)
+            return HeaderResult::BodyFollows;
+    }
+    fail(ErrConnectionBroken, m_req.host);
+    return HeaderResult::Failed;
+}
+
+// Not one byte of a response has come.
+HTTPProtocol::HeaderResult HTTPProtocol::handleSilence(Stream::Result result)
+{
+    http_closeConnection();
+    if (result != Stream::Result::TimedOut) {
+        // The server was free to close a connection that it took for idle.
+        if (m_exchange.reusedConnection)
+            return HeaderResult::Repeat;
+        // Some servers hang up on a method that they do not know.
+        if (m_req.method == Method::Head) {
+            mimeType(u"text/html"_s);
+            return HeaderResult::BodyFollows;
+        }
+    }
+    fail(result == Stream::Result::TimedOut ? ErrServerTimeout : ErrConnectionBroken, m_req.host);
+    return HeaderResult::Failed;
+}
+
+void HTTPProtocol::noteStatus()
+{
+    Http::Response& response = m_exchange.response;
+    if (response.persistence == Http::Persistence::Unspecified)
+        m_keepAlive = response.isHttp11 && (!m_req.viaProxy || m_dialect.keepsProxyConnections);
+    else
+        m_keepAlive = response.persistence == Http::Persistence::KeepAlive;
+
+    if (response.code == Http::NotModified || response.code == Http::NoContent) {
+        response.chunked = false;
+        response.contentLength = 0;
+    }
+    if (!m_dialect.followsRefresh)
+        response.refresh.reset();
+    m_exchange.expireDate = response.expireDate(QDateTime::currentSecsSinceEpoch(), m_dialect.defaultLifetime);
+
+    const int previous = m_session.prevResponseCode = m_session.responseCode;
+    m_session.responseCode = response.code;
+    const bool passed = response.statusClass() < StatusClass::ClientError || isChallenge(response.code);
+    if (isChallenge(previous) && previous != response.code && passed)
+        saveAuthorization();
+
+    for (const QByteArray& warning : response.warnings)
+        infoMessage(QString::fromLatin1(warning).toHtmlEscaped());
+}
+
+void HTTPProtocol::handOverCookies()
+{
+    const QByteArray& cookies = m_exchange.response.cookies;
+    if (cookies.isEmpty())
+        return;
+    if (m_session.cookieMode == CookieMode::Automatic)
+        addCookies(Http::textWithoutPassword(m_req.url), cookies);
+    else if (m_session.cookieMode == CookieMode::Manual)
+        setMetaData(u"setcookies"_s, QString::fromLatin1(cookies));
+}
+
+void HTTPProtocol::addCookies(const QString& url, const QByteArray& cookieText)
+{
+    if (!m_ipc.send("vcookiejar", "vcookiejar", "addCookies(QString,QCString,long int)",
+            pack(url, CString { cookieText }, m_session.windowId)))
+        vdWarning() << "Can't communicate with cookiejar!\n";
+}
+
+bool HTTPProtocol::checkStatus()
+{
+    const auto failKeepingCookies = [this](int code, const QString& text) {
+        sendMetaData();
+        return fail(code, text);
+    };
+    const Http::Response& response = m_exchange.response;
+    if (response.code == Http::NoContent && m_dialect.reportsNoContent)
+        return failKeepingCookies(ErrNoContent, i18n("Data have been successfully sent."));
+
+    const bool serverError = response.statusClass() == StatusClass::ServerError && m_req.method != Method::Head;
+    if (!serverError && response.statusClass() != StatusClass::ClientError)
+        return true;
+    if (!m_session.errorPage)
+        return failKeepingCookies(
+            serverError ? ErrInternalServer : ErrDoesNotExist, Http::textWithoutPassword(m_req.url));
+    errorPage();
+    return true;
+}
+
+// The job does the following, as a GET whatever this request was.
+bool HTTPProtocol::followLocation()
+{
+    const Http::Response& response = m_exchange.response;
+    if (response.location.isEmpty()
+        || (response.statusClass() != StatusClass::Redirection && !m_dialect.followsAnyLocation))
+        return true;
+    // Escaped, so that the server gets the same bytes back whatever their encoding.
+    const VURL target(m_req.url, QString::fromLatin1(Http::escapeUnprintable(response.location)));
+    if (target.isMalformed() || target.isLocalFile())
+        return fail(ErrMalformedUrl, Http::textWithoutPassword(target));
+    redirection(target);
+    m_exchange.redirected = true;
+    return true;
+}
+
+void HTTPProtocol::reportResponse()
+{
+    const auto report = [this](const QString& key, const QByteArray& value) {
+        if (!value.isEmpty())
+            setMetaData(key, QString::fromLatin1(value));
+    };
+    Http::Response& response = m_exchange.response;
+    response.keepArchivesCompressed(m_req.url.path());
+    response.correctMimeType(m_req.url.path(), m_dialect.correctsAudioTypes);
+
+    if (m_session.resumeOffset != 0 && response.code == Http::PartialContent && response.acceptsRanges)
+        canResume();
+    report(u"http-refresh"_s, response.refresh.value_or(QByteArray()));
+    report(u"charset"_s, response.charset);
+    report(u"content-disposition"_s, response.fileName);
+    const bool isHead = m_req.method == Method::Head;
+    if (!m_exchange.redirected && (isHead || !response.mimeType.isEmpty())
+        && (m_dialect.reportsIconType || m_req.url.fileName() != "favicon.ico"_L1))
+        mimeType(QString::fromLatin1(response.mimeType));
+    if (isHead)
+        return;
+
+    // A page behind a login is private unless the server has given the matter some thought.
+    const bool isPrivate = m_session.login.challenge.scheme != Http::AuthScheme::None && !response.hasCacheDirective;
+    const bool mayCache = response.statusAllowsCaching() && !response.forbidsCaching && !response.refresh
+        && !m_exchange.redirected && !isPrivate;
+    report(u"modified"_s, response.lastModified);
+    if (!mayCache)
+        report(u"no-cache"_s, "true");
+    m_exchange.cachedWrite
+        = mayCache && usesCache() && m_req.method == Method::Get && response.code != Http::PartialContent;
+}

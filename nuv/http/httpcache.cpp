@@ -1,0 +1,165 @@
+#include "nuv/http/httpcache.h"
+
+#include "dropin/vdebug.h"
+#include "nuv/http/httptext.h"
+#include "vylcore/vstandarddirs.h"
+#include "vylcore/vurl.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Http {
+namespace {
+
+enum HeaderLine { Revision, Url, CreationDate, ExpireDate, ETag, LastModified, MimeType, Charset, LineCount };
+
+constexpr char revision[] = "7";
+constexpr qsizetype dateWidth = 16; // Fixed, so that dates can be rewritten in place.
+constexpr qint64 longestLifetime = 30LL * 365 * 24 * 60 * 60;
+constexpr qsizetype maxNameSize = 200; // Leaves room for the hash and the temporary suffix.
+
+quint32 hashOf(const QByteArray& url)
+{
+    quint32 hash = 0;
+    for (auto byte = url.rbegin(); byte != url.rend(); ++byte)
+        hash = (hash * 12211 + static_cast<quint32>(static_cast<signed char>(*byte))) % 2147483563;
+    return hash;
+}
+
+// Skipping "w" keeps all the "www." hosts from sharing one directory.
+QChar directoryLetter(const QString& host)
+{
+    const auto letter = std::ranges::find_if(host, [](QChar c) { return c.isLetter() && c != u'w'; });
+    return letter == host.end() ? u'0' : *letter;
+}
+
+QString safeFileName(const QString& text)
+{
+    QString name = text.left(maxNameSize);
+    std::replace_if(
+        name.begin(), name.end(), [](QChar c) { return c == u'/' || isControl(c); }, u'_');
+    while (name.toUtf8().size() > maxNameSize || (!name.isEmpty() && name.back().isHighSurrogate()))
+        name.chop(1);
+    return name;
+}
+
+QByteArray dateLine(qint64 date)
+{
+    return QByteArray::number(date).leftJustified(dateWidth, ' ', true);
+}
+
+} // namespace
+
+QString defaultCacheDirectory()
+{
+    return VGlobal::dirs()->saveLocation("data", u"nuv_http/cache"_s, true);
+}
+
+CacheKey::CacheKey(const QString& cacheDirectory, VURL requestURL)
+{
+    requestURL.setRef({});
+    url = textWithoutPassword(requestURL).toLatin1();
+    const QString host = requestURL.host().toLower();
+    const QString hash = QString::number(hashOf(url), 16).rightJustified(8, u'0');
+    path = QDir(cacheDirectory).filePath(directoryLetter(host)) + u'/' + safeFileName(host + requestURL.path()) + u':'
+        + hash;
+}
+
+std::optional<CacheHeader> CacheHeader::read(QIODevice& file)
+{
+    std::array<QByteArray, LineCount> lines;
+    for (QByteArray& line : lines) {
+        line = file.readLine();
+        if (!line.endsWith('\n'))
+            return std::nullopt;
+        line.chop(1);
+        if (lines[Revision] != revision)
+            return std::nullopt;
+    }
+    return CacheHeader { lines[Url], leadingNumber(lines[CreationDate]).value_or(0),
+        leadingNumber(lines[ExpireDate]).value_or(0), lines[ETag].trimmed(), lines[LastModified].trimmed(),
+        lines[MimeType].trimmed(), lines[Charset].trimmed().toLower() };
+}
+
+QByteArray CacheHeader::toLines() const
+{
+    const QByteArrayList lines { revision, url, dateLine(creationDate), dateLine(expireDate), etag, lastModified,
+        mimeType, charset };
+    return lines.join('\n') + '\n';
+}
+
+std::unique_ptr<CacheEntry> CacheEntry::open(const CacheKey& key, QIODevice::OpenMode mode)
+{
+    auto entry = std::make_unique<CacheEntry>();
+    entry->m_file.setFileName(key.path);
+    if (!entry->m_file.open(mode | QIODevice::ExistingOnly))
+        return nullptr;
+    const std::optional<CacheHeader> header = CacheHeader::read(entry->m_file);
+    if (!header || header->url != key.url) {
+        key.removeEntry();
+        return nullptr;
+    }
+    entry->m_header = *header;
+    return entry;
+}
+
+void CacheEntry::updateExpireDate(const CacheKey& key, qint64 expireDate, bool updateCreationDate)
+{
+    const auto entry = open(key, QIODevice::ReadWrite);
+    if (!entry || entry->m_header.creationDate == 0)
+        return;
+    CacheHeader header = entry->m_header;
+    // Lines of another width cannot be overwritten without shifting the body.
+    if (header.toLines().size() != entry->m_file.pos())
+        return;
+    header.expireDate = expireDate > longestLifetime ? expireDate : header.creationDate + expireDate;
+    if (updateCreationDate)
+        header.creationDate = QDateTime::currentSecsSinceEpoch();
+    if (entry->m_file.seek(0))
+        entry->m_file.write(header.toLines());
+}
+
+CacheWriter::CacheWriter(const QString& path, const CacheHeader& header)
+    : m_path(path)
+{
+    ::mkdir(QFile::encodeName(QFileInfo(path).path()).constData(), S_IRWXU);
+    m_file.emplace(QFileInfo(path).absoluteFilePath() + ".XXXXXX.new"_L1);
+    if (!m_file->open()) {
+        vdWarning() << "createCacheEntry: opening " << m_file->fileTemplate() << " failed.\n";
+        m_file.reset();
+    }
+    write(header.toLines());
+}
+
+void CacheWriter::write(QByteArrayView bytes)
+{
+    if (m_file && m_file->write(bytes.data(), bytes.size()) != bytes.size()) {
+        vdWarning() << "writeCacheEntry: writing " << bytes.size() << " bytes failed.\n";
+        m_file.reset();
+    }
+}
+
+void CacheWriter::commit()
+{
+    if (!m_file)
+        return;
+    const QString temporaryPath = m_file->fileName();
+    if (!m_file->flush())
+        vdWarning() << "closeCacheEntry: error closing cache entry. (" << temporaryPath << ")\n";
+    else if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(m_path).constData()) != 0)
+        vdWarning() << "closeCacheEntry: error renaming cache entry. (" << temporaryPath << " -> " << m_path << ")\n";
+    else
+        m_file->setAutoRemove(false);
+    m_file.reset();
+}
+
+} // namespace Http

@@ -1,0 +1,74 @@
+// The disk cache: one file for each URL, holding eight header lines and the decoded body. Several slaves and the
+// cleaner work on it at once, so an entry gets its name only when it is whole. No failure here fails a request.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <optional>
+
+class VURL;
+
+namespace Http {
+
+// The cleaner's directory, and the cache's unless the settings name another. It is created if missing.
+QString defaultCacheDirectory();
+
+// Where a URL is filed, and the text under which it is.
+struct CacheKey {
+    CacheKey() = default;
+    CacheKey(const QString& cacheDirectory, VURL url);
+
+    void removeEntry() const { QFile::remove(path); }
+
+    QByteArray url;
+    QString path;
+};
+
+struct CacheHeader {
+    // Leaves the file at the body. Nothing if the file is no entry.
+    static std::optional<CacheHeader> read(QIODevice& file);
+    QByteArray toLines() const;
+
+    QByteArray url;
+    qint64 creationDate = 0;
+    qint64 expireDate = 0;
+    QByteArray etag;
+    QByteArray lastModified;
+    QByteArray mimeType;
+    QByteArray charset;
+};
+
+class CacheEntry {
+public:
+    // Null if there is none. A file in its place that is damaged, or is another URL's, is deleted.
+    static std::unique_ptr<CacheEntry> open(const CacheKey& key, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+    // A date of up to thirty years is a lifetime, counted from the creation date that the entry had.
+    static void updateExpireDate(const CacheKey& key, qint64 expireDate, bool updateCreationDate);
+
+    const CacheHeader& header() const { return m_header; }
+    QIODevice& body() { return m_file; }
+
+private:
+    QFile m_file;
+    CacheHeader m_header;
+};
+
+// An entry in the making. Unless it is committed, it leaves nothing behind.
+class CacheWriter {
+public:
+    CacheWriter(const QString& path, const CacheHeader& header);
+
+    void write(QByteArrayView bytes);
+    // Replaces the older entry, if any.
+    void commit();
+
+private:
+    QString m_path;
+    std::optional<QTemporaryFile> m_file; // Dropped on the first failure.
+};
+
+} // namespace Http

@@ -1,0 +1,168 @@
+#include "nuv/http/httpdecoder.h"
+
+#include <algorithm>
+#include <utility>
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+namespace Http {
+namespace {
+
+constexpr qsizetype outputBlockSize = 64 * 1024;
+constexpr qsizetype signatureSize = 2;
+constexpr QByteArrayView gzipSignature = "\x1f\x8b";
+
+// How zlib is told which wrapper to expect.
+enum WindowBits { ZlibFormat = MAX_WBITS, RawFormat = -MAX_WBITS, GzipFormat = MAX_WBITS + 16 };
+
+// RFC 1950, 2.2. Many servers send "deflate" without this header.
+bool hasZlibHeader(QByteArrayView start)
+{
+    const auto methodAndWindow = static_cast<uchar>(start[0]);
+    const auto flags = static_cast<uchar>(start[1]);
+    return (methodAndWindow & 0x8f) == Z_DEFLATED && (methodAndWindow * 256 + flags) % 31 == 0;
+}
+
+} // namespace
+
+class Decoder::Inflater {
+public:
+    Inflater(Coding coding, Sink sink)
+        : m_coding(coding)
+        , m_sink(std::move(sink))
+    {
+    }
+    ~Inflater() { inflateEnd(&m_stream); }
+    Q_DISABLE_COPY_MOVE(Inflater)
+
+    void feed(QByteArrayView input)
+    {
+        while (!input.isEmpty()) {
+            switch (m_state) {
+            case State::AwaitingSignature:
+                input = collectSignature(input);
+                break;
+            case State::Inflating:
+                input = inflateSome(input);
+                break;
+            case State::Copying:
+                return m_sink(input);
+            case State::IgnoringRest:
+            case State::Corrupt:
+                return;
+            }
+        }
+    }
+
+    void finish()
+    {
+        const bool isOneByte = m_state == State::AwaitingSignature && !m_sawEndMark && !m_signature.isEmpty();
+        if (isOneByte && m_coding == Coding::Gzip && !gzipSignature.startsWith(m_signature))
+            m_sink(m_signature);
+        else if (isOneByte || m_state == State::Inflating)
+            m_state = State::Corrupt;
+    }
+
+    bool isCorrupt() const { return m_state == State::Corrupt; }
+    bool sawEndMark() const { return m_sawEndMark; }
+
+private:
+    enum class State { AwaitingSignature, Inflating, Copying, IgnoringRest, Corrupt };
+
+    // These two return the input that they have left.
+    QByteArrayView collectSignature(QByteArrayView input)
+    {
+        m_signature += input.front();
+        if (m_signature.size() == signatureSize) {
+            m_state = start();
+            feed(std::exchange(m_signature, {}));
+        }
+        return input.sliced(1);
+    }
+
+    QByteArrayView inflateSome(QByteArrayView input)
+    {
+        m_stream.next_in = reinterpret_cast<const Bytef*>(input.data());
+        m_stream.avail_in = static_cast<uInt>(input.size());
+        int status = Z_OK;
+        do {
+            m_stream.next_out = reinterpret_cast<Bytef*>(m_output.data());
+            m_stream.avail_out = outputBlockSize;
+            status = inflate(&m_stream, Z_NO_FLUSH);
+            if (const qsizetype produced = outputBlockSize - m_stream.avail_out)
+                m_sink(QByteArrayView(m_output).first(produced));
+        } while (status == Z_OK && m_stream.avail_out == 0);
+
+        if (status == Z_STREAM_END) {
+            m_sawEndMark = true;
+            // One gzip member may be followed by another.
+            m_state = m_coding == Coding::Gzip ? State::AwaitingSignature : State::IgnoringRest;
+        } else if (status != Z_OK && status != Z_BUF_ERROR) {
+            m_state = State::Corrupt;
+        }
+        return input.last(m_stream.avail_in);
+    }
+
+    State start()
+    {
+        WindowBits format = GzipFormat;
+        if (m_coding == Coding::Deflate)
+            format = hasZlibHeader(m_signature) ? ZlibFormat : RawFormat;
+        else if (m_signature != gzipSignature)
+            return m_sawEndMark ? State::IgnoringRest : State::Copying;
+        const int status = m_sawEndMark ? inflateReset(&m_stream) : inflateInit2(&m_stream, format);
+        return status == Z_OK ? State::Inflating : State::Corrupt;
+    }
+
+    const Coding m_coding;
+    const Sink m_sink;
+    State m_state = State::AwaitingSignature;
+    bool m_sawEndMark = false;
+    QByteArray m_signature;
+    QByteArray m_output { outputBlockSize, Qt::Uninitialized };
+    z_stream m_stream {};
+};
+
+Decoder::Decoder(const QList<Coding>& codings, Sink sink)
+    : m_sink(std::move(sink))
+{
+    for (auto coding = codings.rbegin(); coding != codings.rend() && *coding != Coding::Bzip2; ++coding) {
+        const size_t next = m_stages.size() + 1;
+        m_stages.push_back(
+            std::make_unique<Inflater>(*coding, [this, next](QByteArrayView block) { feedStage(next, block); }));
+    }
+}
+
+Decoder::~Decoder() = default;
+
+void Decoder::feed(QByteArrayView block)
+{
+    feedStage(0, block);
+}
+
+void Decoder::feedStage(size_t index, QByteArrayView block)
+{
+    if (index < m_stages.size())
+        m_stages[index]->feed(block);
+    else
+        m_sink(block);
+}
+
+void Decoder::finish()
+{
+    for (const auto& stage : m_stages)
+        stage->finish();
+}
+
+bool Decoder::isCorrupt() const
+{
+    return std::ranges::any_of(m_stages, &Inflater::isCorrupt);
+}
+
+bool Decoder::sawEndMark() const
+{
+    return std::ranges::any_of(m_stages, &Inflater::sawEndMark);
+}
+
+} // namespace Http

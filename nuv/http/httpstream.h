@@ -1,0 +1,45 @@
+// A connected socket with a read-ahead buffer, from which header lines and body blocks are taken. Every call blocks.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <chrono>
+#include <optional>
+
+namespace Http {
+
+class Stream {
+public:
+    enum class Result { Ok, Closed, Failed, TimedOut, TooLong };
+    using Timeout = std::optional<std::chrono::seconds>;
+
+    Stream() = default;
+    ~Stream() { close(); }
+    Q_DISABLE_COPY_MOVE(Stream)
+
+    // Takes the descriptor over.
+    void open(int socket);
+    void close();
+    bool isOpen() const { return m_socket != -1; }
+    // Open, and without unread input: what a server sends between two requests is never the answer to the next.
+    bool isIdle() const;
+
+    bool write(QByteArrayView bytes);
+
+    // Ok as soon as there is something to read.
+    Result waitForData(Timeout timeout = {});
+    // Gives the line without its line feed and carriage returns, and takes its length off the budget.
+    Result readLine(QByteArray& line, qsizetype& budget, Timeout timeout = {});
+    // Gives at least one byte. The block is valid until the next read.
+    Result read(QByteArrayView& block, qint64 maxSize);
+
+private:
+    QByteArrayView take(qsizetype size);
+
+    int m_socket = -1;
+    QByteArray m_buffer;
+    QByteArrayView m_unread;
+};
+
+} // namespace Http

@@ -1,0 +1,72 @@
+#include "nuv/http/httptext.h"
+
+#include "vylcore/vurl.h"
+
+#include <charconv>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace Http {
+
+bool isControl(QChar character)
+{
+    return character < u' ' || character == u'\x7f';
+}
+
+QByteArray withoutControls(QByteArray text)
+{
+    text.removeIf([](char byte) { return isControl(QLatin1Char(byte)); });
+    return text;
+}
+
+QByteArray escapeUnprintable(QByteArrayView text)
+{
+    QByteArray escaped;
+    for (const char byte : text) {
+        if (static_cast<uchar>(byte) > ' ' && static_cast<uchar>(byte) < 0x7f)
+            escaped += byte;
+        else
+            escaped += '%' + QByteArray(1, byte).toHex().toUpper();
+    }
+    return escaped;
+}
+
+QByteArrayList splitTokens(const QByteArray& value)
+{
+    QByteArrayList tokens;
+    for (const QByteArray& item : value.split(',')) {
+        if (const QByteArray token = item.trimmed().toLower(); !token.isEmpty())
+            tokens.append(token);
+    }
+    return tokens;
+}
+
+std::optional<qint64> leadingNumber(QByteArrayView text, int base)
+{
+    if (text.startsWith('-'))
+        return std::nullopt;
+    qint64 number = 0;
+    const std::errc failure = std::from_chars(text.begin(), text.end(), number, base).ec;
+    if (failure == std::errc::result_out_of_range)
+        return std::numeric_limits<qint64>::max();
+    return failure == std::errc() ? std::optional(number) : std::nullopt;
+}
+
+QString textWithoutPassword(VURL url)
+{
+    url.setPass({});
+    return url.url();
+}
+
+QByteArray refererValue(const QString& pageURL)
+{
+    VURL url(pageURL);
+    if (url.isMalformed() || url.protocol() != "http"_L1)
+        return {};
+    url.setUser({});
+    url.setRef({});
+    return escapeUnprintable(textWithoutPassword(url).toUtf8());
+}
+
+} // namespace Http

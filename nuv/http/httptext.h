@@ -1,0 +1,30 @@
+// The text work that requests and responses share: header tokens, numbers, and the forms in which URLs leave a slave.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <optional>
+
+class VURL;
+
+namespace Http {
+
+bool isControl(QChar character);
+// Keeps a value from ending its header line and starting another.
+QByteArray withoutControls(QByteArray text);
+// Percent-encodes blanks, control characters and what is not ASCII.
+QByteArray escapeUnprintable(QByteArrayView text);
+
+// The items of a comma-separated value, trimmed and in lower case, without the empty ones.
+QByteArrayList splitTokens(const QByteArray& value);
+// The digits that the text begins with. A number too large for 64 bits gives the largest that fits.
+std::optional<qint64> leadingNumber(QByteArrayView text, int base = 10);
+
+// For error texts and other processes.
+QString textWithoutPassword(VURL url);
+// What a server may learn of the page that a request comes from; empty for any page that is not an http one.
+QByteArray refererValue(const QString& pageURL);
+
+} // namespace Http

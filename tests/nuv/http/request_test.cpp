@@ -1,0 +1,197 @@
+#include "dropin/ralkobject.h"
+#include "tests/nuv/http/httptest.h"
+#include "vylcore/datastream.h"
+
+using namespace Qt::StringLiterals;
+using namespace Nuv;
+using namespace Test;
+
+namespace {
+
+using Request = HttpTest;
+
+class RecordingCookieService : public RalkObject {
+public:
+    RecordingCookieService() { setObjId("vcookiejar"); }
+
+    bool process(const QByteArray& function, const QByteArray& data, QByteArray& replyType, QByteArray& reply) override
+    {
+        if (function == "findCookies(QString)") {
+            replyType = "QString";
+            reply = pack(lines);
+        } else if (function == "addCookies(QString,QCString,long int)") {
+            QString url;
+            CString text;
+            qint32 window = 0;
+            unpack(data, url, text, window);
+            received << VURL(url).path().toLatin1() + ' ' + QByteArray::number(window) + ' ' + text.text;
+        }
+        return true;
+    }
+
+    QString lines;
+    QByteArrayList received;
+};
+
+} // namespace
+
+TEST_F(Request, HasItsLinesInOrder)
+{
+    server.serve("/a", "page");
+    const auto transfer = fetch("/a?q=x y", { { "referrer", "http://u:p@h/r#f" } });
+    EXPECT_EQ(transfer->error, NoError);
+    EXPECT_EQ(transfer->chunks, QByteArrayList({ "page", "" }));
+    EXPECT_EQ(transfer->metaData.value("ssl_in_use"), "FALSE");
+    EXPECT_EQ(server.requests().at(0).head,
+        "GET /a?q=x%20y HTTP/1.1\r\n"
+        "Connection: Keep-Alive\r\n"
+        "User-Agent: Mozilla/5.0 (compatible; Wanderlin/2.0.9; X11)\r\n"
+        "Referer: http://h/r\r\n"
+        "Accept: text/*, image/jpeg, image/png, image/*, */*\r\n"
+        "Accept-Encoding: x-gzip, gzip, identity\r\n"
+        "Accept-Charset: iso-8859-1, utf-8, *\r\n"
+        "Accept-Language: en\r\n"
+        "Host: 127.0.0.1:"
+            + QByteArray::number(server.port()) + "\r\n");
+}
+
+TEST_F(Request, TakesValuesFromMetaDataWithoutLettingThemInjectLines)
+{
+    const struct {
+        const char *key, *value, *header, *expected;
+    } cases[] = {
+        { "UserAgent", "a\r\nEvil: 1", "User-Agent", "aEvil: 1" },
+        { "accept", "text/css\n\nGET /", "Accept", "text/cssGET /" },
+        { "referrer", "http://h/a b\r\n?\xc3\xa9", "Referer", "http://h/a%20b%0D%0A?%C3%A9" },
+        { "referrer", "file:/home/ann/secret.html", "Referer", "" },
+        { "resume", "5000000000", "Range", "bytes=5000000000-" },
+        { "resume", "none", "Range", "" },
+        { "cache", "reload", "Cache-control", "no-cache" },
+    };
+    for (const auto& [key, value, header, expected] : cases) {
+        fetch("/", { { key, value } });
+        EXPECT_EQ(server.requests().last().header(header), expected) << key;
+    }
+    fetch("/x\r\ny?\r\nEvil: 1");
+    EXPECT_EQ(server.requests().last().target, "/x%0D%0Ay?%0D%0AEvil:%201");
+
+    VURL url = server.url();
+    url.setHost("h\r\nEvil: 1");
+    server.useAsProxy();
+    EXPECT_EQ(fetch(url)->error, ErrMalformedUrl);
+}
+
+TEST_F(Request, NamesTheWholeURLButNoPasswordToAProxy)
+{
+    server.useAsProxy();
+    fetch(VURL("http://ann:secret@site.example?q#r"));
+    fetch(VURL("http://[::1]:81/a"));
+    EXPECT_EQ(server.log(), QByteArrayList({ "GET http://ann@site.example:80/?q", "GET http://[::1]:81/a" }));
+    EXPECT_EQ(server.requests().at(0).header("Host"), "site.example");
+    EXPECT_EQ(server.requests().at(1).header("Host"), "[::1]:81");
+
+    writeSetting("Network Settings", "HTTPProxyServer", "name:3128");
+    fetch("/direct");
+    EXPECT_EQ(server.log().last(), "GET /direct");
+}
+
+TEST_F(Request, ExchangesCookiesAsItsModeSays)
+{
+    RecordingCookieService service;
+    service.lines = "Cookie: a=1\r\nCookie: b=2\r\nEvil: 1";
+    server.serveRaw("/", httpResponse("404 Not Found", { "Set-Cookie: c=3", "X: y", "set-cookie2: d=4" }));
+    server.serveRaw("/empty", httpResponse("204 No Content", { "Set-Cookie: e=5" }));
+    const auto sent = [this] { return server.requests().last().headers("Cookie").join('|'); };
+
+    EXPECT_EQ(fetch("/", { { "window-id", "7" }, { "errorPage", "false" } })->error, ErrDoesNotExist);
+    EXPECT_EQ(sent(), "a=1|b=2");
+    EXPECT_TRUE(server.requests().last().header("Evil").isNull());
+    EXPECT_EQ(fetch("/empty")->error, ErrNoContent);
+
+    const auto manual = fetch("/empty", { { "cookies", "MANUAL" }, { "setcookies", "Cookie: m=1" } });
+    EXPECT_EQ(sent(), "m=1");
+    EXPECT_EQ(manual->metaData.value("setcookies"), "Set-Cookie: e=5\n");
+    fetch("/", { { "cookies", "none" } });
+    EXPECT_EQ(sent(), "");
+
+    const QByteArray policy = "# mine\n[Cookie Policy]\nCookies=false\n";
+    writeFile(".vyl/share/config/vcookiejarrc", policy);
+    ASSERT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
+    fetch("/");
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(readFile(".vyl/share/config/vcookiejarrc"), policy);
+    EXPECT_EQ(
+        service.received, QByteArrayList({ "/ 7 Set-Cookie: c=3\nset-cookie2: d=4\n", "/empty 0 Set-Cookie: e=5\n" }));
+}
+
+TEST_F(Request, WarnsBeforeLeavingASecurePage)
+{
+    server.serve("/", "page");
+    const MetaData fromSecurePage { { "ssl_activate_warnings", "TRUE" }, { "ssl_was_in_use", "TRUE" } };
+    const auto cancelled = fetch("/", fromSecurePage);
+    EXPECT_EQ(cancelled->error, ErrUserCanceled);
+    EXPECT_TRUE(cancelled->chunks.isEmpty());
+    user.agrees = true;
+    EXPECT_EQ(fetch("/", fromSecurePage)->body(), "page");
+    writeFile(".vyl/share/config/cryptodefaults", "[Warnings]\nOnLeave=false\n");
+    fetch("/", fromSecurePage);
+    EXPECT_EQ(user.questions.size(), 2);
+}
+
+TEST_F(Request, ReportsWhoCouldNotBeReached)
+{
+    const auto outcome = [](const VURL& url) {
+        const auto transfer = fetch(url);
+        return u"%1 %2"_s.arg(transfer->error).arg(transfer->errorText);
+    };
+    server.stopListening();
+    EXPECT_EQ(outcome(server.url()), u"23 127.0.0.1 (port %1)"_s.arg(server.port()));
+    EXPECT_EQ(outcome(VURL("http://no..host/")), "14 no..host");
+    EXPECT_EQ(outcome(VURL("http:/path")), "14 No host specified!");
+    server.useAsProxy();
+    EXPECT_EQ(outcome(VURL("http://site/")), u"23 proxy 127.0.0.1, port %1"_s.arg(server.port()));
+    writeSetting("Network Settings", "HTTPProxyServer", "http://no..proxy");
+    EXPECT_EQ(outcome(VURL("http://site/")), "45 no..proxy");
+}
+
+TEST_F(Request, ReusesAConnectionOnlyIfTheServerAllowsIt)
+{
+    const struct {
+        const char* response;
+        bool reused;
+    } cases[] = {
+        { "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx", true },
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;a=b\r\nx\r\n0\r\nTrailer: t\r\n\r\n", true },
+        { "HTTP/1.1 200 OK\r\nConnection: Upgrade, CLOSE\r\nContent-Length: 1\r\n\r\nx", false },
+        { "HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 1\r\n\r\nx", false },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nxHTTP/1.1 408 Timeout\r\nContent-Length: 0\r\n\r\n", false },
+    };
+    keepOneSlave();
+    server.serve("/next", "next", "text/html", { "Pragma: no-cache" });
+    for (const auto& [response, reused] : cases) {
+        server.serveRaw("/", response);
+        EXPECT_EQ(fetch("/", { { "cache", "reload" } })->body(), "x") << response;
+        const int connections = server.connectionCount();
+        EXPECT_EQ(fetch("/next")->body(), "next") << response;
+        EXPECT_EQ(server.connectionCount() == connections, reused) << response;
+    }
+}
+
+TEST_F(Request, IsRepeatedWithItsBodyWhenAReusedConnectionDies)
+{
+    keepOneSlave();
+    server.serve("/first", "first");
+    server.on("/form", [](const HttpExchange& exchange) {
+        if (exchange.request.connection == 1)
+            exchange.reset();
+        else
+            exchange.reply("got " + exchange.request.body);
+    });
+    fetch("/first");
+    EXPECT_EQ(run(http_post(server.url("/form"), "a=1"))->body(), "got a=1");
+
+    server.on("/form", [](const HttpExchange& exchange) { exchange.close(); });
+    EXPECT_EQ(run(http_post(server.url("/form"), ""))->error, ErrConnectionBroken);
+    EXPECT_EQ(server.requestsFor("/form").size(), 4);
+    EXPECT_TRUE(server.requests().last().head.endsWith("\r\nContent-Length: 0\r\n"));
+}
