@@ -64,7 +64,11 @@ Type typeForKeyword(const DOMString& keyword)
 // Tells the user why a file cannot be read; a directory is passed over in silence.
 std::optional<QByteArray> readUpload(const QString& name)
 {
-    const VURL url(name);
+    VURL url(name);
+    if (name.startsWith(u'/')) { // In a path, "#", "?" and "%" are ordinary characters.
+        url = VURL("file:/");
+        url.setPath(name);
+    }
     struct stat status;
     QString path;
     if (!Nuv::NetAccess::stat(url, status) || !Nuv::NetAccess::download(url, path)) {

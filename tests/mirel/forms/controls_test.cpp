@@ -1,0 +1,219 @@
+#include "mirel/dom-core/eventimpl.h"
+#include "tests/mirel/forms/formpage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace DOM;
+using namespace Test;
+
+namespace {
+
+void activateWindow(FormPage& page)
+{
+    page.view()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+}
+
+} // namespace
+
+TEST(Input, TheFirstTypeIsFinal)
+{
+    FormPage page("<input id=a><input id=b type=password>");
+    page.input("a")->setAttribute(AttrId::Type, "checkbox");
+    EXPECT_NE(page.widget<QCheckBox>("a"), nullptr);
+
+    page.input("b")->setAttribute(AttrId::Type, "file");
+    EXPECT_EQ(textOf(page.input("b")->getAttribute(AttrId::Type)), "password");
+    page.input("b")->removeAttribute(AttrId::Type);
+    EXPECT_EQ(page.widget<QLineEdit>("b")->echoMode(), QLineEdit::Password);
+}
+
+TEST(Select, ListsItsOptionsAndGroups)
+{
+    FormPage page("<select id=s><option>a<optgroup id=g label=G><option>b<option id=c>c</optgroup><optgroup></optgroup>"
+                  "<option>d</select>");
+    HTMLSelectElementImpl* select = page.select("s");
+    EXPECT_EQ(select->listItems().size(), 5u);
+    EXPECT_EQ(select->optionToListIndex(1), 2);
+    EXPECT_EQ(select->listToOptionIndex(1), -1);
+    EXPECT_EQ(select->options()[2]->index(), 2);
+    EXPECT_EQ(textOf(select->value()), "a");
+    EXPECT_EQ(page.widget<QComboBox>("s")->itemText(2), "    b");
+
+    QTest::keyClick(page.widget("s"), Qt::Key_Down); // The group stands for its first option.
+    EXPECT_EQ(textOf(select->value()), "b");
+    EXPECT_EQ(page.widget<QComboBox>("s")->currentIndex(), 2);
+
+    select->remove(2);
+    EXPECT_EQ(page.element("c"), nullptr);
+    page.element("g")->removeChildren();
+    EXPECT_EQ(page.widget<QComboBox>("s")->count(), 2);
+    select->removeChildren();
+    EXPECT_EQ(select->selectedIndex(), -1);
+}
+
+TEST(Select, AListBoxFollowsTheElementAndTheUser)
+{
+    FormPage page("<form id=f><select id=s name=s><option>a<option selected>b<option>c</select></form>");
+    int changes = 0;
+    page.listen("s", EventId::Change, [&](Event&) { ++changes; });
+    page.select("s")->setAttribute(AttrId::Multiple, "");
+    auto* list = page.widget<QListWidget>("s");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->item(1)->isSelected());
+    EXPECT_EQ(changes, 0);
+
+    const QRect last = list->visualItemRect(list->item(2));
+    EXPECT_TRUE(list->viewport()->rect().contains(last));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, last.center());
+    EXPECT_EQ(page.form()->formData(), "s=b&s=c");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Select, AChangeHandlerMayRemoveIt)
+{
+    for (const char* size : { "1", "3" }) {
+        FormPage page(QString("<select id=s size=%1><option selected>a<option>b</select>").arg(size));
+        page.listen("s", EventId::Change, [&](Event&) {
+            page.remove("s");
+            runEventLoopTurn();
+        });
+        const QPointer widget(page.widget("s"));
+        for (int press = 0; press < 2 && page.element("s"); ++press)
+            QTest::keyClick(widget, Qt::Key_Down);
+        EXPECT_TRUE(waitUntil([&] { return !widget; }));
+    }
+}
+
+TEST(Buttons, RadioGroupsAndCheckBoxesFollowClicks)
+{
+    FormPage page("<form id=f><input type=radio name=a value=1 checked><input id=a type=radio name=a value=2>"
+                  "<input id=b type=radio name=b value=1 checked><input id=c type=checkbox name=c></form>");
+    page.input("c")->setChecked(true);
+    page.clickWidget("a");
+    page.clickWidget("b");
+    EXPECT_EQ(page.form()->formData(), "a=2&b=1&c=on");
+    page.clickWidget("c");
+    EXPECT_EQ(page.form()->formData(), "a=2&b=1");
+
+    page.document()->updateLayout();
+    QString shown;
+    for (const QAbstractButton* button : page.view()->viewport()->findChildren<QAbstractButton*>())
+        shown += button->isChecked() ? u'X' : u'.';
+    EXPECT_EQ(shown, ".XX.");
+}
+
+TEST(Buttons, ACancelledClickDoesNothing)
+{
+    for (EventId cancelled : { EventId::Click, EventId::ViewClick }) {
+        FormPage page("<form id=f><input name=a><input id=c type=checkbox name=c><input id=s type=submit>"
+                      "<input id=i type=image style='width:20px;height:20px'></form>");
+        page.listen("f", cancelled, [](Event& event) { event.preventDefault(); });
+        page.clickWidget("c");
+        page.clickWidget("s");
+        page.click(page.box("i").center());
+        EXPECT_FALSE(page.input("c")->checked());
+        EXPECT_EQ(page.takeQueries(), "");
+
+        QTest::keyClick(page.widget("s"), Qt::Key_Space);
+        EXPECT_EQ(page.takeQueries(), "?a=");
+    }
+}
+
+TEST(Buttons, AClickSurvivesAHandlerThatTakesTheFocus)
+{
+    FormPage page("<form><input id=t name=a><input id=s type=submit value=' A &amp; B '></form>");
+    activateWindow(page);
+    EXPECT_EQ(page.widget<QPushButton>("s")->text(), "A && B");
+    page.listen("s", EventId::ViewClick, [&](Event&) { page.widget("t")->setFocus(); });
+    page.clickWidget("s");
+    EXPECT_EQ(page.takeQueries(), "?a=");
+}
+
+TEST(Controls, SendEachMouseEventOnce)
+{
+    FormPage page(
+        "<div id=d><input id=t><input id=c type=checkbox><input id=x disabled><textarea id=a></textarea></div>");
+    QStringList log;
+    const std::pair<EventId, const char*> names[] = { { EventId::MouseDown, "down" }, { EventId::MouseUp, "up" },
+        { EventId::Click, "click" }, { EventId::DOMActivate, "activate" }, { EventId::ViewClick, "single" } };
+    for (const auto& entry : names)
+        page.listen("d", entry.first, [&](Event&) { log << entry.second; });
+    const auto click = [&](QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, { 6, 6 });
+        return std::exchange(log, {}).join(u' ');
+    };
+    EXPECT_EQ(click(page.widget("t")), "down up click activate single");
+    EXPECT_EQ(click(page.widget<QPlainTextEdit>("a")->viewport()), "down up click activate single");
+    EXPECT_EQ(click(page.widget("c")), "down up click single activate");
+    EXPECT_EQ(click(page.widget("x")), "");
+}
+
+TEST(Controls, TabEntersFieldSetsAndLayoutRunsNoBlurHandler)
+{
+    FormPage page("<input id=a><fieldset><legend>l</legend><input id=b></fieldset><input id=c>");
+    activateWindow(page);
+    QString log;
+    for (const char* id : { "a", "b", "c" }) {
+        page.listen(id, EventId::Focus, [&log, id](Event&) { log += QString("+") + id; });
+        page.listen(id, EventId::Blur, [&log, id](Event&) { log += QString("-") + id; });
+    }
+    page.clickWidget("a");
+    QTest::keyClick(page.widget("a"), Qt::Key_Tab);
+    EXPECT_TRUE(page.widget("b")->hasFocus());
+
+    page.input("b")->setAttribute(AttrId::Disabled, "");
+    EXPECT_FALSE(page.widget("b")->isEnabled());
+    EXPECT_EQ(log, "+a-a+b");
+    EXPECT_TRUE(waitUntil([&] { return log == "+a-a+b-b"; }));
+}
+
+TEST(Controls, TakeTheirSizeFromAttributesAndStyle)
+{
+    FormPage page("<body style='margin:0'><input id=a size=10><input id=h size=10 style='height:50px;padding:2px'>"
+                  "<input id=p style='width:50%;height:50%'><input id=n style='display:none'>"
+                  "<table cellpadding=0 cellspacing=0 width=200><tr><td><input id=c style='width:100%'></table>");
+    const QSize natural = page.box("a").size();
+    EXPECT_EQ(natural.width(), 10 * page.widget("a")->fontMetrics().horizontalAdvance(u'x') + 8);
+    EXPECT_EQ(page.widget("h")->geometry(), page.box("h").adjusted(2, 2, -2, -2));
+    EXPECT_EQ(page.widget("h")->size(), QSize(natural.width(), 50));
+    EXPECT_EQ(page.box("p").size(), QSize(400, natural.height()));
+    EXPECT_EQ(page.element("n")->renderer(), nullptr);
+    EXPECT_EQ(page.box("c").width(), 200);
+
+    page.load("<textarea id=t rows=2000000000 cols=2000000000></textarea>");
+    EXPECT_LT(page.box("t").height(), 1000000);
+}
+
+TEST(Controls, ARestyleKeepsTheSelection)
+{
+    FormPage page("<input id=t maxlength=3>");
+    page.input("t")->setValue("abcdef");
+    page.input("t")->select();
+    page.input("t")->setAttribute(AttrId::Style, "background:red");
+    EXPECT_EQ(page.widget<QLineEdit>("t")->selectedText(), "abc");
+    EXPECT_EQ(page.widget("t")->palette().color(QPalette::Base), Qt::red);
+}
+
+TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
+{
+    FormPage page("<textarea id=a wrap=hard cols=7>xxxx xxxx&nbsp;x\n\nx</textarea>");
+    QTest::keyClicks(page.widget("a"), "x");
+    const QString typed = u"xxxxx xxxx\u00a0x\n\nx"_qs;
+    const QString wrapped = u"xxxxx \nxxxx\u00a0x\n\nx"_qs;
+    EXPECT_EQ(page.textArea("a")->value().string(), wrapped);
+
+    for (const char* style : { "color:red", "display:none", "display:block" }) {
+        page.textArea("a")->setAttribute(AttrId::Style, style);
+        page.document()->updateLayout();
+    }
+    EXPECT_EQ(page.widget<QPlainTextEdit>("a")->document()->toRawText().replace(u'\u2029', u'\n'), typed);
+
+    page.textArea("a")->setDefaultValue("new");
+    EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), "new");
+}

@@ -1,0 +1,194 @@
+#include "tests/mirel/forms/formpage.h"
+
+#include <QLineEdit>
+
+using namespace DOM;
+using namespace Test;
+
+TEST(FormData, HoldsTheSuccessfulControls)
+{
+    const struct {
+        const char *controls, *expected;
+    } cases[] = {
+        { "<input name=' a ' value='x y'><input type=hidden name=b value='1&amp;2/~*-._+'>",
+            "a=x+y&b=1%262%2F%7E*-._%2B" },
+        { "<input value=1><input name=a disabled><input type=checkbox name=c><input type=file name=f>"
+          "<input type=submit name=s><input type=reset name=r><input type=image name=i><button name=b></button>",
+            "" },
+        { "<input type=CheckBox name=c checked><input type=radio name=r checked><input type=date name=d>",
+            "c=on&r=&d=" },
+        { "<input checked type=radio name=r value=1><input checked type=radio name=r value=2>", "r=2" },
+        { "<input type=radio checked name=a value=1><input type=radio checked name=b value=2>", "a=1&b=2" },
+        { "<select name=s><optgroup label=g><option> a </option></optgroup></select>", "s=a" },
+        { "<select name=s size=4><option>a</select>", "" },
+        { "<select name=s><option>a<option selected value=' b '><option selected>c</select>", "s=+b+" },
+        { "<select name=s multiple style='display:none'><option selected>a<option selected>b</select>", "s=a&s=b" },
+        { "<input name=a value='&#x20ac;'>", "a=%3F" },
+        { "<isindex>", "" },
+        { "<input type=mirel_isindex name=isindex value='foo bar'><input name=isindex value=x>", "foo+bar&isindex=x" },
+    };
+    FormPage page("");
+    for (const auto& [controls, expected] : cases) {
+        page.load(QString("<form id=f>") + controls + "</form>");
+        EXPECT_EQ(page.form()->formData(), expected) << controls;
+    }
+}
+
+TEST(FormData, UsesTheFirstAcceptedCharset)
+{
+    const struct {
+        const char *charsets, *expected;
+    } cases[] = {
+        { " utf-8,iso-8859-1", "a=%C3%A9" },
+        { "made-up utf-8", "a=%E9" },
+        { "UNKNOWN", "a=%E9" },
+        { "utf-16", "a=%C3%A9" },
+    };
+    FormPage page("<form id=f><input name=a value='&eacute;'></form>");
+    for (const auto& [charsets, expected] : cases) {
+        page.form()->setAttribute(AttrId::AcceptCharset, charsets);
+        EXPECT_EQ(page.form()->formData(), expected) << charsets;
+    }
+}
+
+TEST(Submission, AClickedButtonSendsOneGet)
+{
+    FormPage page("<form action=find><input name=q value='x y&amp;&eacute;'><input type=checkbox name=c checked>"
+                  "<select><option>o</select><div style='display:none'><textarea name=t>1\n2</textarea></div>"
+                  "<br><button id=b name=go value=Go><b>Go</b></button></form>");
+    const QPoint point = page.element("b")->getRect().center();
+    page.click(point, Qt::MiddleButton);
+    page.click(point);
+    EXPECT_EQ(page.takeQueries(), "?q=x+y%26%E9&c=on&t=1%0D%0A2&go=Go");
+
+    page.element("b")->setAttribute(AttrId::Disabled, "");
+    page.click(point);
+    EXPECT_EQ(page.takeQueries(), "");
+}
+
+TEST(Submission, NamesOnlyTheControlThatStartedIt)
+{
+    FormPage page("<form id=f><input id=t name=t><input id=s type=submit name=s>"
+                  "<input id=i type=image name=map style='width:30px;height:20px'></form>");
+    page.clickWidget("s");
+    EXPECT_EQ(page.takeQueries(), "?t=&s=Submit");
+    page.click(page.box("i").topLeft() + QPoint(10, 5));
+    EXPECT_EQ(page.takeQueries(), "?t=&map.x=10&map.y=5");
+
+    bool cancel = true;
+    page.listen("f", EventId::Submit, [&](Event& event) {
+        if (std::exchange(cancel, false))
+            event.preventDefault();
+    });
+    page.click(page.box("i").topLeft() + QPoint(20, 15));
+    QTest::keyClicks(page.widget("t"), "ab\r");
+    EXPECT_EQ(page.takeQueries(), "?t=ab");
+}
+
+TEST(Submission, MultipartCarriesFilesUnchanged)
+{
+    FormPage page("<form id=f enctype=Multipart/Form-Data method=get><input name='a\"b' value=v>"
+                  "<input id=u type=file name=u maxlength=3><input type=file name=none></form>");
+    const QByteArray bytes("\0\xff\n", 3);
+    page.widget("u")->findChild<QLineEdit*>()->setText(writeFile("up #1.bin", bytes));
+    page.input("u")->setValue("/etc/passwd");
+    EXPECT_TRUE(page.form()->submit());
+    runEventLoopTurn();
+
+    const QByteArray part = "------------0xMiReLbOuNdArY\r\nContent-Disposition: form-data; name=";
+    ASSERT_EQ(page.host.requests.size(), 1);
+    EXPECT_EQ(page.host.requests[0].args.postData,
+        part + "\"a%22b\"\r\n\r\nv\r\n" + part
+            + "\"u\"; filename=\"up #1.bin\"\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n" + part
+            + "\"none\"; filename=\"\"\r\n\r\n\r\n------------0xMiReLbOuNdArY--\r\n");
+
+    page.input("u")->setFilename(homePath("missing"));
+    EXPECT_FALSE(page.form()->formData().contains("missing"));
+    EXPECT_TRUE(page.host.boxes.join(u' ').contains("Error fetching file for submission:"));
+}
+
+TEST(Submission, TheBoundaryIsNeverInTheData)
+{
+    FormPage page("<form id=f enctype=form-data><input name=a value='------------0xMiReLbOuNdArY--'></form>");
+    const QByteArray data = page.form()->formData();
+    EXPECT_EQ(data.count(page.form()->boundary().string().toLatin1()), 2);
+}
+
+TEST(Submission, AHandlerCanSubmitOnceItself)
+{
+    FormPage page("<form id=f><input name=a value=1></form>");
+    page.listen("f", EventId::Submit, [&](Event& event) {
+        page.form()->submit();
+        page.form()->submit();
+        event.preventDefault();
+    });
+    EXPECT_TRUE(page.form()->submit());
+    EXPECT_EQ(page.takeQueries(), "?a=1");
+}
+
+TEST(Submission, HandlersMayRemoveTheForm)
+{
+    for (const auto& [button, event] : { std::pair("s", EventId::Submit), std::pair("r", EventId::Reset) }) {
+        FormPage page("<form id=f><textarea name=t></textarea><input id=s type=submit><input id=r type=reset></form>");
+        page.listen("f", event, [&](Event&) { page.remove("f"); });
+        page.clickWidget(button);
+        EXPECT_EQ(page.form(), nullptr);
+        EXPECT_EQ(page.takeQueries(), "");
+    }
+}
+
+TEST(Form, ResetBringsBackTheDefaults)
+{
+    FormPage page("<form id=f><input id=t name=t value=a><input id=c type=checkbox name=c><input id=u type=file>"
+                  "<select id=s name=s><option>1<option selected>2</select><textarea id=a name=a>x</textarea>"
+                  "<input id=r type=reset></form>");
+    QTest::keyClicks(page.widget("t"), "b");
+    QTest::keyClicks(page.widget("a"), "y");
+    page.clickWidget("c");
+    page.select("s")->setValue("1");
+    page.input("u")->setFilename("/tmp/x");
+    EXPECT_EQ(page.form()->formData(), "t=ba&c=on&s=1&a=yx");
+
+    page.clickWidget("r");
+    EXPECT_EQ(page.form()->formData(), "t=a&s=2&a=x");
+    EXPECT_EQ(page.widget<QLineEdit>("t")->text(), "a");
+    EXPECT_TRUE(page.input("u")->value().isEmpty());
+}
+
+TEST(Form, ControlsComeAndGoWithTheirSubtree)
+{
+    FormPage page("<form id=f><fieldset><legend>l</legend><select><option>o</select><button></button>"
+                  "<input type=image></fieldset><div id=d></div></form><form id=g></form>");
+    EXPECT_EQ(page.form()->length(), 2u);
+
+    static_cast<HTMLElementImpl*>(page.element("d"))
+        ->setInnerHTML("<p><input name=a><textarea name=t>x</textarea></p>");
+    EXPECT_EQ(page.form()->formData(), "a=&t=x");
+
+    int code = 0;
+    page.form("g")->appendChild(page.element("d"), code);
+    EXPECT_EQ(page.form()->formData(), "");
+    EXPECT_EQ(page.form("g")->formData(), "a=&t=x");
+}
+
+TEST(SavedState, ReturnsToTheSameControls)
+{
+    const QString html = "<form id=f><input id=t name=t value=old><input id=p type=password name=p>"
+                         "<input id=r type=radio name=r value=1><input type=radio name=r value=2 checked>"
+                         "<select id=s name=s><option>a<option>b</select><textarea id=a name=a>old</textarea></form>";
+    FormPage page(html);
+    page.input("t")->setValue("");
+    page.input("p")->setValue("secret");
+    page.clickWidget("r");
+    page.select("s")->setSelectedIndex(1);
+    page.textArea("a")->setValue("new");
+    page.returnTo(html);
+    EXPECT_EQ(page.form()->formData(), "t=&p=&r=1&s=b&a=new");
+}
+
+TEST(SavedState, ATextNeverBecomesAFileName)
+{
+    FormPage page("<input name=n value=/etc/passwd>");
+    page.returnTo("<input id=u type=file name=n>");
+    EXPECT_TRUE(page.input("u")->filename().isEmpty());
+}
