@@ -1,0 +1,206 @@
+#include "mirel/dom-core/textimpl.h"
+#include "mirel/rendering/floatlist.h"
+#include "tests/mirel/rendering/flowpage.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirel;
+using namespace Qt::StringLiterals;
+using Test::FlowPage;
+using Test::sketch;
+
+namespace {
+
+struct BoxCase {
+    const char* html;
+    QRect box; // Of the element "t".
+};
+
+void expectBoxes(std::initializer_list<BoxCase> cases)
+{
+    FlowPage page;
+    for (const auto& [html, box] : cases) {
+        page.show(QString::fromUtf8(html));
+        EXPECT_EQ(page.box("t"), box) << html;
+    }
+}
+
+void setStyle(DOM::ElementImpl* element, const char* style)
+{
+    element->setAttribute(DOM::AttrId::Style, style);
+    element->document()->updateRendering();
+}
+
+} // namespace
+
+TEST(BlockFlow, CollapsesMargins)
+{
+    expectBoxes({
+        { "<p style='margin-bottom:20px'>a<p id=t style='margin-top:30px'>b", { 0, 40, 800, 10 } },
+        { "<p style='margin-bottom:20px'>a<p id=t style='margin-top:-5px'>b", { 0, 25, 800, 10 } },
+        { "<p style='margin-bottom:-10px'>a<p id=t style='margin-top:-5px'>b", { 0, 0, 800, 10 } },
+        { "<p>a</p><div style='margin-top:10px'><p id=t style='margin-top:40px'>b</div>", { 0, 50, 800, 10 } },
+        { "<div id=t><p style='margin-bottom:20px'>a</div>", { 0, 0, 800, 10 } },
+        { "<div id=t style='border-bottom:1px solid'><p style='margin-bottom:20px'>a</div>", { 0, 0, 800, 31 } },
+        { "<p style='margin:0 0 9px'>a</p><a name=n></a><p id=t style='margin:9px 0'>b", { 0, 19, 800, 10 } },
+        { "<div id=t style='margin-top:9px'><p style='position:absolute'>a</div>", { 0, 9, 800, 0 } },
+        { "<div dir=rtl><p id=t style='width:100px;margin-right:5px'>a</div>", { 695, 0, 100, 10 } },
+    });
+}
+
+TEST(BlockFlow, PlacesFloats)
+{
+    expectBoxes({
+        { "<div style='width:250px'><p class=l style='width:100px;height:50px'></p>"
+          "<p class=r style='width:100px;height:30px'></p><p id=t class=l style='width:100px'>a</div>",
+            { 100, 30, 100, 10 } },
+        { "<p class=l style='width:10px;height:200000000px'></p><p id=t class=l style='width:900px'>a",
+            { 0, 200'000'000, 900, 10 } },
+        { "<p>a</p><p class=l style='width:9px;height:110px'></p><p id=t style='clear:left;margin-top:5px'>b",
+            { 0, 125, 800, 10 } },
+        { "<p class=l style='width:9px;height:110px'></p><p id=t style='clear:right'>b", { 0, 0, 800, 10 } },
+        { "<div><div><p class=r style='width:9px;height:70px'></p></div></div><div><p id=t style='clear:both'>b",
+            { 0, 70, 800, 10 } },
+        { "<div id=t class=l><p class=l style='width:30px;height:70px'></p></div>", { 0, 0, 30, 70 } },
+        { "<p style='text-indent:50px'><span id=t class=l style='text-indent:0'>a</span>b", { 0, 0, 10, 10 } },
+    });
+}
+
+TEST(BlockFlow, FindsPreferredWidths)
+{
+    const struct {
+        const char* content;
+        int minimum, maximum;
+    } cases[] = {
+        { "aa bbbb c", 40, 90 },
+        { "aaa<br>b b b", 30, 50 },
+        { "<br><br>", 0, 0 },
+        { "aa<b>&nbsp;bb</b>", 50, 50 },
+        { "<p style='text-indent:20px'>a<b>b</b><i>c</i></p>", 30, 50 },
+        { "<p style='width:70px;padding:0 5px'>a</p>", 80, 80 },
+        { "<p style='margin:0 7px'>a<b>b</b></p>", 24, 34 },
+        { "<b style='padding:0 5px;margin-left:3px'>aa b</b>", 28, 53 },
+        { "<pre>aa \n\n<b>bb</b>b\nc</pre>", 20, 30 },
+        { "<p class=l>aa</p><p class=l>bbb</p>", 30, 50 },
+    };
+    FlowPage page;
+    for (const auto& [content, minimum, maximum] : cases) {
+        page.show(u"<div id=t>%1</div>"_s.arg(QLatin1StringView(content)));
+        EXPECT_EQ(page.renderer("t")->minWidth(), minimum) << content;
+        EXPECT_EQ(page.renderer("t")->maxWidth(), maximum) << content;
+    }
+}
+
+TEST(BlockFlow, TextRunsAroundAFloatInAPaddedBlock)
+{
+    FlowPage page;
+    page.show(u"<div style='width:300px;padding:20px'><p>b</p><div id=f class=r style='width:100px;height:120px'></div>"
+              "<p id=p>%1a</p><div id=c style='clear:both'>c</div></div>"_s.arg(u"a "_s.repeated(29)));
+    EXPECT_EQ(page.box("f"), QRect(220, 30, 100, 120));
+    EXPECT_EQ(page.box("c").y(), 150);
+    const std::string line = "a a a a a a a a a a";
+    EXPECT_EQ(page.pieces(), "20,20:b|20,30:" + line + "|20,40:" + line + "|20,50:" + line + "|20,150:c");
+}
+
+TEST(BlockFlow, FollowsAFloatThatGrowsAndGoes)
+{
+    FlowPage page;
+    page.show(u"<div id=h><p id=f class=l style='width:50px;height:5px'></p></div><p>a</p><div><p>b</p></div>"_s);
+    EXPECT_EQ(page.pieces(), "50,0:a|0,10:b");
+    setStyle(page.element("f"), "width:60px;height:50px;background:red");
+    EXPECT_EQ(page.pieces(), "60,0:a|60,10:b");
+    EXPECT_EQ(page.pixel(5, 45), u"#ff0000");
+
+    int code = 0;
+    page.element("h")->removeChild(page.element("f"), code);
+    EXPECT_EQ(page.pieces(), "0,0:a|0,10:b");
+    EXPECT_EQ(page.pixel(5, 45), u"#ffffff");
+}
+
+TEST(BlockFlow, WrapsInlineContentWhereBlocksArrive)
+{
+    FlowPage page;
+    page.show(u"<div id=t><p>a</p><b id=b>b</b><i id=d>d</i></div>"_s);
+    DOM::ElementImpl* parent = page.element("t");
+    int code = 0;
+    const Ref<DOM::ElementImpl> block = page.document()->createElement("div");
+    block->appendChild(page.document()->createTextNode("c"), code);
+    parent->insertBefore(block, page.element("d"), code);
+    parent->insertBefore(page.document()->createTextNode("x"), page.element("b"), code);
+    EXPECT_EQ(page.pieces(), "0,0:a|0,10:x|10,10:b|0,20:c|0,30:d");
+
+    while (parent->firstChild())
+        parent->removeChild(parent->firstChild(), code);
+    EXPECT_EQ(page.renderer("t")->firstChild(), nullptr);
+}
+
+TEST(BlockFlow, BlocksInsideInlineElementsDoNotDeepenTheTree)
+{
+    FlowPage page;
+    page.show(u"<p>a</p>"_s + u"x<span><span style='display:block'>y</span></span>"_s.repeated(600) + u"<p id=t>z"_s);
+    EXPECT_EQ(page.box("t").y(), 12'010);
+}
+
+TEST(BlockFlow, PaintsPositionedBoxesByZIndexAndThenInOrder)
+{
+    FlowPage page;
+    page.show(u"<style>p { position:absolute; top:0; height:10px; width:20px }</style>"
+              "<p style='left:0;z-index:2;background:red'></p><p style='left:10px;background:lime'></p>"
+              "<p style='left:25px;background:blue'></p>"_s);
+    EXPECT_EQ(page.pixel(15, 5), u"#ff0000");
+    EXPECT_EQ(page.pixel(22, 5), u"#00ff00");
+    EXPECT_EQ(page.pixel(27, 5), u"#0000ff");
+}
+
+TEST(BlockFlow, TheDocumentCoversFloatsButNotMarginsTwice)
+{
+    FlowPage page;
+    page.show(u"<ul><li>a</ul><p class=l style='width:9px;height:900px'></p><p>b</p>"_s);
+    EXPECT_EQ(page.view()->contentsWidth(), 800);
+    EXPECT_EQ(page.view()->contentsHeight(), 910);
+}
+
+TEST(BlockFlow, SurvivesDeepNestingAndLongGalleries)
+{
+    const QString pages[] = {
+        u"<div class=l>a"_s.repeated(40),
+        u"<div style='position:absolute'>a"_s.repeated(40),
+        u"<div style='position:fixed'>a"_s.repeated(40),
+        u"<div><p class=l>a</p></div>"_s.repeated(1000),
+    };
+    FlowPage page;
+    for (const QString& html : pages) {
+        page.show(html);
+        EXPECT_EQ(page.pixel(5, 5), u"#000000") << qPrintable(html.left(40));
+    }
+}
+
+TEST(BlockFlow, DrawsARuleAsItsBorderBox)
+{
+    FlowPage page;
+    page.show(u"<p>a</p><hr style='border:1px solid;width:200px;margin:0 auto'><p id=b>b</p>"_s);
+    EXPECT_EQ(sketch(page.picture().copy(298, 9, 2, 4)), "../.#/.#/..");
+    EXPECT_EQ(sketch(page.picture().copy(500, 9, 2, 4)), "../#./#./..");
+    EXPECT_EQ(page.box("b").y(), 12);
+
+    page.show(u"<hr style='margin:0;border:1px solid;visibility:hidden'>"_s);
+    EXPECT_EQ(page.pixel(5, 0), u"#ffffff");
+    expectBoxes({
+        { "<p class=l style='width:100px;height:50px'></p><hr id=t style='margin:0'>", { 100, 0, 700, 2 } },
+        { "<p class=r style='width:200px;height:50px'></p><hr id=t style='margin:0 auto;width:50%'>",
+            { 150, 0, 300, 2 } },
+    });
+}
+
+TEST(FloatList, FindsExactlyTheBoxesInABand)
+{
+    FloatList list;
+    list.add({ EFloat::Right, -1, 0, { 0, 100'000 } });
+    for (int i = 0; i < 5000; ++i)
+        list.add({ EFloat::Left, i, i + 1, { i * 10, i * 10 + 15 } });
+    for (const int i : { 1, 15, 16, 255, 256, 4095, 4096, 4999 }) {
+        std::vector<int> found;
+        list.forEachIn({ i * 10, i * 10 + 1 }, [&](const FloatBox& box) { found.push_back(box.left); });
+        EXPECT_EQ(found, (std::vector { -1, i - 1, i }));
+    }
+}

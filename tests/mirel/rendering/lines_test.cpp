@@ -1,0 +1,218 @@
+#include "mirel/dom-core/textimpl.h"
+#include "mirel/rendering/linebreak.h"
+#include "tests/mirel/rendering/flowpage.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace mirel;
+using namespace Qt::StringLiterals;
+using DOM::SelectionPoint;
+using Test::FlowPage;
+using Test::painted;
+using Test::sketch;
+
+namespace {
+
+struct LineCase {
+    const char* html;
+    const char* pieces;
+};
+
+void expectPieces(std::initializer_list<LineCase> cases)
+{
+    FlowPage page;
+    for (const auto& [html, pieces] : cases) {
+        page.show(QString::fromUtf8(html));
+        EXPECT_EQ(page.pieces(), pieces) << html;
+    }
+}
+
+DOM::TextImpl* textNode(const FlowPage& page, const char* id)
+{
+    return static_cast<DOM::TextImpl*>(page.element(id)->firstChild());
+}
+
+} // namespace
+
+TEST(Lines, KnowsTheBreakOpportunities)
+{
+    for (const QChar c : u" \n\u0e01\u1100\u2e00\u3042\uac00\ufaff"_s)
+        EXPECT_TRUE(isBreakable(&c, 0)) << int { c.unicode() };
+    for (const QChar c : u"a-\t\r\u00a0\u0e81\u1200\u2dff\ufb00\uff01"_s)
+        EXPECT_FALSE(isBreakable(&c, 0)) << int { c.unicode() };
+}
+
+TEST(Lines, BreaksToFit)
+{
+    expectPieces({
+        { "<p style='width:50px'>aa bb cc", "0,0:aa bb|0,10:cc" },
+        { "<p style='width:50px'>aa b<b>bb</b>", "0,0:aa|0,10:b|10,10:bb" },
+        { "<p style='width:35px'>abcdefg h", "0,0:abc|0,10:def|0,20:g h" },
+        { "<p style='width:5px'>ab c", "0,0:a|0,10:b|0,20:c" },
+        { "<p style='width:35px'>abcdefg<b>h</b>", "0,0:abcdefg|0,10:h" },
+        { "<p style='width:25px'>😀😀😀", "0,0:😀😀|0,10:😀" },
+        { "<p style='width:5px'>😀😀😀", "0,0:😀|0,10:😀|0,20:😀" },
+        { "<p>a<br>b<br><br><br>c", "0,0:a|0,10:b|0,40:c" },
+        { "<p style='width:20px'>aa <br>b", "0,0:aa|0,10:b" },
+        { "<p style='width:50px'>a <img width=30 height=10 style='margin-left:5px'>b", "0,0:a|35,12:b" },
+        { "<p style='width:50px;text-indent:90px'>a b c", "90,0:a|0,10:b c" },
+    });
+}
+
+TEST(Lines, KeepsPreformattedText)
+{
+    expectPieces({
+        { "<pre>a\n\n\nb</pre>c", "0,0:a|0,30:b|0,40:c" },
+        { "<pre>a\n  <b>b</b>\n</pre>c", "0,0:a|0,10:  |20,10:b|0,20:c" },
+        { "<pre style='width:30px'>abcdef\ng</pre>", "0,0:abcdef|0,10:g" },
+    });
+
+    FlowPage page;
+    page.show(u"<p id=t style='width:30px'>x"_s);
+    textNode(page, "t")->setData("\n\ta\nb\tcc");
+    EXPECT_EQ(page.pieces(), "0,0:a\nb|0,10:cc");
+    EXPECT_EQ(page.box("t").height(), 20);
+}
+
+TEST(Lines, MakesWayForFloats)
+{
+    expectPieces({
+        { "<p style='width:60px'><img class=l width=30 height=15> aa bb cc dd", "30,0:aa|30,10:bb|0,20:cc dd" },
+        { "<p style='width:60px'><img class=l width=30 height=25>aaaa b", "0,25:aaaa b" },
+        { "<p style='width:60px'>aaaa<img class=l width=30 height=10> bb", "0,0:aaaa|30,10:bb" },
+        { "<p><img class=l width=30 height=50>a<br clear=left>b", "30,0:a|0,50:b" },
+    });
+}
+
+TEST(Lines, AlignsRuns)
+{
+    expectPieces({
+        { "<p style='text-align:right'>ab", "780,0:ab" },
+        { "<p style='text-align:center;width:55px'>ab", "17,0:ab" },
+        { "<p style='text-align:center;width:10px'>ab", "0,0:ab" },
+        { "<p style='text-align:right;width:10px'>ab", "-10,0:ab" },
+        { "<p style='direction:rtl;text-indent:20px'>ab", "760,0:ab" },
+        { "<p style='line-height:20px'>a<br>b", "0,5:a|0,25:b" },
+        { "<p>a<img width=5 height=30><br>b", "0,22:a|0,32:b" },
+        { "<p>a<img width=5 height=30 style='vertical-align:top'><br>b", "0,0:a|0,30:b" },
+        { "<p>a<span style='vertical-align:super'>b</span>", "0,4:a|10,0:b" },
+        { "<p>a<b style='margin:0 1px;border:2px solid;padding:0 4px'>b</b>c", "0,0:a|17,0:b|34,0:c" },
+    });
+}
+
+TEST(Lines, ReordersBidirectionalText)
+{
+    expectPieces({
+        { "<p>abc אבג 123", "0,0:abc |40,0:123|70,0<אבג " },
+        { "<p>a א b", "0,0:a |20,0<א|30,0: b" },
+        { "<p>אב <b>גד</b>.", "20,0<אב |0,0<גד|50,0:." },
+        { "<p style='direction:rtl;margin-right:700px'>אב cd 1.5", "10,0:cd 1.5|70,0<אב " },
+        { "<p style='direction:rtl;margin-right:700px'>ab!", "70,0<!|80,0:ab" },
+        { "<p style='direction:rtl;margin-right:700px'>ب 12%", "50,0<%|60,0:12|80,0<ب " },
+        { "<p style='width:40px'>\u202eabc de\u202c f", "0,0<\u202eabc|0,10<de|20,10:\u202c|0,20:f" },
+    });
+}
+
+TEST(Lines, AWordOfManyLinesIsNotMeasuredForEach)
+{
+    FlowPage page;
+    page.show(u"<p id=t style='width:105px'>%1 b"_s.arg(QString(100'000, u'a')));
+    EXPECT_EQ(page.box("t").height(), 100'010);
+}
+
+TEST(Text, DerivesWhatItShowsFromTheNode)
+{
+    FlowPage page;
+    page.show(u"<p id=t style='text-transform:capitalize'>hELLO wORLD"_s);
+    EXPECT_EQ(page.pieces(), "0,0:Hello World");
+    textNode(page, "t")->setData("neW");
+    EXPECT_EQ(page.pieces(), "0,0:New");
+    page.element("t")->setAttribute(DOM::AttrId::Style, "text-transform:none");
+    page.document()->updateRendering();
+    EXPECT_EQ(page.pieces(), "0,0:neW");
+}
+
+TEST(Text, OwnsItsFirstLetter)
+{
+    FlowPage page;
+    page.show(u"<style>p:first-letter { color:red; margin-right:5px }</style><p id=t>(abc"_s);
+    EXPECT_EQ(page.pieces(), "0,0:(a|25,0:bc");
+    EXPECT_EQ(page.pixel(15, 5), u"#ff0000");
+    int offset = 0;
+    EXPECT_EQ(page.text("t")->checkSelectionPoint(9, 5, 0, 0, offset), SelectionPoint::Inside);
+    EXPECT_EQ(offset, 1);
+    page.text("t")->checkSelectionPoint(34, 5, 0, 0, offset);
+    EXPECT_EQ(offset, 3);
+
+    textNode(page, "t")->setData("xy");
+    EXPECT_EQ(page.pieces(), "0,0:x|15,0:y");
+    int code = 0;
+    page.element("t")->insertBefore(page.document()->createTextNode("uv"), textNode(page, "t"), code);
+    EXPECT_EQ(page.pieces(), "0,0:u|15,0:v|25,0:xy");
+    page.element("t")->removeChild(textNode(page, "t"), code);
+    EXPECT_EQ(page.pieces(), "0,0:x|15,0:y");
+
+    page.show(u"<style>p:first-letter { float:left; height:20px }</style><p style='width:30px'>abc de fg"_s);
+    EXPECT_EQ(page.pieces(), "0,0:a|10,0:bc|10,10:de|0,20:fg");
+}
+
+TEST(Text, MapsPointsAndOffsets)
+{
+    FlowPage page;
+    page.show(u"<p id=t style='width:40px;margin-left:100px'>abc def<br id=br>"_s);
+    const auto* text = static_cast<RenderText*>(textNode(page, "t")->renderer());
+    const struct {
+        int x, y;
+        SelectionPoint result;
+        int offset;
+    } cases[] = {
+        { -5, 5, SelectionPoint::Before, 0 },
+        { 15, 5, SelectionPoint::Inside, 1 },
+        { 16, 5, SelectionPoint::Inside, 2 },
+        { 39, 5, SelectionPoint::Inside, 3 },
+        { 11, 15, SelectionPoint::Inside, 5 },
+        { 0, 50, SelectionPoint::After, 7 },
+    };
+    for (const auto& [x, y, result, expected] : cases) {
+        int offset = -1;
+        EXPECT_EQ(text->checkSelectionPoint(x, y, 0, 0, offset), result) << x << ',' << y;
+        EXPECT_EQ(offset, expected) << x << ',' << y;
+    }
+    EXPECT_TRUE(text->checkPoint(25, 15, 0, 0));
+    EXPECT_FALSE(text->checkPoint(35, 15, 0, 0));
+
+    const auto caret = [](const RenderObject* renderer, int offset) {
+        std::array<int, 3> place {};
+        renderer->cursorPos(offset, place[0], place[1], place[2]);
+        return place;
+    };
+    EXPECT_EQ(caret(text, 5), (std::array { 110, 10, 10 }));
+    EXPECT_EQ(caret(text, 99), (std::array { 130, 10, 10 }));
+    EXPECT_EQ(caret(page.renderer("br"), 0), (std::array { 130, 10, 10 }));
+}
+
+TEST(Text, PaintsDecorationsAndTheSelection)
+{
+    FlowPage page;
+    page.show(u"<p style='padding:2px'><b style='border:1px solid blue;padding:0 1px;background:lime;"
+              "text-decoration:underline;color:red'>&nbsp;</b>"_s);
+    EXPECT_EQ(sketch(page.picture().copy(1, 10, 4, 4)), ".bgg/.bgr/.bbb/....");
+
+    page.show(u"<style>p:first-line { color:red }</style><p id=t style='width:30px;color:blue'>abc def"_s);
+    page.document()->setSelection(textNode(page, "t"), 2, textNode(page, "t"), 5);
+    EXPECT_EQ(page.pixel(15, 5), u"#ff0000");
+    EXPECT_EQ(page.pixel(25, 5), u"#00ffff");
+    EXPECT_EQ(page.pixel(5, 15), u"#ffff00");
+    EXPECT_EQ(page.pixel(15, 15), u"#0000ff");
+}
+
+TEST(Text, IsNotCutAtTheEdgeOfAStrip)
+{
+    FlowPage page;
+    page.show(u"<p style='margin-top:50px;line-height:2px'>a<b style='padding:20px 0;background:red'>b</b>"_s);
+    RenderObject* root = page.document()->renderer();
+    EXPECT_EQ(sketch(painted({ 9, 55, 2, 1 }, *root)), "##");
+    EXPECT_EQ(sketch(painted({ 9, 26, 2, 1 }, *root)), ".r");
+}

@@ -1,0 +1,74 @@
+#include "mirel/rendering/renderlistitem.h"
+#include "mirel/rendering/renderlistmarker.h"
+#include "tests/mirel/rendering/flowpage.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirel;
+using namespace Qt::StringLiterals;
+using Test::FlowPage;
+
+namespace {
+
+std::string markers(const FlowPage& page)
+{
+    QString result;
+    for (const RenderObject* item = page.renderer("t")->firstChild(); item; item = item->nextSibling()) {
+        if (const RenderListMarker* marker = static_cast<const RenderListItem*>(item)->marker())
+            result += marker->text();
+    }
+    return result.toStdString();
+}
+
+} // namespace
+
+TEST(Lists, NumbersItems)
+{
+    const struct {
+        const char *html, *expected;
+    } cases[] = {
+        { "<ol id=t><li>a<li value=10>b<li>c", " 1. 10. 11. " },
+        { "<ol id=t><li>a<li style='list-style-type:none'>b<li></li><li>c", " 1.  2.  3. " },
+        { "<ol id=t type=i><li>a<li value=4>b<li value=0>c", "i. iv.  0. " },
+        { "<ol id=t type=I><li value=1999>a<li value=3999>b<li>c", "MCMXCIX. MMMCMXCIX. 4000. " },
+        { "<ol id=t type=I start=5000><li>a", "5000. " },
+        { "<ol id=t type=a start=26><li>a<li>b<li value=703>c", "z. aa. aaa. " },
+    };
+    FlowPage page;
+    for (const auto& [html, expected] : cases) {
+        page.show(QLatin1StringView(html));
+        EXPECT_EQ(markers(page), expected) << html;
+    }
+}
+
+TEST(Lists, RenumbersAndMakesRoomWhenAnItemGoes)
+{
+    FlowPage page;
+    page.show(u"<ol id=t type=i style='list-style-position:inside'><li id=x>a<li>b<li>c<p>d"_s);
+    EXPECT_EQ(page.pieces(), "130,0:a|140,10:b|150,20:c|100,30:d");
+    int code = 0;
+    page.element("t")->removeChild(page.element("x"), code);
+    EXPECT_EQ(page.pieces(), "130,0:b|140,10:c|100,20:d");
+}
+
+TEST(Lists, PaintsTheMarkerBesideTheFirstText)
+{
+    const struct {
+        const char* html;
+        QPoint point;
+        bool marked;
+    } cases[] = {
+        { "<ul><li>a", { 90, 5 }, true },
+        { "<ul><li></li></ul>", { 90, 5 }, false },
+        { "<ul style='list-style-type:square'><li>a", { 90, 6 }, false },
+        { "<ul><li><p style='margin-top:30px'>a", { 90, 35 }, true },
+        { "<ol style='direction:rtl;margin-right:600px'><li>a", { 227, 5 }, true },
+        { "<ol><li>a", { 72, 5 }, true },
+        { "<ol style='list-style-image:url(missing.png)'><li>a", { 72, 5 }, true },
+    };
+    FlowPage page;
+    for (const auto& [html, point, marked] : cases) {
+        page.show(QLatin1StringView(html));
+        EXPECT_EQ(page.pixel(point.x(), point.y()), marked ? u"#000000"_s : u"#ffffff"_s) << html;
+    }
+}
