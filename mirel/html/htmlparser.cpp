@@ -319,6 +319,8 @@ void MirelParser::popOneBlock()
 
     if (!isInline(*top.element))
         m_inlineSeen = false;
+    else if (top.id == TagId::Select)
+        m_inlineSeen = true; // Its options have cleared it.
     if (RenderObject* renderer = top.element->renderer(); renderer && !m_stopped)
         renderer->close();
 }

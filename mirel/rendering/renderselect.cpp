@@ -164,6 +164,9 @@ void RenderSelect::updateSelection()
             selection.select(list->model()->index(first, 0), list->model()->index(row - 1, 0));
     }
     list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // The current row is scrolled into view, and is where the arrow keys start.
+    if (!selection.isEmpty() && !selection.contains(list->currentIndex()))
+        list->selectionModel()->setCurrentIndex(selection.first().topLeft(), QItemSelectionModel::NoUpdate);
 }
 
 QSize RenderSelect::naturalSize() const

@@ -75,6 +75,12 @@ TEST(Select, AListBoxFollowsTheElementAndTheUser)
     EXPECT_EQ(changes, 1);
 }
 
+TEST(Select, KeepsTheSpaceAfterIt)
+{
+    FormPage page("<select id=s><option>a</select> <input id=t>");
+    EXPECT_EQ(page.box("t").left() - page.box("s").right(), 11);
+}
+
 TEST(Select, AChangeHandlerMayRemoveIt)
 {
     for (const char* size : { "1", "3" }) {
