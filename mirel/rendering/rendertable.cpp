@@ -99,14 +99,13 @@ int RenderTable::addColumnInfos(const RenderObject& parent, int col)
     return col;
 }
 
+// Borders never collapse: every cell needs room for its own.
 void RenderTable::addCellInfos()
 {
     for (const TableGrid::Entry& entry : m_grid.entries()) {
         RenderTableCell& cell = *entry.cell;
         cell.calcMinMaxWidth();
-        const int shared = style()->borderCollapse() ? cell.borderLeft() + cell.borderRight() : 0;
-        m_columns.addColInfo(
-            entry.col, entry.colSpan, cell.minWidth() - shared, cell.maxWidth() - shared, cell.style()->width());
+        m_columns.addColInfo(entry.col, entry.colSpan, cell.minWidth(), cell.maxWidth(), cell.style()->width());
     }
 }
 

@@ -214,10 +214,7 @@ TEST(TreeBuilder, AFootClosesTheOpenSection)
 {
     for (const char* rowEnd : { "</td></tr>", "" }) {
         const Ref document = parse(u"<table><tr><td>a%1<tfoot><tr><td>f</table>"_s.arg(rowEnd));
-        EXPECT_EQ(document->body()->childNodeCount(), 1u);
-        EXPECT_EQ(treeOf(document->findElement(TagId::TBody)), R"(TBODY(TR(TD("a"))))");
-        EXPECT_EQ(treeOf(document->findElement(TagId::TFoot)), R"(TFOOT(TR(TD("f"))))");
-        EXPECT_TRUE(document->findElement(TagId::TFoot)->parentNode()->hasTag(TagId::Table));
+        EXPECT_EQ(contentOf(document->body()), R"(TABLE(TFOOT(TR(TD("f"))) TBODY(TR(TD("a")))))");
     }
 }
 

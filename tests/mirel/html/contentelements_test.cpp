@@ -1,0 +1,265 @@
+#include "mirel/dom-api/domexception.h"
+#include "mirel/html/htmlelementfactory.h"
+#include "mirel/html/htmlimageelementimpl.h"
+#include "mirel/html/htmlmapelementimpl.h"
+#include "mirel/html/htmltableelementimpl.h"
+#include "mirel/rendering/renderlistitem.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+#include "tests/support/page.h"
+#include "tests/support/tree.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace DOM;
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+template<typename Element = HTMLElementImpl>
+Element* find(DocumentImpl* document, TagId tag)
+{
+    return static_cast<Element*>(document->findElement(tag));
+}
+
+QString linkAt(const Page& page, QPoint point)
+{
+    NodeImpl::MouseEvent event(Qt::NoButton, NodeImpl::MouseEventType::Move);
+    page.document()->prepareMouseEvent(point.x(), point.y(), 0, 0, &event);
+    return event.url.string();
+}
+
+} // namespace
+
+TEST(ContentElements, TurnAttributesIntoHintsUntilTheyAreRemoved)
+{
+    const struct {
+        TagId tag;
+        AttrId attribute;
+        const char* value;
+        CSSProperty property;
+        const char* hint;
+    } cases[] = {
+        { TagId::Br, AttrId::Clear, "ALL", CSSProperty::Clear, "both" },
+        { TagId::Br, AttrId::Clear, "", CSSProperty::Clear, "both" },
+        { TagId::Font, AttrId::Size, "+1", CSSProperty::FontSize, "large" },
+        { TagId::Font, AttrId::Size, "-2", CSSProperty::FontSize, "x-small" },
+        { TagId::Font, AttrId::Size, "+2147483647", CSSProperty::FontSize, "xx-large" },
+        { TagId::Font, AttrId::Size, "abc", CSSProperty::FontSize, "xx-small" },
+        { TagId::Ol, AttrId::Type, "A", CSSProperty::ListStyleType, "upper-alpha" },
+        { TagId::Ol, AttrId::Type, "square", CSSProperty::ListStyleType, "" },
+        { TagId::Li, AttrId::Type, "square", CSSProperty::ListStyleType, "square" },
+        { TagId::Div, AttrId::Align, "CENTER", CSSProperty::TextAlign, "-wand-center" },
+        { TagId::Hr, AttrId::Align, "left", CSSProperty::MarginLeft, "1px" },
+        { TagId::Hr, AttrId::Align, "left", CSSProperty::MarginRight, "auto" },
+        { TagId::Hr, AttrId::Size, "5px", CSSProperty::BorderTopWidth, "3px" },
+        { TagId::Hr, AttrId::Size, "5px", CSSProperty::BorderBottomWidth, "2px" },
+        { TagId::Hr, AttrId::Width, "0", CSSProperty::Width, "1px" },
+        { TagId::Hr, AttrId::NoShade, "", CSSProperty::BorderLeftStyle, "solid" },
+        { TagId::Img, AttrId::Border, "2", CSSProperty::BorderLeftWidth, "2px" },
+        { TagId::Img, AttrId::Border, "2px", CSSProperty::BorderLeftStyle, "" },
+        { TagId::Img, AttrId::VSpace, "5", CSSProperty::MarginBottom, "5px" },
+        { TagId::Table, AttrId::CellPadding, "4", CSSProperty::PaddingRight, "4px" },
+        { TagId::Table, AttrId::BorderColor, "red", CSSProperty::BorderTopStyle, "solid" },
+        { TagId::Table, AttrId::Align, "right", CSSProperty::Float, "right" },
+        { TagId::Caption, AttrId::Align, "bottom", CSSProperty::CaptionSide, "bottom" },
+        { TagId::Caption, AttrId::BgColor, "red", CSSProperty::BackgroundColor, "" },
+    };
+    const Ref document = parse(u"<body>"_s);
+    for (const auto& [tag, attribute, value, property, hint] : cases) {
+        SCOPED_TRACE(u"%1 %2"_s.arg(tagName(tag), attrName(attribute)));
+        const Ref element = createHTMLElement(document->docPtr(), tag);
+        element->setAttribute(attribute, value);
+        EXPECT_EQ(element->getCSSProperty(property).string(), hint);
+        element->removeAttribute(attribute);
+        EXPECT_EQ(element->getCSSProperty(property).string(), "");
+    }
+}
+
+TEST(ContentElements, TakeNoRoomWithoutDisplay)
+{
+    const Page page(u"<style>body { margin: 0 } br, img { display: none }</style>"
+                    "<div id=d style='float:left'>a<br>b<img width=50 height=50></div>"_s);
+    EXPECT_EQ(page.box("d").size(), QSize(20, 10));
+}
+
+TEST(ListElements, NumberTheirItems)
+{
+    const Page page(u"<ol start=5th> <li id=a>a<li id=b>b<li id=c value=10>c<li id=d>d</ol>"_s);
+    const auto numbers = [&page] {
+        page.document()->updateLayout();
+        std::vector<int64_t> values;
+        for (const char* id : { "a", "b", "c", "d" })
+            values.push_back(static_cast<mirel::RenderListItem*>(page.element(id)->renderer())->value());
+        return values;
+    };
+    EXPECT_EQ(numbers(), (std::vector<int64_t> { 5, 6, 10, 11 }));
+    page.element("a")->setAttribute(AttrId::Value, "2");
+    page.element("c")->removeAttribute(AttrId::Value);
+    EXPECT_EQ(numbers(), (std::vector<int64_t> { 2, 3, 4, 5 }));
+}
+
+TEST(Anchor, RecordsTheInnermostVisibleLink)
+{
+    const Page page(
+        u"<body style='margin:0'><a href=' a.html ' target=main>a</a><a href=outer>b<div><a href=inner>c</a>"
+        "</div></a><a href=h style='visibility:hidden'><b style='visibility:visible'>d</b></a>"_s);
+    EXPECT_EQ(linkAt(page, { 5, 5 }), "target://main/#a.html");
+    EXPECT_EQ(linkAt(page, { 5, 15 }), "outer");
+    EXPECT_EQ(linkAt(page, { 5, 25 }), "inner");
+    EXPECT_EQ(linkAt(page, { 5, 35 }), "");
+}
+
+TEST(Anchor, OpensItsLinkWhenClicked)
+{
+    Page page;
+    Host host(page.part());
+    page.load(u"<body style='margin:0'><div><a id=a href=a target=f>a</a><a href=''>b</a><a name=n>c</a></div>"
+              "<div><a href=m><img ismap width=50 height=50></a></div>"_s,
+        u"http://h/p"_s);
+    const auto click = [&](QPoint point, Qt::MouseButton button) {
+        page.click(point, button);
+        runEventLoopTurn();
+        if (host.requests.isEmpty())
+            return QString();
+        const auto [url, args] = host.requests.takeFirst();
+        return url.url() + u'|' + args.frameName;
+    };
+    EXPECT_EQ(click({ 5, 5 }, Qt::RightButton), "");
+    EXPECT_EQ(page.document()->focusNode(), page.element("a"));
+    EXPECT_EQ(click({ 25, 5 }, Qt::LeftButton), "");
+    EXPECT_EQ(click({ 5, 5 }, Qt::LeftButton), "http://h/a|f");
+    EXPECT_EQ(click({ 12, 44 }, Qt::LeftButton), "http://h/m?12,34|");
+    EXPECT_EQ(click({ 5, 5 }, Qt::MiddleButton), "http://h/a|_blank");
+}
+
+TEST(Image, LoadsItsSourceAndANewOne)
+{
+    writeFile(u"a.png"_s, plainImage(20, 30, Qt::red));
+    writeFile(u"b.png"_s, plainImage(40, 10, Qt::blue));
+    Page page(u"<body style='margin:0'><img id=i src=a.png>"_s);
+    auto* image = static_cast<HTMLImageElementImpl*>(page.element("i"));
+    EXPECT_EQ(page.pixel(15, 25), "#ff0000");
+
+    image->setAttribute(AttrId::Src, "b.png");
+    page.document()->updateRendering();
+    ASSERT_TRUE(waitUntil([image] { return image->currentImage().width() == 40; }));
+    EXPECT_EQ(page.box("i").size(), QSize(40, 10));
+}
+
+TEST(ImageMap, AreasCoverTheirShapes)
+{
+    const struct {
+        const char *shape, *coords;
+        QPoint point;
+        bool hit;
+    } cases[] = {
+        { "rect", "10,20,30,40", { 15, 25 }, true },
+        { "rect", "10,20,30,40", { 35, 25 }, false },
+        { "RECT", "30,40,10,20", { 15, 25 }, true },
+        { "circle", "50%,50%,10%", { 106, 56 }, true },
+        { "circle", "50%,50%,10%", { 112, 50 }, false },
+        { nullptr, "50,50,10", { 58, 58 }, false },
+        { nullptr, "0,0,50,0,0,50", { 20, 20 }, true },
+        { nullptr, "0,0,50,0,0,50", { 30, 30 }, false },
+        { "poly", "0,0,999999999,0,0,999999999", { 30, 30 }, true },
+        { "poly", "1,2,3,4", { 150, 90 }, true },
+        { "default", nullptr, { 150, 90 }, true },
+        { "rect", nullptr, { 150, 90 }, false },
+    };
+    const Page page(u"<body style='margin:7px'><a href=around><img usemap=p.html#m width=200 height=100></a>"
+                    "<map name=#m><area id=a href=area></map>"_s);
+    for (const auto& [shape, coords, point, hit] : cases) {
+        page.element("a")->setAttribute(AttrId::Shape, shape);
+        page.element("a")->setAttribute(AttrId::Coords, coords);
+        EXPECT_EQ(linkAt(page, point + QPoint(7, 7)), hit ? "area" : "") << coords;
+    }
+
+    page.element("a")->setAttribute(AttrId::Shape, "default");
+    page.element("a")->setAttribute(AttrId::NoHref, "");
+    page.element("a")->removeAttribute(AttrId::Href);
+    EXPECT_EQ(linkAt(page, { 20, 20 }), "");
+}
+
+TEST(ImageMap, IsFoundOnlyByItsPresentName)
+{
+    const Ref document = parse(u"<body><map name=m></map><map name=m></map>"_s);
+    auto* first = find<HTMLMapElementImpl>(document, TagId::Map);
+    EXPECT_EQ(document->getMap("#m"), first->nextSibling());
+    int exceptioncode = 0;
+    document->body()->removeChild(first->nextSibling(), exceptioncode);
+    EXPECT_EQ(document->getMap("#m"), first);
+
+    first->setAttribute(AttrId::Name, "n");
+    EXPECT_EQ(document->getMap("#m"), nullptr);
+    EXPECT_EQ(document->getMap("#n"), first);
+    document->body()->removeChildren();
+    EXPECT_EQ(document->getMap("#n"), nullptr);
+}
+
+TEST(TableElement, OrdersItsPartsAndKeepsSecondOnes)
+{
+    const Ref document
+        = parse(u"<table><col><tbody></tbody><tfoot id=1></tfoot><thead id=1></thead><thead id=2></thead>"
+                "<caption id=1></caption><caption id=2></caption></table>"_s);
+    auto* table = find<HTMLTableElementImpl>(document, TagId::Table);
+    EXPECT_EQ(contentOf(table), "CAPTION(id=1) COL() THEAD(id=1) TFOOT(id=1) TBODY() THEAD(id=2) CAPTION(id=2)");
+    EXPECT_EQ(treeOf(table->createTHead()), "THEAD(id=1)");
+
+    table->deleteTHead();
+    table->deleteCaption();
+    table->setTFoot(makeRef<HTMLTableSectionElementImpl>(document->docPtr(), TagId::TFoot));
+    table->createTHead();
+    EXPECT_EQ(contentOf(table), "COL() THEAD() TFOOT() TBODY() THEAD(id=2) CAPTION(id=2)");
+
+    table->removeChildren();
+    EXPECT_EQ(table->tFoot(), nullptr);
+    table->createTFoot();
+    table->createTHead();
+    table->createCaption();
+    EXPECT_EQ(contentOf(table), "CAPTION() THEAD() TFOOT()");
+}
+
+TEST(TableElement, InsertsDeletesAndCountsRows)
+{
+    const Ref document
+        = parse(u"<table><thead><tr id=h></thead><tfoot></tfoot><tr id=b><th colspan=5000 rowspan=3x>"_s);
+    auto* table = find<HTMLTableElementImpl>(document, TagId::Table);
+    const auto* cell = find<HTMLTableCellElementImpl>(document, TagId::Th);
+    EXPECT_EQ(std::pair(cell->rowSpan(), cell->colSpan()), std::pair(3, 1));
+    auto* row = static_cast<HTMLTableRowElementImpl*>(cell->parentNode());
+    EXPECT_EQ(row->insertCell(-1)->cellIndex(), 1);
+    EXPECT_EQ(row->insertCell(-2)->cellIndex(), 0);
+    for (const int index : { -1, 3, 1, 0, 0 })
+        row->deleteCell(index);
+
+    int exceptioncode = 0;
+    for (const auto& [index, rowIndex] : { std::pair(1, 1), { -1, 3 }, { 4, 4 } })
+        EXPECT_EQ(table->insertRow(index, exceptioncode)->rowIndex(), rowIndex);
+    EXPECT_EQ(row->sectionRowIndex(), 1);
+    table->deleteRow(-1, exceptioncode);
+    table->deleteRow(0, exceptioncode);
+    EXPECT_EQ(contentOf(table), "THEAD() TFOOT() TBODY(TR() TR(id=b) TR())");
+
+    for (const int index : { -2, 4 }) {
+        EXPECT_FALSE(table->insertRow(index, exceptioncode));
+        EXPECT_EQ(exceptioncode, DOMException::INDEX_SIZE_ERR);
+    }
+    table->removeChildren();
+    table->insertRow(0, exceptioncode);
+    EXPECT_EQ(contentOf(table), "TBODY(TR())");
+}
+
+TEST(TableElement, TakesTheBodysColourUnlessThePageIsStrict)
+{
+    const QString body = u"<body><div style='color:blue'><table id=t></table></div>"_s;
+    Page page;
+    page.open(u"file:"_s + writeFile(u"quirks.html"_s, body.toUtf8()));
+    page.document()->findElement(TagId::Body)->setAttribute(AttrId::Style, "color:red");
+    page.document()->updateRendering();
+    EXPECT_EQ(page.element("t")->style()->color(), Qt::red);
+    page.load(body);
+    EXPECT_EQ(page.element("t")->style()->color(), Qt::blue);
+}

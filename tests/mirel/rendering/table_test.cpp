@@ -1,0 +1,281 @@
+#include "mirel/html/htmltableelementimpl.h"
+#include "mirel/rendering/rendertable.h"
+#include "mirel/rendering/rendertablecell.h"
+#include "tests/support/page.h"
+
+#include <gtest/gtest.h>
+
+using namespace DOM;
+using namespace mirel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Mode { Strict, Quirks };
+
+class Table : public testing::Test {
+protected:
+    struct Case {
+        const char *html, *expected;
+    };
+
+    void show(const QString& body, Mode mode = Mode::Strict)
+    {
+        const QString html = u"<html><head><style>body, p { margin: 0 } table { padding: 0; border-spacing: 0 }"
+                             "u { display: table-cell } s { display: table-row }</style></head><body>"_s
+            + body;
+        if (mode == Mode::Strict)
+            page.load(html);
+        else
+            page.open(u"file:"_s + ::Test::writeFile(u"%1.html"_s.arg(qHash(body)), html.toUtf8()));
+    }
+
+    // Every cell, in the order of the render tree, with its alignment space.
+    QList<QRect> cellBoxes() const
+    {
+        page.document()->updateLayout();
+        QList<QRect> boxes;
+        for (const RenderObject* object = page.document()->renderer(); object; object = object->traverseNext()) {
+            if (!object->isTableCell())
+                continue;
+            const auto* cell = static_cast<const RenderTableCell*>(object);
+            QPoint origin;
+            cell->absolutePosition(origin.rx(), origin.ry());
+            boxes << QRect(origin, cell->size()).adjusted(0, -cell->borderTopExtra(), 0, cell->borderBottomExtra());
+        }
+        return boxes;
+    }
+
+    static QString text(const QRect& box)
+    {
+        return u"%1,%2 %3x%4"_s.arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+    }
+
+    QString cells() const
+    {
+        QStringList boxes;
+        for (const QRect& box : cellBoxes())
+            boxes << text(box);
+        return boxes.join(u'|');
+    }
+
+    void expectCells(std::initializer_list<Case> cases)
+    {
+        for (const auto& [html, expected] : cases) {
+            show(QString::fromUtf8(html));
+            EXPECT_EQ(cells(), expected) << html;
+        }
+    }
+
+    void expectWidths(std::initializer_list<Case> cases, Mode mode = Mode::Strict)
+    {
+        for (const auto& [html, expected] : cases) {
+            show(QString::fromUtf8(html), mode);
+            QStringList widths;
+            for (const QRect& box : cellBoxes())
+                widths << QString::number(box.width());
+            EXPECT_EQ(widths.join(u' '), expected) << html;
+        }
+    }
+
+    void remove(const char* id) const
+    {
+        int exceptioncode = 0;
+        page.element(id)->parentNode()->removeChild(page.element(id), exceptioncode);
+    }
+
+    ::Test::Page page;
+};
+
+} // namespace
+
+TEST_F(Table, SharesItsWidthAmongTheColumns)
+{
+    expectWidths({
+        { "<table><tr><td>aa<td>b bbbb", "20 60" },
+        { "<table width=600><tr><td>aaaaaaaaaa<td>bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", "150 450" },
+        { "<table width=50%><tr><td>a", "400" },
+        { "<table width=10><tr><td>aa a<td>bbb", "20 30" },
+        { "<table width=10><tr><td nowrap>aa a<td nowrap width=5>bb b", "40 20" },
+        { "<table width=400><tr><td width=30%>a<td>b", "120 280" },
+        { "<table width=400><tr><td width=100>a<td>b", "100 300" },
+        { "<table width=400><tr><td width=100>a<td width=60>b", "250 150" },
+        { "<table width=400><tr><td width=150%>a<td width=50%>b", "300 100" },
+        { "<table width=400><tr><td width=200>a<td>b<tr><td width=25%>c", "100 300 100" },
+        { "<table><tr><td width=25%>a<td width=25%>b", "200 200" },
+        { "<table><tr><td width=0>a a", "10" },
+        { "<table><tr><td width=100>a<td width=50%>b", "100 10" },
+        { "<table style='border-collapse:collapse' border=1><tr><td>a a", "32" },
+        { "<table style='border-spacing:-5px'><tr><td>a<td>b", "10 10" },
+    });
+    expectWidths(
+        {
+            { "<table><tr><td width=0>a a", "30" },
+            { "<table><tr><td width=100>a<td width=50%>b", "400 400" },
+            { "<table><tr><td><table><tr><td width=330>a<td width=100%>b</table>", "800 10 790" },
+        },
+        Mode::Quirks);
+}
+
+TEST_F(Table, SpreadsSpanningCellsOverTheirColumns)
+{
+    expectWidths({
+        { "<table><tr><td colspan=2>aaaaaaaa<tr><td>b<td>c", "80 40 40" },
+        { "<table><tr><td colspan=3>aaaaaaaa<tr><td>b<td>c<td>d", "80 28 26 26" },
+        { "<table><tr><td colspan=2>aa aa aa<tr><td width=20>b<td>c", "80 20 60" },
+        { "<table><tr><td colspan=2>aaaaaaaa<tr><td>b", "80 10" },
+        { "<table width=400><tr><td colspan=2 width=50%>a<td>b<tr><td>c<td>d<td>e", "381 19 191 190 19" },
+    });
+}
+
+TEST_F(Table, TakesWidthsFromColumnElements)
+{
+    expectWidths({
+        { "<table><col span=2 width=50><col width=70><tr><td>a<td>b<td>c", "50 50 70" },
+        { "<table><colgroup span=2 width=50></colgroup><col width=70><tr><td>a<td>b<td>c", "50 50 70" },
+        { "<table><colgroup span=9 width=50><col><col width=60></colgroup><col width=70><tr><td>a<td>b<td>c",
+            "50 60 70" },
+    });
+}
+
+TEST_F(Table, WrapsALongCellAtTheViewsWidth)
+{
+    show(u"<table id=t><tr><td>"_s + u"aaaa "_s.repeated(999) + u"aaaa"_s);
+    EXPECT_EQ(page.element("t")->renderer()->maxWidth(), 49990);
+    EXPECT_EQ(text(page.box("t")), "0,0 800x630");
+}
+
+TEST_F(Table, PlacesCellsInTheGrid)
+{
+    expectCells({
+        { "<table><tr><td rowspan=3>a<td>b<tr><td>c<tr><td>d", "0,0 10x30|10,0 10x10|10,10 10x10|10,20 10x10" },
+        { "<table><tr><td rowspan=2 height=50>a<td>b<tr><td>c", "0,0 10x50|10,0 10x10|10,10 10x40" },
+        { "<table style='border-spacing:2px'><tr><td>a<tr><tr><td>b", "2,2 10x10|2,14 10x10" },
+        { "<table border=3 dir=rtl style='border-spacing:2px'><tr><td>a<td>bb", "29,5 12x12|5,5 22x12" },
+        { "<table dir=rtl><tr><td>a<td rowspan=2>b<tr><td colspan=3>c", "10,0 10x10|0,0 10x20|0,10 20x10" },
+        { "<table><tr><td>b<tfoot><tr><td>f<thead><tr><td>h<tbody><tr><td>c",
+            "0,0 10x10|0,30 10x10|0,10 10x10|0,20 10x10" },
+        { "<table height=300><tr><td>a<tr><td>b", "0,0 10x10|0,10 10x290" },
+        { "<table height=50%><tr><td>a", "0,0 10x300" },
+        { "<div style='height:100px'><table height=50%><tr><td>a", "0,0 10x50" },
+        { "<table><tr><td style='float:right'>a<td style='position:absolute'>b", "0,0 10x10|10,0 10x10" },
+    });
+}
+
+TEST_F(Table, IsPlacedLikeOtherBoxes)
+{
+    expectCells({
+        { "<table align=center><tr><td>aa", "390,0 20x10" },
+        { "<center><table><tr><td>aa", "390,0 20x10" },
+        { "<table align=right><tr><td>aa", "780,0 20x10" },
+        { "<div style='float:left;width:100px;height:50px'></div><table><tr><td width=100%>a", "100,0 700x10" },
+        { "<table style='position:absolute;right:30px;top:40px'><tr><td>aa", "750,40 20x10" },
+        { "<table style='position:relative;left:5px;top:6px'><tr><td>a", "5,6 10x10" },
+        { "<div>aa<table style='display:inline-table'><tr><td>b</table>", "20,0 10x10" },
+    });
+}
+
+TEST_F(Table, WrapsStrayPartsInAnonymousBoxes)
+{
+    expectCells({
+        { "<div><u>a</u><u>bb</u></div>", "0,0 10x10|10,0 20x10" },
+        { "<div style='display:table'>a<i>b</i></div>", "0,0 20x10" },
+        { "<div style='display:table-row'>a<u>b</u>cc</div>", "0,0 10x10|10,0 10x10|20,0 20x10" },
+        { "<img style='display:table-cell'><img style='display:table-column'>", "" },
+        { "<div style='display:table-column'><p>a</p></div>", "" },
+    });
+}
+
+TEST_F(Table, AlignsCellContentVertically)
+{
+    show(u"<table><tr><td height=100><td id=t valign=top>a<td id=m>a<td id=b valign=bottom>a"
+         "<td id=x valign=baseline>a<td id=y valign=baseline style='padding-top:8px'>a"_s);
+    for (const auto& [id, top] : { std::pair("t", 0), { "m", 45 }, { "b", 90 }, { "x", 8 }, { "y", 0 } })
+        EXPECT_EQ(page.box(id).top(), top) << id;
+
+    page.moveMouse({ 15, 95 });
+    EXPECT_TRUE(page.element("m")->mouseInside());
+}
+
+TEST_F(Table, PaintsBackgroundsAndLeavesCaptionsOutside)
+{
+    show(
+        u"<table id=t bgcolor=#ff0000 style='border-spacing:10px'><caption>a</caption><caption align=bottom>b</caption>"
+        "<tbody bgcolor=#00ff00><tr bgcolor=#0000ff><td width=20 height=30>c<td width=20 bgcolor=#ffff00>"
+        "<tr><td height=10>"_s);
+    EXPECT_EQ(text(page.box("t")), "0,0 70x90");
+    const struct {
+        int x, y;
+        const char* color;
+    } cases[] = { { 2, 5, "#ffffff" }, { 2, 12, "#ff0000" }, { 12, 22, "#0000ff" }, { 12, 48, "#0000ff" },
+        { 45, 22, "#ffff00" }, { 12, 65, "#00ff00" }, { 2, 78, "#ff0000" }, { 2, 85, "#ffffff" },
+        { 35, 85, "#000000" } };
+    for (const auto& [x, y, color] : cases)
+        EXPECT_EQ(page.pixel(x, y), color) << x << ',' << y;
+}
+
+TEST_F(Table, FollowsChangesOfItsParts)
+{
+    show(u"<table id=t><caption id=cap>c</caption><col id=col width=50><tbody id=one><tr><td>a<td id=wide>bbbb"
+         "<tbody id=two><tr id=row><td>c<td>d"_s);
+    remove("wide");
+    EXPECT_EQ(cells(), "0,10 50x10|0,20 50x10|50,20 10x10");
+    remove("col");
+    remove("cap");
+    static_cast<HTMLTableSectionElementImpl*>(page.element("one"))->insertRow(-1)->insertCell(-1)->setInnerText("ee");
+    EXPECT_EQ(cells(), "0,0 20x10|0,10 20x10|0,20 20x10|20,20 10x10");
+
+    for (const char* style : { "display:block", "display:none", "display:block", "" }) {
+        page.element("row")->setAttribute(AttrId::Style, style);
+        page.document()->updateLayout();
+    }
+    EXPECT_EQ(cells(), "0,0 20x10|0,10 20x10|0,20 20x10|20,20 10x10");
+    remove("one");
+    remove("two");
+    EXPECT_EQ(text(page.box("t")), "0,0 0x0");
+}
+
+TEST_F(Table, InsertsAtThePlaceInsideAWrapper)
+{
+    show(u"<div id=t style='display:table'><u id=a>a</u><u id=b>bb</u></div>"_s);
+    const auto insert = [this](const char* tag, const char* content, const char* before) {
+        const Ref element = page.document()->createElement(tag);
+        static_cast<HTMLElementImpl*>(element.get())->setInnerText(content);
+        int exceptioncode = 0;
+        page.element("t")->insertBefore(element, page.element(before), exceptioncode);
+    };
+    insert("u", "ccc", "b");
+    insert("s", "d", "a");
+    EXPECT_EQ(cells(), "0,0 10x10|0,10 10x10|10,10 30x10|40,10 20x10");
+}
+
+TEST_F(Table, HoldsFortyThousandRows)
+{
+    show(u"<table id=t><tfoot><tr><td id=foot bgcolor=#ff0000 width=20>f<tbody>"_s + u"<tr><td>a"_s.repeated(39'999)
+        + u"<tr><td id=last bgcolor=#00ff00>z</table>"_s);
+    const auto expectEndAt = [this](int y) {
+        EXPECT_EQ(page.box("last").top(), y - 10);
+        EXPECT_EQ(page.box("foot").top(), y);
+        page.view()->setContentsPos(0, y);
+        EXPECT_EQ(page.pixel(15, 585), "#00ff00");
+        EXPECT_EQ(page.pixel(15, 595), "#ff0000");
+    };
+    expectEndAt(400'000);
+    int exceptioncode = 0;
+    static_cast<HTMLTableElementImpl*>(page.element("t"))->deleteRow(1, exceptioncode);
+    expectEndAt(399'990);
+}
+
+TEST_F(Table, SurvivesHostileSpansWidthsAndNesting)
+{
+    show(u"<table><tr>"_s + u"<td colspan=1024 rowspan=1024>a"_s.repeated(100));
+    EXPECT_EQ(text(cellBoxes().last()), "990,0 10x10");
+    EXPECT_EQ(page.pixel(5, 5), "#000000");
+
+    // The first column's share of the wide cell is one pixel in each round.
+    show(u"<table><col width=1%><col width=200000000%><tr><td colspan=2><div style='width:200000000px'>a</div>"_s);
+    EXPECT_EQ(cellBoxes().last().width(), 200'000'000);
+
+    show(u"<table width=100%><tr><td>"_s.repeated(100) + u"a"_s);
+    EXPECT_EQ(text(cellBoxes().last()), "0,0 800x10");
+}
