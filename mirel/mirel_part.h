@@ -173,6 +173,7 @@ public:
 
     // Scripts. The proxy is null, and the results are invalid, when scripting is off.
     OxaProxy* jScript();
+    OxaProxy& scriptProxy(); // Even with scripting off: other frames' scripts can reach the part's window.
     QVariant executeScript(const QString& script);
     QVariant executeScript(const DOM::Node& thisNode, const QString& script);
     QVariant executeOxaFunctionCall(Oxa::OxaO& thisObject, Oxa::OxaO& function, Oxa::List& arguments);

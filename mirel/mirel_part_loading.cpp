@@ -220,6 +220,9 @@ void MirelPart::begin(const VURL& url, int xOffset, int yOffset)
     args.yOffset = yOffset;
     d->m_extension->setURLArgs(args);
 
+    // A script may have reached the emptied part's window. That one has the wrong origin for the new page.
+    if (const auto script = d->m_script)
+        script->clear();
     setShownURL(pageURL);
     if (pageURL.isValid())
         MirelFactory::vLinks()->insert(pageURL.url());

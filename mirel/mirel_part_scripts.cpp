@@ -8,14 +8,17 @@
 
 OxaProxy* MirelPart::jScript()
 {
-    if (!jScriptEnabled())
-        return nullptr;
+    return jScriptEnabled() ? &scriptProxy() : nullptr;
+}
+
+OxaProxy& MirelPart::scriptProxy()
+{
     if (!d->m_script) {
         void* entry = VLibLoader::self()->library("oxa_html")->symbol("oxa_html_init");
         d->m_script.reset(reinterpret_cast<OxaProxy::InitFunction>(entry)(this));
         ++oxa_lib_count;
     }
-    return d->m_script.get();
+    return *d->m_script;
 }
 
 QVariant MirelPart::executeScript(const QString& script)

@@ -1,6 +1,6 @@
 // Scripts that run while their page is being parsed.
 #include "mirel/html/htmltokenizer.h"
-#include "tests/support/page.h"
+#include "tests/support/scriptedpage.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +24,8 @@ QString visibleText(const NodeImpl* root)
 // The text that the page has each time that it announces the end of parsing.
 QStringList textsAtEnd(const QString& html)
 {
-    Page page;
+    ScriptedPage page;
     QStringList texts;
-    page.part()->setJScriptEnabled(true);
     page.part()->begin(VURL(homePath(u"index.html"_s)));
     QObject::connect(page.document(), &DocumentImpl::finishedParsing, [&] { texts << visibleText(page.document()); });
     page.part()->write(html);
@@ -63,8 +62,7 @@ TEST(ParserScripts, AScriptThatWritesItselfComesToAnEnd)
 
 TEST(ParserScripts, TheLastHandlerAttributeWins)
 {
-    Page page;
-    page.part()->setJScriptEnabled(true);
+    ScriptedPage page;
     page.load(u"<body onload=\"log = 'load'\"><p id=p onclick=\"log += ' old'\">x"_s);
     page.element("p")->setAttribute(AttrId::OnClick, "log += ' new'");
     page.click(page.box("p").center());

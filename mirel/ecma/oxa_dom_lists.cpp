@@ -1,0 +1,69 @@
+// The wrappers of node lists and named node maps.
+#include "mirel/ecma/oxa_dom.h"
+
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/dom-core/namednodemapimpl.h"
+#include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/html/attrid.h"
+
+namespace Oxa {
+
+namespace {
+
+using DOM::NamedNodeMap;
+using DOM::NodeList;
+
+DOM::NodeImpl* findById(const DOM::NodeListImpl& list, QStringView id)
+{
+    for (uint32_t index = 0; DOM::NodeImpl* node = list.item(index); ++index) {
+        if (node->isHTMLElement() && static_cast<DOM::ElementImpl*>(node)->getAttribute(DOM::AttrId::Id).view() == id)
+            return node;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const Interface DOMNodeList::members("NodeList", nullptr,
+    {
+        property<&NodeList::length>("length"),
+        method<&NodeList::item>("item"),
+    });
+
+OxaO DOMNodeList::tryGet(const Identifier& name) const
+{
+    if (const Member* member = members.find(name))
+        return getMember(*member);
+    if (const auto index = listIndex(name))
+        return getDOMNode(handle().item(*index));
+    if (DOM::NodeImpl* element = findById(*handle().handle(), name.ustring().qconststring()))
+        return getDOMNode(element);
+    return Imp::get(name);
+}
+
+const Interface DOMNamedNodeMap::members("NamedNodeMap", nullptr,
+    {
+        property<&NamedNodeMap::length>("length"),
+        method<&NamedNodeMap::getNamedItem>("getNamedItem"),
+        method<&NamedNodeMap::setNamedItem>("setNamedItem"),
+        method<&NamedNodeMap::removeNamedItem>("removeNamedItem"),
+        method<&NamedNodeMap::item>("item"),
+    });
+
+OxaO DOMNamedNodeMap::tryGet(const Identifier& name) const
+{
+    const auto index = listIndex(name);
+    return index ? getDOMNode(handle().item(*index)) : DOMObject::tryGet(name);
+}
+
+OxaO getDOMNodeList(const NodeList& list)
+{
+    return cachedWrapper<DOMNodeList>(list);
+}
+
+OxaO getDOMNamedNodeMap(const NamedNodeMap& map)
+{
+    return cachedWrapper<DOMNamedNodeMap>(map);
+}
+
+} // namespace Oxa

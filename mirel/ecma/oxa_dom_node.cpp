@@ -1,0 +1,203 @@
+// The wrapper of every node, and the choice of its class.
+#include "mirel/ecma/oxa_dom.h"
+
+#include "mirel/dom-api/element.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/ecma/oxa_events.h"
+#include "mirel/ecma/oxa_html.h"
+#include "mirel/ecma/oxa_page.h"
+#include "mirel/ecma/oxa_text.h"
+#include "mirel/mirel_part.h"
+#include "mirel/mirel_view.h"
+#include "mirel/rendering/renderobject.h"
+
+namespace Oxa {
+
+namespace {
+
+using DOM::DOMException;
+using DOM::DOMString;
+using DOM::Node;
+using mirel::RenderObject;
+
+DOMNode* makeWrapper(const Node& node)
+{
+    switch (node.nodeType()) {
+    case Node::ELEMENT_NODE:
+        return DOM::Element(node).isHTMLElement() ? new HTMLElement(node) : new DOMElement(node);
+    case Node::ATTRIBUTE_NODE:
+        return new DOMAttr(node);
+    case Node::TEXT_NODE:
+    case Node::CDATA_SECTION_NODE:
+        return new DOMText(node);
+    case Node::ENTITY_NODE:
+        return new DOMEntity(node);
+    case Node::PROCESSING_INSTRUCTION_NODE:
+        return new DOMProcessingInstruction(node);
+    case Node::COMMENT_NODE:
+        return new DOMCharacterData(node);
+    case Node::DOCUMENT_NODE:
+        return DOM::Document(node).isHTMLDocument() ? new HTMLDocument(node) : new DOMDocument(node);
+    case Node::DOCUMENT_TYPE_NODE:
+        return new DOMDocumentType(node);
+    case Node::NOTATION_NODE:
+        return new DOMNotation(node);
+    default:
+        return new DOMNode(node);
+    }
+}
+
+// As of the last layout: reading forces none.
+template<int (RenderObject::*measure)() const>
+Value geometry(const Node& node)
+{
+    const RenderObject* renderer = node.handle()->renderer();
+    return renderer ? Value(Number((renderer->*measure)())) : Undefined();
+}
+
+template<auto viewOffset, int (RenderObject::*position)() const>
+Value scrollOffset(const Node& node)
+{
+    const RenderObject* renderer = node.handle()->renderer();
+    const MirelView* view = node.ownerDocument().view();
+    if (!renderer || !view)
+        return Undefined();
+    return Number(double((view->*viewOffset)()) - (renderer->*position)());
+}
+
+void addEventListener(const Node& node, const DOMString& type, const OxaO& function, bool useCapture)
+{
+    node.addEventListener(type, getJSEventListener(function), useCapture);
+}
+
+void removeEventListener(const Node& node, const DOMString& type, const OxaO& function, bool useCapture)
+{
+    for (const DOM::Ref<JSEventListener>& listener : findJSEventListeners(function))
+        node.removeEventListener(type, listener, useCapture);
+}
+
+const Interface nodeConstants("NodePrototype", nullptr,
+    {
+        constant<Node::ELEMENT_NODE>("ELEMENT_NODE"),
+        constant<Node::ATTRIBUTE_NODE>("ATTRIBUTE_NODE"),
+        constant<Node::TEXT_NODE>("TEXT_NODE"),
+        constant<Node::CDATA_SECTION_NODE>("CDATA_SECTION_NODE"),
+        constant<Node::ENTITY_REFERENCE_NODE>("ENTITY_REFERENCE_NODE"),
+        constant<Node::ENTITY_NODE>("ENTITY_NODE"),
+        constant<Node::PROCESSING_INSTRUCTION_NODE>("PROCESSING_INSTRUCTION_NODE"),
+        constant<Node::COMMENT_NODE>("COMMENT_NODE"),
+        constant<Node::DOCUMENT_NODE>("DOCUMENT_NODE"),
+        constant<Node::DOCUMENT_TYPE_NODE>("DOCUMENT_TYPE_NODE"),
+        constant<Node::DOCUMENT_FRAGMENT_NODE>("DOCUMENT_FRAGMENT_NODE"),
+        constant<Node::NOTATION_NODE>("NOTATION_NODE"),
+    });
+
+const Interface exceptionConstants("DOMExceptionPrototype", nullptr,
+    {
+        constant<DOMException::INDEX_SIZE_ERR>("INDEX_SIZE_ERR"),
+        constant<DOMException::DOMSTRING_SIZE_ERR>("DOMSTRING_SIZE_ERR"),
+        constant<DOMException::HIERARCHY_REQUEST_ERR>("HIERARCHY_REQUEST_ERR"),
+        constant<DOMException::WRONG_DOCUMENT_ERR>("WRONG_DOCUMENT_ERR"),
+        constant<DOMException::INVALID_CHARACTER_ERR>("INVALID_CHARACTER_ERR"),
+        constant<DOMException::NO_DATA_ALLOWED_ERR>("NO_DATA_ALLOWED_ERR"),
+        constant<DOMException::NO_MODIFICATION_ALLOWED_ERR>("NO_MODIFICATION_ALLOWED_ERR"),
+        constant<DOMException::NOT_FOUND_ERR>("NOT_FOUND_ERR"),
+        constant<DOMException::NOT_SUPPORTED_ERR>("NOT_SUPPORTED_ERR"),
+        constant<DOMException::INUSE_ATTRIBUTE_ERR>("INUSE_ATTRIBUTE_ERR"),
+        constant<DOMException::INVALID_STATE_ERR>("INVALID_STATE_ERR"),
+        constant<DOMException::SYNTAX_ERR>("SYNTAX_ERR"),
+        constant<DOMException::INVALID_MODIFICATION_ERR>("INVALID_MODIFICATION_ERR"),
+        constant<DOMException::NAMESPACE_ERR>("NAMESPACE_ERR"),
+        constant<DOMException::INVALID_ACCESS_ERR>("INVALID_ACCESS_ERR"),
+    });
+
+} // namespace
+
+const Interface DOMNode::members("Node", nullptr,
+    {
+        property<&Node::nodeName>("nodeName"),
+        property<&Node::nodeValue, &Node::setNodeValue>("nodeValue"),
+        property<&Node::nodeType>("nodeType"),
+        property<&Node::parentNode>("parentNode"),
+        property<&DOMNode::childNodes>("childNodes"),
+        property<&Node::firstChild>("firstChild"),
+        property<&Node::lastChild>("lastChild"),
+        property<&Node::previousSibling>("previousSibling"),
+        property<&Node::nextSibling>("nextSibling"),
+        property<&Node::attributes>("attributes"),
+        property<&Node::ownerDocument>("ownerDocument"),
+        method<&Node::insertBefore>("insertBefore"),
+        method<&Node::replaceChild>("replaceChild"),
+        method<&Node::removeChild>("removeChild"),
+        method<&Node::appendChild>("appendChild"),
+        method<&Node::hasChildNodes>("hasChildNodes"),
+        method<&Node::cloneNode>("cloneNode"),
+        property<geometry<&RenderObject::xPos>>("offsetLeft"),
+        property<geometry<&RenderObject::yPos>>("offsetTop"),
+        property<&Node::parentNode>("offsetParent"),
+        property<geometry<&RenderObject::contentWidth>>("clientWidth"),
+        property<geometry<&RenderObject::contentHeight>>("clientHeight"),
+        property<scrollOffset<&MirelView::contentsX, &RenderObject::xPos>>("scrollLeft"),
+        property<scrollOffset<&MirelView::contentsY, &RenderObject::yPos>>("scrollTop"),
+        method<addEventListener>("addEventListener"),
+        method<removeEventListener>("removeEventListener"),
+        method<&Node::dispatchEvent>("dispatchEvent"),
+    });
+
+UString DOMNode::toString() const
+{
+    const bool isElement = handle().nodeType() == Node::ELEMENT_NODE;
+    return "[object " + (isElement ? toUString(handle().nodeName()) : "DOMNode") + "]";
+}
+
+OxaO DOMNode::childNodes()
+{
+    if (m_children.isNull())
+        m_children = handle().childNodes();
+    return new DOMNodeList(m_children);
+}
+
+OxaO DOMNode::getElementsByTagName(const DOMString& name)
+{
+    if (m_searchResult.isNull() || name != m_searchedName) {
+        const DOM::Element element = handle();
+        m_searchResult = element.isNull() ? DOM::Document(handle()).getElementsByTagName(name)
+                                          : element.getElementsByTagName(name);
+        m_searchedName = name;
+    }
+    return new DOMNodeList(m_searchResult);
+}
+
+void DOMNode::tryPut(const Identifier& name, const OxaO& value)
+{
+    if (putMember(name, value))
+        return;
+    store(name, value);
+    // What another frame's script stores must outlast that frame's page.
+    if (MirelPart* part = partShowing(handle()))
+        ScriptPage::of(part).keep(this);
+}
+
+OxaO getDOMNode(const Node& node)
+{
+    return cachedWrapper(node, makeWrapper);
+}
+
+MirelPart* partShowing(const Node& node)
+{
+    const DOM::DocumentImpl* document = node.isNull() ? nullptr : node.handle()->document();
+    MirelPart* part = document ? document->part() : nullptr;
+    return part && part->xmlDocImpl() == document ? part : nullptr;
+}
+
+OxaO getNodePrototype()
+{
+    return constantsObject("[[node.prototype]]", nodeConstants);
+}
+
+OxaO getDOMExceptionPrototype()
+{
+    return constantsObject("[[DOMException.prototype]]", exceptionConstants);
+}
+
+} // namespace Oxa

@@ -1,0 +1,160 @@
+#include "mirel/ecma/oxa_page.h"
+
+#include "mirel/ecma/oxa_dom.h"
+#include "mirel/ecma/oxa_proxy.h"
+#include "mirel/ecma/oxa_window.h"
+#include "mirel/mirel_part.h"
+#include "oxa/oxa.h"
+
+namespace Oxa {
+
+namespace {
+
+QVariant toVariant(Value value)
+{
+    if (value.isBoolean())
+        return value.asBoolean();
+    if (value.isNumber())
+        return value.asNumber();
+    if (value.isString())
+        return value.asString().qstring();
+    return {};
+}
+
+} // namespace
+
+bool originCheck(const VURL& first, const VURL& second)
+{
+    return first.protocol() == second.protocol() && first.host() == second.host() && first.port() == second.port()
+        && first.user() == second.user() && first.pass() == second.pass();
+}
+
+// Holds the page and its interpreter while one of its scripts runs.
+class ScriptPage::Run {
+public:
+    explicit Run(ScriptPage& page)
+        : m_page(page.shared_from_this())
+    {
+        ++m_page->m_runs;
+    }
+    ~Run()
+    {
+        --m_page->m_runs;
+        m_page->releaseIfIdle();
+    }
+    Q_DISABLE_COPY_MOVE(Run)
+
+private:
+    std::shared_ptr<ScriptPage> m_page;
+};
+
+ScriptPage::ScriptPage(MirelPart* part)
+    : m_part(part)
+    , m_origin(part->originURL())
+    , m_interpreter(std::make_unique<OxaScript>())
+{
+}
+
+ScriptPage::~ScriptPage() = default;
+
+std::shared_ptr<ScriptPage> ScriptPage::create(MirelPart* part)
+{
+    const std::shared_ptr<ScriptPage> page(new ScriptPage(part));
+    page->interpreter().enableDebug();
+
+    const Entry entry(page->interpreter());
+    Window* window = page->m_window = new Window(page);
+    GlobalImp& global = *page->globalObject();
+    global.setPrototype(window);
+    global.setExtra(page.get());
+    global.setAccessTest([window] { return window->allowsAccess(); });
+    return page;
+}
+
+ScriptPage& ScriptPage::of(MirelPart* part)
+{
+    return ScriptProxy::of(part).page();
+}
+
+ScriptPage* ScriptPage::active()
+{
+    const GlobalImp* global = Context::current() ? Runtime::global() : nullptr;
+    return global ? static_cast<ScriptPage*>(global->extra()) : nullptr;
+}
+
+MirelPart* ScriptPage::part() const
+{
+    return static_cast<MirelPart*>(m_part.data());
+}
+
+GlobalImp* ScriptPage::globalObject() const
+{
+    return m_interpreter ? m_interpreter->globalObject() : nullptr;
+}
+
+bool ScriptPage::sharesOriginWith(const ScriptPage& other) const
+{
+    return this == &other || (m_origin.isValid() && other.m_origin.isValid() && originCheck(m_origin, other.m_origin));
+}
+
+QVariant ScriptPage::evaluate(QStringView code, const DOM::Node& node)
+{
+    const Run run(*this);
+    OxaO thisObject = globalObject();
+    if (!node.isNull()) {
+        const Entry entry(interpreter());
+        thisObject = getDOMNode(node);
+    }
+    const bool succeeded = interpreter().evaluate(thisObject, code.data(), unsigned(code.size()));
+
+    // A handler declares its variables in its node's wrapper.
+    if (!node.isNull() && !thisObject.imp()->properties().entries().empty())
+        keep(thisObject.imp());
+    return succeeded ? toVariant(interpreter().returnValue()) : QVariant();
+}
+
+void ScriptPage::call(const OxaO& function, const OxaO& thisValue, const List& args)
+{
+    const Run run(*this);
+    interpreter().callFunction(function, thisValue, args);
+}
+
+void ScriptPage::keep(const Imp* object)
+{
+    if (m_isShown)
+        m_kept.try_emplace(object, object);
+}
+
+void ScriptPage::clear()
+{
+    const Run run(*this);
+    m_isShown = false;
+    m_kept.clear();
+    Q_EMIT cleared();
+}
+
+void ScriptPage::releaseIfIdle()
+{
+    if (!m_isShown && m_runs == 0)
+        m_interpreter.reset();
+}
+
+PageValue::PageValue(Value value)
+{
+    ScriptPage* page = ScriptPage::active();
+    if (!page || !page->isShown())
+        return;
+    m_value = value;
+    m_page = page->shared_from_this();
+    m_connection = QObject::connect(page, &ScriptPage::cleared, [this] {
+        m_value = {};
+        m_page.reset();
+    });
+}
+
+PageValue::~PageValue()
+{
+    QObject::disconnect(m_connection);
+}
+
+} // namespace Oxa

@@ -1,0 +1,102 @@
+// The script side of one document in one part: its interpreter, its origin, and the values that live as long as it
+// is shown.
+#pragma once
+
+#include "oxa/value.h"
+#include "vylcore/vurl.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include <memory>
+#include <unordered_map>
+
+class MirelPart;
+class OxaScript;
+
+namespace DOM {
+class Node;
+}
+
+namespace Oxa {
+
+class GlobalImp;
+class Window;
+
+// Equal protocol, host, port, user and password, letter case included.
+bool originCheck(const VURL& first, const VURL& second);
+
+// The part's proxy owns the page while it is shown; its window keeps the cleared remains for as long as scripts can
+// reach that.
+class ScriptPage : public QObject, public std::enable_shared_from_this<ScriptPage> {
+    Q_OBJECT
+
+public:
+    static std::shared_ptr<ScriptPage> create(MirelPart* part);
+    ~ScriptPage() override;
+
+    // The page that the part shows now. It is made on first use, even where scripting is off.
+    static ScriptPage& of(MirelPart* part);
+    // The page whose script is running, and whose rights count. Null outside scripts.
+    static ScriptPage* active();
+
+    MirelPart* part() const; // Null once it is destroyed. After clear() it shows another page.
+    Window* window() const { return m_window; }
+    GlobalImp* globalObject() const; // Null once the page is cleared and its scripts have returned.
+
+    bool isShown() const { return m_isShown; }
+    const VURL& origin() const { return m_origin; }
+    // A page without an origin matches only itself.
+    bool sharesOriginWith(const ScriptPage& other) const;
+
+    // A null node makes the global object the this-object. Both need a page that is shown.
+    QVariant evaluate(QStringView code, const DOM::Node& node);
+    void call(const OxaO& function, const OxaO& thisValue, const List& args);
+    // For an Entry, under which objects are made on the page's behalf.
+    OxaScript& interpreter() const { return *m_interpreter; }
+
+    // Saves the object from the collector while the page is shown.
+    void keep(const Imp* object);
+
+    // Ends the page. A script that is running goes on to its end, and only then is the interpreter freed.
+    void clear();
+
+Q_SIGNALS:
+    // Whatever would run the page's code later must stop. Receivers must not run script.
+    void cleared();
+
+private:
+    class Run;
+
+    explicit ScriptPage(MirelPart* part);
+
+    void releaseIfIdle();
+
+    QPointer<QObject> m_part;
+    VURL m_origin;
+    std::unique_ptr<OxaScript> m_interpreter;
+    Window* m_window = nullptr;
+    std::unordered_map<const Imp*, OxaO> m_kept;
+    int m_runs = 0;
+    bool m_isShown = true;
+};
+
+// A script value that something outside the engine holds, such as a listener's function. It belongs to the page that
+// was active when it was made, and becomes empty when that is cleared.
+class PageValue {
+public:
+    explicit PageValue(Value value);
+    ~PageValue();
+    Q_DISABLE_COPY_MOVE(PageValue)
+
+    OxaO value() const { return m_value; }
+    ScriptPage* page() const { return m_page.get(); } // Null when the value is empty.
+
+private:
+    OxaO m_value;
+    std::shared_ptr<ScriptPage> m_page;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace Oxa

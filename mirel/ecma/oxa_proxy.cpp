@@ -1,0 +1,67 @@
+#include "mirel/ecma/oxa_proxy.h"
+
+#include "dropin/vlibloader.h"
+#include "mirel/ecma/oxa_page.h"
+#include "mirel/mirel_part.h"
+
+#include <utility>
+
+OxaProxy* oxa_html_init(MirelPart* part)
+{
+    return new Oxa::ScriptProxy(part);
+}
+
+namespace Oxa {
+
+void registerLibrary()
+{
+    VLibLoader::self()->library("oxa_html")->registerSymbol("oxa_html_init", oxa_html_init);
+}
+
+ScriptProxy::ScriptProxy(MirelPart* part)
+    : m_part(part)
+{
+}
+
+ScriptProxy::~ScriptProxy()
+{
+    clear();
+}
+
+ScriptProxy& ScriptProxy::of(MirelPart* part)
+{
+    return static_cast<ScriptProxy&>(part->scriptProxy());
+}
+
+ScriptPage& ScriptProxy::page()
+{
+    if (!m_page)
+        m_page = ScriptPage::create(m_part);
+    return *m_page;
+}
+
+QVariant ScriptProxy::evaluate(QStringView code, const DOM::Node& node)
+{
+    return page().evaluate(code, node);
+}
+
+QVariant ScriptProxy::executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments)
+{
+    if (function.implementsCall())
+        page().call(function, thisObject, arguments);
+    return {};
+}
+
+void ScriptProxy::clear()
+{
+    if (const auto page = std::exchange(m_page, nullptr))
+        page->clear();
+}
+
+// The frames' unload handlers may have asked for the window again since the last clear().
+void ScriptProxy::partDestroyed()
+{
+    clear();
+}
+
+} // namespace Oxa

@@ -1,0 +1,38 @@
+// The bindings as a part sees them, and what they keep for a part from one page to the next.
+#pragma once
+
+#include "mirel/oxaproxy.h"
+
+#include <memory>
+
+OxaProxy* oxa_html_init(MirelPart* part);
+
+namespace Oxa {
+
+class ScriptPage;
+
+// Puts oxa_html_init() into the library registry. A program calls this before any part runs a script.
+void registerLibrary();
+
+class ScriptProxy final : public OxaProxy {
+public:
+    explicit ScriptProxy(MirelPart* part);
+    ~ScriptProxy() override;
+
+    // Made on first use, even where scripting is off.
+    static ScriptProxy& of(MirelPart* part);
+
+    // The page that is shown, made on first use.
+    ScriptPage& page();
+
+    QVariant evaluate(QStringView code, const DOM::Node& node) override;
+    QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
+    void clear() override;
+    void partDestroyed() override;
+
+private:
+    MirelPart* m_part;
+    std::shared_ptr<ScriptPage> m_page;
+};
+
+} // namespace Oxa

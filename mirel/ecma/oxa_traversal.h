@@ -1,0 +1,23 @@
+// The wrappers of node iterators, tree walkers and filters, and script objects as filters.
+#pragma once
+
+#include "mirel/dom-api/traversal.h"
+#include "mirel/ecma/oxa_binding.h"
+
+namespace Oxa {
+
+OxaO getDOMNodeIterator(const DOM::NodeIterator& iterator);
+OxaO getDOMTreeWalker(const DOM::TreeWalker& walker);
+OxaO getNodeFilterPrototype();
+
+template<>
+struct Family<DOM::NodeIteratorImpl> : FamilyOf<DOM::NodeIterator, getDOMNodeIterator> {
+};
+template<>
+struct Family<DOM::TreeWalkerImpl> : FamilyOf<DOM::TreeWalker, getDOMTreeWalker> {
+};
+
+// The filter that an argument of createNodeIterator() or createTreeWalker() stands for; none for undefined and null.
+DOM::NodeFilter makeNodeFilter(const OxaO& value);
+
+} // namespace Oxa
