@@ -384,6 +384,7 @@ void applyFontFamily(Context context, const CSSValueImpl& value)
             continue;
         QFont font = context.style.font();
         font.setFamily(family);
+        font.setStyleHint(QFont::AnyStyle); // The inherited hint would outrank an alias such as "courier".
         context.style.setFont(font);
         return;
     }

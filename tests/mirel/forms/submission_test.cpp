@@ -137,6 +137,26 @@ TEST(Submission, HandlersMayRemoveTheForm)
     }
 }
 
+TEST(Submission, WaitsForTheEndOfParsing)
+{
+    FormPage page("");
+    const auto submitWhileParsing = [&page] {
+        page.part()->begin(VURL("http://host/page"));
+        page.part()->write(QString("<form id=f target=b><input name=a value=1></form><p>more"));
+        page.form()->submit();
+        EXPECT_EQ(page.takeQueries(), "");
+    };
+    submitWhileParsing();
+    page.part()->end();
+    ASSERT_TRUE(waitUntil([&] { return !page.host.requests.isEmpty(); }));
+    EXPECT_EQ(page.host.requests[0].args.frameName, "b");
+    EXPECT_EQ(page.takeQueries(), "?a=1");
+
+    submitWhileParsing();
+    page.load("another page");
+    EXPECT_EQ(page.takeQueries(), "");
+}
+
 TEST(Form, ResetBringsBackTheDefaults)
 {
     FormPage page("<form id=f><input id=t name=t value=a><input id=c type=checkbox name=c><input id=u type=file>"
@@ -184,6 +204,18 @@ TEST(SavedState, ReturnsToTheSameControls)
     page.textArea("a")->setValue("new");
     page.returnTo(html);
     EXPECT_EQ(page.form()->formData(), "t=&p=&r=1&s=b&a=new");
+}
+
+TEST(SavedState, TravelsWithThePartsHistory)
+{
+    FormPage page("");
+    page.open(writeFile("form.html", "<input id=t>"));
+    QTest::keyClicks(page.widget("t"), "typed");
+    const QByteArray state = page.host.saveState();
+    page.open(writeFile("other.html", "other"));
+    page.host.restoreState(state);
+    ASSERT_TRUE(waitUntil([&] { return page.document() && page.input("t"); }));
+    EXPECT_EQ(page.widget<QLineEdit>("t")->text(), "typed");
 }
 
 TEST(SavedState, ATextNeverBecomesAFileName)
