@@ -7,9 +7,12 @@
 #include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/ecma/oxa_text.h"
+#include "mirel/limits.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_view.h"
 #include "mirel/rendering/renderobject.h"
+
+#include <QScopedValueRollback>
 
 namespace Oxa {
 
@@ -74,6 +77,16 @@ void removeEventListener(const Node& node, const DOMString& type, const OxaO& fu
 {
     for (const DOM::Ref<JSEventListener>& listener : findJSEventListeners(function))
         node.removeEventListener(type, listener, useCapture);
+}
+
+// Beyond this depth the tree would skip the listeners without a word.
+OxaO dispatchEvent(const Node& node, const DOM::Event& event)
+{
+    static int depth = 0;
+    if (depth >= mirel::maxEventDepth)
+        return Error::create(RangeError, "Maximum call stack size exceeded");
+    const QScopedValueRollback nested(depth, depth + 1);
+    return Boolean(node.dispatchEvent(event));
 }
 
 const Interface nodeConstants("NodePrototype", nullptr,
@@ -141,7 +154,7 @@ const Interface DOMNode::members("Node", nullptr,
         property<scrollOffset<&MirelView::contentsY, &RenderObject::yPos>>("scrollTop"),
         method<addEventListener>("addEventListener"),
         method<removeEventListener>("removeEventListener"),
-        method<&Node::dispatchEvent>("dispatchEvent"),
+        method<dispatchEvent>("dispatchEvent"),
     });
 
 UString DOMNode::toString() const

@@ -1,0 +1,118 @@
+// The DOM's core as scripts see it.
+#include "tests/support/scriptedpage.h"
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+const QString sample
+    = u"<div id=d title=t><b id=b>x</b>hello</div><script>var d = document.getElementById('d')</script>"_s;
+
+} // namespace
+
+TEST(ScriptedNodes, ChangeTheTreeAndKeepTheirIdentity)
+{
+    ScriptedPage(sample).expect({
+        { "d.lastChild.splitText(2).data", "llo" },
+        { "[d.childNodes.length, d.childNodes[2].data, d.firstChild.parentNode === d]", "3,llo,true" },
+        { "d.insertBefore(document.createComment('c')) === d.lastChild", "true" },
+        { "d.replaceChild(document.createElement('i'), d.firstChild).nodeName", "B" },
+        { "d.normalize(); d.childNodes.length", "3" },
+        { "[d.cloneNode().hasChildNodes(), d.cloneNode(true).hasChildNodes()]", "false,true" },
+        { "[d, d.lastChild, document, d.childNodes].join(' ')",
+            "[object DIV] [object DOMNode] [object DOMNode] [object NodeList]" },
+        { "[d.nodeValue === null, d.offsetParent === d.parentNode, d.ownerDocument === document]", "true,true,true" },
+        { "[Node.ELEMENT_NODE, Node.NOTATION_NODE, typeof d.ELEMENT_NODE, Node === Node]", "1,12,undefined,true" },
+        { "d.nodeName = 'x'; d.lastChild.nodeValue = 5; d.nodeName + d.lastChild.data", "DIV5" },
+        { "d.firstChild.mark = 7; 0; d.childNodes[0].mark", "7" },
+        { "['clientWidth' in d, 'tagName' in d, 'length' in d.childNodes, 'nothing' in d]", "true,true,true,false" },
+        { "[document.implementation === document.implementation, document.implementation.hasFeature('HTML', '1.0')]",
+            "true,true" },
+    });
+}
+
+TEST(ScriptedNodes, MethodsAreNewAndBoundToTheirObject)
+{
+    ScriptedPage(sample).expect({
+        { "[d.cloneNode === d.cloneNode, d.cloneNode + '']", "false,[function]" },
+        { "var o = { has: document.createTextNode('kept').substringData }; 0; o.has(1, 2)", "ep" },
+    });
+}
+
+TEST(ScriptedNodes, ExceptionsOfCallsCarryTheirCode)
+{
+    ScriptedPage(sample).expect({
+        { "try { d.removeChild(document.body) } catch (e) { r = e.code == DOMException.NOT_FOUND_ERR } r", "true" },
+        { "d.appendChild(document.body)", "throws 3" },
+        { "d.appendChild({})", "throws 8" },
+        { "d.dispatchEvent(5)", "throws 11" },
+        { "d.setAttributeNode(d)", "throws 8" },
+        // An argument that fails to convert stops the call.
+        { "d.setAttribute('title', { toString: function () { throw 'no' } })", "throws no" },
+        { "d.getAttribute('title')", "t" },
+    });
+}
+
+TEST(ScriptedNodes, AttributesAreReachedByNameAndAsNodes)
+{
+    ScriptedPage(sample).expect({
+        { "[d.getAttribute('lang') === '', d.getAttributeNode('lang') === null]", "true,true" },
+        { "d.setAttribute('lang', ''); d.getAttributeNode('lang').value === ''", "true" },
+        { "d.setAttribute('lang'); d.getAttribute('lang')", "undefined" },
+        { "var a = document.createAttribute('dir'); a.value = 'ltr'; d.setAttributeNode(a)", "null" },
+        { "[d.attributes.getNamedItem('dir') === a, a.nodeValue, d.attributes.length]", "true,ltr,4" },
+        { "[d.attributes[0].value, d.attributes[9] === null, d.attributes.item(-1) === null]", "d,true,true" },
+        { "d.attributes.mark = 1; [d.attributes.mark, d.attributes == document.body.attributes]", "1,false" },
+        { "d.attributes.removeNamedItem('dir') === a", "true" },
+    });
+}
+
+TEST(ScriptedNodes, ListsAreLiveAndReadByIndexOrId)
+{
+    ScriptedPage(sample).expect({
+        { "var l = d.childNodes; [l[''].nodeName, l['0x1'].data, l[2] === null, l.b === l[0]]", "B,hello,true,true" },
+        { "[l.item('x') === null, l.item(-1) === null, l.item(1.9).data, typeof l[1.5]]", "true,true,hello,undefined" },
+        { "l.mark = 1; [l.mark, typeof d.childNodes.mark]", "1,undefined" },
+        { "var bold = document.getElementsByTagName('b'); [bold.length, document.getElementsByTagName('i').length]",
+            "1,0" },
+        { "d.removeChild(l[0]); [bold.length, l.length, d.childNodes.length]", "0,1,1" },
+    });
+}
+
+TEST(ScriptedNodes, TextOffsetsAreUnsignedAndCountsAreClipped)
+{
+    ScriptedPage(sample).expect({
+        { "var t = d.lastChild; t.substringData(2, -1)", "llo" },
+        { "t.substringData(-1, 1)", "throws 1" },
+        { "t.insertData(6, 'x')", "throws 1" },
+        { "t.replaceData(1, 2, 'EL'); t.appendData(1); t.insertData(0, '>'); t.data + t.length", ">hELlo17" },
+        { "t.deleteData(1, -1); t.data", ">" },
+        { "t.data = ''; t.data === ''", "true" },
+        { "var c = document.createComment('c'); [typeof c.appendData, typeof c.splitText]", "function,undefined" },
+    });
+}
+
+TEST(ScriptedNodes, GeometryIsThatOfTheRenderer)
+{
+    const ScriptedPage page(
+        u"<body style='margin: 0'><div id=d style='margin: 20px 0 0 30px; width: 50px; height: 40px;"
+        "padding: 2px'></div><script>var d = document.getElementById('d')</script>"_s);
+    page.expect({
+        { "[d.offsetLeft, d.clientWidth, d.clientHeight, d.scrollLeft, d.scrollTop + d.offsetTop]", "30,50,40,-30,0" },
+        { "document.body.removeChild(d); [typeof d.offsetLeft, typeof d.scrollTop]", "undefined,undefined" },
+    });
+}
+
+TEST(ScriptedNodes, XmlHasItsOwnKinds)
+{
+    ScriptedPage page;
+    page.loadXml(u"<?first old?><root><![CDATA[text]]></root>"_s);
+    page.expect({
+        { "var pi = document.firstChild; pi.data = 'new'; pi.target = 'x'; [pi.target, pi.nodeValue]", "first,new" },
+        { "[document.documentElement, typeof document.write].join()", "[object root],undefined" },
+        { "document.documentElement.firstChild.splitText(1).data", "ext" },
+        { "[document.doctype.entities.length, document.doctype.notations.length]", "0,0" },
+        { "document.doctype.entities.setNamedItem(pi)", "throws 7" },
+    });
+}

@@ -1,0 +1,88 @@
+// Script listeners, handler attributes and the events that they see.
+#include "tests/support/scriptedpage.h"
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+const QString sample = uR"(<div id=d><b>target</b></div><script>
+    var d = document.getElementById('d'), b = d.firstChild, log = [];
+    function phase(e) { log.push(e.eventPhase) }
+    function click(type) {
+        var e = document.createEvent('MouseEvents');
+        e.initEvent(type || 'click', true, true);
+        log = [];
+        return b.dispatchEvent(e) + ':' + log;
+    }</script>)"_s;
+
+} // namespace
+
+TEST(ScriptedEvents, ListenersRunOnceInEachPhase)
+{
+    ScriptedPage(sample).expect({
+        { "d.addEventListener('click', phase, true); d.addEventListener('click', phase, false);"
+          "b.addEventListener('click', phase, false); b.addEventListener('click', phase, false); click()",
+            "true:1,2,3" },
+        { "d.removeEventListener('click', phase, true); d.removeEventListener('click', click, false); click()",
+            "true:2,3" },
+        { "b.addEventListener('click', function () { log.push(this === window); return false }, false);"
+          "b.addEventListener('click', { handleEvent: phase }, false); b.addEventListener('click', null); click()",
+            "true:2,true,3" },
+        { "b.addEventListener('click', function (e) { e.preventDefault(); e.stopPropagation() }, false); click()",
+            "false:2,true" },
+    });
+}
+
+TEST(ScriptedEvents, AListenerThatThrowsOrRemovesItselfDoesNotStopTheNext)
+{
+    ScriptedPage(sample).expect({
+        { "b.addEventListener('click', function (e) { e.mark = 'seen'; throw 1 }, false);"
+          "b.addEventListener('click', function () {"
+          "    b.removeEventListener('click', arguments.callee, false); log.push('once') }, false);"
+          "b.addEventListener('click', function (e) { log.push(e.mark) }, false); click()",
+            "true:once,seen" },
+        { "click()", "true:seen" },
+    });
+}
+
+TEST(ScriptedEvents, EndlessRedispatchRaisesAnError)
+{
+    ScriptedPage(sample).expect({
+        { "b.addEventListener('click', function () { try { click() } catch (e) { error = e.name } }, false);"
+          "click(); error",
+            "RangeError" },
+    });
+}
+
+TEST(ScriptedEvents, InitMethodsTakeTheirArgumentsInOrder)
+{
+    ScriptedPage(sample).expect({
+        { "var view = document.defaultView, m = document.createEvent('MouseEvents');"
+          "m.initMouseEvent('mouseup', 1, 0, view, 2, 3, 4, 5, -6.9, 0, 1, 0, 0, 65537, d);"
+          "[m.type, m.bubbles, m.cancelable, m.view === view, m.detail, m.screenX, m.screenY, m.clientX, m.clientY]",
+            "mouseup,true,false,true,2,3,4,5,-6" },
+        { "[m.ctrlKey, m.altKey, m.shiftKey, m.metaKey, m.button, m.relatedTarget === d, m.timeStamp > 4294967295]",
+            "false,true,false,false,1,true,true" },
+        { "var u = document.createEvent('UIEvents'); u.initUIEvent('x', 0, 0, d, 1); [u.view === null, typeof "
+          "u.button]",
+            "true,undefined" },
+        { "var c = document.createEvent('MutationEvents'); c.prevValue === ''", "true" },
+        { "c.initMutationEvent('x', 0, 0, d, 'p', 'n', 'a', 2);"
+          "[c.relatedNode === d, c.prevValue, c.newValue, c.attrName, c.attrChange]",
+            "true,p,n,a,2" },
+        { "document.createEvent('None')", "throws 9" },
+        { "[view.document === document, typeof view.getComputedStyle(b.firstChild)]", "true,undefined" },
+    });
+}
+
+TEST(ScriptedEvents, AHandlerAttributeSeesItsElementAndMayCancel)
+{
+    ScriptedPage page(sample);
+    page.expect({
+        { "b.setAttribute('onmouseup', 'var n = n ? n + 1 : 1; log.push(tagName + n); return false');"
+          "click('mouseup')",
+            "false:B1" },
+        { "b = null; 0; b = d.firstChild; click('mouseup')", "false:B2" },
+    });
+}
