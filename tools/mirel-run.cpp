@@ -4,7 +4,6 @@
 #include "dropin/gui/vmessagebox.h"
 #include "dropin/nuv/job.h"
 #include "mirel/dom-core/documentimpl.h"
-#include "mirel/ecma/oxa_proxy.h"
 #include "mirel/mirel_factory.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_view.h"
@@ -156,7 +155,6 @@ int main(int argc, char** argv)
         return VMessageBox::No;
     });
     MirelFactory::registerLibrary();
-    Oxa::registerLibrary();
 
     MirelPart part;
     part.setJScriptEnabled(options.scripts);
