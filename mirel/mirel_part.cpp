@@ -5,6 +5,7 @@
 #include "dropin/gui/vaction.h"
 #include "dropin/nuv/job.h"
 #include "mirel/dom-api/document.h"
+#include "mirel/dom-api/htmldocument.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/loader.h"
@@ -153,6 +154,11 @@ MirelPartBrowserExtension* MirelPart::browserExtension() const
 DOM::Document MirelPart::document() const
 {
     return d->m_doc ? DOM::Document(d->m_doc.get()) : DOM::Document(false);
+}
+
+DOM::HTMLDocument MirelPart::htmlDocument() const
+{
+    return document();
 }
 
 DOM::DocumentImpl* MirelPart::xmlDocImpl() const

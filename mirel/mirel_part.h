@@ -27,6 +27,7 @@ struct MirelPartPrivate;
 namespace DOM {
 class Document;
 class DocumentImpl;
+class HTMLDocument;
 class HTMLDocumentImpl;
 class Node;
 class NodeImpl;
@@ -97,6 +98,7 @@ public:
     MirelSettings* settings() const;
     MirelPartBrowserExtension* browserExtension() const;
     DOM::Document document() const;
+    DOM::HTMLDocument htmlDocument() const; // Null unless it is an HTML document.
     DOM::DocumentImpl* xmlDocImpl() const; // The document, of any kind.
     DOM::HTMLDocumentImpl* docImpl() const; // Null unless it is an HTML document.
 

@@ -1,0 +1,82 @@
+#include "mirel/dom-api/htmlelement.h"
+
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/html/htmlelementimpl.h"
+
+namespace DOM {
+
+DOMString HTMLElement::innerHTML() const
+{
+    return isNull() ? DOMString() : handle()->innerHTML();
+}
+
+void HTMLElement::setInnerHTML(const DOMString& html) const
+{
+    if (isNull() || !handle()->setInnerHTML(html))
+        throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+}
+
+DOMString HTMLElement::innerText() const
+{
+    return isNull() ? DOMString() : handle()->innerText();
+}
+
+void HTMLElement::setInnerText(const DOMString& text) const
+{
+    if (isNull() || !handle()->setInnerText(text))
+        throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+}
+
+void HTMLElement::addCSSProperty(const DOMString& property, const DOMString& value) const
+{
+    if (isNull())
+        return;
+    handle()->addCSSProperty(property, value, /*nonCSSHint=*/true);
+    handle()->setChanged();
+}
+
+void HTMLElement::removeCSSProperty(const DOMString& property) const
+{
+    if (isNull())
+        return;
+    handle()->removeCSSProperty(property);
+    handle()->setChanged();
+}
+
+DOMString HTMLElement::textAttribute(AttrId attribute) const
+{
+    return isNull() ? DOMString() : handle()->getAttribute(attribute);
+}
+
+void HTMLElement::setTextAttribute(AttrId attribute, const DOMString& text) const
+{
+    if (!isNull())
+        handle()->setAttribute(attribute, text);
+}
+
+int32_t HTMLElement::storedTabIndex() const
+{
+    return isNull() ? 0 : handle()->tabIndex();
+}
+
+void HTMLElement::storeTabIndex(int32_t index) const
+{
+    if (!isNull())
+        handle()->setTabIndex(static_cast<int16_t>(index));
+}
+
+void HTMLElement::takeFocus() const
+{
+    // The focus handlers may replace the page.
+    if (const Ref<DocumentImpl> document = isNull() ? nullptr : handle()->document())
+        document->setFocusNode(handle());
+}
+
+void HTMLElement::dropFocus() const
+{
+    const Ref<DocumentImpl> document = isNull() ? nullptr : handle()->document();
+    if (document && document->focusNode() == handle())
+        document->setFocusNode(nullptr);
+}
+
+} // namespace DOM
