@@ -269,3 +269,8 @@ bool HTTPProtocol::fail(int code, const QString& text)
     error(code, text);
     return false;
 }
+
+std::unique_ptr<SlaveBase> Nuv::createHTTPProtocolInstance()
+{
+    return std::make_unique<HTTPProtocol>("http");
+}

@@ -218,3 +218,9 @@ private:
     RalkClient m_ipc;
     VMD5 m_checksum;
 };
+
+namespace Nuv {
+
+std::unique_ptr<SlaveBase> createHTTPProtocolInstance();
+
+} // namespace Nuv

@@ -7,6 +7,7 @@
 #include "dropin/vinstance.h"
 #include "dropin/vlocale.h"
 #include "nuv/file.h"
+#include "nuv/http/RoverlinkPluggins/https.h"
 #include "nuv/http/http.h"
 #include "nuv/http/http_cache_cleaner.h"
 #include "nuv/slaveprotocol.h"
@@ -31,7 +32,8 @@ constexpr struct {
     Handler (*create)();
 } factories[] = {
     { "file", []() -> Handler { return std::make_unique<Nuv::File>(); } },
-    { "http", []() -> Handler { return std::make_unique<HTTPProtocol>("http"); } },
+    { "http", Nuv::createHTTPProtocolInstance },
+    { "https", Nuv::createHTTPSProtocolInstance },
 };
 
 Handler createSlave(std::string_view protocol)

@@ -110,6 +110,13 @@ protected:
         writeFile(stampPath(), {}); // Keeps the cleaner away.
     }
 
+    // A slave reads the environment and the stamp only once, so none may live on into the next test.
+    ~HttpTest() override
+    {
+        m_blocked.clear();
+        EXPECT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
+    }
+
     static Result start(Nuv::TransferJob* job, const Nuv::MetaData& metaData = {})
     {
         job->addMetaData(metaData);

@@ -1,0 +1,220 @@
+#include "nuv/http/http_cache_cleaner.h"
+#include "tests/nuv/http/httptest.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+using namespace Nuv;
+using namespace Test;
+
+namespace {
+
+using Cache = HttpTest;
+
+const QByteArray fresh = "Cache-Control: max-age=60";
+const QByteArray stale = "Cache-Control: max-age=0";
+
+QString writeEntry(const QString& name, qint64 age, qsizetype size)
+{
+    const Http::CacheHeader header { "url", QDateTime::currentSecsSinceEpoch() - age, 1, {}, {}, "text/html", {} };
+    return writeFile(QDir(Http::defaultCacheDirectory()).filePath(name), header.toLines().leftJustified(size));
+}
+
+HttpServer::Handler validating(
+    const QByteArray& etag, const std::function<void()>& beforeNotModified = [] {})
+{
+    return [=](const HttpExchange& exchange) {
+        if (exchange.request.header("If-None-Match") != etag)
+            return exchange.reply("body", "text/html; charset=\"UTF-8\"; a=b", { "ETag: " + etag, stale });
+        beforeNotModified();
+        exchange.write("HTTP/1.1 304 Not Modified\r\n" + fresh + "\r\n\r\n");
+    };
+}
+
+} // namespace
+
+TEST(CacheKey, FilesAURLUnderASafeName)
+{
+    const auto name = [](const QString& url) { return Http::CacheKey("/c/", VURL(url)).path; };
+    EXPECT_EQ(name("abc"), "/c/0/:6ff097c2");
+    EXPECT_EQ(name("http://WWW.Example.org/a/b%00").chopped(8), "/c/e/www.example.org_a_b_:");
+    EXPECT_EQ(name("http://..%2F..%2F1/").chopped(8), "/c/0/.._.._1_:");
+    EXPECT_EQ(name(u"http://h/"_s + QString(300, u'é')).toUtf8().size(), 5 + 200 + 9);
+    EXPECT_EQ(name("http://u:secret@h/a#r"), name("http://u@h/a"));
+    EXPECT_NE(name("http://h/a?1"), name("http://h/a?2"));
+}
+
+TEST_F(Cache, ServesAFreshEntryWithoutARequest)
+{
+    server.serve("/", "body\n", "Text/CSS; charset=koi8-r", { fresh, "ETag: \"x\"", "Last-Modified: then" });
+    const VURL url = withLogin(server.url("/?" + QString(500, u'q')), "ann", "secret");
+    fetch(url);
+    const auto second = fetch(url);
+    EXPECT_EQ(second->chunks, QByteArrayList({ "body\n", "" }));
+    EXPECT_EQ(second->metaData.value("charset"), "koi8-r");
+    EXPECT_EQ(server.requests().size(), 1);
+
+    QByteArrayList lines = readFile(entryPath(url)).split('\n');
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[2].size(), 16);
+    EXPECT_NEAR(lines[3].toLongLong() - lines[2].toLongLong(), 60, 1);
+    lines.remove(2, 2);
+    EXPECT_EQ(lines.join('|'), "7|" + withLogin(url, "ann").url().toLatin1() + "|\"x\"|then|text/css|koi8-r|body|");
+}
+
+TEST_F(Cache, RevalidatesAStaleEntryAndThenTakesItAsFresh)
+{
+    for (const QByteArray& etag : { QByteArray("\"x\""), QByteArray(1000, 'e') }) {
+        server.on("/", validating(etag));
+        const qsizetype before = server.requests().size();
+        fetch("/", { { "cache", "reload" } });
+        const auto second = fetch("/");
+        EXPECT_EQ(server.requests().last().header("If-None-Match"), etag);
+        EXPECT_EQ(second->body(), "body");
+        EXPECT_EQ(second->metaData.value("charset"), "utf-8");
+        EXPECT_EQ(fetch("/")->body(), "body");
+        EXPECT_EQ(server.requests().size(), before + 2);
+    }
+}
+
+TEST_F(Cache, AsksAgainWhenTheEntryVanishesBeforeThe304)
+{
+    server.on("/", validating("x", [this] { QFile::remove(entryPath(server.url())); }));
+    fetch("/");
+    EXPECT_EQ(fetch("/")->body(), "body");
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(Cache, FollowsThePolicyAndTheSettings)
+{
+    server.serve("/", "body", "text/html", { stale });
+    const auto asksServer = [this](const QString& policy) {
+        const qsizetype before = server.requests().size();
+        EXPECT_EQ(fetch("/", { { "cache", policy } })->body(), "body") << policy;
+        return server.requests().size() > before;
+    };
+    EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->error, ErrDoesNotExist);
+    EXPECT_TRUE(asksServer("cache"));
+    EXPECT_FALSE(asksServer("cache"));
+    EXPECT_FALSE(asksServer("cacheonly"));
+    EXPECT_TRUE(asksServer("verify"));
+
+    const QByteArray entry = readFile(entryPath(server.url()));
+    writeFile(entryPath(server.url()), QByteArray(entry).replace(entry.split('\n').at(2), "1000000000      "));
+    EXPECT_TRUE(asksServer("cache"));
+    writeFile(entryPath(server.url()), entry.left(entry.indexOf("text/html")));
+    EXPECT_TRUE(asksServer("cache"));
+
+    writeSetting("http Settings", "CacheDir", homePath());
+    EXPECT_TRUE(asksServer("cache"));
+    EXPECT_TRUE(QFile::exists(Http::CacheKey(homePath(), server.url()).path));
+    writeSetting("http Settings", "UseCache", "false");
+    EXPECT_TRUE(asksServer("cacheonly"));
+}
+
+TEST_F(Cache, HoldsTheLatestStorableResponse)
+{
+    const QByteArray type = "Content-Type: text/html";
+    const struct {
+        QByteArray response;
+        const char* kept;
+    } cases[] = {
+        { httpResponse("200 OK", {}, "new"), "new" },
+        { "HTTP/1.0 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + compressed("new"), "new" },
+        { httpResponse("503 Busy", { type }, "new"), "old" },
+        { "HTTP/1.0 200 OK\r\n" + type + "\r\n\r\nnew", "" },
+        { httpResponse("200 OK", { type, "Cache-Control: private, No-Store" }, "new"), "" },
+        { httpResponse("200 OK", { type, "Pragma: no-cache" }, "new"), "" },
+        { httpResponse("200 OK", { type, "Refresh: 1" }, "new"), "" },
+        { httpResponse("404 Not Found", { type }, "new"), "" },
+        { httpResponse("308 Moved", { type, "Location: /other" }, "new"), "" },
+    };
+    keepOneSlave();
+    for (const auto& [response, kept] : cases) {
+        server.serve("/", "old", "text/html", { fresh, "Connection: close" });
+        fetch("/", { { "cache", "reload" } });
+        server.serveRawAndClose("/", response);
+        fetch("/", { { "cache", "reload" } });
+        EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), kept) << response.constData();
+    }
+}
+
+TEST_F(Cache, KeepsTwoWritersOfOneURLApart)
+{
+    server.hold("/");
+    const Result transfers[] = { start(get(server.url())), start(get(server.url())) };
+    ASSERT_TRUE(waitUntil([this] { return server.held().size() == 2; }));
+    const QByteArray responses[] = { httpResponse("200 OK", { "Content-Type: text/html" }, QByteArray(90000, 'a')),
+        httpResponse("200 OK", { "Content-Type: text/html" }, QByteArray(50000, 'b')) };
+    for (const int i : { 0, 1 })
+        server.held()[i].write(responses[i].chopped(1));
+    ASSERT_TRUE(waitUntil([&] { return transfers[0]->body().size() + transfers[1]->body().size() == 139998; }));
+    server.held()[1].close();
+    ASSERT_TRUE(waitUntil([&] { return transfers[0]->results + transfers[1]->results == 1; }));
+    server.held()[0].write("a");
+    ASSERT_TRUE(transfers[0]->wait() && transfers[1]->wait());
+    EXPECT_TRUE(fetch("/", { { "cache", "cacheonly" } })->body() == QByteArray(90000, 'a'));
+    EXPECT_EQ(cacheFiles().size(), 1);
+}
+
+TEST_F(Cache, IsUpdatedOnRequest)
+{
+    server.serve("/", "body");
+    fetch("/");
+    const auto update = [this](bool noCache, qint64 date) {
+        EXPECT_TRUE(waitForSignal(http_update_cache(server.url(), noCache, date), &Job::result));
+        return Http::CacheEntry::open({ Http::defaultCacheDirectory(), server.url() });
+    };
+    const Http::CacheHeader relative = update(false, 3600)->header();
+    EXPECT_EQ(relative.expireDate, relative.creationDate + 3600);
+    const auto absolute = update(false, 946080001);
+    EXPECT_EQ(absolute->header().expireDate, 946080001);
+    EXPECT_EQ(absolute->body().readAll(), "body");
+    EXPECT_EQ(update(true, 0), nullptr);
+}
+
+TEST_F(Cache, LetsNoURLReachAFileOutside)
+{
+    const QDir cache(Http::defaultCacheDirectory());
+    cache.mkdir("v");
+    const QString victim = writeFile(cache.filePath("v/../../victim"), "mine");
+    for (const char* url :
+        { "http://..%2F..%2Fvictim%00/", "http://..%2F..%2Fvictim/", "http://v/../../../victim%00" }) {
+        server.stopListening();
+        server.useAsProxy();
+        EXPECT_NE(fetch(VURL(url))->error, NoError) << url;
+        EXPECT_EQ(readFile(victim), "mine") << url;
+    }
+}
+
+TEST_F(Cache, IsTrimmedToItsYoungestEntriesWhenNoStampIsThere)
+{
+    QFile::remove(stampPath());
+    QStringList youngest;
+    for (int age = 0; age < 60; ++age)
+        youngest << writeEntry(u"%1/%2"_s.arg(age % 2).arg(99 - age), age * 10, 100 * 1024);
+    youngest.resize(51);
+    youngest.sort();
+
+    fetch("/missing");
+    ASSERT_TRUE(waitUntil([] { return cacheFiles().size() <= 51; }));
+    QStringList remaining = cacheFiles();
+    remaining.sort();
+    EXPECT_EQ(remaining, youngest);
+    EXPECT_TRUE(QFile::exists(stampPath()));
+}
+
+TEST_F(Cache, CleanerDropsWhatIsDamagedTooOldOrTooLarge)
+{
+    QStringList kept { writeEntry("a/one", 0, 1024), writeEntry("b/small", 30, 1), writeEntry(".hidden/x", 0, 9000) };
+    writeEntry("a/three", 10, 2049);
+    writeEntry("a/.old", 15 * 24 * 3600, 1);
+    writeFile(QDir(Http::defaultCacheDirectory()).filePath("b/cut.new"), "7\nurl\n");
+    qputenv("NUV_HTTP_MAXCACHESIZE", "3");
+    http_cache_cleaner_main(0, nullptr);
+    qunsetenv("NUV_HTTP_MAXCACHESIZE");
+    QStringList remaining = cacheFiles();
+    remaining.sort();
+    kept.sort();
+    EXPECT_EQ(remaining, kept);
+}

@@ -1,0 +1,264 @@
+#include "nuv/http/httpdecoder.h"
+#include "nuv/http/httpresponse.h"
+#include "tests/nuv/http/httptest.h"
+
+using namespace Qt::StringLiterals;
+using namespace Nuv;
+using namespace Test;
+
+namespace {
+
+using Response = HttpTest;
+
+const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
+const QByteArray chunkedHeader = ok + "Transfer-Encoding: chunked\r\n\r\n";
+
+QByteArray coded(const QByteArray& codings, const QByteArray& body, const QByteArray& type = "text/html")
+{
+    return httpResponse("200 OK", { "Content-Type: " + type, "Content-Encoding: " + codings }, body);
+}
+
+Http::Response parsed(const QByteArray& lines)
+{
+    Http::Response response;
+    for (const QByteArray& line : ("HTTP/1.1 200 OK\n" + lines).split('\n'))
+        response.parseLine(line);
+    return response;
+}
+
+qint64 peakKilobytes(pid_t process)
+{
+    const QByteArray status = readFile(u"/proc/%1/status"_s.arg(process));
+    return status.mid(status.indexOf("VmHWM:")).simplified().split(' ').value(1).toLongLong();
+}
+
+} // namespace
+
+TEST(ResponseHeader, GivesTheTypeTheCharsetAndTheFileName)
+{
+    const struct {
+        const char *lines, *expected;
+    } cases[] = {
+        { "content-TYPE: Text/HTML ; Charset=UTF-8", "text/html|utf-8|" },
+        { "Content-Type: text/css;a=b; charset = \"KOI8-R\"; c=d", "text/css|koi8-r|" },
+        { "Content-Type: text/html; xcharset=a; charset", "text/html||" },
+        { "Content-Disposition: Attachment; filename=\"../a b.txt\"; size=1", "||a b.txt" },
+        { "Content-Disposition: filename=x", "||x" },
+        { "Content-Disposition: inline; filename=x", "||" },
+    };
+    for (const auto& [lines, expected] : cases) {
+        const Http::Response response = parsed(lines);
+        EXPECT_EQ(response.mimeType + '|' + response.charset + '|' + response.fileName, expected) << lines;
+    }
+}
+
+TEST(ResponseHeader, GivesTheExpiryDate)
+{
+    constexpr qint64 now = 1'000'000'000;
+    const struct {
+        const char* lines;
+        qint64 expected;
+    } cases[] = {
+        { "", now + 10 },
+        { "Cache-Control: public, MAX-AGE=60\nExpires: 0", now + 60 },
+        { "Cache-Control: max-age=0", 1 },
+        { "Cache-Control: max-age=99999999999999999999", now + 2147483647 },
+        { "Expires: never", 1 },
+        { "Expires: Sun, 09 Sep 2001 01:46:50 GMT\nDate: Sun, 09 Sep 2001 01:46:50 GMT", 1 },
+        { "Expires: Sun, 09 Sep 2001 01:46:51 GMT\nDate: Sun, 09 Sep 2001 01:46:50 GMT", now + 11 },
+    };
+    for (const auto& [lines, expected] : cases)
+        EXPECT_EQ(parsed(lines).expireDate(now, 10), expected) << lines;
+}
+
+TEST(Decoder, GivesTheSameForAnySplitOfItsInput)
+{
+    const QByteArray text = QByteArray("some text ").repeated(20000);
+    const QByteArray input = compressed(compressed(text, Wrapper::Raw).left(50))
+        + compressed(compressed(text, Wrapper::Raw).mid(50)) + "padding";
+    for (const qsizetype step : { 1, 3, 1000000 }) {
+        QByteArray output;
+        Http::Decoder decoder(
+            { Http::Coding::Deflate, Http::Coding::Gzip }, [&](QByteArrayView block) { output += block; });
+        for (qsizetype offset = 0; offset < input.size(); offset += step)
+            decoder.feed(input.mid(offset, step));
+        decoder.finish();
+        EXPECT_FALSE(decoder.isCorrupt()) << step;
+        EXPECT_TRUE(output == text) << step;
+    }
+}
+
+TEST_F(Response, ArrivesBehindEarlyHintsAndALongLineAndLeavesTheConnectionUsable)
+{
+    keepOneSlave();
+    const QByteArray script = "alert(1);";
+    server.serveRaw("/s.js",
+        "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+        "HTTP/1.1 200 OK\r\nX: "
+            + QByteArray(4093, 'x') + "Refresh: 0;" + QByteArray(4893, 'x')
+            + "\r\nContent-Type: application/javascript\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n"
+            + chunk(compressed(script)) + chunk({}));
+    server.serve("/next", "next");
+    const auto first = start(get(server.url("/s.js")));
+    const auto second = fetch("/next");
+    EXPECT_EQ(first->chunks, QByteArrayList({ script, "" }));
+    EXPECT_FALSE(first->metaData.contains("http-refresh"));
+    EXPECT_EQ(second->body(), "next");
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
+{
+    const QByteArray gzipped = compressed("body");
+    const struct {
+        const char* path;
+        QByteArray response;
+        QByteArray body = "body";
+    } cases[] = {
+        { "/empty", httpResponse("200 OK"), "" },
+        { "/untyped", httpResponse("200 OK", {}, "body") },
+        { "/until-close", "HTTP/1.0 200 OK\nTransfer-Encoding: chunked\n\nbody" },
+        { "/blank-lines", "\r\n\r\n" + ok + "HTTP/1.1 204 No\r\nLocation: /x\r\nContent-Length: 4\r\n\r\nbody" },
+        { "/interim", QByteArray("HTTP/1.1 100 Go\r\n\r\n").repeated(20) + httpResponse("200 OK", {}, "body") },
+        { "/error-page", httpResponse("500 Oops", {}, "body") },
+        { "/no-proxy", httpResponse("407 Proxy", { "Proxy-Authenticate: Basic realm=x" }, "body") },
+        { "/unasked", "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", "" },
+        { "/chunks", ok + "Transfer-Encoding: chunked\r\nContent-Length: 1\r\n\r\n2 \r\nbo\r\n2\r\ndy\r\n0\r\n\r\n" },
+        { "/both",
+            ok + "Transfer-Encoding: GZIP, chunked\r\nContent-Encoding: deflate\r\n\r\n"
+                + chunk(compressed(compressed("body", Wrapper::Zlib))) + chunk({}) },
+        { "/raw-deflate", coded("deflate", compressed("body", Wrapper::Raw)) },
+        { "/mislabelled", coded("gzip", "body") },
+        { "/empty-gzip", coded("gzip", ""), "" },
+        { "/wrong-md5", httpResponse("200 OK", { "Content-MD5: AAAA" }, "body") },
+        { "/image", coded("x-gzip", gzipped, "image/png") },
+        { "/page.gz", coded("gzip", gzipped) },
+        { "/text.gz", coded("gzip", gzipped, "text/plain"), gzipped },
+        { "/archive", coded("gzip", gzipped, "application/x-tar"), gzipped },
+    };
+    keepOneSlave();
+    for (const auto& [path, response, body] : cases) {
+        server.serveRawAndClose(path, response);
+        const auto transfer = fetch(path);
+        EXPECT_EQ(transfer->error, NoError) << path;
+        EXPECT_EQ(transfer->body(), body) << path;
+        EXPECT_EQ(transfer->chunks.indexOf(QByteArray()), transfer->chunks.size() - 1) << path;
+        EXPECT_FALSE(transfer->chunks.isEmpty()) << path;
+    }
+    EXPECT_TRUE(user.prompts.isEmpty());
+}
+
+TEST_F(Response, ThatIsBrokenGivesWhatArrivedThenAnErrorAndNoCacheEntry)
+{
+    const QByteArray forty(40, 'x');
+    const QByteArray manyLines = QByteArray("X: y\r\n").repeated(50000);
+    const QByteArray gzipped = compressed("body");
+    const struct {
+        const char* path;
+        QByteArray response;
+        QByteArray body;
+    } cases[] = {
+        { "/cut", ok + "Content-Length: 100\r\n\r\n" + forty, forty },
+        { "/cut-untyped", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + forty, forty },
+        { "/length-4G", ok + "Content-Length: 4294967300\r\n\r\nbody", "body" },
+        { "/length-overflow", ok + "Content-Length: 99999999999999999999\r\n\r\nbody", "body" },
+        { "/cut-chunk", chunkedHeader + "9\r\nbody", "body" },
+        { "/no-last-chunk", chunkedHeader + chunk("body"), "body" },
+        { "/bad-size", chunkedHeader + chunk("body") + "zz\r\n\r\n", "body" },
+        { "/negative-size", chunkedHeader + "-1\r\n\r\n", "" },
+        { "/size-overflow", chunkedHeader + "10000000000000000\r\n\r\n", "" },
+        { "/long-trailer", chunkedHeader + "0\r\n" + manyLines + "\r\n", "" },
+        { "/cut-gzip", ok + "Content-Encoding: gzip\r\n\r\n" + gzipped.chopped(4), "body" },
+        { "/corrupt-gzip", coded("gzip", gzipped.left(10) + "\xff\xff\xff"), "" },
+        { "/five-codings", coded("gzip,gzip,gzip,gzip,gzip", "body"), "" },
+        { "/nothing", "", "" },
+        { "/cut-header", ok, "" },
+        { "/long-header", ok + manyLines + "\r\n", "" },
+        { "/interim", QByteArray("HTTP/1.1 100 Go\r\n\r\n").repeated(21) + httpResponse("200 OK"), "" },
+    };
+    keepOneSlave();
+    for (const auto& [path, response, body] : cases) {
+        server.serveRawAndClose(path, response);
+        const auto transfer = fetch(path);
+        EXPECT_EQ(transfer->error, ErrConnectionBroken) << path;
+        EXPECT_EQ(transfer->body(), body) << path;
+    }
+    EXPECT_EQ(cacheFiles(), QStringList());
+}
+
+TEST_F(Response, WithAnErrorStatusFailsAJobThatWantsNoErrorPage)
+{
+    const struct {
+        const char* status;
+        Error error;
+    } cases[]
+        = { { "410 Gone", ErrDoesNotExist }, { "503 Busy", ErrInternalServer }, { "407 Proxy", ErrDoesNotExist } };
+    for (const auto& [status, error] : cases) {
+        server.serveRaw("/", httpResponse(status, {}, "page"));
+        const auto transfer = fetch(withLogin(server.url(), "ann", "secret"), { { "errorPage", "false" } });
+        EXPECT_EQ(transfer->error, error) << status;
+        EXPECT_EQ(transfer->errorText, withLogin(server.url(), "ann").url());
+        EXPECT_TRUE(transfer->chunks.isEmpty());
+    }
+}
+
+TEST_F(Response, ThatNeverComesTimesOut)
+{
+    qputenv("NUV_HTTP_RESPONSE_TIMEOUT", "1");
+    server.hold("/silent");
+    server.serveRaw("/stuck", "HTTP/1.1 200");
+    const auto silent = start(get(server.url("/silent")));
+    EXPECT_EQ(fetch("/stuck")->error, ErrServerTimeout);
+    ASSERT_TRUE(silent->wait());
+    EXPECT_EQ(silent->error, ErrServerTimeout);
+    qunsetenv("NUV_HTTP_RESPONSE_TIMEOUT");
+}
+
+TEST_F(Response, RedirectsToAnythingButALocalFile)
+{
+    server.serveRawAndClose("/a/from", "HTTP/1.1 301 Moved\r\nLocation: caf\xe9 1\r\nContent-Length: 9\r\n\r\ncut");
+    server.serve("/a/caf%E9%201", "there", "text/html",
+        { "Refresh: 5", "Last-Modified: then", "Content-Disposition: attachment; filename=f" });
+    const auto transfer = fetch("/a/from");
+    EXPECT_EQ(transfer->body(), "there");
+    EXPECT_EQ(transfer->metaData,
+        MetaData({ { "content-disposition", "f" }, { "http-refresh", "5" }, { "modified", "then" },
+            { "no-cache", "true" }, { "ssl_in_use", "FALSE" } }));
+
+    server.redirect("/file", "file:/etc/passwd");
+    EXPECT_EQ(fetch("/file")->error, ErrMalformedUrl);
+}
+
+TEST_F(Response, ToAResumedRequestCountsFromTheOffset)
+{
+    server.serveRaw("/", httpResponse("206 Partial", { "Content-Type: text/plain" }, "rest"));
+    const auto transfer = start(get(server.url()), { { "resume", "1024" } });
+    QList<quint64> sizes;
+    for (const auto signal : { &Job::totalSize, &Job::processedSize })
+        QObject::connect(transfer->job, signal, [&](Job*, quint64 size) { sizes << size; });
+    ASSERT_TRUE(transfer->wait());
+    EXPECT_EQ(transfer->error, NoError);
+    EXPECT_EQ(sizes, QList<quint64>({ 1028, 1028 }));
+    EXPECT_EQ(cacheFiles(), QStringList());
+}
+
+TEST_F(Response, OfTwoHundredMegabytesStreamsThroughInLittleMemory)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    const QByteArray member = compressed(QByteArray(megabyte, 'x'));
+    server.hold("/");
+    const QPointer job = get(server.url());
+    qint64 received = 0;
+    QObject::connect(job, &TransferJob::data, [&](Job*, const QByteArray& block) { received += block.size(); });
+    ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); }));
+    const pid_t slave = childProcesses().last();
+
+    server.held().first().write(ok + "Content-Encoding: gzip\r\nPragma: no-cache\r\n\r\n" + member);
+    EXPECT_TRUE(waitUntil([&] { return received == megabyte; }));
+    const qint64 before = peakKilobytes(slave);
+    server.held().first().write(member.repeated(199));
+    EXPECT_TRUE(waitUntil([&] { return received == 200 * megabyte; }));
+    EXPECT_LT(peakKilobytes(slave) - before, 8 * 1024);
+    RecordProperty("peakKilobytes", static_cast<int>(peakKilobytes(slave)));
+    job->kill();
+}
