@@ -1,12 +1,11 @@
 #include "mirel/html/htmltextareaelementimpl.h"
 
-#include "mirel/dom-core/textimpl.h"
+#include "mirel/html/childtext.h"
 #include "mirel/html/formencoding.h"
 #include "mirel/rendering/rendertextarea.h"
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -97,12 +96,7 @@ QString HTMLTextAreaElementImpl::unwrappedValue() const
 
 DOMString HTMLTextAreaElementImpl::defaultValue() const
 {
-    QString text;
-    for (const NodeImpl* child = firstChild(); child; child = child->nextSibling()) {
-        if (child->isTextNode())
-            text += child->nodeValue().view();
-    }
-    return DOMString(QStringView(text));
+    return childText(*this);
 }
 
 void HTMLTextAreaElementImpl::setValue(const DOMString& value)
@@ -127,15 +121,7 @@ void HTMLTextAreaElementImpl::childrenChanged()
 void HTMLTextAreaElementImpl::setDefaultValue(const DOMString& value)
 {
     const Ref self(this);
-    std::vector<Ref<NodeImpl>> texts;
-    forEachChild([&texts](NodeImpl& child) {
-        if (child.isTextNode())
-            texts.emplace_back(&child);
-    });
-    int ignored = 0;
-    for (const Ref<NodeImpl>& text : texts)
-        removeChild(text, ignored);
-    insertBefore(makeRef<TextImpl>(docPtr(), DOMString(value.view())), firstChild(), ignored);
+    setChildText(*this, value);
     setValue(value);
 }
 
