@@ -1,4 +1,4 @@
-// The wrappers of the CSS object model.
+// The wrappers of style declarations and style sheets.
 #pragma once
 
 #include "mirel/dom-api/cssstyledeclaration.h"

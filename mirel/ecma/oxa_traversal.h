@@ -8,6 +8,7 @@ namespace Oxa {
 
 OxaO getDOMNodeIterator(const DOM::NodeIterator& iterator);
 OxaO getDOMTreeWalker(const DOM::TreeWalker& walker);
+OxaO getDOMNodeFilter(const DOM::NodeFilter& filter);
 OxaO getNodeFilterPrototype();
 
 template<>
@@ -15,6 +16,9 @@ struct Family<DOM::NodeIteratorImpl> : FamilyOf<DOM::NodeIterator, getDOMNodeIte
 };
 template<>
 struct Family<DOM::TreeWalkerImpl> : FamilyOf<DOM::TreeWalker, getDOMTreeWalker> {
+};
+template<>
+struct Family<DOM::NodeFilterImpl> : FamilyOf<DOM::NodeFilter, getDOMNodeFilter> {
 };
 
 // The filter that an argument of createNodeIterator() or createTreeWalker() stands for; none for undefined and null.

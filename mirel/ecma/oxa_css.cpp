@@ -1,0 +1,139 @@
+#include "mirel/ecma/oxa_css.h"
+
+#include "mirel/css/cssstyledeclarationimpl.h"
+#include "mirel/css/stylesheetlistimpl.h"
+#include "mirel/ecma/oxa_css_rules.h"
+#include "mirel/ecma/oxa_dom.h"
+#include "mirel/ecma/oxa_tablewrapper.h"
+
+namespace Oxa {
+
+namespace {
+
+using DOM::CSSStyleDeclaration;
+using DOM::CSSStyleSheet;
+using DOM::DOMString;
+using DOM::StyleSheet;
+using DOM::StyleSheetList;
+
+// "borderTopWidth" gives "border-top-width".
+QString jsNameToProp(const UString& name)
+{
+    const QString scriptName = name.qstring();
+    QString cssName;
+    for (const QChar character : scriptName) {
+        if (character >= u'A' && character <= u'Z' && !cssName.isEmpty())
+            cssName += u'-';
+        cssName += character;
+    }
+    return cssName.toLower();
+}
+
+// Scripts are not given value objects.
+void getPropertyCSSValue(const CSSStyleDeclaration&, const DOMString&) {}
+
+const Interface declarationMembers("CSSStyleDeclaration", nullptr,
+    {
+        property<&CSSStyleDeclaration::cssText, &CSSStyleDeclaration::setCssText>("cssText"),
+        property<&CSSStyleDeclaration::length>("length"),
+        method<&CSSStyleDeclaration::getPropertyValue>("getPropertyValue"),
+        method<getPropertyCSSValue>("getPropertyCSSValue"),
+        method<&CSSStyleDeclaration::removeProperty>("removeProperty"),
+        method<&CSSStyleDeclaration::getPropertyPriority>("getPropertyPriority"),
+        method<&CSSStyleDeclaration::setProperty>("setProperty"),
+        method<&CSSStyleDeclaration::item>("item"),
+    });
+
+// Every CSS property is also a property of this object, and nothing else can be stored in it.
+class DOMCSSStyleDeclaration final : public TableWrapper<CSSStyleDeclaration, declarationMembers> {
+public:
+    using TableWrapper::TableWrapper;
+
+private:
+    OxaO tryGet(const Identifier& name) const override;
+    void tryPut(const Identifier& name, const OxaO& value) override;
+    bool tryHasProperty(const Identifier& name, bool recursive) const override;
+};
+
+OxaO DOMCSSStyleDeclaration::tryGet(const Identifier& name) const
+{
+    if (const Member* member = interface().find(name))
+        return getMember(*member);
+    if (name == "parentRule")
+        return Undefined();
+    if (const auto index = listIndex(name))
+        return getString(handle().item(*index));
+    const DOMString text = handle().getPropertyValue(jsNameToProp(name.ustring()));
+    return text.isNull() ? Imp::get(name) : getString(text);
+}
+
+void DOMCSSStyleDeclaration::tryPut(const Identifier& name, const OxaO& value)
+{
+    if (putMember(name, value))
+        return;
+    QString text = fromScript<QString>(value);
+    if (hadException())
+        return;
+
+    QString cssName = jsNameToProp(name.ustring());
+    if (constexpr QStringView prefix = u"pixel-"; cssName.startsWith(prefix)) {
+        cssName.remove(0, prefix.size());
+        text += u"px";
+    }
+    handle().removeProperty(cssName);
+    if (!text.isEmpty())
+        handle().setProperty(cssName, text, "");
+}
+
+bool DOMCSSStyleDeclaration::tryHasProperty(const Identifier& name, bool recursive) const
+{
+    return DOM::getPropertyID(jsNameToProp(name.ustring())) != DOM::CSSProperty::Invalid
+        || DOMObject::tryHasProperty(name, recursive);
+}
+
+const Interface sheetMembers("StyleSheet", nullptr,
+    {
+        property<&StyleSheet::type>("type"),
+        property<&StyleSheet::disabled, &StyleSheet::setDisabled>("disabled"),
+        property<&StyleSheet::ownerNode>("ownerNode"),
+        property<&StyleSheet::parentStyleSheet>("parentStyleSheet"),
+        property<&StyleSheet::href>("href"),
+        property<&StyleSheet::title>("title"),
+    });
+
+const Interface cssSheetMembers("CSSStyleSheet", &sheetMembers,
+    {
+        property<&CSSStyleSheet::ownerRule>("ownerRule"),
+        property<&CSSStyleSheet::cssRules>("cssRules"),
+        method<&CSSStyleSheet::insertRule>("insertRule"),
+        method<&CSSStyleSheet::deleteRule>("deleteRule"),
+    });
+
+const Interface sheetListMembers("StyleSheetList", nullptr,
+    {
+        property<&StyleSheetList::length>("length"),
+        method<&StyleSheetList::item>("item"),
+    });
+
+using DOMStyleSheet = TableWrapper<StyleSheet, sheetMembers>;
+using DOMCSSStyleSheet = TableWrapper<StyleSheet, cssSheetMembers>;
+using DOMStyleSheetList = ListWrapper<StyleSheetList, sheetListMembers>;
+
+} // namespace
+
+OxaO getDOMCSSStyleDeclaration(const CSSStyleDeclaration& declaration)
+{
+    return cachedWrapper<DOMCSSStyleDeclaration>(declaration);
+}
+
+OxaO getDOMStyleSheet(const StyleSheet& sheet)
+{
+    return sheet.isCSSStyleSheet() ? cachedWrapper<DOMCSSStyleSheet>(sheet) : cachedWrapper<DOMStyleSheet>(sheet);
+}
+
+OxaO getDOMStyleSheetList(const StyleSheetList& list)
+{
+    return cachedWrapper<DOMStyleSheetList>(list);
+}
+
+} // namespace Oxa
