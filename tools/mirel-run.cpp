@@ -4,6 +4,7 @@
 #include "dropin/gui/vmessagebox.h"
 #include "dropin/nuv/job.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/ecma/oxa_proxy.h"
 #include "mirel/mirel_factory.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_view.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv)
         return VMessageBox::No;
     });
     MirelFactory::registerLibrary();
+    Oxa::registerLibrary();
 
     MirelPart part;
     part.setJScriptEnabled(options.scripts);
