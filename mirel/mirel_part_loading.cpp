@@ -220,9 +220,11 @@ void MirelPart::begin(const VURL& url, int xOffset, int yOffset)
     args.yOffset = yOffset;
     d->m_extension->setURLArgs(args);
 
-    // A script may have reached the emptied part's window. That one has the wrong origin for the new page.
+    // A script may have reached the emptied part's window. That one has the wrong origin for the new page, as
+    // has a "javascript:" URL that was sent to it.
     if (const auto script = d->m_script)
         script->clear();
+    cancelRedirection();
     setShownURL(pageURL);
     if (pageURL.isValid())
         MirelFactory::vLinks()->insert(pageURL.url());

@@ -1,6 +1,8 @@
 #include "dropin/gui/vmessagebox.h"
 
 #include <QAbstractButton>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -16,8 +18,25 @@ void relabel(QAbstractButton* button, const QString& label)
         button->setText(label);
 }
 
+VMessageBox::ButtonCode runInputDialog(const VMessageBox::Box& box)
+{
+    const QPointer dialog = new QInputDialog(box.parent);
+    dialog->setWindowTitle(box.caption);
+    dialog->setLabelText(QString(box.text).replace(u'&', QStringLiteral("&&"))); // A single one marks a shortcut.
+    dialog->findChild<QLabel*>()->setTextFormat(box.format);
+    dialog->setTextValue(*box.input);
+
+    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+    if (accepted)
+        *box.input = dialog->textValue();
+    delete dialog.data();
+    return accepted ? VMessageBox::Yes : VMessageBox::No;
+}
+
 VMessageBox::ButtonCode run(const VMessageBox::Box& box)
 {
+    if (box.input)
+        return runInputDialog(box);
     // The parent may be destroyed while the box is open, and takes the box with it.
     const QPointer dialog = new QMessageBox(box.parent);
     dialog->setWindowTitle(box.caption);
@@ -82,4 +101,13 @@ VMessageBox::ButtonCode VMessageBox::sorry(QWidget* parent, const QString& text,
 VMessageBox::ButtonCode VMessageBox::error(QWidget* parent, const QString& text, const QString& caption)
 {
     return information(parent, text, caption);
+}
+
+std::optional<QString> VMessageBox::getText(
+    QWidget* parent, const QString& text, const QString& caption, const QString& initialInput)
+{
+    QString input = initialInput;
+    Box box { parent, text, caption, {}, {} };
+    box.input = &input;
+    return show(box) == Yes ? std::optional(input) : std::nullopt;
 }

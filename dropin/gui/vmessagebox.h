@@ -1,10 +1,11 @@
-// The program's one way to ask a yes/no question, or to say something, in a modal box.
+// The program's one way to ask a yes/no question or for a line of text, or to say something, in a modal box.
 // A box runs an event loop of its own: whatever called it may have been destroyed when it returns.
 #pragma once
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -21,6 +22,7 @@ public:
         QString noLabel;
         bool okOnly = false;
         Qt::TextFormat format = Qt::PlainText; // Whoever asks for rich text escapes what it inserts.
+        QString* input = nullptr; // The text of an input field, if the box has one. Yes accepts it.
     };
 
     // While one of these lives, every box is handed to its function in place of being shown. That lets tests
@@ -49,4 +51,7 @@ public:
     static ButtonCode information(QWidget* parent, const QString& text, const QString& caption = {});
     static ButtonCode sorry(QWidget* parent, const QString& text, const QString& caption = {});
     static ButtonCode error(QWidget* parent, const QString& text, const QString& caption = {});
+    // Empty when the user cancels.
+    static std::optional<QString> getText(
+        QWidget* parent, const QString& text, const QString& caption, const QString& initialInput = {});
 };

@@ -40,6 +40,17 @@ ScriptPage& ScriptProxy::page()
     return *m_page;
 }
 
+MirelPart* ScriptProxy::opener() const
+{
+    return qobject_cast<MirelPart*>(m_opener);
+}
+
+void ScriptProxy::setOpener(MirelPart* opener)
+{
+    m_opener = opener;
+    m_openedByScript = true;
+}
+
 QVariant ScriptProxy::evaluate(QStringView code, const DOM::Node& node)
 {
     return page().evaluate(code, node);

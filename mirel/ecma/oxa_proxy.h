@@ -3,6 +3,8 @@
 
 #include "mirel/oxaproxy.h"
 
+#include <QPointer>
+
 #include <memory>
 
 OxaProxy* oxa_html_init(MirelPart* part);
@@ -25,6 +27,11 @@ public:
     // The page that is shown, made on first use.
     ScriptPage& page();
 
+    // The part whose open() made this window; null once that is gone.
+    MirelPart* opener() const;
+    bool isOpenedByScript() const { return m_openedByScript; }
+    void setOpener(MirelPart* opener);
+
     QVariant evaluate(QStringView code, const DOM::Node& node) override;
     QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
     void clear() override;
@@ -33,6 +40,8 @@ public:
 private:
     MirelPart* m_part;
     std::shared_ptr<ScriptPage> m_page;
+    QPointer<QObject> m_opener;
+    bool m_openedByScript = false;
 };
 
 } // namespace Oxa

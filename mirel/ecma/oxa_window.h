@@ -9,9 +9,15 @@
 
 namespace Oxa {
 
+class WindowQObject;
+
+// Whether the running script has the origin of what the part shows now. The part may be null.
+bool isSafeScriptFor(MirelPart* part);
+
 class Window final : public DOMObject {
 public:
     explicit Window(std::shared_ptr<ScriptPage> page);
+    ~Window() override;
 
     // The global object and the window of the page that the part shows now.
     static Imp* retrieve(MirelPart* part);
@@ -22,25 +28,54 @@ public:
     ScriptPage& page() const { return *m_page; }
     MirelPart* part() const { return m_page->part(); }
 
-    // Whether the running script has the origin of what the part shows now.
-    bool isSafeScript() const;
-    // Whether it may touch the variables of this window's own page.
+    bool isSafeScript() const { return isSafeScriptFor(part()); }
+    // Whether the running script may touch the variables of this window's own page.
     bool allowsAccess() const override;
 
+    // Each is made on first use and kept. Another origin gets a new one every time: the kept one would give it this
+    // page's Object.prototype and stored values.
+    Imp* location() const;
+    Imp* history() const;
+    Imp* frames() const;
+    Imp* screen() const;
+
+    // These two need a page that is shown. Its timers end when it is cleared.
+    int installTimeout(const UString& code, int milliseconds, bool singleShot);
+    void clearTimeout(int id);
+    // Destroys the part from the event loop, once no script is running.
+    void scheduleClose() const;
+
+    using DOMObject::getMember;
     static const Interface members;
     const Interface& interface() const override { return members; }
     bool toBoolean() const override { return part() != nullptr; }
     UString toString() const override { return "object Window"; }
+    void mark() const override;
 
 private:
+    class LoadHandler;
+
     OxaO tryGet(const Identifier& name) const override;
     void tryPut(const Identifier& name, const OxaO& value) override;
     bool tryHasProperty(const Identifier&, bool) const override { return true; }
 
     // To other pages' scripts, the window of a cleared page stands for that of the part's current page.
     bool forwards() const;
+    OxaO namedElement(const Identifier& name) const;
+    void setLoadHandler(const OxaO& function);
+    template<class Companion>
+    Imp* companion(Imp*& kept) const;
 
     std::shared_ptr<ScriptPage> m_page;
+    QPointer<WindowQObject> m_timers;
+    DOM::Ref<LoadHandler> m_loadHandler;
+    mutable Imp* m_location = nullptr;
+    mutable Imp* m_history = nullptr;
+    mutable Imp* m_frames = nullptr;
+    mutable Imp* m_screen = nullptr;
 };
+
+// The window's methods: dialogs, opening and closing, geometry and timers.
+extern const Interface windowFunctions;
 
 } // namespace Oxa

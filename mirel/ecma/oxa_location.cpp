@@ -1,0 +1,166 @@
+#include "mirel/ecma/oxa_location.h"
+
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/ecma/oxa_window.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Oxa {
+
+namespace {
+
+QString port(const VURL& url)
+{
+    return url.port() ? QString::number(url.port()) : QString();
+}
+
+QString host(const VURL& url)
+{
+    return url.port() ? url.host() + u':' + port(url) : url.host();
+}
+
+QString pathname(const VURL& url)
+{
+    return url.hasPath() ? url.path() : u"/"_s;
+}
+
+QString protocol(const VURL& url)
+{
+    return url.protocol() + u':';
+}
+
+QString href(VURL url)
+{
+    if (url.isEmpty())
+        return {};
+    if (!url.hasPath())
+        url.setPath(u"/"_s);
+    return url.prettyURL();
+}
+
+void setHash(VURL& url, const QString& text)
+{
+    url.setRef(text.startsWith(u'#') ? text.sliced(1) : text);
+}
+
+void setPort(VURL& url, const QString& text)
+{
+    url.setPort(text.toUShort());
+}
+
+void setHost(VURL& url, const QString& text)
+{
+    url.setHost(text.section(u':', 0, 0));
+    setPort(url, text.section(u':', 1));
+}
+
+void setPathname(VURL& url, const QString& text)
+{
+    url.setPath(url.hasHost() && !text.startsWith(u'/') ? u'/' + text : text);
+}
+
+void setProtocol(VURL& url, const QString& text)
+{
+    url.setProtocol(text.endsWith(u':') ? text.chopped(1) : text);
+}
+
+void setSearch(VURL& url, const QString& text)
+{
+    url.setQuery(text);
+}
+
+template<auto component>
+QString readComponent(const Location& location)
+{
+    return std::invoke(component, location.url());
+}
+
+// A script of another origin could have the rest of the URL sent to a host of its own.
+template<auto setComponent>
+void writeComponent(const Location& location, const QString& text)
+{
+    if (!isSafeScriptFor(location.part()))
+        return;
+    VURL url = location.url();
+    std::invoke(setComponent, url, text);
+    navigate(location.part(), url);
+}
+
+void setHref(const Location& location, const QString& url)
+{
+    navigate(location.part(), resolveForScript(url));
+}
+
+void replace(const Location& location, const QString& url)
+{
+    if (MirelPart* part = location.part())
+        navigate(part, part->completeURL(url));
+}
+
+void reload(const Location& location)
+{
+    navigate(location.part(), location.url());
+}
+
+} // namespace
+
+VURL resolveForScript(const QString& url)
+{
+    const ScriptPage* page = ScriptPage::active();
+    if (!page)
+        return VURL(url);
+    return page->isShown() ? page->part()->completeURL(url) : VURL(page->origin(), url);
+}
+
+bool isScriptURL(const VURL& url)
+{
+    return !mirel::scriptOfUrl(url.url()).isNull();
+}
+
+void navigate(MirelPart* part, const VURL& url)
+{
+    if (!part || url.isEmpty())
+        return;
+    // What counts is the link that the part will make of the text. It drops a redirection with its document, so a
+    // script that is let through cannot run in the next page.
+    const VURL link = part->completeURL(url.url());
+    if (isScriptURL(link) ? isSafeScriptFor(part) : link.isValid())
+        part->scheduleRedirection(0, "target://_self/#"_L1 + link.url());
+}
+
+const Interface Location::members("Location", nullptr,
+    {
+        property<readComponent<&VURL::ref>, writeComponent<setHash>>("hash"),
+        property<readComponent<host>, writeComponent<setHost>>("host"),
+        property<readComponent<&VURL::host>, writeComponent<&VURL::setHost>>("hostname"),
+        property<readComponent<href>, setHref>("href"),
+        property<readComponent<pathname>, writeComponent<setPathname>>("pathname"),
+        property<readComponent<port>, writeComponent<setPort>>("port"),
+        property<readComponent<protocol>, writeComponent<setProtocol>>("protocol"),
+        property<readComponent<&VURL::query>, writeComponent<setSearch>>("search"),
+        property<readComponent<href>>("[[==]]"),
+        method<replace>("replace"),
+        method<reload>("reload"),
+    });
+
+VURL Location::url() const
+{
+    const DOM::DocumentImpl* document = part() ? part()->xmlDocImpl() : nullptr;
+    return document ? VURL(document->URL().string()) : VURL();
+}
+
+UString Location::toString() const
+{
+    return isSafeScriptFor(part()) ? UString(href(url())) : UString("");
+}
+
+// Stored values hide the methods, but not the parts of the URL.
+OxaO Location::tryGet(const Identifier& name) const
+{
+    if (!isSafeScriptFor(part()))
+        return Undefined();
+    const Member* member = members.find(name);
+    return member && (member->get || !Imp::hasProperty(name)) ? getMember(*member) : Imp::get(name);
+}
+
+} // namespace Oxa

@@ -1,0 +1,33 @@
+// The location object, and navigation on behalf of a script.
+#pragma once
+
+#include "mirel/ecma/oxa_window_companions.h"
+#include "vylcore/vurl.h"
+
+namespace Oxa {
+
+// Makes the text absolute against the running script's page.
+VURL resolveForScript(const QString& url);
+bool isScriptURL(const VURL& url);
+// Sends the part, which may be null, to the URL once the script has finished. A "javascript:" URL is ignored unless
+// the script has the part's origin.
+void navigate(MirelPart* part, const VURL& url);
+
+// Any script that holds it may give it a whole new URL; all else is for the origin of what the part shows now.
+class Location final : public PartObject {
+public:
+    using PartObject::PartObject;
+    static const Interface members;
+    const Interface& interface() const override { return members; }
+
+    // Of the document that is shown, never of one that has only been asked for.
+    VURL url() const;
+
+    OxaO toPrimitive(Type = UndefinedType) const override { return String(toString()); }
+    UString toString() const override;
+
+private:
+    OxaO tryGet(const Identifier& name) const override;
+};
+
+} // namespace Oxa

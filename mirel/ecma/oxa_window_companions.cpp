@@ -1,0 +1,134 @@
+#include "mirel/ecma/oxa_window_companions.h"
+
+#include "dropin/segmal/browserinterface.h"
+#include "mirel/ecma/oxa_window.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/mirel_view.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace Oxa {
+
+namespace {
+
+Segmal::BrowserInterface* hostOf(const MirelPart* part)
+{
+    return part ? part->browserExtension()->browserInterface() : nullptr;
+}
+
+uint32_t entryCount(const History& history)
+{
+    return historyLength(history.part());
+}
+
+void goHistory(const History& history, int steps)
+{
+    if (Segmal::BrowserInterface* host = hostOf(history.part()))
+        host->callMethod("goHistory(int)", steps);
+}
+
+template<int steps>
+void goFixed(const History& history)
+{
+    goHistory(history, steps);
+}
+
+void go(const History& history, double steps)
+{
+    goHistory(history, std::isnan(steps) ? 0 : Number(steps).intValue());
+}
+
+int frameCount(const FrameArray& frames)
+{
+    return int(frames.part()->frames().size());
+}
+
+MirelPart* frameAt(const MirelPart& part, double position)
+{
+    const QList<Segmal::ReadOnlyPart*> frames = part.frames();
+    const double index = std::trunc(position);
+    return index >= 0 && index < double(frames.size()) ? qobject_cast<MirelPart*>(frames[qsizetype(index)]) : nullptr;
+}
+
+const QScreen& displayOf(const Screen& screen)
+{
+    const MirelView* view = screen.part() ? screen.part()->view() : nullptr;
+    return *(view ? view->screen() : QGuiApplication::primaryScreen());
+}
+
+template<int (QRect::*measure)() const>
+int whole(const Screen& screen)
+{
+    return (displayOf(screen).geometry().*measure)();
+}
+
+template<int (QRect::*measure)() const>
+int available(const Screen& screen)
+{
+    return (displayOf(screen).availableGeometry().*measure)();
+}
+
+int depth(const Screen& screen)
+{
+    return displayOf(screen).depth();
+}
+
+} // namespace
+
+MirelPart* parentOrSelf(MirelPart* part)
+{
+    return part->parentPart() ? part->parentPart() : part;
+}
+
+MirelPart* topPart(MirelPart* part)
+{
+    while (part->parentPart())
+        part = part->parentPart();
+    return part;
+}
+
+uint32_t historyLength(const MirelPart* part)
+{
+    const Segmal::BrowserInterface* host = hostOf(part);
+    const QVariant length = host ? host->property("historyLength") : QVariant();
+    return length.typeId() == QMetaType::UInt ? length.toUInt() : 0;
+}
+
+const Interface History::members("History", nullptr,
+    {
+        property<entryCount>("length"),
+        method<goFixed<-1>>("back"),
+        method<goFixed<1>>("forward"),
+        method<go>("go"),
+    });
+
+const Interface FrameArray::members("FrameArray", nullptr, { property<frameCount>("length") });
+
+OxaO FrameArray::tryGet(const Identifier& name) const
+{
+    if (!part())
+        return Undefined();
+    if (const Member* member = members.find(name))
+        return getMember(*member);
+    MirelPart* frame = part()->findFrame(name.ustring().qstring());
+    if (!frame)
+        frame = frameAt(*part(), name.ustring().toDouble());
+    return frame ? OxaO(Window::retrieve(frame)) : Imp::get(name);
+}
+
+const Interface Screen::members("Screen", nullptr,
+    {
+        property<whole<&QRect::height>>("height"),
+        property<whole<&QRect::width>>("width"),
+        property<depth>("colorDepth"),
+        property<depth>("pixelDepth"),
+        property<available<&QRect::left>>("availLeft"),
+        property<available<&QRect::top>>("availTop"),
+        property<available<&QRect::height>>("availHeight"),
+        property<available<&QRect::width>>("availWidth"),
+    });
+
+} // namespace Oxa
