@@ -83,7 +83,7 @@ void writeComponent(const Location& location, const QString& text)
         return;
     VURL url = location.url();
     std::invoke(setComponent, url, text);
-    navigate(location.part(), url);
+    navigate(location.part(), url.url());
 }
 
 void setHref(const Location& location, const QString& url)
@@ -94,38 +94,43 @@ void setHref(const Location& location, const QString& url)
 void replace(const Location& location, const QString& url)
 {
     if (MirelPart* part = location.part())
-        navigate(part, part->completeURL(url));
+        navigate(part, resolveAgainst(*part, url));
 }
 
 void reload(const Location& location)
 {
-    navigate(location.part(), location.url());
+    navigate(location.part(), location.url().url());
 }
 
 } // namespace
 
-VURL resolveForScript(const QString& url)
+bool isScriptURL(const QString& url)
+{
+    return !mirel::scriptOfUrl(url).isNull();
+}
+
+QString resolveAgainst(const MirelPart& part, const QString& url)
+{
+    return isScriptURL(url) ? url : part.completeURL(url).url();
+}
+
+QString resolveForScript(const QString& url)
 {
     const ScriptPage* page = ScriptPage::active();
-    if (!page)
-        return VURL(url);
-    return page->isShown() ? page->part()->completeURL(url) : VURL(page->origin(), url);
+    if (!page || isScriptURL(url))
+        return url;
+    return page->isShown() ? resolveAgainst(*page->part(), url) : VURL(page->origin(), url).url();
 }
 
-bool isScriptURL(const VURL& url)
-{
-    return !mirel::scriptOfUrl(url.url()).isNull();
-}
-
-void navigate(MirelPart* part, const VURL& url)
+void navigate(MirelPart* part, const QString& url)
 {
     if (!part || url.isEmpty())
         return;
     // What counts is the link that the part will make of the text. It drops a redirection with its document, so a
     // script that is let through cannot run in the next page.
-    const VURL link = part->completeURL(url.url());
-    if (isScriptURL(link) ? isSafeScriptFor(part) : link.isValid())
-        part->scheduleRedirection(0, "target://_self/#"_L1 + link.url());
+    const QString link = resolveAgainst(*part, url);
+    if (isScriptURL(link) ? isSafeScriptFor(part) : VURL(link).isValid())
+        part->scheduleRedirection(0, "target://_self/#"_L1 + link);
 }
 
 const Interface Location::members("Location", nullptr,
@@ -141,6 +146,7 @@ const Interface Location::members("Location", nullptr,
         property<readComponent<href>>("[[==]]"),
         method<replace>("replace"),
         method<reload>("reload"),
+        method<&Location::toString>("toString"),
     });
 
 VURL Location::url() const
@@ -160,7 +166,7 @@ OxaO Location::tryGet(const Identifier& name) const
     if (!isSafeScriptFor(part()))
         return Undefined();
     const Member* member = members.find(name);
-    return member && (member->get || !Imp::hasProperty(name)) ? getMember(*member) : Imp::get(name);
+    return member && (member->get || !Imp::hasProperty(name, false)) ? getMember(*member) : Imp::get(name);
 }
 
 } // namespace Oxa

@@ -6,12 +6,14 @@
 
 namespace Oxa {
 
-// Makes the text absolute against the running script's page.
-VURL resolveForScript(const QString& url);
-bool isScriptURL(const VURL& url);
+bool isScriptURL(const QString& url);
+// These make a URL absolute, against a part and against the running script's page. A "javascript:" URL stays as it is
+// written, for as a VURL its code would be escaped.
+QString resolveAgainst(const MirelPart& part, const QString& url);
+QString resolveForScript(const QString& url);
 // Sends the part, which may be null, to the URL once the script has finished. A "javascript:" URL is ignored unless
 // the script has the part's origin.
-void navigate(MirelPart* part, const VURL& url);
+void navigate(MirelPart* part, const QString& url);
 
 // Any script that holds it may give it a whole new URL; all else is for the origin of what the part shows now.
 class Location final : public PartObject {

@@ -132,14 +132,14 @@ bool isNewWindow(MirelPart* part)
 }
 
 // An empty frame name is the part itself.
-void load(MirelPart* part, const VURL& url, const QString& frameName)
+void load(MirelPart* part, const QString& url, const QString& frameName)
 {
     if (isScriptURL(url))
         return navigate(part, url);
     Segmal::URLArgs args;
     args.frameName = frameName;
     if (!url.isEmpty())
-        emit part->browserExtension()->openURLRequest(url, args);
+        emit part->browserExtension()->openURLRequest(VURL(url), args);
 }
 
 } // namespace
@@ -150,8 +150,8 @@ MirelPart* openWindow(MirelPart* opener, const QString& urlText, const QString& 
     const MirelPart::BusyScope busy(opener);
     const RunLimitPause pause;
     const ScriptPage& page = *ScriptPage::active();
-    const VURL url = urlText.isEmpty() ? VURL() : opener->completeURL(urlText);
-    if (!(relativeNamed(opener, name) || policyAllows(*opener)) || !mayFollow(page, url) || !from)
+    const QString url = urlText.isEmpty() ? urlText : resolveAgainst(*opener, urlText);
+    if (!(relativeNamed(opener, name) || policyAllows(*opener)) || !mayFollow(page, VURL(url)) || !from)
         return nullptr;
 
     if (MirelPart* relative = relativeNamed(opener, name)) {

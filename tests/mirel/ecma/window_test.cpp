@@ -1,0 +1,323 @@
+// One window: its properties, dialogs, timers and companions, and the windows that it opens.
+#include "dropin/segmal/browserinterface.h"
+#include "dropin/vconfig.h"
+#include "dropin/vglobal.h"
+#include "tests/mirel/ecma/browser.h"
+#include "vylcore/vstandarddirs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+class HistoryKeeper : public Segmal::BrowserInterface {
+    Q_OBJECT
+    Q_PROPERTY(uint historyLength MEMBER length)
+
+public:
+    explicit HistoryKeeper(MirelPart* part)
+        : BrowserInterface(part)
+    {
+        part->browserExtension()->setBrowserInterface(this);
+    }
+
+    uint length = 3;
+    QList<int> moves;
+
+public slots:
+    void goHistory(int steps) { moves << steps; }
+};
+
+namespace {
+
+using ScriptWindow = Browser;
+
+void setOpenPolicy(int policy)
+{
+    VConfig config(u"wanderlinrc"_s);
+    config.setGroup(u"Java/JavaScript Settings"_s);
+    config.writeEntry(u"WindowOpenPolicy"_s, policy);
+}
+
+} // namespace
+
+TEST_F(ScriptWindow, AnswersItsNamesInOrder)
+{
+    show(u"<p id=p>text<a name=status></a>"_s);
+    page.expect({
+        { "[window === self, top === self, parent === self, opener === null, closed]", "true,true,true,true,false" },
+        { "[innerWidth, innerHeight, outerWidth, length, frames.length, history.length]", "800,600,800,0,0,0" },
+        { "[frames === frames, location === location, navigator === navigator]", "true,true,false" },
+        { "status = 1; defaultStatus = 2; name = 3; [status, defaultstatus, name]", "1,2,3" },
+        { "[p.tagName, typeof nothing, Range.END_TO_END, NodeFilter.SHOW_TEXT]", "P,undefined,2,4" },
+        { "screen.width > 0 && screen.availHeight > 0 && screen.colorDepth == screen.pixelDepth", "true" },
+        { "top = 5; p = 6; [top, p]", "5,6" },
+    });
+    EXPECT_EQ(page.part()->jsStatusBarText(), u"1");
+}
+
+TEST_F(ScriptWindow, ScrollsMovesAndResizesWithinBounds)
+{
+    show(u"<div style='width: 3000px; height: 3000px'></div>"_s);
+    page.expect({
+        { "scrollTo(10, 20); scrollBy(1, 2); scrollBy(5); [pageXOffset, pageYOffset]", "11,22" },
+        { "scrollBy(0x7fffffff, -0x7fffffff); [pageXOffset > 2000, pageYOffset]", "true,0" },
+        { "resizeTo(100, 200); resizeBy(1, 1); resizeTo(99, 300); resizeBy(0x7fffffff, 0); [outerWidth, outerHeight]",
+            "101,201" },
+    });
+    page.eval("moveTo(30, 40); moveBy(1, 2); moveTo(-1, 0); moveBy(0x7fffffff, 0); moveTo(0, 0x7fffffff)");
+    EXPECT_EQ(page.view()->pos(), QPoint(31, 42));
+}
+
+TEST_F(ScriptWindow, CallsOnloadOnce)
+{
+    for (const char* html : {
+             "<head><script>var n = 0; window.onload = function () { n++ }</script></head><img src=none>",
+             "<head><script>var n = 0; function f() { n++ } onload = f</script></head>x",
+             "<body><script>var n = 0; onload = function () { n += 10 }; function f() { n++ } onload = f</script>",
+             "<body onload='n++'><script>var n = 0; onload = 'n += 10'</script>",
+             "<body><script>var n = 0; (function () { function inner() { n++ } onload = inner })()</script>",
+         }) {
+        page.load(QString::fromLatin1(html));
+        EXPECT_EQ(page.eval("n"), u"1") << html;
+    }
+}
+
+TEST_F(ScriptWindow, DialogsGiveTheUsersAnswer)
+{
+    page.expect({ { "[typeof alert(), confirm('sure?'), prompt('who?', 'me')]", "undefined,false," } });
+    EXPECT_EQ(boxes.join(u'|'), u"JavaScript:undefined|JavaScript:sure?|Wanderlin: Prompt:who?");
+    answer = [](const VMessageBox::Box& box) {
+        if (box.input)
+            *box.input += u'!';
+        return VMessageBox::Yes;
+    };
+    page.expect({ { "[confirm(1), prompt(1, 'me'), prompt(1)]", "true,me!,!" } });
+}
+
+TEST(ScriptPrompt, ShowsPlainText)
+{
+    const ScriptedPage page(u"x"_s);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        EXPECT_EQ(dialog->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+        dialog->setTextValue(dialog->textValue() + u'b');
+        dialog->accept();
+    });
+    page.expect({ { "prompt('<b>x</b>', 'a')", "ab" } });
+}
+
+TEST_F(ScriptWindow, TimersRunAsOftenAsAsked)
+{
+    show(uR"(<script>
+        var once = 0, chained = 0, ticks = 0, cancelled = 0;
+        var ids = [setTimeout('once++', -5), setTimeout('once++', 'soon'), setTimeout(function () {}, 0),
+            setTimeout('once++'), setTimeout('once++', 0, 1)];
+        clearInterval(setTimeout('cancelled++', 0));
+        function step() { clearTimeout(t); if (++chained < 5) t = setTimeout('step()', 0) }
+        var t = setTimeout('step()', 0), i = setInterval('if (++ticks == 3) clearTimeout(i)', 0);
+        </script>)"_s);
+    ASSERT_TRUE(becomesTrue("chained >= 5 && ticks >= 3"));
+    settle();
+    page.expect({ { "[once, chained, ticks, cancelled]", "2,5,3,0" }, { "ids", "1,2,,," } });
+}
+
+TEST_F(ScriptWindow, TimersEndWithTheirPage)
+{
+    show(u"<body onunload='setTimeout(\"hit = 2\", 0)'><script>setInterval('hit = 1', 10)</script>"_s);
+    ASSERT_TRUE(becomesTrue("hit == 1"));
+    const QString next = u"<script>setTimeout('waited = true', 50)</script>"_s;
+    show(next);
+    ASSERT_TRUE(becomesTrue("waited"));
+    page.expect({ { "typeof hit", "undefined" } });
+
+    // The page is replaced while its timer's script waits in a dialog.
+    answer = [&](const VMessageBox::Box&) {
+        show(next);
+        return VMessageBox::No;
+    };
+    page.eval("setTimeout(\"alert(); setTimeout('hit = 3', 0)\", 0); waited = false");
+    ASSERT_TRUE(becomesTrue("waited"));
+    settle();
+    page.expect({ { "typeof hit", "undefined" } });
+}
+
+TEST_F(ScriptWindow, LocationGivesThePartsOfTheUrl)
+{
+    page.load(u"x"_s, u"http://h:8080/a/b.html?q=1#top"_s);
+    page.expect({
+        { "with (location) [protocol, host, hostname, port, pathname, search, hash]",
+            "http:,h:8080,h,8080,/a/b.html,?q=1,top" },
+        { "location == 'http://h:8080/a/b.html?q=1#top' && location.toString() == location.href", "true" },
+        { "location.foo = 1; location.reload = 2; [location.foo, location.reload]", "1,2" },
+    });
+    page.load(u"x"_s, u"http://h?q"_s);
+    page.expect({ { "[location.href, location.pathname, location.host, location.port]", "http://h/?q,/,h," } });
+}
+
+TEST_F(ScriptWindow, WritingTheLocationAsksForTheChangedUrl)
+{
+    page.part()->browserExtension()->disconnect(SIGNAL(openURLRequestDelayed(VURL, Segmal::URLArgs)));
+    QString requested;
+    QObject::connect(page.part()->browserExtension(), &Segmal::BrowserExtension::openURLRequestDelayed,
+        [&](const VURL& url) { requested = url.url(); });
+    page.load(u"<base target=other>x"_s, u"http://h:81/a/b?q#r"_s);
+    const ScriptedPage::Case cases[] = {
+        { "location = 'c'; location = 'd'", "http://h:81/a/c" },
+        { "location.href = '/e'", "http://h:81/e" },
+        { "location.replace('f')", "http://h:81/a/f" },
+        { "location.reload()", "http://h:81/a/b?q#r" },
+        { "location.host = 'i:82'", "http://i:82/a/b?q#r" },
+        { "location.host = 'i'", "http://i/a/b?q#r" },
+        { "location.hostname = 'i'", "http://i:81/a/b?q#r" },
+        { "location.port = 'x'", "http://h/a/b?q#r" },
+        { "location.pathname = 'p'", "http://h:81/p?q#r" },
+        { "location.protocol = 'https:'", "https://h:81/a/b?q#r" },
+        { "location.search = 's=1'", "http://h:81/a/b?s=1#r" },
+    };
+    for (const auto& [code, url] : cases) {
+        requested.clear();
+        page.eval(code);
+        ASSERT_TRUE(waitUntil([&] { return !requested.isEmpty(); })) << code;
+        EXPECT_EQ(requested.toStdString(), url) << code;
+    }
+    page.eval("location = 'javascript:void(ran = 7 % 4 ? \"a #b\" : 0)'");
+    EXPECT_TRUE(becomesTrue("ran == 'a #b'"));
+}
+
+TEST_F(ScriptWindow, WritingTheHashOnlyScrolls)
+{
+    show(u"<div style='height: 2000px'></div><a name=end>x</a><div style='height: 2000px'></div>"_s);
+    page.eval("location.hash = '#end'");
+    ASSERT_TRUE(becomesTrue("pageYOffset > 1900"));
+    EXPECT_EQ(page.part()->url().url(), home.url(u"/#end"_s).url());
+    EXPECT_TRUE(home.requests().isEmpty());
+}
+
+TEST_F(ScriptWindow, HistoryAndClosingAskTheHost)
+{
+    const auto* keeper = new HistoryKeeper(page.part());
+    page.expect({ { "with (history) { back(); forward(); go(-2.5); go(); length }", "3" } });
+    EXPECT_EQ(keeper->moves, (QList { -1, 1, -2, 0 }));
+
+    page.eval("close()");
+    settle();
+    ASSERT_TRUE(page.part());
+    EXPECT_EQ(boxes, QStringList { u"Confirmation required:Close window ?"_s });
+    answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+    page.eval("close(); close()");
+    EXPECT_TRUE(waitUntil([&] { return !page.part(); }));
+}
+
+TEST_F(ScriptWindow, AnOpenedWindowKnowsItsOpenerAndClosesUnasked)
+{
+    home.serve("/p.html", "<script>var v = 1</script>");
+    home.serve("/q.html", "<script>var v = 2</script>");
+    show(u"<script>var w = open('p.html', 'n', ' Width=300,height = 200,,location=no,status,left=x')</script>"_s);
+    ASSERT_TRUE(becomesTrue("w.v == 1"));
+    EXPECT_EQ(QRect(windowArgs.x, windowArgs.y, windowArgs.width, windowArgs.height), QRect(0, -1, 304, 204));
+    EXPECT_TRUE(windowArgs.statusBarVisible && !windowArgs.toolBarsVisible);
+
+    page.eval("w.location = 'q.html'");
+    ASSERT_TRUE(becomesTrue("w.v == 2"));
+    windows.back().expect({ { "[name, opener.w.self === self]", "n,true" } });
+    new HistoryKeeper(windows.back().part());
+    page.eval("var kept = [w.alert, w.open, w.close, w.scrollTo, w.setTimeout, w.history.go, w.location.reload,"
+              "w.navigator.javaEnabled], objects = [w.frames, w.location, w.history, w.screen]; w.close()");
+    ASSERT_TRUE(becomesTrue("w.closed"));
+    page.expect({
+        { "for (var i = 0; i < kept.length; i++) kept[i]('1', 1); i", "8" },
+        { "[objects[0].length, objects[1].href, objects[2].length, objects[3].width > 0]", ",,0,true" },
+    });
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(ScriptWindow, ABlankWindowBelongsToItsOpenerUntilItHasAPage)
+{
+    abroad.hold("/");
+    show(u"<script>var w = open(); w.x = 1; w.alert('hi'); open('javascript:opener.ran = true')</script>"_s);
+    page.expect({ { "[w.x, w.location.href]", "1," } });
+    EXPECT_TRUE(becomesTrue("ran"));
+
+    page.eval(u"w.location = '%1'"_s.arg(abroad.url().url()));
+    ASSERT_TRUE(waitUntil([&] { return !abroad.held().isEmpty(); }));
+    page.eval("w.location = 'javascript:hit = 1'");
+    abroad.held().first().reply("x");
+    windows.front().waitUntilSettled();
+    settle();
+    windows.front().expect({ { "typeof hit + typeof x", "undefinedundefined" } });
+}
+
+TEST_F(ScriptWindow, OpenLeavesAnExistingWindowItsOwn)
+{
+    home.serve("/p", "<script>var v = 1</script>");
+    show(u"x"_s);
+    page.expect({
+        { "name = 'main'; [open('', 'main') === self, opener === null]", "true,true" },
+        { "open('', '_parent') === self && open('p', '_TOP') === self", "true" },
+    });
+    EXPECT_TRUE(becomesTrue("v == 1"));
+    EXPECT_TRUE(windows.empty());
+}
+
+TEST_F(ScriptWindow, OpenObeysThePolicyAndGuardsLocalFiles)
+{
+    show(u"x"_s);
+    page.expect({ { "typeof open('file:/etc/passwd')", "undefined" } });
+    setOpenPolicy(2);
+    page.expect({ { "typeof open()", "undefined" } });
+    setOpenPolicy(1);
+    page.expect({ { "typeof open()", "undefined" } });
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith(u"Security Warning") && boxes[1].startsWith(u"Confirmation: Javascript Popup"));
+    EXPECT_TRUE(windows.empty());
+    answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+    page.expect({ { "typeof open()", "object" } });
+}
+
+TEST_F(ScriptWindow, ClosesOnlyWhenItsScriptHasFinished)
+{
+    show(u"<script>var w = open()</script>"_s);
+    answer = [](const VMessageBox::Box& box) {
+        EXPECT_EQ(box.format, Qt::PlainText);
+        settle();
+        return VMessageBox::No;
+    };
+    windows.back().expect({ { "close(); alert('<b>x</b>'); k = 1; opener.k = k", "1" } });
+    EXPECT_EQ(boxes, QStringList { u"JavaScript:<b>x</b>"_s });
+    EXPECT_TRUE(becomesTrue("w.closed && k == 1"));
+}
+
+TEST_F(ScriptWindow, NavigatorReadsTheUserAgent)
+{
+    const ScriptedPage::Case cases[] = {
+        { "", "Wanderlin|5.0 (compatible; Wanderlin/2.0.9; X11)|X11|en" },
+        { "Mozilla/4.7 (darwin)", "Netscape|4.7 (darwin)|Win32|en" },
+        { "MSIE Macintosh", "Microsoft Internet Explorer|MSIE Macintosh|MacPPC|en" },
+    };
+    for (const auto& [agent, expected] : cases) {
+        qputenv("HTTP_USER_AGENT", agent);
+        page.expect({ { "with (navigator) [appName, appVersion, platform, language].join('|')", expected } });
+    }
+    qunsetenv("HTTP_USER_AGENT");
+}
+
+TEST_F(ScriptWindow, NavigatorListsPlugins)
+{
+    page.expect({ { "[navigator.plugins.length, typeof navigator.mimeTypes[0]]", "0,undefined" } });
+    const QByteArray info = "number=2\n[0]\nname=A\nmime=a/a\n[1]\nname=B\nfile=b.so\nmime=B/One:x,y:First;;b/two::\n";
+    const QString file = writeFile(VGlobal::dirs()->saveLocation("data", u"plughost"_s) + u"/pluginsinfo"_s, info);
+    page.expect({
+        { "var b = navigator.plugins.B, t = b[0]; [b.filename, b.length, t.type, t.suffixes, t.description]",
+            "b.so,2,b/one,x,y,First" },
+        { "[typeof navigator.plugins.b, typeof b[2], typeof b['a/a'], b['b/two'].suffixes]",
+            "undefined,undefined,undefined," },
+        { "with (navigator) [mimeTypes.length, mimeTypes['b/two'].enabledPlugin.name, plugins[0].name]", "3,B,A" },
+    });
+    EXPECT_EQ(readFile(file), info);
+}
+
+#include "window_test.moc"
