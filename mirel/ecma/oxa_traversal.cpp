@@ -53,7 +53,7 @@ private:
 };
 
 // Every call that can reach a filter goes through one of these two.
-template<class Handle, DOM::Node (Handle::*move)() const>
+template<class Handle, auto move>
 DOM::Node walk(const Handle& traversal)
 {
     try {

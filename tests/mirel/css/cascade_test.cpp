@@ -23,6 +23,12 @@ QString html(const QString& sheet, const QString& body)
     return "<html><head><style>" + sheet + "</style></head><body>" + body + "</body></html>";
 }
 
+// Unlike Page::load(), whose documents are always strict, this lets the DOCTYPE decide.
+void openAsFile(::Test::Page& page, const QString& text)
+{
+    page.open(::Test::writeFile("page.html", text.toLatin1()));
+}
+
 const RenderStyle& styleOf(const ::Test::Page& page, const char* id = "t")
 {
     page.document()->updateRendering();
@@ -112,7 +118,7 @@ TEST(Cascade, SelectorsMatch)
     };
     ::Test::Page page;
     for (const auto& [selector, body, matches] : cases) {
-        page.load(html(selector + "{z-index:7}"_L1, body));
+        openAsFile(page, html(selector + "{z-index:7}"_L1, body));
         EXPECT_EQ(styleOf(page).zIndex() == 7, matches) << selector << " on " << body;
     }
 }
@@ -127,10 +133,11 @@ TEST(Cascade, BacktrackingDoesNotExplode)
 TEST(Cascade, StrictDocumentsNeedUnitsAndExactCase)
 {
     const QString text = html("p{width:100} .A{z-index:7}", "<p id=t class=a>x");
-    ::Test::Page page(text);
+    ::Test::Page page;
+    openAsFile(page, text);
     EXPECT_EQ(styleOf(page).width(), pixels(100));
     EXPECT_EQ(styleOf(page).zIndex(), 7);
-    page.load(strictDoctype + text);
+    openAsFile(page, strictDoctype + text);
     EXPECT_TRUE(styleOf(page).width().isVariable());
     EXPECT_EQ(styleOf(page).zIndex(), 0);
 }
@@ -284,7 +291,7 @@ TEST(Imports, ACycleEndsAndTheImportingSheetWins)
     ::Test::writeFile("cycle/b.css", "@import 'a.css'; p{color:red;z-index:7;width:100}");
     ::Test::Page page;
     for (const char* source : { "loaded", "cached" }) {
-        page.load("<link rel=stylesheet href=cycle/a.css><p id=t>x");
+        openAsFile(page, "<link rel=stylesheet href=cycle/a.css><p id=t>x");
         EXPECT_EQ(colorOf(page), "#00ff00") << source;
         EXPECT_EQ(styleOf(page).zIndex(), 7) << source;
         EXPECT_TRUE(styleOf(page).width().isVariable()) << "Imported sheets are strict.";

@@ -1,0 +1,75 @@
+// Ranges, iterators, walkers and filters as scripts see them.
+#include "tests/support/scriptedpage.h"
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+const QString sample = uR"(<p id=p>a<b>b</b><i>c</i></p><div id=d>hello</div><script>
+    var p = document.getElementById('p'), d = document.getElementById('d');
+    function visit(traversal) {
+        var seen = [], node;
+        while (node = traversal.nextNode())
+            seen[seen.length] = node.nodeValue || node.nodeName;
+        return seen;
+    }
+    function walker(filter) { return document.createTreeWalker(p, NodeFilter.SHOW_ALL, filter, false) }
+    function iterator(filter) { return document.createNodeIterator(p, NodeFilter.SHOW_ALL, filter, false) }
+    function notB(node) { return node.nodeName == 'B' ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT }
+</script>)"_s;
+
+} // namespace
+
+TEST(ScriptedRanges, SelectDeleteAndDetach)
+{
+    ScriptedPage(sample).expect({
+        { "var r = document.createRange(); r.setStart(d.firstChild, 1); r.setEnd(d.firstChild, 4); r.toString()",
+            "ell" },
+        { "var copy = r.cloneRange(); copy.collapse(false); [copy === r, copy.toString() === '']", "false,true" },
+        { "r.compareBoundaryPoints(Range.START_TO_START, copy)", "-1" },
+        { "r.compareBoundaryPoints(0, {})", "throws 8" },
+        { "r.compareBoundaryPoints(-7, copy)", "throws 12" },
+        { "r.selectNode(document)", "throws 2" },
+        { "r.deleteContents(); d.normalize(); d.firstChild.data", "ho" },
+        { "r.detach(); r.startContainer", "undefined" },
+        { "r.collapse(true)", "throws 11" },
+    });
+}
+
+TEST(ScriptedTraversal, TakesEveryFormOfFilter)
+{
+    ScriptedPage(sample).expect({
+        { "visit(document.createNodeIterator(p, NodeFilter.SHOW_TEXT))", "a,b,c" },
+        { "visit(walker(null))", "a,B,b,I,c" },
+        { "visit(walker(notB))", "a,I,c" },
+        { "visit(iterator(notB))", "P,a,b,I,c" },
+        { "visit(walker({ own: notB, acceptNode: function (node) { return this.own(node) } }))", "a,I,c" },
+        { "visit(walker(iterator(notB).filter))", "a,I,c" },
+        { "[visit(walker({})).length, visit(walker(5)).length]", "0,0" },
+        { "iterator(function () { return 65538 }).filter.acceptNode(p)", "2" },
+        { "iterator().whatToShow", "4294967295" },
+        { "var w = walker(); w.currentNode = p.lastChild; w.currentNode = 'x'; w.previousNode().data", "b" },
+        { "var i = iterator(); i.detach(); i.nextNode()", "throws 11" },
+    });
+}
+
+TEST(ScriptedTraversal, AFilterThatThrowsStopsTheWalk)
+{
+    ScriptedPage(sample).expect({
+        { "var calls = 0; function fail() { ++calls; throw 'no' } iterator(fail).nextNode()", "throws no" },
+        { "var w = walker(fail); w.nextNode()", "throws no" },
+        { "[calls, w.currentNode === p]", "2,true" },
+        { "iterator(fail).filter.acceptNode(p)", "throws no" },
+    });
+}
+
+TEST(ScriptedTraversal, AFilterThatReentersRaisesAnError)
+{
+    const ScriptedPage page(sample);
+    Oxa::Collector::setCollectsAtEveryStatement(false);
+    page.expect({
+        { "var w = walker(function () { return w.nextNode() }); w.nextNode()", "throws RangeError" },
+        { "var f = {}; w = walker(f); f.acceptNode = w.nextNode; w.nextNode()", "throws RangeError" },
+    });
+}
