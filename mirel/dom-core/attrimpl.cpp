@@ -4,6 +4,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/eventimpl.h"
+#include "mirel/html/namedelementindex.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,6 +27,7 @@ public:
     {
         if (attr->attrId() == AttrId::Id || attr->attrId() == AttrId::Name)
             m_element->docPtr()->raiseTreeVersion();
+        NamedElementIndex::noteAttribute(*attr);
         m_element->parseAttribute(attr);
         m_element->setChanged(true);
     }
@@ -268,6 +270,7 @@ void NamedAttrMapImpl::attachToElement(ElementImpl* element)
         if (attr->m_element)
             continue;
         attr->m_element = element;
+        NamedElementIndex::noteAttribute(*attr);
         element->parseAttribute(attr);
     }
 }

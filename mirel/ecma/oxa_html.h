@@ -4,8 +4,18 @@
 #include "mirel/dom-api/htmlcollection.h"
 #include "mirel/ecma/oxa_dom.h"
 
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace DOM {
+struct ElementProperty;
+}
+
 namespace Oxa {
 
+// Each call gives a new object. That of a SELECT element's options also takes writes.
 OxaO getHTMLCollection(const DOM::HTMLCollection& collection);
 
 template<>
@@ -19,18 +29,61 @@ OxaO getImageConstructor(const DOM::Document& document);
 // The first element of an HTML document with this ID, or else with this NAME. It is cheap to ask for any name.
 DOM::Node findNamedElement(const DOM::Node& document, const Identifier& name);
 
+// An index or a length by the 32-bit conversion, except that what is no number is negative and so names no item.
+// Undefined is 0.
+int32_t toPosition(const OxaO& value);
+
 class HTMLDocument final : public DOMDocument {
 public:
     using DOMDocument::DOMDocument;
     static const Interface members;
     const Interface& interface() const override { return members; }
+
+    template<DOM::HTMLCollection::Kind kind>
+    OxaO collection();
+
+private:
+    OxaO tryGet(const Identifier& name) const override;
+    bool tryHasProperty(const Identifier& name, bool recursive) const override;
+
+    // A collection remembers its length and position, so a loop that reads `images` in every turn stays linear.
+    std::map<DOM::HTMLCollection::Kind, DOM::HTMLCollection> m_collections;
 };
 
+// The properties are those of DOM::ElementProperty; the interface of the element's tag adds the methods.
 class HTMLElement final : public DOMElement {
 public:
     using DOMElement::DOMElement;
     static const Interface members;
+    const Interface& interface() const override;
+
+private:
+    OxaO tryGet(const Identifier& name) const override;
+    void tryPut(const Identifier& name, const OxaO& value) override;
+    bool tryHasProperty(const Identifier& name, bool recursive) const override;
+
+    DOM::TagId tag() const;
+    OxaO read(const DOM::ElementProperty& property) const;
+    DOM::Node namedControl(const Identifier& name) const;
+    // Empty unless the name is an index that the element answers.
+    OxaO indexedItem(const Identifier& name) const;
+
+    // Kept for the same reason as the document's.
+    mutable std::vector<std::pair<const DOM::ElementProperty*, DOM::HTMLCollection>> m_collections;
+};
+
+// Its items can also be read by index, ID or NAME.
+class HTMLCollection : public Wrapper<DOM::HTMLCollection> {
+public:
+    using Wrapper::Wrapper;
+    static const Interface members;
     const Interface& interface() const override { return members; }
+
+    // Null if the text is neither the index, the ID nor the NAME of an item.
+    DOM::Node find(const Identifier& text) const;
+
+private:
+    OxaO tryGet(const Identifier& name) const override;
 };
 
 } // namespace Oxa

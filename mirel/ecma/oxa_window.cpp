@@ -4,6 +4,7 @@
 #include "mirel/dom-core/eventid.h"
 #include "mirel/ecma/oxa_dom.h"
 #include "mirel/ecma/oxa_events.h"
+#include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_location.h"
 #include "mirel/ecma/oxa_navigator.h"
 #include "mirel/ecma/oxa_proxy.h"
@@ -11,7 +12,6 @@
 #include "mirel/ecma/oxa_traversal.h"
 #include "mirel/ecma/oxa_window_companions.h"
 #include "mirel/ecma/oxa_window_timers.h"
-#include "mirel/html/htmlcollectionimpl.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/mirel_part.h"
@@ -87,6 +87,12 @@ OxaO document(const Window& window)
     return getDOMNode(window.part()->document());
 }
 
+template<OxaO (*getConstructor)(const DOM::Document&)>
+OxaO constructor(const Window& window)
+{
+    return getConstructor(window.part()->document());
+}
+
 int length(const Window& window)
 {
     return int(window.part()->frames().size());
@@ -157,6 +163,8 @@ const Interface Window::members("Window", &windowFunctions,
 
         property<ifSafe<document>>("document"),
         property<ifSafe<&Window::location>, setLocation>("location"),
+        property<ifSafe<constructor<getImageConstructor>>>("Image"),
+        property<ifSafe<constructor<getOptionConstructor>>>("Option"),
         property<&Window::frames>("frames"),
         property<&Window::history>("history"),
         property<&Window::screen>("screen"),
@@ -312,12 +320,8 @@ OxaO Window::tryGet(const Identifier& name) const
 
 OxaO Window::namedElement(const Identifier& name) const
 {
-    DOM::HTMLDocumentImpl* document = part()->docImpl();
-    if (!document || !isSafeScript())
-        return Undefined();
-    const auto all = DOM::makeRef<DOM::HTMLCollectionImpl>(document, DOM::HTMLCollectionImpl::Kind::All);
-    DOM::NodeImpl* element = all->namedItem(toDOMString(name.ustring()));
-    return element ? getDOMNode(DOM::Node(element)) : OxaO(Undefined());
+    const DOM::Node element = isSafeScript() ? findNamedElement(part()->document(), name) : DOM::Node();
+    return element.isNull() ? OxaO(Undefined()) : getDOMNode(element);
 }
 
 void Window::tryPut(const Identifier& name, const OxaO& value)

@@ -1,6 +1,8 @@
 #include "mirel/html/htmlcollectionimpl.h"
 
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/htmlformelementimpl.h"
+#include "mirel/html/namedelementindex.h"
 
 namespace DOM {
 
@@ -64,8 +66,11 @@ HTMLCollectionImpl::HTMLCollectionImpl(NodeImpl* base, Kind kind)
 
 NodeImpl* HTMLCollectionImpl::namedItem(const DOMString& name) const
 {
-    if (name.isEmpty())
+    NamedElementIndex* index = base() ? NamedElementIndex::of(*base()) : nullptr;
+    if (name.isEmpty() || (index && !index->mayContain(name.string())))
         return nullptr;
+    if (index && m_kind == Kind::All && base() == base()->document())
+        return index->find(name.string());
     NodeImpl* byId = findByAttribute(AttrId::Id, name);
     return byId ? byId : findByAttribute(AttrId::Name, name);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/html/namedelementindex.h"
 
 #include <QMultiHash>
 
@@ -26,6 +27,7 @@ public:
     // Null removes the body. A failure is not reported.
     void setBody(HTMLElementImpl* newBody);
     Ref<NodeListImpl> getElementsByName(const DOMString& name);
+    NamedElementIndex& namedElements() { return m_namedElements; }
 
     DOMString domain() const;
     // Not recorded: always null.
@@ -49,6 +51,7 @@ private:
     void sendToBody(EventId event);
 
     QMultiHash<QString, HTMLMapElementImpl*> m_maps;
+    NamedElementIndex m_namedElements { *this };
 };
 
 // An HTML document whose source is XML.

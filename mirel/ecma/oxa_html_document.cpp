@@ -1,0 +1,155 @@
+// The wrapper of an HTML document.
+#include "mirel/ecma/oxa_html.h"
+
+#include "mirel/dom-api/htmldocument.h"
+#include "mirel/ecma/oxa_window.h"
+#include "mirel/html/htmldocumentimpl.h"
+#include "mirel/html/htmlelementimpl.h"
+#include "mirel/html/namedelementindex.h"
+#include "mirel/mirel_part.h"
+
+namespace Oxa {
+
+namespace {
+
+using DOM::DOMString;
+using DOM::TagId;
+using CollectionKind = DOM::HTMLCollection::Kind;
+using NameScope = DOM::NamedElementIndex::Scope;
+
+// A collection of the document, which scripts may also call with an index or a name.
+class CallableCollection final : public DOMFunction {
+public:
+    explicit CallableCollection(const DOM::HTMLCollection& collection)
+        : m_items(*new HTMLCollection(collection))
+    {
+    }
+
+    using Imp::put;
+    void put(const Identifier& name, const OxaO& value) override { m_items.put(name, value); }
+    bool hasProperty(const Identifier& name, bool recursive) const override
+    {
+        return m_items.hasProperty(name, recursive);
+    }
+    void mark() const override
+    {
+        DOMFunction::mark();
+        Collector::mark(&m_items);
+    }
+
+private:
+    OxaO tryGet(const Identifier& name) const override { return m_items.get(name); }
+    OxaO tryExecute(const List& args) override { return getDOMNode(m_items.find(args[0].toString())); }
+
+    HTMLCollection& m_items;
+};
+
+DOM::Node findNamed(const DOM::Node& document, const Identifier& name, NameScope scope)
+{
+    DOM::NamedElementIndex* index = document.isNull() ? nullptr : DOM::NamedElementIndex::of(*document.handle());
+    return index ? index->find(name.ustring().qstring(), scope) : nullptr;
+}
+
+void setBody(const DOM::HTMLDocument& document, const OxaO& value)
+{
+    const DOM::HTMLElement body = toNode(value);
+    if (value.isA(NullType) || body.tagId() == TagId::Body || body.tagId() == TagId::FrameSet)
+        document.setBody(body);
+}
+
+OxaO location(const DOM::HTMLDocument& document)
+{
+    MirelPart* part = partShowing(document);
+    return part ? OxaO(Window::retrieveWindow(part)->location()) : OxaO(Undefined());
+}
+
+void setLocation(const DOM::HTMLDocument& document, const QString& url)
+{
+    if (MirelPart* part = partShowing(document))
+        part->scheduleRedirection(0, u"target://_self/#"_qs + url);
+}
+
+OxaO cookie(const DOM::HTMLDocument& document)
+{
+    return partShowing(document) ? toScript(document.cookie().string()) : OxaO(Undefined());
+}
+
+void setCookie(const DOM::HTMLDocument& document, const DOMString& text)
+{
+    if (partShowing(document))
+        document.setCookie(text);
+}
+
+// Scripts can write only while the page is being parsed, so there is nothing for them to open or close.
+void ignore(const DOM::HTMLDocument&) {}
+
+template<void (DOM::HTMLDocument::*write)(const DOMString&) const>
+void writeArguments(const DOM::HTMLDocument& document, const List& args)
+{
+    UString text = args[0].toString();
+    for (int index = 1; index < args.size() && !hadException(); ++index)
+        text += args[index].toString();
+    if (!hadException())
+        (document.*write)(toDOMString(text));
+}
+
+// What a script stores under one of these names hides it.
+const Interface replaceableMethods("HTMLDocument", nullptr,
+    {
+        method<ignore>("open"),
+        method<ignore>("close"),
+        method<writeArguments<&DOM::HTMLDocument::write>>("write"),
+        method<writeArguments<&DOM::HTMLDocument::writeln>>("writeln"),
+        method<&DOM::HTMLDocument::getElementById>("getElementById"),
+        method<&DOM::HTMLDocument::getElementsByName>("getElementsByName"),
+    });
+
+} // namespace
+
+template<CollectionKind kind>
+OxaO HTMLDocument::collection()
+{
+    return new CallableCollection(m_collections.try_emplace(kind, handle().handle(), kind).first->second);
+}
+
+const Interface HTMLDocument::members("HTMLDocument", &DOMDocument::members,
+    {
+        property<&DOM::HTMLDocument::title, &DOM::HTMLDocument::setTitle>("title"),
+        textProperty<&DOM::HTMLDocument::referrer>("referrer"),
+        textProperty<&DOM::HTMLDocument::domain>("domain"),
+        property<&DOM::HTMLDocument::URL>("URL"),
+        property<&DOM::HTMLDocument::body, setBody>("body"),
+        property<location, setLocation>("location"),
+        property<cookie, setCookie>("cookie"),
+        property<&HTMLDocument::collection<CollectionKind::Images>>("images"),
+        property<&HTMLDocument::collection<CollectionKind::Applets>>("applets"),
+        property<&HTMLDocument::collection<CollectionKind::Links>>("links"),
+        property<&HTMLDocument::collection<CollectionKind::Forms>>("forms"),
+        property<&HTMLDocument::collection<CollectionKind::Anchors>>("anchors"),
+        property<&HTMLDocument::collection<CollectionKind::All>>("all"),
+    });
+
+OxaO HTMLDocument::tryGet(const Identifier& name) const
+{
+    if (const DOM::Node formOrImage = findNamed(handle(), name, NameScope::FormsAndImages); !formOrImage.isNull())
+        return getDOMNode(formOrImage);
+    if (DOMDocument::tryHasProperty(name, /*recursive=*/true))
+        return DOMDocument::tryGet(name);
+    if (const Member* member = replaceableMethods.find(name))
+        return getMember(*member);
+    const DOM::Node element = findNamedElement(handle(), name);
+    return element.isNull() ? OxaO(Undefined()) : getDOMNode(element);
+}
+
+bool HTMLDocument::tryHasProperty(const Identifier& name, bool recursive) const
+{
+    return DOMDocument::tryHasProperty(name, recursive) || replaceableMethods.find(name)
+        || !findNamedElement(handle(), name).isNull();
+}
+
+DOM::Node findNamedElement(const DOM::Node& document, const Identifier& name)
+{
+    return findNamed(document, name, NameScope::AllElements);
+}
+
+} // namespace Oxa

@@ -1,0 +1,314 @@
+// The wrapper of an HTML element: the properties of DOM::ElementProperty, the methods, and controls by name or index.
+#include "mirel/ecma/oxa_html.h"
+
+#include "mirel/dom-api/elementproperty.h"
+#include "mirel/dom-api/htmlformelements.h"
+#include "mirel/dom-api/htmltableelements.h"
+#include "mirel/dom-api/htmltextelements.h"
+#include "mirel/dom-api/text.h"
+#include "mirel/ecma/oxa_css.h"
+#include "mirel/ecma/oxa_page.h"
+#include "mirel/html/htmlformelementimpl.h"
+#include "mirel/mirel_part.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <variant>
+
+namespace Oxa {
+
+namespace {
+
+using DOM::DOMString;
+using DOM::ElementProperty;
+using DOM::HTMLAnchorElement;
+using DOM::HTMLFormElement;
+using DOM::HTMLInputElement;
+using DOM::HTMLOptionElement;
+using DOM::HTMLSelectElement;
+using DOM::HTMLTableElement;
+using DOM::HTMLTableRowElement;
+using DOM::HTMLTableSectionElement;
+using DOM::HTMLTextAreaElement;
+using DOM::TagId;
+
+using PropertyIndex = std::unordered_map<Identifier, const ElementProperty*>;
+
+PropertyIndex indexProperties(TagId tag)
+{
+    PropertyIndex index;
+    for (const auto properties : { DOM::specificElementProperties(tag), DOM::commonElementProperties() }) {
+        for (const ElementProperty& property : properties)
+            index.try_emplace(UString(QString(property.name)), &property);
+    }
+    return index;
+}
+
+const ElementProperty* findProperty(TagId tag, const Identifier& name)
+{
+    // Never destroyed, like the table of identifiers.
+    static auto* const indexes = new std::unordered_map<TagId, PropertyIndex>;
+    PropertyIndex& index = (*indexes)[tag];
+    // A COLGROUP shares the handle of COL, but shows scripts only the common properties.
+    if (index.empty())
+        index = indexProperties(tag == TagId::ColGroup ? TagId::None : tag);
+    const auto found = index.find(name);
+    return found == index.end() ? nullptr : found->second;
+}
+
+// The null string, which removes an attribute, for null.
+DOMString textOrNull(const OxaO& value)
+{
+    return value.isA(NullType) ? DOMString() : fromScript<DOMString>(value);
+}
+
+int32_t integerOrZero(const OxaO& value)
+{
+    const double number = value.toNumber();
+    return std::isfinite(number) ? Number(number).intValue() : 0;
+}
+
+// The properties of other kinds are read-only, or have a row of their own.
+ElementProperty::Value convert(const OxaO& value, ElementProperty::Kind kind)
+{
+    switch (kind) {
+    case ElementProperty::Kind::Boolean:
+        return value.toBoolean();
+    case ElementProperty::Kind::Integer:
+        return integerOrZero(value);
+    default:
+        return textOrNull(value);
+    }
+}
+
+// The controls of the input's form that have its name, such as a group of radio buttons.
+std::vector<DOM::HTMLElementImpl*> namesakes(const HTMLInputElement& input)
+{
+    std::vector<DOM::HTMLElementImpl*> controls;
+    const DOMString name = input.name();
+    if (const HTMLFormElement form = input.form(); !form.isNull()) {
+        for (DOM::HTMLElementImpl* control : form.handle()->listedControls()) {
+            if (control->getAttribute(DOM::AttrId::Name) == name)
+                controls.push_back(control);
+        }
+    }
+    return controls;
+}
+
+uint32_t countNamesakes(const HTMLInputElement& input)
+{
+    return uint32_t(namesakes(input).size());
+}
+
+// The URL is relative to the page of the running script, not to that of the form.
+void setAction(const HTMLFormElement& form, const OxaO& value)
+{
+    const QString url = textOrNull(value).string();
+    const ScriptPage* page = ScriptPage::active();
+    if (!hadException() && page && page->isShown() && page->part())
+        form.setAction(page->part()->completeURL(url).url());
+}
+
+template<class Control>
+void submitFormOf(const Control& control)
+{
+    control.form().submit();
+}
+
+void setOptionText(const HTMLOptionElement& option, const OxaO& value)
+{
+    const DOMString text = value.isA(NullType) ? DOMString("") : fromScript<DOMString>(value);
+    if (hadException())
+        return;
+    for (DOM::Node child = option.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.nodeType() == DOM::Node::TEXT_NODE)
+            return DOM::Text(child).setData(text);
+    }
+    option.appendChild(option.ownerDocument().createTextNode(text));
+}
+
+// The setter ignores anything but an element of the right tag.
+template<auto set, auto remove>
+void setTablePart(const HTMLTableElement& table, const OxaO& value)
+{
+    if (value.isA(NullType))
+        (table.*remove)();
+    else
+        (table.*set)(toNode(value));
+}
+
+// Unlike in the other methods, a missing index is 0.
+template<class Parent, void (Parent::*remove)(int32_t) const>
+void deleteChild(const Parent& parent, const OxaO& value)
+{
+    const int32_t index = toPosition(value);
+    if (!hadException())
+        (parent.*remove)(index);
+}
+
+const Interface formMembers("HTMLElement", &HTMLElement::members,
+    {
+        property<&HTMLFormElement::action, setAction>("action"),
+        method<&HTMLFormElement::submit>("submit"),
+        method<&HTMLFormElement::reset>("reset"),
+    });
+
+const Interface selectMembers("HTMLElement", &HTMLElement::members,
+    {
+        method<&HTMLSelectElement::add>("add"),
+        method<&HTMLSelectElement::remove>("remove"),
+        method<&HTMLSelectElement::blur>("blur"),
+        method<&HTMLSelectElement::focus>("focus"),
+        method<submitFormOf<HTMLSelectElement>>("submit"),
+    });
+
+const Interface optionMembers("HTMLElement", &HTMLElement::members,
+    {
+        property<&HTMLOptionElement::text, setOptionText>("text"),
+    });
+
+const Interface inputMembers("HTMLElement", &HTMLElement::members,
+    {
+        property<countNamesakes>("length"),
+        method<&HTMLInputElement::blur>("blur"),
+        method<&HTMLInputElement::focus>("focus"),
+        method<&HTMLInputElement::select>("select"),
+        method<&HTMLInputElement::click>("click"),
+        method<submitFormOf<HTMLInputElement>>("submit"),
+    });
+
+const Interface textAreaMembers("HTMLElement", &HTMLElement::members,
+    {
+        method<&HTMLTextAreaElement::blur>("blur"),
+        method<&HTMLTextAreaElement::focus>("focus"),
+        method<&HTMLTextAreaElement::select>("select"),
+        method<submitFormOf<HTMLTextAreaElement>>("submit"),
+    });
+
+const Interface anchorMembers("HTMLElement", &HTMLElement::members,
+    {
+        method<&HTMLAnchorElement::blur>("blur"),
+        method<&HTMLAnchorElement::focus>("focus"),
+    });
+
+using Table = HTMLTableElement;
+
+const Interface tableMembers("HTMLElement", &HTMLElement::members,
+    {
+        property<&Table::caption, setTablePart<&Table::setCaption, &Table::deleteCaption>>("caption"),
+        property<&Table::tHead, setTablePart<&Table::setTHead, &Table::deleteTHead>>("tHead"),
+        property<&Table::tFoot, setTablePart<&Table::setTFoot, &Table::deleteTFoot>>("tFoot"),
+        method<&Table::createCaption>("createCaption"),
+        method<&Table::deleteCaption>("deleteCaption"),
+        method<&Table::createTHead>("createTHead"),
+        method<&Table::deleteTHead>("deleteTHead"),
+        method<&Table::createTFoot>("createTFoot"),
+        method<&Table::deleteTFoot>("deleteTFoot"),
+        method<&Table::insertRow>("insertRow"),
+        method<&Table::deleteRow>("deleteRow"),
+    });
+
+const Interface sectionMembers("HTMLElement", &HTMLElement::members,
+    {
+        method<&HTMLTableSectionElement::insertRow>("insertRow"),
+        method<deleteChild<HTMLTableSectionElement, &HTMLTableSectionElement::deleteRow>>("deleteRow"),
+    });
+
+const Interface rowMembers("HTMLElement", &HTMLElement::members,
+    {
+        method<&HTMLTableRowElement::insertCell>("insertCell"),
+        method<deleteChild<HTMLTableRowElement, &HTMLTableRowElement::deleteCell>>("deleteCell"),
+    });
+
+const std::pair<TagId, const Interface*> interfacesByTag[] = {
+    { TagId::Form, &formMembers },
+    { TagId::Select, &selectMembers },
+    { TagId::Option, &optionMembers },
+    { TagId::Input, &inputMembers },
+    { TagId::TextArea, &textAreaMembers },
+    { TagId::A, &anchorMembers },
+    { TagId::Table, &tableMembers },
+    { TagId::THead, &sectionMembers },
+    { TagId::TBody, &sectionMembers },
+    { TagId::TFoot, &sectionMembers },
+    { TagId::Tr, &rowMembers },
+};
+
+} // namespace
+
+const Interface HTMLElement::members("HTMLElement", &DOMElement::members);
+
+const Interface& HTMLElement::interface() const
+{
+    const TagId ownTag = tag();
+    for (const auto& [each, tagMembers] : interfacesByTag) {
+        if (each == ownTag)
+            return *tagMembers;
+    }
+    return members;
+}
+
+TagId HTMLElement::tag() const
+{
+    return handle().handle()->id();
+}
+
+OxaO HTMLElement::tryGet(const Identifier& name) const
+{
+    if (const DOM::Node control = namedControl(name); !control.isNull())
+        return getDOMNode(control);
+    if (const Member* member = interface().find(name))
+        return getMember(*member);
+    if (const ElementProperty* reflected = findProperty(tag(), name))
+        return read(*reflected);
+    const OxaO item = indexedItem(name);
+    return item.isNull() ? Imp::get(name) : item;
+}
+
+void HTMLElement::tryPut(const Identifier& name, const OxaO& value)
+{
+    const ElementProperty* reflected = interface().find(name) ? nullptr : findProperty(tag(), name);
+    if (!reflected || reflected->isReadOnly())
+        return DOMElement::tryPut(name, value);
+    const ElementProperty::Value converted = convert(value, reflected->kind);
+    if (!hadException())
+        reflected->set(handle(), converted);
+}
+
+bool HTMLElement::tryHasProperty(const Identifier& name, bool recursive) const
+{
+    return findProperty(tag(), name) || DOMElement::tryHasProperty(name, recursive) || !namedControl(name).isNull()
+        || !indexedItem(name).isNull();
+}
+
+OxaO HTMLElement::read(const ElementProperty& property) const
+{
+    for (const auto& [source, collection] : m_collections) {
+        if (source == &property)
+            return getHTMLCollection(collection);
+    }
+    const ElementProperty::Value value = property.get(handle());
+    if (const auto* collection = std::get_if<DOM::HTMLCollection>(&value))
+        m_collections.emplace_back(&property, *collection);
+    return std::visit([](const auto& alternative) { return toScript(alternative); }, value);
+}
+
+DOM::Node HTMLElement::namedControl(const Identifier& name) const
+{
+    if (tag() != TagId::Form)
+        return {};
+    return HTMLFormElement(handle()).elements().namedItem(toDOMString(name.ustring()));
+}
+
+OxaO HTMLElement::indexedItem(const Identifier& name) const
+{
+    const auto index = tag() == TagId::Select || tag() == TagId::Input ? listIndex(name) : std::nullopt;
+    if (!index)
+        return {};
+    if (tag() == TagId::Select)
+        return get("options").get(name);
+    const std::vector<DOM::HTMLElementImpl*> controls = namesakes(handle());
+    return *index < controls.size() ? getDOMNode(controls[*index]) : OxaO();
+}
+
+} // namespace Oxa

@@ -1,0 +1,145 @@
+// The ON... attributes of links and form controls, under real input events.
+#include "tests/mirel/forms/formpage.h"
+#include "tests/support/scriptedpage.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ScriptedFormPage : public FormPage {
+public:
+    explicit ScriptedFormPage(const QString& html)
+        : FormPage(QString())
+    {
+        Oxa::registerLibrary();
+        Oxa::Collector::setCollectsAtEveryStatement(true);
+        part()->setJScriptEnabled(true);
+        load(u"<script>var log = ''</script><body>"_s + html, u"http://host/page"_s);
+    }
+    ~ScriptedFormPage() { Oxa::Collector::setCollectsAtEveryStatement(false); }
+
+    std::string eval(const char* code) const { return Test::ScriptedPage::evalIn(part(), code).toStdString(); }
+
+    void clickOn(const char* id)
+    {
+        document()->updateLayout();
+        if (dynamic_cast<mirel::RenderWidget*>(element(id)->renderer()))
+            clickWidget(id);
+        else
+            click(box(id).topLeft() + QPoint(5, 5));
+    }
+
+    // The paths and queries requested since the last call.
+    std::string takeRequests()
+    {
+        Test::runEventLoopTurn();
+        QStringList urls;
+        for (const Test::Host::Request& request : std::exchange(host.requests, {}))
+            urls << request.url.url().remove("http://host/");
+        return urls.join(u' ').toStdString();
+    }
+};
+
+} // namespace
+
+TEST(Handlers, DecideWhatAClickDoes)
+{
+    const struct {
+        const char *markup, *requests, *log;
+    } cases[] = {
+        { R"~(<a id=x href=next onclick="log += this.id + href">link</a>)~", "next", "xnext" },
+        { R"~(<a id=x href=next onclick="log += 1; return false">link</a>)~", "", "1" },
+        { R"~(<a id=x href=next onclick="log += 1; throw 'oops'">link</a>)~", "next", "1" },
+        { R"~(<a href=next onclick="log += 'a'; return false"><b id=x onclick="log += 'b'">link</b></a>)~", "", "ba" },
+        { R"~(<a id=x href="javascript:void(log += 1)">link</a>)~", "", "1" },
+        { R"~(<a id=x href=next onclick="parentNode.removeChild(this); log += 1; return false">link</a>)~", "", "1" },
+        { R"~(<form action=go onsubmit="log += q.value; q.value = 2"><input name=q value=1><input id=x type=submit>)~",
+            "go?q=2", "1" },
+        { R"~(<form action=go onsubmit="log += 1; return false"><input id=x type=submit>)~", "", "1" },
+        { R"~(<form action=go onsubmit="log += 1; this.submit(); return false"><input name=q><input id=x type=submit>)~",
+            "go?q=", "1" },
+        { R"~(<form action=go onsubmit="this.submit(); return true"><input name=q><input id=x type=submit>)~",
+            "go?q=", "" },
+        { R"~(<form onsubmit="log += 2"><input id=x type=submit onclick="log += 1; return false">)~", "", "1" },
+        { R"~(<form onsubmit="log += 2"><button id=x onclick="log += 1; return false">text</button>)~", "", "1" },
+        { R"~(<form><input name=q><input id=x type=button value=b onclick="form.action = 'b'; this.submit()">)~",
+            "b?q=", "" },
+        { R"~(<form action=go><input name=q><input id=x type=submit onclick="form.submit(); return false">)~",
+            "go?q=", "" },
+        { R"~(<form action=go><input id=x type=submit onclick="document.body.innerHTML = ''; log += 1">)~", "", "1" },
+        { R"~(<form action=go onsubmit="parentNode.removeChild(this); log += 1; return false"><input id=x type=submit>)~",
+            "", "1" },
+        { R"~(<input id=x type=button value=b disabled onclick="log += 1">)~", "", "" },
+    };
+    for (const auto& [markup, requests, log] : cases) {
+        ScriptedFormPage page(markup);
+        page.clickOn("x");
+        EXPECT_EQ(page.takeRequests(), requests) << markup;
+        EXPECT_EQ(page.eval("log"), log) << markup;
+    }
+}
+
+TEST(Handlers, RunBeforeABoxTogglesAndCanStopIt)
+{
+    for (const char* type : { "checkbox", "radio" }) {
+        ScriptedFormPage page(
+            u"<form><input id=x name=x type=%1 onclick='log += checked; return allowed'>"_s.arg(type));
+        page.eval("allowed = false");
+        page.clickOn("x");
+        EXPECT_EQ(page.eval("allowed = true; x.checked"), "false") << type;
+        page.clickOn("x");
+        EXPECT_EQ(page.eval("log + ' ' + x.checked"), "falsefalse true") << type;
+    }
+}
+
+TEST(Handlers, CanRefuseAReset)
+{
+    ScriptedFormPage page(R"(<form onreset="return allowed"><input id=q value=old><input id=x type=reset></form>)");
+    page.eval("allowed = false; document.all.q.value = 'new'");
+    page.clickOn("x");
+    EXPECT_EQ(page.eval("allowed = true; document.all.q.value"), "new");
+    page.clickOn("x");
+    EXPECT_EQ(page.widget<QLineEdit>("q")->text(), "old");
+}
+
+TEST(Handlers, ASelectMayChangeOrRemoveItself)
+{
+    const struct {
+        const char *handler, *requests;
+    } cases[] = {
+        { "parentNode.removeChild(this)", "" },
+        { "document.body.innerHTML = 'gone'", "" },
+        { "options.length = 0; options[1] = document.createElement('option')", "" },
+        { "size = 4", "" },
+        { "form.submit()", "go?s=b" },
+    };
+    for (const auto& [handler, requests] : cases) {
+        for (const char* size : { "1", "3" }) {
+            ScriptedFormPage page(uR"(<form action=go><select id=x name=s size=%1 onchange="log += value; %2">
+                <option selected>a<option>b</select></form>)"_s.arg(size, handler));
+            QTest::keyClick(page.widget("x"), Qt::Key_Down);
+            EXPECT_EQ(page.takeRequests(), requests) << handler << size;
+            page.picture();
+            EXPECT_EQ(page.eval("log"), "b") << handler << size;
+        }
+    }
+}
+
+TEST(Handlers, FollowTheFocusAndTyping)
+{
+    ScriptedFormPage page(uR"~(<input id=a onfocus="log += 'F'" onblur="log += value + 'B'">
+        <textarea id=b onfocus="log += 'G'" onblur="log += 'C'; parentNode.removeChild(this)"></textarea>)~"_s);
+    page.view()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+    page.eval("document.all.a.focus()");
+    QTest::keyClicks(page.widget("a"), "hi");
+    page.eval("document.all.b.focus(); document.all.a.blur()");
+    EXPECT_EQ(page.eval("log"), "FhiBG");
+    page.eval("document.all.b.blur()");
+    ::Test::runEventLoopTurn();
+    EXPECT_EQ(page.eval("log + document.all.b"), "FhiBGCnull");
+}
