@@ -25,7 +25,8 @@ DOM::DOMString DOM::getAttrName(AttrId id)
 
 AttrId mirel::getAttrID(const char* name, int length)
 {
-    return AttrId(attributes.find(std::string_view(name, size_t(length))));
+    const std::string_view key(name, size_t(length));
+    return hasUpperCase(key) ? AttrId::None : AttrId(attributes.find(key));
 }
 
 AttrId mirel::findAttr(QStringView name)

@@ -42,6 +42,12 @@ MirelParser::MirelParser(DocumentFragmentImpl* fragment)
 
 MirelParser::~MirelParser() = default;
 
+void MirelParser::reset()
+{
+    freeBlock();
+    *this = MirelParser(m_document);
+}
+
 HTMLDocumentImpl* MirelParser::doc() const
 {
     return static_cast<HTMLDocumentImpl*>(m_document->document());
@@ -106,7 +112,8 @@ void MirelParser::processStartTag(const Token& token)
     setAttributes(*element, token);
     popExcluding(token.id);
 
-    if (!insertNode(*element)) {
+    // Left open, an empty anchor would outrank the end tag of its heading, which would then take in what follows.
+    if (!insertNode(*element, token.isEmptyAnchor() ? Placement::Flat : Placement::Open)) {
         if (m_form == element)
             m_form = nullptr;
         if (m_map == element)

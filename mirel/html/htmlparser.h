@@ -33,6 +33,8 @@ public:
     void parseToken(const Token& token);
     // Closes all open elements.
     void freeBlock();
+    // Closes them, and starts afresh at the document node.
+    void reset();
     // Ignores everything from now on, also the rest of the token at hand.
     void stop() { m_stopped = true; }
 
@@ -41,6 +43,7 @@ public:
     // Whether white space here would separate nothing.
     bool noSpaces() const { return !m_inBody || !m_inlineSeen; }
     bool skipMode() const { return m_skipUntil != TagId::None; }
+    DOM::DocumentPtr* docPtr() const { return m_document; }
     DOM::HTMLDocumentImpl* doc() const;
 
 private:

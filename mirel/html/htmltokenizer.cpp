@@ -75,8 +75,9 @@ void HTMLTokenizer::end()
 {
     const CallScope scope(*this);
     const Ref document(m_parser.doc());
-    if (std::exchange(m_active, false) && document) {
-        m_externalScript.cancel();
+    const bool wasActive = m_active;
+    reset();
+    if (wasActive && document) {
         m_scanner.flush();
         m_parser.freeBlock();
     }
@@ -90,10 +91,15 @@ void HTMLTokenizer::setOnHold(bool onHold)
     resume();
 }
 
-void HTMLTokenizer::stop()
+void HTMLTokenizer::reset()
 {
     m_active = false;
     m_externalScript.cancel();
+}
+
+void HTMLTokenizer::stop()
+{
+    reset();
     m_parser.stop();
 }
 

@@ -28,6 +28,8 @@ public:
     void end() override;
     void finish() override;
     void setOnHold(bool onHold) override;
+    // Gives up the script that is awaited, and parses no more text.
+    void reset();
 
 private:
     struct Segment {

@@ -3,12 +3,18 @@
 
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <string_view>
 
 namespace mirel {
+
+constexpr bool hasUpperCase(std::string_view name)
+{
+    return std::ranges::any_of(name, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
 
 // The names are upper-case ASCII. Position 0 stands for "not found", so the first name is never looked up.
 template<size_t count>

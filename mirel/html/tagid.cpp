@@ -35,7 +35,8 @@ DOM::DOMString DOM::getTagName(TagId id)
 
 TagId mirel::getTagID(const char* name, int length)
 {
-    return lookUp(std::string_view(name, size_t(length)));
+    const std::string_view key(name, size_t(length));
+    return hasUpperCase(key) ? TagId::None : lookUp(key);
 }
 
 TagId mirel::findTag(QStringView name)

@@ -20,4 +20,10 @@ bool Token::isInlineObject() const
     return id == TagId::Img || id == TagId::TextArea;
 }
 
+bool Token::isEmptyAnchor() const
+{
+    return id == TagId::A && attributes.size() > 1 && attributes.back().ownName == "/"
+        && attribute(AttrId::Href).isNull();
+}
+
 } // namespace mirel

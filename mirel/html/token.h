@@ -27,6 +27,8 @@ struct Token {
     DOM::DOMString attribute(AttrId id) const;
     // An image or a visible control: it stands in a line like a word, so the spaces on both sides of it count.
     bool isInlineObject() const;
+    // An anchor that is no link, written as an empty XML element: <a id="top"/>. No end tag will come for it.
+    bool isEmptyAnchor() const;
 
     Kind kind = Kind::StartTag;
     TagId id = TagId::None;

@@ -4,6 +4,7 @@
 #include "dropin/vlocale.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/textimpl.h"
+#include "mirel/html/childtext.h"
 #include "mirel/html/htmlelementfactory.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/html/xmlhandler.h"
@@ -38,16 +39,6 @@ NodeImpl& addElement(NodeImpl& parent, TagId tag)
 void addText(NodeImpl& parent, const QString& text)
 {
     parent.addChild(makeRef<TextImpl>(parent.docPtr(), text));
-}
-
-QString inlineCode(const ElementImpl& script)
-{
-    QString code;
-    for (const NodeImpl* child = script.firstChild(); child; child = child->nextSibling()) {
-        if (child->isTextNode())
-            code += child->nodeValue().view();
-    }
-    return code;
 }
 
 } // namespace
@@ -164,7 +155,7 @@ void XMLTokenizer::startScript(ElementImpl& script)
     DocumentImpl& document = *m_document->document();
     const DOMString url = script.getAttribute(AttrId::Src);
     if (url.isEmpty())
-        runScript(inlineCode(script));
+        runScript(childText(script).string());
     else if (const MirelPart* part = document.part(); part && part->jScriptEnabled())
         m_externalScript.start(document, url, script.getAttribute(AttrId::Charset).string());
 }

@@ -46,7 +46,9 @@ TEST(ParserScripts, WrittenTextKeepsItsPlace)
         { "<script src=a.js></script><script src=a.js></script>B<!-- x>C", "AABC" },
         { "<script src=missing.js>document.write('A')</script>B", "B" },
         { "<script language=vbscript src=a.js></script><noscript><script src=a.js></script></noscript>B", "B" },
-        { "<div><form><script>document.body.innerHTML = ''</script>A</div>B", "B" },
+        { "<div><form><script>b = document.getElementsByTagName('body').item(0); b.removeChild(b.firstChild)</script>"
+          "A</div>B",
+            "B" },
     };
     for (const auto& [markup, text] : cases)
         EXPECT_EQ(textsAtEnd(u"<body>"_s + markup), QStringList(text)) << markup;
@@ -57,6 +59,37 @@ TEST(ParserScripts, AScriptThatWritesItselfComesToAnEnd)
     writeFile(u"self.js"_s, R"(document.write('x<script src=self.js><\/script>'))");
     // The cached copies run nested, where the interpreter's limit of eight comes before the tokenizer's.
     EXPECT_EQ(textsAtEnd(u"<body><script src=self.js></script>y"_s), QStringList("xxxxxxxxy"));
+}
+
+TEST(ParserScripts, WrittenScriptsEndAtTheTwentiethLevel)
+{
+    // Each has to be fetched, so none runs inside another.
+    for (int level = 0; level < 25; ++level) {
+        const QString code = uR"(document.write('x<script src=%1.js><\/script>'))"_s.arg(level + 1);
+        writeFile(u"%1.js"_s.arg(level), code.toUtf8());
+    }
+    EXPECT_EQ(textsAtEnd(u"<body><script src=0.js></script><script>document.write('y')</script>"_s),
+        QStringList(QString(20, u'x') + u'y'));
+}
+
+TEST(ParserScripts, NoScriptIsAwaitedWithScriptingOff)
+{
+    writeFile(u"a.js"_s, "document.write('A')");
+    Page page;
+    page.part()->begin(VURL(homePath(u"index.html"_s)));
+    page.part()->write(u"<body><script src=a.js></script>B<p>"_s);
+    EXPECT_EQ(visibleText(page.document()), "B");
+}
+
+TEST(ParserScripts, XHTMLScriptsRunInOrderEvenWhenRemoved)
+{
+    writeFile(u"a.js"_s, "log += 'b'");
+    ScriptedPage page;
+    page.loadXml(uR"(<r xmlns:h="http://www.w3.org/1999/xhtml">
+        <h:script>log = 'a'; r = document.documentElement; while (r.firstChild) r.removeChild(r.firstChild)</h:script>
+        <h:script src="a.js"/><SCRIPT>log += '!'</SCRIPT><h:script src="missing.js"/>
+        <h:script src="">log += <![CDATA['<']]></h:script></r>)"_s);
+    EXPECT_EQ(page.eval("log"), "ab<");
 }
 
 TEST(ParserScripts, TheLastHandlerAttributeWins)

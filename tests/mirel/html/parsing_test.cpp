@@ -190,10 +190,21 @@ TEST(TreeBuilder, ClosesElementsByPriority)
         { "<a>1<a>2", R"(A("1") A("2"))" },
         { "<ul><li>1<ul><li>2</ul><li>3", R"(UL(LI("1" UL(LI("2"))) LI("3")))" },
         { "<span><div>a</span>b</div>", R"(SPAN(DIV("a" "b")))" },
+        { "<div><ul><li>a</div>b</ul>c", R"(DIV(UL(LI("a" "b")) "c"))" },
         { "<p><b><i>a<div>b", R"(P(B(I("a"))) DIV("b"))" },
         { "<button>a<a>b", R"(BUTTON("a") A("b"))" },
         { "<dt>a<dd>b<dt>c</dl>d", R"(DL(DT("a") DD("b") DT("c")) "d")" },
         { "<select>x<option>a<optgroup><option>b<select>c", R"(SELECT(OPTION("a") OPTGROUP(OPTION("b"))) "c")" },
+    });
+}
+
+TEST(TreeBuilder, OnlyAnAnchorThatIsNoLinkClosesItself)
+{
+    expectTrees({
+        { "<h2><a id='x'/>a</h2>b", R"(H2(A(id=x /=) "a") "b")" },
+        { "<h2><a name=x />a</h2>b", R"(H2(A(name=x /=) "a") "b")" },
+        { "<a href='x'/>a</a>", R"(A(href=x /= "a"))" },
+        { "<a/>a</a><b id='x'/>b", R"(A("a") B(id=x /= "b"))" },
     });
 }
 

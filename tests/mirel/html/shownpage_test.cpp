@@ -1,8 +1,11 @@
 // The tree builder and the head's elements in a page that has a view, and therefore styles and a part.
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"
+#include "mirel/mirel_extensions.h"
+#include "mirel/rendering/renderobject.h"
 #include "tests/support/page.h"
 #include "tests/support/tree.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,8 @@ TEST(ShownPage, TheStyleDecidesWhatABlockCloses)
     const struct {
         const char *markup, *body;
     } cases[] = {
+        { "<title>T</title><p>a  b<p>c<table>x<tr><td>1<td>2</table>",
+            R"(BODY(P("a b") P("c") -WANDBLOCK("x") TABLE(TBODY(TR() TR(TD("1") TD("2"))))))" },
         { "<b><i>a<div>b", R"(BODY(B(I("a")) DIV("b")))" },
         { "<style>b { display: block }</style><b>a<div>b", R"(BODY(B("a" "b")))" },
         { "<style>html, body { display: inline }</style><b>a<div>b", R"(BODY(B("a") DIV("b")))" },
@@ -59,6 +64,51 @@ TEST(ShownPage, LinksLoadOnlySheetsThatApply)
         const Page page(u"<link href=a.css %1><p id=p>x"_s.arg(attributes));
         EXPECT_EQ(page.box("p").width() == 10, applies) << attributes;
     }
+}
+
+TEST(ShownPage, ALinkThatMovesWhileLoadingLeavesNoClientBehind)
+{
+    writeFile(u"a.css"_s, "p { width: 10px }");
+    writeFile(u"b.css"_s, "p { width: 20px }");
+    Page page;
+    page.part()->begin(VURL(homePath(u"index.html"_s)));
+    page.part()->write(u"<link id=link rel=stylesheet href=a.css><p id=p>x"_s);
+
+    ElementImpl* link = page.element("link");
+    link->setAttribute(AttrId::Href, "b.css");
+    int exceptioncode = 0;
+    link->parentNode()->appendChild(link, exceptioncode);
+    page.part()->end();
+    ASSERT_TRUE(waitUntil([&] { return page.part()->isComplete(); }));
+    EXPECT_EQ(page.box("p").width(), 20);
+}
+
+TEST(ShownPage, AStyleFollowsTheDataOfItsText)
+{
+    const Page page(u"<style id=style>p { width: 10px }</style><p id=p>x"_s);
+    int exceptioncode = 0;
+    page.element("style")->firstChild()->setNodeValue("p { width: 20px }", exceptioncode);
+    EXPECT_EQ(page.box("p").width(), 20);
+}
+
+TEST(ShownPage, ARefreshLeadsToItsPage)
+{
+    Page page;
+    QString path;
+    QObject::connect(page.part()->browserExtension(), &Segmal::BrowserExtension::openURLRequest,
+        [&](const VURL& url) { path = url.path(); });
+    page.load(u"<meta http-equiv=Refresh content='0 ; url = next.html'>"_s);
+    ASSERT_TRUE(waitUntil([&] { return !path.isEmpty(); }));
+    EXPECT_EQ(path, homePath(u"next.html"_s));
+}
+
+TEST(ShownPage, BrokenXMLGivesAVisibleErrorPage)
+{
+    Page page;
+    page.loadXml(u"<a>\n<b></a>"_s);
+    const NodeImpl* excerpt = page.document()->findElement(TagId::Pre);
+    ASSERT_TRUE(excerpt && excerpt->renderer());
+    EXPECT_GE(excerpt->renderer()->height(), 20);
 }
 
 TEST(ShownPage, AFramesMarginsReplaceTheBodysOwn)

@@ -23,6 +23,7 @@ TEST(Identifiers, OnlyWholeNamesAndAliasesMatch)
     EXPECT_EQ(mirel::findTag(u"anchor"), TagId::A);
     for (const char16_t* name : { u"", u"text", u"comment", u"tabl", u"tables", u"\u0161" })
         EXPECT_EQ(mirel::findTag(name), TagId::None);
+    EXPECT_EQ(mirel::getTagID("TABLE", 5), TagId::None);
     EXPECT_EQ(mirel::findAttr(u"accept-charsets"), AttrId::None);
     EXPECT_EQ(mirel::findAttr(u"z\rindex"), AttrId::None);
 }
