@@ -23,4 +23,5 @@ public:
     }
 
     bool isSet(const QString& /*option*/) const { return false; }
+    QString getOption(const QString& /*option*/) const { return {}; }
 };

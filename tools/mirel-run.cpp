@@ -1,8 +1,10 @@
 // Loads one page through a real part, view and slaves, and prints or saves what became of it.
 
+#include "cookiejar/vcookieserver.h"
 #include "dropin/gui/vapplication.h"
 #include "dropin/gui/vmessagebox.h"
 #include "dropin/nuv/job.h"
+#include "dropin/nuv/vauthcacheserver.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/ecma/oxa_proxy.h"
 #include "mirel/mirel_factory.h"
@@ -155,6 +157,10 @@ int main(int argc, char** argv)
         printLine(stderr, box.text);
         return VMessageBox::No;
     });
+    VAuthCacheServer authCache;
+    authCache.setObjId("authcache");
+    VCookieServer cookieService(VCookieServer::Mode::AcceptAllInMemory);
+    cookieService.setObjId("vcookiejar");
     MirelFactory::registerLibrary();
     Oxa::registerLibrary();
 

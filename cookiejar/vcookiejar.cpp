@@ -1,0 +1,268 @@
+#include "cookiejar/vcookiejar.h"
+
+#include "vylcore/vurl.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype maxCookiesPerKey = 150;
+
+constexpr struct {
+    VCookieAdvice advice;
+    QLatin1StringView text;
+} adviceTexts[] = {
+    { VCookieAccept, "Accept"_L1 },
+    { VCookieReject, "Reject"_L1 },
+    { VCookieAsk, "Ask"_L1 },
+};
+
+// Without a list of public suffixes, these are the top-level domains and pairs like "co.uk".
+bool isPublicSuffix(const QStringList& labels)
+{
+    return labels.size() <= 1 || (labels.size() == 2 && labels[0].size() <= 2 && labels[1].size() == 2);
+}
+
+qsizetype pathLength(const VHttpCookie& cookie)
+{
+    return cookie.path.size();
+}
+
+bool isNamesake(const VHttpCookie& stored, const VHttpCookie& cookie)
+{
+    return stored.name == cookie.name && stored.escapedPath() == cookie.escapedPath()
+        && (stored.host == cookie.host || (!cookie.domain.isEmpty() && stored.domain == cookie.domain));
+}
+
+QString joinCookies(const QList<VHttpCookie>& cookies, bool useDOMFormat)
+{
+    if (cookies.isEmpty())
+        return {};
+    QStringList texts;
+    for (const VHttpCookie& cookie : cookies)
+        texts.append(cookie.cookieStr(useDOMFormat));
+    if (useDOMFormat)
+        return texts.join("; "_L1);
+    return "Cookie: "_L1 + texts.join(cookies.first().protocolVersion == 0 ? "; "_L1 : "\r\nCookie: "_L1);
+}
+
+} // namespace
+
+QString VCookieJar::adviceToStr(VCookieAdvice advice)
+{
+    for (const auto& row : adviceTexts) {
+        if (row.advice == advice)
+            return row.text;
+    }
+    return u"Dunno"_s;
+}
+
+VCookieAdvice VCookieJar::strToAdvice(const QString& text)
+{
+    for (const auto& row : adviceTexts) {
+        if (text.compare(row.text, Qt::CaseInsensitive) == 0)
+            return row.advice;
+    }
+    return VCookieDunno;
+}
+
+bool VCookieJar::parseURL(const QString& url, QString& fqdn, QString& path)
+{
+    const VURL parsed(url);
+    if (parsed.isMalformed())
+        return false;
+    fqdn = parsed.host().toLower();
+    path = parsed.path().isEmpty() ? u"/"_s : parsed.path();
+    return !fqdn.contains(u'/') && !fqdn.contains(u'%');
+}
+
+QStringList VCookieJar::extractDomains(const QString& fqdn)
+{
+    if (isHostAddress(fqdn))
+        return { fqdn };
+    QStringList domains;
+    for (QStringList labels = fqdn.split(u'.', Qt::SkipEmptyParts).mid(1); !isPublicSuffix(labels);
+         labels.removeFirst())
+        domains.append(u'.' + labels.join(u'.'));
+    domains.append(u'.' + fqdn);
+    return domains;
+}
+
+QString VCookieJar::stripDomain(const VHttpCookie& cookie)
+{
+    return cookie.domain.isEmpty() ? stripDomain(cookie.host) : cookie.domain;
+}
+
+bool VCookieJar::hasValidDomain(const VHttpCookie& cookie)
+{
+    return cookie.domain.isEmpty() || extractDomains(cookie.host).contains(cookie.domain);
+}
+
+VCookieAdvice VCookieJar::cookieAdvice(const VHttpCookie& cookie) const
+{
+    if (!hasValidDomain(cookie)) {
+        qWarning("WARNING: Host %s tries to set cookie for domain %s", qUtf8Printable(cookie.host),
+            qUtf8Printable(cookie.domain));
+        return VCookieReject;
+    }
+    for (const QString& key : QStringList(stripDomain(cookie)) + extractDomains(cookie.host)) {
+        if (const VCookieAdvice advice = getDomainAdvice(key); advice != VCookieDunno)
+            return advice;
+    }
+    return m_globalAdvice;
+}
+
+void VCookieJar::addCookie(VHttpCookie cookie)
+{
+    cookie.fixDomain();
+    removeNamesakes(cookie);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (cookie.isExpired(now))
+        return;
+
+    QList<VHttpCookie>& cookies = ensureList(stripDomain(cookie)).cookies;
+    if (cookies.size() >= maxCookiesPerKey)
+        cookies.removeIf([now](const VHttpCookie& stored) { return stored.isExpired(now); });
+    if (cookies.size() >= maxCookiesPerKey)
+        cookies.removeFirst();
+    cookies.append(std::move(cookie));
+    m_cookiesChanged = true;
+}
+
+void VCookieJar::removeNamesakes(const VHttpCookie& cookie)
+{
+    // A cookie that names its own host and one that names no domain replace each other, though their keys differ.
+    const QStringList domains = extractDomains(cookie.host);
+    const QStringList hostKeys { domains.first(), domains.last() };
+    const QString ownKey = stripDomain(cookie);
+    for (const QString& key : hostKeys.contains(ownKey) ? hostKeys : QStringList(ownKey)) {
+        VHttpCookieList* list = findList(key);
+        if (list && list->cookies.removeIf([&](const VHttpCookie& stored) { return isNamesake(stored, cookie); }))
+            m_cookiesChanged = true;
+    }
+}
+
+QString VCookieJar::findCookies(const QString& url, bool useDOMFormat) const
+{
+    QString fqdn;
+    QString path;
+    if (!parseURL(url, fqdn, path))
+        return {};
+    const QStringList domains = extractDomains(fqdn);
+    const bool secureRequest = url.startsWith("https://"_L1, Qt::CaseInsensitive);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+
+    QList<VHttpCookie> used;
+    for (const QString& key : domains) {
+        for (const VHttpCookie& cookie : getCookieList(key)) {
+            if (!cookie.isExpired(now) && (secureRequest || !cookie.secure) && cookie.match(fqdn, domains, path))
+                used.append(cookie);
+        }
+    }
+    // RFC 6265, 5.4: the most specific path comes first.
+    std::ranges::stable_sort(used, std::greater(), pathLength);
+    return joinCookies(used, useDOMFormat);
+}
+
+void VCookieJar::setDomainAdvice(const QString& domain, VCookieAdvice advice)
+{
+    if (advice == VCookieDunno && !findList(domain))
+        return;
+    m_configChanged = true;
+    ensureList(domain).advice = advice;
+    removeListIfUnused(domain);
+}
+
+void VCookieJar::setDomainAdvice(const VHttpCookie& cookie, VCookieAdvice advice)
+{
+    setDomainAdvice(stripDomain(cookie), advice);
+}
+
+void VCookieJar::setGlobalAdvice(VCookieAdvice advice)
+{
+    if (advice != m_globalAdvice)
+        m_configChanged = true;
+    m_globalAdvice = advice;
+}
+
+void VCookieJar::setDialogState(int defaultRadioButton, bool showCookieDetails)
+{
+    m_defaultRadioButton = defaultRadioButton;
+    m_showCookieDetails = showCookieDetails;
+}
+
+QList<VHttpCookie> VCookieJar::getCookieList(const QString& domain) const
+{
+    QList<VHttpCookie> cookies = m_cookieDomains.value(domain).cookies;
+    std::ranges::reverse(cookies);
+    std::ranges::stable_sort(cookies, std::less(), pathLength);
+    return cookies;
+}
+
+void VCookieJar::eatCookie(const VHttpCookie& cookie)
+{
+    const QString key = stripDomain(cookie);
+    const auto isSame
+        = [&](const VHttpCookie& stored) { return stored.domain == cookie.domain && isNamesake(stored, cookie); };
+    VHttpCookieList* list = findList(key);
+    if (list && list->cookies.removeIf(isSame))
+        m_cookiesChanged = true;
+    removeListIfUnused(key);
+}
+
+void VCookieJar::eatCookiesForDomain(const QString& domain)
+{
+    VHttpCookieList* list = findList(domain);
+    if (!list || list->cookies.isEmpty())
+        return;
+    list->cookies.clear();
+    removeListIfUnused(domain);
+    m_cookiesChanged = true;
+}
+
+void VCookieJar::eatSessionCookies(qint32 windowId)
+{
+    for (const QString& key : getDomainList())
+        eatSessionCookies(key, windowId, false);
+}
+
+void VCookieJar::eatSessionCookies(const QString& fqdn, qint32 windowId, bool isFQDN)
+{
+    if (VHttpCookieList* list = findList(isFQDN ? stripDomain(fqdn) : fqdn)) {
+        list->cookies.removeIf(
+            [windowId](const VHttpCookie& cookie) { return cookie.isSessionCookie() && cookie.windowId == windowId; });
+    }
+}
+
+void VCookieJar::eatAllCookies()
+{
+    for (const QString& key : getDomainList())
+        eatCookiesForDomain(key);
+}
+
+VCookieJar::VHttpCookieList* VCookieJar::findList(const QString& domain)
+{
+    const auto found = m_cookieDomains.find(domain);
+    return found == m_cookieDomains.end() ? nullptr : &*found;
+}
+
+VCookieJar::VHttpCookieList& VCookieJar::ensureList(const QString& domain)
+{
+    if (!m_cookieDomains.contains(domain))
+        m_domainList.append(domain);
+    return m_cookieDomains[domain];
+}
+
+void VCookieJar::removeListIfUnused(const QString& domain)
+{
+    const VHttpCookieList* list = findList(domain);
+    if (list && list->cookies.isEmpty() && list->advice == VCookieDunno) {
+        m_cookieDomains.remove(domain);
+        m_domainList.removeOne(domain);
+    }
+}

@@ -1,0 +1,198 @@
+// The cookie file, and the policy in the application's settings.
+
+#include "cookiejar/vcookiejar.h"
+
+#include "dropin/vconfig.h"
+#include "vylcore/vsavefile.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char firstLine[] = "# VYL Cookie File\n";
+constexpr int fileMode = 0600;
+// Added to a cookie's version, it tells that the value is written as it is. Older files may put quotes around it.
+constexpr qint64 verbatimValueOffset = 100;
+// Stands for a quote within a quoted name. No name can hold an equals sign.
+constexpr auto quoteInName = "=22"_L1;
+
+constexpr auto policyGroup = "Cookie Policy"_L1;
+constexpr auto globalAdviceKey = "CookieGlobalAdvice"_L1;
+constexpr auto domainAdviceKey = "CookieDomainAdvice"_L1;
+constexpr auto radioButtonKey = "DefaultRadioButton"_L1;
+constexpr auto detailsKey = "ShowCookieDetails"_L1;
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView withoutLeadingBlanks(QStringView text)
+{
+    return { std::ranges::find_if_not(text, isBlank), text.end() };
+}
+
+QStringView withoutTrailingBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+QByteArray quotedField(const QString& text)
+{
+    return '"' + text.toLatin1() + '"';
+}
+
+// A host or a name, which is only quoted if it would not read back otherwise.
+QByteArray wordField(QString text)
+{
+    if (std::ranges::none_of(text, isBlank) && !text.startsWith(u'"'))
+        return text.toLatin1();
+    return quotedField(text.replace(u'"', quoteInName));
+}
+
+void writeHeading(FILE* file)
+{
+    std::fprintf(file, "%s#\n", firstLine);
+    std::fprintf(file, "%-20s %-20s %-12s %-9s %-4s %-10s %s %-4s\n", "# Host", "Domain", "Path", "Exp.date", "Prot",
+        "Name", "Value", "Secure");
+}
+
+void writeCookie(FILE* file, const VHttpCookie& cookie)
+{
+    std::fprintf(file, "%-20s %-20s %-12s %9lld   %2lld %-10s %s %-4i\n", wordField(cookie.host).constData(),
+        quotedField(cookie.domain).constData(), quotedField(cookie.escapedPath()).constData(), cookie.expireDate,
+        cookie.protocolVersion + verbatimValueOffset, wordField(cookie.name).constData(),
+        cookie.value.toLatin1().constData(), int(cookie.secure));
+}
+
+// Cuts the next field, which may be quoted, and the blanks after it off the line.
+QString parseField(QStringView& line)
+{
+    const bool isQuoted = line.startsWith(u'"');
+    const auto begin = line.begin() + (isQuoted ? 1 : 0);
+    const auto end = isQuoted ? std::find(begin, line.end(), u'"') : std::find_if(begin, line.end(), isBlank);
+    const QString field = QStringView(begin, end).toString();
+    line = end == line.end() ? QStringView() : withoutLeadingBlanks(QStringView(end + 1, line.end()));
+    return field;
+}
+
+// The value may be empty or hold blanks, so it is everything up to the line's last field.
+QString parseVerbatimValue(QStringView& line)
+{
+    line = withoutTrailingBlanks(line);
+    const auto lastField = std::find_if(line.rbegin(), line.rend(), isBlank).base();
+    const QStringView value(line.begin(), lastField);
+    line = QStringView(lastField, line.end());
+    return withoutTrailingBlanks(value).toString();
+}
+
+VHttpCookie parseCookie(QStringView line)
+{
+    VHttpCookie cookie;
+    cookie.host = parseField(line);
+    cookie.domain = parseField(line);
+    cookie.path = parseField(line);
+    cookie.expireDate = parseField(line).toLongLong();
+    const qint64 version = parseField(line).toUInt();
+    const bool isVerbatim = version >= verbatimValueOffset;
+    cookie.protocolVersion
+        = int(std::min<qint64>(isVerbatim ? version - verbatimValueOffset : version, std::numeric_limits<int>::max()));
+    cookie.name = parseField(line).replace(quoteInName, "\""_L1);
+    cookie.value = isVerbatim ? parseVerbatimValue(line) : parseField(line);
+    cookie.secure = parseField(line).toInt() != 0;
+    return cookie;
+}
+
+} // namespace
+
+bool VCookieJar::saveCookies(const QString& filename)
+{
+    VSaveFile saveFile(filename, fileMode);
+    FILE* file = saveFile.status() == 0 ? saveFile.fstream() : nullptr;
+    if (!file) {
+        saveFile.abort();
+        return false;
+    }
+
+    writeHeading(file);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& key : getDomainList()) {
+        QList<VHttpCookie>& cookies = m_cookieDomains[key].cookies;
+        cookies.removeIf([now](const VHttpCookie& cookie) { return cookie.isExpired(now); });
+        if (std::ranges::all_of(cookies, &VHttpCookie::isSessionCookie))
+            continue;
+        // They are written oldest first, so that loading gives them their order of age again.
+        std::fprintf(file, "[%s]\n", key.toLatin1().constData());
+        for (const VHttpCookie& cookie : cookies) {
+            if (!cookie.isSessionCookie())
+                writeCookie(file, cookie);
+        }
+    }
+    return saveFile.close();
+}
+
+void VCookieJar::loadCookies(const QString& filename)
+{
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly) || file.readLine() != firstLine)
+        return;
+
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& line : QString::fromLatin1(file.readAll()).split(u'\n')) {
+        if (line.startsWith(u'#') || line.startsWith(u'['))
+            continue;
+        const VHttpCookie cookie = parseCookie(line);
+        if (cookie.isWellFormed() && !cookie.isSessionCookie() && !cookie.isExpired(now))
+            addCookie(cookie);
+    }
+    m_cookiesChanged = false;
+}
+
+void VCookieJar::saveConfig(VConfig* config) const
+{
+    if (!m_configChanged)
+        return;
+
+    QStringList items;
+    for (const QString& key : m_domainList) {
+        if (const VCookieAdvice advice = getDomainAdvice(key); advice != VCookieDunno)
+            items.append(key + u':' + adviceToStr(advice));
+    }
+
+    const VConfigGroupSaver saver(config, {});
+    config->writeEntry(radioButtonKey, m_defaultRadioButton);
+    config->writeEntry(detailsKey, m_showCookieDetails);
+    config->setGroup(policyGroup);
+    config->writeEntry(globalAdviceKey, adviceToStr(m_globalAdvice));
+    config->writeEntry(domainAdviceKey, items);
+    config->sync();
+}
+
+void VCookieJar::loadConfig(VConfig* config, bool reparse)
+{
+    if (reparse)
+        config->reparseConfiguration();
+
+    const VConfigGroupSaver saver(config, {});
+    m_defaultRadioButton = config->readNumEntry(radioButtonKey);
+    m_showCookieDetails = config->readBoolEntry(detailsKey);
+    config->setGroup(policyGroup);
+    m_globalAdvice = strToAdvice(config->readEntry(globalAdviceKey, adviceToStr(VCookieAsk)));
+
+    for (const QString& key : getDomainList())
+        setDomainAdvice(key, VCookieDunno);
+    for (const QString& item : config->readListEntry(domainAdviceKey)) {
+        // The key may be an IPv6 address.
+        if (const qsizetype colon = item.lastIndexOf(u':'); colon > 0)
+            setDomainAdvice(item.first(colon), strToAdvice(item.sliced(colon + 1)));
+    }
+}
