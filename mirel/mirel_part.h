@@ -211,6 +211,8 @@ public:
         const QStringList& params = {}, bool isIFrame = false);
     bool requestObject(
         mirel::RenderPart* renderer, const QString& url, const QString& serviceType, const QStringList& params = {});
+    // Offers the page of a missing plug-in in a new window: once for each top page, and never from such a window.
+    void openPluginPage(const QString& url);
     // Both load the URL in the frame that the arguments name, and are false when there is none. The first looks among
     // this part's own frames, the second in the whole window.
     bool openURLInFrame(const VURL& url, const Segmal::URLArgs& args);

@@ -470,6 +470,20 @@ bool MirelPart::recursiveFrameRequest(const VURL& url, const URLArgs& args, bool
     return callParent && parentPart() && parentPart()->recursiveFrameRequest(url, args, true);
 }
 
+void MirelPart::openPluginPage(const QString& url)
+{
+    MirelPart* top = this;
+    while (top->parentPart())
+        top = top->parentPart();
+    const VURL page = completeURL(url);
+    if (!std::exchange(top->d->m_mayOpenPluginPage, false) || page.protocol() == u"javascript"
+        || !checkLinkSecurity(page))
+        return;
+    URLArgs args;
+    args.metaData().insert(pluginPageKey, u"TRUE"_s);
+    emit d->m_extension->createNewWindow(page, args);
+}
+
 Segmal::PartManager* MirelPart::partManager()
 {
     QWidget* window = d->m_view ? d->m_view->window() : nullptr;

@@ -225,6 +225,8 @@ void MirelPart::begin(const VURL& url, int xOffset, int yOffset)
     if (const auto script = d->m_script)
         script->clear();
     cancelRedirection();
+    d->m_mayOpenPluginPage = !args.metaData().contains(pluginPageKey);
+
     setShownURL(pageURL);
     if (pageURL.isValid())
         MirelFactory::vLinks()->insert(pageURL.url());

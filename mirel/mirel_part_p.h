@@ -27,6 +27,9 @@ namespace Nuv {
 class TransferJob;
 }
 
+// The metadata key that marks the request for a plug-in's page.
+inline constexpr QLatin1StringView pluginPageKey("plugin_page");
+
 struct MirelPartPrivate {
     // A permission that follows the settings for the page's host unless the part's owner has forced it.
     struct Permission {
@@ -107,6 +110,7 @@ struct MirelPartPrivate {
     std::vector<DOM::Ref<mirel::ChildFrame>> m_frames;
     std::vector<DOM::Ref<mirel::ChildFrame>> m_objects;
     int m_frameNameCounter = 1;
+    bool m_mayOpenPluginPage = true;
     Segmal::PartManager* m_partManager = nullptr;
     QPointer<Segmal::Part> m_activeFrame;
 

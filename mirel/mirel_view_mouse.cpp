@@ -136,7 +136,9 @@ void MirelView::MouseDispatch::move()
     m_view->part()->executeScheduledScript();
     if (!isCurrent())
         return;
-    m_view->viewport()->setCursor(cursorFor(m_hit, *m_view->part()));
+    // A frameset has chosen the cursor for its border.
+    if (!m_hit.innerNode || !m_hit.innerNode->hasTag(DOM::TagId::FrameSet))
+        m_view->viewport()->setCursor(cursorFor(m_hit, *m_view->part()));
     page().lastMovePosition = position();
     sendToPart<mirel::MouseMoveEvent>();
 }

@@ -5,6 +5,7 @@
 #include "mirel/html/htmlbodyelementimpl.h"
 #include "mirel/html/htmlbuttonelementimpl.h"
 #include "mirel/html/htmlformelementimpl.h"
+#include "mirel/html/htmlframeelements.h"
 #include "mirel/html/htmlheadcontent.h"
 #include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/html/htmlinlineelements.h"
@@ -12,6 +13,7 @@
 #include "mirel/html/htmllinkelementimpl.h"
 #include "mirel/html/htmllistelements.h"
 #include "mirel/html/htmlmapelementimpl.h"
+#include "mirel/html/htmlobjectelements.h"
 #include "mirel/html/htmlselectelementimpl.h"
 #include "mirel/html/htmlstyleelementimpl.h"
 #include "mirel/html/htmltableelementimpl.h"
@@ -47,6 +49,7 @@ struct ElementClass {
 // A tag without a row makes an HTMLGenericElementImpl.
 constexpr ElementClass elementClasses[] = {
     { TagId::A, make<HTMLAnchorElementImpl> },
+    { TagId::Applet, make<HTMLAppletElementImpl> },
     { TagId::Area, make<HTMLAreaElementImpl> },
     { TagId::Base, make<HTMLBaseElementImpl> },
     { TagId::BaseFont, make<HTMLBaseFontElementImpl> },
@@ -61,9 +64,12 @@ constexpr ElementClass elementClasses[] = {
     { TagId::Dir, make<HTMLDirectoryElementImpl> },
     { TagId::Div, make<HTMLDivElementImpl> },
     { TagId::Dl, make<HTMLDListElementImpl> },
+    { TagId::Embed, make<HTMLEmbedElementImpl> },
     { TagId::FieldSet, make<HTMLFieldSetElementImpl> },
     { TagId::Font, make<HTMLFontElementImpl> },
     { TagId::Form, make<HTMLFormElementImpl> },
+    { TagId::Frame, make<HTMLFrameElementImpl> },
+    { TagId::FrameSet, make<HTMLFrameSetElementImpl> },
     { TagId::H1, make<HTMLHeadingElementImpl> },
     { TagId::H2, make<HTMLHeadingElementImpl> },
     { TagId::H3, make<HTMLHeadingElementImpl> },
@@ -73,6 +79,7 @@ constexpr ElementClass elementClasses[] = {
     { TagId::Head, make<HTMLHeadElementImpl> },
     { TagId::Hr, make<HTMLHRElementImpl> },
     { TagId::Html, make<HTMLHtmlElementImpl> },
+    { TagId::IFrame, make<HTMLIFrameElementImpl> },
     { TagId::Img, make<HTMLImageElementImpl> },
     { TagId::Input, make<HTMLInputElementImpl> },
     { TagId::Ins, make<HTMLModElementImpl> },
@@ -85,10 +92,12 @@ constexpr ElementClass elementClasses[] = {
     { TagId::Map, make<HTMLMapElementImpl> },
     { TagId::Menu, make<HTMLMenuElementImpl> },
     { TagId::Meta, make<HTMLMetaElementImpl> },
+    { TagId::Object, make<HTMLObjectElementImpl> },
     { TagId::Ol, make<HTMLOListElementImpl> },
     { TagId::OptGroup, make<HTMLOptGroupElementImpl> },
     { TagId::Option, make<HTMLOptionElementImpl> },
     { TagId::P, make<HTMLParagraphElementImpl> },
+    { TagId::Param, make<HTMLParamElementImpl> },
     { TagId::Pre, make<HTMLPreElementImpl> },
     { TagId::Q, make<HTMLQuoteElementImpl> },
     { TagId::Script, make<HTMLScriptElementImpl> },

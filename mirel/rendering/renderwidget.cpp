@@ -8,8 +8,9 @@
 
 namespace mirel {
 
-RenderWidget::RenderWidget(MirelView* view)
+RenderWidget::RenderWidget(MirelView* view, WidgetOwner owner)
     : m_view(view)
+    , m_widgetOwner(owner)
 {
     ref();
 }
@@ -49,7 +50,8 @@ void RenderWidget::releaseWidget()
     withdrawWidget();
     if (QWidget* widget = std::exchange(m_widget, nullptr)) {
         widget->disconnect(this);
-        widget->deleteLater();
+        if (m_widgetOwner == WidgetOwner::Renderer)
+            widget->deleteLater();
     }
 }
 
@@ -99,6 +101,13 @@ void RenderWidget::setPos(int x, int y)
 {
     RenderReplaced::setPos(x, y);
     m_hasPlace = true;
+}
+
+void RenderWidget::fitWidgetToContentBox()
+{
+    constexpr QSize limit(2000, 3072);
+    if (m_widget && m_view)
+        m_widget->resize(QSize(contentWidth(), contentHeight()).boundedTo(limit.expandedTo(m_view->size())));
 }
 
 void RenderWidget::placeWidget()

@@ -18,8 +18,10 @@ class RenderWidget : public QObject, public RenderReplaced, public DOM::DomShare
     Q_OBJECT
 
 public:
+    enum class WidgetOwner { Renderer, Other };
+
     // The renderer holds a reference on itself until detach(). `view` may be null.
-    explicit RenderWidget(MirelView* view);
+    explicit RenderWidget(MirelView* view, WidgetOwner owner = WidgetOwner::Renderer);
     ~RenderWidget() override;
 
     using RenderReplaced::parent;
@@ -48,6 +50,9 @@ public:
     virtual void focus();
     virtual void blur();
 
+    // A huge box gets a widget that is only as large as the view, or a fixed limit if that is more.
+    void fitWidgetToContentBox();
+
 public slots:
     void slotWidgetDestructed();
 
@@ -61,6 +66,7 @@ private:
 
     QPointer<MirelView> m_view;
     QWidget* m_widget = nullptr;
+    WidgetOwner m_widgetOwner;
     bool m_hasPlace = false;
 };
 

@@ -1,0 +1,122 @@
+#include "mirel/rendering/renderpart.h"
+
+#include "mirel/html/htmlframeelements.h"
+#include "mirel/mirel_part.h"
+#include "mirel/mirel_view.h"
+
+using DOM::TagId;
+
+namespace mirel {
+namespace {
+
+constexpr QSize defaultWidgetSize(300, 150);
+
+} // namespace
+
+RenderPart::RenderPart(MirelView* view, DOM::HTMLElementImpl* element)
+    : RenderWidget(view, WidgetOwner::Other)
+    , m_element(element)
+{
+}
+
+const DOM::HTMLFrameElementImpl* RenderPart::frameImpl() const
+{
+    return dynamic_cast<const DOM::HTMLFrameElementImpl*>(m_element.get());
+}
+
+void RenderPart::setWidget(QWidget* widget)
+{
+    setQWidget(widget);
+    widget->resize(defaultWidgetSize);
+    if (const auto* childView = qobject_cast<MirelView*>(widget)) {
+        connect(childView, &MirelView::cleared, this, &RenderPart::slotViewCleared);
+        slotViewCleared();
+    }
+    updateSize();
+}
+
+void RenderPart::slotViewCleared()
+{
+    auto* childView = qobject_cast<MirelView*>(widget());
+    if (!childView)
+        return;
+    const DOM::HTMLFrameElementImpl* frame = frameImpl();
+    const Qt::ScrollBarPolicy scrolling = frame ? frame->scrollingMode() : Qt::ScrollBarAsNeeded;
+    if (frameStyle() != childView->frameStyle() && (frameStyle() == QFrame::NoFrame || !isFrame()))
+        childView->setFrameStyle(frameStyle());
+    childView->setVScrollBarMode(scrolling);
+    childView->setHScrollBarMode(scrolling);
+    childView->setMarginWidth(frame ? frame->marginWidth() : 0);
+    childView->setMarginHeight(frame ? frame->marginHeight() : 0);
+}
+
+void RenderFrame::layout()
+{
+    fitWidgetToContentBox();
+    setLayouted(true);
+}
+
+int RenderFrame::frameStyle() const
+{
+    const auto* frameSet
+        = frameImpl() ? dynamic_cast<DOM::HTMLFrameSetElementImpl*>(frameImpl()->parentNode()) : nullptr;
+    return frameSet && frameSet->frameBorder() && frameImpl()->frameBorder() ? QFrame::StyledPanel : QFrame::NoFrame;
+}
+
+void RenderPartObject::layout()
+{
+    calcSize();
+    fitWidgetToContentBox();
+    setLayouted(!style()->width().isPercent() && !style()->height().isPercent());
+}
+
+// The element's children may have changed what it describes.
+void RenderPartObject::close()
+{
+    RenderPart::close();
+    updateWidget();
+}
+
+int RenderPartObject::frameStyle() const
+{
+    return frameImpl() && frameImpl()->frameBorder() ? int(QFrame::Box) | QFrame::Plain : QFrame::NoFrame;
+}
+
+DOM::EmbedRequest RenderPartObject::currentRequest() const
+{
+    if (const DOM::HTMLFrameElementImpl* frame = frameImpl())
+        return { frame->url(), {}, {}, {} };
+    if (ownerElement()->hasTag(TagId::Object))
+        return static_cast<DOM::HTMLObjectElementImpl*>(ownerElement())->embedRequest();
+    return static_cast<DOM::HTMLEmbedElementImpl*>(ownerElement())->embedRequest();
+}
+
+void RenderPartObject::updateWidget(When when)
+{
+    const QPointer part = view() && ownerElement() ? view()->part() : nullptr;
+    if (!part)
+        return;
+    const DOM::EmbedRequest request = currentRequest();
+    if ((std::exchange(m_lastRequest, request) == request && when == IfChanged) || request.url.isEmpty())
+        return;
+
+    const Ref self(this);
+    const WeakPtr<RenderPart> inUse(this);
+    if (const DOM::HTMLFrameElementImpl* frame = frameImpl()) {
+        part->requestFrame(this, request.url, frame->frameName(), {}, true);
+    } else if (!part->requestObject(this, request.url, request.serviceType, request.params)) {
+        // Without a type the part has only begun to find it out.
+        if (part && inUse && !request.serviceType.isEmpty() && !request.fallbackType.isEmpty())
+            part->requestObject(this, request.url, request.fallbackType, request.params);
+    }
+}
+
+void RenderPartObject::partLoadingErrorNotify()
+{
+    const auto* object = dynamic_cast<DOM::HTMLObjectElementImpl*>(ownerElement());
+    const auto* embed = object ? object->embedChild() : dynamic_cast<DOM::HTMLEmbedElementImpl*>(ownerElement());
+    if (embed && !embed->pluginPage().isEmpty() && view() && view()->part())
+        view()->part()->openPluginPage(embed->pluginPage());
+}
+
+} // namespace mirel

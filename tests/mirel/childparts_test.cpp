@@ -1,0 +1,127 @@
+#include "dropin/gui/vaction.h"
+#include "mirel/limits.h"
+#include "tests/support/host.h"
+#include "tests/support/httpserver.h"
+#include "tests/support/page.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+struct ChildParts : testing::Test {
+    ChildParts()
+    {
+        server.onOther([](const HttpExchange& exchange) { exchange.reply(exchange.request.path); });
+        server.serve("/", "<frameset cols=*,*><frame name=a src=a><frame name=outer src=inner></frameset>");
+        server.serve("/inner", "<frameset rows=*,*><frame name=b src=b><frame src=c></frameset>");
+    }
+    void open(const char* path) { page.open(server.url(QString::fromLatin1(path)).url()); }
+    MirelPart* frameB() const { return part->findFrame(u"outer"_s)->findFrame(u"b"_s); }
+    bool waitForB(const char* path)
+    {
+        return waitUntil([&] { return part->isComplete() && frameB()->url().path() == QLatin1StringView(path); });
+    }
+
+    HttpServer server;
+    Page page;
+    MirelPart* part = page.part();
+    Host host { part };
+};
+
+TEST_F(ChildParts, AFramesetCompletesOnceWhateverBecomesOfItsFrames)
+{
+    writeFile(u"a.html"_s, "a");
+    writeFile(u"refresh.html"_s, "<meta http-equiv=refresh content=999>");
+    page.open(writeFile(u"set.html"_s,
+        "<frameset cols=*,*,*,*,*><frame name=a src=a.html><frame><frame src=missing><frame src=set.html#x>"
+        "<frame src=refresh.html></frameset>"));
+    runEventLoopTurn();
+    EXPECT_EQ(host.takeEvents(), "started completed");
+    EXPECT_EQ(part->frameNames().first(3), (QStringList { u"a"_s, u"<!--frame 1-->"_s, u"<!--frame 2-->"_s }));
+    EXPECT_FALSE(part->frames()[3]);
+    EXPECT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(part->actionCollection()->action("saveFrame")->isEnabled());
+}
+
+TEST_F(ChildParts, ALinkLoadsOnceInTheFrameThatItNamesAndMakesAHistoryEntry)
+{
+    open("/");
+    host.takeEvents();
+    part->findFrame(u"a"_s)->urlSelected(u"x"_s, Qt::LeftButton, {}, u"b"_s);
+    ASSERT_TRUE(waitForB("/x"));
+    EXPECT_EQ(host.takeEvents(), "notify started completed");
+    EXPECT_EQ(server.requestsFor("/x").size(), 1);
+    EXPECT_TRUE(host.requests.isEmpty());
+
+    for (const QString& target : { u"_TOP"_s, u"nowhere"_s }) {
+        frameB()->urlSelected(u"y"_s, Qt::LeftButton, {}, target);
+        ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+        EXPECT_EQ(host.requests.takeFirst().args.frameName, target);
+    }
+}
+
+TEST_F(ChildParts, TheHistoryRestoresEachFrameWithoutFetching)
+{
+    open("/");
+    const QByteArray atB = host.saveState();
+    frameB()->urlSelected(u"x"_s);
+    ASSERT_TRUE(waitForB("/x"));
+    const QByteArray atX = host.saveState();
+
+    host.restoreState(atB);
+    EXPECT_TRUE(waitForB("/b"));
+    open("/elsewhere");
+    const qsizetype requestCount = server.requests().size();
+    host.restoreState(atX);
+    ASSERT_TRUE(waitForB("/x"));
+    EXPECT_EQ(server.requests().size(), requestCount);
+    page.document()->updateLayout();
+    EXPECT_TRUE(waitUntil([&] { return frameB()->view()->isVisible(); }));
+
+    // Frames that were restored for a page that is then not shown go with it.
+    open("/elsewhere");
+    host.restoreState(atX);
+    open("/third");
+    EXPECT_TRUE(part->frames().isEmpty());
+}
+
+TEST_F(ChildParts, FramesThatMultiplyAreBounded)
+{
+    server.onOther([](const HttpExchange& exchange) {
+        const QByteArray path = exchange.request.path;
+        exchange.reply("<iframe src=" + path + "0></iframe><iframe src=" + path + "1></iframe>");
+    });
+    open("/n");
+    EXPECT_EQ(server.requests().size(), mirel::maxChildParts + 1);
+}
+
+TEST_F(ChildParts, ARemovedOrStoppedFrameEndsItsFetch)
+{
+    server.serve("/p", "<iframe id=f src=slow></iframe>");
+    server.hold("/slow");
+    for (const qsizetype round : { 1, 2 }) {
+        part->openURL(server.url(u"/p"_s));
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() == round; }));
+        int code = 0;
+        if (round == 1)
+            page.element("f")->parentNode()->removeChild(page.element("f"), code);
+        else
+            part->closeURL();
+        EXPECT_TRUE(waitUntil([&] { return part->isComplete() && !server.held().last().isOpen(); }));
+    }
+}
+
+TEST_F(ChildParts, AFrameWithoutAUrlIsAsRemoteAsItsParent)
+{
+    server.serve("/p", "<frameset rows=*><frame name=f></frameset>");
+    open("/p");
+    MirelPart* frame = part->findFrame(u"f"_s);
+    frame->begin();
+    EXPECT_FALSE(frame->checkLinkSecurity(VURL("file:/etc/passwd")));
+}
+
+} // namespace

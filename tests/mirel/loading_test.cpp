@@ -1,0 +1,336 @@
+#include "dropin/gui/vaction.h"
+#include "dropin/vconfig.h"
+#include "dropin/vglobal.h"
+#include "mirel/loader/cache.h"
+#include "mirel/loader/cachedimage.h"
+#include "mirel/loader/imagedecoder.h"
+#include "mirel/mirel_image.h"
+#include "tests/support/host.h"
+#include "tests/support/httpserver.h"
+#include "tests/support/images.h"
+#include "tests/support/page.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+QString textOf(const MirelPart* part)
+{
+    QString text;
+    for (const DOM::NodeImpl* node = part->xmlDocImpl(); node; node = node->traverseNextNode()) {
+        if (node->isTextNode())
+            text += node->nodeValue().string();
+    }
+    return text;
+}
+
+struct Loading : testing::Test {
+    void open(const char* path) { page.open(server.url(QString::fromLatin1(path)).url()); }
+    void restore(const QByteArray& state)
+    {
+        host.restoreState(state);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    }
+    void startLoading(const char* path) { part->openURL(server.url(QString::fromLatin1(path))); }
+    bool waitForHeld(qsizetype count = 1)
+    {
+        return waitUntil([&] { return server.held().size() == count; });
+    }
+
+    HttpServer server;
+    Page page;
+    MirelPart* part = page.part();
+    Host host { part };
+};
+
+TEST_F(Loading, ALocalPageCompletesOnceAfterItsSheetAndImage)
+{
+    const QByteArray jpeg = encodeImage(patternImage(200, 200), "jpeg", true);
+    writeFile(u"a.jpg"_s, jpeg);
+    writeFile(u"a.css"_s, "div { width: 50px; height: 50px; background: red }");
+    page.open(writeFile(u"a.html"_s,
+        "<link rel=stylesheet href=a.css><body bgcolor=#00ff00 style=margin:0><div></div><img id=i src=a.jpg>"));
+
+    EXPECT_EQ(host.takeEvents(), "started completed");
+    EXPECT_EQ(page.pixel(10, 10), "#ff0000");
+    EXPECT_EQ(page.pixel(500, 500), "#00ff00");
+    const auto decoder = mirel::ImageDecoder::create(jpeg);
+    decoder->decode(jpeg, true);
+    EXPECT_EQ(page.picture().copy(page.box("i")).convertToFormat(QImage::Format_RGB32), decoder->image());
+}
+
+TEST_F(Loading, TheUserThenTheResponseThenMetaChooseTheEncoding)
+{
+    const QByteArray head = "<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-2'></head><body>";
+    part->begin();
+    for (const char byte : head + "\xB1")
+        part->write(&byte, 1);
+    part->end();
+    EXPECT_EQ(textOf(part), u"ą"_s);
+
+    server.serve("/utf8", head + "\xC4\x85", "text/html; charset=utf-8");
+    server.serve("/unknown", head + "\xB1", "text/html; charset=no-such");
+    open("/utf8");
+    EXPECT_EQ(textOf(part), u"ą"_s);
+    const QByteArray state = host.saveState();
+    open("/unknown");
+    EXPECT_EQ(textOf(part), u"ą"_s);
+    restore(state);
+    EXPECT_EQ(textOf(part), u"ą"_s);
+    EXPECT_EQ(server.requests().size(), 2);
+
+    part->setEncoding(u"iso-8859-1"_s, true);
+    page.waitUntilSettled();
+    EXPECT_EQ(textOf(part).left(1), u"Ä"_s);
+}
+
+TEST_F(Loading, TextThatOnlyArrivesAtTheEndGetsItsParseModeToo)
+{
+    page.open(writeFile(u"a.html"_s, "<title>t</title>"));
+    EXPECT_FALSE(page.document()->inStrictMode());
+}
+
+TEST_F(Loading, AFailureBeforeAnyDataLeavesTheOldPageWithItsUrlAndPermissions)
+{
+    VGlobal::config()->setGroup(u"Java/JavaScript Settings"_s);
+    VGlobal::config()->writeEntry(u"JavaDomainSettings"_s, "127.0.0.1:accept");
+    part->reparseConfiguration();
+    page.load(u"old"_s, u"http://old.example/"_s);
+    host.takeEvents();
+
+    server.stopListening();
+    open("/");
+    EXPECT_EQ(host.takeEvents(), "started canceled completed");
+    EXPECT_EQ(host.boxes.size(), 1);
+    EXPECT_EQ(part->url().url() + host.location + textOf(part), "http://old.example/http://old.example/old");
+    EXPECT_FALSE(part->javaEnabled());
+}
+
+TEST_F(Loading, PermissionsAreThoseOfTheHostThatARedirectionEndsAt)
+{
+    VGlobal::config()->setGroup(u"Java/JavaScript Settings"_s);
+    VGlobal::config()->writeEntry(u"JavaDomainSettings"_s, "127.0.0.1:accept");
+    part->reparseConfiguration();
+    server.serve("/here", "here");
+    server.redirect("/away", "http://localhost:" + QByteArray::number(server.port()) + "/here");
+    open("/here");
+    part->reparseConfiguration();
+    EXPECT_TRUE(part->javaEnabled());
+    open("/away");
+    EXPECT_EQ(part->url().host(), "localhost");
+    EXPECT_FALSE(part->javaEnabled());
+}
+
+TEST_F(Loading, ACutPageShowsWhatCameAndIsNotKeptForTheHistory)
+{
+    server.serveRawAndClose("/cut", "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nheld back");
+    server.serve("/other", "other");
+    open("/cut");
+    EXPECT_EQ(host.takeEvents(), "started canceled completed");
+    EXPECT_EQ(textOf(part), "held back");
+
+    const QByteArray state = host.saveState();
+    open("/other");
+    restore(state);
+    EXPECT_EQ(server.requestsFor("/cut").size(), 2);
+}
+
+TEST_F(Loading, APageWaitsForItsImagesWhateverItsBaseUntilItIsStopped)
+{
+    server.serve("/p", "<base href='/sub/'><img src=slow.png>");
+    server.hold("/sub/slow.png");
+    startLoading("/p");
+    ASSERT_TRUE(waitForHeld());
+    EXPECT_FALSE(part->isComplete());
+    part->closeURL();
+    EXPECT_TRUE(waitUntil([&] { return !server.held().first().isOpen(); }));
+    EXPECT_EQ(host.takeEvents(), "started");
+}
+
+TEST_F(Loading, ARemotePageGetsNoLocalFilesNoErrorPagesAndTellsNoSecrets)
+{
+    const QByteArray local = VURL(writeFile(u"local.css"_s, "p { margin-left: 1px }")).url().toUtf8();
+    server.serveRaw("/missing.css", httpResponse("404 Not Found", {}, "p { margin-left: 2px }"));
+    server.redirect("/redirect.css", local);
+    server.serve("/p",
+        "<link rel=stylesheet href=" + local + "><link rel=stylesheet href=missing.css>"
+            + "<link rel=stylesheet href=redirect.css><body style=margin:0><p id=p>a<iframe src='file:/<i>'></iframe>");
+    VURL url = server.url(u"/p#f"_s);
+    url.setUser(u"u"_s);
+    url.setPass(u"pw"_s);
+    page.open(url.url());
+
+    EXPECT_EQ(page.box("p").x(), 0);
+    EXPECT_EQ(server.requestsFor("/missing.css").value(0).header("Referer"), server.url(u"/p"_s).url());
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(host.boxes[0].startsWith(u"Security Alert:") && !host.boxes[0].contains(u"<i>")) << host.boxes[0];
+}
+
+TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
+{
+    server.hold("/p");
+    startLoading("/p");
+    ASSERT_TRUE(waitForHeld());
+    server.held()[0].write("HTTP/1.0 200 OK\r\n\r\n<body style=margin:0><p style='margin:900px 0' id=x>x</p>");
+    ASSERT_TRUE(waitUntil([&] { return textOf(part) == u"x"; }));
+    startLoading("/p#x");
+    server.held()[0].write("end");
+    server.held()[0].close();
+    page.waitUntilSettled();
+    EXPECT_EQ(textOf(part), "xend");
+    EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50);
+
+    const QByteArray atFragment = host.saveState();
+    open("/p");
+    EXPECT_EQ(page.view()->contentsY(), 0);
+    restore(atFragment);
+    EXPECT_EQ(part->url().ref(), "x");
+    EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(Loading, ARefreshHeaderRedirectsOnceThePageHasCompleted)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "0", "/p" },
+        { "0; URL=next", "/next" },
+        { "0.5,url = /a;b", "/a;b" },
+        { "0;next", "/next" },
+    };
+    for (const auto& [header, path] : cases) {
+        server.serve("/p", "p", "text/html", { "Refresh: "_ba + header });
+        open("/p");
+        EXPECT_EQ(host.takeEvents(), "started redirecting") << header;
+        ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << header;
+        const Host::Request request = host.requests.takeFirst();
+        EXPECT_EQ(request.url.path(), path);
+        EXPECT_TRUE(request.args.lockHistory());
+    }
+    for (const char* header : { "soon", "-1" }) {
+        server.serve("/p", "p", "text/html", { "Refresh: "_ba + header });
+        open("/p");
+        EXPECT_EQ(host.takeEvents(), "started completed") << header;
+    }
+}
+
+TEST_F(Loading, TheShortestRedirectionWinsAndStoppingForgetsIt)
+{
+    page.load(u"p"_s);
+    part->scheduleRedirection(0, u"stopped"_s);
+    part->closeURL();
+    part->scheduleRedirection(std::numeric_limits<int>::max(), u"late"_s);
+    part->scheduleRedirection(0, u"target://a b/#first"_s);
+    part->scheduleRedirection(0, u"second"_s);
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    EXPECT_EQ(host.requests[0].url.fileName() + host.requests[0].args.frameName, "firsta b");
+}
+
+TEST_F(Loading, ASubmissionDuringParsingWaitsAndBelongsToItsPage)
+{
+    const auto submitWhileParsing = [&] {
+        part->begin(VURL("http://h/dir/page"));
+        part->submitForm("post", u"go"_s, "a=1", u"b"_s, u"multipart/form-data"_s, u"--x"_s);
+        part->submitForm("get", u"second"_s, "a=2", {});
+        runEventLoopTurn();
+        EXPECT_TRUE(host.requests.isEmpty());
+    };
+    submitWhileParsing();
+    page.load(u"another page"_s);
+    submitWhileParsing();
+    part->end();
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    const auto [url, args] = host.requests.takeFirst();
+    EXPECT_EQ(url.url() + u' ' + args.frameName + u' ' + args.contentType(),
+        "http://h/dir/go b Content-Type: multipart/form-data; boundary=--x");
+    EXPECT_TRUE(args.doPost() && args.postData == "a=1");
+
+    part->submitForm("get", u"file:/x?old"_s, "a=%2", {});
+    host.answer = VMessageBox::Yes;
+    part->submitForm("get", u"file:/y?old"_s, "a=1", {});
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    EXPECT_EQ(host.requests[0].url.url(), "file:/y?a=1");
+    EXPECT_EQ(host.boxes.size(), 2);
+}
+
+TEST_F(Loading, TheHistoryRestoresFromThePageCacheWhileThatHasThePage)
+{
+    server.serve("/form", "<input id=i><div style=height:2000px></div>", "text/html", { "Cache-Control: no-store" });
+    open("/form");
+    page.element("i")->setAttribute(DOM::AttrId::Value, "typed");
+    page.view()->setContentsPos(0, 600);
+    const QByteArray state = host.saveState();
+    const QStringList formState = page.document()->state();
+
+    for (const int pagesBetween : { 1, 12 }) {
+        for (int count = 0; count < pagesBetween; ++count)
+            page.open(writeFile(u"other.html"_s, "other"));
+        Segmal::URLArgs post;
+        post.setDoPost(true);
+        part->browserExtension()->setURLArgs(post);
+        restore(state);
+        EXPECT_EQ(page.view()->contentsY(), 600);
+        EXPECT_EQ(page.document()->state(), formState);
+    }
+    EXPECT_EQ(server.log(), (QByteArrayList { "GET /form", "GET /form" }));
+}
+
+TEST_F(Loading, TheFontStepAndTheUserSheetLastFromPageToPage)
+{
+    const QList<int> sizes = part->fontSizes();
+    QAction* smaller = part->actionCollection()->action("decFontSizes");
+    EXPECT_FALSE(smaller->isEnabled());
+    for (int step = 0; step < 3; ++step)
+        part->actionCollection()->action("incFontSizes")->trigger();
+    smaller->trigger();
+
+    const VURL sheet(writeFile(u"user.css"_s, "p { margin-left: 70px } body { margin: 0 }"));
+    page.open(writeFile(u"a.html"_s, "<p id=p>a"));
+    EXPECT_EQ(part->fontSizes()[3], sizes[3] + 2);
+    part->setUserStyleSheet(sheet);
+    EXPECT_TRUE(waitUntil([&] { return page.box("p").x() == 70; }));
+    part->setUserStyleSheet(QString());
+    part->setUserStyleSheet(sheet); // From the memory cache, at once.
+    page.load(u"<p id=p>b"_s);
+    EXPECT_EQ(page.box("p").x(), 70);
+}
+
+TEST_F(Loading, APartMayBeDestroyedInTheMiddleOfALoadOrOfItsOwnDialog)
+{
+    server.serve("/p", "<img src=slow.png><iframe src=slow.png></iframe>");
+    server.hold("/slow.png");
+    startLoading("/p");
+    ASSERT_TRUE(waitForHeld(2));
+
+    const QPointer guard(part);
+    const VMessageBox::Responder responder([&](const VMessageBox::Box&) {
+        part->destroyWhenIdle();
+        runEventLoopTurn();
+        EXPECT_TRUE(guard && !guard->xmlDocImpl());
+        return VMessageBox::Yes;
+    });
+    EXPECT_FALSE(part->checkLinkSecurity(VURL("file:/x"), u"%1?"_s));
+    EXPECT_TRUE(waitUntil([&] { return !guard && server.openConnectionCount() == 0; }));
+}
+
+TEST(ImagePart, ShowsOneImageWhateverItsUrlHolds)
+{
+    MirelImageFactory factory;
+    const std::unique_ptr<MirelImage> image(qobject_cast<MirelImage*>(factory.createPart()));
+    QString caption;
+    QObject::connect(image.get(), &MirelImage::setWindowCaption, [&](const QString& text) { caption = text; });
+    const VURL url(VURL(writeFile(u"a.png"_s, plainImage(7, 5, Qt::red))), u"#\"><b>"_s);
+
+    image->openURL(url);
+    ASSERT_TRUE(waitForSignal(image.get(), qOverload<>(&MirelImage::completed)));
+    runEventLoopTurn();
+    const DOM::DocumentImpl* document = image->htmlPart()->xmlDocImpl();
+    EXPECT_TRUE(document->findElement(DOM::TagId::Img) && !document->findElement(DOM::TagId::B));
+    EXPECT_EQ(static_cast<mirel::CachedImage*>(mirel::Cache::find(url.url()))->pixmap_size(), QSize(7, 5));
+    EXPECT_EQ(caption, url.prettyURL());
+}
+
+} // namespace

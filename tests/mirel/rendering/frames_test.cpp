@@ -1,0 +1,188 @@
+#include "mirel/html/htmlobjectelements.h"
+#include "mirel/rendering/renderpart.h"
+#include "tests/support/host.h"
+#include "tests/support/page.h"
+#include "tests/support/wait.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+using DOM::AttrId;
+
+namespace {
+
+// "x,y,width,height" of each frame's widget.
+QString frameGeometry(const Page& page)
+{
+    page.document()->updateLayout();
+    QStringList boxes;
+    for (Segmal::ReadOnlyPart* frame : page.part()->frames()) {
+        const QRect box = frame->widget()->geometry();
+        boxes << (box.isEmpty() ? u"-"_s
+                                : u"%1,%2,%3,%4"_s.arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()));
+    }
+    return boxes.join(u' ');
+}
+
+void drag(Page& page, const QPoint& from, const QPoint& to)
+{
+    QTest::mousePress(page.view()->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseRelease(page.view()->viewport(), Qt::LeftButton, {}, to);
+}
+
+TEST(FrameSet, DividesTheView)
+{
+    const struct {
+        const char* attributes;
+        int frames;
+        int viewWidth;
+        const char* expected;
+    } cases[] = {
+        { "cols='30%,*,2*' border=0", 3, 900, "0,0,270,600 270,0,210,600 480,0,420,600" },
+        { "rows='100,*'", 2, 2560, "0,0,2560,100 0,104,2560,496" },
+        { "rows='100,200'", 2, 800, "0,0,800,199 0,203,800,397" },
+        { "cols='10,*' frameborder=no", 2, 800, "0,0,14,600 14,0,786,600" },
+        { "rows='*,*' cols='*,*' frameborder=yes", 5, 804,
+            "0,0,400,298 404,0,400,298 0,302,400,298 404,302,400,298 -" },
+        { "rows='999999999,*,50%' border=0", 3, 800, "0,0,800,600 - -" },
+        { "rows='0*,0*' cols='' border=0", 2, 800, "0,0,800,300 0,300,800,300" },
+        { "border=0", 2, 800, "0,0,800,300 0,300,800,300" },
+    };
+    for (const auto& [attributes, frames, viewWidth, expected] : cases) {
+        Page page;
+        page.view()->resize(viewWidth, 600);
+        page.load(u"<frameset %1>%2</frameset>"_s.arg(QLatin1StringView(attributes), u"<frame>"_s.repeated(frames)));
+        EXPECT_EQ(frameGeometry(page), expected) << attributes;
+    }
+}
+
+TEST(FrameSet, FollowsNewListsAndIgnoresOtherChildren)
+{
+    Page page(u"<frameset id=s rows='*,*' border=0><frame><noframes>text</noframes><frame></frameset>"_s);
+    page.element("s")->setAttribute(AttrId::Rows, "*,0*,*");
+    EXPECT_EQ(frameGeometry(page), "0,0,800,600 -");
+    page.element("s")->setAttribute(AttrId::Cols, "*,3*");
+    EXPECT_EQ(frameGeometry(page), "0,0,200,300 200,0,600,300");
+    page.picture();
+}
+
+TEST(FrameSet, BordersAreDraggedWithinBoundsUnlessAFrameForbidsIt)
+{
+    Page page(u"<frameset cols='100,*'><frame noresize><frameset cols='100,*'><frame><frame></frameset></frameset>"_s);
+    drag(page, { 102, 50 }, { 150, 50 });
+    page.moveMouse({ 206, 50 });
+    EXPECT_EQ(page.view()->viewport()->cursor().shape(), Qt::SplitHCursor);
+    drag(page, { 206, 50 }, { 226, 50 });
+    EXPECT_EQ(frameGeometry(page), "0,0,100,600 104,0,120,600 228,0,572,600");
+    drag(page, { 226, 50 }, { 1, 50 });
+    EXPECT_EQ(frameGeometry(page), "0,0,100,600 - 108,0,692,600");
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+TEST(Frame, GivesItsDocumentItsMarginsAndScrollBars)
+{
+    writeFile(u"a.html"_s, "<body style='background: red'><div style='height: 900px; background: blue'></div>");
+    Page page(u"<frameset cols='*,*' border=0><frame name=a src=a.html marginwidth=20 marginheight=30 scrolling=No>"
+              "<frame name=a src=a.html></frameset>"_s);
+    EXPECT_EQ(page.pixel(19, 30) + page.pixel(20, 29) + page.pixel(20, 30), "#ff0000#ff0000#0000ff");
+    EXPECT_EQ(page.part()->findFrame(u"a"_s)->view()->visibleWidth(), 400);
+    EXPECT_LT(page.part()->findFrame(u"<!--frame 1-->"_s)->view()->visibleWidth(), 400);
+}
+
+TEST(IFrame, FollowsItsSourceAndSizeAndLoadsWhenHidden)
+{
+    writeFile(u"red.html"_s, "<body bgcolor=red>");
+    writeFile(u"blue.html"_s, "<body bgcolor=blue>");
+    Page page(u"<body style=margin:0><iframe name=hidden src=red.html style=display:none></iframe>"
+              "<div id=d style=height:200px><iframe id=f name=f src=red.html width=50 height=50% "
+              "style='padding: 5px'></iframe></div>"_s);
+    EXPECT_EQ(page.part()->findFrame(u"f"_s)->view()->geometry(), QRect(5, 5, 50, 100));
+    EXPECT_EQ(page.pixel(10, 10), "#ff0000");
+    MirelPart* hidden = page.part()->findFrame(u"hidden"_s);
+    EXPECT_TRUE(hidden->xmlDocImpl() && !hidden->view()->isVisible());
+
+    page.element("d")->setAttribute(AttrId::Style, "height: 100px");
+    page.element("f")->setAttribute(AttrId::Src, "blue.html");
+    EXPECT_TRUE(waitUntil([&] { return page.pixel(10, 10) == u"#0000ff"; }));
+    EXPECT_EQ(page.part()->findFrame(u"f"_s)->view()->height(), 50);
+}
+
+TEST(Object, DescribesItsComponent)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "<object id=o data=a type='Application/X-Foo; x=y'>", "a application/x-foo" },
+        { "<object id=o classid=clsid:D27CDB6E-AE6D-11cf-96B8-444553540000><param name=movie value=m>",
+            "dummy application/x-shockwave-flash movie=\"m\"" },
+        { "<object id=o classid=other>", "dummy application/x-activex-handler" },
+        { "<object id=o><param name=SRC value=p>", "p  SRC=\"p\"" },
+        { "<object id=o data=a><embed src=e type=t></embed>", "e t SRC=\"e\" TYPE=\"t\"" },
+    };
+    for (const auto& [html, expected] : cases) {
+        Page page;
+        page.part()->setPluginsEnabled(false);
+        page.load(QString::fromLatin1(html));
+        const DOM::EmbedRequest request = static_cast<DOM::HTMLObjectElementImpl*>(page.element("o"))->embedRequest();
+        const QStringList own = request.params.first(request.params.size() - 4);
+        EXPECT_EQ((QStringList { request.url, request.serviceType } + own).join(u' '), expected);
+    }
+}
+
+TEST(Object, ShowsAPageOrWithoutPluginsItsContent)
+{
+    writeFile(u"red.html"_s, "<body bgcolor=red><object data=index.html width=9 height=9></object>");
+    const QString html = u"<body style=margin:0><object data=red.html width=50 height=50>"
+                         "<span style=color:blue>x</span></object>"_s;
+    writeFile(u"index.html"_s, html.toUtf8());
+    Page page(html);
+    EXPECT_TRUE(waitUntil([&] { return page.pixel(40, 40) == u"#ff0000"; }));
+    EXPECT_EQ(page.part()->findChildren<MirelPart*>().size(), 1);
+
+    page.part()->setPluginsEnabled(false);
+    page.load(html);
+    EXPECT_EQ(page.pixel(5, 5) + page.pixel(40, 40), "#0000ff#ffffff");
+}
+
+TEST(Embed, OpensAtMostOnePluginPage)
+{
+    struct NoComponents : MirelPart {
+        ReadOnlyPart* createPart(QWidget*, const char*, QObject*, const char*, const QString&, QString&, QStringList&,
+            const QStringList&) override
+        {
+            return nullptr;
+        }
+    } part;
+    QList<Host::Request> windows;
+    QObject::connect(part.browserExtension(),
+        qOverload<const VURL&, const Segmal::URLArgs&>(&Segmal::BrowserExtension::createNewWindow),
+        [&](const VURL& url, const Segmal::URLArgs& args) {
+            windows << Host::Request { url, args };
+        });
+    const auto load = [&] {
+        part.begin(VURL("http://h/"));
+        part.write(u"<body>"_s + u"<embed src=a type=t pluginspage=get></embed>"_s.repeated(3));
+        part.end();
+    };
+    load();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0].url.url(), "http://h/get");
+    part.browserExtension()->setURLArgs(windows[0].args);
+    load();
+    EXPECT_EQ(windows.size(), 1);
+}
+
+TEST(Applet, IsAPlaceholderOfItsSize)
+{
+    for (const bool java : { false, true }) {
+        Page page;
+        page.part()->setJavaEnabled(java);
+        page.load(u"<applet id=a code=A width=200 height=100><param name=n value=v></applet><applet id=b></applet>"_s);
+        EXPECT_EQ(page.box("a").size(), QSize(200, 100));
+        EXPECT_STREQ(page.element("a")->renderer()->renderName(), java ? "RenderApplet" : "RenderEmptyApplet");
+        EXPECT_FALSE(page.element("b")->renderer());
+    }
+}
+
+} // namespace
