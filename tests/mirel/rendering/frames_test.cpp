@@ -18,6 +18,7 @@ namespace {
 QString frameGeometry(const Page& page)
 {
     page.document()->updateLayout();
+    runEventLoopTurn(); // A layout that painting has asked for places its widgets afterwards.
     QStringList boxes;
     for (Segmal::ReadOnlyPart* frame : page.part()->frames()) {
         const QRect box = frame->widget()->geometry();
@@ -87,6 +88,7 @@ TEST(Frame, GivesItsDocumentItsMarginsAndScrollBars)
     writeFile(u"a.html"_s, "<body style='background: red'><div style='height: 900px; background: blue'></div>");
     Page page(u"<frameset cols='*,*' border=0><frame name=a src=a.html marginwidth=20 marginheight=30 scrolling=No>"
               "<frame name=a src=a.html></frameset>"_s);
+    runEventLoopTurn();
     EXPECT_EQ(page.pixel(19, 30) + page.pixel(20, 29) + page.pixel(20, 30), "#ff0000#ff0000#0000ff");
     EXPECT_EQ(page.part()->findFrame(u"a"_s)->view()->visibleWidth(), 400);
     EXPECT_LT(page.part()->findFrame(u"<!--frame 1-->"_s)->view()->visibleWidth(), 400);
@@ -99,8 +101,8 @@ TEST(IFrame, FollowsItsSourceAndSizeAndLoadsWhenHidden)
     Page page(u"<body style=margin:0><iframe name=hidden src=red.html style=display:none></iframe>"
               "<div id=d style=height:200px><iframe id=f name=f src=red.html width=50 height=50% "
               "style='padding: 5px'></iframe></div>"_s);
+    EXPECT_TRUE(waitUntil([&] { return page.pixel(10, 10) == u"#ff0000"; }));
     EXPECT_EQ(page.part()->findFrame(u"f"_s)->view()->geometry(), QRect(5, 5, 50, 100));
-    EXPECT_EQ(page.pixel(10, 10), "#ff0000");
     MirelPart* hidden = page.part()->findFrame(u"hidden"_s);
     EXPECT_TRUE(hidden->xmlDocImpl() && !hidden->view()->isVisible());
 
