@@ -1,0 +1,213 @@
+#include "cookiejar/vcookiejar.h"
+#include "dropin/vconfig.h"
+#include "tests/support/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+const QString shop = u"http://shop.example.com/"_s;
+
+VHttpCookie parse(const QString& url, const QByteArray& text)
+{
+    return VCookieJar::makeCookies(url, "Set-Cookie: " + text + '\n', 0).value(0);
+}
+
+// Stores what the policy does not reject.
+void receive(VCookieJar& jar, const QString& url, const QByteArrayList& texts)
+{
+    for (const QByteArray& text : texts) {
+        const VHttpCookie cookie = parse(url, text);
+        if (!cookie.name.isEmpty() && jar.cookieAdvice(cookie) != VCookieReject)
+            jar.addCookie(cookie);
+    }
+}
+
+TEST(CookieJar, ParsesHeaderLines)
+{
+    const struct {
+        QByteArray headers, expected;
+    } cases[] = {
+        { "set-cookie: a = b ; PATH=/x; Domain=Example.COM; secure\n", "a=b|/x|.example.com|0|1" },
+        { "Set-Cookie: a=\"b\"; path= \"/x;y\"z; path2=q\r\n", "a=\"b\"|/x;y||0|0" },
+        { "Set-Cookie: a\nOther: b=c\nSet-Cookie: d=e=f", "a=|||0|0,d=e=f|||0|0" },
+        { "Set-Cookie: =b\nSet-Cookie: ; path=/\nSet-Cookie2: a=b\n", "" },
+        { "Set-Cookie: a=b\nSet-Cookie2: c=d; Version=1\n", "a=b|||1|0" },
+        { "Set-Cookie: a=b\rEvil: 1\nSet-Cookie: c=d; path=/\x01\nSet-Cookie: e=f\tg\n", "e=f\tg|||0|0" },
+        { "Set-Cookie: a=b\nSet-Cookie: big=" + QByteArray(4094, 'x') + "\nSet-Cookie2: secure\n", "a=b|||0|0" },
+    };
+    for (const auto& [headers, expected] : cases) {
+        QStringList described;
+        for (const VHttpCookie& cookie : VCookieJar::makeCookies(shop, headers, 0)) {
+            described << u"%1=%2|%3|%4|%5|%6"_s.arg(cookie.name, cookie.value, cookie.path, cookie.domain,
+                QString::number(cookie.protocolVersion), QString::number(cookie.secure));
+        }
+        EXPECT_EQ(described.join(u',').toLatin1(), expected) << headers.left(80).constData();
+    }
+    EXPECT_TRUE(VCookieJar::makeCookies(u"http://a%2Fb/"_s, "Set-Cookie: a=b\n", 0).isEmpty());
+}
+
+TEST(CookieJar, ReadsExpiryTimes)
+{
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    const struct {
+        QByteArray attributes;
+        qint64 expected;
+    } cases[] = {
+        { "expires=garbage", 0 },
+        { "expires=Fri, 01 Jan 2100 00:00:00 GMT", 4102444800 },
+        { "expires=Fri, 01 Jan 2100 00:00:00 GMT; max-age=1x", 4102444800 },
+        { "max-age=0; expires=Fri, 01 Jan 2100 00:00:00 GMT", 1 },
+        { "max-age=", 0 },
+        { "max-age=-99999999999999999999", 1 },
+        { "max-age=9223372036854775807", never },
+        { "max-age=99999999999999999999", never },
+    };
+    for (const auto& [attributes, expected] : cases)
+        EXPECT_EQ(parse(shop, "a=b; " + attributes).expireDate, expected) << attributes.constData();
+}
+
+TEST(CookieJar, SendsACookieOnlyWhereItBelongs)
+{
+    const struct {
+        const char *from, *cookie, *to;
+        bool sent;
+    } cases[] = {
+        { "http://shop.example.com/", "a=1", "http://SHOP.example.com:81/any", true },
+        { "http://shop.example.com/", "a=1", "http://ftp.example.com/", false },
+        { "http://shop.example.com/", "a=1; domain=.shop.example.com", "http://x.shop.example.com/", true },
+        { "http://shop.example.com/", "a=1; domain=other.org", "http://other.org/", false },
+        { "http://shop.example.com/", "a=1; domain=com", "http://com/", false },
+        { "http://shop.example.co.uk/", "a=1; domain=.co.uk", "http://co.uk/", false },
+        { "http://www.163.com/", "a=1; domain=.163.com", "http://163.com/", true },
+        { "http://10.1.2.3/", "a=1; domain=10.1.2.3", "http://10.1.2.3/", true },
+        { "http://10.1.2.3/", "a=1; domain=.1.2.3", "http://10.1.2.3/", false },
+        { "http://[::1]/", "a=1", "http://[::1]/", true },
+        { "file:/a", "a=1", "file:/b", true },
+        { "http://h/", "a=1; secure", "HTTPS://h/", true },
+        { "http://h/", "a=1; secure", "http://h/", false },
+        { "http://h/", "a=1; path=/in", "http://h/index.html", true },
+        { "http://h/", "a=1; path=/in", "http://h/IN", false },
+        { "http://h/", "a=1; path=/a%20%C3%A9", "http://h/a%20%c3%a9/x", true },
+    };
+    for (const auto& [from, cookie, to, sent] : cases) {
+        VCookieJar jar;
+        receive(jar, QString::fromUtf8(from), { cookie });
+        EXPECT_EQ(jar.findCookies(QString::fromUtf8(to), false), sent ? u"Cookie: a=1"_s : QString())
+            << from << ' ' << cookie << ' ' << to;
+    }
+}
+
+TEST(CookieJar, ReplacesNamesakesAndPutsTheLongestPathFirst)
+{
+    VCookieJar jar;
+    receive(jar, shop, { "a=1; path=/", "b=1; path=/x", "c=1; path=/x/y; domain=shop.example.com", "d=1; path=/" });
+    EXPECT_EQ(jar.findCookies(shop + u"x/y"_s, true), u"c=1; b=1; d=1; a=1"_s);
+    receive(jar, shop, { "a=2; path=/; domain=example.com", "b=; path=/x; max-age=0", "c=2; path=/x/y" });
+    EXPECT_EQ(jar.findCookies(shop + u"x/y"_s, true), u"c=2; a=2; d=1"_s);
+}
+
+TEST(CookieJar, WritesVersionedCookiesOneToALine)
+{
+    VCookieJar jar;
+    receive(jar, shop, { "a=1; version=1", "b=\"2\"; version=1; path=/; domain=.example.com" });
+    EXPECT_EQ(jar.findCookies(shop, false),
+        u"Cookie: $Version=\"1\"; b=\"2\"; $Path=\"/\"; $Domain=\".example.com\"\r\nCookie: $Version=\"1\"; a=\"1\""_s);
+}
+
+TEST(CookieJar, DropsTheOldestOfTooManyCookiesEvenAfterReloading)
+{
+    VCookieJar before;
+    for (int i = 0; i < 150; ++i)
+        receive(before, shop, { 'c' + QByteArray::number(i) + "=1; max-age=999" });
+    ASSERT_TRUE(before.saveCookies(homePath(u"cookies"_s)));
+
+    VCookieJar jar;
+    jar.loadCookies(homePath(u"cookies"_s));
+    receive(jar, shop, { "new=1" });
+    const QList<VHttpCookie> cookies = jar.getCookieList(u".example.com"_s);
+    ASSERT_EQ(cookies.size(), 150);
+    EXPECT_EQ(cookies.first().name, u"new"_s);
+    EXPECT_EQ(cookies.last().name, u"c1"_s);
+}
+
+TEST(CookieJar, TakesTheAdviceOfTheCookiesKeyThenOfItsHostsDomains)
+{
+    VCookieJar jar;
+    jar.setGlobalAdvice(VCookieAsk);
+    jar.setDomainAdvice(u".b.example.com"_s, VCookieReject);
+    jar.setDomainAdvice(u".ok.b.example.com"_s, VCookieAccept);
+    EXPECT_EQ(jar.cookieAdvice(parse(u"http://x.a.b.example.com/"_s, "a=1")), VCookieReject);
+    EXPECT_EQ(jar.cookieAdvice(parse(u"http://a.b.example.com/"_s, "a=1; domain=example.com")), VCookieReject);
+    EXPECT_EQ(jar.cookieAdvice(parse(u"http://x.ok.b.example.com/"_s, "a=1")), VCookieAccept);
+    EXPECT_EQ(jar.cookieAdvice(parse(shop, "a=1")), VCookieAsk);
+}
+
+TEST(CookieFile, HasFixedColumnsAndOnlyPersistentCookies)
+{
+    VCookieJar jar;
+    receive(jar, u"http://other.org/"_s, { "session=1" });
+    receive(jar, shop, { "a=\"b\"; path=/; version=1; secure; expires=Fri, 01 Jan 2100 00:00:00 GMT", "session=1" });
+    ASSERT_TRUE(jar.saveCookies(homePath(u"cookies"_s)));
+    EXPECT_EQ(readFile(u"cookies"_s),
+        "# VYL Cookie File\n#\n"
+        "# Host               Domain               Path         Exp.date  Prot Name       Value Secure\n"
+        "[.example.com]\n"
+        "shop.example.com     \"\"                   \"/\"          4102444800   101 a          \"b\" 1   \n"_ba);
+    EXPECT_FALSE(jar.saveCookies(homePath(u"missing/cookies"_s)));
+}
+
+TEST(CookieFile, KeepsAwkwardTextIntact)
+{
+    for (const char* text : { "a b=c\td 1", "\"a\" b=\"c", "#a=\xa0\xff\x85", "a=1; path=/\"q\" x" }) {
+        for (const QString& url : { u"https://h/%22q%22%20x"_s, u"file:/%22q%22%20x"_s }) {
+            VCookieJar saved;
+            receive(saved, url, { text + "; max-age=999"_ba });
+            ASSERT_TRUE(saved.saveCookies(homePath(u"cookies"_s)));
+            VCookieJar loaded;
+            loaded.loadCookies(homePath(u"cookies"_s));
+            EXPECT_FALSE(loaded.findCookies(url, false).isEmpty()) << text;
+            EXPECT_EQ(loaded.findCookies(url, false), saved.findCookies(url, false));
+        }
+    }
+}
+
+TEST(CookieFile, ADamagedLineCostsOnlyItself)
+{
+    const QByteArray forging = QByteArray("h \"\" \"\" 4102444800 100 long ").leftJustified(8191, 'x');
+    const QByteArray lines = "h \"\" \"\" 4102444800 0 older \"a b\" 0\n"
+                             "h \"\" \"\" 5 100 expired 1 0\n"
+                             "h \"\" \"\" 4102444800\n"
+                             "h \"unclosed\n\n"
+        + forging + "h \"\" \"\" 4102444800 100 forged 1 0\nh h \"\" 4102444800 100 last 1 0";
+    VCookieJar jar;
+    jar.loadCookies(writeFile(u"foreign"_s, "# VYL Cookie File \n" + lines));
+    EXPECT_TRUE(jar.getDomainList().isEmpty());
+    jar.loadCookies(writeFile(u"cookies"_s, "# VYL Cookie File\n" + lines));
+    EXPECT_EQ(jar.findCookies(u"http://h/"_s, true), u"last=1; older=a b"_s);
+    EXPECT_FALSE(jar.changed());
+}
+
+TEST(CookiePolicy, ReloadingReplacesTheDomainsAdvice)
+{
+    VConfig config(
+        writeFile(u"rc"_s, "[Cookie Policy]\nCookieDomainAdvice=.example.com:reject,:accept,foo,::1:Accept,.x:no\n"));
+    VCookieJar jar;
+    jar.loadConfig(&config, false);
+    EXPECT_EQ(jar.getDomainList(), QStringList({ u".example.com"_s, u"::1"_s }));
+    EXPECT_EQ(jar.cookieAdvice(parse(shop, "a=1")), VCookieReject);
+    EXPECT_EQ(jar.cookieAdvice(parse(u"http://[::1]/"_s, "a=1")), VCookieAccept);
+    EXPECT_EQ(jar.cookieAdvice(parse(u"http://h/"_s, "a=1")), VCookieAsk);
+
+    writeFile(u"rc"_s, "[Cookie Policy]\nCookieGlobalAdvice=ACCEPT\n");
+    jar.loadConfig(&config, true);
+    EXPECT_TRUE(jar.getDomainList().isEmpty());
+    EXPECT_EQ(jar.cookieAdvice(parse(shop, "a=1")), VCookieAccept);
+}
+
+} // namespace

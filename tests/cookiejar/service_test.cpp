@@ -1,0 +1,274 @@
+#include "tests/support/cookies.h"
+#include "tests/support/environment.h"
+#include "tests/support/httpserver.h"
+#include "tests/support/transfer.h"
+#include "vylcore/datastream.h"
+#include "vylcore/vstandarddirs.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+const QString shop = u"http://shop.example.com/"_s;
+
+QString cookieFile()
+{
+    return locateLocal("appdata", u"cookies"_s);
+}
+
+// Real slaves, and a proxy that answers every request with the Cookie header that it carried.
+class CookieService : public testing::Test {
+protected:
+    CookieService()
+    {
+        server.useAsProxy();
+        server.onOther([](const HttpExchange& exchange) {
+            exchange.reply(exchange.request.header("Cookie"), "text/plain", { "Cache-Control: no-store" });
+        });
+    }
+
+    void restart(const char* globalAdvice = nullptr)
+    {
+        service.reset();
+        service = startCookieService(globalAdvice);
+    }
+
+    static QByteArray sentTo(const char* url)
+    {
+        const Transfer transfer((VURL(url)));
+        EXPECT_TRUE(transfer.wait());
+        EXPECT_EQ(transfer.error, 0) << url;
+        return transfer.body();
+    }
+
+    void receive(const QByteArray& host, const QByteArrayList& cookies)
+    {
+        QByteArrayList headers { "Cache-Control: no-store" };
+        for (const QByteArray& cookie : cookies)
+            headers << "Set-Cookie: " + cookie;
+        server.serve("/set", "set", "text/plain", headers);
+        EXPECT_EQ(sentTo(QByteArray("http://" + host + "/set").constData()), "set"_ba);
+    }
+
+    template<typename Reply = QString, typename... Arguments>
+    static Reply call(const char* function, const Arguments&... arguments)
+    {
+        QByteArray replyType;
+        QByteArray data;
+        EXPECT_TRUE(RalkClient().call("vcookiejar", "vcookiejar", function, pack(arguments...), replyType, data))
+            << function;
+        Reply reply;
+        EXPECT_EQ(unpack(data, reply), replyType != "void") << function;
+        return reply;
+    }
+
+    HttpServer server;
+    std::unique_ptr<VCookieServer> service;
+};
+
+TEST_F(CookieService, ADomainCookieGoesToTheDomainAndItsHosts)
+{
+    restart("Accept");
+    receive("www.example.com", { "s=1; Domain=example.com; Path=/; HttpOnly; SameSite=Lax" });
+    EXPECT_EQ(sentTo("http://example.com/"), "s=1"_ba);
+    EXPECT_EQ(sentTo("http://img.example.com/"), "s=1"_ba);
+    EXPECT_EQ(sentTo("http://badexample.com/"), ""_ba);
+}
+
+TEST_F(CookieService, ACookieNamingItsOwnHostDoesNotReachSiblings)
+{
+    restart("Accept");
+    receive("shop.example.com", { "a=1; Domain=shop.example.com" });
+    EXPECT_EQ(sentTo("http://shop.example.com/"), "a=1"_ba);
+    EXPECT_EQ(sentTo("http://x.shop.example.com/"), "a=1"_ba);
+    EXPECT_EQ(sentTo("http://ftp.example.com/"), ""_ba);
+}
+
+TEST_F(CookieService, SendsTheLongestPathFirstAndNothingExpired)
+{
+    restart("Accept");
+    receive("example.com", { "a=1; Path=/", "a=2; Path=/x", "t=1; Max-Age=1" });
+    const qint64 received = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(waitUntil([&] { return QDateTime::currentSecsSinceEpoch() >= received + 2; }));
+    EXPECT_EQ(sentTo("http://example.com/x/y"), "a=2; a=1"_ba);
+}
+
+TEST_F(CookieService, PersistentCookiesSurviveRestarts)
+{
+    restart("Accept");
+    receive("example.com",
+        { "e=; Max-Age=999", "v=a b; Secure; Max-Age=999", "u=é€à; Max-Age=999", "c=1; Max-Age=3153600000", "s=1" });
+    const auto stored = [&] {
+        return service->findCookies(
+            { VCookieServer::Name, VCookieServer::Value, VCookieServer::ExpireDate, VCookieServer::Secure }, {},
+            u"example.com"_s, {}, {});
+    };
+    const QStringList persistent = stored().mid(4);
+    restart();
+    restart();
+    EXPECT_EQ(stored(), persistent);
+    EXPECT_EQ(sentTo("http://example.com/"), "c=1; u=é€à; e="_ba);
+    EXPECT_EQ(service->findDOMCookies(u"https://example.com/"_s), u"c=1; u=é€à; v=a b; e="_s);
+
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(cookieFile()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(CookieService, ARedirectedRequestWaitsForTheUsersAnswer)
+{
+    restart("Ask");
+    server.serveRaw(
+        "/login", httpResponse("302 Found", { "Location: /home", "Set-Cookie: a=1; Path=/home", "Set-Cookie: b=2" }));
+    const Transfer login(VURL("http://www.example.com/login"));
+    const CookieUser user([&](VCookieWin& dialog) {
+        ASSERT_TRUE(waitUntil([&] { return !login.redirections.isEmpty(); }));
+        EXPECT_EQ(sentTo("http://other.org/"), ""_ba);
+        EXPECT_TRUE(server.requestsFor("/home").isEmpty());
+        press(dialog, "&Accept");
+    });
+    ASSERT_TRUE(login.wait());
+    EXPECT_EQ(user.questions, QStringList(u"You received 2 cookies from <b>www.example.com</b>"_s));
+    EXPECT_EQ(login.body(), "a=1; b=2"_ba);
+}
+
+TEST_F(CookieService, AnyCookieOfAWaitingGroupHoldsARequestBack)
+{
+    restart("Ask");
+    std::optional<Transfer> held;
+    const CookieUser user([&](VCookieWin& dialog) {
+        held.emplace(VURL(shop));
+        EXPECT_EQ(sentTo("http://other.org/first"), ""_ba);
+        EXPECT_EQ(sentTo("http://other.org/second"), ""_ba);
+        EXPECT_TRUE(held->job);
+        press(dialog, "&Accept");
+    });
+    service->addCookies(shop, "Set-Cookie: a=1; Path=/x\nSet-Cookie: b=2\nSet-Cookie: c=3; Domain=other.org\n", 0);
+    ASSERT_TRUE(held && held->wait());
+    EXPECT_EQ(held->body(), "b=2"_ba);
+}
+
+TEST_F(CookieService, RejectingADomainIsRemembered)
+{
+    restart("Ask");
+    const CookieUser user([](VCookieWin& dialog) {
+        press(dialog, "All cookies from this do&main");
+        press(dialog, "&Reject");
+    });
+    receive("www.example.com", { "a=1" });
+    EXPECT_TRUE(readFile(u".vyl/share/config/wand-embedrc"_s).contains("\nCookieDomainAdvice=.example.com:Reject\n"));
+
+    restart();
+    receive("a.b.example.com", { "b=1" });
+    EXPECT_EQ(sentTo("http://a.b.example.com/"), ""_ba);
+    EXPECT_EQ(sentTo("http://www.example.com/"), ""_ba);
+    EXPECT_EQ(user.questions.size(), 1);
+}
+
+TEST_F(CookieService, OneAnswerCoversItsHostsQueuedCookiesAndOthersWaitTheirTurn)
+{
+    restart("Ask");
+    const CookieUser user([&](VCookieWin& dialog) {
+        if (user.questions.size() > 1)
+            return;
+        service->addCookies(u"http://other.org/"_s, "Set-Cookie: o=1\n", 0);
+        service->addCookies(shop, "Set-Cookie: b=2\n", 0);
+        EXPECT_EQ(user.questions.size(), 1);
+        press(dialog, "&Accept");
+    });
+    service->addCookies(shop, "Set-Cookie: a=1\n", 0);
+    EXPECT_EQ(user.questions,
+        QStringList({ u"You received a cookie from <b>shop.example.com</b>"_s,
+            u"You received a cookie from <b>other.org</b>"_s }));
+    EXPECT_EQ(service->findDOMCookies(shop), u"b=2; a=1"_s);
+    EXPECT_EQ(service->findDomains(), QStringList(u".example.com"_s));
+}
+
+TEST_F(CookieService, SavesThreeMinutesAfterAChange)
+{
+    restart("Accept");
+    auto* timer = service->findChild<QTimer*>();
+    service->deleteCookie({}, u"shop.example.com"_s, {}, u"none"_s);
+    EXPECT_FALSE(timer->isActive());
+    service->addCookies(shop, "Set-Cookie: a=1; Max-Age=999\n", 0);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 180000);
+    EXPECT_FALSE(QFile::exists(cookieFile()));
+    timer->setInterval(0);
+    ASSERT_TRUE(waitForSignal(timer, &QTimer::timeout));
+    EXPECT_TRUE(readFile(cookieFile()).contains("[.example.com]"));
+}
+
+TEST_F(CookieService, MergesAnOlderCookieFile)
+{
+    const QByteArray start = "# VYL Cookie File\nh \"\" \"\" 4102444800 100 ";
+    const QString older = writeFile(locateLocal("data", u"trelm/cookies"_s), start + "older 1 0\n");
+    writeFile(cookieFile(), start + "current 1 0\n");
+    restart();
+    EXPECT_FALSE(QFile::exists(older));
+    restart();
+    EXPECT_EQ(service->findDOMCookies(u"http://h/"_s), u"current=1; older=1"_s);
+}
+
+TEST_F(CookieService, InMemoryItLeavesTheUsersFilesAlone)
+{
+    restart("Reject");
+    service.reset();
+    const QByteArray file = "# VYL Cookie File\nshop.example.com \"\" \"\" 4102444800 100 users 1 0\n";
+    writeFile(cookieFile(), file);
+    service = std::make_unique<VCookieServer>(VCookieServer::Mode::AcceptAllInMemory);
+    service->addCookies(shop, "Set-Cookie: a=1; Max-Age=999\n", 0);
+    EXPECT_EQ(service->findDOMCookies(shop), u"a=1"_s);
+    service.reset();
+    EXPECT_EQ(readFile(cookieFile()), file);
+}
+
+TEST_F(CookieService, ServesCookieManagers)
+{
+    restart("Accept");
+    const QString host = u"shop.example.com"_s;
+    const QString none;
+    const auto add = [](const QString& url, const char* text, qint32 window) {
+        call("addDOMCookies(QString,QCString,long int)", url, CString { text }, window);
+    };
+    add(shop, "a=\"1\"; path=/", 7);
+    add(shop, "b=2", 8);
+    add(shop, "c=3", 9);
+    add(u"http://other.org/"_s, "o=1", 8);
+    add(u"http://third.org/"_s, "t=1", 1);
+
+    const char* findFields = "findCookies(QValueList<int>,QString,QString,QString,QString)";
+    EXPECT_EQ(
+        call<QStringList>(findFields, QList<int> { 2, 4 }, none, host, none, none).join(u' '), u"c 3 b 2 path / a 1"_s);
+    EXPECT_EQ(call<QStringList>(findFields, QList<int> { 3, 99, 7 }, none, host, none, u"b"_s).join(u'|'),
+        u"shop.example.com||0"_s);
+
+    call("deleteCookie(QString,QString,QString,QString)", none, host, none, u"path"_s);
+    call("deleteSessionCookiesFor(QString,long int)", host, qint32(8));
+    call("deleteSessionCookies(long int)", qint32(9));
+    EXPECT_EQ(call("findDOMCookies(QString)", shop), u"a=1"_s);
+    call("deleteCookiesFromDomain(QString)", u".third.org"_s);
+    EXPECT_EQ(call<QStringList>("findDomains()").join(u' '), u".example.com .other.org"_s);
+
+    call("setDomainAdvice(QString,QString)", shop, u"reject"_s);
+    call("deleteAllCookies()");
+    EXPECT_TRUE(call<QStringList>("findDomains()").isEmpty());
+    EXPECT_EQ(call("getDomainAdvice(QString)", u"http://example.com/"_s), u"Reject"_s);
+    call("reloadPolicy()");
+    EXPECT_EQ(call("getDomainAdvice(QString)", shop), u"Dunno"_s);
+
+    EXPECT_FALSE(RalkClient().send("vcookiejar", "vcookiejar", "deleteSessionCookies(long)", pack(qint32(0))));
+    EXPECT_EQ(service->functions().last(), "void shutdown()"_ba);
+}
+
+} // namespace
