@@ -1,9 +1,11 @@
 // What scripts see of HTML documents, elements and collections.
+#include "dropin/ralkobject.h"
 #include "mirel/ecma/oxa_window.h"
 #include "oxa/oxa.h"
 #include "tests/support/host.h"
 #include "tests/support/scriptedpage.h"
 #include "tests/support/wait.h"
+#include "vylcore/datastream.h"
 
 #include <QElapsedTimer>
 
@@ -22,6 +24,21 @@ const QString helpers = uR"(<script>
         return all.join()
     }
     </script>)"_s;
+
+// Stands at the cookie service's address, and answers every call with one cookie.
+struct CookieRecorder : RalkObject {
+    CookieRecorder() { setObjId("vcookiejar"); }
+
+    bool process(const QByteArray&, const QByteArray& data, QByteArray& replyType, QByteArray& reply) override
+    {
+        received += data;
+        replyType = "QString";
+        reply = pack(u"k=v"_s);
+        return true;
+    }
+
+    QByteArray received;
+};
 
 } // namespace
 
@@ -164,6 +181,16 @@ TEST(HtmlScripts, TheDocumentsLocationIgnoresTheBaseTarget)
     EXPECT_NE(host.requests[0].args.frameName, "other");
 }
 
+TEST(HtmlScripts, CookiesCanBeSetUntilThePageIsUnloaded)
+{
+    ScriptedPage page(R"(<body onunload="document.cookie = 'left=1'">)", "http://host/page");
+    page.expect({ { "document.cookie === ''", "true" } });
+    CookieRecorder service;
+    page.expect({ { "document.cookie", "k=v" } });
+    page.load("<body>", "http://host/next");
+    EXPECT_TRUE(service.received.contains("Set-Cookie: left=1\n"));
+}
+
 TEST(HtmlScripts, ObjectsOfAPageThatIsGoneDoNotReachTheNext)
 {
     ScriptedPage keeper("<body>", "http://host/keeper");
@@ -176,16 +203,19 @@ TEST(HtmlScripts, ObjectsOfAPageThatIsGoneDoNotReachTheNext)
     }
     keeper.expect({ { "d = other.document; O = other.Option; i = new other.Image; new O('a').text", "a" } });
     page.load("<body>", "http://bank/");
+    CookieRecorder service;
     keeper.expect({
         { "typeof d.location + typeof d.cookie", "undefinedundefined" },
         { "d.location = 'javascript:hit = 1'; d.cookie = 'a=b'; d.write('x'); d.f.submit(); d.f.i.focus()",
             "undefined" },
         { "i.src = 'a.png'; i.complete", "true" },
         { "new O('a')", "throws TypeError" },
+        { "typeof other.Option + typeof other.Image", "undefinedundefined" },
     });
     runEventLoopTurn();
     page.expect({ { "typeof hit", "undefined" } });
     EXPECT_TRUE(host.requests.isEmpty());
+    EXPECT_TRUE(service.received.isEmpty());
 }
 
 TEST(HtmlScripts, AnImageLoadsItsSource)
