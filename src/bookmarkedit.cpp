@@ -1,0 +1,48 @@
+#include "src/bookmarkedit.h"
+
+#include "dropin/vlocale.h"
+#include "src/bookmarks.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+BookmarkEditBase::BookmarkEditBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : FormDialog(parent, name, "BookmarkEditBase", modal, flags)
+    , title(Forms::make<QLineEdit>(this, "title"))
+    , location(Forms::make<QLineEdit>(this, "location"))
+{
+    createButtons();
+
+    auto* grid = new QGridLayout(this);
+    Forms::setStandardMetrics(grid);
+    grid->addWidget(Forms::makeLabel(i18n("Title:"), title, "TextLabel1"), 0, 0, 1, 2);
+    grid->addWidget(title, 1, 0, 1, 4);
+    grid->addWidget(Forms::makeLabel(i18n("Location:"), location, "TextLabel2"), 2, 0);
+    grid->addWidget(location, 3, 0, 1, 4);
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(0, 1);
+    grid->addWidget(okButton, 5, 1, 1, 2);
+    grid->addWidget(cancelButton, 5, 3);
+    resize(420, 170);
+}
+
+BookmarkEdit::BookmarkEdit(QWidget* parent, const char* name)
+    : BookmarkEditBase(parent, name, true)
+{
+}
+
+BookmarkEdit::BookmarkEdit(const Bookmark& bookmark, QWidget* parent, const char* name)
+    : BookmarkEdit(parent, name)
+{
+    title->setText(bookmark.title());
+    location->setText(bookmark.url());
+    location->setCursorPosition(0);
+}
+
+void BookmarkEdit::saveTo(const Bookmark& bookmark) const
+{
+    bookmark.setTitle(title->text());
+    bookmark.setURL(location->text());
+}

@@ -1,0 +1,27 @@
+// The dialog for the title and location of one bookmark: its form, and the class that fills and reads it.
+#pragma once
+
+#include "src/forms.h"
+
+class Bookmark;
+class QLineEdit;
+
+class BookmarkEditBase : public FormDialog {
+    Q_OBJECT
+
+protected:
+    BookmarkEditBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags = {});
+
+    QLineEdit* title;
+    QLineEdit* location;
+};
+
+class BookmarkEdit : public BookmarkEditBase {
+    Q_OBJECT
+
+public:
+    explicit BookmarkEdit(QWidget* parent, const char* name = nullptr);
+    BookmarkEdit(const Bookmark& bookmark, QWidget* parent, const char* name = nullptr);
+
+    void saveTo(const Bookmark& bookmark) const;
+};

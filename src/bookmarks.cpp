@@ -1,0 +1,151 @@
+#include "src/bookmarks.h"
+
+#include "src/xmltree.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype maxMenuTitleLength = 32;
+
+bool isItem(const XMLElement* element)
+{
+    const QString tag = element->tagName();
+    return tag == u"folder" || tag == u"bookmark" || tag == u"separator";
+}
+
+} // namespace
+
+QString escapedForMenu(QString text)
+{
+    return text.replace(u'&', u"&&"_s);
+}
+
+bool Bookmark::isFolder() const
+{
+    return m_element && (m_element->tagName() == u"xbel" || m_element->tagName() == u"folder");
+}
+
+bool Bookmark::isSeparator() const
+{
+    return m_element && m_element->tagName() == u"separator";
+}
+
+QString Bookmark::title() const
+{
+    if (isSeparator())
+        return u"-"_s;
+    const XMLElement* title = m_element ? m_element->namedItem(u"title"_s) : nullptr;
+    return title && title->firstChild() ? title->firstChild()->value() : QString();
+}
+
+void Bookmark::setTitle(const QString& title) const
+{
+    if (isNull() || isSeparator() || isFolder())
+        return;
+    XMLElement* element = m_element->namedItem(u"title"_s);
+    if (!element)
+        element = m_element->appendChild(new XMLElement(u"title"_s));
+    if (!element->firstChild())
+        element->appendChild(new XMLElement);
+    element->firstChild()->setValue(title);
+}
+
+QString Bookmark::menuTitle() const
+{
+    const QString text = title();
+    return escapedForMenu(text.size() > maxMenuTitleLength ? text.first(maxMenuTitleLength) + u"..."_s : text);
+}
+
+QString Bookmark::url() const
+{
+    return m_element ? m_element->attributes()[u"href"_s] : QString();
+}
+
+void Bookmark::setURL(const QString& url) const
+{
+    if (m_element)
+        m_element->attributes().insert(u"href"_s, url);
+}
+
+BookmarkFolder Bookmark::toFolder() const
+{
+    return BookmarkFolder(m_element);
+}
+
+Bookmark BookmarkFolder::first() const
+{
+    return Bookmark(isNull() ? nullptr : nextXMLElement(xmlElement()->firstChild()));
+}
+
+Bookmark BookmarkFolder::next(const Bookmark& item) const
+{
+    return Bookmark(item.isNull() ? nullptr : nextXMLElement(item.xmlElement()->nextChild()));
+}
+
+Bookmark BookmarkFolder::previous(const Bookmark& item) const
+{
+    return Bookmark(item.isNull() ? nullptr : prevXMLElement(item.xmlElement()->prevChild()));
+}
+
+Bookmark BookmarkFolder::appendBookmark() const
+{
+    return Bookmark(isNull() ? nullptr : xmlElement()->appendChild(new XMLElement(u"bookmark"_s)));
+}
+
+XMLElement* BookmarkFolder::nextXMLElement(XMLElement* element)
+{
+    while (element && !isItem(element))
+        element = element->nextChild();
+    return element;
+}
+
+XMLElement* BookmarkFolder::prevXMLElement(XMLElement* element)
+{
+    while (element && !isItem(element))
+        element = element->prevChild();
+    return element;
+}
+
+BookmarkAction::BookmarkAction(const QString& text, const QString& url, QObject* parent)
+    : QAction(text, parent)
+{
+    setStatusTip(url);
+    connect(this, &QAction::triggered, this, [this, url] { emit activated(url); });
+}
+
+BookmarkMenu::BookmarkMenu(const BookmarkFolder& folder, QWidget* parent)
+    : QMenu(parent)
+{
+    fillBookmarkMenu(folder);
+}
+
+void BookmarkMenu::refill(const BookmarkFolder& folder)
+{
+    clearMenu();
+    fillBookmarkMenu(folder);
+}
+
+void BookmarkMenu::clearMenu()
+{
+    qDeleteAll(findChildren<BookmarkMenu*>(Qt::FindDirectChildrenOnly));
+    clear();
+}
+
+void BookmarkMenu::fillBookmarkMenu(const BookmarkFolder& folder)
+{
+    for (Bookmark item = folder.first(); !item.isNull(); item = folder.next(item)) {
+        if (item.isFolder()) {
+            auto* submenu = new BookmarkMenu(item.toFolder(), this);
+            submenu->setTitle(item.menuTitle());
+            addMenu(submenu);
+            connect(submenu, &BookmarkMenu::activatedBookmark, this, &BookmarkMenu::activatedBookmark);
+        } else if (item.isSeparator()) {
+            addSeparator();
+        } else {
+            auto* action = new BookmarkAction(item.menuTitle(), item.url(), this);
+            addAction(action);
+            connect(action, &BookmarkAction::activated, this, &BookmarkMenu::activatedBookmark);
+        }
+    }
+}

@@ -1,0 +1,59 @@
+// wand-embed: the browser. Each argument is a URL, or an absolute path, to open in a view of its own.
+
+#include "dropin/gui/vapplication.h"
+#include "dropin/gui/viconloader.h"
+#include "dropin/nuv/vauthcacheserver.h"
+#include "dropin/vlocale.h"
+#include "mirel/ecma/oxa_proxy.h"
+#include "mirel/mirel_factory.h"
+#include "nuv/http/http_cache_cleaner.h"
+#include "src/icons.h"
+#include "src/mainwindow.h"
+#include "src/popuphandler.h"
+
+#include <QPointer>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize brokenImageSize(32, 32);
+
+void registerLibraries()
+{
+    ++oxa_lib_count; // The bindings stay for the life of the process.
+    Oxa::registerLibrary();
+    MirelFactory::registerLibrary();
+}
+
+void registerPictures()
+{
+    VIconLoader::self()->registerIcon(u"file_broken"_s, makeIcon(Icon::BrokenImage).pixmap(brokenImageSize, 1));
+    QApplication::setWindowIcon(makeIcon(Icon::Application));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGCHLD, SIG_IGN); // Nobody waits for the slaves.
+    registerLibraries();
+
+    VApplication application(argc, argv, "wand-embed");
+    QApplication::setApplicationDisplayName(u"Wanderlin"_s);
+    VLocale::installTranslation();
+    new PopupHandler(&application, "popup-handler");
+
+    VAuthCacheServer authCache;
+    authCache.setObjId("authcache");
+    VApplication::setService(Http::cacheCleanerService, http_cache_cleaner_main);
+    registerPictures();
+
+    const QPointer window = MainWindow::instantiate();
+    window->openInitialViews(QApplication::arguments().mid(1));
+    const int status = QApplication::exec();
+    delete window; // Unless closing it has; its pages need the services to the last.
+    return status;
+}

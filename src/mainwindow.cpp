@@ -1,0 +1,290 @@
+// The window's actions and bars, the preferences and the bookmarks.
+
+#include "src/mainwindow.h"
+
+#include "dropin/gui/vapplication.h"
+#include "dropin/gui/vmessagebox.h"
+#include "dropin/vconfig.h"
+#include "dropin/vlocale.h"
+#include "mirel/mirel_extensions.h"
+#include "src/bookmarkeditorimpl.h"
+#include "src/bookmarkfile.h"
+#include "src/htmlview.h"
+#include "src/icons.h"
+#include "src/popupaction.h"
+#include "src/preferencesimpl.h"
+#include "src/view.h"
+#include "vylcore/vstandarddirs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize normalSize(1024, 768);
+constexpr std::chrono::seconds statusBarTime(5);
+
+QString withoutMarkup(QString text)
+{
+    text.remove(u"<b>"_s).remove(u"</b>"_s);
+    const qsizetype imageStart = text.indexOf(u"<img");
+    const qsizetype imageEnd = text.lastIndexOf(u'>');
+    if (imageStart >= 0 && imageEnd > imageStart)
+        text.remove(imageStart, imageEnd + 1 - imageStart);
+    return text;
+}
+
+} // namespace
+
+MainWindow::MainWindow()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+MainWindow::~MainWindow()
+{
+    disconnectView();
+    for (View* view : std::exchange(m_views, {})) {
+        view->disconnect(this);
+        delete view;
+    }
+}
+
+void MainWindow::init()
+{
+    m_stack = Forms::make<QStackedWidget>(this, "main widget stack");
+    setCentralWidget(m_stack);
+    setContextMenuPolicy(Qt::NoContextMenu); // Qt's own would offer to hide the bars.
+
+    m_mainMenu = new QMenu(this);
+    m_windowListMenu = new QMenu(this);
+    connect(m_windowListMenu, &QMenu::aboutToShow, this, &MainWindow::prepareWindowListMenu);
+
+    m_statusBarTimer.setSingleShot(true);
+    connect(&m_statusBarTimer, &QTimer::timeout, statusBar(), &QWidget::hide);
+    statusBar()->hide();
+
+    initActions();
+    initBookmarks();
+    initGUI();
+    connectBars();
+    showFindBar(false);
+
+    resize(normalSize.boundedTo(screen()->availableSize()));
+    showMaximized();
+}
+
+void MainWindow::initActions()
+{
+    const auto make = [this](const char* text, Icon icon, const QKeySequence& key, auto slot, const char* name = "") {
+        auto* action = new QAction(makeIcon(icon), i18n(text), this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action); // For its shortcut, which must work without a button.
+        return action;
+    };
+    const auto inActiveView = [this](void (View::*operation)()) {
+        return [this, operation] {
+            if (m_activeView)
+                (m_activeView->*operation)();
+        };
+    };
+
+    Actions& a = m_actions;
+    a.menu = new PopupAction(m_mainMenu, i18n("Menu"), makeIcon(Icon::Menu), this);
+    a.closeView = make("Close View", Icon::None, Qt::CTRL | Qt::Key_W, &MainWindow::closeView, "close");
+    a.stop = make("Stop Loading", Icon::Stop, {}, inActiveView(&View::stop), "stop");
+    a.back = make("Backward", Icon::Back, Qt::ALT | Qt::Key_Left, inActiveView(&View::back), "back");
+    a.forward = make("Forward", Icon::Forward, Qt::ALT | Qt::Key_Right, inActiveView(&View::forward), "forward");
+    a.addBookmark = make("Add Bookmark", Icon::None, Qt::CTRL | Qt::Key_B, qOverload<>(&MainWindow::addBookmark));
+    a.home = make("Home", Icon::Home, Qt::CTRL | Qt::Key_Home, &MainWindow::home);
+    a.reload = make("Reload", Icon::Reload, Qt::Key_F5, inActiveView(&View::reload));
+    a.find = make("Find in Document", Icon::None, Qt::CTRL | Qt::Key_F, &MainWindow::find);
+    a.closeFind = make("Close Find", Icon::Close, {}, &MainWindow::closeFind);
+    a.windowList = new PopupAction(m_windowListMenu, i18n("Window List"), makeIcon(Icon::Windows), this);
+    a.security = make("Show Security Information", Icon::Lock, {}, &MainWindow::showSecurity);
+    a.newView = make("Open new View", Icon::None, {}, &MainWindow::newView);
+    a.preferences = make("Preferences...", Icon::None, {}, &MainWindow::showPreferences);
+    a.editBookmarks = make("Edit Bookmarks...", Icon::None, {}, &MainWindow::editBookmarks);
+
+    a.stop->setIconText(i18n("Stop"));
+    a.stop->setToolTip(i18n("Stop"));
+    for (QAction* action : std::initializer_list<QAction*> { a.stop, a.back, a.forward, a.windowList })
+        action->setEnabled(false);
+}
+
+void MainWindow::connectBars()
+{
+    QLineEdit* location = m_locationCombo->lineEdit();
+    // The combo box would activate an entry equal to the text: once more after Return, and on losing the focus.
+    disconnect(location, &QLineEdit::editingFinished, m_locationCombo, nullptr);
+    connect(location, &QLineEdit::returnPressed, this, [this, location] { urlEntered(location->text()); });
+    connect(m_locationCombo, &QComboBox::textActivated, this, &MainWindow::urlEntered);
+    connect(m_findField, &QLineEdit::returnPressed, this, &MainWindow::findNext);
+}
+
+void MainWindow::urlEntered(const QString& text)
+{
+    VURL url(text);
+    if (url.isMalformed() && text.startsWith(u"www"))
+        url = u"http://"_s + text;
+    if (url.isMalformed()) {
+        VMessageBox::error(this, i18n("Malformed URL\n%1").arg(url.prettyURL()));
+    } else if (m_activeView) {
+        m_activeView->document()->widget()->setFocus();
+        m_activeView->openURL(url);
+    }
+}
+
+void MainWindow::setLocationBarURL(const QString& text)
+{
+    if (!text.isEmpty() && m_locationCombo->findText(text) < 0)
+        m_locationCombo->insertItem(0, text);
+    m_locationCombo->setCurrentIndex(m_locationCombo->findText(text));
+    m_locationCombo->setEditText(text);
+    m_locationCombo->lineEdit()->setCursorPosition(0);
+}
+
+void MainWindow::setCaption(QString caption)
+{
+    setWindowTitle(caption.replace(u"[*]"_s, u"[*][*]"_s)); // Alone, it is Qt's mark for unsaved changes.
+}
+
+void MainWindow::statusMessage(const QString& text)
+{
+    statusBar()->show();
+    statusBar()->showMessage(withoutMarkup(text));
+    m_statusBarTimer.start(statusBarTime);
+}
+
+// Escape closes the bar while that is shown, and stops the load otherwise.
+void MainWindow::showFindBar(bool shown)
+{
+    m_findBar->setVisible(shown);
+    (shown ? m_actions.stop : m_actions.closeFind)->setShortcut({});
+    (shown ? m_actions.closeFind : m_actions.stop)->setShortcut(Qt::Key_Escape);
+}
+
+void MainWindow::find()
+{
+    if (!m_activeView)
+        return;
+    showFindBar(true);
+    m_findField->setFocus();
+    m_findField->selectAll();
+    m_activeView->setFindEnabled(true);
+    m_activeView->find();
+}
+
+void MainWindow::findNext()
+{
+    if (!m_activeView)
+        return;
+    m_activeView->setFindText(m_findField->text());
+    m_activeView->findNext();
+}
+
+void MainWindow::closeFind()
+{
+    if (m_activeView) {
+        m_activeView->setFindEnabled(false);
+        m_activeView->document()->widget()->setFocus();
+    }
+    showFindBar(false);
+}
+
+VURL MainWindow::startPageURL()
+{
+    VURL url;
+    if (const QString path = locate("data", u"wand-embed/start.html"_s); !path.isEmpty())
+        url.setPath(QDir::cleanPath(path));
+    return url;
+}
+
+VURL MainWindow::homeURL()
+{
+    VConfig* config = VGlobal::config();
+    const VConfigGroupSaver saver(config, u"General"_s);
+    const QString text = config->readEntry(u"HomeURL"_s);
+    return text.isEmpty() ? startPageURL() : VURL(text);
+}
+
+void MainWindow::home()
+{
+    if (m_activeView)
+        m_activeView->openURL(homeURL());
+}
+
+void MainWindow::showSecurity()
+{
+    if (m_activeView)
+        m_activeView->document()->slotSecurity();
+}
+
+void MainWindow::showPreferences()
+{
+    Forms::run(new Preferences(this), [this](const Preferences& preferences) {
+        preferences.save();
+        for (const View* view : views())
+            view->document()->browserExtension()->reparseConfiguration();
+        VGlobal::config()->reparseConfiguration();
+        VApplication::self()->ralkClient()->send("vcookiejar", "vcookiejar", "reloadPolicy()", {});
+    });
+}
+
+void MainWindow::popupMenu(const QString& url, const QPoint&)
+{
+    if (url.isEmpty() || !m_activeView)
+        return;
+    const VURL link = m_activeView->document()->completeURL(url);
+    const QPointer menu = new QMenu(this);
+    menu->addAction(u"Open link in new window"_s, this, [this, link] { createNewView(link); });
+    menu->addAction(u"Bookmark this link"_s, this, [this, link] { addBookmark(link, {}); });
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+void MainWindow::initBookmarks()
+{
+    m_bookmarks = std::make_unique<BookmarkFile>(locateLocal("data", u"wand-embed/bookmarks.xml"_s));
+    m_bookmarkMenu = new BookmarkMenu(m_bookmarks->topFolder(), this);
+    connect(m_bookmarkMenu, &BookmarkMenu::activatedBookmark, this, &MainWindow::urlEntered);
+}
+
+void MainWindow::addBookmark()
+{
+    if (m_activeView)
+        addBookmark(m_activeView->document()->url(), m_activeView->caption());
+}
+
+void MainWindow::addBookmark(const VURL& url, const QString& title)
+{
+    const Bookmark bookmark = m_bookmarks->topFolder().appendBookmark();
+    bookmark.setURL(url.url());
+    bookmark.setTitle(title.isEmpty() ? url.prettyURL() : title);
+    saveBookmarks();
+}
+
+void MainWindow::editBookmarks()
+{
+    Forms::run(new BookmarkEditor(m_bookmarks->tree().clone(), this), [this](BookmarkEditor& editor) {
+        m_bookmarks->setTree(editor.donateBookmarks());
+        saveBookmarks();
+    });
+}
+
+void MainWindow::saveBookmarks()
+{
+    const bool saved = m_bookmarks->save();
+    m_bookmarkMenu->refill(m_bookmarks->topFolder());
+    if (!saved)
+        VMessageBox::error(this, i18n("Could not save the bookmarks to\n%1").arg(m_bookmarks->path()));
+}

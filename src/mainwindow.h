@@ -1,0 +1,123 @@
+// The browser's one window. It holds the views, of which one is shown, and the actions and menus, and it decides where
+// a requested URL opens. A subclass lays out the bars. The window deletes itself when closed, and closes with its last
+// view.
+#pragma once
+
+#include "mirel/mirel_factory.h"
+#include "segmal/urlargs.h"
+#include "vylcore/vurl.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class BookmarkFile;
+class BookmarkMenu;
+class PopupAction;
+class QComboBox;
+class QLineEdit;
+class QStackedWidget;
+class View;
+
+namespace Segmal {
+class BrowserHostExtension;
+class ReadOnlyPart;
+} // namespace Segmal
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static MainWindow* instantiate();
+    ~MainWindow() override;
+
+    // Null only while the window is closing, or before its first view.
+    View* currentView() const { return m_activeView; }
+    QList<View*> views() const { return m_views; }
+
+    static VURL homeURL();
+    // The default home; empty if the page is not installed.
+    static VURL startPageURL();
+
+    // Opens a view for each text that is a URL, or else one for the start page.
+    void openInitialViews(const QStringList& arguments);
+    void createNewView(const VURL& url, const Segmal::URLArgs& args = {});
+
+protected:
+    MainWindow();
+
+    virtual void init();
+    virtual void initGUI() = 0;
+    virtual void initBookmarks();
+    virtual View* createNewViewInternal(const VURL& url, const Segmal::URLArgs& args);
+    virtual void popupMenu(const QString& url, const QPoint& position);
+
+    struct Actions {
+        PopupAction* menu;
+        PopupAction* windowList;
+        QAction* closeView;
+        QAction* stop;
+        QAction* back;
+        QAction* forward;
+        QAction* addBookmark;
+        QAction* home;
+        QAction* reload;
+        QAction* find;
+        QAction* closeFind;
+        QAction* security;
+        QAction* newView;
+        QAction* preferences;
+        QAction* editBookmarks;
+    } m_actions {};
+
+    QMenu* m_mainMenu = nullptr;
+    BookmarkMenu* m_bookmarkMenu = nullptr;
+
+    // Made by initGUI().
+    QComboBox* m_locationCombo = nullptr;
+    QToolBar* m_findBar = nullptr;
+    QLineEdit* m_findField = nullptr;
+
+private:
+    // mainwindow.cpp
+    void initActions();
+    void connectBars();
+    void urlEntered(const QString& text);
+    void setLocationBarURL(const QString& text);
+    void setCaption(QString caption);
+    void statusMessage(const QString& text);
+    void showFindBar(bool shown);
+    void find();
+    void findNext();
+    void closeFind();
+    void home();
+    void showSecurity();
+    void showPreferences();
+    void addBookmark();
+    void addBookmark(const VURL& url, const QString& title);
+    void editBookmarks();
+    void saveBookmarks();
+
+    // mainwindow_views.cpp
+    void newView();
+    void closeView();
+    void viewDestroyed(View* view);
+    void setActiveView(View* view);
+    void connectView(View* view);
+    void disconnectView();
+    void prepareWindowListMenu();
+    void openURL(View* view, const VURL& url, const Segmal::URLArgs& args);
+    View* viewForNewWindow(View* requester, const VURL& url, const Segmal::URLArgs& args);
+    View* findChildView(const QString& name, Segmal::BrowserHostExtension** hostExtension = nullptr) const;
+
+    const MirelFactory m_engine { true }; // Keeps the engine's settings and caches while there is no view.
+    QStackedWidget* m_stack = nullptr;
+    QMenu* m_windowListMenu = nullptr;
+    QTimer m_statusBarTimer;
+    std::unique_ptr<BookmarkFile> m_bookmarks;
+
+    QList<View*> m_views;
+    View* m_activeView = nullptr;
+    QList<QMetaObject::Connection> m_activeViewConnections;
+};

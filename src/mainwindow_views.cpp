@@ -1,0 +1,211 @@
+// The window's views: making, switching and closing them, and finding the one that a request is aimed at.
+
+#include "src/mainwindow.h"
+
+#include "dropin/vlocale.h"
+#include "mirel/mirel_extensions.h"
+#include "src/bookmarks.h"
+#include "src/htmlview.h"
+#include "src/popupaction.h"
+#include "src/view.h"
+
+#include <QComboBox>
+#include <QStackedWidget>
+
+#include <utility>
+
+using Segmal::BrowserExtension;
+using Segmal::BrowserHostExtension;
+using Segmal::URLArgs;
+
+namespace {
+
+enum class Target { SameView, NewView, Named };
+
+Target targetOf(const QString& frameName)
+{
+    const QString name = frameName.toLower();
+    if (name == u"_top" || name == u"_self" || name == u"_parent")
+        return Target::SameView;
+    return name.isEmpty() || name == u"_blank" ? Target::NewView : Target::Named;
+}
+
+URLArgs withoutFrameName(URLArgs args)
+{
+    args.frameName.clear();
+    return args;
+}
+
+QString windowListTitle(const View& view, qsizetype index)
+{
+    if (!view.caption().isEmpty())
+        return view.caption();
+    const QString url = view.document()->url().prettyURL();
+    return url.isEmpty() ? i18n("Untitled %1").arg(index + 1) : url;
+}
+
+} // namespace
+
+void MainWindow::openInitialViews(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (const VURL url(argument); url.isValid() && !url.isEmpty())
+            createNewView(url);
+    }
+    if (m_views.isEmpty())
+        createNewView(startPageURL());
+}
+
+void MainWindow::newView()
+{
+    createNewView({});
+    m_locationCombo->setFocus();
+}
+
+void MainWindow::createNewView(const VURL& url, const URLArgs& args)
+{
+    createNewViewInternal(url, args);
+}
+
+View* MainWindow::createNewViewInternal(const VURL& url, const URLArgs& args)
+{
+    const QString name = targetOf(args.frameName) == Target::Named ? args.frameName : QString();
+    auto* view = new View(name, m_stack, "htmlview", this, "htmlpart");
+    connect(view, &QObject::destroyed, this, [this, view] { viewDestroyed(view); });
+    connect(view, &View::openURLRequest, this, &MainWindow::openURL);
+
+    const BrowserExtension* extension = view->document()->browserExtension();
+    connect(extension, qOverload<const VURL&, const URLArgs&>(&BrowserExtension::createNewWindow), this,
+        &MainWindow::createNewView);
+    connect(extension,
+        qOverload<const VURL&, const URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
+            &BrowserExtension::createNewWindow),
+        this,
+        [this, view](const VURL& url, const URLArgs& args, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*& part) {
+            part = viewForNewWindow(view, url, args)->document();
+        });
+
+    view->document()->view()->setFrameShape(QFrame::NoFrame);
+    m_stack->addWidget(view->document()->widget());
+    m_views.append(view);
+    m_actions.windowList->setEnabled(m_views.size() > 1);
+    setActiveView(view);
+
+    if (!url.isEmpty())
+        view->openURL(url, withoutFrameName(args));
+    return view;
+}
+
+// A view that exists is not told to open anything.
+View* MainWindow::viewForNewWindow(View* requester, const VURL& url, const URLArgs& args)
+{
+    const Target target = targetOf(args.frameName);
+    if (target == Target::SameView)
+        return requester;
+    if (target == Target::Named) {
+        if (View* view = requester->canHandleFrame(args.frameName) ? requester : findChildView(args.frameName))
+            return view;
+    }
+    return createNewViewInternal(url, args);
+}
+
+void MainWindow::openURL(View* view, const VURL& url, const URLArgs& args)
+{
+    const Target target = args.frameName.isEmpty() ? Target::SameView : targetOf(args.frameName);
+    BrowserHostExtension* host = nullptr;
+    if (target == Target::NewView)
+        view = nullptr;
+    else if (target == Target::Named && !view->canHandleFrame(args.frameName, &host))
+        view = findChildView(args.frameName, &host);
+
+    if (!view)
+        createNewView(url, args);
+    else if (host)
+        host->openURLInFrame(url, args);
+    else
+        view->openURL(url, withoutFrameName(args));
+}
+
+View* MainWindow::findChildView(const QString& name, BrowserHostExtension** hostExtension) const
+{
+    for (View* view : m_views) {
+        if (view->canHandleFrame(name, hostExtension))
+            return view;
+    }
+    return nullptr;
+}
+
+void MainWindow::closeView()
+{
+    View* view = m_activeView;
+    if (!view)
+        return;
+    if (m_views.size() == 1) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    setActiveView(m_views.value(m_views.indexOf(view) + 1, m_views.first()));
+    view->document()->destroyWhenIdle();
+}
+
+void MainWindow::viewDestroyed(View* view)
+{
+    m_views.removeOne(view);
+    m_actions.windowList->setEnabled(m_views.size() > 1);
+    if (view == m_activeView)
+        disconnectView();
+    if (m_views.isEmpty())
+        QTimer::singleShot(0, this, &QWidget::close);
+    else if (!m_activeView)
+        setActiveView(m_views.first());
+}
+
+void MainWindow::setActiveView(View* view)
+{
+    disconnectView();
+    QWidget* widget = view->document()->widget();
+    // A part that is only waiting for its script to end has left the stack.
+    if (const int index = m_stack->indexOf(widget); index >= 0) {
+        m_stack->setCurrentIndex(index);
+        widget->setFocus();
+    }
+    connectView(view);
+}
+
+void MainWindow::connectView(View* view)
+{
+    m_activeView = view;
+    m_activeViewConnections = {
+        connect(view, &View::stopStatusChanged, m_actions.stop, &QAction::setEnabled),
+        connect(view, &View::backStatusChanged, m_actions.back, &QAction::setEnabled),
+        connect(view, &View::forwardStatusChanged, m_actions.forward, &QAction::setEnabled),
+        connect(view, &View::statusMessage, this, &MainWindow::statusMessage),
+        connect(view, &View::captionChanged, this, &MainWindow::setCaption),
+        connect(view, &View::locationBarURLChanged, this, &MainWindow::setLocationBarURL),
+        connect(view->document(), qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu), this,
+            &MainWindow::popupMenu),
+    };
+    m_actions.stop->setEnabled(view->isStopEnabled());
+    m_actions.back->setEnabled(view->canGoBack());
+    m_actions.forward->setEnabled(view->canGoForward());
+    setCaption(view->caption());
+    setLocationBarURL(view->locationBarURL());
+    showFindBar(view->isFindEnabled());
+}
+
+void MainWindow::disconnectView()
+{
+    m_activeView = nullptr;
+    for (const QMetaObject::Connection& connection : std::exchange(m_activeViewConnections, {}))
+        disconnect(connection);
+}
+
+void MainWindow::prepareWindowListMenu()
+{
+    m_windowListMenu->clear();
+    for (qsizetype index = 0; index < m_views.size(); ++index) {
+        View* view = m_views[index];
+        m_windowListMenu->addAction(
+            escapedForMenu(windowListTitle(*view, index)), view, [this, view] { setActiveView(view); });
+    }
+}

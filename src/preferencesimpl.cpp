@@ -1,0 +1,113 @@
+#include "src/preferencesimpl.h"
+
+#include "dropin/gui/vfontcharsets.h"
+#include "dropin/vconfig.h"
+#include "dropin/vglobal.h"
+#include "dropin/vlocale.h"
+#include "mirel/mirel_factory.h"
+#include "mirel/mirel_settings.h"
+#include "nuv/vprotocolmanager.h"
+#include "src/htmlview.h"
+#include "src/mainwindow.h"
+#include "src/view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int defaultMinimumFontSize = 7;
+// As the configuration spells them. The first is the default.
+constexpr const char* cookieAdvices[] = { "Ask", "Reject", "Accept" };
+
+// A family that is not listed may be an alias, and must survive a save.
+void setFontComboEntry(QComboBox* combo, const QString& family)
+{
+    if (combo->findText(family, Qt::MatchFixedString) < 0)
+        combo->addItem(family);
+    combo->setCurrentIndex(combo->findText(family, Qt::MatchFixedString));
+}
+
+template<typename Value>
+void writeSetting(const QString& group, const QString& key, const Value& value)
+{
+    const VConfigGroupSaver saver(VGlobal::config(), group);
+    VGlobal::config()->writeEntry(key, value);
+}
+
+} // namespace
+
+Preferences::Preferences(MainWindow* mainWindow, const char* name)
+    : PreferencesBase(mainWindow, name, true)
+    , m_mainWindow(mainWindow)
+{
+    const MirelSettings* settings = MirelFactory::defaultHTMLSettings();
+    for (const FontField& field : fontFields()) {
+        field.combo->addItems(VFontCharsets::availableFamilies());
+        setFontComboEntry(field.combo, (settings->*field.current)());
+    }
+    minimumFontSize->setValue(settings->minFontSize());
+    setHomePage(MainWindow::homeURL().prettyURL());
+
+    proxyServer->setText(VProtocolManager::httpProxy());
+    useProxy->setChecked(!proxyServer->text().isEmpty());
+    proxyServer->setEnabled(useProxy->isChecked());
+    enableJavaScript->setChecked(settings->isJavaScriptEnabled());
+
+    for (const char* advice : cookieAdvices)
+        cookiePolicy->addItem(i18n(advice), QString::fromLatin1(advice));
+    const VConfigGroupSaver saver(VGlobal::config(), u"Cookie Policy"_s);
+    const QString advice = VGlobal::config()->readEntry(u"CookieGlobalAdvice"_s);
+    cookiePolicy->setCurrentIndex(std::max(0, cookiePolicy->findData(advice, Qt::UserRole, Qt::MatchFixedString)));
+}
+
+std::array<Preferences::FontField, 6> Preferences::fontFields() const
+{
+    return { {
+        { standardFont, "StandardFont", &MirelSettings::stdFontName, "helvetica" },
+        { fixedFont, "FixedFont", &MirelSettings::fixedFontName, "courier" },
+        { serifFont, "SerifFont", &MirelSettings::serifFontName, "times" },
+        { sansSerifFont, "SansSerifFont", &MirelSettings::sansSerifFontName, "helvetica" },
+        { cursiveFont, "CursiveFont", &MirelSettings::cursiveFontName, "helvetica" },
+        { fantasyFont, "FantasyFont", &MirelSettings::fantasyFontName, "helvetica" },
+    } };
+}
+
+void Preferences::save() const
+{
+    for (const FontField& field : fontFields())
+        writeSetting(u"HTML Settings"_s, QString::fromLatin1(field.key), field.combo->currentText());
+    writeSetting(u"HTML Settings"_s, u"MinimumFontSize"_s, minimumFontSize->value());
+    writeSetting(u"Java/JavaScript Settings"_s, u"EnableJavaScript"_s, enableJavaScript->isChecked());
+    VProtocolManager::setHTTPProxy(useProxy->isChecked() ? proxyServer->text() : QString());
+    writeSetting(u"General"_s, u"HomeURL"_s, homePage->text());
+    writeSetting(u"Cookie Policy"_s, u"CookieGlobalAdvice"_s, cookiePolicy->currentData().toString());
+    VGlobal::config()->sync();
+}
+
+void Preferences::defaults()
+{
+    for (const FontField& field : fontFields())
+        setFontComboEntry(field.combo, QString::fromLatin1(field.defaultFamily));
+    minimumFontSize->setValue(defaultMinimumFontSize);
+    setHomePage(MainWindow::startPageURL().prettyURL());
+    useProxy->setChecked(false);
+    enableJavaScript->setChecked(false);
+    cookiePolicy->setCurrentIndex(0);
+}
+
+void Preferences::makeCurrentSiteHomePage()
+{
+    if (const View* view = m_mainWindow->currentView())
+        setHomePage(view->document()->url().prettyURL());
+}
+
+void Preferences::setHomePage(const QString& text)
+{
+    homePage->setText(text);
+    homePage->setCursorPosition(0);
+}

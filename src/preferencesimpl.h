@@ -1,0 +1,35 @@
+// The preferences dialog. Nothing is written before save().
+#pragma once
+
+#include "src/preferences.h"
+
+#include <array>
+
+class MainWindow;
+class MirelSettings;
+
+class Preferences : public PreferencesBase {
+    Q_OBJECT
+
+public:
+    explicit Preferences(MainWindow* mainWindow, const char* name = nullptr);
+
+    void save() const;
+
+protected:
+    void defaults() override;
+    void makeCurrentSiteHomePage() override;
+
+private:
+    struct FontField {
+        QComboBox* combo;
+        const char* key;
+        QString (MirelSettings::*current)() const;
+        const char* defaultFamily;
+    };
+
+    std::array<FontField, 6> fontFields() const;
+    void setHomePage(const QString& text);
+
+    MainWindow* m_mainWindow;
+};

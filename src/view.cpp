@@ -1,0 +1,287 @@
+#include "src/view.h"
+
+#include "dropin/nuv/job.h"
+#include "mirel/mirel_extensions.h"
+#include "src/browseriface.h"
+#include "src/htmlview.h"
+#include "src/run.h"
+#include "vylcore/datastream.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+using Segmal::BrowserExtension;
+using Segmal::BrowserHostExtension;
+using Segmal::URLArgs;
+
+namespace {
+
+// The host extensions of a part and of all the frames below it, depth first.
+QList<BrowserHostExtension*> hostExtensions(Segmal::ReadOnlyPart* part)
+{
+    BrowserHostExtension* host = BrowserHostExtension::childObject(part);
+    if (!host)
+        return {};
+    QList<BrowserHostExtension*> hosts { host };
+    for (Segmal::ReadOnlyPart* frame : host->frames())
+        hosts += hostExtensions(frame);
+    return hosts;
+}
+
+} // namespace
+
+View::View(const QString& frameName, QWidget* parentWidget, const char* widgetName, QObject* parent, const char* name)
+    : QObject(parent)
+    , m_frameName(frameName)
+    , m_part(new HTMLView(parentWidget, widgetName, nullptr, nullptr))
+{
+    setObjectName(QString::fromUtf8(name));
+    m_part->setObjectName(frameName); // Scripts read it as the window's name.
+    m_part->browserExtension()->setBrowserInterface(new BrowserInterface(this, "browseriface"));
+    connectPart();
+}
+
+View::~View()
+{
+    delete m_run;
+    if (!m_part)
+        return;
+    // The page's unload handlers are still to run.
+    m_part->disconnect(this);
+    m_part->browserExtension()->disconnect();
+    m_part->destroyWhenIdle();
+}
+
+void View::connectPart()
+{
+    connect(m_part, &HTMLView::setStatusBarText, this, &View::statusMessage);
+    connect(m_part, &HTMLView::setWindowCaption, this, &View::setCaption);
+    connect(m_part, &HTMLView::started, this, &View::started);
+    connect(m_part, qOverload<>(&HTMLView::completed), this, &View::completed);
+    connect(m_part, qOverload<bool>(&HTMLView::completed), this, &View::completed);
+    connect(m_part, &HTMLView::canceled, this, &View::completed);
+    connect(m_part, &QObject::destroyed, this, &View::htmlViewDestroyed);
+
+    const BrowserExtension* extension = m_part->browserExtension();
+    connect(extension, &BrowserExtension::openURLRequestDelayed, this, &View::pageRequestedURL);
+    connect(extension, &BrowserExtension::openURLNotify, this, &View::openURLNotify);
+    connect(extension, &BrowserExtension::setLocationBarURL, this, &View::setLocationBarURL);
+}
+
+void View::htmlViewDestroyed()
+{
+    m_part = nullptr;
+    delete this;
+}
+
+void View::pageRequestedURL(const VURL& url, const URLArgs& args)
+{
+    // A part runs its own page's script URLs. One that comes here is meant for another window, perhaps another site's.
+    if (mirel::scriptOfUrl(url.url()).isNull())
+        openURL(url, args);
+}
+
+void View::openURL(const VURL& url, const URLArgs& args)
+{
+    if (!args.frameName.isEmpty()) {
+        emit openURLRequest(this, url, args);
+    } else if (m_part->isReferenceJump(url, args)) {
+        abandonProbe();
+        updateHistoryEntry();
+        openURL(url, {}, args);
+    } else {
+        startProbe(url, args);
+    }
+}
+
+void View::openURL(const VURL& url, const QString& serviceType, const URLArgs& args)
+{
+    const MirelPart::BusyScope busy(m_part);
+    m_run = nullptr; // It is done, and deletes itself.
+    if (!args.lockHistory() || m_history.empty())
+        createHistoryEntry();
+    setLocationBarURL(url.prettyURL());
+
+    URLArgs typedArgs = args;
+    typedArgs.serviceType = serviceType;
+    m_part->browserExtension()->setURLArgs(typedArgs);
+    m_part->openURL(url);
+    updateHistoryEntry();
+}
+
+void View::startProbe(const VURL& url, const URLArgs& args)
+{
+    const MirelPart::BusyScope busy(m_part);
+    stop();
+    abandonProbe(); // A dialog of the stopped page may have let another request through.
+    m_run = new Run(this, url, args);
+    connect(m_run, &VRun::error, this, &View::runError);
+    m_previousLocationBarURL = m_locationBarURL;
+    setLocationBarURL(url.prettyURL());
+    setStopEnabled(true);
+}
+
+void View::abandonProbe()
+{
+    if (!m_run)
+        return;
+    delete m_run;
+    setLocationBarURL(m_previousLocationBarURL);
+}
+
+void View::runError()
+{
+    setLocationBarURL(m_previousLocationBarURL);
+    setStopEnabled(false);
+}
+
+void View::stop()
+{
+    const MirelPart::BusyScope busy(m_part);
+    abandonProbe();
+    m_part->closeURL();
+    setStopEnabled(false);
+    updateHistoryEntry();
+}
+
+void View::reload()
+{
+    const VURL url = m_part->url();
+    if (url.isEmpty() || url.isMalformed())
+        return;
+    const MirelPart::BusyScope busy(m_part);
+    stop();
+    m_part->browserExtension()->setURLArgs(URLArgs(true, 0, 0));
+    m_part->openURL(url);
+}
+
+void View::started(Nuv::Job* job)
+{
+    setStopEnabled(true);
+    if (job)
+        connect(job, &Nuv::Job::infoMessage, this, &View::infoMessage, Qt::UniqueConnection);
+}
+
+void View::completed()
+{
+    setStopEnabled(!m_run.isNull());
+    updateHistoryEntry();
+}
+
+void View::createHistoryEntry()
+{
+    m_history.resize(++m_current);
+    m_history.emplace_back();
+    announceHistory();
+}
+
+void View::updateHistoryEntry()
+{
+    // A part is left without a URL when the page that it was restoring never came. That entry is still good.
+    if (m_history.empty() || m_part->url().isEmpty())
+        return;
+    HistoryEntry entry { m_part->url(), {} };
+    VDataStream stream(&entry.state);
+    m_part->browserExtension()->saveState(stream);
+    m_history[m_current] = entry;
+}
+
+void View::announceHistory()
+{
+    emit backStatusChanged(canGoBack());
+    emit forwardStatusChanged(canGoForward());
+}
+
+void View::goHistory(int steps)
+{
+    const qsizetype target = m_current + steps;
+    if (steps == 0 || target < 0 || target >= historyLength())
+        return;
+    const MirelPart::BusyScope busy(m_part);
+    const HistoryEntry entry = m_history[target];
+    stop();
+    m_current = std::min(target, historyLength() - 1); // Stopping can run scripts.
+
+    VDataStream stream(entry.state);
+    m_part->browserExtension()->restoreState(stream);
+    announceHistory();
+    setLocationBarURL(entry.url.prettyURL());
+}
+
+void View::goHistoryDelayed(int steps)
+{
+    m_bufferedSteps = steps;
+    QTimer::singleShot(0, this, &View::goHistoryFromBuffer);
+}
+
+void View::goHistoryFromBuffer()
+{
+    goHistory(std::exchange(m_bufferedSteps, 0));
+}
+
+// A frame is about to show another document.
+void View::openURLNotify()
+{
+    updateHistoryEntry();
+    createHistoryEntry();
+    updateHistoryEntry();
+}
+
+QStringList View::frameNames() const
+{
+    QStringList names;
+    for (const BrowserHostExtension* host : hostExtensions(m_part))
+        names += host->frameNames();
+    return names;
+}
+
+bool View::canHandleFrame(const QString& name, BrowserHostExtension** hostExtension) const
+{
+    const auto found = [hostExtension](BrowserHostExtension* host) {
+        if (hostExtension)
+            *hostExtension = host;
+        return true;
+    };
+    if (!m_frameName.isEmpty() && m_frameName == name)
+        return found(nullptr);
+    for (BrowserHostExtension* host : hostExtensions(m_part)) {
+        if (host->frameNames().contains(name))
+            return found(host);
+    }
+    return false;
+}
+
+void View::find()
+{
+    m_part->findTextBegin();
+}
+
+void View::findNext()
+{
+    m_part->findTextNext(m_findText, true, false);
+}
+
+void View::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    emit captionChanged(caption);
+}
+
+void View::setLocationBarURL(const QString& url)
+{
+    m_locationBarURL = url;
+    emit locationBarURLChanged(url);
+}
+
+void View::setStopEnabled(bool enabled)
+{
+    m_stopEnabled = enabled;
+    emit stopStatusChanged(enabled);
+}
+
+void View::infoMessage(Nuv::Job*, const QString& text)
+{
+    emit statusMessage(text);
+}

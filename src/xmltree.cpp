@@ -1,0 +1,217 @@
+#include "src/xmltree.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// XML 1.0, 2.2.
+bool isXmlCharacter(char32_t c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\r' || (c >= u' ' && c != 0xFFFE && c != 0xFFFF);
+}
+
+// Builds a tree from a reader's tokens.
+class Handler {
+public:
+    explicit Handler(XMLElement* root)
+        : m_current(root)
+    {
+    }
+
+    void parse(QXmlStreamReader& reader)
+    {
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isCharacters())
+                m_text += reader.text();
+            else if (reader.isStartElement())
+                startElement(reader);
+            else if (reader.isEndElement())
+                endElement();
+        }
+        finishText();
+    }
+
+private:
+    void startElement(const QXmlStreamReader& reader)
+    {
+        finishText();
+        m_current = m_current->appendChild(new XMLElement(reader.qualifiedName().toString()));
+        for (const QXmlStreamAttribute& attribute : reader.attributes())
+            m_current->attributes().insert(attribute.qualifiedName().toString(), attribute.value().toString());
+    }
+
+    void endElement()
+    {
+        finishText();
+        m_current = m_current->parent();
+    }
+
+    void finishText()
+    {
+        if (const QString text = std::exchange(m_text, {}); !text.trimmed().isEmpty())
+            m_current->appendChild(new XMLElement)->setValue(text);
+    }
+
+    XMLElement* m_current;
+    QString m_text;
+};
+
+} // namespace
+
+XMLElement::XMLElement(const QString& tagName)
+    : m_tagName(tagName)
+{
+}
+
+XMLElement::~XMLElement()
+{
+    while (m_firstChild)
+        delete std::exchange(m_firstChild, m_firstChild->m_next);
+}
+
+XMLElement* XMLElement::namedItem(const QString& tagName) const
+{
+    XMLElement* child = m_firstChild;
+    while (child && child->m_tagName != tagName)
+        child = child->m_next;
+    return child;
+}
+
+void XMLElement::unlink()
+{
+    if (!m_parent)
+        return;
+    (m_previous ? m_previous->m_next : m_parent->m_firstChild) = m_next;
+    (m_next ? m_next->m_previous : m_parent->m_lastChild) = m_previous;
+    m_parent = m_next = m_previous = nullptr;
+}
+
+void XMLElement::linkChild(XMLElement* child, XMLElement* previous)
+{
+    child->m_parent = this;
+    child->m_previous = previous;
+    child->m_next = std::exchange(previous ? previous->m_next : m_firstChild, child);
+    (child->m_next ? child->m_next->m_previous : m_lastChild) = child;
+}
+
+void XMLElement::checkInsertion(const XMLElement* newChild, const XMLElement* refChild) const
+{
+    if (!refChild || refChild->m_parent != this || newChild == refChild)
+        qFatal("XMLElement: the reference is not another child of this element");
+}
+
+XMLElement* XMLElement::appendChild(XMLElement* child)
+{
+    child->unlink();
+    linkChild(child, m_lastChild);
+    return child;
+}
+
+void XMLElement::insertAfter(XMLElement* newChild, XMLElement* refChild)
+{
+    checkInsertion(newChild, refChild);
+    newChild->unlink();
+    linkChild(newChild, refChild);
+}
+
+void XMLElement::insertBefore(XMLElement* newChild, XMLElement* refChild)
+{
+    checkInsertion(newChild, refChild);
+    newChild->unlink();
+    linkChild(newChild, refChild->m_previous);
+}
+
+std::unique_ptr<XMLElement> XMLElement::removeChild(XMLElement* child)
+{
+    if (child->m_parent != this)
+        return nullptr;
+    child->unlink();
+    return std::unique_ptr<XMLElement>(child);
+}
+
+std::unique_ptr<XMLElement> XMLElement::clone() const
+{
+    auto copy = std::make_unique<XMLElement>(m_tagName);
+    copy->m_value = m_value;
+    copy->m_attributes = m_attributes;
+    for (const XMLElement* child = m_firstChild; child; child = child->m_next)
+        copy->appendChild(child->clone().release());
+    return copy;
+}
+
+void XMLElement::save(QTextStream& stream, unsigned indent) const
+{
+    if (isText()) {
+        stream << encodeAttr(m_value);
+        return;
+    }
+    const QString blanks(indent, u' ');
+    stream << blanks;
+    saveStartTag(stream);
+
+    // A text that would not be read back must not shape the file either.
+    QList<const XMLElement*> children;
+    for (const XMLElement* child = m_firstChild; child; child = child->m_next) {
+        if (!child->isText() || !encodeAttr(child->m_value).trimmed().isEmpty())
+            children << child;
+    }
+    if (children.isEmpty()) {
+        stream << "/>\n";
+        return;
+    }
+
+    stream << (m_parent && !children.first()->isText() ? ">\n" : ">");
+    for (const XMLElement* child : children)
+        child->save(stream, m_parent ? indent + 1 : indent);
+    if (m_parent)
+        stream << (children.last()->isText() ? QString() : blanks) << "</" << m_tagName << ">\n";
+}
+
+void XMLElement::saveStartTag(QTextStream& stream) const
+{
+    stream << '<' << m_tagName;
+    if (!m_attributes.isEmpty())
+        stream << ' ';
+    for (auto attribute = m_attributes.begin(); attribute != m_attributes.end(); ++attribute)
+        stream << attribute.key() << "=\"" << encodeAttr(attribute.value()) << "\" ";
+}
+
+QString XMLElement::encodeAttr(const QString& text)
+{
+    QString encoded;
+    for (const char32_t c : text.toUcs4()) { // A lone surrogate becomes U+FFFD.
+        if (c == u'<')
+            encoded += "&lt;"_L1;
+        else if (c == u'"')
+            encoded += "&quot;"_L1;
+        else if (c == u'&')
+            encoded += "&amp;"_L1;
+        else if (c == u'>' && encoded.endsWith(u"]]"))
+            encoded += "&gt;"_L1;
+        else if (isXmlCharacter(c))
+            encoded += QChar::fromUcs4(c);
+    }
+    return encoded;
+}
+
+std::unique_ptr<XMLElement> XMLElement::load(const QString& path, bool* damaged)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray contents = file.readAll();
+    QXmlStreamReader reader(contents);
+    reader.setNamespaceProcessing(false);
+    auto root = std::make_unique<XMLElement>();
+    Handler(root.get()).parse(reader);
+    if (damaged)
+        *damaged = reader.hasError() && !contents.trimmed().isEmpty();
+    return root;
+}
