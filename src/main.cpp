@@ -1,5 +1,6 @@
 // wand-embed: the browser. Each argument is a URL, or an absolute path, to open in a view of its own.
 
+#include "cookiejar/vcookieserver.h"
 #include "dropin/gui/vapplication.h"
 #include "dropin/gui/viconloader.h"
 #include "dropin/nuv/vauthcacheserver.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
 
     VAuthCacheServer authCache;
     authCache.setObjId("authcache");
+    VCookieServer cookieServer;
+    cookieServer.setObjId("vcookiejar");
     VApplication::setService(Http::cacheCleanerService, http_cache_cleaner_main);
     registerPictures();
 
