@@ -1,0 +1,183 @@
+#include "src/bookmarkfile.h"
+#include "tests/src/browser.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+const QString fileName = u".vyl/share/apps/wand-embed/bookmarks.xml"_s;
+
+const QByteArray sample = R"(<!DOCTYPE BOOKMARKS ><xbel>
+ <bookmark added="1" href="http://one/?&lt;&quot;&amp;>" >
+  <title>One &amp;amp; more</title>
+ </bookmark>
+ <folder>
+  <title>A folder with a name of 34 letters</title>
+  <folder>
+   <bookmark href="http://deep/" />
+  </folder>
+ </folder>
+ <x:other xmlns:x="urn:x" />
+ <bookmark href="http://two/" >
+  <title>Two</title>
+ </bookmark>
+ <separator/>
+</xbel>
+)";
+
+QStringList titles(const BookmarkFolder& folder)
+{
+    QStringList result;
+    for (Bookmark item = folder.first(); !item.isNull(); item = folder.next(item))
+        result << item.title();
+    return result;
+}
+
+QStringList savedTitles()
+{
+    return titles(BookmarkFile(homePath(fileName)).topFolder());
+}
+
+TEST(BookmarkFile, WritesWhatItRead)
+{
+    BookmarkFile file(writeFile(fileName, sample));
+    const BookmarkFolder top = file.topFolder();
+    EXPECT_EQ(top.first().url(), "http://one/?<\"&>");
+    EXPECT_EQ(top.first().title(), "One &amp; more");
+    EXPECT_EQ(top.previous(top.next(top.first())).xmlElement(), top.first().xmlElement());
+    file.setTree(file.tree().clone());
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(readFile(fileName), sample);
+    EXPECT_FALSE(QFile::exists(homePath(fileName + ".damaged")));
+}
+
+TEST(BookmarkFile, NoTitleMakesItUnreadable)
+{
+    BookmarkFile file(writeFile(fileName, ""));
+    for (const QString& title :
+        { u""_s, u"]]>"_s, u"]]\x01>\x0b\uffff"_s, u"é日😀"_s, QString(QChar(0xd800)), u"last"_s })
+        file.topFolder().appendBookmark().setTitle(title);
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(savedTitles(), (QStringList { "", "]]>", "]]>", "é日😀", "\ufffd", "last" }));
+
+    writeFile(fileName, "<xbel><bookmark><title>a<![CDATA[<b>]]> <!-- c -->d</title></bookmark></xbel>");
+    EXPECT_EQ(savedTitles(), QStringList { "a<b> d" });
+}
+
+TEST(BookmarkFile, KeepsACopyOfADamagedFile)
+{
+    const struct {
+        QByteArray contents;
+        const char* copy;
+        QStringList titles;
+    } cases[] = {
+        { "<xbel><bookmark><title>kept</title></bookmark><<bookmark/></xbel>", ".damaged", { "kept", "new" } },
+        { "<html><bookmark/></html>", ".damaged2", { "new" } },
+        { "no markup", ".damaged3", { "new" } },
+    };
+    for (const auto& [contents, copy, expected] : cases) {
+        BookmarkFile file(writeFile(fileName, contents));
+        file.topFolder().appendBookmark().setTitle("new");
+        ASSERT_TRUE(file.save());
+        EXPECT_EQ(readFile(fileName + copy), contents);
+        EXPECT_EQ(savedTitles(), expected);
+    }
+}
+
+TEST(BookmarkMenu, ShowsFoldersAndReportsAChoiceOnce)
+{
+    const BookmarkFile file(writeFile(fileName, sample));
+    BookmarkMenu menu(file.topFolder());
+    menu.refill(file.topFolder());
+    const QList<QAction*> entries = menu.actions();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0]->text(), "One &&amp; more");
+    EXPECT_EQ(entries[1]->text(), "A folder with a name of 34 lette...");
+    EXPECT_TRUE(entries[3]->isSeparator());
+
+    QStringList chosen;
+    QObject::connect(&menu, &BookmarkMenu::activatedBookmark, [&](const QString& url) { chosen << url; });
+    entries[1]->menu()->actions().first()->menu()->actions().first()->trigger();
+    EXPECT_EQ(chosen, QStringList { "http://deep/" });
+}
+
+class Bookmarks : public Browser {
+protected:
+    void edit(const std::function<void(QWidget*)>& use, const char* button = "okButton")
+    {
+        inDialog([&] { trigger("Edit Bookmarks..."); }, use, button);
+    }
+
+    static void push(QWidget* dialog, const char* button) { child<QAbstractButton>(dialog, button)->click(); }
+
+    static void selectRow(QWidget* editor, int row)
+    {
+        auto* list = child<QTreeWidget>(editor, "view");
+        list->setCurrentItem(list->topLevelItem(row));
+    }
+
+    static void fillIn(QWidget* editor, const char* button, const char* field, const QString& text)
+    {
+        inDialog([&] { push(editor, button); }, [&](QWidget* form) { child<QLineEdit>(form, field)->setText(text); });
+    }
+};
+
+TEST_F(Bookmarks, SurviveARestart)
+{
+    start({ writeFile("page.html", "<title>A &amp; &lt;B> ]]> &eacute;</title>") });
+    press(Qt::Key_B, Qt::ControlModifier);
+    edit([](QWidget* editor) {
+        fillIn(editor, "newBookmarkButton", "location", "http://untitled/");
+        EXPECT_FALSE(child<QWidget>(editor, "moveDownButton")->isEnabled());
+        push(editor, "moveUpButton");
+        EXPECT_FALSE(child<QWidget>(editor, "moveUpButton")->isEnabled());
+    });
+    QByteArray saved = readFile(fileName);
+
+    start();
+    const QList<QAction*> entries = action("Bookmarks")->menu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->statusTip(), "http://untitled/");
+    entries[1]->trigger();
+    waitForCaption("A & <B> ]]> é");
+    EXPECT_EQ(savedTitles(), (QStringList { "", "A & <B> ]]> é" }));
+
+    edit([](QWidget*) {});
+    EXPECT_EQ(readFile(fileName), saved.replace("BOOKMARKS>", "BOOKMARKS >"));
+}
+
+TEST_F(Bookmarks, TheEditorWorksAroundFoldersAndOnACopy)
+{
+    writeFile(fileName, sample);
+    start();
+    const auto change = [](QWidget* editor) {
+        EXPECT_FALSE(child<QWidget>(editor, "deleteBookmarkButton")->isEnabled());
+        selectRow(editor, 0);
+        push(editor, "moveDownButton");
+        fillIn(editor, "editBookmarkButton", "title", "Renamed");
+        selectRow(editor, 2);
+        push(editor, "deleteBookmarkButton");
+    };
+    edit(change, "cancelButton");
+    EXPECT_EQ(readFile(fileName), sample);
+    edit(change);
+    EXPECT_EQ(savedTitles(), (QStringList { "A folder with a name of 34 letters", "Two", "Renamed" }));
+    EXPECT_TRUE(readFile(fileName).contains("http://deep/"));
+}
+
+TEST_F(Bookmarks, AFailedSaveIsReported)
+{
+    start();
+    QDir().mkpath(homePath(fileName));
+    trigger("Add Bookmark");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains("bookmarks.xml"));
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "dropin/vconfig.h"
+#include "dropin/vglobal.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/rendering/renderstyle.h"
+#include "tests/src/browser.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+using Window = Browser;
+
+TEST_F(Window, StartsWithTheStartPage)
+{
+    start({ "junk" });
+    ASSERT_EQ(window->views().size(), 1);
+    EXPECT_TRUE(location().endsWith("/wand-embed/start.html"));
+    EXPECT_EQ(part()->view()->viewport()->grab().toImage().pixelColor(5, 5).name(), "#1f5f8b");
+    for (const char* text : { "Backward", "Forward", "Window List", "Stop Loading" })
+        EXPECT_FALSE(action(text)->isEnabled()) << text;
+}
+
+TEST_F(Window, ListsSwitchesAndClosesViews)
+{
+    start({ writeFile("a.html", "<title>A & a</title>"), "junk", writeFile("é.html", "<title>E</title>") });
+    ASSERT_EQ(window->views().size(), 2);
+    EXPECT_EQ(window->windowTitle(), "E");
+    trigger("Open new View");
+    EXPECT_EQ(location(), "");
+    trigger("Reload");
+    ASSERT_TRUE(waitUntil([&] { return !window->views().first()->isStopEnabled(); }));
+
+    QMenu* list = action("Window List")->menu();
+    emit list->aboutToShow();
+    EXPECT_EQ(list->actions().size(), 3);
+    EXPECT_EQ(list->actions().first()->text(), "A && a");
+    EXPECT_EQ(list->actions().last()->text(), "Untitled 3");
+    list->actions()[1]->trigger();
+    EXPECT_TRUE(location().endsWith("é.html"));
+
+    for (const char* nextCaption : { "", "A & a" }) {
+        press(Qt::Key_W, Qt::ControlModifier);
+        EXPECT_EQ(window->windowTitle(), nextCaption);
+    }
+    EXPECT_FALSE(action("Window List")->isEnabled());
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !window; }));
+}
+
+TEST_F(Window, ClosesWhenAPageDestroysItsLastView)
+{
+    start();
+    part()->destroyWhenIdle();
+    for (const char* text : { "Home", "Reload", "Add Bookmark", "Find in Document", "Close Find", "Close View",
+             "Show Security Information" })
+        action(text)->trigger();
+    EXPECT_TRUE(waitUntil([&] { return !window; }));
+}
+
+TEST_F(Window, LoadsATypedAddressOnce)
+{
+    server.useAsProxy();
+    server.onOther(
+        [](const HttpExchange& exchange) { exchange.reply("x", "text/html", { "Cache-Control: no-cache" }); });
+    start();
+    const auto enter = [&](const QString& text) {
+        locationBar()->setFocus();
+        locationBar()->setEditText(text);
+        press(Qt::Key_Return);
+        settle();
+    };
+    for (const char* text : { "www.test/a", "http://www.test/A", "http://www.test/a", "WWW.test", "example.org" })
+        enter(text);
+    EXPECT_EQ(server.log(),
+        (QByteArrayList { "GET http://www.test:80/a", "GET http://www.test:80/A", "GET http://www.test:80/a" }));
+    EXPECT_EQ(messages, (QStringList { "Malformed URL\nWWW.test", "Malformed URL\nexample.org" }));
+    EXPECT_EQ(locationBar()->count(), 3);
+
+    // Leaving the field is no request.
+    locationBar()->setEditText("http://www.test/A");
+    part()->view()->setFocus();
+    settle();
+    EXPECT_EQ(view()->historyLength(), 4);
+}
+
+TEST_F(Window, EscapeClosesTheFindBarBeforeItStops)
+{
+    server.hold("/slow");
+    start({ writeFile("page.html", "one Needle, two needles") });
+    view()->openURL(server.url("/slow"));
+    press(Qt::Key_F, Qt::ControlModifier);
+    auto* field = child<QLineEdit>(window, "search");
+    QTest::keyClicks(field, "needle");
+    EXPECT_FALSE(part()->hasSelection());
+    for (const char* match : { "Needle", "needle" }) {
+        press(Qt::Key_Return);
+        EXPECT_EQ(part()->selectedText(), match);
+    }
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_TRUE(view()->isStopEnabled());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(view()->isStopEnabled());
+}
+
+TEST_F(Window, ShowsStatusTextWithoutMarkup)
+{
+    start();
+    emit part()->setStatusBarText("<b>first</b> <img a>gone<img b>last");
+    EXPECT_TRUE(window->statusBar()->isVisible());
+    EXPECT_EQ(window->statusBar()->currentMessage(), "first last");
+}
+
+TEST_F(Window, OffersAMenuForALink)
+{
+    server.serve("/", "<a href=other>a link</a>");
+    start({ server.url().url() });
+    for (const int entry : { 1, 0 }) {
+        QTimer::singleShot(0, [entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[entry]).center());
+        });
+        QTest::mouseClick(part()->view()->viewport(), Qt::RightButton, {}, { 18, 16 });
+        settle();
+    }
+    EXPECT_EQ(window->views().size(), 2);
+    EXPECT_EQ(location(), server.url("/other").url());
+    EXPECT_EQ(action("Bookmarks")->menu()->actions().value(0), action(server.url("/other").url()));
+}
+
+class PreferencesDialog : public Browser {
+protected:
+    void edit(const std::function<void(QWidget*)>& use, const char* button = "okButton")
+    {
+        inDialog([&] { trigger("Preferences..."); }, use, button);
+    }
+
+    static QByteArray settings() { return readFile(".vyl/share/config/wand-embedrc"); }
+};
+
+TEST_F(PreferencesDialog, SavesAndAppliesItsValues)
+{
+    start({ writeFile("page.html", "<pre id=pre>x</pre><script>document.write('<p id=written>')</script>") });
+    const auto element = [&](const QString& id) { return part()->xmlDocImpl()->getElementById(id); };
+    EXPECT_FALSE(element("written"));
+
+    edit([](QWidget* dialog) {
+        EXPECT_EQ(child<QComboBox>(dialog, "standardFont")->currentText(), "helvetica");
+        EXPECT_FALSE(child<QLineEdit>(dialog, "proxyServer")->isEnabled());
+        child<QCheckBox>(dialog, "enableJavaScript")->click();
+        child<QComboBox>(dialog, "fixedFont")->setCurrentText("DejaVu Sans Mono");
+        child<QComboBox>(dialog, "cookiePolicy")->setCurrentText("Reject");
+        child<QCheckBox>(dialog, "useProxy")->click();
+        child<QLineEdit>(dialog, "proxyServer")->setText("http://proxy.test:8080");
+        child<QAbstractButton>(dialog, "currentPage")->click();
+    });
+    const QByteArray saved = settings();
+    for (const char* line : { "EnableJavaScript=true\n", "FixedFont=DejaVu Sans Mono\n", "CookieGlobalAdvice=Reject\n",
+             "=http://proxy.test:8080\n", "/page.html\n" })
+        EXPECT_TRUE(saved.contains(line)) << line << saved.toStdString();
+    EXPECT_EQ(element("pre")->style()->font().family().toLower(), "dejavu sans mono");
+    EXPECT_EQ(MainWindow::homeURL(), part()->url());
+    trigger("Reload");
+    EXPECT_TRUE(element("written"));
+
+    const auto pressDefaults = [](QWidget* dialog) { child<QAbstractButton>(dialog, "defaultsButton")->click(); };
+    edit([](QWidget*) {});
+    EXPECT_EQ(settings(), saved);
+    edit(pressDefaults, "cancelButton");
+    EXPECT_EQ(settings(), saved);
+
+    edit(pressDefaults);
+    for (const char* line : { "EnableJavaScript=false\n", "FixedFont=courier\n", "CookieGlobalAdvice=Ask\n" })
+        EXPECT_TRUE(settings().contains(line)) << line;
+    EXPECT_FALSE(settings().contains("proxy.test"));
+    EXPECT_EQ(MainWindow::homeURL(), MainWindow::startPageURL());
+}
+
+TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
+{
+    writeFile(".vyl/share/config/wand-embedrc",
+        "[HTML Settings]\nSerifFont=Some Alias\n[Cookie Policy]\nCookieGlobalAdvice=aCCept\n");
+    VGlobal::config()->reparseConfiguration();
+    start();
+    edit([](QWidget*) {});
+    EXPECT_TRUE(settings().contains("\nSerifFont=Some Alias\n"));
+    EXPECT_TRUE(settings().contains("CookieGlobalAdvice=Accept\n"));
+}
+
+TEST_F(PreferencesDialog, GoesWithTheWindowThatAPageCloses)
+{
+    start();
+    QTimer::singleShot(0, [&] { part()->destroyWhenIdle(); });
+    action("Preferences...")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return !window; }));
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+#include "dropin/segmal/browserinterface.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/mirel_extensions.h"
+#include "tests/src/browser.h"
+#include "tests/support/images.h"
+
+#include <QAction>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+class Navigation : public Browser {
+protected:
+    Navigation()
+    {
+        server.serve("/a", "<title>A</title><a id=link href=b>to B</a>");
+        server.serve("/b", "<title>B</title>b");
+        server.serve("/red.png", plainImage(60, 60, Qt::red), "image/png");
+        server.serve("/blue.png", plainImage(60, 60, Qt::blue), "image/png");
+    }
+
+    QString address(const char* path) const { return server.url(QString::fromLatin1(path)).url(); }
+    QColor colorAtTopLeft() const { return part()->view()->viewport()->grab().toImage().pixelColor(30, 30); }
+
+    int countElements(DOM::TagId tag) const
+    {
+        int count = 0;
+        for (DOM::NodeImpl* node = part()->xmlDocImpl(); node; node = node->traverseNextNode())
+            count += node->hasTag(tag);
+        return count;
+    }
+};
+
+TEST_F(Navigation, ANewPageDropsTheForwardHistory)
+{
+    server.serve("/c", "<title>C</title>c");
+    start({ address("/a") });
+    click("link");
+    EXPECT_EQ(window->windowTitle(), "B");
+    trigger("Backward");
+    EXPECT_EQ(window->windowTitle(), "A");
+    EXPECT_TRUE(action("Forward")->isEnabled());
+
+    open(server.url("/c"));
+    EXPECT_EQ(view()->historyLength(), 2);
+    EXPECT_FALSE(action("Forward")->isEnabled());
+    trigger("Reload");
+    EXPECT_EQ(view()->historyLength(), 2);
+    trigger("Backward");
+    EXPECT_EQ(location(), address("/a"));
+    EXPECT_EQ(server.log(), (QByteArrayList { "GET /a", "GET /b", "GET /c", "GET /c" }));
+}
+
+TEST_F(Navigation, AFragmentLinkAddsAnEntryWithoutARequest)
+{
+    server.serve("/c",
+        "<div style='height:300px'></div><a id=link href=#x>down</a><div style='height:3000px'></div>"
+        "<a name=x>x</a><div style='height:3000px'></div>",
+        "text/html", { "Cache-Control: no-cache" });
+    start({ address("/c") });
+    part()->view()->setContentsPos(0, 120);
+    click("link");
+    EXPECT_GT(part()->view()->contentsY(), 3000);
+    EXPECT_EQ(location(), address("/c#x"));
+    EXPECT_EQ(view()->historyLength(), 2);
+
+    trigger("Backward");
+    EXPECT_EQ(part()->view()->contentsY(), 120);
+    EXPECT_EQ(location(), address("/c"));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(Navigation, ARefreshReplacesItsEntry)
+{
+    server.serve("/r", "<meta http-equiv=refresh content='0;url=b'>");
+    start({ address("/a") });
+    open(server.url("/r"));
+    waitForCaption("B");
+    EXPECT_EQ(view()->historyLength(), 2);
+    trigger("Backward");
+    settle();
+    EXPECT_EQ(window->windowTitle(), "A");
+    EXPECT_FALSE(action("Backward")->isEnabled());
+}
+
+TEST_F(Navigation, ARedirectedPostIsSentOnce)
+{
+    server.serve("/form", "<form method=post action=send><input type=hidden name=k value=v></form>");
+    server.redirect("/send", "/done");
+    server.serve("/done", "<title>Done</title>");
+    start({ address("/form") });
+    part()->submitForm("post", "send", "k=v", {});
+    waitForCaption("Done");
+    EXPECT_EQ(server.log(), (QByteArrayList { "GET /form", "POST /send", "GET /done" }));
+    EXPECT_EQ(location(), address("/done"));
+
+    trigger("Backward");
+    trigger("Forward");
+    EXPECT_EQ(location(), address("/done"));
+    EXPECT_EQ(server.requestsFor("/send").size(), 1);
+}
+
+TEST_F(Navigation, EveryEndOfALoadDisablesStop)
+{
+    server.hold("/slow");
+    server.serve("/later", "<meta http-equiv=refresh content='600;url=b'>");
+    server.serveRawAndClose("/cut", "HTTP/1.1 200 OK\r\nContent-Length: 999\r\n\r\n" + QByteArray(99, 'x'));
+    start({ address("/a") });
+
+    view()->openURL(server.url("/slow"));
+    ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); }));
+    EXPECT_EQ(location(), address("/slow"));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(action("Stop Loading")->isEnabled());
+    EXPECT_EQ(location(), address("/a"));
+
+    open(VURL("file:/no/such/file"));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(location(), address("/a"));
+    EXPECT_EQ(view()->historyLength(), 1);
+
+    open(server.url("/later"));
+    EXPECT_TRUE(action("Backward")->isEnabled());
+    open(server.url("/cut"));
+    EXPECT_EQ(view()->historyLength(), 3);
+}
+
+TEST_F(Navigation, ScriptsMoveOnlyWithinTheHistory)
+{
+    start({ address("/a") });
+    open(server.url("/b"));
+    open(server.url("/red.png"));
+    Segmal::BrowserInterface* history = part()->browserExtension()->browserInterface();
+    EXPECT_EQ(history->property("historyLength"), 3u);
+
+    const struct {
+        QList<int> steps;
+        const char* path;
+    } cases[] = { { { 1 }, "/red.png" }, { { INT_MIN }, "/red.png" }, { { -1, -2 }, "/a" }, { { -1 }, "/a" },
+        { { INT_MAX }, "/a" }, { { 1 }, "/b" } };
+    for (const auto& [steps, path] : cases) {
+        for (const int step : steps)
+            history->callMethod("goHistory(int)", step);
+        settle();
+        EXPECT_EQ(location(), address(path)) << steps.last();
+    }
+}
+
+TEST_F(Navigation, GoingBackTwiceAtOnceLosesNoEntry)
+{
+    start({ address("/a") });
+    open(server.url("/b"));
+    open(server.url("/red.png"));
+    view()->back();
+    trigger("Backward");
+    trigger("Forward");
+    EXPECT_EQ(window->windowTitle(), "B");
+}
+
+TEST_F(Navigation, ImagesAreShownInAPageOfTheirOwn)
+{
+    server.redirect("/moved", "/blue.png");
+    start({ address("/red.png") });
+    open(server.url("/moved"));
+    EXPECT_EQ(colorAtTopLeft(), Qt::blue);
+    EXPECT_EQ(location(), address("/blue.png"));
+    trigger("Backward");
+    EXPECT_EQ(colorAtTopLeft(), Qt::red);
+    EXPECT_EQ(server.log(), (QByteArrayList { "GET /red.png", "GET /moved", "GET /blue.png" }));
+
+    server.serve("/red.png", plainImage(60, 60, Qt::green), "image/png");
+    trigger("Reload");
+    EXPECT_EQ(colorAtTopLeft(), Qt::green);
+}
+
+TEST_F(Navigation, AnImageAddressCannotInjectMarkup)
+{
+    enableScripts();
+    start({ address("/red.png") + u"#\"><script>alert(1)</script>"_s });
+    EXPECT_EQ(countElements(DOM::TagId::Img), 1);
+    EXPECT_EQ(countElements(DOM::TagId::Script), 0);
+    EXPECT_EQ(colorAtTopLeft(), Qt::red);
+}
+
+TEST_F(Navigation, AnEmbeddedImageOfAnyTypeIsAnImage)
+{
+    server.serve("/page", "<body style='margin:0'><embed type=image/png src=red.png width=200 height=200>");
+    start({ address("/page") });
+    EXPECT_TRUE(waitUntil([&] { return colorAtTopLeft() == Qt::red; }));
+}
+
+TEST_F(Navigation, ANamedTargetOpensOneView)
+{
+    server.serve("/page", "<a id=w href=a target=w>named</a><p><a id=top href=b target=_TOP>top</a>");
+    start({ address("/page") });
+    HTMLView* opener = part();
+    click("w", opener);
+    click("w", opener);
+    ASSERT_EQ(window->views().size(), 2);
+    EXPECT_EQ(window->windowTitle(), "A");
+
+    click("top", opener);
+    EXPECT_TRUE(waitUntil([&] { return window->views().first()->caption() == u"B"; }));
+    EXPECT_EQ(window->views().size(), 2);
+}
+
+TEST_F(Navigation, LinksLeaveAndReachFrames)
+{
+    server.serve("/frames", "<frameset cols='50%,*'><frame name=left src=left><frame name=right src=a></frameset>");
+    server.serve("/left", "<a id=blank href=other target=_blank>new view</a>");
+    server.serve("/other", "<a id=across href=b target=right>across</a>");
+    start({ address("/frames") });
+    View* framed = view();
+    ASSERT_EQ(framed->frameNames(), (QStringList { "left", "right" }));
+
+    click("blank", part()->findFrame("left"));
+    ASSERT_EQ(window->views().size(), 2);
+    click("across");
+    const auto rightShows = [&](const char* path) {
+        return waitUntil([&] { return framed->document()->findFrame("right")->url().url() == address(path); });
+    };
+    EXPECT_TRUE(rightShows("/b"));
+    EXPECT_EQ(window->views().size(), 2);
+
+    EXPECT_EQ(framed->historyLength(), 2);
+    framed->back();
+    EXPECT_TRUE(rightShows("/a"));
+}
+
+TEST_F(Navigation, AScriptAddressNeverReachesAnotherView)
+{
+    enableScripts();
+    start({ address("/a") });
+    for (const char* target : { "w", "_blank" }) {
+        Segmal::URLArgs args;
+        args.frameName = target;
+        emit part()->browserExtension()->openURLRequest(VURL("JavaScript:alert(1)"), args);
+        settle();
+    }
+    EXPECT_EQ(window->views().size(), 1);
+    EXPECT_EQ(messages, QStringList());
+}
+
+TEST_F(Navigation, ANewWindowIsMadeOnlyForAnUnknownName)
+{
+    start({ address("/a") });
+    HTMLView* opener = part();
+    const struct {
+        const char* name;
+        qsizetype viewIndex, viewCount;
+    } cases[] = { { "_SELF", 0, 1 }, { "_top", 0, 1 }, { "w", 1, 2 }, { "w", 1, 2 }, { "W", 2, 3 }, { "_blank", 3, 4 },
+        { "_blank", 4, 5 } };
+    for (const auto& [name, viewIndex, viewCount] : cases) {
+        Segmal::URLArgs args;
+        args.frameName = name;
+        Segmal::ReadOnlyPart* made = nullptr;
+        emit opener->browserExtension()->createNewWindow({}, args, {}, made);
+        ASSERT_EQ(window->views().size(), viewCount) << name;
+        EXPECT_EQ(made, window->views()[viewIndex]->document()) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "src/popuphandler.h"
+#include "tests/support/wait.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Ignores left presses, so that they go on to its parent.
+struct Recorder : QWidget {
+    using QWidget::QWidget;
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->setAccepted(event->button() == Qt::RightButton);
+        if (event->isAccepted())
+            rightPresses << event->pos();
+    }
+
+    void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+
+    QList<QPoint> rightPresses;
+    int menus = 0;
+};
+
+TEST(PopupHandler, AHeldButtonIsARightClickOnTheWidgetUnderIt)
+{
+    const PopupHandler handler(qApp, "popup-handler");
+    Recorder outer;
+    Recorder inner(&outer);
+    outer.setGeometry(100, 100, 200, 200);
+    inner.setGeometry(50, 50, 100, 100);
+    outer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outer));
+    const QPoint spot(60, 70);
+    QCursor::setPos(outer.mapToGlobal(spot));
+    ::Test::runEventLoopTurn();
+
+    const struct {
+        QPoint drift;
+        bool released, clicks;
+    } cases[] = { { { 3, 2 }, false, true }, { { 3, 3 }, false, false }, { {}, true, false } };
+    for (const auto& [drift, released, clicks] : cases) {
+        inner.menus = 0;
+        QTest::mousePress(outer.windowHandle(), Qt::LeftButton, {}, spot);
+        QTest::mouseMove(outer.windowHandle(), spot + drift);
+        if (released)
+            QTest::mouseRelease(outer.windowHandle(), Qt::LeftButton, {}, spot);
+        EXPECT_EQ(::Test::waitUntil([&] { return inner.menus > 0; }, clicks ? ::Test::waitLimit : 1s), clicks);
+        if (!released)
+            QTest::mouseRelease(outer.windowHandle(), Qt::LeftButton, {}, spot);
+    }
+    EXPECT_EQ(inner.rightPresses, QList<QPoint> { QPoint(10, 20) });
+    EXPECT_TRUE(outer.rightPresses.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The real wand-embed, in a real window on an X server of its own, driven with xdotool.
+
+#include "tests/support/environment.h"
+#include "tests/support/httpserver.h"
+#include "tests/support/images.h"
+#include "tests/support/wait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_display.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" });
+        ASSERT_TRUE(waitUntil([&] { return m_display.canReadLine(); })) << "Xvfb did not start";
+        m_environment.insert("DISPLAY", ":" + m_display.readLine().trimmed());
+        m_environment.insert("QT_QPA_PLATFORM", "xcb");
+        m_environment.insert("VYLHOME", homePath("vyl"));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* process : { &m_browser, &m_display }) {
+            process->terminate();
+            process->waitForFinished();
+        }
+    }
+
+    // Returns when the page with that title is shown.
+    void start(const QStringList& arguments, const QString& title)
+    {
+        m_browser.setProcessEnvironment(m_environment);
+        m_browser.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_browser.setChildProcessModifier([] { setsid(); });
+        m_browser.start(QCoreApplication::applicationDirPath() + "/wand-embed", arguments);
+        m_session = m_browser.processId();
+        ASSERT_TRUE(waitUntil([&] { return !windowTitled(title).isEmpty(); }));
+        xdotool("windowfocus --sync " + windowTitled(title)); // There is no window manager to do it.
+    }
+
+    QString xdotool(const QString& command)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_environment);
+        tool.start("xdotool", QProcess::splitCommand(command));
+        EXPECT_TRUE(waitUntil([&] { return tool.state() == QProcess::NotRunning; })) << command;
+        return tool.readAllStandardOutput().trimmed();
+    }
+
+    QString windowTitled(const QString& title)
+    {
+        const QString id = xdotool("search --onlyvisible --limit 1 --classname wand-embed");
+        return !id.isEmpty() && xdotool("getwindowname " + id).startsWith(title + ' ') ? id : QString();
+    }
+
+    // Repeats the command, if there is one: a page has its title before it has its layout.
+    [[nodiscard]] bool reach(const QString& title, const QString& command = {})
+    {
+        return waitUntil([&] {
+            if (!command.isEmpty())
+                xdotool(command);
+            return !windowTitled(title).isEmpty();
+        });
+    }
+
+    void expectCleanExit()
+    {
+        ASSERT_TRUE(waitUntil([&] { return m_browser.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(m_browser.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_browser.exitCode(), 0);
+        EXPECT_TRUE(waitUntil([&] { return !hasLivingProcesses(); }));
+    }
+
+    HttpServer server;
+
+private:
+    bool hasLivingProcesses() const
+    {
+        for (const QString& pid : QDir("/proc").entryList({ "[0-9]*" })) {
+            const QByteArray stat = readFile("/proc/" + pid + "/stat");
+            // After the name: state, parent, group, session.
+            const QByteArrayList fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.value(3).toLongLong() == m_session && fields.value(0) != "Z")
+                return true;
+        }
+        return false;
+    }
+
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    QProcess m_display;
+    QProcess m_browser;
+    qint64 m_session = -1;
+};
+
+TEST_F(Program, BrowsesAsAPersonWould)
+{
+    const QByteArray block = "<img src=dot.png width=900 height=1500><br>";
+    server.serve("/dot.png", plainImage(1, 1, Qt::gray), "image/png");
+    server.serve("/a", "<title>A</title><a href=b>" + block + "</a><a href=found>" + block + "needle<br>" + block);
+    server.serve("/b", "<title>B</title>");
+    server.serve("/found", "<title>Found</title>");
+    const QString clickPage = "mousemove 400 300 click 1 sleep 0.5";
+
+    ASSERT_NO_FATAL_FAILURE(start({}, "Welcome"));
+    xdotool("mousemove 800 54 click 1 key ctrl+a type " + server.url("/a").url());
+    xdotool("key Return");
+    ASSERT_TRUE(reach("A"));
+    ASSERT_TRUE(reach("B", clickPage));
+    xdotool("key alt+Left");
+    ASSERT_TRUE(reach("A"));
+
+    // Only the search can bring the second link under the pointer.
+    xdotool("key ctrl+f type needle");
+    xdotool("key Return Escape");
+    ASSERT_TRUE(reach("Found", clickPage));
+
+    xdotool("key ctrl+b ctrl+w");
+    expectCleanExit();
+    EXPECT_TRUE(readFile("vyl/share/apps/wand-embed/bookmarks.xml").contains("<title>Found</title>"));
+}
+
+TEST_F(Program, ExitsInTheMiddleOfALoad)
+{
+    server.hold("/slow");
+    ASSERT_NO_FATAL_FAILURE(
+        start({ server.url("/slow").url(), "junk", writeFile("é.html", "<title>Second</title>") }, "Second"));
+    ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); }));
+    xdotool("key ctrl+w ctrl+w");
+    expectCleanExit();
+}
+
+} // namespace
