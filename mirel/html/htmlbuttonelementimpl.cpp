@@ -3,6 +3,7 @@
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/html/formencoding.h"
 #include "mirel/html/htmlformelementimpl.h"
+#include "mirel/rendering/renderinlineblock.h"
 
 #include <utility>
 
@@ -35,6 +36,15 @@ void HTMLButtonElementImpl::parseAttribute(AttrImpl* attr)
         if (attr->value().equalsIgnoringCase(keyword))
             m_action = action;
     }
+}
+
+mirel::RenderObject* HTMLButtonElementImpl::createRenderer()
+{
+    if (!isInline())
+        return HTMLGenericFormElementImpl::createRenderer();
+    auto* box = new mirel::RenderInlineBlock;
+    box->setStyle(style());
+    return box;
 }
 
 void HTMLButtonElementImpl::defaultEventHandler(EventImpl* event)

@@ -22,6 +22,9 @@ public:
     void defaultEventHandler(EventImpl* event) override;
     void encoding(FormDataList& list) override;
 
+protected:
+    mirel::RenderObject* createRenderer() override;
+
 private:
     Action m_action = Action::Submit;
 };

@@ -18,4 +18,7 @@ inline bool isBreakable(const QChar* text, int pos)
     return thai || hangulJamo || (eastAsian && !QChar::isLowSurrogate(c));
 }
 
+// The test keeps no state, so there is nothing to release.
+inline void cleanupLineBreaker() {}
+
 } // namespace mirel

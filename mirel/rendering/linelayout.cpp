@@ -92,7 +92,7 @@ void LineLayout::run()
         start = skipToContent(newLine(end));
     }
     m_flow.m_firstLine = false;
-    m_flow.positionNewFloats();
+    m_flow.closeParagraph();
     for (RenderFlow* element : std::as_const(m_inlineContainingBlocks))
         element->layoutSpecialObjects();
 }
@@ -107,7 +107,7 @@ void LineLayout::prepareLeaves()
             text->deleteSlaves();
             mixed |= text->hasBidiText();
         } else if (leaf->isPositioned()) {
-            RenderFlow::insertPositioned(leaf);
+            m_flow.specialHandler(leaf);
             if (RenderObject* block = leaf->containingBlock(); block->isInlineContent() && block->isFlow())
                 m_inlineContainingBlocks.insert(static_cast<RenderFlow*>(block));
         } else if (!leaf->isFloating()) {
@@ -153,7 +153,7 @@ void LineLayout::meetFloat(RenderObject* box, int64_t usedWidth)
     if (m_floatsMet.contains(box))
         return;
     m_floatsMet.insert(box);
-    m_flow.insertFloat(box);
+    m_flow.specialHandler(box);
     if (usedWidth + outerWidth(box) <= m_flow.lineWidth(m_flow.height()))
         m_flow.positionNewFloats();
 }

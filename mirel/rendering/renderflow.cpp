@@ -68,9 +68,14 @@ void RenderFlow::setStyle(RenderStyle* style)
     }
 }
 
+bool RenderFlow::haveAnonymousBox() const
+{
+    return isAnonymousBlock(lastChild());
+}
+
 void RenderFlow::close()
 {
-    if (isAnonymousBlock(lastChild()))
+    if (haveAnonymousBox())
         lastChild()->close();
     RenderBox::close();
 }

@@ -27,6 +27,8 @@ public:
     void insertChild(RenderObject* newChild, RenderObject* beforeChild) override;
     void removeChild(RenderObject* oldChild) override;
     void close() override;
+    // Whether the last child is an anonymous block, which takes the inline content that is appended.
+    bool haveAnonymousBox() const;
 
     // A fixed width counts, except in a cell or a table.
     void calcMinMaxWidth() override;
@@ -50,6 +52,12 @@ public:
     void removeSpecialObject(RenderObject* object);
     // Has a positioned box laid out and painted by its containing block.
     static void insertPositioned(RenderObject* box);
+    // Lays out a float of this flow. It gets its place from the next positionNewFloats().
+    void insertFloat(RenderObject* box);
+    void positionNewFloats();
+    // For a float or a positioned box that stands in the inline content.
+    void specialHandler(RenderObject* box);
+    void closeParagraph() { positionNewFloats(); }
     // The edges of the content; on the first line, with the indent.
     int leftOffset() const;
     int rightOffset() const;
@@ -57,11 +65,17 @@ public:
     virtual int lineWidth(int y) const;
     int leftOffset(int y) const;
     int rightOffset(int y) const;
+    // From other edges than the content's. `heightRemaining` gets the distance to the next end of a float, or 1.
+    int leftRelOffset(int y, int fixedOffset, int* heightRemaining = nullptr) const;
+    int rightRelOffset(int y, int fixedOffset, int* heightRemaining = nullptr) const;
     int floatBottom() const;
+    int leftBottom() const;
+    int rightBottom() const;
 
 protected:
     // From here on the flow stacks its children, and an inline flow is a block.
     void makeChildrenNonInline();
+    int naturalHeight() const { return m_naturalHeight; }
 
     // The children in the normal flow and measureSpecialObjects().
     Extent measureContents() override;
@@ -79,6 +93,8 @@ private:
         int left;
         int right;
         int bottom = maxCoordinate; // Where the first of the floats at this height ends.
+
+        int heightBelow(int y) const { return bottom == maxCoordinate ? 1 : saturate(bottom - y); }
     };
     struct MarginState;
 
@@ -107,8 +123,6 @@ private:
     SpecialObjects& specialObjects();
     const RenderFlow* flowWithOuterFloats() const;
     void clearFloats(const RenderFlow* outer);
-    void insertFloat(RenderObject* box);
-    void positionNewFloats();
     void placeFloat(RenderObject* box);
     void addOverHangingFloats(const RenderFlow* child);
     void moveBelowFloats(EClear sides);

@@ -147,6 +147,14 @@ void RenderFlow::insertFloat(RenderObject* box)
     specialObjects().floats.emplace_back(box);
 }
 
+void RenderFlow::specialHandler(RenderObject* box)
+{
+    if (box->isFloating())
+        insertFloat(box);
+    else
+        insertPositioned(box);
+}
+
 void RenderFlow::positionNewFloats()
 {
     while (m_special && m_special->placedFloats < m_special->floats.size())
@@ -184,11 +192,10 @@ void RenderFlow::addOverHangingFloats(const RenderFlow* child)
 
 void RenderFlow::moveBelowFloats(EClear sides)
 {
-    const FloatReach reach = floatReach();
     if (includes(sides, EClear::Left))
-        m_height = std::max(m_height, reach.leftBottom);
+        m_height = std::max(m_height, leftBottom());
     if (includes(sides, EClear::Right))
-        m_height = std::max(m_height, reach.rightBottom);
+        m_height = std::max(m_height, rightBottom());
 }
 
 FloatReach RenderFlow::floatReach() const
@@ -199,6 +206,16 @@ FloatReach RenderFlow::floatReach() const
 int RenderFlow::floatBottom() const
 {
     return floatReach().bottom();
+}
+
+int RenderFlow::leftBottom() const
+{
+    return floatReach().leftBottom;
+}
+
+int RenderFlow::rightBottom() const
+{
+    return floatReach().rightBottom;
 }
 
 RenderFlow::Room RenderFlow::narrowedByFloats(Room room, int y) const
@@ -247,14 +264,30 @@ RenderFlow::Room RenderFlow::lineRoom(int y) const
     return narrowedByFloats({ leftOffset(), rightOffset() }, y);
 }
 
+int RenderFlow::leftRelOffset(int y, int fixedOffset, int* heightRemaining) const
+{
+    const Room room = narrowedByFloats({ fixedOffset, m_width }, y);
+    if (heightRemaining)
+        *heightRemaining = room.heightBelow(y);
+    return room.left;
+}
+
+int RenderFlow::rightRelOffset(int y, int fixedOffset, int* heightRemaining) const
+{
+    const Room room = narrowedByFloats({ 0, fixedOffset }, y);
+    if (heightRemaining)
+        *heightRemaining = room.heightBelow(y);
+    return room.right;
+}
+
 int RenderFlow::leftOffset(int y) const
 {
-    return lineRoom(y).left;
+    return leftRelOffset(y, leftOffset());
 }
 
 int RenderFlow::rightOffset(int y) const
 {
-    return lineRoom(y).right;
+    return rightRelOffset(y, rightOffset());
 }
 
 int RenderFlow::lineWidth(int y) const

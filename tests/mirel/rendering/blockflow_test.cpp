@@ -167,6 +167,8 @@ TEST(BlockFlow, SurvivesDeepNestingAndLongGalleries)
         u"<div style='position:absolute'>a"_s.repeated(40),
         u"<div style='position:fixed'>a"_s.repeated(40),
         u"<div><p class=l>a</p></div>"_s.repeated(1000),
+        u"<div>a"_s.repeated(1000),
+        u"a<img style='display:table-cell' width=9 height=9><img width=30000 height=30000>"_s,
     };
     FlowPage page;
     for (const QString& html : pages) {

@@ -15,7 +15,8 @@ class FlowPage : public Page {
 public:
     void show(const QString& body)
     {
-        load(QStringLiteral("<html><head><style>body, p, pre, ol, ul { margin: 0 } ol, ul { margin-left: 100px }"
+        load(QStringLiteral("<html><head><style>body, p, pre { margin: 0 }"
+                            "ol, ul { margin-top: 0; margin-bottom: 0; margin-left: 100px }"
                             ".l { float: left } .r { float: right }</style></head><body>")
             + body);
     }

@@ -115,6 +115,28 @@ TEST(Lines, ReordersBidirectionalText)
     });
 }
 
+TEST(Lines, IgnoresEmbeddingsThatAreTooDeep)
+{
+    FlowPage page;
+    // Level 60 is even, and is the last.
+    page.show(u"<p id=t>%1\u202eab"_s.arg(QString(30, u'\u202a')));
+    EXPECT_FALSE(page.text("t")->slaves().back().reversed);
+    page.show(u"<p id=t>%1\u202eab"_s.arg(QString(29, u'\u202a')));
+    EXPECT_TRUE(page.text("t")->slaves().back().reversed);
+}
+
+TEST(Lines, AButtonIsOneBoxAroundAllItsContent)
+{
+    FlowPage page;
+    page.show(u"<p>a <button id=t><b>x</b><i>y</i></button> b"_s);
+    EXPECT_EQ(page.box("t"), QRect(20, 0, 36, 16));
+    EXPECT_EQ(page.pieces(), "0,3:a |28,3:x|38,3:y|56,3: b");
+    EXPECT_EQ(page.pixel(25, 8), u"#e0e0e0");
+
+    page.show(u"<p style='width:56px'><button id=t>aa bb</button>"_s);
+    EXPECT_EQ(page.box("t"), QRect(0, 0, 56, 26));
+}
+
 TEST(Lines, AWordOfManyLinesIsNotMeasuredForEach)
 {
     FlowPage page;

@@ -63,6 +63,7 @@ TEST(Lists, PaintsTheMarkerBesideTheFirstText)
         { "<ul style='list-style-type:square'><li>a", { 90, 6 }, false },
         { "<ul><li><p style='margin-top:30px'>a", { 90, 35 }, true },
         { "<ol style='direction:rtl;margin-right:600px'><li>a", { 227, 5 }, true },
+        { "<div dir=rtl><ul><li>a", { 769, 5 }, true },
         { "<ol><li>a", { 72, 5 }, true },
         { "<ol style='list-style-image:url(missing.png)'><li>a", { 72, 5 }, true },
     };

@@ -1,0 +1,20 @@
+// A block that sits on a line as one box, as wide as its content. It keeps all that is in a BUTTON inside the button's
+// border, whereas the box of an inline element lies only behind the element's own text.
+#pragma once
+
+#include "mirel/rendering/renderflow.h"
+
+namespace mirel {
+
+class RenderInlineBlock final : public RenderFlow {
+public:
+    const char* renderName() const override { return "RenderInlineBlock"; }
+    void setStyle(RenderStyle* style) override;
+
+    void calcWidth() override;
+    int intrinsicWidth() const override;
+    int lineHeight() const override { return m_height; }
+    int baselinePosition() const override;
+};
+
+} // namespace mirel
