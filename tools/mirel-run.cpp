@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QTemporaryFile>
 
 #include <csignal>
 #include <cstdio>
@@ -96,15 +97,28 @@ void exitAfter(double seconds)
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-// The engine writes its dumps to standard error.
-void dumpToStandardOutput(MirelPart& part, void (MirelPart::*dump)())
+// The engine writes its dumps to standard error, as debug messages.
+QString captureDump(MirelPart& part, void (MirelPart::*dump)())
 {
-    std::fflush(stdout);
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
     const int savedError = dup(STDERR_FILENO);
-    dup2(STDOUT_FILENO, STDERR_FILENO);
+    dup2(file.handle(), STDERR_FILENO);
     (part.*dump)();
     dup2(savedError, STDERR_FILENO);
     close(savedError);
+
+    QFile written(file.fileName());
+    return written.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(written.readAll()) : QString();
+}
+
+// One line for each message, without its prefix.
+void printDump(MirelPart& part, void (MirelPart::*dump)())
+{
+    const QString messages = u'\n' + captureDump(part, dump).trimmed();
+    for (QString message : messages.split(u"\ndebug: "_s, Qt::SkipEmptyParts))
+        printLine(stdout, message.replace(u'\n', u"\\n"_s));
 }
 
 ExitStatus report(MirelPart& part, const Options& options)
@@ -122,9 +136,9 @@ ExitStatus report(MirelPart& part, const Options& options)
         printLine(stdout, part.selectedText());
     }
     if (options.dom)
-        dumpToStandardOutput(part, &MirelPart::slotDebugDOMTree);
+        printDump(part, &MirelPart::slotDebugDOMTree);
     if (options.renderTree)
-        dumpToStandardOutput(part, &MirelPart::slotDebugRenderTree);
+        printDump(part, &MirelPart::slotDebugRenderTree);
     return Success;
 }
 

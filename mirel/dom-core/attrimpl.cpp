@@ -13,6 +13,8 @@ namespace DOM {
 
 namespace {
 
+constexpr size_t maxUnindexedAttributes = 32;
+
 // Tells an element, and then its listeners, about a change of its attributes, keeping it alive meanwhile. An element
 // that nobody holds yet, as in its constructor, is not referenced, which would delete it, and gets no events.
 class AttributeChange {
@@ -108,7 +110,7 @@ void AttrImpl::setValue(const DOMString& value)
         return;
 
     if (m_attrId == AttrId::Href && prevValue.isEmpty() != m_value.isEmpty())
-        docPtr()->raiseTreeVersion(); // An empty HREF makes no link.
+        m_element->docPtr()->raiseTreeVersion(); // An empty HREF makes no link.
     const Ref self(this);
     const AttributeChange change(m_element);
     change.parse(this);
@@ -157,22 +159,60 @@ AttrImpl* NamedAttrMapImpl::item(uint32_t index) const
 
 AttrImpl* NamedAttrMapImpl::getNamedItem(const DOMString& name) const
 {
-    if (const AttrId id = mirel::findAttr(name.view()); id != AttrId::None)
-        return getIdItem(id);
+    return find(mirel::findAttr(name.view()), name);
+}
+
+AttrImpl* NamedAttrMapImpl::getIdItem(AttrId id) const
+{
+    return find(id, {});
+}
+
+NamedAttrMapImpl::Key NamedAttrMapImpl::keyOf(AttrId id, const DOMString& ownName)
+{
+    if (id != AttrId::None || ownName.isNull())
+        return { id, {} };
+    return { id, ownName.implementation()->lower()->view().toString() };
+}
+
+AttrImpl* NamedAttrMapImpl::find(AttrId id, const DOMString& ownName) const
+{
+    if (!m_index)
+        return search(id, ownName);
+    const auto entry = m_index->find(keyOf(id, ownName));
+    return entry == m_index->end() ? nullptr : entry->second;
+}
+
+AttrImpl* NamedAttrMapImpl::search(AttrId id, const DOMString& ownName) const
+{
     for (const Ref<AttrImpl>& attr : m_attrs) {
-        if (attr->m_attrId == AttrId::None && strcasecmp(attr->m_name, name) == 0)
+        if (attr->m_attrId == id && (id != AttrId::None || strcasecmp(attr->m_name, ownName) == 0))
             return attr;
     }
     return nullptr;
 }
 
-AttrImpl* NamedAttrMapImpl::getIdItem(AttrId id) const
+void NamedAttrMapImpl::append(const Ref<AttrImpl>& attr)
 {
-    for (const Ref<AttrImpl>& attr : m_attrs) {
-        if (attr->m_attrId == id)
-            return attr;
+    m_attrs.push_back(attr);
+    if (m_index) {
+        m_index->emplace(keyOf(attr->m_attrId, attr->m_name), attr);
+    } else if (length() > maxUnindexedAttributes) {
+        m_index = std::make_unique<Index>();
+        for (const Ref<AttrImpl>& each : m_attrs)
+            m_index->emplace(keyOf(each->m_attrId, each->m_name), each);
     }
-    return nullptr;
+}
+
+// The attribute has left the map. Its replacement, or a namesake from the same start tag, takes its entry.
+void NamedAttrMapImpl::reindex(const AttrImpl& attr)
+{
+    if (!m_index)
+        return;
+    const Key key = keyOf(attr.m_attrId, attr.m_name);
+    if (AttrImpl* successor = search(attr.m_attrId, attr.m_name))
+        (*m_index)[key] = successor;
+    else
+        m_index->erase(key);
 }
 
 Ref<NodeImpl> NamedAttrMapImpl::setNamedItem(NodeImpl* node, int& exceptioncode)
@@ -195,12 +235,13 @@ Ref<AttrImpl> NamedAttrMapImpl::setIdItem(AttrImpl* attr, int& exceptioncode)
         return nullptr;
 
     const Ref added(attr);
-    const Ref replaced(attr->m_attrId == AttrId::None ? getNamedItem(attr->m_name) : getIdItem(attr->m_attrId));
+    const Ref replaced(find(attr->m_attrId, attr->m_name));
     if (replaced) {
         replaced->m_element = nullptr;
         *std::find(m_attrs.begin(), m_attrs.end(), replaced.get()) = added;
+        reindex(*replaced);
     } else {
-        m_attrs.push_back(added);
+        append(added);
     }
     added->m_element = m_element;
     AttributeChange(m_element).reportExchange(replaced, added, added);
@@ -227,6 +268,7 @@ Ref<AttrImpl> NamedAttrMapImpl::removeAttr(AttrImpl* attr, int& exceptioncode)
 
     const Ref removed(attr);
     m_attrs.erase(position);
+    reindex(*removed);
     removed->m_element = nullptr;
     if (m_element)
         AttributeChange(m_element).reportExchange(removed, nullptr, removed->copyWithValue({}));
@@ -236,7 +278,7 @@ Ref<AttrImpl> NamedAttrMapImpl::removeAttr(AttrImpl* attr, int& exceptioncode)
 void NamedAttrMapImpl::insertAttr(const Ref<AttrImpl>& attr)
 {
     if (attr->m_attrId == AttrId::None || !getIdItem(attr->m_attrId))
-        m_attrs.push_back(attr);
+        append(attr);
 }
 
 NamedAttrMapImpl& NamedAttrMapImpl::operator=(const NamedAttrMapImpl& other)
@@ -246,7 +288,7 @@ NamedAttrMapImpl& NamedAttrMapImpl::operator=(const NamedAttrMapImpl& other)
     clearAttrs();
     m_attrs.reserve(other.length());
     for (const Ref<AttrImpl>& attr : other)
-        m_attrs.push_back(attr->copyWithValue(attr->value()));
+        append(attr->copyWithValue(attr->value()));
     attachToElement(m_element);
     m_element->setChanged(true);
     return *this;
@@ -256,6 +298,7 @@ void NamedAttrMapImpl::clearAttrs()
 {
     for (const Ref<AttrImpl>& attr : m_attrs)
         attr->m_element = nullptr;
+    m_index.reset();
     m_attrs.clear();
 }
 

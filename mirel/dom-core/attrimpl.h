@@ -7,6 +7,9 @@
 #include "mirel/html/attrid.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace DOM {
@@ -88,8 +91,20 @@ public:
     void detachFromElement();
 
 private:
+    // The identifier, or else the name in lower case.
+    using Key = std::pair<AttrId, QString>;
+    using Index = std::map<Key, AttrImpl*>;
+
+    static Key keyOf(AttrId id, const DOMString& ownName);
+    AttrImpl* find(AttrId id, const DOMString& ownName) const;
+    AttrImpl* search(AttrId id, const DOMString& ownName) const;
+    void append(const Ref<AttrImpl>& attr);
+    void reindex(const AttrImpl& attr);
+
     ElementImpl* m_element;
     std::vector<Ref<AttrImpl>> m_attrs;
+    // The first attribute of each name. Only a map that is too long to search has one.
+    std::unique_ptr<Index> m_index;
 };
 
 } // namespace DOM

@@ -171,7 +171,17 @@ public:
     ElementImpl* focusNode() const { return m_focusNode; }
     void setFocusNode(ElementImpl* element);
     // Where Tab (or Shift+Tab) leads from the element, or from nowhere; null at the end of the order.
-    ElementImpl* findNextLink(ElementImpl* current, bool forward);
+    // The order is: the elements without a tab index, those with 1 and upwards, those with 0.
+    ElementImpl* findNextLink(ElementImpl* current, bool forward) const;
+    // The same, from within each of those groups.
+    ElementImpl* notabindex(ElementImpl* current, bool forward) const;
+    ElementImpl* intabindex(ElementImpl* current, bool forward) const;
+    ElementImpl* tabindexzero(ElementImpl* current, bool forward) const;
+    // These search from the start on, or from the edge of the document for null, and do not enter selectable nodes.
+    ElementImpl* findSelectableElement(const NodeImpl* start, bool forward) const;
+    ElementImpl* findLink(ElementImpl* start, bool forward, int tabIndex) const;
+    // -1 if no element has one.
+    int findHighestTabIndex() const;
 
     // The state of form controls. A control's first registration gives it the next saved string, if one is left.
     // Elements unregister when they are destroyed.

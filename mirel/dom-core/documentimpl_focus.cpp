@@ -11,88 +11,32 @@ namespace {
 
 constexpr int noTabIndex = -1;
 
-// The order is: the elements without a tab index, those with 1 and upwards, those with 0; each group in document
-// order. Every search starts after the given element, or at the edge of the document for none.
-class TabOrder {
-public:
-    TabOrder(const DocumentImpl& document, bool forward)
-        : m_document(document)
-        , m_forward(forward)
-    {
+// The walk does not enter selectable nodes.
+NodeImpl* step(const NodeImpl* node, bool forward)
+{
+    if (node->hasChildNodes() && !node->isSelectable())
+        return forward ? node->firstChild() : node->lastChild();
+    for (; node; node = node->parentNode()) {
+        if (NodeImpl* sibling = forward ? node->nextSibling() : node->previousSibling())
+            return sibling;
     }
+    return nullptr;
+}
 
-    ElementImpl* notabindex(ElementImpl* current) const
-    {
-        ElementImpl* found = findLink(current, noTabIndex);
-        return found || !m_forward ? found : intabindex(nullptr);
+// The first element of the positive tab index that follows the current element's.
+ElementImpl* firstOfNextIndex(const DocumentImpl& document, const ElementImpl* current, bool forward)
+{
+    const auto precedes = [forward](const ElementImpl* a, const ElementImpl* b) {
+        return forward ? a->tabIndex() < b->tabIndex() : a->tabIndex() > b->tabIndex();
+    };
+    ElementImpl* best = nullptr;
+    for (ElementImpl* element = nullptr; (element = document.findSelectableElement(element, forward));) {
+        const bool isAhead = element->tabIndex() > 0 && (!current || precedes(current, element));
+        if (isAhead && (!best || precedes(element, best)))
+            best = element;
     }
-
-    ElementImpl* intabindex(ElementImpl* current) const
-    {
-        if (!current || current->tabIndex() > 0) {
-            if (ElementImpl* found = current ? findLink(current, current->tabIndex()) : nullptr)
-                return found;
-            if (ElementImpl* found = firstOfNextIndex(current))
-                return found;
-            current = nullptr;
-        }
-        return m_forward ? tabindexzero(current) : notabindex(current);
-    }
-
-    ElementImpl* tabindexzero(ElementImpl* current) const
-    {
-        ElementImpl* found = findLink(current, 0);
-        return found || m_forward ? found : intabindex(nullptr);
-    }
-
-private:
-    // The walk does not enter selectable nodes.
-    NodeImpl* step(const NodeImpl* node) const
-    {
-        if (node->hasChildNodes() && !node->isSelectable())
-            return m_forward ? node->firstChild() : node->lastChild();
-        for (; node; node = node->parentNode()) {
-            if (NodeImpl* sibling = m_forward ? node->nextSibling() : node->previousSibling())
-                return sibling;
-        }
-        return nullptr;
-    }
-
-    ElementImpl* findSelectableElement(const NodeImpl* start) const
-    {
-        NodeImpl* node = step(start ? start : &m_document);
-        while (node && !(node->isElementNode() && node->isSelectable()))
-            node = step(node);
-        return static_cast<ElementImpl*>(node);
-    }
-
-    ElementImpl* findLink(ElementImpl* start, int tabIndex) const
-    {
-        ElementImpl* element = findSelectableElement(start);
-        while (element && element->tabIndex() != tabIndex)
-            element = findSelectableElement(element);
-        return element;
-    }
-
-    bool indexPrecedes(const ElementImpl* a, const ElementImpl* b) const
-    {
-        return m_forward ? a->tabIndex() < b->tabIndex() : a->tabIndex() > b->tabIndex();
-    }
-
-    ElementImpl* firstOfNextIndex(const ElementImpl* current) const
-    {
-        ElementImpl* best = nullptr;
-        for (ElementImpl* element = findSelectableElement(nullptr); element; element = findSelectableElement(element)) {
-            const bool isAhead = element->tabIndex() > 0 && (!current || indexPrecedes(current, element));
-            if (isAhead && (!best || indexPrecedes(element, best)))
-                best = element;
-        }
-        return best;
-    }
-
-    const DocumentImpl& m_document;
-    bool m_forward;
-};
+    return best;
+}
 
 } // namespace
 
@@ -133,13 +77,62 @@ void DocumentImpl::dropFocusWithin(const NodeImpl* subtree)
     m_focusNode = nullptr;
 }
 
-ElementImpl* DocumentImpl::findNextLink(ElementImpl* current, bool forward)
+ElementImpl* DocumentImpl::findNextLink(ElementImpl* current, bool forward) const
 {
-    const TabOrder order(*this, forward);
     const int tabIndex = current ? current->tabIndex() : forward ? noTabIndex : 0;
     if (tabIndex == noTabIndex)
-        return order.notabindex(current);
-    return tabIndex == 0 ? order.tabindexzero(current) : order.intabindex(current);
+        return notabindex(current, forward);
+    return tabIndex == 0 ? tabindexzero(current, forward) : intabindex(current, forward);
+}
+
+ElementImpl* DocumentImpl::notabindex(ElementImpl* current, bool forward) const
+{
+    ElementImpl* found = findLink(current, forward, noTabIndex);
+    return found || !forward ? found : intabindex(nullptr, forward);
+}
+
+ElementImpl* DocumentImpl::intabindex(ElementImpl* current, bool forward) const
+{
+    if (!current || current->tabIndex() > 0) {
+        if (ElementImpl* found = current ? findLink(current, forward, current->tabIndex()) : nullptr)
+            return found;
+        if (ElementImpl* found = firstOfNextIndex(*this, current, forward))
+            return found;
+        current = nullptr;
+    }
+    return forward ? tabindexzero(current, forward) : notabindex(current, forward);
+}
+
+ElementImpl* DocumentImpl::tabindexzero(ElementImpl* current, bool forward) const
+{
+    ElementImpl* found = findLink(current, forward, 0);
+    return found || forward ? found : intabindex(nullptr, forward);
+}
+
+ElementImpl* DocumentImpl::findSelectableElement(const NodeImpl* start, bool forward) const
+{
+    NodeImpl* node = step(start ? start : this, forward);
+    while (node && !(node->isElementNode() && node->isSelectable()))
+        node = step(node, forward);
+    return static_cast<ElementImpl*>(node);
+}
+
+ElementImpl* DocumentImpl::findLink(ElementImpl* start, bool forward, int tabIndex) const
+{
+    ElementImpl* element = findSelectableElement(start, forward);
+    while (element && element->tabIndex() != tabIndex)
+        element = findSelectableElement(element, forward);
+    return element;
+}
+
+int DocumentImpl::findHighestTabIndex() const
+{
+    int highest = noTabIndex;
+    for (const NodeImpl* node = this; node; node = step(node, true)) {
+        if (node->isElementNode())
+            highest = std::max<int>(highest, static_cast<const ElementImpl*>(node)->tabIndex());
+    }
+    return highest;
 }
 
 QString DocumentImpl::registerElement(ElementImpl* element)

@@ -27,6 +27,7 @@ namespace {
 constexpr int pointsPerInch = 72;
 constexpr int minScreenResolution = 96;
 constexpr int mediumFontSizeIndex = 3;
+constexpr uint32_t manySheets = 64;
 
 void applyStandardFont(QFont& font, const MirelSettings& settings, int dpi)
 {
@@ -57,8 +58,12 @@ void DocumentImpl::sheetChanged(const NodeImpl* owner)
 
 mirel::CSSStyleSelector* DocumentImpl::styleSelector()
 {
-    if (std::exchange(m_styleSelectorStale, false) || !m_styleSelector)
+    // A selector for each of thousands of sheets would take quadratic time. The pending restyle makes up for it.
+    const bool canWait = m_needsFullRestyle && m_styleSheets->length() >= manySheets;
+    if (!m_styleSelector || (m_styleSelectorStale && !canWait)) {
+        m_styleSelectorStale = false;
         m_styleSelector = std::make_unique<mirel::CSSStyleSelector>(this);
+    }
     return m_styleSelector.get();
 }
 
@@ -196,16 +201,13 @@ void DocumentImpl::updateRendering()
 void DocumentImpl::restyleChangedNodes()
 {
     while (!m_changedNodes.empty()) {
-        NodeImpl* node = m_changedNodes.front();
+        const Ref<NodeImpl> node = m_changedNodes.front().get();
         m_changedNodes.pop_front();
         if (!node)
             continue;
         node->m_queued = false;
         if (node->changed() && node->attached())
-            Ref<NodeImpl>
-            {
-                node
-                } -> applyChanges(true, true);
+            node->applyChanges(true, true);
     }
 }
 

@@ -82,12 +82,16 @@ TagKind ElementImpl::endTag() const
 DOMString ElementImpl::getAttribute(AttrId id) const
 {
     const AttrImpl* attr = getAttributeNode(id);
+    if (!attr && m_attrMap && defaultMap())
+        attr = defaultMap()->getIdItem(id);
     return attr ? attr->value() : DOMString();
 }
 
 DOMString ElementImpl::getAttribute(const DOMString& name) const
 {
     const AttrImpl* attr = getAttributeNode(name);
+    if (!attr && m_attrMap && defaultMap())
+        attr = defaultMap()->getNamedItem(name);
     return attr ? attr->value() : DOMString();
 }
 

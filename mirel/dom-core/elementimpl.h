@@ -45,6 +45,8 @@ public:
     void setAttributeMap(NamedAttrMapImpl* map);
     // Called for every attribute that is added, changed or (with a null value) removed.
     virtual void parseAttribute(AttrImpl*) {}
+    // The values that getAttribute() gives for absent attributes, once the element has a map of its own.
+    virtual NamedAttrMapImpl* defaultMap() const { return nullptr; }
 
     Ref<NodeListImpl> getElementsByTagName(const DOMString& name);
     // Merges adjacent text nodes in the whole subtree.
@@ -75,6 +77,7 @@ public:
 
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
     SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset) override;
+    virtual void mouseEventHandler(MouseEvent*, bool /*inside*/) {}
 
 protected:
     ElementImpl(DocumentPtr* document, TagId id);

@@ -114,8 +114,12 @@ bool ElementImpl::isInline() const
 
 bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)
 {
-    if (!isOnPage(*this))
+    if (!isOnPage(*this)) {
+        // Otherwise an element that its own hover rule hides would never come back.
+        if (mouseInside())
+            updateMouseState(false, *event);
         return false;
+    }
 
     const QPoint position = positionOf(renderer(), { tx, ty });
     const QScopedValueRollback level(event->currentZIndex);

@@ -287,6 +287,9 @@ public:
     NodeImpl* previousSibling() const final { return m_previousSibling; }
     NodeImpl* nextSibling() const final { return m_nextSibling; }
 
+    // Whether the child list refuses changes. None does, even where isReadOnly() holds.
+    bool checkReadOnly() const { return false; }
+
     void setParent(NodeImpl* parent) override { m_parent = parent; }
     void setPreviousSibling(NodeImpl* sibling) final { m_previousSibling = sibling; }
     void setNextSibling(NodeImpl* sibling) final { m_nextSibling = sibling; }
@@ -353,6 +356,8 @@ private:
 
     bool insertNodes(NodeImpl* newChild, NodeImpl* refChild, int& exceptioncode);
     bool insertNode(NodeImpl* child, NodeImpl* refChild, int& exceptioncode);
+    void setFirstChild(NodeImpl* child) { m_firstChild = child; }
+    void setLastChild(NodeImpl* child) { m_lastChild = child; }
     void link(NodeImpl* child, NodeImpl* next);
     void unlink(NodeImpl* child);
     void takeOut(NodeImpl* child);

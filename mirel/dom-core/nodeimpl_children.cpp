@@ -236,11 +236,11 @@ void NodeBaseImpl::link(NodeImpl* child, NodeImpl* next)
     if (previous)
         previous->setNextSibling(child);
     else
-        m_firstChild = child;
+        setFirstChild(child);
     if (next)
         next->setPreviousSibling(child);
     else
-        m_lastChild = child;
+        setLastChild(child);
     docPtr()->raiseTreeVersion();
     child->setParent(this);
 }
@@ -252,11 +252,11 @@ void NodeBaseImpl::unlink(NodeImpl* child)
     if (previous)
         previous->setNextSibling(next);
     else
-        m_firstChild = next;
+        setFirstChild(next);
     if (next)
         next->setPreviousSibling(previous);
     else
-        m_lastChild = previous;
+        setLastChild(previous);
     child->setPreviousSibling(nullptr);
     child->setNextSibling(nullptr);
     docPtr()->raiseTreeVersion();

@@ -13,20 +13,16 @@ using namespace Qt::StringLiterals;
 
 namespace DOM {
 
-namespace {
-
-// Reads an instruction's data as the attributes of a tag. There are none if it is not well-formed.
-QXmlStreamAttributes readPseudoAttributes(const DOMString& data)
+QXmlStreamAttributes XMLAttributeReader::readAttrs(bool& ok) const
 {
-    QXmlStreamReader reader("<?xml version=\"1.0\"?><attrs %1 />"_L1.arg(data.view()));
+    QXmlStreamReader reader("<?xml version=\"1.0\"?><attrs %1 />"_L1.arg(m_data));
     reader.readNextStartElement();
     const QXmlStreamAttributes attributes = reader.attributes();
     while (!reader.atEnd())
         reader.readNext();
-    return reader.hasError() ? QXmlStreamAttributes() : attributes;
+    ok = !reader.hasError();
+    return attributes;
 }
-
-} // namespace
 
 ProcessingInstructionImpl::ProcessingInstructionImpl(
     DocumentPtr* document, const DOMString& target, const DOMString& data)
@@ -45,9 +41,10 @@ void ProcessingInstructionImpl::checkStyleSheet()
 {
     if (m_target != "xml-stylesheet" || !document())
         return;
-    const QXmlStreamAttributes attributes = readPseudoAttributes(m_data);
+    bool ok = false;
+    const QXmlStreamAttributes attributes = XMLAttributeReader(m_data.string()).readAttrs(ok);
     const DOMString href(attributes.value("href"_L1));
-    if (attributes.value("type"_L1) != "text/css"_L1 || href.isEmpty())
+    if (!ok || attributes.value("type"_L1) != "text/css"_L1 || href.isEmpty())
         return;
 
     cancelRequest();

@@ -4,6 +4,8 @@
 #include "mirel/dom-core/nodeimpl.h"
 #include "mirel/loader/cachedobjectclient.h"
 
+class QXmlStreamAttributes;
+
 namespace mirel {
 class CachedCSSStyleSheet;
 }
@@ -11,6 +13,21 @@ class CachedCSSStyleSheet;
 namespace DOM {
 
 class CSSStyleSheetImpl;
+
+// Reads an instruction's data as the attributes of a tag.
+class XMLAttributeReader {
+public:
+    explicit XMLAttributeReader(const QString& data)
+        : m_data(data)
+    {
+    }
+
+    // `ok` tells whether the data is well-formed.
+    QXmlStreamAttributes readAttrs(bool& ok) const;
+
+private:
+    QString m_data;
+};
 
 class ProcessingInstructionImpl final : public NodeBaseImpl, private mirel::CachedObjectClient {
 public:

@@ -73,6 +73,26 @@ TEST_F(Attributes, AStartTagsMapKeepsTheFirstOfADuplicateAndOutlivesItsElement)
     EXPECT_EQ(code, DOMException::NOT_FOUND_ERR);
 }
 
+TEST_F(Attributes, ALongMapAnswersLikeAShortOne)
+{
+    for (const int padding : { 0, 20'000 }) {
+        build("a");
+        ElementImpl* a = element("a");
+        for (const char* value : { "first", "second" })
+            a->attributes()->insertAttr(makeRef<AttrImpl>("twin", value, document->docPtr()));
+        for (int i = 0; i < padding; ++i)
+            a->setAttribute(QString::number(i), "");
+        a->setAttribute("title", "t");
+        EXPECT_EQ(textOf(a->getAttribute("TWIN") + a->getAttribute(AttrId::Title)), "firstt");
+
+        a->removeAttribute("Twin");
+        a->setAttributeNode(makeRef<AttrImpl>(AttrId::Title, "u", document->docPtr()), code);
+        EXPECT_EQ(textOf(a->getAttribute("twin") + a->getAttribute("title")), "secondu");
+        a->removeAttribute("twin");
+        EXPECT_FALSE(a->getAttributeNode("twin"));
+    }
+}
+
 TEST_F(Attributes, AListenerMayDropTheElement)
 {
     build("a");
@@ -162,4 +182,14 @@ TEST_F(Markup, EscapesTextAndKeepsEverythingReadable)
     node("div")->addChild(document->createCDATASection("<"));
     root->addChild(document->createElement("p"));
     EXPECT_EQ(root->toHTML(), "<e>\nt</e>\n    <div>\n<![CDATA[<]]>\n</div>\n    <p />\n");
+}
+
+TEST_F(Markup, TheDumpWritesALineForEachTagAndText)
+{
+    build("a('t' b)");
+    element("a")->setAttribute("k", "v");
+    testing::internal::CaptureStderr();
+    node("a")->printTree();
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(), "debug: <a k=\"v\">\ndebug:   't'\ndebug:   <b />\ndebug: </a>\n");
 }

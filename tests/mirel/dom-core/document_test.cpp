@@ -84,6 +84,8 @@ TEST_F(Focus, TabOrderIsNoIndexThenUpwardsThenZero)
     }
     controls[0]->addChild(makeRef<Control>(document->docPtr()));
 
+    EXPECT_EQ(document->findHighestTabIndex(), 32767);
+
     for (const bool forward : { true, false }) {
         std::string order;
         for (ElementImpl* at = nullptr; (at = document->findNextLink(at, forward));)

@@ -100,6 +100,22 @@ TEST(Rendering, AHoverRuleThatChangesTheDisplayHolds)
     EXPECT_TRUE(page.element("a")->renderer()->isInline());
 }
 
+TEST(Rendering, AnElementThatHoverHidesComesBack)
+{
+    const Page page(u"<style>a:hover { display: none }</style><body style='margin:0'><a id=a href=x>link</a>"_s);
+    hitTest(page, 5, 5);
+    EXPECT_FALSE(page.element("a")->renderer());
+    hitTest(page, 5, 300);
+    EXPECT_TRUE(page.element("a")->renderer());
+}
+
+TEST(Rendering, ThousandsOfSheetsAmongTheContentAllApply)
+{
+    const Page page(u"<style>p { height: 5px }</style><p>x</p>"_s.repeated(4000)
+        + u"<style>p { height: 30px }</style><p id=last>x"_s);
+    EXPECT_EQ(page.box("last").height(), 30);
+}
+
 TEST(Rendering, RectanglesAtTheOriginHaveASize)
 {
     const Page page(u"<body style='margin:0'><div id=d style='width:70px; height:30px'><b id=b>four</b></div>"_s);
