@@ -148,10 +148,11 @@ void SlaveBase::slave_status() {}
 
 void SlaveBase::reparseConfiguration() {}
 
+// SIGPIPE is ignored, so nothing else would stop an endless transfer once the GUI process has gone.
 void SlaveBase::send(SlaveMessage message, const QByteArray& payload)
 {
-    if (!m_requestEnded)
-        m_connection->send(static_cast<int>(message), payload);
+    if (!m_requestEnded && !m_connection->sendnow(static_cast<int>(message), payload))
+        exitSlave();
 }
 
 void SlaveBase::finished()

@@ -1,5 +1,6 @@
 #include "dropin/nuv/job.h"
 
+#include "dropin/connection.h"
 #include "dropin/nuv/scheduler.h"
 #include "dropin/nuv/slave.h"
 #include "vylcore/datastream.h"
@@ -54,7 +55,9 @@ TransferJob::~TransferJob()
 void TransferJob::start(Slave* slave)
 {
     listen(slave, &Slave::metaData, &TransferJob::setIncomingMetaData);
-    slave->send(SlaveCommand::SetMetaData, pack(m_outgoingMetaData));
+    // Without this frame the slave would go on using its previous job's map, with another page's referrer in it.
+    const QByteArray entries = pack(m_outgoingMetaData);
+    slave->send(SlaveCommand::SetMetaData, entries.size() <= Connection::maxPayloadSize ? entries : pack(MetaData()));
     SimpleJob::start(slave);
 }
 

@@ -151,6 +151,18 @@ TEST_F(Loading, APageWaitsForItsImagesWhateverItsBaseUntilItIsStopped)
     EXPECT_EQ(host.takeEvents(), "started");
 }
 
+TEST_F(Loading, ADirectoryShowsItsNamesLiterallyAndItsLinksOpenTheFiles)
+{
+    writeFile(u"dir/a<b>#%1é.txt"_s, "contents");
+    page.open(u"file:"_s + homePath(u"dir"_s));
+    EXPECT_EQ(textOf(part).simplified(), u". .. a<b>#%1é.txt"_s);
+
+    page.click({ 15, 35 }); // The third line.
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    page.open(host.requests.first().url.url());
+    EXPECT_EQ(textOf(part), "contents");
+}
+
 TEST_F(Loading, ARemotePageGetsNoLocalFilesNoErrorPagesAndTellsNoSecrets)
 {
     const QByteArray local = VURL(writeFile(u"local.css"_s, "p { margin-left: 1px }")).url().toUtf8();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,17 @@ TEST(Job, SendsItsMetaDataHostAndCommand)
     EXPECT_EQ(frames[1].data, pack(u"h"_s, 81, u"ann"_s, u"pw"_s));
     EXPECT_EQ(frames[2].command, 67);
     EXPECT_EQ(frames[2].data, pack(page));
+}
+
+TEST(Job, NeverRunsWithTheMetaDataOfItsSlavesPreviousJob)
+{
+    ScriptedSlave slave;
+    const Transfer transfer(page);
+    transfer.job->addMetaData(u"referrer"_s, QString(Connection::maxPayloadSize / 2, u'x'));
+    slave.run(transfer.job);
+    const auto frames = slave.received();
+    EXPECT_EQ(frames.at(0).command, 80);
+    EXPECT_TRUE(frames.at(0).data == pack(MetaData()));
 }
 
 TEST(Job, UploadsInBlocksOfAMebibyte)
@@ -201,6 +213,18 @@ TEST(Job, HoldsItsSignalsWhileASlotRunsAnEventLoop)
     slave.say(SlaveMessage::Finished);
     ASSERT_TRUE(transfer.wait());
     EXPECT_EQ(events, "<a><b><c>0");
+}
+
+TEST(Job, EndsWhenItsSlaveHasDiedBeforeItsCommandsAreWritten)
+{
+    Pipes pipes;
+    close(pipes.slave->fd_from());
+    pipes.slave.reset();
+    std::signal(SIGPIPE, SIG_DFL);
+    ScriptedSlave slave { std::move(pipes) };
+    const Transfer transfer(slave.run(get(page)));
+    ASSERT_TRUE(transfer.wait());
+    EXPECT_EQ(transfer.error, ErrSlaveDied);
 }
 
 TEST(Job, EndsWhenItsSlaveBreaksTheProtocol)

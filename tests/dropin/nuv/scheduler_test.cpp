@@ -1,6 +1,8 @@
 #include "dropin/nuv/scheduler.h"
+#include "dropin/nuv/slave.h"
 #include "tests/support/environment.h"
 #include "tests/support/transfer.h"
+#include "vylcore/datastream.h"
 
 #include <QDir>
 
@@ -96,6 +98,22 @@ TEST_F(SchedulerTest, ADeadSlaveFailsItsJobAndIsReplaced)
     ASSERT_TRUE(transfer.wait());
     EXPECT_EQ(transfer.error, ErrSlaveDied);
     EXPECT_EQ(transfer.errorText, "file");
+}
+
+TEST_F(SchedulerTest, ASlaveWhoseBrowserHasGoneEndsInMidTransfer)
+{
+    const QString endless = writeFile(u"endless"_s, {});
+    ASSERT_TRUE(QFile::resize(endless, 1LL << 40)); // Sparse.
+    std::signal(SIGPIPE, SIG_DFL); // As when the first slave starts.
+    std::unique_ptr<Slave> slave = Scheduler::createSlave(u"file"_s);
+    const pid_t pid = childProcesses().at(0);
+    slave->send(SlaveCommand::Get, pack(VURL(endless)));
+    slave.reset();
+
+    int status = -1;
+    if (!waitUntil([&] { return status != -1 || waitpid(pid, &status, WNOHANG) == pid; }))
+        ::kill(pid, SIGKILL);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(SchedulerTest, ASlaveInheritsOnlyItsPipes)
