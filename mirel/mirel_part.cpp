@@ -122,7 +122,8 @@ void MirelPart::destroyWhenIdle()
     if (manager() && manager()->parts().contains(this))
         manager()->removePart(this);
     // Nothing that dies meanwhile may take the part or its view along, or hear from them.
-    disconnect(this, nullptr, parent(), nullptr);
+    if (parent())
+        disconnect(this, nullptr, parent(), nullptr);
     d->m_extension->disconnect();
     setParent(nullptr);
     if (d->m_view)

@@ -17,6 +17,8 @@ QToolButton* PopupAction::addTo(QToolBar* toolBar)
     toolBar->addAction(this);
     auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(this));
     button->setPopupMode(QToolButton::InstantPopup);
+    // The button is not told that the pointer left it for the menu, and would stay raised.
+    connect(menu(), &QMenu::aboutToHide, button, [button] { button->setAttribute(Qt::WA_UnderMouse, false); });
     return button;
 }
 

@@ -243,6 +243,41 @@ TEST_F(Navigation, AScriptAddressNeverReachesAnotherView)
     EXPECT_EQ(messages, QStringList());
 }
 
+TEST_F(Navigation, ScriptsOpenAndCloseViews)
+{
+    enableScripts();
+    server.serve("/popup", "<title>Popup</title>");
+    start({ address("/a") });
+    HTMLView* opener = part();
+    EXPECT_EQ(opener->executeScript("w = open('popup', 'w'); name + '|' + w.name"), "|w");
+    waitForCaption("Popup");
+    opener->executeScript("open('b', 'w')");
+    waitForCaption("B");
+    part()->executeScript("history.back()");
+    waitForCaption("Popup");
+    ASSERT_EQ(window->views().size(), 2);
+
+    opener->executeScript("w.close()");
+    waitForCaption("A");
+    EXPECT_EQ(window->views().size(), 1);
+    opener->executeScript("close()");
+    EXPECT_TRUE(waitUntil([&] { return !window; }));
+}
+
+TEST_F(Navigation, AViewClosedUnderItsScriptGoesAfterIt)
+{
+    enableScripts();
+    start({ address("/a"), address("/b") });
+    const VMessageBox::Responder closeDuringAlert([&](const VMessageBox::Box&) {
+        action("Close View")->trigger();
+        runEventLoopTurn();
+        return VMessageBox::No;
+    });
+    part()->executeScript("alert('wait'); document.title = 'late'; history.back(); open('a')");
+    EXPECT_TRUE(waitUntil([&] { return window->views().size() == 1; }));
+    waitForCaption("A");
+}
+
 TEST_F(Navigation, ANewWindowIsMadeOnlyForAnUnknownName)
 {
     start({ address("/a") });
