@@ -34,6 +34,7 @@ void applyStandardFont(QFont& font, const MirelSettings& settings, int dpi)
     const int resolution = mirel::printpainter ? pointsPerInch : std::max(dpi, minScreenResolution);
     const int size = mirel::scaled(settings.fontSizes().value(mediumFontSizeIndex), resolution, pointsPerInch);
     font.setFamily(settings.stdFontName());
+    font.setStyleHint(QFont::AnyStyle); // A hint would outrank an alias such as "helvetica".
     mirel::setFontSize(font, std::max(size, settings.minFontSize()), dpi);
 }
 
