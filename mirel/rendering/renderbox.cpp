@@ -2,6 +2,7 @@
 #include "mirel/rendering/renderbox.h"
 
 #include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/renderroot.h"
 
 #include <algorithm>
 
@@ -186,7 +187,8 @@ std::optional<int> RenderBox::percentHeightReference() const
 
     if (block->isBody() && !isFormElement()) {
         const_cast<RenderBox*>(this)->setDependsOnViewHeight();
-        const int viewHeight = viewRect().height();
+        const RenderRoot* root = findRoot();
+        const int viewHeight = root ? root->viewHeight() : 0;
         return viewHeight > 0 ? std::optional(viewHeight) : std::nullopt;
     }
     if (block->isTableCell())

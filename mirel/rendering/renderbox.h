@@ -21,6 +21,7 @@ public:
     int xPos() const override { return m_x; }
     int yPos() const override { return m_y; }
     int width() const final { return m_width; }
+    virtual int width(int /*from*/, int /*length*/) const { return width(); }
     int height() const final { return m_height; }
     void setPos(int x, int y) override;
     void setWidth(int width) override { m_width = saturate(width); }

@@ -1,6 +1,8 @@
 // Relative, absolute and fixed positioning (CSS 2, 10.3.7 and 10.6.4).
 #include "mirel/rendering/renderbox.h"
 
+#include "mirel/rendering/renderroot.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -173,9 +175,8 @@ int RenderBox::staticLeft() const
 // The bottom of what precedes this box in its parent, in the containing block.
 int RenderBox::staticTop() const
 {
-    const RenderObject* previous = previousSibling();
-    while (previous && previous->isPositioned())
-        previous = previous->previousSibling();
+    RenderRoot* root = findRoot();
+    const RenderObject* previous = root ? root->previousUnpositioned(this) : nullptr;
     int64_t y = previous ? previous->yPos() + previous->height() + previous->marginBottom() : 0;
 
     const RenderObject* block = containingBlock();

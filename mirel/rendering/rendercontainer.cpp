@@ -146,11 +146,11 @@ void RenderContainer::join(RenderObject* previous, RenderObject* next)
     if (previous)
         previous->setNextSibling(next);
     else
-        m_first = next;
+        setFirstChild(next);
     if (next)
         next->setPreviousSibling(previous);
     else
-        m_last = previous;
+        setLastChild(previous);
 }
 
 void RenderContainer::childListChanged()

@@ -15,6 +15,8 @@ public:
 
     RenderObject* firstChild() const final { return m_first; }
     RenderObject* lastChild() const final { return m_last; }
+    void setFirstChild(RenderObject* child) { m_first = child; }
+    void setLastChild(RenderObject* child) { m_last = child; }
 
     void insertChild(RenderObject* newChild, RenderObject* beforeChild) override;
     void removeChild(RenderObject* oldChild) override;

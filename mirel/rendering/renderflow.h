@@ -131,8 +131,9 @@ private:
     Room lineRoom(int y) const;
 
     std::unique_ptr<SpecialObjects> m_special;
-    // As of the last layout of the content: the flow's width, and its height before the style had its say.
+    // As of the last layout of the content: the flow's width and padding, and its height before the style had its say.
     int m_layoutWidth = -maxCoordinate - 1;
+    int m_layoutPadding = 0; // Above and below; a percentage can change while the width does not.
     int m_naturalHeight = 0;
     bool m_childrenInline = true;
     bool m_firstLine = false;

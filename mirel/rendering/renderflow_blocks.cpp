@@ -32,10 +32,13 @@ void RenderFlow::layout()
 
     const RenderFlow* outer = flowWithOuterFloats();
     const bool wasBesideFloats = m_special && m_special->xBesideOuterFloats;
-    const bool keepsContent = layouted() && m_width == m_layoutWidth && !outer && !wasBesideFloats;
+    const int padding = paddingTop() + paddingBottom();
+    const bool keepsContent
+        = layouted() && m_width == m_layoutWidth && padding == m_layoutPadding && !outer && !wasBesideFloats;
     const int oldHeight = m_height;
     if (!keepsContent) {
         m_layoutWidth = m_width;
+        m_layoutPadding = padding;
         layoutContent();
         m_naturalHeight = m_height;
     }

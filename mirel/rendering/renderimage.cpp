@@ -16,6 +16,7 @@ namespace mirel {
 namespace {
 
 constexpr int64_t maxScaledCopyPixels = 16'000'000;
+constexpr int64_t maxPixelsInAllCopies = 2 * maxScaledCopyPixels;
 // A scaled picture that is still arriving is repainted in this many steps.
 constexpr int repaintSteps = 5;
 
@@ -25,7 +26,30 @@ constexpr int iconInset = 2;
 constexpr int altTextInset = 5;
 constexpr int minAltTextWidth = 16;
 
+int64_t pixelsInAllCopies = 0;
+
+int64_t pixelCount(QSize size)
+{
+    return int64_t { size.width() } * size.height();
+}
+
 } // namespace
+
+bool ScaledCopy::make(const QPixmap& picture, QSize size)
+{
+    if (m_pixmap.isNull()
+        && pixelCount(size) <= std::min(maxScaledCopyPixels, maxPixelsInAllCopies - pixelsInAllCopies)) {
+        m_pixmap = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pixelsInAllCopies += pixelCount(m_pixmap.size());
+    }
+    return !m_pixmap.isNull();
+}
+
+void ScaledCopy::clear()
+{
+    pixelsInAllCopies -= pixelCount(m_pixmap.size());
+    m_pixmap = {};
+}
 
 RenderImage::~RenderImage()
 {
@@ -47,7 +71,7 @@ void RenderImage::setImageUrl(const DOM::DOMString& url, const DOM::DOMString& b
     // A real picture stays until the new one arrives; the icon of a broken one does not.
     if (std::exchange(m_broken, false))
         m_picture = {};
-    m_scaled = {};
+    m_scaled.clear();
     imageUseChanged(std::exchange(m_image, image), image);
 }
 
@@ -77,7 +101,7 @@ void RenderImage::setPixmap(const QPixmap& pixmap, const QRect& changed, CachedI
     if (m_intrinsicSize == oldSize && m_broken == wasBroken)
         return repaintPicture(changed);
 
-    m_scaled = {};
+    m_scaled.clear();
     if (m_broken != wasBroken || sizeDependsOnPicture())
         updateSize();
     else
@@ -96,13 +120,13 @@ bool RenderImage::sizeDependsOnPicture() const
 
 void RenderImage::repaintPicture(const QRect& changed)
 {
-    const int step = m_scaled.isNull() ? 0 : contentHeight() / repaintSteps;
+    const int step = m_scaled.pixmap().isNull() ? 0 : contentHeight() / repaintSteps;
     const int decodedRows = m_image->valid_rect().height();
     if (step > 0 && decodedRows < intrinsicHeight()
-        && scaled(decodedRows, contentHeight(), intrinsicHeight()) / step == m_scaled.height() / step)
+        && scaled(decodedRows, contentHeight(), intrinsicHeight()) / step == m_scaled.pixmap().height() / step)
         return;
 
-    m_scaled = {};
+    m_scaled.clear();
     if (!parent())
         return;
     const QRect dirty = contentSize() == m_intrinsicSize && !m_broken ? changed : QRect({ 0, 0 }, contentSize());
@@ -116,7 +140,7 @@ void RenderImage::layout()
     const QSize oldSize = contentSize();
     calcSize(m_broken ? intrinsicHeight() : 0);
     if (contentSize() != oldSize)
-        m_scaled = {};
+        m_scaled.clear();
     setLayouted(!style()->width().isPercent());
 }
 
@@ -172,15 +196,17 @@ void RenderImage::printPicture(QPainter* p, const QRect& content, const QRect& a
     if (target.isEmpty() || !target.intersects(area))
         return;
 
-    if (int64_t { size.width() } * size.height() <= maxScaledCopyPixels) {
-        if (m_scaled.isNull())
-            m_scaled = m_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return p->drawPixmap(target.topLeft(), m_scaled);
-    }
+    if (m_scaled.make(m_picture, size))
+        return p->drawPixmap(target.topLeft(), m_scaled.pixmap());
+
     const QRectF visible = target & area;
     const QTransform toPicture
         = QTransform::fromScale(qreal(m_picture.width()) / size.width(), qreal(m_picture.height()) / size.height());
+    p->save();
+    // Smoothing an enlarged part would show the seams between the parts.
+    p->setRenderHint(QPainter::SmoothPixmapTransform, size.width() < m_picture.width());
     p->drawPixmap(visible, m_picture, toPicture.mapRect(visible.translated(-target.topLeft())));
+    p->restore();
 }
 
 } // namespace mirel

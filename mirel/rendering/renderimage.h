@@ -13,6 +13,22 @@ namespace mirel {
 
 class DocLoader;
 
+// A picture at another size. All copies share one allowance of pixels, since a few tags can ask for gigabytes of them.
+class ScaledCopy {
+public:
+    ScaledCopy() = default;
+    ~ScaledCopy() { clear(); }
+    Q_DISABLE_COPY_MOVE(ScaledCopy)
+
+    const QPixmap& pixmap() const { return m_pixmap; }
+    // Makes the copy unless it exists; false if there is no room for it.
+    bool make(const QPixmap& picture, QSize size);
+    void clear();
+
+private:
+    QPixmap m_pixmap;
+};
+
 class RenderImage : public RenderReplaced {
 public:
     ~RenderImage() override;
@@ -43,7 +59,7 @@ private:
 
     CachedImage* m_image = nullptr;
     QPixmap m_picture;
-    QPixmap m_scaled; // The decoded part of the picture at the displayed size; made when first painted.
+    ScaledCopy m_scaled; // The decoded part of the picture at the displayed size; made when first painted.
     QSize m_intrinsicSize { 0, 0 };
     QString m_alt;
     bool m_broken = false;

@@ -134,6 +134,7 @@ void RenderRoot::layout()
         layoutSpecialObjects();
         setLayouted(true);
     }
+    m_previousUnpositioned.clear();
     m_layoutPause.stop();
     m_layoutRequested = false;
 
@@ -145,13 +146,12 @@ void RenderRoot::layout()
 
 void RenderRoot::markStaleGeometry()
 {
-    const int viewHeight = viewRect().height();
     if (m_metricsGeneration != TextMetrics::generation())
         markDownwards(this, [](const RenderObject*) { return true; });
-    else if (viewHeight != m_lastViewHeight)
+    else if (viewHeight() != m_lastViewHeight)
         markDownwards(this, [](const RenderObject* renderer) { return renderer->dependsOnViewHeight(); });
     m_metricsGeneration = TextMetrics::generation();
-    m_lastViewHeight = viewHeight;
+    m_lastViewHeight = viewHeight();
 
     setLayouted(false);
     if (RenderObject* child = firstChild())
@@ -232,6 +232,16 @@ void RenderRoot::placeWidgets()
         widget->placeWidget();
 }
 
+const RenderObject* RenderRoot::previousUnpositioned(const RenderObject* box)
+{
+    const RenderObject* previous = box->previousSibling();
+    while (previous && previous->isPositioned())
+        previous = m_previousUnpositioned.value(previous, previous->previousSibling());
+    if (m_inLayout)
+        m_previousUnpositioned.insert(box, previous);
+    return previous;
+}
+
 int RenderRoot::docWidth() const
 {
     return std::max(followsView() ? m_view->visibleWidth() : m_width, m_contentSize.width());
@@ -247,6 +257,11 @@ QRect RenderRoot::viewRect() const
     if (m_printingMode)
         return { 0, 0, m_width, m_height };
     return m_view ? m_view->visibleContentsRect() : QRect({ 0, 0 }, m_printingSize);
+}
+
+int RenderRoot::viewHeight() const
+{
+    return m_view ? m_view->visibleHeight() : m_printingSize.height();
 }
 
 bool RenderRoot::absolutePosition(int& x, int& y, bool fixed) const

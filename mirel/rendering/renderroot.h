@@ -6,6 +6,7 @@
 #include "mirel/rendering/renderflow.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
@@ -39,10 +40,15 @@ public:
     void calcWidth() override;
     void calcHeight() override;
 
+    // The nearest earlier sibling of `box` that is not positioned. A layout walks each run of positioned ones once.
+    const RenderObject* previousUnpositioned(const RenderObject* box);
+
     // As of the last layout; at least the size of the view, or of the page when printing.
     int docWidth() const;
     int docHeight() const;
     QRect viewRect() const override;
+    // What percentage heights in the body refer to: the visible height, also while printing.
+    int viewHeight() const;
     bool absolutePosition(int& x, int& y, bool fixed = false) const override;
 
     // In printing mode, and without a view, the size is the one given to setWidth() and setHeight().
@@ -83,6 +89,7 @@ private:
     int m_layoutInterval = firstLayoutInterval;
     QElapsedTimer m_sinceLayout;
     QTimer m_layoutPause;
+    QHash<const RenderObject*, const RenderObject*> m_previousUnpositioned; // Empty between layouts.
 
     WeakPtr<RenderObject> m_selectionStart;
     WeakPtr<RenderObject> m_selectionEnd;

@@ -22,4 +22,16 @@ StyleVisualData::StyleVisualData()
 {
 }
 
+void StyleInheritedData::setDefaultValues()
+{
+    const StyleInheritedData initial;
+    indent = initial.indent;
+    line_height = initial.line_height;
+    letter_spacing = initial.letter_spacing;
+    word_spacing = initial.word_spacing;
+    border_spacing = initial.border_spacing;
+    style_image = nullptr;
+    cursor_image = nullptr;
+}
+
 } // namespace mirel

@@ -98,6 +98,8 @@ struct BorderData {
 };
 
 struct StyleBoxData : SharedData {
+    void setDefaultValues() { z_index = 0; }
+
     Length width;
     Length height;
     Length min_width;
@@ -132,6 +134,9 @@ struct StyleSurroundData : SharedData {
 };
 
 struct StyleInheritedData : SharedData {
+    // Resets all but the font and the colours.
+    void setDefaultValues();
+
     Length indent { 0, LengthType::Fixed };
     Length line_height { 100, LengthType::Percent };
     int8_t letter_spacing = 0;

@@ -139,6 +139,15 @@ TEST(View, PrintsOverlappingPagesAndRestoresTheScreen)
     }
 }
 
+TEST(View, PrintsAtThePapersWidthButKeepsHeightsThatReferToTheView)
+{
+    ::Test::Page page;
+    for (const char* content : { "<div style='padding-top:100%'></div>", "<img style='width:9px; height:200%'>" }) {
+        page.load(u"<body style='margin:0'>"_s + QLatin1StringView(content));
+        EXPECT_EQ(printedPages(*page.view()), 3) << content;
+    }
+}
+
 TEST(View, SharesFormCompletionsAndKeepsThemInAPrivateFile)
 {
     {

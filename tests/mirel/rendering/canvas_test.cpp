@@ -6,6 +6,8 @@
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace mirel;
@@ -84,6 +86,42 @@ TEST(Canvas, APercentageHeightInTheBodyFollowsTheView)
     EXPECT_EQ(page.box("i").height(), 300);
     page.view()->resize(800, 200);
     EXPECT_TRUE(waitUntil([&] { return page.box("i").height() == 100; }));
+}
+
+TEST(Canvas, APercentagePaddingOfAFixedWidthFollowsTheView)
+{
+    const Page page(u"<body style='margin:0'><div id=a style='width:10px; padding-top:10%'></div>"_s);
+    EXPECT_EQ(page.box("a").height(), 80);
+    page.view()->resize(400, 600);
+    EXPECT_TRUE(waitUntil([&] { return page.box("a").height() == 40; }));
+}
+
+TEST(Canvas, ARunOfPositionedBoxesStartsBelowTheFlow)
+{
+    const Page page(u"<style>p { position:absolute; margin:0 }</style><body style='margin:0'>"
+                    "<div id=flow style='height:30px'></div><p>a</p><p>b</p><p id=last>c</p>"_s);
+    EXPECT_EQ(page.box("last").y(), 30);
+    int exceptioncode = 0;
+    page.element("flow")->parentNode()->removeChild(page.element("flow"), exceptioncode);
+    EXPECT_EQ(page.box("last").y(), 0);
+}
+
+TEST(Canvas, AnArrivingPageIsLaidOutAgainAfterAPause)
+{
+    const Page page;
+    QElapsedTimer clock;
+    clock.start();
+    page.part()->begin();
+    page.part()->write(u"<body><p>first</p>"_s);
+    const RenderRoot* root = page.document()->renderRoot();
+    ASSERT_TRUE(waitUntil([&] { return root->layouted(); }));
+    for (int i = 0; i < 10; ++i)
+        runEventLoopTurn();
+
+    page.part()->write(u"<p>second</p>"_s);
+    ASSERT_FALSE(root->layouted());
+    EXPECT_TRUE(waitUntil([&] { return root->layouted(); }));
+    EXPECT_GE(clock.elapsed(), 700);
 }
 
 TEST(Widgets, FollowTheirBoxesWithoutBeingPainted)

@@ -1,3 +1,4 @@
+#include "dropin/gui/viconloader.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/docloader.h"
@@ -75,10 +76,14 @@ TEST_F(Images, AnArrivingPictureAsksForLayoutOnlyIfItSizesTheBox)
 
 TEST_F(Images, ABrokenImageHasRoomForItsIcon)
 {
+    QPixmap icon(16, 16);
+    icon.fill(Qt::red);
+    VIconLoader::self()->registerIcon(QStringLiteral("file_broken"), icon);
     RenderImage* early = appendImage("broken");
     deliver("broken", "not a picture");
     early->layout();
-    EXPECT_EQ(early->size(), Cache::brokenPixmap().size() + QSize(8, 8));
+    EXPECT_EQ(early->size(), QSize(24, 24));
+    EXPECT_EQ(sketch(painted({ 2, 2, 1, 1 }, *early)), "r");
     EXPECT_EQ(appendImage("broken")->size(), early->size());
 }
 
@@ -100,6 +105,18 @@ TEST_F(Images, PicturesAreScaledToTheirBoxAtAnySize)
         EXPECT_EQ(sketch(painted({ 0, 0, 1, 1 }, *renderer)), "r") << side;
         EXPECT_EQ(sketch(painted({ side - 1, side - 1, 2, 2 }, *renderer)), "#./..") << side;
     }
+}
+
+TEST_F(Images, ScaledCopiesShareOneAllowance)
+{
+    QPixmap picture(4000, 4000);
+    picture.fill(Qt::red);
+    ScaledCopy copies[3];
+    EXPECT_TRUE(copies[0].make(picture, picture.size()));
+    EXPECT_TRUE(copies[1].make(picture, picture.size()));
+    EXPECT_FALSE(copies[2].make(picture, picture.size()));
+    copies[0].clear();
+    EXPECT_TRUE(copies[2].make(picture, picture.size()));
 }
 
 TEST_F(Images, ARelativeImageIsPaintedAtItsShiftedPlace)
