@@ -266,6 +266,9 @@ bool HTTPProtocol::fail(int code, const QString& text)
 {
     m_keepAlive = false;
     http_close();
+    // An error discards the metadata, and with it the cookies that the job is to get.
+    if (m_session.cookieMode == CookieMode::Manual)
+        sendMetaData();
     error(code, text);
     return false;
 }

@@ -99,6 +99,7 @@ protected:
         std::unique_ptr<Http::CacheEntry> cacheEntry; // To be served or, unless cachedRead, revalidated.
         bool cachedRead = false;
         bool cachedWrite = false;
+        bool supersedesEntry = false; // The entry on disk must go, unless this response takes its place.
         bool redirected = false;
         qint64 expireDate = 0;
     };
@@ -183,7 +184,8 @@ protected:
     bool mustRevalidate(const Http::CacheHeader& header) const;
     HeaderResult readCachedHeader();
     HeaderResult serveRevalidatedEntry();
-    void dropOutdatedEntry();
+    bool supersedesEntry() const;
+    void dropSupersededEntry();
     std::unique_ptr<Http::CacheWriter> createCacheEntry() const;
 
     const Dialect m_dialect;

@@ -88,7 +88,6 @@ HTTPProtocol::HeaderResult HTTPProtocol::answerChallenge()
     case AuthResult::Cancel:
         break;
     }
-    dropOutdatedEntry();
     fail(ErrUserCanceled, {});
     return HeaderResult::Failed;
 }
@@ -96,7 +95,6 @@ HTTPProtocol::HeaderResult HTTPProtocol::answerChallenge()
 bool HTTPProtocol::tolerateUnsupportedChallenge(const QByteArrayList& /*headerValues*/)
 {
     vdWarning() << "Unsupported or invalid authorization type requested\n";
-    dropOutdatedEntry();
     return fail(ErrUnsupportedAction, u"Unknown Authorization method!"_s);
 }
 

@@ -100,10 +100,13 @@ public:
         m_pending.resize(0);
     }
 
+    // If the disk refuses the new entry, the earlier one stays as it is.
     void keepInCache()
     {
-        if (m_cacheWriter)
-            m_cacheWriter->commit();
+        if (!m_cacheWriter)
+            return;
+        m_cacheWriter->commit();
+        m_handler.m_exchange.supersedesEntry = false;
     }
 
     quint64 size() const { return m_size; }

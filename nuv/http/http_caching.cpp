@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace Nuv;
 using Http::CacheEntry;
@@ -54,12 +56,16 @@ HTTPProtocol::HeaderResult HTTPProtocol::serveRevalidatedEntry()
 }
 
 // The server's answer supersedes the entry even if that answer is never stored. A failing server supersedes nothing.
-void HTTPProtocol::dropOutdatedEntry()
+bool HTTPProtocol::supersedesEntry() const
 {
     const Http::Response& response = m_exchange.response;
-    m_exchange.cacheEntry.reset();
-    if (usesCache() && m_req.method == Method::Get && response.code != Http::NotModified
-        && response.statusClass() != Http::StatusClass::ServerError)
+    return usesCache() && m_req.method == Method::Get && response.code != Http::NotModified
+        && response.statusClass() != Http::StatusClass::ServerError;
+}
+
+void HTTPProtocol::dropSupersededEntry()
+{
+    if (std::exchange(m_exchange.supersedesEntry, false))
         cacheKey().removeEntry();
 }
 

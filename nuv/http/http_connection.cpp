@@ -71,6 +71,7 @@ void HTTPProtocol::openStream(int socket)
 void HTTPProtocol::http_close()
 {
     m_exchange.cacheEntry.reset();
+    dropSupersededEntry();
     m_session.postData.reset();
     if (!m_keepAlive)
         http_closeConnection();

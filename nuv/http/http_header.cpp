@@ -36,10 +36,12 @@ HTTPProtocol::HeaderResult HTTPProtocol::readHeader()
     if (code == Http::NotModified && m_exchange.cacheEntry)
         return serveRevalidatedEntry();
 
-    dropOutdatedEntry();
     if (!checkStatus() || !followLocation())
         return HeaderResult::Failed;
     reportResponse();
+    // An entry that is to be replaced stays until its successor is whole.
+    if (!m_exchange.cachedWrite)
+        dropSupersededEntry();
     return HeaderResult::BodyFollows;
 }
 
@@ -98,6 +100,7 @@ void HTTPProtocol::noteStatus()
     if (!m_dialect.followsRefresh)
         response.refresh.reset();
     m_exchange.expireDate = response.expireDate(QDateTime::currentSecsSinceEpoch(), m_dialect.defaultLifetime);
+    m_exchange.supersedesEntry = supersedesEntry();
 
     const int previous = m_session.prevResponseCode = m_session.responseCode;
     m_session.responseCode = response.code;
@@ -129,20 +132,15 @@ void HTTPProtocol::addCookies(const QString& url, const QByteArray& cookieText)
 
 bool HTTPProtocol::checkStatus()
 {
-    const auto failKeepingCookies = [this](int code, const QString& text) {
-        sendMetaData();
-        return fail(code, text);
-    };
     const Http::Response& response = m_exchange.response;
     if (response.code == Http::NoContent && m_dialect.reportsNoContent)
-        return failKeepingCookies(ErrNoContent, i18n("Data have been successfully sent."));
+        return fail(ErrNoContent, i18n("Data have been successfully sent."));
 
     const bool serverError = response.statusClass() == StatusClass::ServerError && m_req.method != Method::Head;
     if (!serverError && response.statusClass() != StatusClass::ClientError)
         return true;
     if (!m_session.errorPage)
-        return failKeepingCookies(
-            serverError ? ErrInternalServer : ErrDoesNotExist, Http::textWithoutPassword(m_req.url));
+        return fail(serverError ? ErrInternalServer : ErrDoesNotExist, Http::textWithoutPassword(m_req.url));
     errorPage();
     return true;
 }

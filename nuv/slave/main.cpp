@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     }
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGCHLD, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN); // A limit on file sizes costs a cache entry, not the transfer.
 
     const VInstance instance("wand-embed");
     BackgroundService::setArguments(1, argv);

@@ -1,4 +1,5 @@
 #include "dropin/gui/vaction.h"
+#include "dropin/nuv/vauthcacheserver.h"
 #include "dropin/vconfig.h"
 #include "dropin/vglobal.h"
 #include "mirel/loader/cache.h"
@@ -9,6 +10,7 @@
 #include "tests/support/httpserver.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
+#include "tests/support/scripteduser.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +328,35 @@ TEST_F(Loading, APartMayBeDestroyedInTheMiddleOfALoadOrOfItsOwnDialog)
     });
     EXPECT_FALSE(part->checkLinkSecurity(VURL("file:/x"), u"%1?"_s));
     EXPECT_TRUE(waitUntil([&] { return !guard && server.openConnectionCount() == 0; }));
+}
+
+TEST_F(Loading, APageWithImagesAsksOnceForTheProxysLoginAndOnceForTheSites)
+{
+    const QByteArray proxyLogin = "Basic " + QByteArray("pam:proxy").toBase64();
+    const QByteArray siteLogin = "Basic " + QByteArray("sam:site").toBase64();
+    server.useAsProxy();
+    server.onOther([&](const HttpExchange& exchange) {
+        EXPECT_NE(exchange.request.header("Authorization"), proxyLogin);
+        if (exchange.request.header("Proxy-Authorization") != proxyLogin)
+            exchange.write(httpResponse("407 Proxy", { "Proxy-Authenticate: Basic realm=gate" }));
+        else if (exchange.request.header("Authorization") != siteLogin)
+            exchange.write(httpResponse("401 Unauthorized", { "WWW-Authenticate: Basic realm=site" }));
+        else if (exchange.request.path == "/")
+            exchange.reply("<body style=margin:0><img src=1><img src=2><img src=3><img src=4><img src=5>");
+        else
+            exchange.reply(plainImage(20, 20, Qt::red), "image/png");
+    });
+    VAuthCacheServer authCache;
+    authCache.setObjId("authcache");
+    ScriptedUser user;
+    user.logins = QStringList { "pam:proxy", "sam:site" };
+
+    page.open(u"http://site/"_s);
+    EXPECT_EQ(user.prompts.size(), 2);
+    EXPECT_EQ(server.requests().size(), 3 + 5);
+    for (int image = 0; image < 5; ++image)
+        EXPECT_EQ(page.pixel(20 * image + 10, 10), "#ff0000") << image;
+    authCache.wipeAuthCache();
 }
 
 TEST(ImagePart, ShowsOneImageWhateverItsUrlHolds)

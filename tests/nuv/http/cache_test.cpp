@@ -3,6 +3,10 @@
 
 #include <QDateTime>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using namespace Nuv;
 using namespace Test;
@@ -42,6 +46,7 @@ TEST(CacheKey, FilesAURLUnderASafeName)
     EXPECT_EQ(name(u"http://h/"_s + QString(300, u'é')).toUtf8().size(), 5 + 200 + 9);
     EXPECT_EQ(name("http://u:secret@h/a#r"), name("http://u@h/a"));
     EXPECT_NE(name("http://h/a?1"), name("http://h/a?2"));
+    EXPECT_EQ(Http::CacheKey("/c/", VURL(u"http://h/?\n日"_s)).url, "http://h/?%0A%E6%97%A5");
 }
 
 TEST_F(Cache, ServesAFreshEntryWithoutARequest)
@@ -126,6 +131,8 @@ TEST_F(Cache, HoldsTheLatestStorableResponse)
         { httpResponse("200 OK", { type, "Cache-Control: private, No-Store" }, "new"), "" },
         { httpResponse("200 OK", { type, "Pragma: no-cache" }, "new"), "" },
         { httpResponse("200 OK", { type, "Refresh: 1" }, "new"), "" },
+        { httpResponse("200 OK", { type }, "new").chopped(1), "" },
+        { httpResponse("204 No Content"), "" },
         { httpResponse("404 Not Found", { type }, "new"), "" },
         { httpResponse("308 Moved", { type, "Location: /other" }, "new"), "" },
     };
@@ -155,6 +162,49 @@ TEST_F(Cache, KeepsTwoWritersOfOneURLApart)
     ASSERT_TRUE(transfers[0]->wait() && transfers[1]->wait());
     EXPECT_TRUE(fetch("/", { { "cache", "cacheonly" } })->body() == QByteArray(90000, 'a'));
     EXPECT_EQ(cacheFiles().size(), 1);
+}
+
+TEST_F(Cache, KeepsTheEarlierEntryWhenItsSlaveIsKilledWhileSaving)
+{
+    server.serve("/", "old", "text/html", { fresh });
+    fetch("/");
+    const QByteArray earlier = readFile(entryPath(server.url()));
+    ASSERT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
+
+    server.serveRaw("/", httpResponse("200 OK", { "Content-Type: text/html" }, QByteArray(200001, 'n')).chopped(1));
+    const auto reload = start(get(server.url()), { { "cache", "reload" } });
+    ASSERT_TRUE(waitUntil([&] { return reload->body().size() == 200000; }));
+    ::kill(childProcesses().last(), SIGKILL);
+    ASSERT_TRUE(reload->wait());
+
+    EXPECT_EQ(reload->error, ErrSlaveDied);
+    EXPECT_EQ(readFile(entryPath(server.url())), earlier);
+    EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old");
+}
+
+TEST_F(Cache, KeepsTheEarlierEntryAndDeliversTheBodyWhenWritesAreRefused)
+{
+    server.serve("/", "old", "text/html", { fresh });
+    fetch("/");
+    const QByteArray earlier = readFile(entryPath(server.url()));
+    server.hold("/");
+
+    // A small body is refused only when the file's buffer is flushed, a large one on the way.
+    for (const qsizetype size : { 2000, 200000 }) {
+        ASSERT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
+        const qsizetype held = server.held().size();
+        const auto reload = start(get(server.url()), { { "cache", "reload" } });
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() > held; }));
+        const rlimit limit { 1000, 1000 };
+        ASSERT_EQ(::prlimit(childProcesses().last(), RLIMIT_FSIZE, &limit, nullptr), 0);
+        server.held().last().reply(QByteArray(size, 'n'));
+        ASSERT_TRUE(reload->wait());
+
+        EXPECT_EQ(reload->error, NoError) << size;
+        EXPECT_EQ(reload->body().size(), size);
+        EXPECT_EQ(cacheFiles(), QStringList { entryPath(server.url()) }) << size;
+        EXPECT_EQ(readFile(entryPath(server.url())), earlier) << size;
+    }
 }
 
 TEST_F(Cache, IsUpdatedOnRequest)
@@ -202,6 +252,18 @@ TEST_F(Cache, IsTrimmedToItsYoungestEntriesWhenNoStampIsThere)
     remaining.sort();
     EXPECT_EQ(remaining, youngest);
     EXPECT_TRUE(QFile::exists(stampPath()));
+}
+
+TEST_F(Cache, IsCleanedAgainAfterHalfAnHour)
+{
+    const QDateTime lastCleaning = QDateTime::currentDateTime().addSecs(-1801);
+    QFile stamp(stampPath());
+    ASSERT_TRUE(stamp.open(QIODevice::ReadWrite) && stamp.setFileTime(lastCleaning, QFile::FileModificationTime));
+    writeEntry("a/old", 15 * 24 * 3600, 1);
+
+    fetch("/missing");
+    EXPECT_TRUE(waitUntil([] { return cacheFiles().isEmpty(); }));
+    EXPECT_GE(lastCleaning.secsTo(QFileInfo(stampPath()).lastModified()), 1800);
 }
 
 TEST_F(Cache, CleanerDropsWhatIsDamagedTooOldOrTooLarge)

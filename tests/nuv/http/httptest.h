@@ -1,21 +1,16 @@
 // The fixture of the HTTP tests: real jobs and slaves, a scripted server, the authorization cache and a scripted user.
 #pragma once
 
-#include "dropin/gui/vmessagebox.h"
-#include "dropin/nuv/passdlg.h"
 #include "dropin/nuv/vauthcacheserver.h"
 #include "dropin/vconfig.h"
 #include "dropin/vglobal.h"
 #include "nuv/http/httpcache.h"
 #include "tests/support/environment.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/scripteduser.h"
 #include "tests/support/transfer.h"
 
-#include <QApplication>
 #include <QDirIterator>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -59,45 +54,6 @@ inline void writeSetting(const QString& group, const QString& key, const QString
     const VConfigGroupSaver saver(VGlobal::config(), group);
     VGlobal::config()->writeEntry(key, value);
 }
-
-// Answers password dialogs from a list, and cancels them once that is used up.
-class ScriptedUser : public QObject {
-public:
-    ScriptedUser() { qApp->installEventFilter(this); }
-
-    QStringList logins; // "user:password"
-    bool agrees = false; // To every question.
-    std::function<void()> whilePrompted;
-
-    QStringList prompts;
-    QStringList questions;
-
-private:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (auto* dialog = qobject_cast<Nuv::PassDlg*>(object); dialog && event->type() == QEvent::Show)
-            QTimer::singleShot(0, dialog, [this, dialog] { answer(dialog); });
-        return false;
-    }
-
-    void answer(Nuv::PassDlg* dialog)
-    {
-        prompts << dialog->findChild<QLabel*>()->text();
-        if (whilePrompted)
-            whilePrompted();
-        if (logins.isEmpty())
-            return dialog->reject();
-        const QStringList login = logins.takeFirst().split(u':');
-        dialog->findChildren<QLineEdit*>().first()->setText(login.first());
-        dialog->findChildren<QLineEdit*>().last()->setText(login.last());
-        dialog->accept();
-    }
-
-    const VMessageBox::Responder m_responder { [this](const VMessageBox::Box& box) {
-        questions << box.text;
-        return agrees ? VMessageBox::Yes : VMessageBox::No;
-    } };
-};
 
 class HttpTest : public testing::Test {
 protected:

@@ -111,6 +111,8 @@ TEST_F(Request, ExchangesCookiesAsItsModeSays)
     const auto manual = fetch("/empty", { { "cookies", "MANUAL" }, { "setcookies", "Cookie: m=1" } });
     EXPECT_EQ(sent(), "m=1");
     EXPECT_EQ(manual->metaData.value("setcookies"), "Set-Cookie: e=5\n");
+    server.serveRaw("/away", httpResponse("302 Found", { "Set-Cookie: f=6", "Location: file:/" }));
+    EXPECT_EQ(fetch("/away", { { "cookies", "manual" } })->metaData.value("setcookies"), "Set-Cookie: f=6\n");
     fetch("/", { { "cookies", "none" } });
     EXPECT_EQ(sent(), "");
 
