@@ -18,9 +18,11 @@ endif()
 
 find_program(WAND_CCACHE ccache)
 if(WAND_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-    # ccache passes over everything that uses a precompiled header unless it is told these.
+    # ccache passes over everything that uses a precompiled header unless it is sloppy. The other two settings
+    # spare it a run of the preprocessor, and reading that large header again, for every file.
     set(CMAKE_CXX_COMPILER_LAUNCHER
-        env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${WAND_CCACHE})
+        env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_DEPEND=1 CCACHE_INODECACHE=1 ${WAND_CCACHE})
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
     else()

@@ -1,6 +1,5 @@
 #include "mirel/css/applyrule.h"
 
-#include "dropin/vdebug.h"
 #include "mirel/css/csshelper.h"
 #include "mirel/css/cssimagevalueimpl.h"
 #include "mirel/css/propertysyntax.h"
@@ -163,14 +162,6 @@ std::optional<CachedImage*> toImage(Context, Primitive value)
     return static_cast<const CSSImageValueImpl&>(value).image();
 }
 
-std::optional<CachedImage*> toListImage(Context context, Primitive value)
-{
-    const std::optional<CachedImage*> image = toImage(context, value);
-    if (image)
-        vdDebug(cssDebugArea) << "setting image in list to " << static_cast<const void*>(*image) << "\n";
-    return image;
-}
-
 std::optional<int> toPixels(Context context, Primitive value)
 {
     return value.isLength() ? std::optional(computeLength(&value, &context.style, dpiOf(context))) : std::nullopt;
@@ -261,7 +252,6 @@ void applyCursor(Context context, const CSSValueImpl& value)
     if (!primitive)
         return;
     if (primitive->isImageValue() && primitive->primitiveType() == CSS_URI) {
-        vdDebug(cssDebugArea) << "setting cursor image to " << value.cssText().string() << "\n";
         context.style.setCursorImage(*toImage(context, *primitive));
     } else if (const auto cursor = toEnum<ECursor, K::Auto, K::Help>(context, *primitive)) {
         context.style.setCursor(*cursor);
@@ -516,7 +506,7 @@ constexpr PropertyRule propertyRules[] = {
     fieldWithoutInherit<&Style::setBorderSpacing, toPixels>(P::BorderSpacing),
     field<&Style::captionSide, &Style::setCaptionSide, toCaptionSide>(P::CaptionSide),
 
-    field<&Style::listStyleImage, &Style::setListStyleImage, toListImage>(P::ListStyleImage),
+    field<&Style::listStyleImage, &Style::setListStyleImage, toImage>(P::ListStyleImage),
     field<&Style::listStylePosition, &Style::setListStylePosition,
           toEnum<EListStylePosition, K::Outside, K::Inside>>(P::ListStylePosition),
     field<&Style::listStyleType, &Style::setListStyleType,

@@ -1,6 +1,5 @@
 #include "mirel/css/cssimportruleimpl.h"
 
-#include "dropin/vdebug.h"
 #include "mirel/css/csshelper.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedtext.h"
@@ -30,8 +29,6 @@ CSSImportRuleImpl::~CSSImportRuleImpl()
 void CSSImportRuleImpl::requestSheet()
 {
     const DOMString base = baseUrl();
-    vdDebug(mirel::cssDebugArea) << "CSSImportRule: requesting sheet " << m_href.string() << " "
-                                 << VURL(base.string()).prettyURL() << "\n";
     const DOMString url = mirel::Cache::completeURL(m_href, base).url();
     if (mirel::DocLoader* loader = docLoader(); loader && mayImport(url))
         m_cachedSheet = loader->requestStyleSheet(m_href, base);
@@ -55,7 +52,6 @@ bool CSSImportRuleImpl::mayImport(const DOMString& url) const
 
 void CSSImportRuleImpl::setStyleSheet(const DOMString& url, const DOMString& text)
 {
-    vdDebug(mirel::cssDebugArea) << "CSSImportRule::setStyleSheet()\n";
     // The rule counts as loading until the sheet is in place, so the sheet's own imports cannot report too early.
     const auto sheet = makeRef<CSSStyleSheetImpl>(this, url);
     sheet->parseString(text, true);

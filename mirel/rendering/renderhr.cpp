@@ -1,17 +1,10 @@
 #include "mirel/rendering/renderhr.h"
 
-#include "dropin/vdebug.h"
 #include "mirel/rendering/renderflow.h"
 
 #include <algorithm>
 
 namespace mirel {
-
-namespace {
-
-constexpr int debugArea = 6040;
-
-} // namespace
 
 // A percentage follows the containing block, so it must not hold that open.
 void RenderHR::calcMinMaxWidth()
@@ -24,14 +17,11 @@ void RenderHR::calcMinMaxWidth()
 
 void RenderHR::layout()
 {
-    vdDebug(debugArea) << "RenderHR::layout!\n";
     calcWidth();
     if (!isHidden() && containingBlock()->isFlow())
         fitBetweenFloats();
     setHeight(borderAndPaddingHeight());
     calcHeight();
-    vdDebug(debugArea) << "minWidth: " << m_minWidth << " maxWidth: " << m_maxWidth << " width: " << m_width
-                       << " height: " << m_height << "\n";
     setLayouted();
 }
 
@@ -54,8 +44,6 @@ void RenderHR::fitBetweenFloats()
 
 void RenderHR::printObject(QPainter* p, int, int, int, int, int tx, int ty)
 {
-    vdDebug(debugArea) << "tx = " << tx << " ty=" << ty << " m_width = " << m_width << " length = " << m_width
-                       << " m_height: " << m_height << "\n";
     if (isVisible())
         printBorder(p, tx, ty, m_width, m_height, style());
 }
