@@ -114,6 +114,9 @@ void MirelPart::destroyWhenIdle()
     if (d->m_destroyWhenIdle)
         return;
     if (d->m_busyCount == 0) {
+        // The host may go during an unload handler's dialog. A frame's handler needs its parent, which is busy.
+        if (!parentPart())
+            leaveParents();
         delete this;
         return;
     }
@@ -121,15 +124,20 @@ void MirelPart::destroyWhenIdle()
     d->m_destroyWhenIdle = true;
     if (manager() && manager()->parts().contains(this))
         manager()->removePart(this);
-    // Nothing that dies meanwhile may take the part or its view along, or hear from them.
+    leaveParents();
+    closeURL();
+    clear();
+}
+
+// Nothing that dies from now on takes the part or its view along, or hears from them.
+void MirelPart::leaveParents()
+{
     if (parent())
         disconnect(this, nullptr, parent(), nullptr);
     d->m_extension->disconnect();
     setParent(nullptr);
     if (d->m_view)
         d->m_view->setParent(nullptr);
-    closeURL();
-    clear();
 }
 
 void MirelPart::forgetView()

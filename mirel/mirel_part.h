@@ -281,6 +281,7 @@ private:
 
     // mirel_part.cpp
     void inheritFrom(const MirelPart& outer);
+    void leaveParents();
     void forgetView(); // For the view's destructor.
     void takeHostPolicies();
     void applyFontBase();
@@ -293,11 +294,12 @@ private:
     void startJob(const VURL& url, const Segmal::URLArgs& args);
     void restoreURL(const VURL& url, qint32 cacheId, const QString& encoding);
     void awaitPage(const VURL& url);
+    void stopLoading();
     void cancelUnfinishedCacheEntry();
     void revertToShownPage();
     void clear();
     void createDocument(const Segmal::URLArgs& args);
-    void beginAwaitedPage();
+    bool beginAwaitedPage();
     void readResponseMetaData();
     void takeDeclaredEncoding(const QString& encoding);
     void writeDecoded(const QString& text);

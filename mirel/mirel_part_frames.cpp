@@ -115,15 +115,17 @@ bool MirelPart::requestFrame(
     child->m_kind = isIFrame ? ChildFrame::IFrame : ChildFrame::Frame;
     child->m_params = params;
     adoptRenderer(child, renderer);
+    if (child->m_dropped)
+        return false;
 
-    if (const QString script = mirel::scriptOfUrl(url); !script.isNull() && !isIFrame) {
+    if (const QString script = mirel::scriptOfUrl(url); !script.isNull() && !isIFrame && !child->m_preloaded) {
         const QVariant markup = executeScript(DOM::Node(renderer->ownerElement()), script);
         if (child->m_dropped || markup.typeId() != QMetaType::QString)
             return false;
         VURL source;
         source.setProtocol(u"javascript"_s);
         source.setPath(markup.toString());
-        return processObjectRequest(child, source, u"text/html"_s);
+        return requestObject(child, source, URLArgs(false, 0, 0, u"text/html"_s));
     }
     URLArgs args;
     if (d->m_reloading && !d->m_complete)
@@ -154,8 +156,10 @@ void MirelPart::adoptRenderer(ChildFrame* child, mirel::RenderPart* renderer)
     if (child->m_renderPart == renderer)
         return;
     // A part goes with the renderer that showed it.
-    if (!child->m_preloaded)
+    if (!child->m_preloaded) {
+        child->abandonProbe();
         destroyChildPart(child);
+    }
     child->m_renderPart = renderer;
     connect(
         renderer, &QObject::destroyed, this,
@@ -204,8 +208,13 @@ bool MirelPart::requestEmbedded(ChildFrame* child, const VURL& url, const URLArg
 bool MirelPart::requestObject(ChildFrame* child, const VURL& url, const URLArgs& args)
 {
     const DOM::Ref holder(child);
-    if (!checkLinkSecurity(url) || child->m_dropped)
+    if (!checkLinkSecurity(url) || child->m_dropped) {
+        child->m_notifyHost = false;
+        // A frame stops its own loading before it asks for a link.
+        if (const auto* part = qobject_cast<MirelPart*>(child->m_part); part && part->isComplete())
+            settleChild(child);
         return false;
+    }
 
     child->abandonProbe();
     child->m_args = args;
@@ -259,9 +268,13 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
         return child->m_part->openURL(url);
 
     const BusyScope childBusy(htmlPart);
+    htmlPart->closeURL();
     htmlPart->begin();
-    htmlPart->write(url.path());
-    htmlPart->end();
+    // Another page can take the frame during any script's dialog.
+    if (htmlPart->url().isEmpty())
+        htmlPart->write(url.path());
+    if (htmlPart->url().isEmpty())
+        htmlPart->end();
     return true;
 }
 
@@ -285,6 +298,10 @@ bool MirelPart::providePart(ChildFrame* child, const QString& mimeType)
     }
 
     destroyChildPart(child);
+    if (child->m_dropped || child->m_part || child->m_run) {
+        delete part; // The old part's unload handler has let another request overtake this one.
+        return false;
+    }
     child->m_part = part;
     child->m_mimeType = mimeType;
     if (child->m_kind != ChildFrame::Object)
@@ -355,6 +372,7 @@ void MirelPart::connectChildPart(ChildFrame* child)
 
 void MirelPart::destroyChildPart(ChildFrame* child)
 {
+    const BusyScope busy(this); // The child's unload handler runs.
     settleChild(child);
     if (BrowserExtension* extension = child->extension())
         extension->disconnect(this);

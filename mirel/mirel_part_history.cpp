@@ -95,8 +95,11 @@ void MirelPart::restoreState(QDataStream& stream)
     if (!isSamePage || d->m_awaitingData)
         closeURL();
     if (!isSamePage) {
+        const unsigned stopCount = d->m_stopCount;
         d->m_cleared = false;
         clear();
+        if (stopCount != d->m_stopCount)
+            return;
     }
 
     d->m_focusLinkNumber = state.focusLinkNumber;

@@ -110,7 +110,8 @@ void MirelPart::restoreURL(const VURL& url, MirelPageCache::Id cacheId, const QS
     MirelPageCache::self()->fetchData(cacheId, this, [=, this](const QByteArray& data) {
         const BusyScope busy(this);
         if (d->m_awaitingData) {
-            beginAwaitedPage();
+            if (!beginAwaitedPage())
+                return;
             d->m_cacheId = cacheId;
             takeDeclaredEncoding(encoding);
         }
@@ -131,6 +132,18 @@ void MirelPart::awaitPage(const VURL& url)
 bool MirelPart::closeURL()
 {
     const BusyScope busy(this);
+    // Stopping can open a dialog. What starts during that is stopped too.
+    unsigned stopCount = 0;
+    do {
+        stopCount = ++d->m_stopCount;
+        stopLoading();
+    } while (stopCount != d->m_stopCount);
+    emit nodeActivated(DOM::Node());
+    return true;
+}
+
+void MirelPart::stopLoading()
+{
     if (const auto job = std::exchange(d->m_job, nullptr))
         job->kill();
     cancelUnfinishedCacheEntry();
@@ -138,16 +151,14 @@ bool MirelPart::closeURL()
     d->m_complete = true;
     d->m_reloading = false;
 
+    revertToShownPage();
     if (d->m_parsing)
         slotFinishedParsing();
-    revertToShownPage();
     if (d->m_doc)
         mirel::Cache::loader()->cancelRequests(d->m_doc->docLoader());
     stopChildren();
     cancelRedirection();
     d->m_pendingSubmit.reset();
-    emit nodeActivated(DOM::Node());
-    return true;
 }
 
 void MirelPart::cancelUnfinishedCacheEntry()
@@ -168,16 +179,22 @@ void MirelPart::revertToShownPage()
     emit d->m_extension->setLocationBarURL(m_url.prettyURL());
 }
 
+// A call from within an unload handler does all that is left, and the interrupted call then has no more to do.
 void MirelPart::clear()
 {
-    if (std::exchange(d->m_cleared, true))
+    if (std::exchange(d->m_cleared, true) && !d->m_clearing)
         return;
     const BusyScope busy(this);
-    d->m_clearing = true;
+    const bool unloadSent = std::exchange(d->m_clearing, true);
     d->m_parsing = false;
     if (const DOM::Ref document = d->m_doc) {
         document->disconnect(this);
-        document->detach(); // Runs the unload handlers.
+        if (unloadSent)
+            document->DocumentImpl::detach();
+        else
+            document->detach();
+        if (!d->m_clearing)
+            return;
         document->close();
         mirel::Cache::loader()->cancelRequests(document->docLoader());
     }
@@ -189,8 +206,10 @@ void MirelPart::clear()
     d->m_doc = nullptr;
     d->m_decoder.reset();
     removeChildren();
-    delete d->m_javaContext;
+    if (!d->m_clearing)
+        return;
 
+    delete d->m_javaContext;
     cancelRedirection();
     d->m_pendingSubmit.reset();
     d->m_httpRefresh = false;
@@ -207,8 +226,9 @@ void MirelPart::begin(const VURL& url, int xOffset, int yOffset)
 {
     const BusyScope busy(this);
     const VURL pageURL = url;
+    const unsigned stopCount = d->m_stopCount;
     clear();
-    if (d->m_destroyWhenIdle || d->m_clearing)
+    if (d->m_destroyWhenIdle || stopCount != d->m_stopCount || d->m_doc)
         return;
     d->m_cleared = false;
     d->m_complete = false;
@@ -260,23 +280,25 @@ void MirelPart::createDocument(const Segmal::URLArgs& args)
     d->m_parsing = true;
 }
 
-void MirelPart::beginAwaitedPage()
+// False when the load was given up while the old page unloaded. Its data then belongs to no document.
+bool MirelPart::beginAwaitedPage()
 {
+    const unsigned stopCount = d->m_stopCount;
     const Segmal::URLArgs args = d->m_extension->urlArgs();
     const VURL url = d->m_workingURL;
     m_url = d->m_shownURL; // For the old document's unload handlers.
     begin(url, args.xOffset, args.yOffset);
-    if (d->m_doc)
-        d->m_doc->docLoader()->setReloading(d->m_reloading);
+    if (stopCount != d->m_stopCount || !d->m_doc)
+        return false;
+    d->m_doc->docLoader()->setReloading(d->m_reloading);
+    return true;
 }
 
-void MirelPart::slotData(Nuv::Job* job, const QByteArray& data)
+void MirelPart::slotData(Nuv::Job*, const QByteArray& data)
 {
-    const QPointer self(this);
     const BusyScope busy(this);
     if (d->m_awaitingData) {
-        beginAwaitedPage();
-        if (!self || job != d->m_job)
+        if (!beginAwaitedPage())
             return;
         d->m_cacheId = MirelPageCache::self()->createCacheEntry();
         d->m_fillingCacheEntry = true;

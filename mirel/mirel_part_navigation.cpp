@@ -194,7 +194,7 @@ void MirelPart::scheduleRefresh(const QString& header)
 void MirelPart::scheduleRedirection(int delaySeconds, const QString& url)
 {
     delaySeconds = std::clamp(delaySeconds, 0, maxRedirectSeconds);
-    if (!d->m_redirectURL.isEmpty() && delaySeconds >= d->m_redirectDelay)
+    if (d->m_clearing || (!d->m_redirectURL.isEmpty() && delaySeconds >= d->m_redirectDelay))
         return;
     d->m_redirectDelay = delaySeconds;
     d->m_redirectURL = url;

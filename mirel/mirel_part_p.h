@@ -72,6 +72,9 @@ struct MirelPartPrivate {
 
     // The load.
     QPointer<Nuv::TransferJob> m_job;
+    // Unload handlers can open a dialog, during which another load can start and even finish.
+    // Whoever runs them compares this number before and after.
+    unsigned m_stopCount = 0;
     bool m_awaitingData = false;
     VURL m_workingURL; // What that data will come from.
     bool m_complete = true;

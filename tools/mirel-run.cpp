@@ -12,7 +12,9 @@
 #include "mirel/mirel_view.h"
 
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTemporaryFile>
 
@@ -43,6 +45,22 @@ void printLine(FILE* stream, const QString& text)
 {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
 }
+
+// For the dialogs that are no message boxes, such as the one that asks for a password.
+class DialogDismisser : public QObject {
+public:
+    DialogDismisser() { QCoreApplication::instance()->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* dialog = event->type() == QEvent::Show ? qobject_cast<QDialog*>(watched) : nullptr) {
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                printLine(stderr, label->text());
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
 
 VURL urlOfArgument(const QString& argument)
 {
@@ -171,6 +189,7 @@ int main(int argc, char** argv)
         printLine(stderr, box.text);
         return VMessageBox::No;
     });
+    DialogDismisser dismisser;
     VAuthCacheServer authCache;
     authCache.setObjId("authcache");
     VCookieServer cookieService(VCookieServer::Mode::AcceptAllInMemory);

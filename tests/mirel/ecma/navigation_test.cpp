@@ -1,0 +1,337 @@
+// Loads that scripts start, and loads that start or stop while a script's dialog is open.
+
+#include "mirel/loader/cache.h"
+#include "tests/mirel/ecma/browser.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+struct Navigation : Browser {
+    Navigation()
+    {
+        for (HttpServer* server : { &home, &abroad })
+            server->onOther([](const HttpExchange& exchange) { exchange.reply("<body>" + exchange.request.path); });
+    }
+
+    void start(const char* path) { part->openURL(home.url(QString::fromLatin1(path))); }
+    void open(const char* path) { page.open(home.url(QString::fromLatin1(path)).url()); }
+    bool completes() const
+    {
+        return waitUntil([&] { return !part || part->isComplete(); });
+    }
+    bool hearsDialog() const
+    {
+        return waitUntil([&] { return !boxes.isEmpty(); });
+    }
+
+    // The path of the URL, and the text, which is the path that the server was asked for.
+    static QString shownIn(const MirelPart* part)
+    {
+        QString text = part->url().path() + u' ';
+        for (const DOM::NodeImpl* node = part->xmlDocImpl(); node; node = node->traverseNextNode()) {
+            if (node->isTextNode())
+                text += node->nodeValue().string();
+        }
+        return text;
+    }
+    static bool comesToShow(const MirelPart* part, const char* text)
+    {
+        return waitUntil([&] { return part->isComplete() && shownIn(part) == QLatin1StringView(text); });
+    }
+
+    void duringNextDialog(const std::function<void()>& action)
+    {
+        boxes.clear();
+        answer = [this, action](const VMessageBox::Box&) {
+            if (boxes.size() == 1) {
+                action();
+                settle();
+            }
+            return VMessageBox::Yes;
+        };
+    }
+
+    QPointer<MirelPart> part = page.part();
+};
+
+enum class Interruption { StartOther, LoadOther, GoBack, Stop, Destroy };
+
+struct Scene {
+    const char* name;
+    const char* html;
+    const char* script; // Run once the page is there. Without one, the user goes on to another page.
+};
+
+void PrintTo(const Scene& scene, std::ostream* stream)
+{
+    *stream << scene.name;
+}
+
+// Each opens a dialog at an awkward moment.
+const Scene scenes[] = {
+    { "Unload", "<body onunload=alert(1)>", nullptr },
+    { "FrameUnload", "<iframe src=unload></iframe>", nullptr },
+    { "Load", "<body onload=alert(1)>", "" },
+    { "Parsing", "<body>a<script>alert(1); document.write('b')</script>c", "" },
+    { "FrameParsing", "<iframe src=alert></iframe>", "" },
+    { "FrameSource", "<frameset rows=*><frame src=\"javascript:alert(1),'a'\"></frameset>", "" },
+    { "FrameRemoved", "<body><iframe src=unload></iframe>", "document.body.removeChild(document.body.firstChild)" },
+    { "FramePartReplaced", "<body><iframe src=unload></iframe>", "frames[0].location = 'image'" },
+};
+
+struct InterruptedDialog : Navigation, testing::WithParamInterface<std::tuple<Scene, Interruption>> {
+    void interrupt(Interruption interruption)
+    {
+        switch (interruption) {
+        case Interruption::StartOther:
+            return start("/late");
+        case Interruption::LoadOther:
+            start("/other");
+            EXPECT_TRUE(comesToShow(part, "/other /other"));
+            return;
+        case Interruption::GoBack: {
+            VDataStream stream(std::as_const(earlier));
+            return part->restoreState(stream);
+        }
+        case Interruption::Stop:
+            part->closeURL();
+            return;
+        case Interruption::Destroy:
+            return part->destroyWhenIdle();
+        }
+    }
+
+    QByteArray earlier;
+};
+
+TEST_P(InterruptedDialog, EndsWithOnePageUnderItsOwnUrl)
+{
+    const Scene scene = std::get<Scene>(GetParam());
+    const Interruption interruption = std::get<Interruption>(GetParam());
+    home.serve("/scene", scene.html);
+    home.serve("/unload", "<body onunload=alert(1)>");
+    home.serve("/alert", "<script>alert(1); document.write('a')</script>b");
+    home.serve("/image", plainImage(5, 5, Qt::red), "image/png");
+    home.hold("/late");
+    open("/earlier");
+    {
+        VDataStream stream(&earlier);
+        part->saveState(stream);
+    }
+
+    duringNextDialog([&] { interrupt(interruption); });
+    start("/scene");
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty() || part->isComplete(); }));
+    if (!scene.script)
+        start("/next");
+    else if (*scene.script)
+        page.eval(scene.script);
+    ASSERT_TRUE(hearsDialog());
+    home.serve("/late", "<body>/late");
+    for (const HttpExchange& exchange : home.held())
+        exchange.reply("<body>/late");
+    ASSERT_TRUE(completes());
+    settle();
+
+    EXPECT_EQ(boxes.size(), 1);
+    if (interruption == Interruption::Destroy) {
+        EXPECT_TRUE(waitUntil([&] { return !part; }));
+        return;
+    }
+    if (interruption != Interruption::Stop) {
+        EXPECT_EQ(shownIn(part), part->url().path() + u' ' + part->url().path());
+        EXPECT_TRUE(part->frames().isEmpty());
+    }
+    open("/last");
+    EXPECT_EQ(shownIn(part), "/last /last");
+}
+
+INSTANTIATE_TEST_SUITE_P(, InterruptedDialog,
+    testing::Combine(testing::ValuesIn(scenes),
+        testing::Values(Interruption::StartOther, Interruption::LoadOther, Interruption::GoBack, Interruption::Stop,
+            Interruption::Destroy)),
+    [](const auto& info) { return std::get<Scene>(info.param).name + std::to_string(int(std::get<1>(info.param))); });
+
+TEST_F(Navigation, AHostMayGoDuringTheUnloadDialogOfThePartThatItClosed)
+{
+    auto window = std::make_unique<QWidget>();
+    part->setParent(window.get());
+    part->view()->setParent(window.get());
+    show(u"<body onunload=alert(1)>"_s);
+    duringNextDialog([&] { window.reset(); });
+    part->destroyWhenIdle();
+    EXPECT_FALSE(part || window);
+}
+
+TEST_F(Navigation, AFrameThatIsRemovedDuringItsDialogLetsThePageComplete)
+{
+    home.serve("/p", "<body><iframe src=alert></iframe>");
+    home.serve("/alert", "<script>alert(1); document.write('a'); location = 'b'</script>");
+    duringNextDialog([&] { page.eval("document.body.removeChild(document.body.firstChild)"); });
+    open("/p");
+    settle();
+    EXPECT_EQ(home.log(), (QByteArrayList { "GET /p", "GET /alert" }));
+}
+
+TEST_F(Navigation, AFrameWithAScriptSourceGivesUpTheFetchOfItsNamesake)
+{
+    home.serve("/p", "<frameset rows=*><frame name=f src=held></frameset>");
+    home.hold("/held");
+    start("/p");
+    ASSERT_TRUE(waitUntil([&] { return !home.held().isEmpty(); }));
+    page.eval("var set = document.body, frame = set.removeChild(set.firstChild);"
+              "frame.setAttribute('src', 'javascript:\"a%20?b#c\"'); set.appendChild(frame)");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && !home.held().first().isOpen(); }));
+    EXPECT_EQ(shownIn(part->findFrame(u"f"_s)), " a%20?b#c");
+}
+
+TEST_F(Navigation, TheHistoryKeepsWhereAFrameWithAScriptSourceWent)
+{
+    home.serve("/p", "<frameset rows=*><frame name=f src=\"javascript:'a'\"></frameset>");
+    open("/p");
+    part->findFrame(u"f"_s)->urlSelected(abroad.url(u"/x"_s).url());
+    ASSERT_TRUE(comesToShow(part->findFrame(u"f"_s), "/x /x"));
+    const Host host(part);
+    const QByteArray state = host.saveState();
+    open("/other");
+    host.restoreState(state);
+    ASSERT_TRUE(completes());
+    EXPECT_EQ(shownIn(part->findFrame(u"f"_s)), "/x /x");
+}
+
+TEST_F(Navigation, AFrameThatStopsForARefusedLinkLetsThePageComplete)
+{
+    home.serve("/p", "<iframe name=f src=f></iframe>");
+    home.serve("/f", "<img src=held>");
+    home.hold("/held");
+    start("/p");
+    ASSERT_TRUE(waitUntil([&] { return !home.held().isEmpty(); }));
+    duringNextDialog([] {});
+    part->findFrame(u"f"_s)->urlSelected(u"FILE:/etc/passwd"_s);
+    EXPECT_TRUE(completes());
+    EXPECT_EQ(boxes.size(), 2);
+}
+
+TEST_F(Navigation, AScriptUrlThatAFrameAsksForRunsInThatFrame)
+{
+    show(u"<iframe name=f src=ABROAD/f></iframe>"_s);
+    MirelPart* frame = part->findFrame(u"f"_s);
+    emit frame->browserExtension()->openURLRequest(VURL("javascript:ran=true"), {});
+    EXPECT_TRUE(becomesTrue(frame, u"ran"_s));
+    EXPECT_EQ(page.eval("typeof ran"), "undefined");
+}
+
+TEST_F(Navigation, TheHistoryTellsTwoWrittenPagesApart)
+{
+    const Host host(part);
+    page.load(u"first"_s, home.url(u"/first"_s).url());
+    const QByteArray state = host.saveState();
+    show(u"second"_s);
+    host.restoreState(state);
+    EXPECT_TRUE(comesToShow(part, "/first /first"));
+}
+
+TEST_F(Navigation, ALinkInAnObjectLoadsThere)
+{
+    home.serve("/object", "<script>location = 'next'</script>");
+    show(u"<body><object type=text/html data=object></object>"_s);
+    EXPECT_TRUE(waitUntil([&] { return home.log().contains("GET /next"); }));
+    EXPECT_EQ(part->url().path(), "/");
+}
+
+TEST_F(Navigation, APageCompletesWhateverAScriptDoesToItsParser)
+{
+    home.hold("/held");
+    for (const QByteArray code : { "document.close()", "document.open()", "document.open(); document.close()" }) {
+        SCOPED_TRACE(code.constData());
+        home.serve("/inline", "a<script>" + code + "</script>b");
+        open("/inline");
+
+        home.serve("/waiting", "a<script src=held></script>b");
+        const qsizetype count = home.held().size();
+        start("/waiting");
+        ASSERT_TRUE(waitUntil([&] { return home.held().size() > count; }));
+        settle();
+        page.eval(code.constData());
+        home.held().last().reply({}, "text/javascript", { "Cache-Control: no-store" });
+        ASSERT_TRUE(completes());
+        mirel::Cache::removeCacheEntry(mirel::Cache::find(home.url(u"/held"_s).url()));
+    }
+}
+
+TEST_F(Navigation, ASecondPartRunsTheScriptThatAClosedOneWaitedFor)
+{
+    home.serve("/p", "<script src=held></script>");
+    home.hold("/held");
+    ScriptedPage second;
+    start("/p");
+    ASSERT_TRUE(waitUntil([&] { return !home.held().isEmpty(); }));
+    second.part()->begin(home.url());
+    second.part()->write(u"<script src=held></script>"_s);
+    second.part()->end();
+    part->closeURL();
+    home.held().first().reply("var ran = true");
+    EXPECT_TRUE(becomesTrue(second.part(), u"ran"_s));
+    EXPECT_EQ(page.eval("typeof ran"), "undefined");
+    EXPECT_EQ(home.requestsFor("/held").size(), 1);
+}
+
+TEST_F(Navigation, AnErrorPageIsNotRunAsAScript)
+{
+    home.serveRaw("/missing.js", httpResponse("404 Not Found", {}, "var ran = true"));
+    show(u"<script src=missing.js></script><script>var after = true</script>"_s);
+    EXPECT_EQ(page.eval("typeof ran + ' ' + after"), "undefined true");
+}
+
+TEST_F(Navigation, AFormSubmittedDuringParsingGoesToItsTargetOnceThePageHasCompleted)
+{
+    home.serve("/set", "<frameset cols=*,*><frame name=a src=form><frame name=b src=b></frameset>");
+    home.serve("/form",
+        "<form method=post action=go target=b></form><script>document.forms[0].submit()</script><img src=held>");
+    home.hold("/held");
+    for (const qsizetype round : { 1, 2 }) {
+        start("/set");
+        ASSERT_TRUE(waitUntil([&] { return home.held().size() == round; }));
+        settle();
+        EXPECT_TRUE(home.requestsFor("/go").isEmpty());
+        if (round == 1)
+            open("/elsewhere");
+    }
+    home.held().last().reply({});
+    ASSERT_TRUE(waitUntil([&] { return part->findFrame(u"b"_s); }));
+    EXPECT_TRUE(comesToShow(part->findFrame(u"b"_s), "/go /go"));
+    EXPECT_EQ(home.log().count("POST /go"), 1);
+    EXPECT_EQ(home.requestsFor("/go").size(), 1);
+}
+
+TEST_F(Navigation, APostThatIsAnsweredWithSeeOtherEndsAtThatPage)
+{
+    home.redirect("/go", "/done", "303 See Other");
+    home.serve("/done", "<body>/done", "text/html", { "Cache-Control: no-store" });
+    home.serve("/form", "<form method=post action=go><input name=a value=1></form>");
+    home.serve("/set", "<iframe name=f src=form></iframe>");
+    for (const bool inFrame : { false, true }) {
+        open(inFrame ? "/set" : "/form");
+        MirelPart* target = inFrame ? part->findFrame(u"f"_s) : part.data();
+        const qsizetype before = home.log().size();
+        ScriptedPage::evalIn(target, u"document.forms[0].submit()"_s);
+        EXPECT_TRUE(comesToShow(target, "/done /done"));
+        EXPECT_EQ(home.log().mid(before), (QByteArrayList { "POST /go", "GET /done" }));
+    }
+}
+
+TEST_F(Navigation, AScriptNavigatesOnceItsPageHasCompletedButNotWhileThatUnloads)
+{
+    home.serve("/p", "<body onunload=\"location = 'trap'; alert(1)\"><script>location = 'next'</script>");
+    duringNextDialog([] {});
+    start("/p");
+    EXPECT_TRUE(comesToShow(part, "/next /next"));
+    settle();
+    EXPECT_EQ(home.log(), (QByteArrayList { "GET /p", "GET /next" }));
+}
+
+} // namespace
