@@ -185,9 +185,11 @@ Ref<NodeIteratorImpl> DocumentImpl::createNodeIterator(
 }
 
 Ref<TreeWalkerImpl> DocumentImpl::createTreeWalker(
-    NodeImpl* root, uint32_t whatToShow, NodeFilterImpl* filter, bool /*expandEntityReferences*/)
+    NodeImpl* root, uint32_t whatToShow, NodeFilterImpl* filter, bool expandEntityReferences)
 {
-    return makeRef<TreeWalkerImpl>(root, whatToShow, filter);
+    const auto walker = makeRef<TreeWalkerImpl>(root, whatToShow, filter);
+    walker->setExpandEntityReferences(expandEntityReferences);
+    return walker;
 }
 
 Ref<EventImpl> DocumentImpl::createEvent(const DOMString& moduleName, int& exceptioncode)

@@ -32,6 +32,7 @@ void EventListenerList::erase(Registrations::iterator position)
         return;
     const Ref<EventListener> listener = position->listener; // Its destructor must find the list in order.
     m_registrations.erase(position);
+    ++m_removalCount;
 }
 
 void EventListenerList::deliver(EventImpl& event, bool useCapture)
@@ -42,8 +43,10 @@ void EventListenerList::deliver(EventImpl& event, bool useCapture)
             && (event.id() != EventId::Unknown || registration.unknownType == event.type()))
             matching.push_back(registration);
     }
+    const uint32_t removalsBefore = m_removalCount;
     for (const RegisteredEventListener& registration : matching) {
-        if (std::find(m_registrations.begin(), m_registrations.end(), registration) == m_registrations.end())
+        if (m_removalCount != removalsBefore
+            && std::find(m_registrations.begin(), m_registrations.end(), registration) == m_registrations.end())
             continue;
         Event handle(&event);
         registration.listener->handleEvent(handle);

@@ -3,6 +3,7 @@
 
 #include "mirel/dom-core/registeredeventlistener.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace DOM {
@@ -26,6 +27,7 @@ private:
     void erase(Registrations::iterator position);
 
     Registrations m_registrations;
+    uint32_t m_removalCount = 0; // Spares a delivery its searches while nothing is removed.
 };
 
 } // namespace DOM

@@ -94,10 +94,23 @@ void runDefaultHandlers(const EventPath& path, EventImpl& event)
         path[i]->defaultEventHandler(&event);
 }
 
+// Listeners that each send two events would take 2^maxEventDepth steps to run dry. So a chain that has reached the
+// limit stays silent until it has unwound to the outermost listeners.
+bool mayRunListeners()
+{
+    constexpr int sentByOutermostListener = 2;
+    static bool runaway = false;
+    if (dispatchDepth <= sentByOutermostListener)
+        runaway = false;
+    else if (dispatchDepth > mirel::maxEventDepth)
+        runaway = true;
+    return !runaway;
+}
+
 void propagate(const EventPath& path, EventImpl& event)
 {
     const QScopedValueRollback depth(dispatchDepth, dispatchDepth + 1);
-    if (dispatchDepth <= mirel::maxEventDepth)
+    if (mayRunListeners())
         runListeners(path, event);
     if (!event.defaultPrevented())
         runDefaultHandlers(path, event);

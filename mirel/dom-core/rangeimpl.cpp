@@ -107,7 +107,7 @@ NodeImpl* RangeImpl::commonAncestorContainer(int& exceptioncode) const
 
 void RangeImpl::setStart(NodeImpl* container, int32_t offset, int& exceptioncode)
 {
-    if (!checkPoint(container, offset, exceptioncode))
+    if (!checkNodeWOffset(container, offset, exceptioncode))
         return;
     m_start = { container, static_cast<uint32_t>(offset) };
     if (!boundaryPointsValid())
@@ -116,7 +116,7 @@ void RangeImpl::setStart(NodeImpl* container, int32_t offset, int& exceptioncode
 
 void RangeImpl::setEnd(NodeImpl* container, int32_t offset, int& exceptioncode)
 {
-    if (!checkPoint(container, offset, exceptioncode))
+    if (!checkNodeWOffset(container, offset, exceptioncode))
         return;
     m_end = { container, static_cast<uint32_t>(offset) };
     if (!boundaryPointsValid())
@@ -242,7 +242,7 @@ bool RangeImpl::checkOwnNode(const NodeImpl* node, int& exceptioncode) const
     return true;
 }
 
-bool RangeImpl::checkPoint(NodeImpl* container, int32_t offset, int& exceptioncode) const
+bool RangeImpl::checkNodeWOffset(NodeImpl* container, int32_t offset, int& exceptioncode) const
 {
     if (!checkOwnNode(container, exceptioncode))
         return false;

@@ -37,6 +37,7 @@ public:
     int32_t endOffset(int& exceptioncode) const;
     bool collapsed(int& exceptioncode) const;
     NodeImpl* commonAncestorContainer(int& exceptioncode) const;
+    static NodeImpl* commonAncestorContainer(NodeImpl* a, NodeImpl* b) { return commonAncestor(a, b); }
 
     void setStart(NodeImpl* container, int32_t offset, int& exceptioncode);
     void setEnd(NodeImpl* container, int32_t offset, int& exceptioncode);
@@ -49,6 +50,12 @@ public:
     void selectNodeContents(NodeImpl* node, int& exceptioncode);
 
     int16_t compareBoundaryPoints(Range::CompareHow how, const RangeImpl* source, int& exceptioncode) const;
+    // -1, 0 or 1 as point A lies before, at or after point B; nothing when they lie in different trees.
+    static std::optional<int16_t> compareBoundaryPoints(
+        NodeImpl* containerA, uint32_t offsetA, NodeImpl* containerB, uint32_t offsetB)
+    {
+        return DOM::compareBoundaryPoints({ containerA, offsetA }, { containerB, offsetB });
+    }
     // False when the start lies after the end or in another tree.
     bool boundaryPointsValid() const;
 
@@ -73,7 +80,7 @@ private:
     static bool refuse(int code, int& exceptioncode);
     bool checkAttached(int& exceptioncode) const;
     bool checkOwnNode(const NodeImpl* node, int& exceptioncode) const;
-    bool checkPoint(NodeImpl* container, int32_t offset, int& exceptioncode) const;
+    bool checkNodeWOffset(NodeImpl* container, int32_t offset, int& exceptioncode) const;
     bool checkNodeBA(NodeImpl* node, int& exceptioncode) const;
     bool checkWritable(int& exceptioncode) const;
     bool checkDeleteExtract(const Span& span, int& exceptioncode) const;

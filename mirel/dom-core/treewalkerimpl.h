@@ -17,6 +17,9 @@ public:
     // Without a root the walker stands nowhere until setCurrentNode() gives it one.
     explicit TreeWalkerImpl(
         NodeImpl* root = nullptr, uint32_t whatToShow = defaultWhatToShow, const NodeFilter& filter = {});
+    TreeWalkerImpl(const TreeWalkerImpl& other);
+    // Takes over everything but the root.
+    TreeWalkerImpl& operator=(const TreeWalkerImpl& other);
     ~TreeWalkerImpl() override;
 
     // A walker does not report how it was set up.
@@ -45,13 +48,15 @@ public:
 
 private:
     enum class Direction { Backward, Forward };
+    struct Search;
 
     static NodeImpl* outerChild(const NodeImpl& parent, Direction direction);
     static NodeImpl* sibling(const NodeImpl& node, Direction direction);
+    static NodeImpl* resumptionPoint(const NodeImpl& node, const NodeImpl* bound, Direction direction);
 
     int16_t isAccepted(NodeImpl& node) const;
     NodeImpl* moveTo(NodeImpl* node);
-    Ref<NodeImpl> findFrom(NodeImpl* first, NodeImpl* parent, Direction direction) const;
+    Search findFrom(NodeImpl* first, NodeImpl* parent, Direction direction) const;
     Ref<NodeImpl> findChild(NodeImpl* parent, Direction direction) const;
     Ref<NodeImpl> findSibling(NodeImpl* start, Direction direction) const;
 

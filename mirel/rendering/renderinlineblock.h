@@ -15,6 +15,8 @@ public:
     int intrinsicWidth() const override;
     int lineHeight() const override { return m_height; }
     int baselinePosition() const override;
+    // The border and padding take clicks too.
+    bool containsPoint(int x, int y, int tx, int ty) const override { return RenderBox::containsPoint(x, y, tx, ty); }
 };
 
 } // namespace mirel

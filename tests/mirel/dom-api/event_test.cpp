@@ -151,6 +151,25 @@ TEST_F(Events, RedispatchingEndsAtTheNestingLimit)
     EXPECT_EQ(calls, 2 * mirel::maxEventDepth);
 }
 
+TEST_F(Events, AListenerThatRepeatsItsMutationTwiceComesToAnEnd)
+{
+    int calls = 0;
+    p.addEventListener("DOMSubtreeModified", makeListener([&](Event&) {
+        ASSERT_LT(++calls, 1000);
+        p.removeChild(p.appendChild(document.createTextNode("x")));
+    }),
+        false);
+    b.addEventListener("afterwards", logger("heard"), false);
+    b.addEventListener("click", makeListener([&](Event&) {
+        p.appendChild(document.createTextNode("first"));
+        fire(b, "afterwards");
+    }),
+        false);
+    fire(b, "click");
+    EXPECT_LE(calls, mirel::maxEventDepth);
+    EXPECT_EQ(log, Log { "heard" });
+}
+
 TEST_F(Events, ChangesAreFlushedAfterTheOutermostDispatch)
 {
     const Document other;

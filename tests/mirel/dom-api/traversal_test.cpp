@@ -123,6 +123,30 @@ TEST_F(Traversal, WalkerSeesThroughSkippedNodesButNotRejectedOnes)
     }
 }
 
+TEST_F(Traversal, AnAnswerOutsideTheCodesHidesTheRemainingSiblings)
+{
+    const struct {
+        const char *skipped, *refused, *from;
+        Node (TreeWalker::*move)() const;
+        const char* visited;
+    } cases[] = {
+        { "", "b", "r", &TreeWalker::nextNode, "afgh" },
+        { "b", "d", "c", &TreeWalker::nextNode, "fgh" },
+        { "b", "d", "c", &TreeWalker::nextSibling, "" },
+        { "f", "g", "a", &TreeWalker::nextSibling, "h" },
+        { "a", "b", "r", &TreeWalker::firstChild, "" },
+        { "f", "g", "h", &TreeWalker::previousNode, "edcbar" },
+    };
+    for (const auto& test : cases) {
+        const NodeFilter skipping = answering(NodeFilter::FILTER_SKIP, test.skipped);
+        const TreeWalker cursor = walker(makeFilter([&](const Node& node) -> int16_t {
+            return labelOf(node) == test.refused ? 0 : skipping.acceptNode(node);
+        }));
+        cursor.setCurrentNode(find(test.from));
+        EXPECT_EQ(walk(cursor, test.move), test.visited) << test.refused << " from " << test.from;
+    }
+}
+
 TEST_F(Traversal, SettingTheCurrentNodeKeepsTheRoot)
 {
     const TreeWalker cursor = walker();

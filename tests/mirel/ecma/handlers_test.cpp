@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -53,6 +55,7 @@ TEST(Handlers, DecideWhatAClickDoes)
     } cases[] = {
         { R"~(<a id=x href=next onclick="log += this.id + href">link</a>)~", "next", "xnext" },
         { R"~(<a id=x href=next onclick="log += 1; return false">link</a>)~", "", "1" },
+        { R"~(<a id=x href=next onclick="log += 1; return 0">link</a>)~", "next", "1" },
         { R"~(<a id=x href=next onclick="log += 1; throw 'oops'">link</a>)~", "next", "1" },
         { R"~(<a href=next onclick="log += 'a'; return false"><b id=x onclick="log += 'b'">link</b></a>)~", "", "ba" },
         { R"~(<a id=x href="javascript:void(log += 1)">link</a>)~", "", "1" },
@@ -94,6 +97,21 @@ TEST(Handlers, RunBeforeABoxTogglesAndCanStopIt)
         page.clickOn("x");
         EXPECT_EQ(page.eval("log + ' ' + x.checked"), "falsefalse true") << type;
     }
+}
+
+TEST(Handlers, RunOnlyWhileThePartShowsTheirDocument)
+{
+    auto page = std::make_unique<ScriptedFormPage>(uR"(<p id=x onmouseup="log += 1; return false">)"_s);
+    const DOM::Ref<DOM::DocumentImpl> document = page->document();
+    const DOM::Ref<DOM::ElementImpl> kept = page->element("x");
+    const auto isCancelled = [&] { return !kept->dispatchHTMLEvent(DOM::EventId::MouseUp, true, true); };
+    EXPECT_TRUE(isCancelled());
+
+    page->load(u"<script>var log = ''</script>"_s, u"http://other/"_s);
+    EXPECT_FALSE(isCancelled());
+    EXPECT_EQ(page->eval("log"), "");
+    page.reset();
+    EXPECT_FALSE(isCancelled());
 }
 
 TEST(Handlers, CanRefuseAReset)
