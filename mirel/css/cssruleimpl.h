@@ -76,6 +76,7 @@ public:
 
     CSSRuleType type() const override { return MEDIA_RULE; }
     MediaListImpl* media() const { return nullptr; }
+    CSSRuleListImpl* cssRules() const { return nullptr; }
     uint32_t insertRule(const DOMString&, uint32_t) { return 0; }
     void deleteRule(uint32_t) {}
 };

@@ -26,6 +26,7 @@ namespace mirel {
 namespace {
 
 using Selections = std::vector<const RuleSet::Selection*>;
+using RuleSets = std::array<std::shared_ptr<const RuleSet>, 3>; // Default, user and author; any may be null.
 
 std::shared_ptr<const RuleSet> defaultStyle;
 std::shared_ptr<const RuleSet> userStyle;
@@ -88,7 +89,7 @@ void markDependentStates(RenderStyle& style, int states)
 
 class CSSStyleSelector::Cascade {
 public:
-    explicit Cascade(DocumentImpl& document);
+    Cascade(const RuleSets& ruleSets, bool strict);
 
     Ref<RenderStyle> styleFor(const ElementImpl& element, int state);
 
@@ -98,7 +99,7 @@ private:
     void addPseudoStyles(RenderStyle& style, const ElementImpl& element, const MirelSettings& settings);
     Selections& selectionsFor(PseudoId id) { return m_selections[size_t(id)]; }
 
-    const std::array<std::shared_ptr<const RuleSet>, 3> m_ruleSets;
+    const RuleSets m_ruleSets;
     const Qt::CaseSensitivity m_sensitivity;
     StyleCache m_cache;
     FontFamilies m_families;
@@ -108,10 +109,9 @@ private:
     std::array<Selections, 3> m_selections;
 };
 
-CSSStyleSelector::Cascade::Cascade(DocumentImpl& document)
-    : m_ruleSets { defaultStyle, userStyle,
-        std::make_shared<RuleSet>(document.styleSheets()->styleSheets, Source::Author, Source::AuthorImportant) }
-    , m_sensitivity(document.inStrictMode() ? Qt::CaseSensitive : Qt::CaseInsensitive)
+CSSStyleSelector::Cascade::Cascade(const RuleSets& ruleSets, bool strict)
+    : m_ruleSets(ruleSets)
+    , m_sensitivity(strict ? Qt::CaseSensitive : Qt::CaseInsensitive)
 {
 }
 
@@ -173,12 +173,38 @@ void CSSStyleSelector::Cascade::addPseudoStyles(
 }
 
 CSSStyleSelector::CSSStyleSelector(DocumentImpl* document)
+    : m_authorSheets(document->styleSheets()->styleSheets)
+    , m_strict(document->inStrictMode())
 {
     loadDefaultStyle(document->part() ? document->part()->settings() : nullptr);
-    m_cascade = std::make_unique<Cascade>(*document);
+    buildLists();
+}
+
+CSSStyleSelector::CSSStyleSelector(StyleSheetImpl* sheet)
+{
+    loadDefaultStyle();
+    addSheet(sheet);
+    clearLists();
 }
 
 CSSStyleSelector::~CSSStyleSelector() = default;
+
+void CSSStyleSelector::addSheet(StyleSheetImpl* sheet)
+{
+    if (sheet)
+        m_authorSheets.emplace_back(sheet);
+}
+
+void CSSStyleSelector::buildLists()
+{
+    const auto authorStyle = std::make_shared<RuleSet>(m_authorSheets, Source::Author, Source::AuthorImportant);
+    m_cascade = std::make_unique<Cascade>(RuleSets { defaultStyle, userStyle, authorStyle }, m_strict);
+}
+
+void CSSStyleSelector::clearLists()
+{
+    m_cascade = std::make_unique<Cascade>(RuleSets {}, m_strict);
+}
 
 Ref<RenderStyle> CSSStyleSelector::styleForElement(ElementImpl* element, int state)
 {

@@ -4,6 +4,7 @@
 #include "mirel/dom-core/domshared.h"
 
 #include <memory>
+#include <vector>
 
 class MirelSettings;
 
@@ -11,6 +12,7 @@ namespace DOM {
 class DocumentImpl;
 class DOMString;
 class ElementImpl;
+class StyleSheetImpl;
 } // namespace DOM
 
 namespace mirel {
@@ -28,11 +30,18 @@ public:
     virtual Ref<RenderStyle> styleForElement(DOM::ElementImpl* element, int state = None) = 0;
 };
 
-// A snapshot of the sheets as they were at construction; it keeps alive whatever it uses of them.
+// A snapshot of the sheets as they were when its lists were built; it keeps alive whatever it uses of them.
 class CSSStyleSelector final : public StyleSelector {
 public:
     explicit CSSStyleSelector(DOM::DocumentImpl* document);
+    // This one has no rules until buildLists() is called.
+    explicit CSSStyleSelector(DOM::StyleSheetImpl* sheet);
     ~CSSStyleSelector() override;
+
+    // A further author sheet, which takes effect with the next buildLists().
+    void addSheet(DOM::StyleSheetImpl* sheet);
+    void buildLists();
+    void clearLists();
 
     Ref<RenderStyle> styleForElement(DOM::ElementImpl* element, int state = None) override;
 
@@ -45,6 +54,8 @@ public:
 private:
     class Cascade;
 
+    std::vector<Ref<DOM::StyleSheetImpl>> m_authorSheets;
+    bool m_strict = false;
     std::unique_ptr<Cascade> m_cascade;
 };
 

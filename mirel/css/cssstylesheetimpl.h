@@ -8,6 +8,7 @@
 namespace DOM {
 
 class CSSRuleImpl;
+class CSSRuleListImpl;
 
 class CSSStyleSheetImpl final : public StyleSheetImpl {
 public:
@@ -20,9 +21,11 @@ public:
     // The document of the owner node; null for an imported sheet, whose document() is that of its top sheet.
     DocumentImpl* doc() const;
     bool implicit() const { return m_implicit; }
+    // Scripts are not shown the rules.
+    CSSRuleListImpl* cssRules() const { return nullptr; }
 
     // Appends the rules of the text and requests its imports. Never fails: bad CSS is dropped.
-    bool parseString(const DOMString& text, bool strict = true);
+    bool parseString(const DOMString& text, bool strict = true) override;
     uint32_t insertRule(const DOMString& text, uint32_t index, int& exceptioncode);
     void deleteRule(uint32_t index, int& exceptioncode);
     void setNonCSSHints();

@@ -37,12 +37,16 @@ public:
     DocumentImpl* document() const;
     mirel::DocLoader* docLoader() const;
 
+    // False for everything but a sheet: no other object takes CSS text this way.
+    virtual bool parseString(const DOMString& /*text*/, bool /*strict*/ = true) { return false; }
     // An import below this object has arrived.
     virtual void checkLoaded();
 
     virtual bool isStyleSheet() const { return false; }
     virtual bool isCSSStyleSheet() const { return false; }
+    virtual bool isStyleSheetList() const { return false; }
     virtual bool isMediaList() const { return false; }
+    virtual bool isRuleList() const { return false; }
     virtual bool isRule() const { return false; }
     virtual bool isStyleRule() const { return false; }
     virtual bool isCharsetRule() const { return false; }
@@ -55,6 +59,7 @@ public:
     virtual bool isValue() const { return false; }
     virtual bool isPrimitiveValue() const { return false; }
     virtual bool isValueList() const { return false; }
+    virtual bool isValueCustom() const { return false; }
 
 private:
     WeakPtr<StyleBaseImpl> m_parent;

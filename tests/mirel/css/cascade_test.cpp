@@ -3,6 +3,7 @@
 #include "mirel/css/cssstylesheetimpl.h"
 #include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/rendering/renderstyle.h"
+#include "tests/support/httpserver.h"
 #include "tests/support/page.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,33 @@ TEST(Cascade, ChangedRulesAndDeclarationsRestyleTheDocument)
     EXPECT_EQ(colorOf(page), "#00ff00");
 }
 
+TEST(Cascade, AnAddedSheetAppliesOnceTheListsAreBuilt)
+{
+    const ::Test::Page page("<p id=t>x");
+    const auto first = makeRef<CSSStyleSheetImpl>();
+    const auto second = makeRef<CSSStyleSheetImpl>();
+    first->parseString("p{z-index:1}");
+    second->parseString("p{z-index:2}");
+    CSSStyleSelector selector(first.get());
+    selector.buildLists();
+    selector.addSheet(second);
+    EXPECT_EQ(selector.styleForElement(page.element("t"))->zIndex(), 1);
+    selector.buildLists();
+    EXPECT_EQ(selector.styleForElement(page.element("t"))->zIndex(), 2);
+}
+
+TEST(ApplyRule, ScalableFontsGetEverySize)
+{
+    const ::Test::Page page("<div id=d><p id=t>x");
+    for (const char* family : { "serif", "sans-serif", "monospace", "dejavu sans" }) {
+        page.element("d")->setAttribute(AttrId::Style, u"font:italic 9px %1"_s.arg(family));
+        for (const int size : { 13, 17, 23 }) {
+            page.element("t")->setAttribute(AttrId::Style, u"font-size:%1px"_s.arg(size));
+            EXPECT_EQ(styleOf(page).font().pixelSize(), size) << family;
+        }
+    }
+}
+
 TEST(ApplyRule, RelativeLengthsUseTheRightFont)
 {
     ::Test::Page page(html("div{font-size:20px} h1{font-size:150%;margin-left:2em;padding-top:12pt}",
@@ -272,12 +300,27 @@ TEST(DefaultSheet, CarriesTableAttributesToTheCells)
     EXPECT_TRUE(styleOf(page).marginRight().isVariable());
 }
 
+TEST(ApplyRule, ATableFollowsTheColourOfBody)
+{
+    ::Test::Page page;
+    openAsFile(page, "<body id=b text=red><div style='color:blue'><table id=t><tr><td>x</table></div>");
+    EXPECT_EQ(colorOf(page), "#ff0000");
+    page.element("b")->setAttribute(AttrId::Style, "color:blue");
+    EXPECT_EQ(colorOf(page), "#0000ff");
+    page.element("b")->setAttribute(AttrId::Style, "color:lime");
+    EXPECT_EQ(colorOf(page), "#00ff00");
+}
+
 TEST(Imports, LoadFromBehindACommentMarkerAndBadRules)
 {
-    ::Test::writeFile("a.css", "b{color:lime}");
-    const ::Test::Page page(html("<!-- @import url(a.css); h1,foo{color:#f00} @x y; div[data-x]{display:none} "
-                                 "p{margin:3px;margin:1px bogus} -->",
-        "<h1 id=h>x</h1><div id=d><p id=p><b id=t>x</b></div>"));
+    ::Test::HttpServer server;
+    server.serve("/a.css", "b{color:lime}", "text/css");
+    ::Test::Page page;
+    page.load(html("<!-- @import url(a.css); h1,foo{color:#f00} @x y; div[data-x]{display:none} "
+                   "p{margin:3px;margin:1px bogus} -->",
+                  "<h1 id=h>x</h1><div id=d><p id=p><b id=t>x</b></div>"),
+        server.url().url());
+    EXPECT_EQ(server.requestsFor("/a.css").size(), 1);
     EXPECT_EQ(colorOf(page), "#00ff00");
     EXPECT_EQ(colorOf(page, "h"), "#ff0000");
     EXPECT_EQ(styleOf(page, "d").display(), EDisplay::Block);
@@ -308,6 +351,16 @@ TEST(Imports, EndAtTheDepthLimit)
     }
     const ::Test::Page page(html("@import '1.css';", "<p id=t>x"));
     EXPECT_EQ(styleOf(page).zIndex(), 16);
+}
+
+TEST(Imports, EndAtTheCountLimit)
+{
+    ::Test::writeFile("filler.css", "p{top:0}");
+    ::Test::writeFile("last.css", "p{z-index:1}");
+    ::Test::writeFile("excess.css", "p{z-index:2}");
+    const ::Test::Page page(
+        html(u"@import 'filler.css';"_s.repeated(255) + "@import 'last.css'; @import 'excess.css';", "<p id=t>x"));
+    EXPECT_EQ(styleOf(page).zIndex(), 1);
 }
 
 TEST(Imports, ASheetOutlivesItsDocument)

@@ -118,6 +118,7 @@ TEST(CssShorthands, SpreadTheirWordsOverTheLonghands)
         { "list-style:inside none none", "list-style-position:inside list-style-type:none list-style-image:none" },
         { "background:no-repeat bogus red", "background-repeat:no-repeat" },
         { "background:top #fff", "background-position-x:50% background-position-y:0% background-color:#ffffff" },
+        { "background:left url(x)", "background-position-x:0% background-position-y:50% background-image:x" },
         { "background:1px 2em fixed",
             "background-position-x:1px background-position-y:2em background-attachment:fixed" },
         { "background-position:bottom right", "background-position-x:100% background-position-y:100%" },
