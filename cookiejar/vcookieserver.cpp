@@ -2,6 +2,7 @@
 
 #include "cookiejar/vcookiewin.h"
 #include "dropin/vcmdlineargs.h"
+#include "dropin/vdebug.h"
 #include "dropin/vglobal.h"
 #include "vylcore/datastream.h"
 #include "vylcore/vstandarddirs.h"
@@ -108,8 +109,9 @@ void VCookieServer::saveCookieJar()
 void VCookieServer::slotSave()
 {
     m_timer.stop();
-    if (m_mode == Mode::Persistent)
-        m_cookieJar.saveCookies(cookieFile());
+    // No message box: this runs unasked, every few minutes and at exit.
+    if (m_mode == Mode::Persistent && !m_cookieJar.saveCookies(cookieFile()))
+        vdWarning() << "could not save " << cookieFile() << "\n";
 }
 
 QString VCookieServer::findCookies(const QString& url)

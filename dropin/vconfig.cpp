@@ -24,11 +24,10 @@ VConfig::~VConfig()
         sync();
 }
 
-void VConfig::sync()
+bool VConfig::sync()
 {
-    if (!m_readOnly)
-        m_backend->save();
     markClean();
+    return m_readOnly || m_backend->save();
 }
 
 void VConfig::reparseConfiguration()

@@ -19,8 +19,8 @@ public:
     ~VConfig();
     Q_DISABLE_COPY_MOVE(VConfig)
 
-    // Writes the store back, unless it is read-only.
-    void sync();
+    // Writes the store back, unless it is read-only. False if that failed, which leaves the file as it was.
+    bool sync();
     // Reloads the store, dropping unsaved changes.
     void reparseConfiguration();
     // Keeps the destructor from writing the changes made so far.

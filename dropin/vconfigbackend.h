@@ -14,7 +14,7 @@ public:
     virtual ~VConfigBackend() = default;
 
     virtual void load() = 0;
-    virtual void save() = 0;
+    virtual bool save() = 0;
 
     // Null when no group is current.
     virtual QString group() const = 0;

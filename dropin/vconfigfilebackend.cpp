@@ -80,14 +80,17 @@ void VConfigFileBackend::merge(const QByteArray& contents)
     }
 }
 
-void VConfigFileBackend::save()
+bool VConfigFileBackend::save()
 {
     if (m_fileName.isEmpty())
-        return;
+        return true;
     const bool absolute = m_fileName.startsWith(u'/');
     QSaveFile file(absolute ? m_fileName : VGlobal::dirs()->saveLocation("config") + m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(serialize()) < 0 || !file.commit())
-        vdWarning() << "could not save " << file.fileName() << ": " << file.errorString() << "\n";
+    // QSaveFile::commit() overlooks a failure of its own flush, and would put a truncated file in place.
+    if (file.open(QIODevice::WriteOnly) && file.write(serialize()) >= 0 && file.flush() && file.commit())
+        return true;
+    vdWarning() << "could not save " << file.fileName() << ": " << file.errorString() << "\n";
+    return false;
 }
 
 QByteArray VConfigFileBackend::serialize() const

@@ -11,7 +11,7 @@ public:
 
     // Leaves the default group current.
     void load() override;
-    void save() override;
+    bool save() override;
 
     QString group() const override { return m_group; }
     void setGroup(const QString& name) override;

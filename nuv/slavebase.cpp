@@ -23,7 +23,7 @@ public:
     }
 
     void load() override {}
-    void save() override {}
+    bool save() override { return true; }
     QString group() const override { return {}; }
     bool hasKey(const QString& key) const override { return m_slave.hasMetaData(key); }
     std::optional<QString> lookup(const QString& key) const override

@@ -25,7 +25,7 @@ BookmarkEditBase::BookmarkEditBase(QWidget* parent, const char* name, bool modal
     grid->setColumnStretch(0, 1);
     grid->addWidget(okButton, 5, 1, 1, 2);
     grid->addWidget(cancelButton, 5, 3);
-    resize(420, 170);
+    resize(289, 232);
 }
 
 BookmarkEdit::BookmarkEdit(QWidget* parent, const char* name)

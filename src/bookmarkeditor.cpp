@@ -24,7 +24,7 @@ BookmarkEditorBase::BookmarkEditorBase(QWidget* parent, const char* name, bool m
     grid->setColumnStretch(0, 1);
     grid->addWidget(okButton, 2, 1);
     grid->addWidget(cancelButton, 2, 2);
-    resize(560, 380);
+    resize(287, 299);
     view->setFocus();
 }
 
@@ -61,7 +61,7 @@ void BookmarkEditorBase::createList()
 {
     view = Forms::make<QTreeWidget>(this, "view");
     view->setHeaderLabels({ i18n("Title"), i18n("Location") });
-    view->setColumnWidth(0, 220);
+    view->setColumnWidth(0, 130);
     view->setRootIsDecorated(false);
     view->setAllColumnsShowFocus(true);
     connect(view, &QTreeWidget::itemSelectionChanged, this, &BookmarkEditorBase::updateButtons);

@@ -37,7 +37,8 @@ bool BookmarkFile::save()
     QTextStream stream(&file);
     m_root->save(stream);
     stream.flush();
-    return file.commit();
+    // QSaveFile::commit() does not know of a failed flush, and would put a truncated file in place.
+    return stream.status() == QTextStream::Ok && file.commit();
 }
 
 bool BookmarkFile::keepDamagedFile() const

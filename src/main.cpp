@@ -40,6 +40,7 @@ void registerPictures()
 int main(int argc, char** argv)
 {
     std::signal(SIGCHLD, SIG_IGN); // Nobody waits for the slaves.
+    std::signal(SIGXFSZ, SIG_IGN); // A limit on file sizes fails a save, not the browser.
     registerLibraries();
 
     VApplication application(argc, argv, "wand-embed");

@@ -67,6 +67,7 @@ void MainWindow::init()
     m_windowListMenu = new QMenu(this);
     connect(m_windowListMenu, &QMenu::aboutToShow, this, &MainWindow::prepareWindowListMenu);
 
+    m_statusBarTimer.setObjectName(u"statusBarAutoHideTimer"_s);
     m_statusBarTimer.setSingleShot(true);
     connect(&m_statusBarTimer, &QTimer::timeout, statusBar(), &QWidget::hide);
     statusBar()->hide();
@@ -232,7 +233,11 @@ void MainWindow::showSecurity()
 void MainWindow::showPreferences()
 {
     Forms::run(new Preferences(this), [this](const Preferences& preferences) {
-        preferences.save();
+        if (!preferences.save()) {
+            VGlobal::config()->reparseConfiguration(); // The slaves would go on with what the file says.
+            VMessageBox::error(this, i18n("Could not save the preferences."));
+            return;
+        }
         for (const View* view : views())
             view->document()->browserExtension()->reparseConfiguration();
         VGlobal::config()->reparseConfiguration();
@@ -256,7 +261,7 @@ void MainWindow::initBookmarks()
 {
     m_bookmarks = std::make_unique<BookmarkFile>(locateLocal("data", u"wand-embed/bookmarks.xml"_s));
     m_bookmarkMenu = new BookmarkMenu(m_bookmarks->topFolder(), this);
-    connect(m_bookmarkMenu, &BookmarkMenu::activatedBookmark, this, &MainWindow::urlEntered);
+    connect(m_bookmarkMenu, &BookmarkMenu::activatedBookmark, this, &MainWindow::bookmarkSelected);
 }
 
 void MainWindow::addBookmark()

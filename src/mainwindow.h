@@ -43,6 +43,9 @@ public:
     // Opens a view for each text that is a URL, or else one for the start page.
     void openInitialViews(const QStringList& arguments);
     void createNewView(const VURL& url, const Segmal::URLArgs& args = {});
+    // Gives the part of the view that the frame name stands for. Only a view that has to be made opens the URL.
+    void createNewView(const VURL& url, const Segmal::URLArgs& args, const Segmal::WindowArgs& windowArgs,
+        Segmal::ReadOnlyPart*& part);
 
 protected:
     MainWindow();
@@ -96,6 +99,7 @@ private:
     void showPreferences();
     void addBookmark();
     void addBookmark(const VURL& url, const QString& title);
+    void bookmarkSelected(const QString& url) { urlEntered(url); }
     void editBookmarks();
     void saveBookmarks();
 
@@ -108,13 +112,13 @@ private:
     void disconnectView();
     void prepareWindowListMenu();
     void openURL(View* view, const VURL& url, const Segmal::URLArgs& args);
-    View* viewForNewWindow(View* requester, const VURL& url, const Segmal::URLArgs& args);
+    View* requestingView() const;
     View* findChildView(const QString& name, Segmal::BrowserHostExtension** hostExtension = nullptr) const;
 
     const MirelFactory m_engine { true }; // Keeps the engine's settings and caches while there is no view.
     QStackedWidget* m_stack = nullptr;
     QMenu* m_windowListMenu = nullptr;
-    QTimer m_statusBarTimer;
+    QTimer m_statusBarTimer { this };
     std::unique_ptr<BookmarkFile> m_bookmarks;
 
     QList<View*> m_views;

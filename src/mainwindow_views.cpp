@@ -75,15 +75,11 @@ View* MainWindow::createNewViewInternal(const VURL& url, const URLArgs& args)
     connect(view, &View::openURLRequest, this, &MainWindow::openURL);
 
     const BrowserExtension* extension = view->document()->browserExtension();
-    connect(extension, qOverload<const VURL&, const URLArgs&>(&BrowserExtension::createNewWindow), this,
-        &MainWindow::createNewView);
-    connect(extension,
-        qOverload<const VURL&, const URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
-            &BrowserExtension::createNewWindow),
-        this,
-        [this, view](const VURL& url, const URLArgs& args, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*& part) {
-            part = viewForNewWindow(view, url, args)->document();
-        });
+    constexpr auto forLink = qOverload<const VURL&, const URLArgs&>;
+    constexpr auto forScript
+        = qOverload<const VURL&, const URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>;
+    connect(extension, forLink(&BrowserExtension::createNewWindow), this, forLink(&MainWindow::createNewView));
+    connect(extension, forScript(&BrowserExtension::createNewWindow), this, forScript(&MainWindow::createNewView));
 
     view->document()->view()->setFrameShape(QFrame::NoFrame);
     m_stack->addWidget(view->document()->widget());
@@ -96,17 +92,24 @@ View* MainWindow::createNewViewInternal(const VURL& url, const URLArgs& args)
     return view;
 }
 
-// A view that exists is not told to open anything.
-View* MainWindow::viewForNewWindow(View* requester, const VURL& url, const URLArgs& args)
+void MainWindow::createNewView(
+    const VURL& url, const URLArgs& args, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*& part)
 {
     const Target target = targetOf(args.frameName);
-    if (target == Target::SameView)
-        return requester;
-    if (target == Target::Named) {
-        if (View* view = requester->canHandleFrame(args.frameName) ? requester : findChildView(args.frameName))
+    View* view = target == Target::NewView ? nullptr : requestingView();
+    if (target == Target::Named && !(view && view->canHandleFrame(args.frameName)))
+        view = findChildView(args.frameName);
+    part = (view ? view : createNewViewInternal(url, args))->document();
+}
+
+// The view whose page sent the signal that is being handled, or else the active one.
+View* MainWindow::requestingView() const
+{
+    for (View* view : m_views) {
+        if (view->document()->browserExtension() == sender())
             return view;
     }
-    return createNewViewInternal(url, args);
+    return m_activeView;
 }
 
 void MainWindow::openURL(View* view, const VURL& url, const URLArgs& args)

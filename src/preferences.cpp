@@ -52,7 +52,7 @@ PreferencesBase::PreferencesBase(QWidget* parent, const char* name, bool modal, 
     Forms::setStandardMetrics(column);
     column->addWidget(tabs);
     column->addLayout(buttons);
-    resize(440, 330);
+    resize(275, 299);
 }
 
 QWidget* PreferencesBase::createGeneralPage()
@@ -89,8 +89,8 @@ QWidget* PreferencesBase::createNetworkPage()
     grid->addWidget(makeLabel(i18n("Proxy Server:"), proxyServer), 1, 0);
     grid->addWidget(proxyServer, 1, 1, 1, 2);
     grid->addWidget(makeLine(page, QFrame::HLine), 2, 0, 1, 3);
-    grid->addWidget(makeLabel(i18n("Cookie Policy:"), cookiePolicy), 3, 0);
-    grid->addWidget(cookiePolicy, 3, 1, 1, 2);
+    grid->addWidget(makeLabel(i18n("Cookie Policy:"), cookiePolicy), 3, 0, 1, 2);
+    grid->addWidget(cookiePolicy, 3, 2);
     grid->addWidget(makeLine(page, QFrame::HLine), 4, 0, 1, 3);
     grid->addWidget(enableJavaScript, 5, 0, 1, 3);
     grid->setColumnStretch(2, 1);

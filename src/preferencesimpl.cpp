@@ -77,7 +77,7 @@ std::array<Preferences::FontField, 6> Preferences::fontFields() const
     } };
 }
 
-void Preferences::save() const
+bool Preferences::save() const
 {
     for (const FontField& field : fontFields())
         writeSetting(u"HTML Settings"_s, QString::fromLatin1(field.key), field.combo->currentText());
@@ -86,7 +86,7 @@ void Preferences::save() const
     VProtocolManager::setHTTPProxy(useProxy->isChecked() ? proxyServer->text() : QString());
     writeSetting(u"General"_s, u"HomeURL"_s, homePage->text());
     writeSetting(u"Cookie Policy"_s, u"CookieGlobalAdvice"_s, cookiePolicy->currentData().toString());
-    VGlobal::config()->sync();
+    return VGlobal::config()->sync();
 }
 
 void Preferences::defaults()

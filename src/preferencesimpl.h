@@ -14,7 +14,8 @@ class Preferences : public PreferencesBase {
 public:
     explicit Preferences(MainWindow* mainWindow, const char* name = nullptr);
 
-    void save() const;
+    // False if the settings could not be written.
+    [[nodiscard]] bool save() const;
 
 protected:
     void defaults() override;

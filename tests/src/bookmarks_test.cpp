@@ -2,7 +2,7 @@
 #include "tests/src/browser.h"
 
 #include <QAbstractButton>
-#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -169,15 +169,6 @@ TEST_F(Bookmarks, TheEditorWorksAroundFoldersAndOnACopy)
     edit(change);
     EXPECT_EQ(savedTitles(), (QStringList { "A folder with a name of 34 letters", "Two", "Renamed" }));
     EXPECT_TRUE(readFile(fileName).contains("http://deep/"));
-}
-
-TEST_F(Bookmarks, AFailedSaveIsReported)
-{
-    start();
-    QDir().mkpath(homePath(fileName));
-    trigger("Add Bookmark");
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains("bookmarks.xml"));
 }
 
 } // namespace

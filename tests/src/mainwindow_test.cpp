@@ -4,6 +4,7 @@
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/rendering/renderstyle.h"
 #include "tests/src/browser.h"
+#include "tests/support/cookies.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,6 +121,11 @@ TEST_F(Window, ShowsStatusTextWithoutMarkup)
     emit part()->setStatusBarText("<b>first</b> <img a>gone<img b>last");
     EXPECT_TRUE(window->statusBar()->isVisible());
     EXPECT_EQ(window->statusBar()->currentMessage(), "first last");
+
+    auto* timer = child<QTimer>(window, "statusBarAutoHideTimer");
+    EXPECT_EQ(timer->interval(), 5000);
+    timer->setInterval(0);
+    EXPECT_TRUE(waitUntil([&] { return !window->statusBar()->isVisible(); }));
 }
 
 TEST_F(Window, OffersAMenuForALink)
@@ -197,6 +203,24 @@ TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
     edit([](QWidget*) {});
     EXPECT_TRUE(settings().contains("\nSerifFont=Some Alias\n"));
     EXPECT_TRUE(settings().contains("CookieGlobalAdvice=Accept\n"));
+}
+
+TEST_F(PreferencesDialog, ChangesTheCookiePolicyAtOnce)
+{
+    const auto cookies = startCookieService();
+    const CookieUser user([](VCookieWin& dialog) { ::Test::press(dialog, "&Accept"); });
+    enableScripts();
+    server.serve("/", "<script>document.cookie = 'script=1'</script>", "text/html", { "Set-Cookie: header=1" });
+    server.serve("/later", "later", "text/html", { "Set-Cookie: later=1" });
+    start({ server.url().url() });
+    const QStringList questions = user.questions;
+    EXPECT_FALSE(questions.isEmpty());
+
+    edit([](QWidget* dialog) { child<QComboBox>(dialog, "cookiePolicy")->setCurrentText("Reject"); });
+    open(server.url("/later"));
+    EXPECT_EQ(user.questions, questions);
+    EXPECT_EQ(server.requests().last().header("Cookie"), "script=1; header=1");
+    EXPECT_EQ(part()->executeScript("document.cookie"), "script=1; header=1");
 }
 
 TEST_F(PreferencesDialog, GoesWithTheWindowThatAPageCloses)

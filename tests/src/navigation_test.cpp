@@ -3,8 +3,12 @@
 #include "mirel/mirel_extensions.h"
 #include "tests/src/browser.h"
 #include "tests/support/images.h"
+#include "tests/support/transfer.h"
 
 #include <QAction>
+#include <QScreen>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -23,6 +27,25 @@ protected:
 
     QString address(const char* path) const { return server.url(QString::fromLatin1(path)).url(); }
     QColor colorAtTopLeft() const { return part()->view()->viewport()->grab().toImage().pixelColor(30, 30); }
+
+    // What has been painted so far; this asks for neither a layout nor a repaint.
+    QColor colorOnScreen(QPoint position) const
+    {
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        return shown.pixelColor(part()->view()->viewport()->mapTo(window, position));
+    }
+
+    // Opens a page of which only the beginning comes.
+    HttpExchange openUnfinished(const QByteArray& beginning)
+    {
+        server.hold("/slow");
+        view()->openURL(server.url("/slow"));
+        if (!waitUntil([&] { return !server.held().isEmpty(); }))
+            qFatal("the page was not requested");
+        const HttpExchange exchange = server.held().first();
+        exchange.write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" + beginning);
+        return exchange;
+    }
 
     int countElements(DOM::TagId tag) const
     {
@@ -125,6 +148,67 @@ TEST_F(Navigation, EveryEndOfALoadDisablesStop)
     EXPECT_TRUE(action("Backward")->isEnabled());
     open(server.url("/cut"));
     EXPECT_EQ(view()->historyLength(), 3);
+}
+
+TEST_F(Navigation, ASlowPageIsShownAndUsableBeforeItsEnd)
+{
+    start();
+    const HttpExchange page = openUnfinished("<body><div style='height:100px; background:red'>first</div>");
+    ASSERT_TRUE(waitUntil([&] { return colorOnScreen({ 200, 50 }) == Qt::red; }));
+    page.write("<div style='height:100px; background:blue'>second</div>");
+    ASSERT_TRUE(waitUntil([&] { return colorOnScreen({ 200, 150 }) == Qt::blue; }));
+
+    view()->openURL(server.url("/slow#x"));
+    EXPECT_TRUE(view()->isStopEnabled());
+    page.write("<div>last</div>");
+    page.close();
+    settle();
+    EXPECT_EQ(countElements(DOM::TagId::Div), 3);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(Navigation, ASlaveThatDiesInMidLoadIsReported)
+{
+    start();
+    openUnfinished("<title>Slow</title><body><div style='height:100px; background:red'>first</div>");
+    ASSERT_TRUE(waitUntil([&] { return window->windowTitle() == u"Slow"; }));
+    ::kill(childProcesses().last(), SIGKILL);
+    settle();
+    EXPECT_EQ(messages, QStringList { "The process for the\nhttp protocol\ndied unexpectedly." });
+    EXPECT_EQ(colorAtTopLeft(), Qt::red);
+
+    server.serve("/slow", "<title>Whole</title>");
+    open(server.url("/slow"));
+    EXPECT_EQ(window->windowTitle(), "Whole");
+}
+
+TEST_F(Navigation, ReloadingOrMovingInTheHistoryEndsAProbe)
+{
+    enableScripts();
+    server.hold("/slow");
+    start({ address("/a") });
+    open(server.url("/b"));
+    const std::function<void()> interruptions[]
+        = { [&] { view()->reload(); }, [&] { part()->executeScript("history.back()"); } };
+    for (const auto& interrupt : interruptions) {
+        const qsizetype earlier = server.held().size();
+        view()->openURL(server.url("/slow"));
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() > earlier; }));
+        interrupt();
+        EXPECT_TRUE(waitUntil([&] { return !server.held().last().isOpen(); }));
+        settle();
+    }
+    EXPECT_EQ(location(), address("/a"));
+}
+
+TEST_F(Navigation, ABlankViewHasNoEntryToUpdate)
+{
+    start();
+    trigger("Open new View");
+    emit part()->completed();
+    EXPECT_EQ(view()->historyLength(), 0);
+    emit part()->browserExtension()->openURLNotify();
+    EXPECT_FALSE(view()->canGoBack());
 }
 
 TEST_F(Navigation, ScriptsMoveOnlyWithinTheHistory)
@@ -276,6 +360,22 @@ TEST_F(Navigation, AViewClosedUnderItsScriptGoesAfterIt)
     part()->executeScript("alert('wait'); document.title = 'late'; history.back(); open('a')");
     EXPECT_TRUE(waitUntil([&] { return window->views().size() == 1; }));
     waitForCaption("A");
+}
+
+TEST_F(Navigation, TheWindowCanCloseUnderAScript)
+{
+    enableScripts();
+    server.serve("/page",
+        "<body onunload=\"open('a')\"><iframe src=a></iframe><input><script>alert('wait'); history.back(); open('a');"
+        "document.write('<input><iframe src=b></iframe>'); scrollTo(0, innerHeight); location = 'b'</script>");
+    start();
+    const QPointer shown = part();
+    const VMessageBox::Responder closeDuringAlert([&](const VMessageBox::Box&) {
+        delete window;
+        return VMessageBox::No;
+    });
+    view()->openURL(server.url("/page"));
+    EXPECT_TRUE(waitUntil([&] { return !shown; }));
 }
 
 TEST_F(Navigation, ANewWindowIsMadeOnlyForAnUnknownName)
