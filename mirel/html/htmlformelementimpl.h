@@ -39,6 +39,7 @@ public:
     // after the handler, whatever that returns.
     bool submit();
     void reset();
+    void restoreState(const QString&) {} // Only the controls have a state.
 
     // For the controls.
     void registerFormElement(HTMLGenericFormElementImpl* control);

@@ -10,6 +10,7 @@
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/rendering/renderbutton.h"
 #include "mirel/rendering/renderlineedit.h"
+#include "mirel/rendering/renderstyle.h"
 #include "vylcore/vurl.h"
 
 #include <QFile>
@@ -247,7 +248,7 @@ void HTMLInputElementImpl::defaultEventHandler(EventImpl* event)
         noteClickPosition(*event);
         activateOnClick(*event);
     }
-    if (isOwnActivation(*event) && form() && renderer())
+    if (isOwnActivation(*event) && form() && attached())
         activate();
 }
 
@@ -299,9 +300,7 @@ void HTMLInputElementImpl::encodeSubmitButton(FormDataList& list) const
 {
     if (!isActiveSubmit())
         return;
-    const bool showsDefault = m_value.isNull() && renderer();
-    const QString label
-        = showsDefault ? static_cast<mirel::RenderSubmitButton*>(renderer())->defaultLabel() : m_value.string();
+    const QString label = m_value.isNull() ? i18n("Submit") : m_value.string();
     if (!label.isEmpty())
         list.append(name().string(), label);
 }
@@ -315,10 +314,10 @@ void HTMLInputElementImpl::encodeClickPosition(FormDataList& list) const
     list.append(prefix + u'y', QString::number(m_click.y()));
 }
 
-// No file leaves the machine through a field that the user cannot see.
+// A field without a box still sends its file, since pages hide a form while it uploads; an invisible one does not.
 void HTMLInputElementImpl::encodeFile(FormDataList& list) const
 {
-    if (!list.isMultipart() || !renderer() || !renderer()->isVisible())
+    if (!list.isMultipart() || !style() || style()->visiblity() != mirel::EVisiblity::Visible)
         return;
     const QString path = m_filename.string();
     if (const std::optional<QByteArray> content = path.isEmpty() ? QByteArray() : readUpload(path))

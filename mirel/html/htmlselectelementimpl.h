@@ -103,6 +103,7 @@ public:
     QString submittedValue() const;
     // 0 outside a list.
     int32_t index() const;
+    void setIndex(int32_t) {} // The index follows from the tree.
     bool selected() const;
     void setSelected(bool selected);
 

@@ -25,6 +25,23 @@ protected:
     void nextCheckState() override { setChecked(true); }
 };
 
+void storeChecked(HTMLInputElementImpl& input, bool checked)
+{
+    input.setChecked(checked);
+    input.setAttribute(DOM::AttrId::Checked, checked ? DOM::DOMString("") : DOM::DOMString());
+    if (input.document())
+        input.document()->updateRendering();
+}
+
+void clickWithoutWidget(HTMLInputElementImpl& input)
+{
+    if (input.inputType() == HTMLInputElementImpl::Type::CheckBox)
+        storeChecked(input, !input.checked());
+    else if (input.inputType() == HTMLInputElementImpl::Type::Radio)
+        storeChecked(input, true);
+    input.dispatchUIEvent(DOM::EventId::DOMActivate, 1);
+}
+
 } // namespace
 
 RenderButton::RenderButton(HTMLInputElementImpl* element, QAbstractButton* button)
@@ -56,30 +73,37 @@ QSize RenderButton::naturalSize() const
     return button()->sizeHint();
 }
 
-// The widget sees the release next, and clicks if it is down. A handler's dialog takes the focus and so lets it up.
+// The widget sees the release next, and clicks if it is down. A handler's dialog takes the focus and so lets it up; a
+// handler that hides the control takes the widget away, but has not cancelled the click.
 bool RenderButton::handleMouseReleased(const DOM::MouseState& mouse)
 {
+    const Ref control(input());
     const bool wasDown = button()->isDown();
     const bool cancelled = RenderFormElement::handleMouseReleased(mouse);
-    if (button())
-        button()->setDown(wasDown && !cancelled);
+    const bool clicks = wasDown && !cancelled;
+    if (element() && button())
+        button()->setDown(clicks);
+    else if (clicks && control->attached() && !control->disabled())
+        clickWithoutWidget(*control);
     return cancelled;
 }
 
-void RenderButton::storeChecked(bool checked)
+void RenderButton::notifyChecked(bool checked)
 {
     notifyElement([checked](DOM::HTMLGenericFormElementImpl& control) {
-        static_cast<HTMLInputElementImpl&>(control).setChecked(checked);
-        control.setAttribute(DOM::AttrId::Checked, checked ? DOM::DOMString("") : DOM::DOMString());
-        if (control.document())
-            control.document()->updateRendering();
+        storeChecked(static_cast<HTMLInputElementImpl&>(control), checked);
     });
 }
 
 RenderCheckBox::RenderCheckBox(HTMLInputElementImpl* element)
     : RenderButton(element, new QCheckBox)
 {
-    connect(button(), &QAbstractButton::toggled, this, &RenderCheckBox::storeChecked);
+    connect(static_cast<QCheckBox*>(button()), &QCheckBox::stateChanged, this, &RenderCheckBox::slotStateChanged);
+}
+
+void RenderCheckBox::slotStateChanged(int state)
+{
+    notifyChecked(state == Qt::Checked);
 }
 
 RenderRadioButton::RenderRadioButton(HTMLInputElementImpl* element)
@@ -87,11 +111,16 @@ RenderRadioButton::RenderRadioButton(HTMLInputElementImpl* element)
 {
 }
 
+void RenderRadioButton::setChecked(bool checked)
+{
+    button()->setChecked(checked);
+}
+
 void RenderRadioButton::slotClicked()
 {
     const Ref self(this);
     dispatchActivate();
-    storeChecked(true);
+    notifyChecked(true);
 }
 
 RenderSubmitButton::RenderSubmitButton(HTMLInputElementImpl* element)

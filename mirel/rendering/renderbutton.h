@@ -30,7 +30,7 @@ protected:
     bool handleMouseReleased(const DOM::MouseState& mouse) override;
     virtual void slotClicked() { dispatchActivate(); }
     // Hands the user's choice to the element.
-    void storeChecked(bool checked);
+    void notifyChecked(bool checked);
 };
 
 class RenderCheckBox final : public RenderButton {
@@ -38,6 +38,9 @@ public:
     explicit RenderCheckBox(DOM::HTMLInputElementImpl* element);
 
     const char* renderName() const override { return "RenderCheckBox"; }
+
+private:
+    void slotStateChanged(int state);
 };
 
 class RenderRadioButton final : public RenderButton {
@@ -45,6 +48,8 @@ public:
     explicit RenderRadioButton(DOM::HTMLInputElementImpl* element);
 
     const char* renderName() const override { return "RenderRadioButton"; }
+    // Changes the widget only.
+    void setChecked(bool checked);
 
 protected:
     void slotClicked() override;

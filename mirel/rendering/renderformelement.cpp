@@ -93,14 +93,20 @@ void RenderFormElement::calcMinMaxWidth()
             const QSignalBlocker blocker(widget());
             updateWidget();
         }
-        if (m_element->disabled())
-            yieldFocus();
-        widget()->setEnabled(!m_element->disabled());
-        applyPalette();
         const QSize size = naturalSize();
-        m_naturalSize = { saturate(size.width()), saturate(size.height()) };
+        applyLayout(size.width(), size.height());
     }
     RenderWidget::calcMinMaxWidth();
+    setMinMaxKnown(); // Even with a percentage width, or each layout would measure the widget anew.
+}
+
+void RenderFormElement::applyLayout(int width, int height)
+{
+    m_naturalSize = { saturate(width), saturate(height) };
+    if (m_element->disabled())
+        yieldFocus();
+    widget()->setEnabled(!m_element->disabled());
+    applyPalette();
 }
 
 void RenderFormElement::layout()
@@ -152,6 +158,10 @@ bool RenderFormElement::eventFilter(QObject* source, QEvent* event)
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             handleFocusOut();
         break;
+    case QEvent::Show:
+        if (m_focusWhenShown)
+            focus();
+        return false;
     case QEvent::Wheel:
         return scrollPage(static_cast<QWheelEvent&>(*event));
     default:
@@ -258,10 +268,19 @@ void RenderFormElement::yieldFocus()
     RenderWidget::yieldFocus();
 }
 
+// Qt too would focus a hidden widget once it is shown, but could not be told to forget it.
+void RenderFormElement::focus()
+{
+    m_focusWhenShown = widget() && widget()->isHidden();
+    if (!m_focusWhenShown)
+        RenderWidget::focus();
+}
+
 // The keys go to the page from now on.
 void RenderFormElement::blur()
 {
     const Ref self(this);
+    m_focusWhenShown = false;
     RenderWidget::yieldFocus();
     RenderWidget::blur();
 }

@@ -35,6 +35,7 @@ public:
     void calcMinMaxWidth() override;
     void layout() override;
 
+    void focus() override;
     void blur() override;
     // Selects the text, if the control has any.
     virtual void select() {}
@@ -53,6 +54,8 @@ protected:
     virtual void updateWidget() = 0;
     // The content size when the style gives none.
     virtual QSize naturalSize() const = 0;
+    // Takes the natural size for the coming layout, and enables and colours the widget.
+    void applyLayout(int width, int height);
 
     // Runs what may run scripts or dialogs, keeping renderer, widget, element and part alive. After detach(), or
     // without a part, it does nothing.
@@ -82,6 +85,29 @@ private:
     int m_notifying = 0;
     bool m_doubleClick = false;
     bool m_yieldingFocus = false;
+    bool m_focusWhenShown = false;
+};
+
+// No element creates these three: FIELDSET, LEGEND and LABEL are rendered as their display says.
+class RenderFieldset : public RenderFormElement {
+public:
+    using RenderFormElement::RenderFormElement;
+
+    const char* renderName() const override { return "RenderFieldSet"; }
+};
+
+class RenderLegend : public RenderFormElement {
+public:
+    using RenderFormElement::RenderFormElement;
+
+    const char* renderName() const override { return "RenderLegend"; }
+};
+
+class RenderLabel : public RenderFormElement {
+public:
+    using RenderFormElement::RenderFormElement;
+
+    const char* renderName() const override { return "RenderLabel"; }
 };
 
 } // namespace mirel

@@ -76,6 +76,10 @@ TEST(Handlers, DecideWhatAClickDoes)
         { R"~(<form action=go><input id=x type=submit onclick="document.body.innerHTML = ''; log += 1">)~", "", "1" },
         { R"~(<form action=go onsubmit="parentNode.removeChild(this); log += 1; return false"><input id=x type=submit>)~",
             "", "1" },
+        { R"~(<form action=go><input id=x type=submit name=s onclick="style.display = 'none'">)~", "go?s=Submit", "" },
+        { R"~(<form action=go><input id=x type=submit onclick="style.display = 'none'; return false">)~", "", "" },
+        { R"~(<form action=go><input name=q><button id=x onclick="form.style.display = 'none'">text</button>)~",
+            "go?q=", "" },
         { R"~(<input id=x type=button value=b disabled onclick="log += 1">)~", "", "" },
     };
     for (const auto& [markup, requests, log] : cases) {
@@ -112,6 +116,15 @@ TEST(Handlers, RunOnlyWhileThePartShowsTheirDocument)
     EXPECT_EQ(page->eval("log"), "");
     page.reset();
     EXPECT_FALSE(isCancelled());
+}
+
+TEST(Handlers, ABoxThatIsHiddenByItsHandlerStillToggles)
+{
+    for (const char* type : { "checkbox", "radio" }) {
+        ScriptedFormPage page(uR"(<input id=x type=%1 onclick="style.display = 'none'">)"_s.arg(type));
+        page.clickOn("x");
+        EXPECT_EQ(page.eval("document.all.x.checked"), "true") << type;
+    }
 }
 
 TEST(Handlers, CanRefuseAReset)
@@ -160,4 +173,29 @@ TEST(Handlers, FollowTheFocusAndTyping)
     page.eval("document.all.b.blur()");
     ::Test::runEventLoopTurn();
     EXPECT_EQ(page.eval("log + document.all.b"), "FhiBGCnull");
+}
+
+TEST(Handlers, TheFocusGoesToControlsThatAreNotLaidOutYet)
+{
+    const struct {
+        const char *script, *focused, *log;
+    } cases[] = {
+        { "show(); b.focus()", "b", "B" },
+        { "a.focus(); a.style.display = 'none'; show(); b.focus()", "b", "AB" },
+        { "show(); b.focus(); a.focus()", "a", "BA" },
+        { "show(); b.focus(); b.blur()", nullptr, "B" },
+        { "a.setAttribute('onfocus', 'this.blur()'); a.focus()", nullptr, "" },
+        { "document.body.innerHTML = '<textarea id=c></textarea>'; document.all.c.focus()", "c", "" },
+    };
+    for (const auto& [script, focused, log] : cases) {
+        ScriptedFormPage page(uR"~(<input id=a onfocus="log += 'A'"><input id=b style=display:none onfocus="log += 'B'">
+            <script>a = document.all.a; b = document.all.b; function show() { b.style.display = 'inline' }</script>)~"_s);
+        page.view()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+        page.view()->setFocus();
+        page.eval(script);
+        page.picture();
+        EXPECT_EQ(page.view()->focusWidget(), focused ? page.widget(focused) : page.view()) << script;
+        EXPECT_EQ(page.eval("log"), log) << script;
+    }
 }

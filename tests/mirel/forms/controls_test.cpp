@@ -1,12 +1,16 @@
 #include "mirel/dom-core/eventimpl.h"
 #include "tests/mirel/forms/formpage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QWheelEvent>
 
 using namespace DOM;
 using namespace Test;
@@ -31,6 +35,29 @@ TEST(Input, TheFirstTypeIsFinal)
     EXPECT_EQ(textOf(page.input("b")->getAttribute(AttrId::Type)), "password");
     page.input("b")->removeAttribute(AttrId::Type);
     EXPECT_EQ(page.widget<QLineEdit>("b")->echoMode(), QLineEdit::Password);
+}
+
+TEST(Input, TheFileDialogFillsTheFieldWhichMayGoMeanwhile)
+{
+    FormPage page("<input id=u type=file>");
+    const QString path = writeFile("chosen", "x");
+    const auto browse = [&](const std::function<void(QFileDialog&)>& answer) {
+        QTimer::singleShot(0, [&] { answer(*qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); });
+        page.widget("u")->findChild<QPushButton*>()->click();
+    };
+    const auto choose = [&](QFileDialog& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        static_cast<QDialog&>(dialog).accept();
+    };
+    browse(choose);
+    browse([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(page.widget("u")->findChild<QLineEdit*>()->text(), path);
+
+    browse([&](QFileDialog& dialog) {
+        page.load("another page");
+        choose(dialog);
+    });
+    EXPECT_EQ(page.element("u"), nullptr);
 }
 
 TEST(Select, ListsItsOptionsAndGroups)
@@ -73,6 +100,19 @@ TEST(Select, AListBoxFollowsTheElementAndTheUser)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, last.center());
     EXPECT_EQ(page.form()->formData(), "s=b&s=c");
     EXPECT_EQ(changes, 1);
+}
+
+TEST(Select, ReturnOpensTheListAndTabLeavesIt)
+{
+    FormPage page("<select id=s><option>a<option>b</select><input id=t>");
+    activateWindow(page);
+    auto* combo = page.widget<QComboBox>("s");
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Return);
+    ASSERT_TRUE(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Tab);
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(page.document()->focusNode(), page.element("t"));
 }
 
 TEST(Select, KeepsTheSpaceAfterIt)
@@ -194,6 +234,16 @@ TEST(Controls, TakeTheirSizeFromAttributesAndStyle)
 
     page.load("<textarea id=t rows=2000000000 cols=2000000000></textarea>");
     EXPECT_LT(page.box("t").height(), 1000000);
+}
+
+TEST(Controls, LeaveTheWheelToThePage)
+{
+    FormPage page("<select id=s><option>a<option>b</select><div style='height:2000px'></div>");
+    QWheelEvent wheel({ 5, 5 }, page.widget("s")->mapToGlobal(QPointF(5, 5)), {}, { 0, -120 }, Qt::NoButton, {},
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page.widget("s"), &wheel);
+    EXPECT_GT(page.view()->contentsY(), 0);
+    EXPECT_EQ(page.select("s")->selectedIndex(), 0);
 }
 
 TEST(Controls, ARestyleKeepsTheSelection)

@@ -107,6 +107,26 @@ TEST(Submission, MultipartCarriesFilesUnchanged)
     EXPECT_TRUE(page.host.boxes.join(u' ').contains("Error fetching file for submission:"));
 }
 
+TEST(Submission, AHiddenFormStillUploadsButAnInvisibleFieldDoesNot)
+{
+    FormPage page("<form id=f enctype=form-data><input id=u type=file name=u></form>");
+    page.input("u")->setFilename(writeFile("up", "payload"));
+    for (const auto& [style, sent] : { std::pair("display:none", true), std::pair("visibility:hidden", false) }) {
+        page.form()->setAttribute(AttrId::Style, style);
+        page.document()->updateLayout();
+        EXPECT_EQ(page.form()->formData().contains("payload"), sent) << style;
+    }
+}
+
+TEST(Submission, AnImageReportsItsClickOnAScrolledPage)
+{
+    FormPage page("<form><div style='height:900px'></div><input id=i type=image style='width:30px;height:20px'>"
+                  "<div style='height:900px'></div></form>");
+    page.view()->setContentsPos(0, 700);
+    page.click(page.box("i").topLeft() + QPoint(10, 5 - 700));
+    EXPECT_EQ(page.takeQueries(), "?x=10&y=5");
+}
+
 TEST(Submission, TheBoundaryIsNeverInTheData)
 {
     FormPage page("<form id=f enctype=form-data><input name=a value='------------0xMiReLbOuNdArY--'></form>");
