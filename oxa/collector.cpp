@@ -2,6 +2,7 @@
 
 #include "oxa/blockcache.h"
 #include "oxa/context.h"
+#include "oxa/heldbytes.h"
 #include "oxa/runtime.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ bool s_collectsAtEveryStatement = false;
 
 size_t heapBytes()
 {
-    return s_cellBytes + UString::bytesInUse();
+    return s_cellBytes + UString::bytesInUse() + HeldBytes::total();
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 // The conversions of Value (ES3 chapter 9).
 #include "oxa/object.h"
+#include "oxa/runtime.h"
 #include "oxa/value.h"
 
 #include <cmath>
 
 namespace Oxa {
+
+namespace {
+constexpr int longNumberText = 64; // Reading a longer one counts towards the run limit.
+} // namespace
 
 OxaO Value::toPrimitive(Type hint) const
 {
@@ -30,7 +35,7 @@ double Value::convertToNumber() const
     if (isNumber())
         return asNumber();
     if (isString())
-        return asString().toDouble();
+        return asString().size() <= longNumberText || Runtime::mayContinue() ? asString().toDouble() : NaN;
     if (isBoolean())
         return asBoolean();
     if (!isObject())

@@ -2,6 +2,7 @@
 
 #include "oxa/context.h"
 #include "oxa/global.h"
+#include "oxa/heldbytes.h"
 #include "oxa/runtime.h"
 #include "oxa/syntax/functionnodes.h"
 
@@ -101,6 +102,7 @@ OxaO DeclaredFunctionImp::get(const Identifier& propertyName) const
 Value DeclaredFunctionImp::invoke(const OxaO& thisValue, const List& args)
 {
     QVarLengthArray<Value, 8> locals(m_body->needsActivation() ? 0 : m_body->slotCount());
+    const HeldBytes held(locals.size() * sizeof(Value));
     Context context(*this, thisValue.isObject() ? Value(thisValue) : Value(thisValue.toObject()), args, locals.data());
     return m_body->execute(context, args);
 }

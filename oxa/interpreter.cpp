@@ -33,7 +33,7 @@ Outcome runProgram(std::u16string_view code, Imp* thisObject)
 {
     const ParseResult<ProgramNode> program = parseProgram(code);
     if (!program.root)
-        return reportParseError(program.errorLine);
+        return hadException() ? Outcome() : reportParseError(program.errorLine);
 
     Imp* variableObject = thisObject ? thisObject : Runtime::global();
     Context context(Context::current()->scopeChain(), variableObject, variableObject);

@@ -20,6 +20,7 @@ public:
 
     static const List& empty();
 
+    List copy() const { return *this; }
     int size() const { return int(m_values.size()); }
     bool isEmpty() const { return m_values.isEmpty(); }
     const OxaO& at(int index) const { return index >= 0 && index < size() ? m_values[index] : s_undefined; }

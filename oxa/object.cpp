@@ -210,6 +210,13 @@ Object Object::create(Class objectClass, Value internalValue)
     return object;
 }
 
+Object Object::create(Class objectClass, Value internalValue, const Object& prototype)
+{
+    if (objectClass == ArrayClass)
+        return new ArrayImp(prototype.imp());
+    return new ObjectImp(objectClass, internalValue, prototype.imp());
+}
+
 Object Object::dynamicCast(Value value)
 {
     return value.isA(ObjectType) ? value.imp() : nullptr;
@@ -227,7 +234,7 @@ void Object::setInternalValue(Value value) const
     static_cast<ObjectImp*>(imp())->setInternalValue(value);
 }
 
-Object Error::create(ErrorType type, const UString& message, int line)
+Object Error::createObject(ErrorType type, const UString& message, int line)
 {
     if (!Context::current())
         return new ObjectImp(UndefClass);

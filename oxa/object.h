@@ -142,6 +142,7 @@ public:
 
     // A new object with the current interpreter's prototype for its class.
     static Object create(Class objectClass, Value internalValue = {});
+    static Object create(Class objectClass, Value internalValue, const Object& prototype);
     // Empty unless the type is exactly ObjectType.
     static Object dynamicCast(Value value);
 
@@ -155,7 +156,11 @@ public:
 // before it does anything that a script could observe.
 namespace Error {
 // Makes an error object, logs it, and makes it the pending exception unless there is one already.
-Object create(ErrorType type, const UString& message = "", int line = -1);
+Object createObject(ErrorType type, const UString& message = "", int line = -1);
+inline Object create(ErrorType type, const UString& message = "", int line = -1)
+{
+    return createObject(type, message, line);
+}
 } // namespace Error
 
 } // namespace Oxa

@@ -12,7 +12,7 @@ constexpr size_t maxWithoutIndex = 8;
 
 } // namespace
 
-// The bucket of a removed property stays taken until the next grow(), and so keeps the probe sequences whole.
+// The bucket of a removed property is not emptied before the next grow(), which keeps the probe sequences whole.
 Property* PropertyMap::findInIndex(const Identifier& name)
 {
     for (size_t bucket = name.hash();; ++bucket) {
@@ -24,10 +24,12 @@ Property* PropertyMap::findInIndex(const Identifier& name)
     }
 }
 
+// Takes over the bucket of a removed property, or a name that comes and goes would lengthen its sequence each time.
 void PropertyMap::addToIndex(size_t position)
 {
     size_t bucket = m_entries[position].name.hash();
-    while (m_index[bucket & m_indexMask])
+    const auto isTaken = [this](uint32_t entry) { return entry && !m_entries[entry - 1].name.isNull(); };
+    while (isTaken(m_index[bucket & m_indexMask]))
         ++bucket;
     m_index[bucket & m_indexMask] = uint32_t(position + 1);
 }

@@ -11,7 +11,7 @@ bool hasProperties(Value base)
 {
     if (base.isUndefinedOrNull() && !hadException())
         base.toObject(); // Raises the error.
-    return !hadException();
+    return Runtime::mayContinue();
 }
 
 Class wrapperClassOf(Value primitive)

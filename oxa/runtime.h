@@ -35,8 +35,8 @@ public:
     static bool isStackLow() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < s_stackLimit; }
     static bool checkStack() { return Q_LIKELY(!isStackLow()) || raiseStackOverflow(); }
 
-    // For each turn of a native loop whose length a script chooses: false once an exception is pending or the run has
-    // used up its time. Never collects.
+    // For each turn of a native loop, and each operation, whose length a script chooses: false once an exception is
+    // pending or the run has used up its time. Never collects.
     static bool mayContinue() { return (--s_countdown > 0 || checkTime()) && !hadException(); }
     // The same before a statement, where the collector may run.
     static bool mayStartStatement() { return (Q_LIKELY(--s_countdown > 0) || checkpoint()) && checkStack(); }

@@ -69,6 +69,7 @@ public:
     bool is8Bit() const;
 
     QByteArray ascii() const; // The low byte of each unit.
+    QByteArray cstring() const { return ascii(); }
     QString qstring() const { return qconststring().toString(); }
     QStringView qconststring() const { return { data(), m_size }; }
 

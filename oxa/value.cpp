@@ -76,6 +76,12 @@ void Value::put(const Identifier& name, const OxaO& value, int attributes) const
         imp()->put(name, value, attributes);
 }
 
+bool Value::canPut(const Identifier& name) const
+{
+    const Object object = imp();
+    return isObject() && object->canPut(name);
+}
+
 bool Value::hasProperty(const Identifier& name, bool recursive) const
 {
     const Object object = imp();
@@ -97,6 +103,18 @@ void Value::setPrototype(Value prototype) const
 {
     if (isObject())
         imp()->setPrototype(prototype);
+}
+
+void Value::setPrototypeProperty(const OxaO& prototype) const
+{
+    if (isObject())
+        imp()->setPrototypeProperty(prototype);
+}
+
+void Value::setConstructor(const OxaO& constructor) const
+{
+    if (isObject())
+        imp()->setConstructor(constructor);
 }
 
 OxaO Value::executeCall(const OxaO& thisValue, const List* args) const

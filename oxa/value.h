@@ -117,10 +117,14 @@ public:
     OxaO get(const Identifier& name) const;
     void put(const Identifier& name, const OxaO& value) const;
     void put(const Identifier& name, const OxaO& value, int attributes) const;
+    void putArrayElement(const Identifier& name, const OxaO& value) const { put(name, value); }
+    bool canPut(const Identifier& name) const;
     bool hasProperty(const Identifier& name, bool recursive = true) const;
     bool deleteProperty(const Identifier& name) const;
     OxaO prototype() const;
     void setPrototype(Value prototype) const;
+    void setPrototypeProperty(const OxaO& prototype) const;
+    void setConstructor(const OxaO& constructor) const;
     // Requires implementsCall(). A missing list is an empty one.
     OxaO executeCall(const OxaO& thisValue, const List* args) const;
 

@@ -3,6 +3,7 @@
 #include "oxa/arrayimp.h"
 #include "oxa/builtins/builtins.h"
 #include "oxa/function.h"
+#include "oxa/heldbytes.h"
 
 #include <cstdio>
 
@@ -10,14 +11,22 @@ namespace Oxa {
 
 namespace {
 
-void evaluateArguments(const NodeList& arguments, Context& context, List& values)
-{
-    for (const Node* argument : arguments) {
-        if (hadException())
-            return;
-        values.append(argument->evaluate(context));
+// The evaluated arguments of one call.
+class Arguments final : public List {
+public:
+    Arguments(const NodeList& nodes, Context& context)
+        : m_bytes(nodes.size() * sizeof(OxaO))
+    {
+        for (const Node* node : nodes) {
+            if (hadException())
+                break;
+            append(node->evaluate(context));
+        }
     }
-}
+
+private:
+    HeldBytes m_bytes;
+};
 
 } // namespace
 
@@ -66,7 +75,7 @@ Reference ResolveNode::evaluateReference(Context& context) const
     if (m_outerSlot >= 0)
         return Reference::toSlot(outerVariable(context));
     for (const Scope* scope = firstScope(context); scope; scope = scope->next()) {
-        if (findOwnGlobal(*scope) || scope->object()->hasProperty(m_name))
+        if (findOwnGlobal(*scope) || (Runtime::mayContinue() && scope->object()->hasProperty(m_name)))
             return Reference::toProperty(scope->object(), m_name);
     }
     return Reference::toUnresolved(m_name);
@@ -125,9 +134,8 @@ Reference AccessorNode2::evaluateReference(Context& context) const
 Value NewExprNode::compute(Context& context) const
 {
     const OxaO callee = m_callee->evaluate(context);
-    List args;
-    evaluateArguments(m_arguments, context, args);
-    if (hadException())
+    const Arguments args(m_arguments, context);
+    if (!Runtime::mayContinue())
         return Undefined();
     if (!callee.isObject())
         return throwError(TypeError, "Expression is no object. Cannot be new'ed");
@@ -141,8 +149,7 @@ Value NewExprNode::compute(Context& context) const
 Value FunctionCallNode::compute(Context& context) const
 {
     const Reference reference = m_callee->evaluateReference(context);
-    List args;
-    evaluateArguments(m_arguments, context, args);
+    const Arguments args(m_arguments, context);
     const Value callee = reference.getValue();
     if (FunctionImp* function = FunctionImp::cast(callee))
         return function->executeCall(reference.thisForCall(), args);

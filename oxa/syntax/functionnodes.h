@@ -1,6 +1,7 @@
 // Programs, function bodies, and the tree that owns their nodes.
 #pragma once
 
+#include "oxa/heldbytes.h"
 #include "oxa/syntax/nodes.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ class FunctionBodyNode;
 // Owns the nodes of one parse. It is shared by the evaluation that runs it and by the functions made from it.
 struct SyntaxTree : std::enable_shared_from_this<SyntaxTree> {
     std::vector<std::unique_ptr<TreeNode>> nodes;
+    HeldBytes bytes;
 };
 
 struct FuncDeclNode {

@@ -197,7 +197,7 @@ private:
     {
         const OxaO name = m_left->evaluate(context);
         const OxaO object = m_right->evaluate(context);
-        if (hadException())
+        if (!Runtime::mayContinue())
             return Undefined();
         if (!object.isObject())
             return throwError(TypeError, "Shift expression not an object into IN expression.");
@@ -214,7 +214,7 @@ private:
     {
         const OxaO value = m_left->evaluate(context);
         const OxaO function = m_right->evaluate(context);
-        if (hadException())
+        if (!Runtime::mayContinue())
             return Undefined();
         if (!function.implementsCall())
             return throwError(TypeError, "Called instanceof operator on non-function object.");

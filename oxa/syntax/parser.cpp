@@ -58,6 +58,8 @@ void Parser::fail() const
 
 void Parser::advance()
 {
+    if (!Runtime::mayContinue())
+        throw Failure();
     m_builder.setLine(m_lexer.lineNo());
     m_token = m_lexer.lex();
 }

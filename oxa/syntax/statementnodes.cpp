@@ -201,7 +201,7 @@ size_t SwitchNode::findClause(Context& context) const
 {
     const OxaO input = m_discriminant->evaluate(context);
     size_t fallback = m_clauses.size();
-    for (size_t index = 0; index < m_clauses.size() && !hadException(); ++index) {
+    for (size_t index = 0; index < m_clauses.size() && Runtime::mayContinue(); ++index) {
         if (!m_clauses[index].test)
             fallback = index;
         else if (strictEqual(input, m_clauses[index].test->evaluate(context)))
@@ -252,9 +252,12 @@ Compl ThrowNode::run(Context& context) const
 
 Compl TryNode::run(Context& context) const
 {
+    const OxaO earlierResult = context.result();
     Compl completion = m_block->execute(context);
-    if (completion == Throw && m_catchBlock && !Runtime::exception().isAbort)
+    if (completion == Throw && m_catchBlock && !Runtime::exception().isAbort) {
+        context.setResult(earlierResult); // A block that has thrown gives the statement no value.
         completion = runCatch(context);
+    }
     return m_finallyBlock && !Runtime::exception().isAbort ? runFinally(context, completion) : completion;
 }
 

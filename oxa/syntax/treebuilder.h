@@ -47,6 +47,8 @@ public:
     std::shared_ptr<const ProgramNode> finishProgram(StatementList statements);
 
 private:
+    static constexpr size_t bytesPerNode = 96; // A typical one, with the lists that point to it.
+
     // A use of a variable whose declaration has not been found yet.
     struct Use {
         ResolveNode* node;
@@ -68,6 +70,7 @@ private:
         T* adopted = node.get();
         adopted->m_line = m_line;
         m_tree->nodes.push_back(std::move(node));
+        m_tree->bytes.add(bytesPerNode);
         return adopted;
     }
 

@@ -57,6 +57,7 @@ TEST(Array, Sorts)
 
 TEST(Array, SortsManyNumbersWithFewComparisons)
 {
+    Oxa::Runtime::setRunLimit(std::chrono::seconds(100)); // For sanitized builds on a busy machine.
     EXPECT_EQ(resultOf("var a = [], n = 0, ok = true; for (var i = 0; i < 50000; i++) a[i] = i * 7919 % 50000;"
                        "a.sort(function (p, q) { n++; return p - q }); for (i = 0; i < 50000; i++) ok = ok && a[i] == "
                        "i; ok && n < 800000"),

@@ -101,6 +101,7 @@ TEST(Statements, HandleExceptions)
           "try{throw new Error('m')}catch(e){r.push(e.message)} finally{r.push(x)} r.join()",
             "TypeError,RangeError,m,1" },
         { "var s = ''; try { try { throw ['t'] } finally { s += 'a'; s += 'b' } } catch (e) { s += e } s", "abt" },
+        { "1; try { 2; throw 0 } catch (e) {}", "1" },
         { "try { throw 1 } finally { throw 2 }", "error: 2" },
         { "function f() { try { return ['r'] } finally { 1; 2 } } f()", "r" },
         { "function f() { try { throw 1 } finally { return 2 } } f()", "2" },

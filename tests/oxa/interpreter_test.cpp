@@ -1,4 +1,5 @@
 #include "oxa/function.h"
+#include "oxa/heldbytes.h"
 #include "tests/oxa/scripttest.h"
 
 #include <algorithm>
@@ -218,6 +219,30 @@ TEST(Collector, RunsWhileAScriptDoes)
     EXPECT_LT(mostObjects, Collector::maxObjects / 10);
 }
 
+TEST(Collector, CountsSyntaxTreesArgumentsAndVariables)
+{
+    const auto limit = limitRunsTo(100s);
+    OxaScript script;
+    size_t mostBytes = 0;
+    defineHost(script, [&] { mostBytes = std::max(mostBytes, HeldBytes::total()); });
+    const auto peakOf = [&](const std::string& code) {
+        mostBytes = 0;
+        EXPECT_TRUE(script.evaluate(QString::fromStdString(code)));
+        return mostBytes;
+    };
+    const size_t oneTree = peakOf("var text = '" + repeated("a;", 2000) + "'; host(Function(text))");
+    EXPECT_GT(oneTree, 200'000u);
+    EXPECT_LT(peakOf("for (var i = 0; i < 20; i++) host(Function(text))"), 10 * oneTree);
+
+    Collector::collect();
+    const size_t stackBytes = 500 * 1000 * sizeof(Value);
+    EXPECT_GT(peakOf("function f(n) { n ? f(n - 1" + repeated(", 0", 1000) + ") : host() } f(500)"), stackBytes);
+    std::string variables;
+    for (int index = 0; index < 1000; ++index)
+        variables += "var v" + std::to_string(index) + ";";
+    EXPECT_GT(peakOf("function f(n) { n ? f(n - 1) : host(); return;" + variables + "} f(500)"), stackBytes);
+}
+
 TEST(Limits, EndARunThatTakesTooLong)
 {
     const auto limit = limitRunsTo(100ms);
@@ -231,6 +256,21 @@ TEST(Limits, EndARunThatTakesTooLong)
     }
 }
 
+TEST(Limits, EndASingleLongStatement)
+{
+    OxaScript script;
+    const UString zeros = QString(1 << 20, '0');
+    script.globalObject()->put("s", String(zeros));
+    script.globalObject()->put("t", String(QString((1 << 20) - 1, '0') + '1'));
+    script.globalObject()->put("text", String(QString("a;").repeated(5'000'000)));
+    ASSERT_TRUE(script.evaluate(QString::fromStdString("function convert(s) { return [" + repeated("+s,", 20'000)
+        + "] } function choose(s, t) { switch (s) {" + repeated("case t:", 20'000) + "} }")));
+
+    const auto limit = limitRunsTo(50ms);
+    for (const char* code : { "convert(s)", "choose(s, t)", "Function(text)" })
+        EXPECT_EQ(resultOf(script, code), "error: Error. Script ran too long") << code;
+}
+
 TEST(Limits, DoNotCountDialogs)
 {
     const auto limit = limitRunsTo(500ms);
@@ -242,14 +282,18 @@ TEST(Limits, DoNotCountDialogs)
     EXPECT_EQ(resultOf(script, "host(); for (var i = 0; i < 200; i++); i"), "200");
 }
 
-TEST(Limits, TurnExhaustionIntoErrors)
+TEST(Limits, TurnAFullHeapIntoAnError)
 {
     const auto limit = limitRunsTo(100s);
-    const std::string outOfMemory = "error: Error. Out of memory";
+    for (const char* code : { "var s = 'x'; for (;;) s += s", "for (var list;;) list = { next: list }" })
+        EXPECT_EQ(resultOf(code), "error: Error. Out of memory") << code;
+}
+
+TEST(Limits, TurnAFullStackIntoAnError)
+{
+    const auto limit = limitRunsTo(100s);
     const std::string overflow = "error: RangeError. Maximum call stack size exceeded";
     const ::Test::ScriptCase cases[] = {
-        { "var s = 'x'; for (;;) s += s", outOfMemory },
-        { "for (var list;;) list = { next: list }", outOfMemory },
         { "var o = { toString: function () { return o } }; String(o)", overflow },
         { "function F() {} for (var i = 0; i < 99000; i++) F.prototype = new F; new F().missing", overflow },
         { "1" + repeated("+1", 200'000), overflow },
