@@ -116,7 +116,8 @@ void MirelPart::urlSelected(const QString& url, Qt::MouseButton button, Qt::Keyb
         return;
     }
     const VURL link = completeURL(url);
-    if (!link.isValid())
+    // Text such as "http:javascript:..." turns into a script only here, and has passed every guard as a plain link.
+    if (!link.isValid() || link.protocol() == u"javascript")
         return;
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     if (shift && button == Qt::LeftButton)

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,19 +60,31 @@ public:
     static const Interface members;
     const Interface& interface() const override;
 
+    // The controls of an input's form that have its name, such as a group of radio buttons.
+    const std::vector<DOM::Node>& namesakes() const;
+
 private:
+    // What searches among a form's controls have found. It holds until the tree or a name changes.
+    struct FoundControls {
+        uint64_t treeVersion = 0;
+        std::unordered_map<Identifier, DOM::Node> byName;
+        std::optional<std::vector<DOM::Node>> namesakes;
+    };
+
     OxaO tryGet(const Identifier& name) const override;
     void tryPut(const Identifier& name, const OxaO& value) override;
     bool tryHasProperty(const Identifier& name, bool recursive) const override;
 
     DOM::TagId tag() const;
     OxaO read(const DOM::ElementProperty& property) const;
+    FoundControls& foundControls() const;
     DOM::Node namedControl(const Identifier& name) const;
     // Empty unless the name is an index that the element answers.
     OxaO indexedItem(const Identifier& name) const;
 
     // Kept for the same reason as the document's.
     mutable std::vector<std::pair<const DOM::ElementProperty*, DOM::HTMLCollection>> m_collections;
+    mutable std::unique_ptr<FoundControls> m_foundControls;
 };
 
 // Its items can also be read by index, ID or NAME.

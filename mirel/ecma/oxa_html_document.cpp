@@ -2,6 +2,7 @@
 #include "mirel/ecma/oxa_html.h"
 
 #include "mirel/dom-api/htmldocument.h"
+#include "mirel/ecma/oxa_location.h"
 #include "mirel/ecma/oxa_window.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
@@ -66,7 +67,7 @@ OxaO location(const DOM::HTMLDocument& document)
 void setLocation(const DOM::HTMLDocument& document, const QString& url)
 {
     if (MirelPart* part = partShowing(document))
-        part->scheduleRedirection(0, u"target://_self/#"_qs + url);
+        navigate(part, resolveAgainst(*part, url));
 }
 
 OxaO cookie(const DOM::HTMLDocument& document)

@@ -81,23 +81,9 @@ ElementProperty::Value convert(const OxaO& value, ElementProperty::Kind kind)
     }
 }
 
-// The controls of the input's form that have its name, such as a group of radio buttons.
-std::vector<DOM::HTMLElementImpl*> namesakes(const HTMLInputElement& input)
+uint32_t countNamesakes(const HTMLElement& input)
 {
-    std::vector<DOM::HTMLElementImpl*> controls;
-    const DOMString name = input.name();
-    if (const HTMLFormElement form = input.form(); !form.isNull()) {
-        for (DOM::HTMLElementImpl* control : form.handle()->listedControls()) {
-            if (control->getAttribute(DOM::AttrId::Name) == name)
-                controls.push_back(control);
-        }
-    }
-    return controls;
-}
-
-uint32_t countNamesakes(const HTMLInputElement& input)
-{
-    return uint32_t(namesakes(input).size());
+    return uint32_t(input.namesakes().size());
 }
 
 // The URL is relative to the page of the running script, not to that of the form.
@@ -293,11 +279,44 @@ OxaO HTMLElement::read(const ElementProperty& property) const
     return std::visit([](const auto& alternative) { return toScript(alternative); }, value);
 }
 
+HTMLElement::FoundControls& HTMLElement::foundControls() const
+{
+    const uint64_t version = handle().handle()->docPtr()->treeVersion();
+    if (!m_foundControls || m_foundControls->treeVersion != version) {
+        m_foundControls = std::make_unique<FoundControls>();
+        m_foundControls->treeVersion = version;
+    }
+    return *m_foundControls;
+}
+
 DOM::Node HTMLElement::namedControl(const Identifier& name) const
 {
     if (tag() != TagId::Form)
         return {};
-    return HTMLFormElement(handle()).elements().namedItem(toDOMString(name.ustring()));
+    auto& known = foundControls().byName;
+    if (const auto found = known.find(name); found != known.end())
+        return found->second;
+    DOM::Node control = HTMLFormElement(handle()).elements().namedItem(toDOMString(name.ustring()));
+    if (!control.isNull())
+        known.emplace(name, control);
+    return control;
+}
+
+const std::vector<DOM::Node>& HTMLElement::namesakes() const
+{
+    auto& controls = foundControls().namesakes;
+    if (controls)
+        return *controls;
+    controls.emplace();
+    const HTMLInputElement input = handle();
+    if (const HTMLFormElement form = input.form(); !form.isNull()) {
+        const DOMString name = input.name();
+        for (DOM::HTMLElementImpl* control : form.handle()->listedControls()) {
+            if (control->getAttribute(DOM::AttrId::Name) == name)
+                controls->emplace_back(control);
+        }
+    }
+    return *controls;
 }
 
 OxaO HTMLElement::indexedItem(const Identifier& name) const
@@ -307,7 +326,7 @@ OxaO HTMLElement::indexedItem(const Identifier& name) const
         return {};
     if (tag() == TagId::Select)
         return get("options").get(name);
-    const std::vector<DOM::HTMLElementImpl*> controls = namesakes(handle());
+    const std::vector<DOM::Node>& controls = namesakes();
     return *index < controls.size() ? getDOMNode(controls[*index]) : OxaO();
 }
 

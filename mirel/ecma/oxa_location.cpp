@@ -1,5 +1,6 @@
 #include "mirel/ecma/oxa_location.h"
 
+#include "dropin/vlocale.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/ecma/oxa_window.h"
 
@@ -102,6 +103,16 @@ void reload(const Location& location)
     navigate(location.part(), location.url().url());
 }
 
+// The part drops a redirection with its document, so what is judged here cannot reach the next page.
+bool maySend(const ScriptPage& page, MirelPart* part, const QString& url)
+{
+    if (isScriptURL(url))
+        return isSafeScriptFor(part);
+    // What counts is the link that the part will make of the text. A remote page asks about local files by itself.
+    const VURL link = part->completeURL(url);
+    return link.isValid() && (part->isRemotePage() || mayFollow(page, link));
+}
+
 } // namespace
 
 bool isScriptURL(const QString& url)
@@ -117,20 +128,23 @@ QString resolveAgainst(const MirelPart& part, const QString& url)
 QString resolveForScript(const QString& url)
 {
     const ScriptPage* page = ScriptPage::active();
-    if (!page || isScriptURL(url))
-        return url;
-    return page->isShown() ? resolveAgainst(*page->part(), url) : VURL(page->origin(), url).url();
+    return page && page->isShown() ? resolveAgainst(*page->part(), url) : url;
+}
+
+bool mayFollow(const ScriptPage& page, const VURL& url)
+{
+    const QString question = i18n("<qt>The link <B>%1</B><BR>leads from this untrusted page to your local filesystem."
+                                  "<BR>Do you want to follow the link?");
+    const RunLimitPause pause;
+    return page.isShown() && page.part()->checkLinkSecurity(url, question, i18n("Follow")) && page.isShown();
 }
 
 void navigate(MirelPart* part, const QString& url)
 {
-    if (!part || url.isEmpty())
-        return;
-    // What counts is the link that the part will make of the text. It drops a redirection with its document, so a
-    // script that is let through cannot run in the next page.
-    const QString link = resolveAgainst(*part, url);
-    if (isScriptURL(link) ? isSafeScriptFor(part) : VURL(link).isValid())
-        part->scheduleRedirection(0, "target://_self/#"_L1 + link);
+    const ScriptPage* page = ScriptPage::active();
+    const QPointer target(part);
+    if (part && page && page->isShown() && !url.isEmpty() && maySend(*page, part, url) && target)
+        part->scheduleRedirection(0, "target://_self/#"_L1 + url);
 }
 
 const Interface Location::members("Location", nullptr,

@@ -6,13 +6,17 @@
 
 namespace Oxa {
 
+class ScriptPage;
+
 bool isScriptURL(const QString& url);
 // These make a URL absolute, against a part and against the running script's page. A "javascript:" URL stays as it is
 // written, for as a VURL its code would be escaped.
 QString resolveAgainst(const MirelPart& part, const QString& url);
 QString resolveForScript(const QString& url);
+// Asks the user before a remote page's script opens a local file. False once the page has been cleared.
+bool mayFollow(const ScriptPage& page, const VURL& url);
 // Sends the part, which may be null, to the URL once the script has finished. A "javascript:" URL is ignored unless
-// the script has the part's origin.
+// the script has the part's origin, and any URL once the script's page has been cleared. This can run an event loop.
 void navigate(MirelPart* part, const QString& url);
 
 // Any script that holds it may give it a whole new URL; all else is for the origin of what the part shows now.

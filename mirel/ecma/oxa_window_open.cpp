@@ -85,13 +85,6 @@ bool policyAllows(MirelPart& opener)
         == VMessageBox::Yes;
 }
 
-bool mayFollow(const ScriptPage& page, const VURL& url)
-{
-    const QString question = i18n("<qt>The link <B>%1</B><BR>leads from this untrusted page to your local filesystem."
-                                  "<BR>Do you want to follow the link?");
-    return page.isShown() && page.part()->checkLinkSecurity(url, question, i18n("Follow")) && page.isShown();
-}
-
 // Null unless the name is one of those that stand for a relative.
 MirelPart* relativeNamed(MirelPart* part, const QString& name)
 {

@@ -192,6 +192,7 @@ void HTMLInputElementImpl::parseType(const DOMString& keyword)
     m_type = requested;
     if (form())
         form()->controlTypeChanged();
+    docPtr()->raiseTreeVersion(); // A form does not list its image buttons.
     if (needsNewRenderer) {
         attach();
         applyRadioGroup();

@@ -348,6 +348,33 @@ TEST_F(Navigation, ScriptsOpenAndCloseViews)
     EXPECT_TRUE(waitUntil([&] { return !window; }));
 }
 
+TEST_F(Navigation, AScriptOnlyNavigatesAnotherSitesView)
+{
+    enableScripts();
+    HttpServer abroad;
+    abroad.serve("/", "<title>Abroad</title><iframe name=f src=inner></iframe><script>var v = 1</script>");
+    abroad.serve("/inner", "x");
+    start({ address("/a") });
+    HTMLView* opener = part();
+    opener->executeScript(u"w = open('%1', 'w')"_s.arg(abroad.url().url()));
+    waitForCaption("Abroad");
+    for (const char* attack : { "open(url, 'w')", "open(url, 'f')", "w.location = url", "w.f.location = url" }) {
+        for (const char* url : { "javascript:alert(1)", "http:http:http:javascript:alert(1)" }) {
+            opener->executeScript(u"url = '%1'; %2"_s.arg(QLatin1String(url), QLatin1String(attack)));
+            settle();
+            EXPECT_FALSE(messages.contains(u"1")) << attack << ' ' << url;
+        }
+    }
+    EXPECT_EQ(opener->executeScript("typeof w.v + typeof w.document + w.length"), "undefinedundefined1");
+
+    opener->executeScript("w.location = 'b'");
+    waitForCaption("B");
+    EXPECT_EQ(opener->executeScript("w.document.title + w.history.length"), "B1");
+    opener->executeScript("w.close()");
+    waitForCaption("A");
+    EXPECT_EQ(opener->executeScript("w.closed"), true);
+}
+
 TEST_F(Navigation, AViewClosedUnderItsScriptGoesAfterIt)
 {
     enableScripts();

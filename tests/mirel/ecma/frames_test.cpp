@@ -1,5 +1,6 @@
 // What a page's scripts may do with its frames, and what becomes of the things that they keep.
 #include "tests/mirel/ecma/browser.h"
+#include "tests/support/environment.h"
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -62,6 +63,97 @@ TEST_F(ScriptFrames, AnotherOriginShowsOnlyItsOutside)
     navigateFrame(home.url(u"/b"_s));
     page.eval("f.location = 'javascript:hit = 1'");
     EXPECT_TRUE(becomesTrue("f.v == 1 && f.hit == 1"));
+}
+
+// Each time that such a URL is resolved against an "http:" base it loses one "http:".
+TEST_F(ScriptFrames, ANestedSchemeSmugglesNoScript)
+{
+    show(u"<iframe name=f src=ABROAD/a></iframe>"_s);
+    for (QString url = u"http:javascript:hit=1"_s; url.count(u"http:") <= 4; url.prepend(u"http:")) {
+        page.eval(u"f.location = '%1'"_s.arg(url));
+        settle();
+        ASSERT_EQ(inFrame("typeof hit"), u"undefined") << url;
+    }
+}
+
+TEST_F(ScriptFrames, ALeavingPageRunsNothingInTheNext)
+{
+    for (const char* attack : { "click(a)", "click(b)", "document.f.submit()", "location = a.href",
+             "document.location = b.href", "open(b.href, '_self')" }) {
+        home.serve("/trap", "<body onunload=\""_qba + attack + R"(">
+            <a id=a href='javascript:hit=1'>a</a><a id=b href='http:javascript:hit=1'>b</a>
+            <form name=f action='http:javascript:hit=1'></form>
+            <script>function click(link) {
+                var e = document.createEvent('MouseEvents');
+                e.initMouseEvent('click', true, true, null, 1, 0, 0, 0, 0, false, false, false, false, 0, null);
+                link.dispatchEvent(e)
+            }</script>)",
+            "text/html", { "Cache-Control: no-cache" });
+        show(u"<iframe name=f src=trap></iframe>"_s);
+        navigateFrame(abroad.url(u"/a"_s));
+        settle();
+        EXPECT_EQ(inFrame("v + typeof hit"), u"1undefined") << attack;
+    }
+}
+
+TEST_F(ScriptFrames, AKeptDocumentRunsNothingInTheNextSite)
+{
+    home.serve("/kept", "<p id=p onreset='hit = 1'></p><form name=f action='javascript:hit=1'></form>");
+    show(u"<iframe name=f src=kept></iframe>"_s);
+    page.eval("var d = f.document");
+    navigateFrame(abroad.url(u"/a"_s));
+    inFrame("document.implementation.secret = 1");
+    page.expect({
+        { "var e = d.createEvent('HTMLEvents'); e.initEvent('reset'); d.p.dispatchEvent(e); d.f.submit();"
+          "d.location = 'javascript:hit = 1'; d.write('<script>hit = 1</script>');"
+          "d.p.innerHTML = '<iframe src=\"javascript:hit=1\"></iframe>'; typeof d.location",
+            "undefined" },
+        { "typeof document.implementation.secret + typeof d.implementation.secret", "undefinedundefined" },
+    });
+    settle();
+    EXPECT_EQ(inFrame("typeof hit"), u"undefined");
+}
+
+TEST_F(ScriptFrames, ARedirectionLendsNoOrigin)
+{
+    const QByteArray script = "<script>parent.hit=1</script>";
+    for (const QByteArray& target :
+        { "javascript:"_qba + script, "about:blank"_qba, home.url(u"/b"_s).url().toUtf8() }) {
+        abroad.serveRawAndClose(
+            "/moved", "HTTP/1.0 302 Found\r\nContent-Type: text/html\r\nLocation: " + target + "\r\n\r\n" + script);
+        show(u"<iframe name=f src=ABROAD/moved></iframe>"_s);
+        settle();
+        EXPECT_EQ(page.eval("typeof hit"), u"undefined") << target.constData();
+    }
+}
+
+TEST_F(ScriptFrames, ARemoteFrameAsksBeforeSendingALocalPageToAFile)
+{
+    const VURL local(writeFile(u"local.html"_s, "<script>v = 3</script>"));
+    page.load(u"<iframe name=f src='%1'></iframe>"_s.arg(abroad.url().url()), u"file:/outer.html"_s);
+    const QString attack = u"top.location = '%1'"_s.arg(local.url());
+    ScriptedPage::evalIn(frame(), attack);
+    settle();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(page.part()->url().url(), u"file:/outer.html");
+
+    answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+    ScriptedPage::evalIn(frame(), attack);
+    EXPECT_TRUE(becomesTrue("v == 3"));
+    EXPECT_EQ(boxes.size(), 2);
+}
+
+TEST_F(ScriptFrames, AScriptWhosePageHasGoneLeavesTheNextOneWhereItIs)
+{
+    show(u"x"_s);
+    answer = [&](const VMessageBox::Box&) {
+        show(u"next"_s);
+        return VMessageBox::No;
+    };
+    page.eval("alert(); location = 'a'; document.location = 'javascript:hit = 1'");
+    settle();
+    page.expect({ { "[document.body.innerText, typeof hit]", "next,undefined" } });
+    EXPECT_EQ(page.part()->url().url(), home.url().url());
 }
 
 TEST_F(ScriptFrames, KeptObjectsDoNotReachTheNextSite)

@@ -230,16 +230,28 @@ TEST(HtmlScripts, AnImageLoadsItsSource)
     EXPECT_TRUE(waitUntil([&] { return page.eval("i.complete") == "true"; }));
 }
 
+TEST(HtmlScripts, NamedControlsFollowChanges)
+{
+    const ScriptedPage page(u"<form id=f><input name=r value=0><input name=r value=1><input name=r value=2></form>"_s);
+    page.expect({
+        { "var last = f.r[2]; [f.r.value, last.length]", "0,3" },
+        { "f.r.name = 's'; [f.r.value, last.length]", "1,2" },
+        { "f.removeChild(f.r); [f.r.value, last.length]", "2,1" },
+    });
+}
+
 TEST(HtmlScripts, LoopsOverALargeDocumentAreLinear)
 {
     const auto timeLoops = [](int count) {
         ScriptedPage page;
         Oxa::Collector::setCollectsAtEveryStatement(false);
-        page.load(u"<form name=f></form><table id=t>"_s + u"<tr><td><a href=x></a>"_s.repeated(count) + u"</table>"_s);
+        page.load(u"<form name=f>"_s + u"<input type=hidden name=r>"_s.repeated(count) + u"</form><table id=t>"_s
+            + u"<tr><td><a href=x></a>"_s.repeated(count) + u"</table>"_s);
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(page.eval(R"(
             for (var i = 0, n = 0; i < document.links.length; i++) if (document.links[i] && t.rows[i]) n++
+            for (i = 0; i < document.f.r.length; i++) document.f.r[i].value = i
             for (i = 0; i < n; i++) document.f.appendChild(document.createElement('b')).id = 'b' + i
             for (i = 0; i < n; i++) if (!document.all['b' + i]) break
             i)"),
