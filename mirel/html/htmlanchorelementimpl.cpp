@@ -26,6 +26,21 @@ QString serverMapQuery(const MouseEventImpl& click)
     return u"?%1,%2"_s.arg(qint64 { click.clientX() } - left).arg(qint64 { click.clientY() } - top);
 }
 
+bool isLink(const NodeImpl& node)
+{
+    return (node.hasTag(TagId::A) || node.hasTag(TagId::Area))
+        && !static_cast<const HTMLAnchorElementImpl&>(node).href().isNull();
+}
+
+// A click also reaches the links around the one that was hit, and their requests would replace its own.
+bool isForInnerLink(const EventImpl& click, const NodeImpl* link)
+{
+    const NodeImpl* node = click.target();
+    while (node && !isLink(*node))
+        node = node->parentNode();
+    return node && node != link;
+}
+
 Qt::KeyboardModifiers modifiersOf(const MouseEventImpl& click)
 {
     Qt::KeyboardModifiers modifiers;
@@ -81,7 +96,7 @@ DOMString HTMLAnchorElementImpl::recordedLink() const
 
 void HTMLAnchorElementImpl::defaultEventHandler(EventImpl* event)
 {
-    if (event->id() != EventId::ViewClick || !event->isMouseEvent() || m_href.isNull())
+    if (event->id() != EventId::ViewClick || !event->isMouseEvent() || m_href.isNull() || isForInnerLink(*event, this))
         return;
 
     const Ref self(this); // Moving the focus runs handlers.

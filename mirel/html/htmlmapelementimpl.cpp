@@ -4,6 +4,7 @@
 
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -109,13 +110,16 @@ void HTMLAreaElementImpl::setShape(const DOMString& name)
     }
 }
 
-// Without a SHAPE, the number of coordinates decides. With too few of them, the area is the whole image.
+// Without a SHAPE, the number of coordinates decides. With too few of them, the area is the whole image; without COORDS
+// it stays unspecified, and covers nothing.
 HTMLAreaElementImpl::Shape HTMLAreaElementImpl::usedShape() const
 {
     static constexpr struct {
         Shape shape;
         size_t minCoordinates;
     } needs[] = { { Shape::Poly, 5 }, { Shape::Rect, 4 }, { Shape::Circle, 3 } };
+    if (!m_coordinates)
+        return m_shape == Shape::Default ? Shape::Default : Shape::Unspecified;
     for (const auto& [shape, minCoordinates] : needs) {
         if ((m_shape == shape || m_shape == Shape::Unspecified) && m_coordinates->size() >= minCoordinates)
             return shape;
@@ -129,25 +133,51 @@ QPoint HTMLAreaElementImpl::pointAt(size_t index, QSize image) const
     return { coordinates[2 * index].minWidth(image.width()), coordinates[2 * index + 1].minWidth(image.height()) };
 }
 
+int HTMLAreaElementImpl::radius(QSize image) const
+{
+    return (*m_coordinates)[2].minWidth(std::min(image.width(), image.height()));
+}
+
+QPolygon HTMLAreaElementImpl::polygon(QSize image) const
+{
+    QPolygon points;
+    for (size_t i = 0; i < m_coordinates->size() / 2; ++i)
+        points << pointAt(i, image);
+    return points;
+}
+
+QRegion HTMLAreaElementImpl::getRegion(int width, int height) const
+{
+    const QSize image(width, height);
+    switch (usedShape()) {
+    case Shape::Rect:
+        return QRectF(pointAt(0, image), pointAt(1, image)).normalized().toRect();
+    case Shape::Circle: {
+        const int r = radius(image);
+        return { QRect(pointAt(0, image) - QPoint(r, r), QSize(2 * r, 2 * r)), QRegion::Ellipse };
+    }
+    case Shape::Poly:
+        return { polygon(image), Qt::OddEvenFill };
+    case Shape::Default:
+        return QRect({}, image);
+    default:
+        return {};
+    }
+}
+
 bool HTMLAreaElementImpl::covers(QPoint point, QSize image) const
 {
-    if (!m_coordinates && m_shape != Shape::Default)
-        return false;
-
     switch (usedShape()) {
     case Shape::Rect:
         return rectangleContains(pointAt(0, image), pointAt(1, image), point);
     case Shape::Circle:
-        return circleContains(
-            pointAt(0, image), (*m_coordinates)[2].minWidth(std::min(image.width(), image.height())), point);
-    case Shape::Poly: {
-        QPolygonF polygon;
-        for (size_t i = 0; i < m_coordinates->size() / 2; ++i)
-            polygon << pointAt(i, image);
-        return polygon.containsPoint(point, Qt::OddEvenFill);
-    }
-    default:
+        return circleContains(pointAt(0, image), radius(image), point);
+    case Shape::Poly:
+        return QPolygonF(polygon(image)).containsPoint(point, Qt::OddEvenFill);
+    case Shape::Default:
         return QRect({}, image).contains(point);
+    default:
+        return false;
     }
 }
 

@@ -12,6 +12,9 @@
 #include <optional>
 #include <vector>
 
+class QPolygon;
+class QRegion;
+
 namespace DOM {
 
 class HTMLMapElementImpl final : public HTMLElementImpl {
@@ -37,6 +40,8 @@ public:
 
     void parseAttribute(AttrImpl* attr) override;
     bool isNoref() const { return hasAttribute(AttrId::NoHref) && href().isNull(); }
+    // The shape on an image of that size. Hit tests do not use it: a huge region is empty.
+    QRegion getRegion(int width, int height) const;
     // Records the area and its link if the point is in it.
     bool mapMouseEvent(int x, int y, int width, int height, MouseEvent* event);
 
@@ -47,6 +52,8 @@ private:
     Shape usedShape() const;
     bool covers(QPoint point, QSize image) const;
     QPoint pointAt(size_t index, QSize image) const;
+    int radius(QSize image) const;
+    QPolygon polygon(QSize image) const;
 
     std::optional<std::vector<mirel::Length>> m_coordinates;
     Shape m_shape = Shape::Unspecified;

@@ -128,6 +128,17 @@ void RenderTable::calcWidth()
     }
 }
 
+void RenderTable::calcColWidth()
+{
+    m_columnPos = m_columns.columnPositions(m_width - borderWidths());
+}
+
+void RenderTable::setCellWidths()
+{
+    for (const TableGrid::Entry& entry : m_grid.entries())
+        entry.cell->setWidth(std::max(m_columnPos[entry.endCol()] - m_columnPos[entry.col] - spacing(), 0));
+}
+
 void RenderTable::layout()
 {
     calcWidth();
@@ -147,12 +158,12 @@ void RenderTable::layoutContent()
     m_height = 0;
     m_captionHeightAbove = layoutCaptions(false);
 
-    const std::vector<int> columnPos = m_columns.columnPositions(m_width - borderWidths());
-    layoutCells(columnPos);
-    const std::vector<Row> rows = calcRows();
+    calcColWidth();
+    setCellWidths();
+    layoutRows();
     for (const TableGrid::Entry& entry : m_grid.entries())
-        placeCell(entry, columnPos, rows);
-    setHeight(m_height + rows.back().top + borderBottom());
+        placeCell(entry);
+    setHeight(m_height + m_rows.back().top + borderBottom());
 
     m_captionHeightBelow = layoutCaptions(true);
 }
@@ -171,39 +182,29 @@ int RenderTable::layoutCaptions(bool below)
     return saturate(m_height - top);
 }
 
-void RenderTable::layoutCells(const std::vector<int>& columnPos)
+void RenderTable::layoutRows()
 {
-    for (const TableGrid::Entry& entry : m_grid.entries()) {
-        entry.cell->setWidth(std::max(columnPos[entry.endCol()] - columnPos[entry.col] - spacing(), 0));
-        entry.cell->layout();
-    }
-}
-
-// The rows of the grid, and after them one whose top is the end of the last.
-std::vector<RenderTable::Row> RenderTable::calcRows()
-{
-    std::vector<Row> rows { { borderTop() + spacing() } };
-    rows.reserve(m_grid.rowCount() + 1);
+    m_rows = { Row { borderTop() + spacing() } };
+    m_rows.reserve(m_grid.rowCount() + 1);
     auto next = m_grid.entries().begin();
     for (int endRow = 1; endRow <= m_grid.rowCount(); ++endRow) {
         const auto first = next;
-        while (next != m_grid.entries().end() && next->endRow() == endRow)
-            ++next;
-        calcRowHeight({ first, next }, rows);
+        for (; next != m_grid.entries().end() && next->endRow() == endRow; ++next)
+            next->cell->layout();
+        calcRowHeight({ first, next });
     }
-    rows.back().top = std::max(rows.back().top, specifiedHeight());
-    return rows;
+    m_rows.back().top = std::max(m_rows.back().top, specifiedHeight());
 }
 
-// Finds the baseline of the last of `rows` and appends the next row. A cell stretches only the row in which it ends.
-void RenderTable::calcRowHeight(std::span<const TableGrid::Entry> endingCells, std::vector<Row>& rows) const
+// Finds the baseline of the last row so far and appends the next. A cell stretches only the row in which it ends.
+void RenderTable::calcRowHeight(std::span<const TableGrid::Entry> endingCells)
 {
-    int nextTop = rows.back().top;
+    int nextTop = m_rows.back().top;
     int baseline = 0;
     int lowestLessBaseline = 0;
     for (const TableGrid::Entry& entry : endingCells) {
         const RenderTableCell& cell = *entry.cell;
-        const int bottom = rows[entry.row].top + std::max(cell.height(), positiveFixed(cell.style()->height()));
+        const int bottom = m_rows[entry.row].top + std::max(cell.height(), positiveFixed(cell.style()->height()));
         nextTop = std::max(nextTop, bottom + spacing());
         if (alignsByBaseline(cell)) {
             const int cellBaseline = cell.baselinePosition();
@@ -213,8 +214,8 @@ void RenderTable::calcRowHeight(std::span<const TableGrid::Entry> endingCells, s
     }
     if (baseline != 0)
         nextTop = std::max(nextTop, baseline + lowestLessBaseline + spacing());
-    rows.back().baseline = baseline;
-    rows.push_back({ saturate(nextTop) });
+    m_rows.back().baseline = baseline;
+    m_rows.push_back({ saturate(nextTop) });
 }
 
 // A percentage refers to a fixed height of the containing block, or to the view for a table directly in the body.
@@ -234,17 +235,16 @@ int RenderTable::specifiedHeight()
     return height.minWidth(viewRect().height());
 }
 
-void RenderTable::placeCell(
-    const TableGrid::Entry& entry, const std::vector<int>& columnPos, const std::vector<Row>& rows)
+void RenderTable::placeCell(const TableGrid::Entry& entry) const
 {
     RenderTableCell& cell = *entry.cell;
-    const int slack = saturate(rows[entry.endRow()].top - rows[entry.row].top - spacing() - cell.height());
-    cell.setCellTopExtra(topExtraOf(cell, slack, rows[entry.endRow() - 1].baseline));
+    const int slack = saturate(m_rows[entry.endRow()].top - m_rows[entry.row].top - spacing() - cell.height());
+    cell.setCellTopExtra(topExtraOf(cell, slack, getBaseline(entry.endRow() - 1)));
     cell.setCellBottomExtra(slack - cell.borderTopExtra());
 
-    const int start = columnPos[entry.col];
-    const int x = style()->direction() == EDirection::Ltr ? start : columnPos.back() - start - cell.width();
-    cell.setPos(borderLeft() + x, m_height + rows[entry.row].top);
+    const int start = m_columnPos[entry.col];
+    const int x = style()->direction() == EDirection::Ltr ? start : m_columnPos.back() - start - cell.width();
+    cell.setPos(borderLeft() + x, m_height + m_rows[entry.row].top);
 }
 
 } // namespace mirel

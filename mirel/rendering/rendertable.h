@@ -26,7 +26,12 @@ public:
 
     void calcMinMaxWidth() override;
     void calcWidth() override;
+    // The steps of layout() that share the table's width among the columns, and pass it on to the cells.
+    void calcColWidth();
+    void setCellWidths();
     void layout() override;
+    // From the top of the row; 0 if none of its cells is aligned by its baseline.
+    int getBaseline(int row) const { return m_rows[row].baseline; }
 
     // Negative: the background and the border leave the captions out.
     int borderTopExtra() const override { return -m_captionHeightAbove; }
@@ -46,14 +51,15 @@ private:
 
     void layoutContent();
     int layoutCaptions(bool below);
-    void layoutCells(const std::vector<int>& columnPos);
-    std::vector<Row> calcRows();
-    void calcRowHeight(std::span<const TableGrid::Entry> endingCells, std::vector<Row>& rows) const;
+    void layoutRows();
+    void calcRowHeight(std::span<const TableGrid::Entry> endingCells);
     int specifiedHeight();
-    void placeCell(const TableGrid::Entry& entry, const std::vector<int>& columnPos, const std::vector<Row>& rows);
+    void placeCell(const TableGrid::Entry& entry) const;
 
     TableGrid m_grid;
     TableColumns m_columns;
+    std::vector<int> m_columnPos; // The left edge of each column, and then the end of the last.
+    std::vector<Row> m_rows; // The rows of the grid, and then one whose top is the end of the last.
     int m_laidOutWidth = -1;
     int m_captionHeightAbove = 0;
     int m_captionHeightBelow = 0;

@@ -43,6 +43,10 @@ public:
     const char* renderName() const override { return "RenderTableRow"; }
     bool isTableRow() const override { return true; }
     void insertChild(RenderObject* newChild, RenderObject* beforeChild) override;
+
+    // A row keeps no index: the table's grid places its cells.
+    int rowIndex() const { return 0; }
+    void setRowIndex(int) {}
 };
 
 // A column, or a group of them.

@@ -112,27 +112,60 @@ TEST(Anchor, RecordsTheInnermostVisibleLink)
     EXPECT_EQ(linkAt(page, { 5, 35 }), "");
 }
 
-TEST(Anchor, OpensItsLinkWhenClicked)
-{
-    Page page;
-    Host host(page.part());
-    page.load(u"<body style='margin:0'><div><a id=a href=a target=f>a</a><a href=''>b</a><a name=n>c</a></div>"
-              "<div><a href=m><img ismap width=50 height=50></a></div>"_s,
-        u"http://h/p"_s);
-    const auto click = [&](QPoint point, Qt::MouseButton button) {
-        page.click(point, button);
+class LinkClick : public testing::Test {
+protected:
+    void show(const QString& body) { page.load(u"<body style='margin:0'>"_s + body, u"http://h/p"_s); }
+
+    // Every request that the click makes, as "url|target".
+    QString click(QPoint point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {})
+    {
+        page.click(point, button, modifiers);
         runEventLoopTurn();
-        if (host.requests.isEmpty())
-            return QString();
-        const auto [url, args] = host.requests.takeFirst();
-        return url.url() + u'|' + args.frameName;
-    };
+        QStringList requests;
+        for (const auto& [url, args] : std::exchange(host.requests, {}))
+            requests << url.url() + u'|' + args.frameName;
+        return requests.join(u' ');
+    }
+
+    Page page;
+    Host host { page.part() };
+};
+
+TEST_F(LinkClick, OpensTheLinkByButtonAndModifiers)
+{
+    show(u"<a id=a href=a target=f>a</a><a href=''>b</a><a name=n>c</a>"_s);
     EXPECT_EQ(click({ 5, 5 }, Qt::RightButton), "");
     EXPECT_EQ(page.document()->focusNode(), page.element("a"));
     EXPECT_EQ(click({ 25, 5 }, Qt::LeftButton), "");
     EXPECT_EQ(click({ 5, 5 }, Qt::LeftButton), "http://h/a|f");
-    EXPECT_EQ(click({ 12, 44 }, Qt::LeftButton), "http://h/m?12,34|");
     EXPECT_EQ(click({ 5, 5 }, Qt::MiddleButton), "http://h/a|_blank");
+
+    QString newWindow;
+    QObject::connect(page.part()->browserExtension(),
+        qOverload<const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
+            &Segmal::BrowserExtension::createNewWindow),
+        &host, [&newWindow](const VURL& url) { newWindow = url.url(); });
+    EXPECT_EQ(click({ 5, 5 }, Qt::MiddleButton, Qt::ShiftModifier), "");
+    EXPECT_EQ(newWindow, "http://h/a");
+}
+
+TEST_F(LinkClick, OpensOnlyTheInnermostLink)
+{
+    show(u"<a id=o href=outer></a><div id=d><a href=inner>a</a><a name=n>b</a>"
+         "<div><img usemap=#m width=50 height=50><map name=m><area shape=default href=area></map></div></div>"_s);
+    int exceptioncode = 0;
+    ASSERT_TRUE(page.element("o")->appendChild(page.element("d"), exceptioncode));
+    EXPECT_EQ(click({ 5, 5 }), "http://h/inner|");
+    EXPECT_EQ(click({ 15, 5 }), "http://h/outer|");
+    EXPECT_EQ(click({ 25, 35 }), "http://h/area|");
+    EXPECT_EQ(linkAt(page, { 5, 5 }), "inner");
+}
+
+TEST_F(LinkClick, TellsAServerSideMapThePointInTheImage)
+{
+    show(u"<div style='height:2000px;padding-top:1000px'><a href=m><img ismap width=50 height=50></a></div>"_s);
+    page.view()->setContentsPos(0, 990);
+    EXPECT_EQ(click({ 12, 44 }), "http://h/m?12,34|");
 }
 
 TEST(Image, LoadsItsSourceAndANewOne)
@@ -176,6 +209,9 @@ TEST(ImageMap, AreasCoverTheirShapes)
         page.element("a")->setAttribute(AttrId::Coords, coords);
         EXPECT_EQ(linkAt(page, point + QPoint(7, 7)), hit ? "area" : "") << coords;
     }
+
+    page.element("a")->setAttribute(AttrId::Coords, "30,40,5%,20");
+    EXPECT_EQ(static_cast<HTMLAreaElementImpl*>(page.element("a"))->getRegion(200, 100), QRegion(10, 20, 20, 20));
 
     page.element("a")->setAttribute(AttrId::Shape, "default");
     page.element("a")->setAttribute(AttrId::NoHref, "");

@@ -1,7 +1,11 @@
 #include "mirel/html/htmltableelementimpl.h"
+#include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/rendertable.h"
 #include "mirel/rendering/rendertablecell.h"
+#include "tests/support/images.h"
 #include "tests/support/page.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +216,22 @@ TEST_F(Table, PaintsBackgroundsAndLeavesCaptionsOutside)
         { 35, 85, "#000000" } };
     for (const auto& [x, y, color] : cases)
         EXPECT_EQ(page.pixel(x, y), color) << x << ',' << y;
+}
+
+TEST_F(Table, PaintsTheWholeOfATallCellAlsoOnPaper)
+{
+    ::Test::writeFile(u"blue.png"_s, ::Test::plainImage(4, 4, Qt::blue));
+    show(u"<table><tr background=blue.png><td rowspan=200 width=20>a<td>b"_s + u"<tr><td>c"_s.repeated(199));
+    for (const int top : { 200, 1300 }) {
+        page.view()->setContentsPos(0, top);
+        EXPECT_EQ(page.pixel(15, 300), "#0000ff") << top;
+    }
+    page.document()->renderer()->root()->setPrintingMode(true);
+    QImage paper(30, 30, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    page.document()->renderer()->print(&painter, 0, 0, 30, 30, 0, 0);
+    EXPECT_EQ(paper.pixelColor(15, 15), Qt::blue);
 }
 
 TEST_F(Table, FollowsChangesOfItsParts)
