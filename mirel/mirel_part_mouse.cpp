@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QUrl>
 
 #include <utility>
 
@@ -139,19 +138,16 @@ bool MirelPart::startsDrag(const mirel::MouseEvent& event) const
         && way.manhattanLength() > VGlobalSettings::dndEventDelay();
 }
 
+// Only pictures can be carried off. Dragging a link just ends the press.
 void MirelPart::startDrag()
 {
     stopAutoScroll();
     d->m_mousePressed = false;
-    const QString link = std::exchange(d->m_pressedURL, {});
-    if (!d->m_view)
+    if (!std::exchange(d->m_pressedURL, {}).isEmpty() || !d->m_view)
         return;
 
     auto* data = new QMimeData;
-    if (link.isEmpty())
-        data->setImageData(asImage(d->m_mousePressNode)->currentImage());
-    else
-        data->setUrls({ QUrl(completeURL(mirel::splitUrlTarget(link)).url()) });
+    data->setImageData(asImage(d->m_mousePressNode)->currentImage());
     auto* drag = new QDrag(d->m_view->viewport());
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction);

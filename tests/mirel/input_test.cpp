@@ -2,6 +2,7 @@
 #include "mirel/dom-core/eventimpl.h"
 #include "tests/support/handles.h"
 #include "tests/support/host.h"
+#include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
@@ -129,6 +130,14 @@ TEST(ViewMouse, ChoosesTheCursorAndShowsTitlesAsPlainText)
     EXPECT_EQ(tipAt({ 5, 5 }), "<p>&lt;img src=x&gt;</p>");
 }
 
+TEST(ViewMouse, TakesTheCursorFromAPicture)
+{
+    ::Test::writeFile(u"c.png"_s, ::Test::plainImage(16, 16, Qt::red));
+    ::Test::Page page(u"<body style='margin:0'><div style='cursor:url(c.png)'>a</div>"_s);
+    page.moveMouse({ 5, 5 });
+    EXPECT_EQ(page.view()->viewport()->cursor().pixmap().size(), QSize(16, 16));
+}
+
 TEST(ViewMouse, ScrollsTowardsThePointerWhileSelecting)
 {
     ::Test::Page page(twoBoxes);
@@ -231,4 +240,85 @@ TEST(ViewMouse, FollowsALinkUnlessTheClickIsPrevented)
     }
     ASSERT_EQ(host.requests.size(), 1);
     EXPECT_EQ(host.requests[0].url.url(), "http://h/b");
+}
+
+TEST(ViewInFrames, TheWheelTurnsTheNearestViewThatHasABar)
+{
+    ::Test::writeFile(u"short.html"_s, "x");
+    ::Test::writeFile(u"long.html"_s, "<div style='height:2000px'></div>");
+    const struct {
+        const char* attributes;
+        bool inner, outer;
+    } cases[] = { { "src=long.html", true, false }, { "src=short.html", false, true },
+        { "src=long.html scrolling=no", false, false } };
+    for (const auto& [attributes, inner, outer] : cases) {
+        ::Test::Page page(u"<iframe name=f %1></iframe>"_s.arg(QLatin1StringView(attributes)) + twoBoxes);
+        MirelView* frame = page.part()->findFrame(u"f"_s)->view();
+        ASSERT_TRUE(::Test::waitUntil([&] { return frame->isVisible() && !frame->isLayoutPending(); }));
+        ::Test::runEventLoopTurn();
+        turnWheel(*frame);
+        EXPECT_EQ(frame->contentsY(), inner ? 60 : 0) << attributes;
+        EXPECT_EQ(page.view()->contentsY(), outer ? 60 : 0) << attributes;
+    }
+}
+
+TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
+{
+    ::Test::writeFile(u"a.html"_s, "<a href=a1>x</a><a href=a2>x</a>");
+    ::Test::writeFile(u"b.html"_s, "<a href=b1>x</a>");
+    const struct {
+        QString html;
+        Qt::Key key;
+        const char* links;
+    } cases[] = {
+        { u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s, Qt::Key_Tab, "a1 a2 b1" },
+        { u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s, Qt::Key_Backtab, "b1 a2 a1" },
+        { u"<a href=p1>x</a><iframe src=b.html></iframe><a href=p2>x</a>"_s, Qt::Key_Tab, "p1 b1 p2" },
+    };
+    for (const auto& [html, key, expected] : cases) {
+        QStringList links;
+        ::Test::Page page(html);
+        page.view()->activateWindow();
+        page.view()->setFocus();
+        for (Segmal::ReadOnlyPart* part : page.part()->frames() + QList<Segmal::ReadOnlyPart*> { page.part() }) {
+            ASSERT_TRUE(::Test::waitUntil([&] { return part->widget()->isVisible() && page.view()->hasFocus(); }));
+            QObject::connect(static_cast<MirelPart*>(part), &MirelPart::onURL, page.part(), [&](const QString& url) {
+                if (!url.isEmpty())
+                    links << url;
+            });
+        }
+        for (int i = 0; i < 10 && links.size() < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(links.join(u' '), expected);
+    }
+}
+
+TEST(ViewInFrames, ClickedLinksReplaceTheirOwnFrameANamedOneOrTheFrameset)
+{
+    ::Test::writeFile(u"a.html"_s,
+        "<body style='margin:0'><a href=x.html target=b>x</a><a href=x.html target=_top>x</a><a href=x.html>x</a>");
+    ::Test::writeFile(u"x.html"_s, "x");
+    ::Test::Page page;
+    ::Test::Host host(page.part());
+    page.load(u"<frameset cols=*,*><frame name=a src=a.html><frame name=b src=a.html></frameset>"_s);
+    EXPECT_EQ(page.view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(page.part()->findTextNext(u"x"_s, true, true));
+    ASSERT_TRUE(::Test::waitUntil([&] { return page.part()->findFrame(u"a"_s)->view()->isVisible(); }));
+    const auto clickInA = [&](int x) {
+        QTest::mouseClick(page.part()->findFrame(u"a"_s)->view()->viewport(), Qt::LeftButton, {}, { x, 5 });
+    };
+    const auto waitForX = [&](const QString& frame) {
+        return ::Test::waitUntil(
+            [&] { return page.part()->isComplete() && page.part()->findFrame(frame)->url().fileName() == u"x.html"; });
+    };
+    clickInA(5);
+    EXPECT_TRUE(waitForX(u"b"_s));
+    clickInA(15);
+    EXPECT_TRUE(::Test::waitUntil([&] { return !host.requests.isEmpty(); }));
+    clickInA(25);
+    EXPECT_TRUE(waitForX(u"a"_s));
+    EXPECT_EQ(host.requests.size(), 1);
+
+    page.load(twoBoxes);
+    EXPECT_EQ(page.view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }

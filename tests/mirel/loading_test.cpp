@@ -223,7 +223,12 @@ TEST_F(Loading, ARefreshHeaderRedirectsOnceThePageHasCompleted)
         const Host::Request request = host.requests.takeFirst();
         EXPECT_EQ(request.url.path(), path);
         EXPECT_TRUE(request.args.lockHistory());
+        EXPECT_EQ(request.args.metaData().value(u"cache"_s), "reload");
     }
+    part->urlSelected(u"next"_s);
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    EXPECT_FALSE(host.requests.takeFirst().args.metaData().contains(u"cache"_s));
+
     for (const char* header : { "soon", "-1" }) {
         server.serve("/p", "p", "text/html", { "Refresh: "_ba + header });
         open("/p");

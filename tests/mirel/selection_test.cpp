@@ -1,8 +1,12 @@
+#include "mirel/dom-api/domexception.h"
 #include "mirel/dom-api/range.h"
+#include "tests/support/images.h"
 #include "tests/support/page.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -68,6 +72,7 @@ TEST(Find, CopesWithTextThatChangesOrGoes)
 TEST(Selection, SelectsAllTextWithBreaksForBlocks)
 {
     EXPECT_NO_THROW(::Test::Page().part()->selectAll());
+    EXPECT_THROW(::Test::Page().part()->selection(), DOM::DOMException);
     const struct {
         QString html, text;
     } cases[] = {
@@ -111,4 +116,23 @@ TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
 
     page.part()->setSelection(range);
     EXPECT_EQ(page.part()->selectedText(), "defg");
+}
+
+TEST(Selection, GivesWayToDraggingWhereThatIsEnabled)
+{
+    ::Test::writeFile(u"i.png"_s, ::Test::plainImage(50, 50, Qt::red));
+    ::Test::Page page(u"<body style='margin:0'><div><a href=a>abcdef</a></div><img src=i.png>"_s);
+    const auto drags = [&] { return page.view()->findChildren<QDrag*>(); };
+    dragMouse(page, { 1, 5 }, { 31, 5 });
+    EXPECT_EQ(page.part()->selectedText(), "abc");
+
+    page.part()->setDNDEnabled(true);
+    dragMouse(page, { 1, 5 }, { 31, 5 });
+    EXPECT_FALSE(page.part()->hasSelection());
+    dragMouse(page, { 5, 20 }, { 8, 22 });
+    EXPECT_TRUE(drags().isEmpty());
+
+    dragMouse(page, { 5, 20 }, { 8, 23 });
+    ASSERT_EQ(drags().size(), 1);
+    EXPECT_EQ(drags()[0]->mimeData()->imageData().value<QImage>().size(), QSize(50, 50));
 }

@@ -5,10 +5,13 @@
 #include "tests/support/wait.h"
 #include "vylcore/vstandarddirs.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,43 @@ TEST(View, PrintsAtThePapersWidthButKeepsHeightsThatReferToTheView)
         page.load(u"<body style='margin:0'>"_s + QLatin1StringView(content));
         EXPECT_EQ(printedPages(*page.view()), 3) << content;
     }
+}
+
+TEST(View, PrintingLeavesFramesAndThePositionAlone)
+{
+    ::Test::writeFile(u"f.html"_s, "text");
+    ::Test::Page page(u"<iframe id=f name=f src=f.html width=50%></iframe><div style='height:2000px'></div>"_s);
+    const QPointer frame = page.part()->findFrame(u"f"_s);
+    page.view()->setContentsPos(0, 10);
+    runEventLoopTurns();
+    const QImage before = page.picture();
+    EXPECT_GT(printedPages(*page.view()), 1);
+    runEventLoopTurns();
+    EXPECT_TRUE(frame && frame->isComplete());
+    EXPECT_EQ(page.picture(), before);
+}
+
+TEST(View, MayGoWhileItAsksForAPrinter)
+{
+    ::Test::Page page(u"text"_s);
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(page.view()->findChild<QPrintDialog*>());
+        delete page.view();
+    });
+    page.view()->print();
+    EXPECT_TRUE(::Test::waitUntil([&] { return !page.part(); }));
+}
+
+TEST(View, FollowsTheApplicationsPalette)
+{
+    ::Test::Page page(u"<body>"_s);
+    const QPalette original = QApplication::palette();
+    QPalette changed = original;
+    changed.setColor(QPalette::Base, Qt::green);
+    QApplication::setPalette(changed);
+    runEventLoopTurns();
+    EXPECT_EQ(page.pixel(400, 300), "#00ff00");
+    QApplication::setPalette(original);
 }
 
 TEST(View, SharesFormCompletionsAndKeepsThemInAPrivateFile)
