@@ -29,8 +29,12 @@ class HomeCleaner : public testing::EmptyTestEventListener {
     }
 };
 
+} // namespace
+
 void isolateFromUser(const QTemporaryDir& root)
 {
+    if (!root.isValid())
+        qFatal("cannot make a temporary home");
     for (const char* name : { "VYLDIR", "VYLDIRS", "VYLHOME", "HTTP_USER_AGENT", "NO_PROXY_FOR", "DISPLAY",
              "WAYLAND_DISPLAY", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "QT_SCALE_FACTOR" })
         qunsetenv(name);
@@ -43,13 +47,9 @@ void isolateFromUser(const QTemporaryDir& root)
     makeEmptyHome();
 }
 
-} // namespace
-
 int main(int& argc, char** argv, const std::function<int(int (*)())>& withApplication)
 {
     const QTemporaryDir root;
-    if (!root.isValid())
-        qFatal("cannot make a temporary home");
     isolateFromUser(root);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new HomeCleaner);

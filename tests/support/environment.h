@@ -7,7 +7,12 @@
 #include <functional>
 #include <ostream>
 
+class QTemporaryDir;
+
 namespace Test {
+
+// Points the home and temporary directories into `root`, and Qt away from the display.
+void isolateFromUser(const QTemporaryDir& root);
 
 // Runs the program's tests away from the user's files and display. `withApplication` creates the application
 // object, calls the function that it is given, and returns its result.
