@@ -113,8 +113,7 @@ void RenderFormElement::layout()
 {
     calcMinMaxWidth();
     calcSize();
-    if (widget())
-        widget()->resize(contentSize().expandedTo({ 0, 0 }).boundedTo({ QWIDGETSIZE_MAX, QWIDGETSIZE_MAX }));
+    fitWidgetToContentBox();
     setLayouted();
 }
 

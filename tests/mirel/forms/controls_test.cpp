@@ -234,6 +234,10 @@ TEST(Controls, TakeTheirSizeFromAttributesAndStyle)
 
     page.load("<textarea id=t rows=2000000000 cols=2000000000></textarea>");
     EXPECT_LT(page.box("t").height(), 1000000);
+
+    // Qt's styles paint some widgets through a pixmap of their whole size.
+    page.load("<select id=s style='width:16000000px;height:16000000px'><option>a</select>");
+    EXPECT_EQ(page.widget("s")->size(), QSize(2000, 3072));
 }
 
 TEST(Controls, LeaveTheWheelToThePage)
