@@ -15,6 +15,7 @@ constexpr QRect brokenImageRect(0, 0, 16, 16);
 constexpr int minTileLength = 32;
 constexpr int maxSpacerLength = 4;
 constexpr int bytesCountedPerPixel = 2;
+constexpr int pixelsPerMillisecondOfDelay = 20000;
 
 int tileLength(int frameLength)
 {
@@ -76,8 +77,10 @@ const QPixmap& CachedImage::tiled_pixmap(const QColor& background)
 
 void CachedImage::setShowAnimations(bool show)
 {
-    if (!show)
-        m_animation.reset();
+    if (show)
+        return;
+    m_animation.reset();
+    m_frozen = m_frozen || m_decoder;
 }
 
 void CachedImage::clear()
@@ -102,13 +105,15 @@ void CachedImage::data(const QByteArray& allBytesSoFar, bool eof)
     if (eof) {
         completeDecoding(allBytesSoFar);
     } else if (m_decoder) {
-        // All the chunks of one turn of the event loop make one notification.
+        // All the chunks of one turn of the event loop make one notification. Each one copies what is decoded so
+        // far, so they come less often as that grows.
         if (!m_progressTimer) {
             m_progressTimer = std::make_unique<QTimer>();
             m_progressTimer->setSingleShot(true);
             QObject::connect(m_progressTimer.get(), &QTimer::timeout, [this] { reportProgress(); });
         }
-        m_progressTimer->start(0);
+        if (!m_progressTimer->isActive())
+            m_progressTimer->start(m_validRect.width() * m_validRect.height() / pixelsPerMillisecondOfDelay);
     }
 }
 
@@ -133,7 +138,7 @@ void CachedImage::completeDecoding(const QByteArray& bytes)
     m_complete = true;
     m_naturalSize = decoder->size();
     setSize(qint64(m_naturalSize.width()) * m_naturalSize.height() * bytesCountedPerPixel);
-    if (decoder->isAnimated()) {
+    if (decoder->isAnimated() && !m_frozen) {
         m_animation = std::make_unique<Animation>(bytes, [this](const QImage& frame) { showFrame(frame); });
         if (hasClients())
             m_animation->play();

@@ -66,6 +66,7 @@ private:
     bool m_transparent = false;
     bool m_error = false;
     bool m_complete = false;
+    bool m_frozen = false; // Animations were stopped while the data was arriving.
 };
 
 } // namespace mirel

@@ -98,7 +98,7 @@ QString Decoder::decode(QByteArrayView bytes)
 
 QString Decoder::flush()
 {
-    m_scanned = m_searchedForTagEnd = 0;
+    m_scanned = m_searchedForTagEnd = m_lastMetaEnd = 0;
     return convert(std::exchange(m_heldBack, {}));
 }
 
@@ -135,14 +135,15 @@ bool Decoder::scanTag()
 
     const TagId tag = findTag(QString::fromLatin1(bytes.mid(nameStart, nameEnd - nameStart)));
     m_bodyBegun = !leavesHeadOpen(tag, isEndTag);
-    if (tag == TagId::Meta && !isEndTag) {
+    // A "<meta" inside a META tag has been read with that tag.
+    if (tag == TagId::Meta && !isEndTag && nameEnd > m_lastMetaEnd) {
         const qsizetype tagEnd = bytes.indexOf('>', std::max(nameEnd, m_searchedForTagEnd));
         if (tagEnd < 0) {
             m_searchedForTagEnd = bytes.size();
             return false;
         }
         readMetaCharset(bytes.mid(nameEnd, tagEnd - nameEnd).toLower().replace('\0', ' '));
-        nameEnd = tagEnd;
+        m_lastMetaEnd = tagEnd;
     }
     m_scanned = nameEnd;
     return true;

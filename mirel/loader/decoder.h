@@ -44,6 +44,7 @@ private:
     QByteArray m_heldBack;
     qsizetype m_scanned = 0; // The scan resumes here, at an incomplete tag or the end.
     qsizetype m_searchedForTagEnd = 0;
+    qsizetype m_lastMetaEnd = 0;
     bool m_bodyBegun = false;
     bool m_fixed = false;
     bool m_visuallyOrdered = false;

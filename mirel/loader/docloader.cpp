@@ -12,8 +12,8 @@ using DOM::DOMString;
 namespace mirel {
 
 DocLoader::DocLoader(MirelPart* part)
-    : m_part(part)
 {
+    setPart(part);
     Cache::addDocLoader(this);
 }
 
@@ -30,6 +30,7 @@ MirelPart* DocLoader::part() const
 void DocLoader::setPart(MirelPart* part)
 {
     m_part = part;
+    m_remote = m_remote || (part && part->isRemotePage());
 }
 
 CachedImage* DocLoader::requestImage(const DOMString& url, const DOMString& baseUrl)
@@ -55,6 +56,8 @@ std::optional<bool> DocLoader::admit(const DOMString& url, const DOMString& base
 {
     const VURL fullUrl = Cache::completeURL(url, baseUrl);
     const bool isLocal = fullUrl.protocol() == u"file";
+    if (isLocal && m_remote)
+        return std::nullopt;
     if (m_part && (isLocal ? m_part->isRemotePage() : m_part->onlyLocalReferences()))
         return std::nullopt;
 

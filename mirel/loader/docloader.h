@@ -65,6 +65,7 @@ private:
     quint64 m_lastSerial = 0;
     QSet<CachedObject*> m_awaited; // Kept by the loader.
     int m_expireDate = 0;
+    bool m_remote = false; // A script can keep the document after its part has gone, or gone on to a local page.
     bool m_reloading = false;
     bool m_autoloadImages = true;
 };

@@ -1,4 +1,5 @@
 // What a page's scripts may do with its frames, and what becomes of the things that they keep.
+#include "mirel/loader/cache.h"
 #include "tests/mirel/ecma/browser.h"
 #include "tests/support/environment.h"
 
@@ -206,4 +207,15 @@ TEST_F(ScriptFrames, AScriptFinishesAfterRemovingItsOwnFrame)
         u"1");
     EXPECT_TRUE(waitUntil([&] { return !part; }));
     page.expect({ { "[typeof hit, typeof frames[0]]", "undefined,undefined" } });
+}
+
+TEST_F(ScriptFrames, AKeptDocumentGetsNoLocalFilesOnceItsFrameIsGone)
+{
+    const QString local = VURL(writeFile(u"local.css"_s, "p { color: red }")).url();
+    show(u"<iframe name=f id=e src=a></iframe>"_s);
+    const QPointer child = frame();
+    page.eval(u"kept = f.document; e = document.getElementById('e'); e.parentNode.removeChild(e)"_s);
+    ASSERT_TRUE(waitUntil([&] { return !child; }));
+    EXPECT_EQ(page.eval(u"kept.body.style.backgroundImage = 'url(%1)'; kept.body.nodeName"_s.arg(local)), "BODY");
+    EXPECT_FALSE(mirel::Cache::find(local));
 }

@@ -29,6 +29,7 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
         { "<meta content='charset=foo; charset=iso8859-2'>\xB1", u"ą"_s },
         { "<meta charset=utf-16><p>ab", u"<p>ab"_s },
         { "</head><meta charset=iso-8859-2>\xB1", u"±"_s },
+        { "<meta content='<b>'><meta charset=iso-8859-2>\xB1", u"±"_s },
         { "<script>a<b </script><meta charset=iso-8859-2>\xB1", u"±"_s },
         { "\xFF\xFE"
           "a\0\x05\x01"_ba,

@@ -106,6 +106,20 @@ TEST(Jpeg, ACutFileShowsWhatArrived)
     EXPECT_EQ(coarse->validRect(), QRect(0, 0, 99, 99));
 }
 
+TEST(Jpeg, ASlowProgressiveFileIsShownCoarselyFirst)
+{
+    const QByteArray bytes = encodeImage(patternImage(99, 99), "jpeg", true);
+    const auto decoder = ImageDecoder::create(bytes);
+    ASSERT_TRUE(waitUntil([&] {
+        decoder->decode(bytes.left(bytes.size() / 2), false);
+        return decoder->takeChangedRect() == QRect(0, 0, 99, 99);
+    }));
+    const QImage whole = decodeInPieces(bytes, bytes.size())->image();
+    EXPECT_NE(decoder->image(), whole);
+    decoder->decode(bytes, true);
+    EXPECT_EQ(decoder->image(), whole);
+}
+
 TEST(Jpeg, ConvertsGreyAndInksAndRefusesTheRest)
 {
     EXPECT_EQ(decodeInPieces(onePixelJpeg(JCS_GRAYSCALE, { 128 }), 9)->image().pixelColor(0, 0).name(), "#808080");
@@ -132,6 +146,24 @@ TEST(CachedImage, KnowsItsSizeFromTheHeaderAndCoalescesChunks)
     image->finish();
     EXPECT_EQ(watcher.colors.join(u' '), "none #000000");
     EXPECT_EQ(image->status(), CachedObject::TooLarge);
+    image->deref(&watcher);
+}
+
+TEST(CachedImage, ALargePictureIsNotCopiedForEveryChunk)
+{
+    const QByteArray bytes = plainImage(4000, 3000, Qt::black, "jpeg");
+    const Ref image = freeImage();
+    Watcher watcher;
+    image->ref(&watcher);
+    constexpr int chunks = 180;
+    for (int chunk = 1; chunk < chunks; ++chunk) {
+        image->data(bytes.left(bytes.size() * chunk / chunks), false);
+        runEventLoopTurn();
+    }
+    image->data(bytes, true);
+    EXPECT_EQ(image->valid_rect().height(), 3000);
+    EXPECT_GT(watcher.colors.size(), 1);
+    EXPECT_LT(watcher.colors.size(), chunks / 2);
     image->deref(&watcher);
 }
 
@@ -187,6 +219,12 @@ TEST(CachedImage, AnAnimationLoopsUntilAClientFreezesIt)
     ASSERT_TRUE(waitUntil([&] { return !image->isAnimated(); }));
     EXPECT_EQ(watcher.colors.join(u' '), "#ff0000 #0000ff #ff0000 #0000ff");
     image->deref(&watcher);
+
+    const Ref arriving = freeImage();
+    arriving->data(blinkingGif.left(40), false);
+    arriving->setShowAnimations(false);
+    arriving->data(blinkingGif, true);
+    EXPECT_FALSE(arriving->isAnimated());
 }
 
 } // namespace
