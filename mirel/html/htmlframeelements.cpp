@@ -16,6 +16,8 @@ namespace DOM {
 namespace {
 
 constexpr int defaultBorder = 4;
+constexpr mirel::Length oneShare(1, mirel::LengthType::Relative);
+constexpr mirel::Length noRoom(0, mirel::LengthType::Fixed);
 
 const HTMLFrameSetElementImpl* enclosingFrameSet(const NodeImpl& node)
 {
@@ -50,6 +52,28 @@ HTMLFrameSetElementImpl::HTMLFrameSetElementImpl(DocumentPtr* document)
 {
 }
 
+// Unless both lists are given, the one in use gets exactly one entry for each cell.
+bool HTMLFrameSetElementImpl::verifyLayout()
+{
+    m_rows = m_givenRows;
+    m_cols = m_givenCols;
+    bool added = false;
+    if (renderer() && (m_rows.empty() || m_cols.empty())) {
+        std::vector<mirel::Length>& lengths = m_cols.empty() ? m_rows : m_cols;
+        const std::vector<mirel::RenderBox*> cells = frameSetRenderer()->cells();
+        added = lengths.size() < cells.size();
+        for (size_t index = lengths.size(); index < cells.size(); ++index)
+            lengths.push_back(cells[index]->isFrameSet() ? oneShare : noRoom);
+        if (!renderer()->parsing())
+            lengths.resize(cells.size());
+    }
+    for (std::vector<mirel::Length>* lengths : { &m_rows, &m_cols }) {
+        if (lengths->empty())
+            lengths->push_back(oneShare);
+    }
+    return added;
+}
+
 int HTMLFrameSetElementImpl::border() const
 {
     return m_frameBorder == false ? 0 : std::max(0, mirel::saturate(m_border.value_or(defaultBorder)));
@@ -72,10 +96,10 @@ void HTMLFrameSetElementImpl::parseAttribute(AttrImpl* attr)
     const DOMString& value = attr->value();
     switch (attr->attrId()) {
     case AttrId::Rows:
-        m_rows = parseLengthList(value);
+        m_givenRows = parseLengthList(value);
         break;
     case AttrId::Cols:
-        m_cols = parseLengthList(value);
+        m_givenCols = parseLengthList(value);
         break;
     case AttrId::Border:
         m_border = parseInteger(value);
@@ -126,6 +150,9 @@ void HTMLFrameSetElementImpl::notifyIfNested(EventId event)
 
 bool HTMLFrameSetElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)
 {
+    // A drag must see its release, whatever a script has changed since the press.
+    if (renderer() && frameSetRenderer()->isDragging())
+        return event->acceptHit(this, tx, ty);
     if (!renderer() || !renderer()->isVisible())
         return false;
     const QPoint position = positionOf(renderer(), { tx, ty });

@@ -21,9 +21,13 @@ class HTMLFrameSetElementImpl final : public HTMLElementImpl {
 public:
     explicit HTMLFrameSetElementImpl(DocumentPtr* document);
 
-    // Empty without the attribute.
+    // Makes the grid from ROWS, COLS and the children. True if children needed lengths that the page did not give.
+    bool verifyLayout();
+    // As of the last verifyLayout(), after which neither list is empty.
     const std::vector<mirel::Length>& rows() const { return m_rows; }
     const std::vector<mirel::Length>& cols() const { return m_cols; }
+    int totalRows() const { return int(m_rows.size()); }
+    int totalCols() const { return int(m_cols.size()); }
     int border() const;
     // These two are inherited from the framesets around.
     bool frameBorder() const;
@@ -42,6 +46,8 @@ private:
     mirel::RenderObject* createRenderer() override;
     mirel::RenderFrameSet* frameSetRenderer() const;
 
+    std::vector<mirel::Length> m_givenRows;
+    std::vector<mirel::Length> m_givenCols;
     std::vector<mirel::Length> m_rows;
     std::vector<mirel::Length> m_cols;
     std::optional<int> m_border;

@@ -31,10 +31,10 @@ public:
 
     const char* renderName() const override { return "RenderApplet"; }
     void layout() override;
+    void processArguments(const QMap<QString, QString>& arguments);
 
 private:
     VJavaApplet* applet() const;
-    void processArguments(const QMap<QString, QString>& arguments);
 
     DOM::HTMLElementImpl* m_element;
 };

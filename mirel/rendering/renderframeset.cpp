@@ -17,7 +17,6 @@ namespace mirel {
 namespace {
 
 constexpr int minTrackSize = 14;
-constexpr Length oneShare(1, LengthType::Relative);
 
 // Tracks that are all fixed keep their proportions and fill the room.
 void makeProportional(std::vector<Length>& lengths)
@@ -151,7 +150,6 @@ void RenderFrameSet::calcMinMaxWidth()
     setMinMaxKnown(true);
 }
 
-// Any other child is neither laid out nor painted.
 std::vector<RenderBox*> RenderFrameSet::cells() const
 {
     std::vector<RenderBox*> boxes;
@@ -162,34 +160,15 @@ std::vector<RenderBox*> RenderFrameSet::cells() const
     return boxes;
 }
 
-// Unless both lists are given, the one in use gets exactly one entry for each cell.
-void RenderFrameSet::verifyLayout(std::vector<Length>& rows, std::vector<Length>& cols) const
-{
-    if (rows.empty() || cols.empty()) {
-        std::vector<Length>& lengths = cols.empty() ? rows : cols;
-        const std::vector<RenderBox*> boxes = cells();
-        for (size_t index = lengths.size(); index < boxes.size(); ++index)
-            lengths.push_back(boxes[index]->isFrameSet() ? oneShare : Length(0, LengthType::Fixed));
-        if (!parsing())
-            lengths.resize(boxes.size());
-    }
-    for (std::vector<Length>* lengths : { &rows, &cols }) {
-        if (lengths->empty())
-            lengths->push_back(oneShare);
-    }
-}
-
 void RenderFrameSet::layout()
 {
     if (view() && !parent()->isFrameSet()) {
         setWidth(view()->visibleWidth());
         setHeight(view()->visibleHeight());
     }
-    std::vector<Length> rows = m_element->rows();
-    std::vector<Length> cols = m_element->cols();
-    verifyLayout(rows, cols);
-    m_rows.distribute(std::move(rows), height(), m_element->border());
-    m_cols.distribute(std::move(cols), width(), m_element->border());
+    m_element->verifyLayout();
+    m_rows.distribute(m_element->rows(), height(), m_element->border());
+    m_cols.distribute(m_element->cols(), width(), m_element->border());
     positionFrames();
     setLayouted(true);
 }
@@ -241,18 +220,21 @@ bool RenderFrameSet::canResize(const QPoint& point, DOM::NodeImpl::MouseEventTyp
         return true;
     if (m_rows.sizes.empty() || !QRect(0, 0, width(), height()).contains(point))
         return false;
-    const int border = m_element->border();
-    return type == Press
-        || (type == Move && (m_cols.borderAt(point.x(), border) || m_rows.borderAt(point.y(), border)));
+    return type == Press || (type == Move && isOnBorder(point));
 }
 
-void RenderFrameSet::userResize(const DOM::MouseEventImpl* event)
+bool RenderFrameSet::isOnBorder(const QPoint& point) const
+{
+    return m_cols.borderAt(point.x(), m_element->border()) || m_rows.borderAt(point.y(), m_element->border());
+}
+
+bool RenderFrameSet::userResize(const DOM::MouseEventImpl* event)
 {
     int left = 0;
     int top = 0;
     if (m_rows.sizes.empty() || !view() || !absolutePosition(left, top))
-        return;
-    const QPoint point = view()->viewportToContents({ event->clientX(), event->clientY() }) - QPoint(left, top);
+        return false;
+    const QPoint point(saturate(int64_t(event->clientX()) - left), saturate(int64_t(event->clientY()) - top));
 
     if (event->id() == EventId::MouseUp && m_dragStart) {
         m_cols.drag(point.x() - m_dragStart->x());
@@ -260,16 +242,21 @@ void RenderFrameSet::userResize(const DOM::MouseEventImpl* event)
         endDrag();
         positionFrames();
         placeWidgetsBelow();
-    } else if (event->id() == EventId::MouseDown || (event->id() == EventId::MouseMove && !m_dragStart)) {
-        endDrag();
-        m_cols.pointAt(point.x(), m_element->border());
-        m_rows.pointAt(point.y(), m_element->border());
-        view()->viewport()->setCursor(resizeCursor());
-        if (event->id() == EventId::MouseDown) {
-            m_dragStart = point;
-            QGuiApplication::setOverrideCursor(resizeCursor());
-        }
+        return false;
     }
+    const bool isPress = event->id() == EventId::MouseDown;
+    if (!isPress && (event->id() != EventId::MouseMove || m_dragStart))
+        return false;
+
+    endDrag();
+    m_cols.pointAt(point.x(), m_element->border());
+    m_rows.pointAt(point.y(), m_element->border());
+    view()->viewport()->setCursor(resizeCursor());
+    if (isPress) {
+        m_dragStart = point;
+        QGuiApplication::setOverrideCursor(resizeCursor());
+    }
+    return isOnBorder(point);
 }
 
 void RenderFrameSet::placeWidgetsBelow()

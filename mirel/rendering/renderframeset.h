@@ -33,9 +33,15 @@ public:
     void print(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
     void close() override;
 
+    // The frames and inner framesets. Any other child is neither laid out nor painted.
+    std::vector<RenderBox*> cells() const;
+    void positionFrames();
+
+    bool isDragging() const { return m_dragStart.has_value(); }
     // Whether the frameset wants a mouse event at the point, which is relative to it.
     bool canResize(const QPoint& point, DOM::NodeImpl::MouseEventType type) const;
-    void userResize(const DOM::MouseEventImpl* event);
+    // True if a move or press has found the pointer on a border, movable or not.
+    bool userResize(const DOM::MouseEventImpl* event);
 
 private:
     // The rows or the columns. Border i lies after track i.
@@ -52,9 +58,7 @@ private:
     };
 
     MirelView* view() const;
-    std::vector<RenderBox*> cells() const;
-    void verifyLayout(std::vector<Length>& rows, std::vector<Length>& cols) const;
-    void positionFrames();
+    bool isOnBorder(const QPoint& point) const;
     void placeWidgetsBelow();
     Qt::CursorShape resizeCursor() const;
     void endDrag();

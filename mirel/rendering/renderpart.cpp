@@ -58,9 +58,17 @@ void RenderFrame::layout()
 
 int RenderFrame::frameStyle() const
 {
-    const auto* frameSet
-        = frameImpl() ? dynamic_cast<DOM::HTMLFrameSetElementImpl*>(frameImpl()->parentNode()) : nullptr;
-    return frameSet && frameSet->frameBorder() && frameImpl()->frameBorder() ? QFrame::StyledPanel : QFrame::NoFrame;
+    return frameImpl() && frameImpl()->frameBorder() ? QFrame::StyledPanel : QFrame::NoFrame;
+}
+
+int RenderPartObject::intrinsicWidth() const
+{
+    return widget() ? defaultWidgetSize.width() : 0;
+}
+
+int RenderPartObject::intrinsicHeight() const
+{
+    return widget() ? defaultWidgetSize.height() : 0;
 }
 
 void RenderPartObject::layout()

@@ -57,6 +57,9 @@ public:
     using RenderPart::RenderPart;
 
     const char* renderName() const override { return "RenderPartObject"; }
+    // Not the widget's current size, which would carry the rounding of one layout into the next.
+    int intrinsicWidth() const override;
+    int intrinsicHeight() const override;
     void layout() override;
     void close() override;
 

@@ -245,6 +245,16 @@ TEST_F(NestedParts, PressesInOtherWindowsChangeNothing)
     EXPECT_TRUE(events.isEmpty());
 }
 
+TEST_F(NestedParts, UnderTriStateThePressThatActivatesIsUsedUp)
+{
+    manager.setAllowNestedParts(true);
+    manager.setSelectionPolicy(PartManager::TriState);
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, {});
+    EXPECT_TRUE(manager.eventFilter(child, &event));
+    EXPECT_EQ(manager.activePart(), inner);
+    EXPECT_FALSE(manager.eventFilter(child, &event));
+}
+
 TEST_F(NestedParts, AReplacedPartIsNeitherActiveNorSelected)
 {
     manager.setSelectedPart(outer);

@@ -94,6 +94,14 @@ TEST(Frame, GivesItsDocumentItsMarginsAndScrollBars)
     EXPECT_LT(page.part()->findFrame(u"<!--frame 1-->"_s)->view()->visibleWidth(), 400);
 }
 
+TEST(Frame, InheritsItsBorderUnlessItSetsItsOwn)
+{
+    Page page(u"<frameset cols='*,*' frameborder=0><frame name=a frameborder=1>"
+              "<frameset rows='*,*'><frame name=b><frame name=c frameborder=yes></frameset></frameset>"_s);
+    for (const auto& [name, framed] : { std::pair(u"a"_s, true), { u"b"_s, false }, { u"c"_s, true } })
+        EXPECT_EQ(page.part()->findFrame(name)->view()->frameShape() != QFrame::NoFrame, framed) << qPrintable(name);
+}
+
 TEST(IFrame, FollowsItsSourceAndSizeAndLoadsWhenHidden)
 {
     writeFile(u"red.html"_s, "<body bgcolor=red>");
@@ -110,6 +118,17 @@ TEST(IFrame, FollowsItsSourceAndSizeAndLoadsWhenHidden)
     page.element("f")->setAttribute(AttrId::Src, "blue.html");
     EXPECT_TRUE(waitUntil([&] { return page.pixel(10, 10) == u"#0000ff"; }));
     EXPECT_EQ(page.part()->findFrame(u"f"_s)->view()->height(), 50);
+}
+
+TEST(IFrame, KeepsItsProportionsThroughResizing)
+{
+    writeFile(u"a.html"_s, "a");
+    Page page(u"<body style=margin:0><iframe id=f src=a.html width=200></iframe>"_s);
+    for (const char* width : { "199", "198", "0", "200" }) {
+        page.element("f")->setAttribute(AttrId::Width, width);
+        page.document()->updateLayout();
+    }
+    EXPECT_EQ(page.box("f").height(), 100);
 }
 
 TEST(Object, DescribesItsComponent)
@@ -145,6 +164,15 @@ TEST(Object, ShowsAPageOrWithoutPluginsItsContent)
     page.part()->setPluginsEnabled(false);
     page.load(html);
     EXPECT_EQ(page.pixel(5, 5) + page.pixel(40, 40), "#0000ff#ffffff");
+}
+
+TEST(Object, TakesNoRoomWithDisplayNone)
+{
+    Page page(u"<body style=margin:0><style>.h { display: none; width: 50px; height: 50px }</style>"
+              "<object class=h data=a type=t></object><embed class=h src=a type=t></embed>"
+              "<applet class=h code=A></applet><div id=d>x</div>"_s);
+    EXPECT_EQ(page.box("d").top(), 0);
+    EXPECT_TRUE(page.view()->viewport()->findChildren<QWidget*>().isEmpty());
 }
 
 TEST(Embed, OpensAtMostOnePluginPage)
