@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 // An attached slave. Whatever may outlast it refers to it weakly.
-class RalkDispatcher::Client : public QObject {
+class RalkDispatcher::Client {
 public:
     Client(Nuv::Connection* connection, const QObject* owner)
         : connection(connection)
@@ -21,7 +21,7 @@ public:
     {
     }
 
-    ~Client() override
+    ~Client()
     {
         const int inputFd = connection->fd_from();
         connection->close();
@@ -54,9 +54,14 @@ void RalkDispatcher::addClient(Nuv::Connection* connection, QObject* owner)
     if (std::ranges::any_of(m_clients, isSame))
         return;
 
-    Client* client = m_clients.emplace_back(std::make_shared<Client>(connection, owner)).get();
-    connect(owner, &QObject::destroyed, client, [this, owner] { disconnectClient(owner); });
-    connection->connect(client, [this, owner] { dispatch(owner); });
+    m_clients.push_back(std::make_shared<Client>(connection, owner));
+    connect(owner, &QObject::destroyed, this, &RalkDispatcher::slotDisconnectClient);
+    connection->connect(this, [this, descriptor = connection->fd_from()] { slotDispatch(descriptor); });
+}
+
+void RalkDispatcher::slotDisconnectClient()
+{
+    disconnectClient(sender());
 }
 
 void RalkDispatcher::disconnectClient(const QObject* owner)
@@ -82,14 +87,17 @@ std::shared_ptr<RalkDispatcher::Client> RalkDispatcher::clientOf(const QObject* 
     return found == m_clients.end() ? nullptr : *found;
 }
 
-void RalkDispatcher::dispatch(const QObject* owner)
+void RalkDispatcher::slotDispatch(int descriptor)
 {
-    const std::weak_ptr<Client> client = clientOf(owner);
+    const auto found = std::ranges::find_if(
+        m_clients, [descriptor](const auto& client) { return client->connection->fd_from() == descriptor; });
+    if (found == m_clients.end())
+        return;
     Nuv::Task frame;
-    if (client.lock()->connection->read(&frame.command, frame.data) == -1)
-        disconnectClient(owner);
+    if ((*found)->connection->read(&frame.command, frame.data) == -1)
+        disconnectClient((*found)->owner);
     else
-        serve(frame, client);
+        serve(frame, std::weak_ptr(*found));
 }
 
 void RalkDispatcher::serve(const Nuv::Task& frame, const std::weak_ptr<Client>& client)

@@ -43,6 +43,10 @@ public:
     void registerObject(RalkObject* object);
     void unregisterObject(RalkObject* object);
 
+private Q_SLOTS:
+    void slotDisconnectClient();
+    void slotDispatch(int descriptor);
+
 private:
     friend class RalkClientTransaction;
     class Client;
@@ -57,7 +61,6 @@ private:
     ~RalkDispatcher() override;
 
     std::shared_ptr<Client> clientOf(const QObject* owner) const;
-    void dispatch(const QObject* owner);
     void serve(const Nuv::Task& frame, const std::weak_ptr<Client>& client);
     bool deliver(PendingCall* call, const QByteArray& objId, const QByteArray& function, const QByteArray& data,
         QByteArray& replyType, QByteArray& replyData);

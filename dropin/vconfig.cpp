@@ -26,8 +26,10 @@ VConfig::~VConfig()
 
 bool VConfig::sync()
 {
+    if (!m_readOnly && !m_backend->save())
+        return false;
     markClean();
-    return m_readOnly || m_backend->save();
+    return true;
 }
 
 void VConfig::reparseConfiguration()

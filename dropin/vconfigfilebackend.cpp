@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -15,6 +16,13 @@ namespace {
 
 constexpr auto defaultGroup = "<default>"_L1;
 constexpr QByteArrayView byteOrderMark = "\xef\xbb\xbf";
+
+// QString::fromUtf8() would drop a leading U+FEFF, and so turn a key that goes on with "[" into a group header.
+QString decodeLine(const QByteArray& line)
+{
+    using Flag = QStringDecoder::Flag;
+    return QStringDecoder(QStringDecoder::Utf8, Flag::Stateless | Flag::ConvertInitialBom).decode(line.trimmed());
+}
 
 bool hasLineBreak(const QString& text)
 {
@@ -66,7 +74,7 @@ void VConfigFileBackend::merge(const QByteArray& contents)
     QString group = defaultGroup;
     const qsizetype start = contents.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
     for (const QByteArray& rawLine : contents.mid(start).split('\n')) {
-        const QString line = QString::fromUtf8(rawLine.trimmed());
+        const QString line = decodeLine(rawLine);
         if (line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[')) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using ::Test::homePath;
 using ::Test::readFile;
 using ::Test::writeFile;
@@ -45,6 +49,7 @@ TEST(Config, ParsesLines)
         { "[a]\r\n  k = v=w \r\ne=\n=x\n", "[a]\n=x\ne=\nk = v=w\n" },
         { "[a] junk]\n # c=1\nno entry\n[open=1\nk=é\n[empty]\n", "[a]\nk=é\n" },
         { "\xef\xbb\xbf[a]\nk=1\n", "[a]\nk=1\n" },
+        { "[a]\n\uFEFF[evil]=1\n", "[a]\n\uFEFF[evil]=1\n" },
     };
     for (const auto& [text, saved] : cases) {
         VConfig(writeFile("rc", text)).sync();
@@ -152,6 +157,29 @@ TEST(Config, IsWrittenOnDestructionOnlyAfterAChange)
 
     VInstance("app").config()->writeEntry("k", 1);
     EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/apprc")));
+}
+
+TEST(Config, AFailedSaveKeepsTheFileAndIsRetriedOnDestruction)
+{
+    const QString path = writeFile("rc", "k=old\n");
+    const QByteArray value(200, 'x');
+    {
+        VConfig config(path);
+        config.writeEntry("k", value.constData());
+
+        rlimit original;
+        getrlimit(RLIMIT_FSIZE, &original);
+        const rlimit small { 100, original.rlim_max };
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = config.sync();
+        setrlimit(RLIMIT_FSIZE, &original);
+        signal(SIGXFSZ, oldHandler);
+
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(readFile(path), "k=old\n");
+    }
+    EXPECT_EQ(readFile(path), "[<default>]\nk=" + value + '\n');
 }
 
 TEST(Config, WarnsWhenItCannotSave)
