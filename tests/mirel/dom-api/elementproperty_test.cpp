@@ -149,6 +149,20 @@ TEST(ElementProperties, AreEmptyOnANullHandle)
     }
 }
 
+TEST(ElementProperties, WorkOnAnElementThatOutlivesItsDocument)
+{
+    for (const TagId tag : allTags()) {
+        const HTMLElement orphan = create(HTMLDocument(), tag);
+        ASSERT_TRUE(orphan.ownerDocument().isNull());
+        for (const ElementProperty& property : specificElementProperties(tag)) {
+            if (property.attribute != AttrId::None)
+                expectReflection(create(HTMLDocument(), tag), property);
+            else if (const ElementProperty::Value value = property.get(orphan); !property.isReadOnly())
+                property.set(orphan, value);
+        }
+    }
+}
+
 // The short names of the specific handles that accept the node, in upper case.
 QString handlesAccepting(const Node& node)
 {
