@@ -4,6 +4,7 @@
 #include "vylcore/vcharsets.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <QTextCodec>
 #include <QVarLengthArray>
 
@@ -60,8 +61,12 @@ QByteArray toBytes(QStringView text, int hint)
 
 QString fromBytes(const QByteArray& bytes, int hint)
 {
-    const QTextCodec* codec = codecForHint(hint);
-    return codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes);
+    if (const QTextCodec* codec = codecForHint(hint))
+        return codec->toUnicode(bytes);
+    // Within a name, U+FEFF is a character like any other and no byte order mark.
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(bytes);
 }
 
 void appendEscape(QString& out, uchar byte)

@@ -57,7 +57,9 @@ public:
     {
         if (!readDay() || !readMonth() || !readYear() || !readTime() || !readZone())
             return std::nullopt;
-        return ymdhms_to_seconds(m_year, m_month, m_day, m_hour, m_minute, m_second) - m_offset * 60;
+        const qint64 time = ymdhms_to_seconds(m_year, m_month, m_day, m_hour, m_minute, m_second);
+        // In the first seconds of the epoch, an eastern zone is ignored.
+        return m_offset > 0 && m_offset > time ? time : time - m_offset * 60;
     }
 
 private:

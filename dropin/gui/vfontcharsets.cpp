@@ -84,6 +84,11 @@ bool hasUnicode(const QFont& font)
     return hasUnicode(font.family());
 }
 
+QString name(const VCharSetFont& font)
+{
+    return VCharsets::name(font.charSet);
+}
+
 void setQFont(VCharSetFont& font, VCharSet charSet)
 {
     font.charSet = charSet == VCharSet::Any || VCharsets::isAvailable(charSet) ? charSet : VCharSet::Unicode;

@@ -19,6 +19,8 @@ QStringList availableFamilies(VCharSet charSet = VCharSet::Unicode);
 bool hasUnicode(const QString& family);
 bool hasUnicode(const QFont& font);
 
+QString name(const VCharSetFont& font); // That of its character set.
+
 // The family never changes. An unknown character set becomes Unicode.
 void setQFont(VCharSetFont& font, VCharSet charSet);
 void setQFont(VCharSetFont& font, const QString& charSetOrEncodingName);

@@ -47,6 +47,7 @@ TEST_F(Charsets, FindsCodecsByName)
         { "iso-8859-11", "\xC3", "ร" },
         { "set-gbk", "\xD2\xBB", "一" },
         { "pt 154", "\xC0", "А" },
+        { "tscii", "\xAB", "அ" },
     };
     for (const auto& [encoding, bytes, text] : cases) {
         EXPECT_TRUE(knows(encoding)) << encoding;

@@ -29,6 +29,8 @@ TEST(RfcDate, ReadsTheFormsThatServersSend)
         { "01 Jan 49", 2493072000 },
         { "01 Jan 50", 1 },
         { "01 Jan 1970 00:00:00 GMT", 1 },
+        { "01 Jan 1970 00:00:30 +0100", 30 },
+        { "01 Jan 1970 00:30:00 +0100", 1 },
     };
     for (const auto& [text, time] : cases)
         EXPECT_EQ(VRFCDate::parseDate(text), time) << text;
@@ -48,6 +50,13 @@ TEST(RfcDate, WritesDatesWithANumericZone)
     EXPECT_EQ(VRFCDate::rfc2822DateString(0, 0), "Thu, 01 Jan 1970 00:00:00 +0000");
     EXPECT_EQ(VRFCDate::rfc2822DateString(moment, 600), "Sun, 06 Nov 1994 18:49:37 +1000");
     EXPECT_EQ(VRFCDate::rfc2822DateString(moment, -330), "Sun, 06 Nov 1994 03:19:37 -0530");
+}
+
+TEST(RfcDate, WritesTheLocalZoneByDefault)
+{
+    qputenv("TZ", "NST3:30");
+    EXPECT_EQ(VRFCDate::rfc2822DateString(moment), "Sun, 06 Nov 1994 05:19:37 -0330");
+    qunsetenv("TZ");
 }
 
 } // namespace

@@ -48,6 +48,7 @@ TEST(Url, SplitsTextIntoItsParts)
         { "file://LocalHost/etc", "file||||0|/etc||" },
         { "file://server/share", "file||||0|//server/share||" },
         { "file:/d/é%20日%C3%A9", "file||||0|/d/é 日é||" },
+        { "file:/d/%EF%BB%BFa%C3", "file||||0|/d/\uFEFFa\uFFFD||" },
         { "mailto:someone?subject=x", "mailto||||0|someone|?subject=x|" },
         { "javascript:f('#a', 5%2)", "javascript||||0|f('#a', 5%2)||" },
     };

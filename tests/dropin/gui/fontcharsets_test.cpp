@@ -12,7 +12,7 @@ TEST(FontCharsets, ACharacterSetTravelsBesideTheFontAndKeepsItsFamily)
 {
     VCharSetFont font { QFont("courier") };
     setQFont(font, "Shift_JIS");
-    EXPECT_EQ(font.charSet, VCharSet::Japanese);
+    EXPECT_EQ(name(font), "eucjp");
     EXPECT_EQ(font.font.family(), "courier");
     EXPECT_TRUE(availableFamilies(font.charSet).contains("courier"));
 
@@ -30,6 +30,10 @@ TEST(FontCharsets, ScriptsAreJudgedByTheFontsGlyphs)
     for (const VCharSet script : { VCharSet::Unicode, VCharSet::Iso8859_6 })
         EXPECT_FALSE(supportsScript(font, script)) << VCharsets::name(script);
     EXPECT_TRUE(supportsScript({ font.font, VCharSet::Unicode }, VCharSet::Iso8859_6));
+
+    QFont withoutFallbacks = font.font;
+    withoutFallbacks.setStyleStrategy(QFont::NoFontMerging);
+    EXPECT_FALSE(supportsScript({ withoutFallbacks }, VCharSet::Korean));
 }
 
 } // namespace
