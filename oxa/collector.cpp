@@ -16,7 +16,6 @@ namespace Oxa {
 namespace {
 
 constexpr size_t minGrowth = size_t(1) << 20;
-constexpr size_t maxBytes = size_t(2) << 30;
 constexpr size_t largeAllocation = size_t(1) << 16;
 constexpr size_t bytesPerCell = 128; // A typical object, with its first properties.
 
@@ -33,6 +32,8 @@ Heap& heap()
     return *instance;
 }
 
+size_t s_objectLimit = Collector::maxObjects;
+size_t s_byteLimit = Collector::maxBytes;
 size_t s_cellBytes = 0;
 size_t s_threshold = minGrowth;
 bool s_isCollecting = false;
@@ -85,7 +86,7 @@ void Collector::collect()
     sweep();
 
     s_cellBytes += objectCount() * bytesPerCell;
-    s_threshold = std::min(heapBytes() + std::max(heapBytes(), minGrowth), maxBytes);
+    s_threshold = std::min(heapBytes() + std::max(heapBytes(), minGrowth), s_byteLimit);
 }
 
 void Collector::markRoots()
@@ -121,13 +122,13 @@ bool Collector::isDue()
 
 bool Collector::isExhausted()
 {
-    return heapBytes() > maxBytes;
+    return heapBytes() > s_byteLimit;
 }
 
 void Collector::collectForScript()
 {
     collect();
-    if (objectCount() >= maxObjects)
+    if (objectCount() >= s_objectLimit)
         Runtime::raiseOutOfMemory();
 }
 
@@ -153,7 +154,7 @@ bool Collector::hasRoomFor(size_t bytes)
     if (bytes < largeAllocation)
         return true;
     Runtime::requestCheckpoint();
-    if (heapBytes() + bytes <= maxBytes)
+    if (heapBytes() + bytes <= s_byteLimit)
         return true;
     Runtime::raiseOutOfMemory();
     return false;
@@ -181,6 +182,12 @@ void Collector::setCollectsAtEveryStatement(bool enabled)
 {
     s_collectsAtEveryStatement = enabled;
     Runtime::requestCheckpoint();
+}
+
+void Collector::setLimits(size_t objects, size_t bytes)
+{
+    s_objectLimit = objects;
+    s_byteLimit = bytes;
 }
 
 } // namespace Oxa

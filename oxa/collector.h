@@ -46,6 +46,7 @@ private:
 class Collector {
 public:
     static constexpr size_t maxObjects = 500'000;
+    static constexpr size_t maxBytes = size_t(2) << 30;
 
     static void collect();
     static bool isDue();
@@ -68,6 +69,8 @@ public:
     static size_t objectCount();
     // For tests, which so find missing pins at once.
     static void setCollectsAtEveryStatement(bool enabled);
+    // For tests, which so fill the heap quickly.
+    static void setLimits(size_t objects, size_t bytes);
 
 private:
     static void markRoots();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "oxa/oxa.h"
+#include "oxa/syntax/lexer.h"
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@ public:
     void disown() { m_owner = nullptr; }
 
     GlobalImp* global() const { return static_cast<GlobalImp*>(m_global.imp()); }
+    Lexer& lexer() { return m_lexer; }
     void init();
     void clear();
 
@@ -52,6 +54,7 @@ private:
 
     OxaScript* m_owner;
     Object m_global;
+    Lexer m_lexer;
     Outcome m_outcome;
     int m_runs = 0;
     int m_evaluations = 0; // Among the runs.

@@ -16,6 +16,17 @@ int relation(const OxaO& left, const OxaO& right);
 OxaO add(const OxaO& left, const OxaO& right, char oper); // '+' or '-'
 OxaO mult(const OxaO& left, const OxaO& right, char oper); // '*', '/' or '%'
 
+// These give b when either is NaN.
+inline double max(double a, double b)
+{
+    return a > b ? a : b;
+}
+
+inline double min(double a, double b)
+{
+    return a < b ? a : b;
+}
+
 inline bool isNaN(double number)
 {
     return std::isnan(number);

@@ -1,49 +1,37 @@
 // A compiled regular expression, which searches a string unit by unit.
 #pragma once
 
+#include "oxa/builtins/pattern.h"
+#include "oxa/heldbytes.h"
 #include "oxa/ustring.h"
 
 #include <memory>
 #include <optional>
 
-#include <QRegularExpression>
-
 namespace Oxa {
 
 class RegExp {
 public:
-    struct Flags {
-        bool ignoreCase = false;
-        bool multiline = false;
-    };
-
-    struct Match {
-        int length() const { return end - start; }
-
-        int start;
-        int end;
-    };
+    using Flags = PatternFlags;
+    using Match = PatternMatch;
 
     // A bad pattern raises a SyntaxError and gives null. Recent patterns are not compiled again.
     static std::shared_ptr<const RegExp> compile(const UString& pattern, Flags flags);
 
-    RegExp(const UString& pattern, Flags flags);
+    RegExp(const UString& pattern, Pattern compiled);
 
-    bool isValid() const { return m_isValid; }
     const UString& pattern() const { return m_pattern; }
-    Flags flags() const { return m_flags; }
+    Flags flags() const { return m_compiled.flags; }
 
-    // The first match that starts at or after the offset. A search that takes too many steps raises a RangeError.
+    // The first match that starts at or after the offset. A search ends at the run limit, and raises a RangeError when
+    // it has too much to remember.
     std::optional<Match> match(const UString& subject, int offset = 0) const;
+    bool test(const UString& subject) const { return match(subject).has_value(); }
 
 private:
-    QRegularExpressionMatch searchWindow(const QString& subject, int offset) const;
-
     UString m_pattern;
-    Flags m_flags;
-    QRegularExpression m_expression;
-    mutable std::optional<QRegularExpression> m_heapExpression;
-    bool m_isValid = false;
+    Pattern m_compiled;
+    HeldBytes m_bytes;
 };
 
 } // namespace Oxa

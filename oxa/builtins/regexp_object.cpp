@@ -117,6 +117,7 @@ Object createRegExp(const UString& pattern, const UString& flags, std::shared_pt
 
 void installRegExp(GlobalImp& global)
 {
+    global.prototypeFor(RegExpClass)->setInternalValue(String());
     defineClass(global, { "RegExp", RegExpClass, 2, call, construct, regExpMethods });
 }
 

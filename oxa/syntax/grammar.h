@@ -10,12 +10,13 @@
 
 namespace Oxa {
 
-// Serves for one text.
+// Serves for one text. No script runs meanwhile, so it has the current interpreter's lexer to itself.
 class Parser {
 public:
     explicit Parser(std::u16string_view text)
-        : m_lexer(text)
+        : m_lexer(*Lexer::curr())
     {
+        m_lexer.setCode(text);
     }
 
     ParseResult<ProgramNode> parseProgram();
@@ -91,7 +92,7 @@ private:
     Node* objectLiteral();
     Identifier propertyName();
 
-    Lexer m_lexer;
+    Lexer& m_lexer;
     Token m_token;
     TreeBuilder m_builder;
     int m_depth = 0;

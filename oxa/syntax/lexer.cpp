@@ -1,6 +1,10 @@
 #include "oxa/syntax/lexer.h"
 
+#include "oxa/interpreter.h"
+#include "oxa/lookup.h"
+
 #include <algorithm>
+#include <limits>
 #include <span>
 
 namespace Oxa {
@@ -126,16 +130,41 @@ constexpr Spelling punctuators[] = {
     { u"~", TokenType::BitwiseNot },
 };
 
-static_assert(std::ranges::is_sorted(keywords, {}, &Spelling::text));
 static_assert(std::ranges::is_sorted(punctuators, {}, &Spelling::text));
 
-std::span<const Spelling> startingWith(std::span<const Spelling> table, UChar first)
+std::span<const Spelling> punctuatorsStartingWith(UChar first)
 {
     const auto initial = [](const Spelling& row) { return row.text[0]; };
-    return { std::ranges::lower_bound(table, first, {}, initial), std::ranges::upper_bound(table, first, {}, initial) };
+    return { std::ranges::lower_bound(punctuators, first, {}, initial),
+        std::ranges::upper_bound(punctuators, first, {}, initial) };
+}
+
+// Gives a keyword's row.
+const HashTable2& mainTable()
+{
+    constexpr size_t bucketCount = 41;
+    static const HashTable2 table = [] {
+        HashTable2 filled(bucketCount);
+        for (int row = 0; row < std::ssize(keywords); ++row)
+            filled.add(keywords[row].text, row);
+        return filled;
+    }();
+    return table;
 }
 
 } // namespace
+
+Lexer* Lexer::curr()
+{
+    Q_ASSERT(OxaScriptImp::current());
+    return &OxaScriptImp::current()->lexer();
+}
+
+void Lexer::setCode(std::u16string_view text)
+{
+    *this = {};
+    m_text = text;
+}
 
 UChar Lexer::singleEscape(UChar c)
 {
@@ -166,8 +195,10 @@ std::optional<UChar> Lexer::convertHex(std::u16string_view text, size_t digits)
 double Lexer::takeDigits(std::u16string_view& text, int radix)
 {
     long double value = 0; // Exact up to 64 bits, so that such a number is rounded only once.
-    for (; !text.empty() && digitValue(text.front()) < radix; text.remove_prefix(1))
-        value = value * radix + digitValue(text.front());
+    for (; !text.empty() && digitValue(text.front()) < radix; text.remove_prefix(1)) {
+        if (value <= std::numeric_limits<double>::max()) // Arithmetic on an infinite long double is very slow.
+            value = value * radix + digitValue(text.front());
+    }
     return double(value);
 }
 
@@ -254,20 +285,18 @@ TokenType Lexer::scanWord(Token& token)
 {
     skipWhile([](UChar c) { return isIdentLetter(c) || isDecimalDigit(c); });
     const std::u16string_view word = textFrom(m_tokenStart);
-    for (const Spelling& keyword : startingWith(keywords, word[0])) {
-        if (keyword.text == word) {
-            token.op = keyword.op;
-            return keyword.type;
-        }
-    }
-    return TokenType::Name;
+    const int row = Lookup::find(&mainTable(), word.data(), unsigned(word.size()));
+    if (row == Lookup::notFound)
+        return TokenType::Name;
+    token.op = keywords[row].op;
+    return keywords[row].type;
 }
 
 TokenType Lexer::scanPunctuator(Token& token)
 {
     // A prefix sorts before what it begins, so the last match is the longest.
     const Spelling* longest = nullptr;
-    for (const Spelling& punctuator : startingWith(punctuators, peek())) {
+    for (const Spelling& punctuator : punctuatorsStartingWith(peek())) {
         if (rest().starts_with(punctuator.text))
             longest = &punctuator;
     }

@@ -83,11 +83,9 @@ public:
         UString flags;
     };
 
-    explicit Lexer(std::u16string_view text)
-        : m_text(text)
-    {
-    }
+    static Lexer* curr(); // That of the current interpreter, which must exist.
 
+    void setCode(std::u16string_view text);
     Token lex();
     // Reads the last token, a "/" or "/=", again as the start of a regular expression.
     std::optional<RegExpLiteral> scanRegExp();

@@ -57,7 +57,7 @@ TEST(Array, Sorts)
 
 TEST(Array, SortsManyNumbersWithFewComparisons)
 {
-    Oxa::Runtime::setRunLimit(std::chrono::seconds(100)); // For sanitized builds on a busy machine.
+    const auto limit = limitRunsTo(std::chrono::seconds(100)); // For sanitized builds on a busy machine.
     EXPECT_EQ(resultOf("var a = [], n = 0, ok = true; for (var i = 0; i < 50000; i++) a[i] = i * 7919 % 50000;"
                        "a.sort(function (p, q) { n++; return p - q }); for (i = 0; i < 50000; i++) ok = ok && a[i] == "
                        "i; ok && n < 800000"),
@@ -66,8 +66,7 @@ TEST(Array, SortsManyNumbersWithFewComparisons)
 
 TEST(Array, LoopsOverAHugeLengthEndAtTheRunLimit)
 {
-    Oxa::Runtime::setRunLimit(std::chrono::milliseconds(50));
-    const auto restore = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
+    const auto limit = limitRunsTo(std::chrono::milliseconds(50));
     for (const std::string call :
         { "join('')", "concat()", "reverse()", "shift()", "slice(0)", "sort()", "splice(0, 4e9)", "unshift(1)" })
         EXPECT_TRUE(resultOf("new Array(4e9)." + call).starts_with("error: ")) << call;

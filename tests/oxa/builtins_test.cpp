@@ -1,6 +1,9 @@
 #include "tests/oxa/scripttest.h"
+#include "tests/support/environment.h"
 
 #include <clocale>
+
+#include <QProcess>
 
 namespace {
 
@@ -9,9 +12,6 @@ using namespace Test;
 TEST(GlobalFunctions, ReadNumbers)
 {
     expectResults({
-        { "[1.5*3, parseInt('abc'), parseInt('0x1A'), NaN<=1, 'abc'|0, 1/0, -0, Math.round(-2.5), Math.round(1e10), "
-          "Math.max(1,2,3), -8>>>1].join(' ')",
-            "4.5 NaN 26 false 0 Infinity 0 -2 10000000000 3 2147483644" },
         { "[parseInt('  -12abc'), parseInt('ff', 16), parseInt('-0Xf', 16), parseInt('0x1A', 10), parseInt('010'), "
           "parseInt('9007199254740991')].join()",
             "-12,255,-15,0,10,9007199254740991" },
@@ -119,11 +119,22 @@ TEST(GlobalFunctions, DebugWritesToStandardError)
 
 TEST(GlobalFunctions, IgnoreADecimalCommaLocale)
 {
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "The German locale is not installed.";
-    const auto restore = qScopeGuard([] { std::setlocale(LC_ALL, "C"); });
-    expectResults({ { "[1.5 * 3, parseFloat('2.5'), +'0.25'].join(' ')", "4.5 2.5 0.25" },
-        { "d = new Date(2001, 2, 1); d + '|' + d.toLocaleDateString()", "Thu Mar  1 00:00:00 2001|01.03.2001" } });
+    ASSERT_EQ(QProcess::execute("localedef", { "-i", "de_DE", "-f", "UTF-8", homePath("de_DE.UTF-8") }), 0);
+    qputenv("LOCPATH", homePath().toLocal8Bit());
+    const auto restore = qScopeGuard([outer = std::string(std::setlocale(LC_ALL, nullptr))] {
+        qunsetenv("LOCPATH");
+        std::setlocale(LC_ALL, outer.c_str());
+    });
+    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    expectResults({
+        { "[1.5*3, parseInt('abc'), parseInt('0x1A'), NaN<=1, 'abc'|0, 1/0, -0, Math.round(-2.5), Math.round(1e10), "
+          "Math.max(1,2,3), -8>>>1].join(' ')",
+            "4.5 NaN 26 false 0 Infinity 0 -2 10000000000 3 2147483644" },
+        { "[parseFloat('2.5'), +'0.25'].join(' ')", "2.5 0.25" },
+        { "d = new Date(2001, 2, 1); [d, d.toLocaleDateString(), d.toLocaleString().indexOf(' Mär ') > 0].join('|')",
+            "Thu Mar  1 00:00:00 2001|01.03.2001|true" },
+    });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 using namespace Oxa;
 using namespace std::chrono_literals;
+using Test::limitRunsTo;
 using Test::resultOf;
 
 namespace {
@@ -48,12 +49,6 @@ public:
 private:
     bool& m_isAlive;
 };
-
-[[nodiscard]] auto limitRunsTo(Runtime::Duration limit)
-{
-    Runtime::setRunLimit(limit);
-    return qScopeGuard([] { Runtime::setRunLimit(10s); });
-}
 
 std::string repeated(const std::string& text, int count)
 {
@@ -284,9 +279,20 @@ TEST(Limits, DoNotCountDialogs)
 
 TEST(Limits, TurnAFullHeapIntoAnError)
 {
-    const auto limit = limitRunsTo(100s);
-    for (const char* code : { "var s = 'x'; for (;;) s += s", "for (var list;;) list = { next: list }" })
-        EXPECT_EQ(resultOf(code), "error: Error. Out of memory") << code;
+    const auto restore = qScopeGuard([] { Collector::setLimits(Collector::maxObjects, Collector::maxBytes); });
+    const std::string outOfMemory = "error: Error. Out of memory";
+    Collector::setLimits(5000, Collector::maxBytes);
+    EXPECT_EQ(resultOf("for (var list, i = 0; i < 50000; i++) list = { next: list }"), outOfMemory);
+    Collector::setLimits(Collector::maxObjects, 8 << 20);
+    EXPECT_EQ(resultOf("for (var s = 'x', i = 0; i < 24; i++) s += s"), outOfMemory);
+}
+
+TEST(Limits, RefuseAStringThatIsTooLong)
+{
+    OxaScript script;
+    const auto units = std::make_unique_for_overwrite<UChar[]>(UString::maxSize); // Never touched.
+    defineHost(script, [&] { UString("x").append(std::u16string_view(units.get(), UString::maxSize)); });
+    EXPECT_EQ(resultOf(script, "host()"), "error: Error. Out of memory");
 }
 
 TEST(Limits, TurnAFullStackIntoAnError)

@@ -1,5 +1,7 @@
 #include "tests/oxa/scripttest.h"
 
+#include <chrono>
+
 namespace {
 
 using namespace Test;
@@ -36,6 +38,21 @@ TEST(RegExp, FollowsTheScriptSyntax)
     });
 }
 
+TEST(RegExp, Backtracks)
+{
+    expectResults({
+        { "[/a[a-z]{2,4}?/.exec('abcdefg'), /(aa|aabaac|ba|b|c)*/.exec('aabaac'), /(ab){1,2}?c/.exec('abababc'), "
+          "/(a*)*b/.exec('aab'), /(?:a?){3}b/.exec('ab'), /.*?b/.exec('abab')].join()",
+            "abc,aaba,ababc,aab,ab,ab" },
+        { R"([/(?=(a+))a*b\1/.exec('baaabac'), /(?!(a)b)\1a./.exec('abac'), /(?:(a)|b)*\1c/.exec('abc'), )"
+          R"(/^(a+)\1*,\1+$/.test('aaaa,aaaaaa'), /(é)\1/i.exec('éÉ')].join())",
+            "aba,ac,abc,true,éÉ" },
+        { R"([/[^a-c]/i.test('B'), /[а-я]/i.test('Ж'), /σ/i.test('ς'), /s/i.test('\u017f'), )"
+          R"(/\ud800/.test('\ue000')].join())",
+            "false,true,true,false,false" },
+    });
+}
+
 TEST(RegExp, RefusesBadPatterns)
 {
     expectResults({
@@ -54,8 +71,17 @@ TEST(RegExp, SearchesLongSubjects)
           "Array(513).join('-').search(/$/)",
             "254 255 256 257 512" },
         { R"(/^(.|\n)*$/.test(Array(50000).join('a\n')))", "true" },
-        { "try { /(a+)+b/.test(Array(50).join('a') + '-b') } catch (e) { e.name }", "RangeError" },
+        { R"(s = Array(50000).join(' ') + 'x '; [s.search(/\s+$/), s.search(/.*y/)].join())", "50000,-1" },
     });
+}
+
+TEST(RegExp, EndsAtTheRunLimit)
+{
+    OxaScript script;
+    script.globalObject()->put("s", Oxa::String(QString(1'000'000, 'a')));
+    const auto limit = limitRunsTo(std::chrono::milliseconds(50));
+    for (const std::string pattern : { "/(?:(?=a*$)a)*b/", "/(a+)+b/", R"(/(a*)\1b/i)", "/a{500000}b/" })
+        EXPECT_EQ(resultOf(script, pattern + ".test(s)"), "error: Error. Script ran too long") << pattern;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "oxa/oxa.h"
+#include "oxa/runtime.h"
 
+#include <chrono>
 #include <initializer_list>
 #include <string>
 
@@ -32,6 +34,12 @@ inline std::string resultOf(const std::string& code)
 {
     Oxa::Collector::setCollectsAtEveryStatement(true);
     return qScopeGuard([] { Oxa::Collector::setCollectsAtEveryStatement(false); });
+}
+
+[[nodiscard]] inline auto limitRunsTo(Oxa::Runtime::Duration limit)
+{
+    Oxa::Runtime::setRunLimit(limit);
+    return qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
 }
 
 struct ScriptCase {
