@@ -3,7 +3,6 @@
 #include "mirel/mirel_view_p.h"
 
 #include "dropin/gui/vapplication.h"
-#include "dropin/vdebug.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/mirel_events.h"
@@ -206,7 +205,6 @@ void MirelView::useSlowRepaints()
 {
     if (hasStaticBackground())
         return;
-    vdDebug() << "slow repaints requested" << endl;
     setStaticBackground(true);
 }
 

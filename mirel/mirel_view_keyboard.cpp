@@ -2,7 +2,6 @@
 
 #include "mirel/mirel_view_p.h"
 
-#include "dropin/vdebug.h"
 #include "mirel/dom-api/node.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/htmlanchorelementimpl.h"
@@ -191,7 +190,6 @@ void MirelView::focusLink(DOM::ElementImpl* element)
     const QPointer part(m_part);
     const DOM::HTMLAnchorElementImpl* link = asLink(element);
     part->overURL(link ? link->href().string() : QString(), {});
-    vdDebug() << "reached link:" << element->nodeName().string() << endl;
     element->document()->setFocusNode(element);
     if (part)
         emit part->nodeActivated(DOM::Node(element));
@@ -199,8 +197,6 @@ void MirelView::focusLink(DOM::ElementImpl* element)
 
 bool MirelView::scrollTo(const QRect& rect)
 {
-    vdDebug() << "scrolling coords: x=" << rect.x() << " y=" << rect.y() << " width=" << rect.right() - rect.x()
-              << " height=" << rect.bottom() - rect.y() << endl;
     const Axis horizontal { contentsX(), visibleWidth(), contentsWidth() };
     const Axis vertical { contentsY(), visibleHeight(), contentsHeight() };
     const int dx = horizontal.stepTowards(rect.left(), rect.right());

@@ -2,7 +2,6 @@
 
 #include "mirel/mirel_view_p.h"
 
-#include "dropin/vdebug.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderroot.h"
@@ -66,16 +65,6 @@ private:
     QList<int> m_screenFontSizes;
 };
 
-void logGeometry(const QPrinter& printer, const mirel::RenderRoot& root)
-{
-    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
-    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
-    vdDebug() << "printing: physical page width = " << page.width() << " height = " << page.height() << endl;
-    vdDebug() << "printing: html page width = " << root.docWidth() << " height = " << root.docHeight() << endl;
-    vdDebug() << "printing: margins left = " << page.x() << " top = " << page.y() << endl;
-    vdDebug() << "printing: paper width = " << paper.width() << " height = " << paper.height() << endl;
-}
-
 void printPages(mirel::RenderRoot& root, QPrinter& printer, QPainter& painter)
 {
     QSize page(printer.width(), printer.height());
@@ -88,7 +77,6 @@ void printPages(mirel::RenderRoot& root, QPrinter& printer, QPainter& painter)
         painter.scale(scale, scale);
         page = { root.docWidth(), int(page.height() / scale) };
         overlap = int(overlap / scale);
-        vdDebug() << "printing: scaled html width = " << page.width() << " height = " << page.height() << endl;
     }
 
     const int advance = std::max(1, page.height() - overlap);
@@ -155,8 +143,6 @@ void MirelView::print(QPrinter& printer)
         return;
 
     const PrintStyling styling(m_part, painter);
-    if (mirel::RenderRoot* root = styling.root()) {
-        logGeometry(printer, *root);
+    if (mirel::RenderRoot* root = styling.root())
         printPages(*root, printer, painter);
-    }
 }

@@ -1,6 +1,5 @@
 #include "mirel/css/cssstyledeclarationimpl.h"
 
-#include "dropin/vdebug.h"
 #include "mirel/css/csshelper.h"
 #include "mirel/css/cssparser.h"
 #include "mirel/css/cssprimitivevalueimpl.h"
@@ -98,10 +97,8 @@ void CSSStyleDeclarationImpl::setProperty(const DOMString& declarations)
 {
     const QString text = mirel::preprocess(declarations.view(), mirel::CSSText::Declarations);
     CSSPropertyList entries = mirel::parseProperties(text, *this);
-    if (entries.empty()) {
-        vdDebug(mirel::cssDebugArea) << "no properties returned!\n";
+    if (entries.empty())
         return;
-    }
     for (CSSPropertyEntry& entry : entries)
         replace(std::move(entry));
     markNodeChanged();
@@ -145,8 +142,6 @@ void CSSStyleDeclarationImpl::parseProperty(
     CSSPropertyList entries = mirel::ValueParser::parse(
         id, mirel::preprocess(text.view(), mirel::CSSText::Declarations), *this, { strict, important, nonCSSHint });
     if (entries.empty()) {
-        vdDebug(mirel::cssDebugArea) << "CSSStyleDeclarationImpl::setProperty invalid property: ["
-                                     << getPropertyName(id).string() << "] value: [" << text.string() << "]\n";
         removeProperty(id, nonCSSHint);
         return;
     }

@@ -1,5 +1,4 @@
 // The life of a document's tokenizer, and the parse mode that its document type declaration asks for.
-#include "dropin/vdebug.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/tokenizer.h"
 #include "mirel/html/xmltokenizer.h"
@@ -189,8 +188,6 @@ void DocumentImpl::setParseMode(ParseMode mode)
 void DocumentImpl::determineParseMode(const QString& text)
 {
     setParseMode(parseModeOf(text));
-    const char* name = inStrictMode() ? "strict" : m_parseMode == ParseMode::Compat ? "compatibility" : "transitional";
-    vdDebug(6020) << " using " << name << " parseMode" << endl;
 }
 
 } // namespace DOM

@@ -1,6 +1,5 @@
 // A document's style sheets, its root renderer, and the updates that wait until somebody needs their result.
 #include "dropin/gui/vglobalsettings.h"
-#include "dropin/vdebug.h"
 #include "mirel/css/csshelper.h"
 #include "mirel/css/cssstyleselector.h"
 #include "mirel/css/cssstylesheetimpl.h"
@@ -97,7 +96,6 @@ CSSStyleSheetImpl* DocumentImpl::elementSheet()
 
 void DocumentImpl::setStyleSheet(const DOMString& url, const DOMString& text)
 {
-    vdDebug(6030) << "HTMLDocument::setStyleSheet()" << endl;
     m_ownSheet = makeRef<CSSStyleSheetImpl>(this, url);
     m_ownSheet->parseString(text, false);
     createSelector();

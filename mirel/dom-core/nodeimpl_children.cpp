@@ -1,6 +1,5 @@
 // The child list and its mutations. Listeners run in the middle of them and may rearrange the tree, so every step
 // that follows an event checks its conditions afresh.
-#include "dropin/vdebug.h"
 #include "mirel/dom-api/domexception.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
@@ -163,8 +162,6 @@ bool NodeBaseImpl::checkSameDocument(const NodeImpl* newChild, int& exceptioncod
         return fail(exceptioncode, DOMException::NOT_FOUND_ERR);
     if (newChild->docPtr() == docPtr())
         return false;
-    vdDebug(6010) << "not same document, newChild = " << static_cast<const void*>(newChild)
-                  << "document = " << static_cast<const void*>(document()) << endl;
     return fail(exceptioncode, DOMException::WRONG_DOCUMENT_ERR);
 }
 

@@ -1,6 +1,5 @@
 #include "mirel/html/htmldocumentimpl.h"
 
-#include "dropin/vdebug.h"
 #include "mirel/dom-core/nodelistimpl.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/html/htmltokenizer.h"
@@ -79,7 +78,6 @@ void HTMLDocumentImpl::detach()
 {
     const Ref self(this);
     sendToBody(EventId::Unload);
-    vdDebug() << "HTMLDocumentImpl::detach()" << endl;
     DocumentImpl::detach();
 }
 

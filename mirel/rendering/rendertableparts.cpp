@@ -1,7 +1,5 @@
 #include "mirel/rendering/rendertableparts.h"
 
-#include "dropin/vdebug.h"
-
 #include <algorithm>
 
 namespace mirel {
@@ -29,8 +27,6 @@ void insertIntoWrapper(RenderContainer& parent, EDisplay display, RenderObject* 
 
     RenderObject* wrapper = beforeChild ? beforeChild->previousSibling() : parent.lastChild();
     if (!wrapper || !wrapper->isAnonymousBox()) {
-        if (display == EDisplay::TableRow)
-            vdDebug() << "creating anonymous table row" << endl;
         wrapper = parent.createAnonymous(display);
         parent.RenderContainer::insertChild(wrapper, beforeChild);
     }
