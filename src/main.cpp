@@ -11,6 +11,7 @@
 #include "src/icons.h"
 #include "src/mainwindow.h"
 #include "src/popuphandler.h"
+#include "src/processtuning.h"
 
 #include <QPointer>
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
 {
     std::signal(SIGCHLD, SIG_IGN); // Nobody waits for the slaves.
     std::signal(SIGXFSZ, SIG_IGN); // A limit on file sizes fails a save, not the browser.
+    tuneProcess();
     registerLibraries();
 
     VApplication application(argc, argv, "wand-embed");

@@ -26,7 +26,12 @@ namespace {
 constexpr int pointsPerInch = 72;
 constexpr int minScreenResolution = 96;
 constexpr int mediumFontSizeIndex = 3;
-constexpr uint32_t manySheets = 64;
+constexpr size_t manySheets = 64;
+
+bool hasManySheets(const StyleSheetListImpl& list)
+{
+    return list.styleSheets.size() >= manySheets;
+}
 
 void applyStandardFont(QFont& font, const MirelSettings& settings, int dpi)
 {
@@ -44,7 +49,11 @@ void DocumentImpl::createSelector()
     m_sheetListStale = true;
     m_styleSelectorStale = true;
     m_needsFullRestyle = true;
-    scheduleUpdate();
+    // When sheets keep coming, restyle at the pace of the layouts and not after every block of data.
+    if (renderer() && renderer()->parsing() && hasManySheets(*m_styleSheets))
+        renderer()->updateSize();
+    else
+        scheduleUpdate();
 }
 
 void DocumentImpl::sheetChanged(const NodeImpl* owner)
@@ -59,7 +68,7 @@ void DocumentImpl::sheetChanged(const NodeImpl* owner)
 mirel::CSSStyleSelector* DocumentImpl::styleSelector()
 {
     // A selector for each of thousands of sheets would take quadratic time. The pending restyle makes up for it.
-    const bool canWait = m_needsFullRestyle && m_styleSheets->length() >= manySheets;
+    const bool canWait = m_needsFullRestyle && hasManySheets(*m_styleSheets);
     if (!m_styleSelector || (m_styleSelectorStale && !canWait)) {
         m_styleSelectorStale = false;
         m_styleSelector = std::make_unique<mirel::CSSStyleSelector>(this);

@@ -2,6 +2,7 @@
 
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/htmlformelementimpl.h"
+#include "mirel/html/htmlselectelementimpl.h"
 #include "mirel/html/namedelementindex.h"
 
 namespace DOM {
@@ -56,12 +57,32 @@ const std::vector<HTMLElementImpl*>& controlsOf(const NodeImpl* form)
     return form && form->hasTag(TagId::Form) ? static_cast<const HTMLFormElementImpl*>(form)->listedControls() : none;
 }
 
+// A SELECT keeps a list of its options, which outlasts changes elsewhere in the tree. Null for other collections.
+const std::vector<HTMLOptionElementImpl*>* optionsOf(NodeImpl* base, Kind kind)
+{
+    const bool ofSelect = kind == Kind::SelectOptions && base && base->hasTag(TagId::Select);
+    return ofSelect ? &static_cast<HTMLSelectElementImpl*>(base)->options() : nullptr;
+}
+
 } // namespace
 
 HTMLCollectionImpl::HTMLCollectionImpl(NodeImpl* base, Kind kind)
     : NodeListImpl(base)
     , m_kind(kind)
 {
+}
+
+uint32_t HTMLCollectionImpl::length() const
+{
+    const auto* options = optionsOf(base(), m_kind);
+    return options ? uint32_t(options->size()) : NodeListImpl::length();
+}
+
+NodeImpl* HTMLCollectionImpl::item(uint32_t index) const
+{
+    if (const auto* options = optionsOf(base(), m_kind))
+        return index < options->size() ? (*options)[index] : nullptr;
+    return NodeListImpl::item(index);
 }
 
 NodeImpl* HTMLCollectionImpl::namedItem(const DOMString& name) const

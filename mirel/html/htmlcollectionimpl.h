@@ -29,6 +29,8 @@ public:
     NodeImpl* base() const { return rootNode(); }
     Kind kind() const { return m_kind; }
 
+    uint32_t length() const override;
+    NodeImpl* item(uint32_t index) const override;
     // The first member with this ID, or else the first with this NAME.
     NodeImpl* namedItem(const DOMString& name) const;
 

@@ -69,9 +69,26 @@ mirel::RenderSelect* HTMLSelectElementImpl::selectRenderer() const
     return static_cast<mirel::RenderSelect*>(renderer());
 }
 
+// Scripts fill a list by appending options and reading its length in turn, so that change keeps the list.
+void HTMLSelectElementImpl::childrenChanged()
+{
+    HTMLOptionElementImpl* last = lastChild() ? asOption(lastChild()) : nullptr;
+    const bool appended = !m_listStale && last && last->previousSibling() == m_lastListedChild;
+    if (!appended || (last->m_selected && !multiple()))
+        return invalidateListItems();
+    listOption(last);
+    m_lastListedChild = last;
+    itemsChanged();
+}
+
 void HTMLSelectElementImpl::invalidateListItems()
 {
     m_listStale = true;
+    itemsChanged();
+}
+
+void HTMLSelectElementImpl::itemsChanged()
+{
     if (renderer())
         selectRenderer()->setOptionsChanged();
 }
@@ -94,6 +111,7 @@ void HTMLSelectElementImpl::recalcListItems()
         return;
     m_listItems.clear();
     m_options.clear();
+    m_lastListedChild = lastChild();
     for (NodeImpl* child = firstChild(); child; child = child->nextSibling()) {
         listOption(child);
         if (!child->hasTag(TagId::OptGroup) || !child->hasChildNodes())
@@ -248,13 +266,20 @@ HTMLSelectElementImpl* HTMLSelectItemImpl::getSelect() const
 void HTMLSelectItemImpl::parseAttribute(AttrImpl* attr)
 {
     HTMLGenericFormElementImpl::parseAttribute(attr);
-    childrenChanged();
+    HTMLSelectElementImpl* select = getSelect();
+    if (select && attr->attrId() == AttrId::Selected)
+        select->invalidateListItems();
+    else if (select)
+        select->itemsChanged();
 }
 
 void HTMLSelectItemImpl::childrenChanged()
 {
-    if (HTMLSelectElementImpl* select = getSelect())
+    HTMLSelectElementImpl* select = getSelect();
+    if (select && hasTag(TagId::OptGroup))
         select->invalidateListItems();
+    else if (select)
+        select->itemsChanged();
 }
 
 HTMLOptGroupElementImpl::HTMLOptGroupElementImpl(DocumentPtr* document, HTMLFormElementImpl* form)

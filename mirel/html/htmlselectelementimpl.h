@@ -44,13 +44,15 @@ public:
     void remove(int32_t index);
 
     void parseAttribute(AttrImpl* attr) override;
-    void childrenChanged() override { invalidateListItems(); }
+    void childrenChanged() override;
     void attach() override;
     void reset() override;
     void encoding(FormDataList& list) override;
 
     // The list is rebuilt when it is next read.
     void invalidateListItems();
+    // The list has the same items, but the control must show them anew.
+    void itemsChanged();
     void notifyOptionSelected(const HTMLOptionElementImpl* option, bool selected);
     // The parser has added the last option.
     void finishOptions();
@@ -70,12 +72,13 @@ private:
 
     std::vector<HTMLGenericFormElementImpl*> m_listItems;
     std::vector<HTMLOptionElementImpl*> m_options;
+    const NodeImpl* m_lastListedChild = nullptr; // The last child of any kind, while the list is not stale.
     QString m_waitingState;
     int m_size = 0;
     bool m_listStale = false;
 };
 
-// What OPTGROUP and OPTION share: any change to them renews their SELECT's list.
+// What OPTGROUP and OPTION share: they tell their SELECT of any change to them.
 class HTMLSelectItemImpl : public HTMLGenericFormElementImpl {
 public:
     HTMLSelectElementImpl* getSelect() const;

@@ -15,6 +15,34 @@ FloatReach FloatReach::moved(int dy) const
         saturate(lowestTop + dy) };
 }
 
+void FloatGap::narrow(const FloatGap& other)
+{
+    if (other.left)
+        left = std::max(left.value_or(*other.left), *other.left);
+    if (other.right)
+        right = std::min(right.value_or(*other.right), *other.right);
+    bottom = std::min(bottom, other.bottom);
+}
+
+FloatList::Summary FloatList::Summary::of(const FloatBox& box)
+{
+    if (box.side == EFloat::Left)
+        return { box.rows, box.rows.top, { box.right, std::nullopt, box.rows.bottom } };
+    return { box.rows, box.rows.top, { std::nullopt, box.left, box.rows.bottom } };
+}
+
+void FloatList::Summary::unite(const Summary& other)
+{
+    rows.unite(other.rows);
+    lowestTop = std::max(lowestTop, other.lowestTop);
+    gap.narrow(other.gap);
+}
+
+FloatList::Summary FloatList::summaryAt(size_t level, size_t i) const
+{
+    return level == 0 ? Summary::of(m_boxes[i]) : m_levels[level - 1][i];
+}
+
 void FloatList::reset(FloatReach outside)
 {
     m_boxes.clear();
@@ -32,10 +60,10 @@ void FloatList::add(const FloatBox& box)
 
     size_t index = m_boxes.size();
     m_boxes.push_back(box);
-    for (std::vector<Extent>& level : m_levels) {
+    for (std::vector<Summary>& level : m_levels) {
         index /= groupSize;
         level.resize(index + 1);
-        level[index].unite(box.rows);
+        level[index].unite(Summary::of(box));
     }
     if (countAt(m_levels.size()) > groupSize)
         addLevel();
@@ -44,10 +72,31 @@ void FloatList::add(const FloatBox& box)
 void FloatList::addLevel()
 {
     const size_t top = m_levels.size();
-    std::vector<Extent> level(countAt(top) / groupSize + 1);
+    std::vector<Summary> level(countAt(top) / groupSize + 1);
     for (size_t i = 0; i < countAt(top); ++i)
-        level[i / groupSize].unite(rowsAt(top, i));
+        level[i / groupSize].unite(summaryAt(top, i));
     m_levels.push_back(std::move(level));
+}
+
+FloatGap FloatList::gapAt(int y) const
+{
+    FloatGap gap;
+    narrowByGroup(m_levels.size(), 0, y, gap);
+    return gap;
+}
+
+void FloatList::narrowByGroup(size_t level, size_t first, int y, FloatGap& gap) const
+{
+    for (size_t i = first; i < std::min(first + groupSize, countAt(level)); ++i) {
+        if (!rowsAt(level, i).meets({ y, y + 1 }))
+            continue;
+        // A single box that meets the row always passes this test.
+        const Summary summary = summaryAt(level, i);
+        if (summary.lowestTop <= y && y < summary.gap.bottom)
+            gap.narrow(summary.gap);
+        else
+            narrowByGroup(level - 1, i * groupSize, y, gap);
+    }
 }
 
 } // namespace mirel

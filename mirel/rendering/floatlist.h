@@ -5,6 +5,7 @@
 #include "mirel/rendering/styletypes.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace mirel {
@@ -28,6 +29,15 @@ struct FloatReach {
     FloatReach moved(int dy) const;
 };
 
+// The room that some floats leave between them, and the row at which the first of them ends.
+struct FloatGap {
+    std::optional<int> left; // Unset without a float on that side.
+    std::optional<int> right;
+    int bottom = maxCoordinate;
+
+    void narrow(const FloatGap& other);
+};
+
 class FloatList {
 public:
     // Empties the list; `outside` is the reach of the floats that other flows keep.
@@ -42,12 +52,27 @@ public:
         visitGroup(m_levels.size(), 0, band, visit);
     }
 
+    // What the boxes that cover row y leave of it, found quickly even when thousands do.
+    FloatGap gapAt(int y) const;
+
 private:
     static constexpr size_t groupSize = 16;
 
+    // What is known of a run of boxes without visiting them.
+    struct Summary {
+        Extent rows; // Those that any of the boxes covers.
+        int lowestTop = -maxCoordinate; // From here to the bottom of the gap, all of them do.
+        FloatGap gap;
+
+        static Summary of(const FloatBox& box);
+        void unite(const Summary& other);
+    };
+
     size_t countAt(size_t level) const { return level == 0 ? m_boxes.size() : m_levels[level - 1].size(); }
-    Extent rowsAt(size_t level, size_t i) const { return level == 0 ? m_boxes[i].rows : m_levels[level - 1][i]; }
+    Extent rowsAt(size_t level, size_t i) const { return level == 0 ? m_boxes[i].rows : m_levels[level - 1][i].rows; }
+    Summary summaryAt(size_t level, size_t i) const;
     void addLevel();
+    void narrowByGroup(size_t level, size_t first, int y, FloatGap& gap) const;
 
     template<typename Visitor>
     void visitGroup(size_t level, size_t first, Extent band, Visitor& visit) const
@@ -62,9 +87,9 @@ private:
         }
     }
 
-    // The boxes are level 0. An entry of a higher level unites the rows of a group below; the top level is one group.
+    // The boxes are level 0. An entry of a higher level sums up a group below; the top level is one group.
     std::vector<FloatBox> m_boxes;
-    std::vector<std::vector<Extent>> m_levels;
+    std::vector<std::vector<Summary>> m_levels;
     FloatReach m_reach;
 };
 

@@ -223,13 +223,13 @@ RenderFlow::Room RenderFlow::narrowedByFloats(Room room, int y) const
     int dx = 0;
     int dy = 0;
     for (const RenderFlow* flow = this; flow->m_special;) {
-        flow->m_special->floatBoxes.forEachIn({ y + dy, y + dy + 1 }, [&](const FloatBox& box) {
-            if (box.side == EFloat::Left)
-                room.left = std::max(room.left, saturate(box.right - dx));
-            else
-                room.right = std::min(room.right, saturate(box.left - dx));
-            room.bottom = std::min(room.bottom, saturate(box.rows.bottom - dy));
-        });
+        const FloatGap gap = flow->m_special->floatBoxes.gapAt(y + dy);
+        if (gap.left)
+            room.left = std::max(room.left, saturate(*gap.left - dx));
+        if (gap.right)
+            room.right = std::min(room.right, saturate(*gap.right - dx));
+        if (gap.left || gap.right)
+            room.bottom = std::min(room.bottom, saturate(gap.bottom - dy));
         if (!flow->m_special->xBesideOuterFloats || !flow->parent() || !flow->parent()->isFlow())
             break;
         dx = saturate(dx + *flow->m_special->xBesideOuterFloats);

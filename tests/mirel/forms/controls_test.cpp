@@ -84,6 +84,32 @@ TEST(Select, ListsItsOptionsAndGroups)
     EXPECT_EQ(select->selectedIndex(), -1);
 }
 
+TEST(Select, ItsListFollowsChangesBetweenReads)
+{
+    FormPage page("<select id=s><option selected>a</select>"
+                  "<select><option id=b>b<option id=c selected>c<option id=d>d<option id=e>e</select>");
+    HTMLSelectElementImpl* select = page.select("s");
+    const auto listed = [select] {
+        QString texts;
+        for (const HTMLOptionElementImpl* option : select->options())
+            texts += option->text().string() + (option->selected() ? "*" : "");
+        return texts;
+    };
+    EXPECT_EQ(listed(), "a*");
+    select->add(page.element("b"), nullptr);
+    EXPECT_EQ(listed(), "a*b");
+    select->add(page.element("c"), nullptr);
+    EXPECT_EQ(listed(), "a*bc");
+    select->add(page.element("d"), page.element("c"));
+    EXPECT_EQ(listed(), "a*bdc");
+    select->add(page.element("b"), nullptr);
+    select->add(page.element("e"), nullptr);
+    EXPECT_EQ(listed(), "a*dcbe");
+    EXPECT_EQ(page.widget<QComboBox>("s")->count(), 5);
+    page.element("e")->setAttribute(AttrId::Label, "f");
+    EXPECT_EQ(page.widget<QComboBox>("s")->itemText(4), "f");
+}
+
 TEST(Select, AListBoxFollowsTheElementAndTheUser)
 {
     FormPage page("<form id=f><select id=s name=s><option>a<option selected>b<option>c</select></form>");

@@ -206,3 +206,22 @@ TEST(FloatList, FindsExactlyTheBoxesInABand)
         EXPECT_EQ(found, (std::vector { -1, i - 1, i }));
     }
 }
+
+TEST(FloatList, FindsTheGapInACrowdedRow)
+{
+    // Two rows of floats from either side. Those that came later end earlier.
+    FloatList list;
+    for (const int top : { 0, 2000 }) {
+        for (int i = 0; i < 1000; ++i) {
+            list.add({ EFloat::Left, i, i + 1, { top, top + 1000 - i } });
+            list.add({ EFloat::Right, 4999 - i, 5000 - i, { top, top + 1000 - i } });
+        }
+    }
+    for (const int y : { 0, 1, 15, 16, 500, 999, 2000, 2128, 2999 }) {
+        const FloatGap gap = list.gapAt(y);
+        EXPECT_EQ(gap.left, 1000 - y % 2000) << y;
+        EXPECT_EQ(gap.right, 4000 + y % 2000) << y;
+        EXPECT_EQ(gap.bottom, y + 1) << y;
+    }
+    EXPECT_FALSE(list.gapAt(1000).left || list.gapAt(1999).right);
+}
