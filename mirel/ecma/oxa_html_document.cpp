@@ -3,6 +3,7 @@
 
 #include "mirel/dom-api/htmldocument.h"
 #include "mirel/ecma/oxa_location.h"
+#include "mirel/ecma/oxa_page.h"
 #include "mirel/ecma/oxa_window.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
@@ -110,6 +111,9 @@ const Interface replaceableMethods("HTMLDocument", nullptr,
 template<CollectionKind kind>
 OxaO HTMLDocument::collection()
 {
+    // Or else each garbage collection would take this object, and have the collections counted anew.
+    if (MirelPart* part = m_collections.empty() ? partShowing(handle()) : nullptr)
+        ScriptPage::of(part).keep(this);
     return new CallableCollection(m_collections.try_emplace(kind, handle().handle(), kind).first->second);
 }
 
