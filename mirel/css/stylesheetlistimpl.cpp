@@ -1,6 +1,7 @@
 #include "mirel/css/stylesheetlistimpl.h"
 
 #include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/dom-core/documentimpl.h"
 
 #include <algorithm>
 
@@ -15,6 +16,11 @@ bool isExplicit(const StyleSheetImpl* sheet)
 
 } // namespace
 
+StyleSheetListImpl::StyleSheetListImpl(DocumentImpl* document)
+    : m_document(document)
+{
+}
+
 void StyleSheetListImpl::add(StyleSheetImpl* sheet)
 {
     if (std::ranges::find(styleSheets, sheet, &Ref<StyleSheetImpl>::get) == styleSheets.end())
@@ -28,16 +34,22 @@ void StyleSheetListImpl::remove(StyleSheetImpl* sheet)
 
 uint32_t StyleSheetListImpl::length() const
 {
-    return uint32_t(std::ranges::count_if(styleSheets, isExplicit));
+    return uint32_t(std::ranges::count_if(currentSheets(), isExplicit));
 }
 
 StyleSheetImpl* StyleSheetListImpl::item(uint32_t index) const
 {
-    for (StyleSheetImpl* sheet : styleSheets) {
+    for (StyleSheetImpl* sheet : currentSheets()) {
         if (isExplicit(sheet) && index-- == 0)
             return sheet;
     }
     return nullptr;
+}
+
+// The document refills the list only when it is asked for it.
+const std::vector<Ref<StyleSheetImpl>>& StyleSheetListImpl::currentSheets() const
+{
+    return m_document ? m_document->styleSheets()->styleSheets : styleSheets;
 }
 
 } // namespace DOM

@@ -113,6 +113,11 @@ MediaList CSSMediaRule::media() const
     return isNull() ? nullptr : handle()->media();
 }
 
+CSSRuleList CSSMediaRule::cssRules() const
+{
+    return isNull() ? nullptr : handle()->cssRules();
+}
+
 uint32_t CSSMediaRule::insertRule(const DOMString& rule, uint32_t index) const
 {
     return isNull() ? 0 : handle()->insertRule(rule, index);

@@ -18,6 +18,7 @@ class CSSRuleImpl;
 class CSSRuleListImpl;
 class CSSStyleRuleImpl;
 class CSSUnknownRuleImpl;
+class StyleListImpl;
 
 class CSSRule : public Handle<CSSRuleImpl> {
 public:
@@ -33,6 +34,9 @@ public:
 class CSSRuleList : public Handle<CSSRuleListImpl> {
 public:
     using Handle::Handle;
+    CSSRuleList() = default;
+    // Null: the rules of a sheet or of a media rule are not shown.
+    explicit CSSRuleList(StyleListImpl*) {}
 
     uint32_t length() const;
     CSSRule item(uint32_t index) const;
@@ -79,7 +83,7 @@ public:
     static bool accepts(const CSSRule& rule);
 
     MediaList media() const;
-    CSSRuleList cssRules() const { return {}; }
+    CSSRuleList cssRules() const; // Always null.
     uint32_t insertRule(const DOMString& rule, uint32_t index) const;
     void deleteRule(uint32_t index) const;
 };

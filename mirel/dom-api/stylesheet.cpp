@@ -106,7 +106,7 @@ CSSRule CSSStyleSheet::ownerRule() const
 
 CSSRuleList CSSStyleSheet::cssRules() const
 {
-    return {};
+    return isNull() ? nullptr : handle()->cssRules();
 }
 
 uint32_t CSSStyleSheet::insertRule(const DOMString& rule, uint32_t index) const

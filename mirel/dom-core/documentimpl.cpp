@@ -47,7 +47,7 @@ DocumentImpl::DocumentImpl(MirelView* view)
     , m_doctype(makeRef<DocumentTypeImpl>(docPtr()))
     , m_implementation(makeRef<DOMImplementationImpl>())
     , m_defaultView(makeRef<AbstractViewImpl>(docPtr()))
-    , m_styleSheets(makeRef<StyleSheetListImpl>())
+    , m_styleSheets(makeRef<StyleSheetListImpl>(this))
 {
     docPtr()->m_document = this;
     if (view)

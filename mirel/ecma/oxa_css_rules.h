@@ -21,4 +21,10 @@ template<>
 struct Family<DOM::MediaListImpl> : FamilyOf<DOM::MediaList, getDOMMediaList> {
 };
 
+// Null unless the value wraps a rule.
+inline DOM::CSSRule toCSSRule(const OxaO& value)
+{
+    return fromScript<DOM::CSSRule>(value);
+}
+
 } // namespace Oxa

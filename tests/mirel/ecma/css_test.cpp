@@ -1,6 +1,7 @@
 // Styles, sheets, rules and values as scripts see them.
 #include "mirel/css/cssprimitivevalueimpl.h"
 #include "mirel/css/cssruleimpl.h"
+#include "mirel/css/cssstylesheetimpl.h"
 #include "mirel/ecma/oxa_css_rules.h"
 #include "mirel/ecma/oxa_css_values.h"
 #include "mirel/ecma/oxa_page.h"
@@ -90,16 +91,35 @@ TEST(ScriptedSheets, AreListedAndEdited)
     EXPECT_EQ(page.pixel(20, 20), "#0000ff");
 }
 
+TEST(ScriptedSheets, AKeptListFollowsTheDocument)
+{
+    ScriptedPage(sample).expect({
+        { "var list = document.styleSheets, s = sheet.ownerNode, head = s.parentNode; list.length", "1" },
+        { "s.appendChild(document.createTextNode('i { top: 0 }')); list[0].ownerNode === s", "true" },
+        { "sheet.ownerNode", "null" },
+        { "head.removeChild(s); list.length", "0" },
+        { "head.appendChild(s); list.length", "1" },
+    });
+}
+
 TEST(ScriptedSheets, RulesHaveTheMembersOfTheirType)
 {
     const ScriptedPage page(u"x"_s);
     expose(page, "charset", [] { return Oxa::getDOMCSSRule(makeRef<DOM::CSSCharsetRuleImpl>()); });
     expose(page, "rule", [] { return Oxa::getDOMCSSRule(makeRef<DOM::CSSMediaRuleImpl>()); });
     expose(page, "media", [] { return Oxa::getDOMMediaList(makeRef<DOM::MediaListImpl>()); });
+    const auto owner = makeRef<DOM::CSSStyleSheetImpl>();
+    owner->parseString("@import 'a.css'; p { top: 1px }");
+    for (const auto& [name, index] : { std::pair("first", 0), std::pair("second", 1) }) {
+        const DOM::CSSRule rule = static_cast<DOM::CSSRuleImpl*>(owner->item(index));
+        expose(page, name, [&] { return Oxa::getDOMCSSRule(rule); });
+    }
     expose(page, "CSSRule", Oxa::getCSSRulePrototype);
     page.expect({
         { "charset.encoding = 8; [typeof charset.encoding, typeof charset.insertRule]", "string,undefined" },
         { "[rule.type == CSSRule.MEDIA_RULE, rule.insertRule('a', 1), typeof rule.encoding]", "true,0,undefined" },
+        { "[first.href, first.styleSheet.ownerRule === first, typeof first.style]", "a.css,true,undefined" },
+        { "[second.style.top, second.parentStyleSheet === first.parentStyleSheet]", "1px,true" },
         { "media.mediaText = 'screen ,  print'; media.appendMedium('tv'); media.deleteMedium('screen')", "undefined" },
         { "[media.length, media[0], media.item(1), media[2] === null]", "2,print,tv,true" },
     });
