@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <netdb.h>
-#include <optional>
 #include <sys/un.h>
 
 namespace VYL {
@@ -283,7 +284,17 @@ VYL::LookupError vyl_getaddrinfo(
 
 const char* Binet_ntop(int family, const void* address, char* destination, size_t size)
 {
-    return inet_ntop(family, address, destination, socklen_t(size));
+    if (family != AF_INET6 || !IN6_IS_ADDR_V4COMPAT(address))
+        return inet_ntop(family, address, destination, socklen_t(size));
+
+    // The system writes "::2" for "::0.0.0.2".
+    char text[INET6_ADDRSTRLEN] = "::";
+    const char* embedded = static_cast<const char*>(address) + sizeof(in6_addr) - sizeof(in_addr);
+    inet_ntop(AF_INET, embedded, text + std::strlen(text), INET_ADDRSTRLEN);
+    if (VYL::copyIfItFits(text, destination, size))
+        return destination;
+    errno = ENOSPC;
+    return nullptr;
 }
 
 int Binet_pton(int family, const char* text, void* destination)

@@ -43,15 +43,15 @@ signals:
     void closed(int state);
 
 protected:
-    qint64 readBufferSize() const { return m_input.size(); }
-    qint64 writeBufferSize() const { return m_output.size(); }
+    virtual qint64 readBufferSize() const { return m_input.size(); }
+    virtual qint64 writeBufferSize() const { return m_output.size(); }
 
     // Counts are cut to what is there. The destination may be null.
-    qint64 consumeReadBuffer(qint64 count, char* destination, bool discard = true);
-    void consumeWriteBuffer(qint64 count) { m_output.drop(count); }
+    virtual qint64 consumeReadBuffer(qint64 count, char* destination, bool discard = true);
+    virtual void consumeWriteBuffer(qint64 count) { m_output.drop(count); }
     qint64 peekWriteBuffer(qint64 count, char* destination) const { return m_output.peek(count, destination); }
-    qint64 feedReadBuffer(qint64 length, const char* data, bool atBeginning = false);
-    qint64 feedWriteBuffer(qint64 length, const char* data);
+    virtual qint64 feedReadBuffer(qint64 length, const char* data, bool atBeginning = false);
+    virtual qint64 feedWriteBuffer(qint64 length, const char* data);
 
 private:
     class ByteQueue {

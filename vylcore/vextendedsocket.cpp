@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
+#include <utility>
 
 using namespace std::chrono;
 
@@ -64,10 +66,15 @@ QString VExtendedSocket::strError(int status, int systemError)
                                    : QString::fromLocal8Bit(std::strerror(systemError));
 }
 
-int VExtendedSocket::fail(Status status, int systemError, int result)
+void VExtendedSocket::setError(Status status, int systemError)
 {
     m_status = status;
     m_systemError = systemError;
+}
+
+int VExtendedSocket::fail(Status status, int systemError, int result)
+{
+    setError(status, systemError);
     return result;
 }
 
@@ -128,7 +135,7 @@ bool VExtendedSocket::addressReusable()
     int value = 0;
     socklen_t length = sizeof value;
     if (hasDescriptor() && getsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &value, &length) != 0)
-        fail(IO_UnspecifiedError, errno);
+        setError(IO_UnspecifiedError, errno);
     return value != 0;
 }
 
@@ -216,17 +223,26 @@ bool VExtendedSocket::bindFor(const VYL::AddressEntry& entry)
     return local != m_bindResults.end() && VSocks::bind(m_fd, local->address(), local->length) == 0;
 }
 
-// Starts connecting without blocking. The outcome is known once the descriptor is writable.
-bool VExtendedSocket::beginAttempt(const VYL::AddressEntry& entry)
+// The outcome of an attempt that is under way is known once the descriptor is writable.
+VExtendedSocket::Attempt VExtendedSocket::beginAttempt(const VYL::AddressEntry& entry, bool blocking)
 {
     if (!isUsable(entry))
-        return false;
-    if (createDescriptor(entry) && bindFor(entry) && setBlockingMode(false)
-        && (VSocks::connect(m_fd, entry.address(), entry.length) == 0 || errno == EINPROGRESS))
-        return true;
-    fail(IO_ConnectError, errno);
+        return Attempt::Over;
+    if (createDescriptor(entry) && bindFor(entry) && setBlockingMode(blocking)) {
+        int result;
+        do
+            result = VSocks::connect(m_fd, entry.address(), entry.length);
+        while (result != 0 && errno == EINTR);
+        if (result == 0) {
+            becomeConnected();
+            return Attempt::Connected;
+        }
+        if (errno == EINPROGRESS)
+            return Attempt::UnderWay;
+    }
+    setError(IO_ConnectError, errno);
     closeDescriptor();
-    return false;
+    return Attempt::Over;
 }
 
 bool VExtendedSocket::finishAttempt()
@@ -259,14 +275,17 @@ int VExtendedSocket::connect()
 
     const bool timed = m_timeout > microseconds::zero();
     const QDeadlineTimer deadline = timed ? QDeadlineTimer(m_timeout, Qt::PreciseTimer) : QDeadlineTimer::Forever;
-    fail(IO_ConnectError, EAFNOSUPPORT); // Stays when there is nothing to try.
+    setError(IO_ConnectError, EAFNOSUPPORT); // Stays when there is nothing to try.
     for (const VYL::AddressEntry& entry : m_results) {
-        if (!beginAttempt(entry))
+        const Attempt attempt = beginAttempt(entry, !timed);
+        if (attempt == Attempt::Connected)
+            return 0;
+        if (attempt == Attempt::Over)
             continue;
         const int ready = waitFor(m_fd, POLLOUT, deadline);
         if (ready < 0)
-            fail(IO_FatalError, errno);
-        if (timed) // Never quite 0, which would mean no limit.
+            setError(IO_FatalError, errno);
+        if (timed && ready > 0) // Never quite 0, which would mean no limit.
             m_timeout = std::max(duration_cast<microseconds>(deadline.remainingTimeAsDuration()), microseconds(1));
         if (ready > 0 && finishAttempt())
             return 0;
@@ -280,16 +299,20 @@ int VExtendedSocket::connect()
 // Goes on with the attempt that is under way, or with the next address.
 void VExtendedSocket::connectionEvent()
 {
-    if (m_fd != -1 && finishAttempt()) {
-        emit connectionSuccess();
+    if (m_state != SockWaiting || (m_flags & passive))
         return;
+    Attempt attempt = m_fd != -1 && finishAttempt() ? Attempt::Connected : Attempt::Over;
+    while (attempt == Attempt::Over && m_nextResult < m_results.size())
+        attempt = beginAttempt(m_results[m_nextResult++], false);
+
+    if (attempt == Attempt::UnderWay) {
+        updateWatchers();
+    } else if (attempt == Attempt::Connected) {
+        emit connectionSuccess();
+    } else {
+        m_state = SockResolved;
+        emit connectionFailed(m_systemError);
     }
-    while (m_nextResult < m_results.size()) {
-        if (beginAttempt(m_results[m_nextResult++]))
-            return updateWatchers();
-    }
-    m_state = SockResolved;
-    emit connectionFailed(m_systemError);
 }
 
 int VExtendedSocket::listen(int backlog)
@@ -298,7 +321,7 @@ int VExtendedSocket::listen(int backlog)
     if (!(m_flags & passive) || m_state >= SockWaiting || (m_state <= SockResolving && lookup() != 0))
         return Refused;
 
-    fail(ListenFailure, EAFNOSUPPORT);
+    setError(ListenFailure, EAFNOSUPPORT);
     for (const VYL::AddressEntry& entry : m_results) {
         if (!isUsable(entry))
             continue;
@@ -308,7 +331,7 @@ int VExtendedSocket::listen(int backlog)
             cleanError();
             return 0;
         }
-        fail(ListenFailure, errno);
+        setError(ListenFailure, errno);
         closeDescriptor();
     }
     return Failed;
@@ -321,13 +344,18 @@ int VExtendedSocket::accept(std::unique_ptr<VExtendedSocket>& socket)
     if (!(m_flags & passive) || m_state > SockWaiting || (m_state < SockWaiting && listen() < 0))
         return Refused;
 
-    if (m_timeout > microseconds::zero()) {
+    const bool timed = m_timeout > microseconds::zero();
+    if (timed) {
         if (const int ready = waitFor(m_fd, POLLIN, QDeadlineTimer(m_timeout, Qt::PreciseTimer)); ready <= 0)
             return ready == 0 ? fail(IO_TimeOutError, 0, TimedOut) : fail(IO_UnspecifiedError, errno);
     }
+    const bool wasBlocking = blockingMode();
+    setBlockingMode(wasBlocking && !timed); // Another process may have taken the connection meanwhile.
     const int descriptor = VSocks::accept(m_fd, nullptr, nullptr);
+    const int error = errno;
+    setBlockingMode(wasBlocking);
     if (descriptor == -1) {
-        fail(AcceptFailure, errno);
+        setError(AcceptFailure, error);
         vdWarning() << "Error accepting on socket " << m_fd << ": " << strError(m_status, m_systemError) << "\n";
         return Failed;
     }
@@ -343,6 +371,7 @@ void VExtendedSocket::release()
     m_fd = -1;
     m_state = SockFinished;
     closeDescriptor();
+    m_queryContext.reset();
     m_results.clear();
     m_bindResults.clear();
     m_host = m_port = m_bindHost = m_bindPort = QString();

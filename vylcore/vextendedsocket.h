@@ -7,7 +7,6 @@
 #include "vylcore/vsocketaddress.h"
 
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QSocketNotifier>
 
 #include <chrono>
@@ -88,6 +87,8 @@ public:
     State socketState() const { return m_state; }
     Status status() const { return m_status; }
     int systemError() const { return m_systemError; }
+    void setError(Status status, int systemError);
+    void cleanError() { setError(IO_Ok, 0); }
     static QString strError(int status, int systemError);
 
     // These can be set only before the lookup, and the bind address only for a socket that connects.
@@ -118,10 +119,10 @@ public:
     bool addressReusable();
 
     // Blocking. lookup() returns a VYL::LookupError.
-    int lookup();
-    int connect();
-    int listen(int backlog = 5);
-    int accept(std::unique_ptr<VExtendedSocket>& socket);
+    virtual int lookup();
+    virtual int connect();
+    virtual int listen(int backlog = 5);
+    virtual int accept(std::unique_ptr<VExtendedSocket>& socket);
 
     // From the event loop. Not virtual, so that a program that never calls them does not load Qt Network.
     int startAsyncLookup();
@@ -131,10 +132,12 @@ public:
 
     int fd() const { return m_fd; }
     // The descriptor is the caller's from now on.
-    void release();
+    virtual void release();
     bool open(OpenMode) override { return false; }
     void close() override;
     void closeNow() override;
+    qint64 size() const override { return 0; }
+    bool seek(qint64) override { return true; }
     bool atEnd() const override { return false; }
 
     // Null until there is such an end.
@@ -151,7 +154,7 @@ public:
     int getch(); // 0 to 255, or negative.
     int putch(int byte);
     int ungetch(int) { return Failed; }
-    void flush();
+    void flush(); // Waits for the peer when the descriptor is blocking.
     qint64 waitForMore(int milliseconds) override;
 
     static std::vector<VAddressInfo> lookup(
@@ -170,13 +173,20 @@ protected:
     qint64 readData(char* data, qint64 length) override;
     qint64 writeData(const char* data, qint64 length) override;
 
+    void dnsResultsReady();
+    void startAsyncConnectSlot() { startAsyncConnect(); }
+    void connectionEvent();
+    void socketActivityRead();
+    void socketActivityWrite();
+
 private:
+    enum class Attempt { Over, UnderWay, Connected };
+
     static std::optional<VYL::LookupHints> hintsFor(int flags);
     static int waitFor(int descriptor, short events, QDeadlineTimer deadline);
 
     bool setText(QString& setting, const QString& text, bool isBindSetting);
     int fail(Status status, int systemError, int result = Failed);
-    void cleanError() { fail(IO_Ok, 0); }
     bool hasDescriptor();
     bool isOpenForData(State lastState);
     void closeDescriptor();
@@ -184,20 +194,18 @@ private:
 
     int doLookup(const QString& host, const QString& port, VYL::LookupHints hints, VYL::AddressList& results);
     bool query(const QString& host, const QString& port, const VYL::LookupHints& hints, VYL::AddressList& results);
-    void dnsResultsReady();
 
     bool isUsable(const VYL::AddressEntry& entry) const;
     bool createDescriptor(const VYL::AddressEntry& entry);
     bool bindFor(const VYL::AddressEntry& entry);
-    bool beginAttempt(const VYL::AddressEntry& entry);
+    Attempt beginAttempt(const VYL::AddressEntry& entry, bool blocking);
     bool finishAttempt();
     void becomeConnected();
-    void connectionEvent();
 
     void updateWatchers();
-    void socketActivityRead();
-    void socketActivityWrite();
     bool fillReadBuffer();
+    bool drainWriteBuffer(int sendFlags);
+    bool isReadable();
     qint64 dropInput(qint64 length);
 
     int m_flags = 0;
@@ -214,7 +222,7 @@ private:
     VYL::AddressList m_results;
     VYL::AddressList m_bindResults;
     size_t m_nextResult = 0;
-    std::unique_ptr<QObject> m_queryContext; // Answers come only while it lives.
+    std::unique_ptr<QObject> m_queryContext; // Owns the lookups that are running.
     int m_pendingQueries = 0;
     bool m_connectAfterLookup = false;
     std::unique_ptr<VSocketAddress> m_localAddress;

@@ -2,10 +2,12 @@
 
 #include "vylcore/vextendedsocket.h"
 
-#include <QHostInfo>
+#include "vylcore/vextendedsocketlookup.h"
 
-#include <algorithm>
+#include <QPointer>
+
 #include <cerrno>
+#include <utility>
 
 int VExtendedSocket::startAsyncLookup()
 {
@@ -40,14 +42,10 @@ bool VExtendedSocket::query(
         return doLookup(host, port, hints, results) == 0;
 
     ++m_pendingQueries;
-    const int type = hints.socketType;
-    const int portNumber = std::max(0, VYL::servicePort(port.toLatin1(), type));
-    QHostInfo::lookupHost(host, m_queryContext.get(), [=, this, &results](const QHostInfo& answer) {
-        for (const QHostAddress& address : answer.addresses()) {
-            if (address.protocol() == QAbstractSocket::IPv4Protocol)
-                results.push_back(VYL::AddressEntry::inet({ htonl(address.toIPv4Address()) }, portNumber, type, 0));
-        }
-        std::ranges::reverse(results);
+    auto* pending = new VExtendedSocketLookup(host, port, hints);
+    pending->setParent(m_queryContext.get());
+    QObject::connect(pending, &VExtendedSocketLookup::resultsReady, this, [this, pending, &results] {
+        results = pending->results();
         dnsResultsReady();
     });
     return true;
@@ -55,15 +53,15 @@ bool VExtendedSocket::query(
 
 void VExtendedSocket::dnsResultsReady()
 {
-    if (--m_pendingQueries > 0)
+    if (m_state != SockResolving || --m_pendingQueries > 0)
         return;
     m_state = SockResolved;
     if (m_results.empty())
-        fail(LookupFailure, VYL::LookupNoName);
+        setError(LookupFailure, VYL::LookupNoName);
     const QPointer self(this);
     emit lookupFinished(int(m_results.size() + m_bindResults.size()));
     if (self && std::exchange(m_connectAfterLookup, false))
-        startAsyncConnect();
+        startAsyncConnectSlot();
 }
 
 void VExtendedSocket::cancelAsyncLookup()
@@ -92,9 +90,9 @@ int VExtendedSocket::startAsyncConnect()
 
     // What is reported when there is nothing to try.
     if (m_results.empty())
-        fail(LookupFailure, VYL::LookupNoName);
+        setError(LookupFailure, VYL::LookupNoName);
     else
-        fail(IO_ConnectError, EAFNOSUPPORT);
+        setError(IO_ConnectError, EAFNOSUPPORT);
     m_state = SockWaiting;
     m_nextResult = 0;
     const QPointer self(this);

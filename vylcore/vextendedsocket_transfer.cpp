@@ -4,8 +4,11 @@
 
 #include "vylcore/vsocks.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <poll.h>
 
 namespace {
@@ -23,6 +26,12 @@ qint64 roomBelow(int limit, qint64 used)
 bool VExtendedSocket::isOpenForData(State lastState)
 {
     return hasDescriptor() && m_state >= SockConnected && m_state <= lastState;
+}
+
+// What came with the end of the stream can still be read.
+bool VExtendedSocket::isReadable()
+{
+    return isOpenForData(SockClosing) || readBufferSize() > 0;
 }
 
 bool VExtendedSocket::setBufferSize(int readSize, int writeSize)
@@ -77,7 +86,7 @@ void VExtendedSocket::updateWatchers()
 
 void VExtendedSocket::socketActivityRead()
 {
-    if ((m_flags & bufferInput) && !fillReadBuffer())
+    if (m_state != SockConnected || ((m_flags & bufferInput) && !fillReadBuffer()))
         return;
     updateWatchers();
     if (m_readSignalWanted)
@@ -107,10 +116,10 @@ void VExtendedSocket::socketActivityWrite()
     if (m_state == SockWaiting)
         return connectionEvent();
     const QPointer self(this);
-    flush();
+    const bool writable = drainWriteBuffer(MSG_DONTWAIT);
     if (!self || m_fd == -1)
         return;
-    if (m_status == IO_WriteError)
+    if (!writable)
         return finish(ClosedByPeer); // The rest can never be written.
     updateWatchers();
     if (writeBufferSize() == 0 && m_writeSignalWanted)
@@ -121,8 +130,7 @@ void VExtendedSocket::socketActivityWrite()
 
 qint64 VExtendedSocket::readBlock(char* data, qint64 length)
 {
-    // What came with the end of the stream can still be read.
-    if (!isOpenForData(SockClosing) && readBufferSize() == 0)
+    if (!isReadable())
         return Refused;
     if (m_flags & bufferInput) {
         const qint64 count = consumeReadBuffer(length, data);
@@ -148,7 +156,7 @@ qint64 VExtendedSocket::dropInput(qint64 length)
 
 qint64 VExtendedSocket::peekBlock(char* data, qint64 length)
 {
-    return isOpenForData(SockClosing) ? consumeReadBuffer(length, data, false) : qint64(Refused);
+    return isReadable() ? consumeReadBuffer(length, data, false) : qint64(Refused);
 }
 
 qint64 VExtendedSocket::unreadBlock(const char*, qint64)
@@ -184,18 +192,25 @@ int VExtendedSocket::putch(int byte)
     return int(writeBlock(&character, 1));
 }
 
-// Writes what the system takes without blocking.
 void VExtendedSocket::flush()
 {
+    drainWriteBuffer(0);
+}
+
+// False after an error. status() cannot tell that, as a receiver of bytesWritten() may change it.
+bool VExtendedSocket::drainWriteBuffer(int sendFlags)
+{
     if (!isOpenForData(SockClosing))
-        return;
+        return true;
     char chunk[writeChunkSize];
     qint64 written = 0;
+    bool writable = true;
     while (const qint64 length = peekWriteBuffer(writeChunkSize, chunk)) {
-        const ssize_t count = send(m_fd, chunk, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t count = send(m_fd, chunk, length, sendFlags | MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
         if (count < 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                fail(IO_WriteError, errno);
+            writable = errno == EWOULDBLOCK || fail(IO_WriteError, errno, false);
             break;
         }
         consumeWriteBuffer(count);
@@ -203,6 +218,7 @@ void VExtendedSocket::flush()
     }
     if (written > 0)
         emit bytesWritten(written);
+    return writable;
 }
 
 qint64 VExtendedSocket::waitForMore(int milliseconds)

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -123,22 +124,40 @@ bool VSocket::initSockaddr(sockaddr_in* address, const char* host, quint16 port,
 }
 
 VServerSocket::VServerSocket(const char* path, bool bindNow)
-    : m_listener(
-        std::make_unique<VExtendedSocket>(QString(), QFile::decodeName(path), VExtendedSocket::passive | localFlags))
+    : m_bindNow(bindNow)
+    , m_isLocal(true)
 {
-    unlink(VYL::localSocketPath(path));
-    if (bindNow)
-        bindAndListen();
+    init(path);
 }
 
 VServerSocket::VServerSocket(quint16 port, bool bindNow)
-    : m_listener(std::make_unique<VExtendedSocket>(QString(), port, VExtendedSocket::passive | inetFlags))
+    : m_bindNow(bindNow)
 {
-    if (bindNow)
-        bindAndListen();
+    init(port);
 }
 
 VServerSocket::~VServerSocket() = default;
+
+bool VServerSocket::init(const char* path)
+{
+    if (!m_isLocal)
+        return false;
+    unlink(VYL::localSocketPath(path));
+    return setListener(QFile::decodeName(path), localFlags);
+}
+
+bool VServerSocket::init(quint16 port)
+{
+    m_isLocal = false;
+    return setListener(QString::number(port), inetFlags);
+}
+
+bool VServerSocket::setListener(const QString& service, int flags)
+{
+    m_acceptNotifier.reset();
+    m_listener = std::make_unique<VExtendedSocket>(QString(), service, VExtendedSocket::passive | flags);
+    return !m_bindNow || bindAndListen();
+}
 
 bool VServerSocket::bindAndListen()
 {
@@ -171,12 +190,14 @@ quint32 VServerSocket::ipv4_addr() const
 
 void VServerSocket::slotAccept()
 {
+    if (socket() == -1)
+        return;
     std::unique_ptr<VExtendedSocket> connection;
     if (m_listener->accept(connection) < 0) {
         vdWarning() << "Error accepting\n";
         return;
     }
-    auto* socket = new VSocket(connection->fd());
+    const int descriptor = connection->fd();
     connection->release();
-    emit accepted(socket);
+    emit accepted(new VSocket(descriptor));
 }

@@ -32,6 +32,10 @@ public:
     // Looks the host up. Only for the domain AF_INET.
     static bool initSockaddr(sockaddr_in* address, const char* host, quint16 port, int domain = AF_INET);
 
+public slots:
+    void slotRead();
+    void slotWrite() { emit writeEvent(this); }
+
 signals:
     void readEvent(VSocket* socket);
     void writeEvent(VSocket* socket);
@@ -42,8 +46,6 @@ private:
     void closeDescriptor();
     void watch(
         std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type, void (VSocket::*slot)(), bool on);
-    void slotRead();
-    void slotWrite() { emit writeEvent(this); }
 
     int m_descriptor = -1;
     int m_timeoutSeconds = 0;
@@ -60,6 +62,9 @@ public:
     explicit VServerSocket(quint16 port, bool bindNow = true);
     ~VServerSocket() override;
 
+    // Both give the present address up. A path is refused unless the socket was made for one.
+    bool init(const char* path);
+    bool init(quint16 port);
     bool bindAndListen();
 
     int socket() const; // -1 unless it listens.
@@ -67,13 +72,17 @@ public:
     quint16 port() const;
     quint32 ipv4_addr() const;
 
+public slots:
+    virtual void slotAccept();
+
 signals:
     void accepted(VSocket* socket); // The receiver owns it.
 
-protected:
-    virtual void slotAccept();
-
 private:
+    bool setListener(const QString& service, int flags);
+
+    bool m_bindNow;
+    bool m_isLocal = false;
     std::unique_ptr<VExtendedSocket> m_listener;
     std::unique_ptr<QSocketNotifier> m_acceptNotifier;
 };

@@ -124,7 +124,11 @@ bool VInetSocketAddress::setHost(const QString& numericHost, int family)
 bool VInetSocketAddress::setPort(quint16 port)
 {
     m_v4.sin_port = m_v6.sin6_port = htons(port);
-    return family() == AF_UNSPEC || setFamily(family());
+    if (family() == AF_INET)
+        setRecord(&m_v4, sizeof m_v4);
+    else if (family() == AF_INET6)
+        setRecord(&m_v6, sizeof m_v6);
+    return true;
 }
 
 bool VInetSocketAddress::setFamily(int family)

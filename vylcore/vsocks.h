@@ -1,4 +1,4 @@
-// The one place through which socket calls reach the system. It passes them on as they are.
+// The system's socket calls, passed on as they are.
 #pragma once
 
 #include <sys/select.h>

@@ -4,10 +4,14 @@
 #include "vylcore/vextendedsocket.h"
 #include "vylcore/vsocket.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +62,7 @@ TEST(AddressLookup, GivesTheAddressesOfNumbersAndOfThisMachine)
         { "", "80", Socket::restrictFamily | Socket::allowInet, "127.0.0.1 port 80" },
         { "010.1.2.3", "8", 0, "10.1.2.3 port 8" },
         { "2001:db8:0:0:1:0:0:1%2", "8", 0, "2001:db8::1:0:0:1 port 8" },
+        { "::2", "8", 0, "::0.0.0.2 port 8" },
         { "/run/x", "", 0, "/run/x" },
         { "", "no-such-service", 0, "/tmp/no-such-service" },
         { "*", "*", Socket::streamType | Socket::rawType, "invalid value for 'ai_flags'" },
@@ -67,6 +72,26 @@ TEST(AddressLookup, GivesTheAddressesOfNumbersAndOfThisMachine)
     };
     for (const auto& [host, port, flags, expected] : cases)
         EXPECT_EQ(lookUp(host, port, flags), expected) << host << " " << port;
+}
+
+TEST(AddressLookup, AFailureReachesTheCallerOfConnect)
+{
+    Socket socket(u"127.0.0.1.x"_s, 80, Socket::numericHostOnly);
+    EXPECT_EQ(socket.connect(), -2);
+    EXPECT_EQ(socket.status(), 11);
+}
+
+TEST(AddressLookup, AnAbandonedOneNeverAnswers)
+{
+    Socket cancelled(u"localhost"_s, 80), released(u"localhost"_s, 80), kept(u"localhost"_s, 80);
+    for (Socket* socket : { &cancelled, &released, &kept })
+        ASSERT_EQ(socket->startAsyncLookup(), 0);
+    cancelled.cancelAsyncLookup();
+    released.release();
+    ASSERT_TRUE(waitForSignal(&kept, &Socket::lookupFinished));
+    runEventLoopTurn();
+    EXPECT_EQ(cancelled.socketState(), Socket::SockIdle);
+    EXPECT_EQ(released.socketState(), Socket::SockFinished);
 }
 
 TEST(SocketAddress, KeepsBothInternetFormsInStepAndRefusesBadText)
@@ -133,9 +158,16 @@ TEST_F(Sockets, AClosedPortNeverLeadsToALocalSocketOfItsName)
     QFile::remove(u"/tmp/"_s + port);
 }
 
-TEST_F(Sockets, ConnectingAndAcceptingTimeOut)
+TEST_F(Sockets, ConnectingAndAcceptingTimeOutThoughSignalsInterruptThem)
 {
-    listener.setTimeout(0, 1000);
+    const auto oldHandler = std::signal(SIGALRM, [](int) {});
+    ualarm(5000, 5000);
+    const auto stopSignals = qScopeGuard([oldHandler] {
+        ualarm(0, 0);
+        std::signal(SIGALRM, oldHandler);
+    });
+
+    listener.setTimeout(0, 20'000);
     EXPECT_EQ(listener.accept(peer), Socket::TimedOut);
     EXPECT_TRUE(listener.blockingMode());
 
@@ -162,7 +194,35 @@ TEST_F(Sockets, ClosingWritesAllBufferedOutputFirst)
     ASSERT_TRUE(waitUntil([&] { return !closed.isEmpty() && !peerClosed.isEmpty(); }));
     EXPECT_EQ(closed[0][0], Socket::Drained);
     EXPECT_EQ(peerClosed[0][0], Socket::ClosedByPeer | Socket::InputLeft);
+    EXPECT_EQ(peer->peekBlock(nullptr, 10), 10);
     EXPECT_TRUE(peer->readAll() == block);
+}
+
+TEST_F(Sockets, FlushWritesMoreThanTheSystemHoldsAtOnce)
+{
+    connectBuffered();
+    const int smallBuffer = 4096;
+    setsockopt(client.fd(), SOL_SOCKET, SO_SNDBUF, &smallBuffer, sizeof smallBuffer);
+    const QByteArray block(300'000, 'x');
+    client.write(block);
+    std::thread reader([&] { EXPECT_EQ(peer->readBlock(nullptr, block.size()), block.size()); });
+    client.flush();
+    client.closeNow();
+    reader.join();
+}
+
+TEST_F(Sockets, RefillingTheBufferUntilItRefusesKeepsTheConnection)
+{
+    connectBuffered();
+    client.setBufferSize(Socket::Unchanged, 10);
+    const auto refill = [this] {
+        while (client.putch('x') > 0) {
+        }
+    };
+    QObject::connect(&client, &Socket::bytesWritten, &client, refill, Qt::SingleShotConnection);
+    refill();
+    ASSERT_TRUE(waitForSignal(&client, &Socket::bytesWritten));
+    EXPECT_EQ(client.socketState(), Socket::SockConnected);
 }
 
 TEST_F(Sockets, BuffersKeepToTheirLimitsWithoutBlocking)
@@ -188,6 +248,7 @@ TEST_F(Sockets, BuffersKeepToTheirLimitsWithoutBlocking)
 TEST(ServerSocket, HandsOutSocketsThatCanCarryFrames)
 {
     VServerSocket server(quint16(0));
+    EXPECT_FALSE(server.init("path"));
     Nuv::Connection sender;
     std::unique_ptr<VSocket> accepted;
     QObject::connect(&server, &VServerSocket::accepted, [&](VSocket* socket) { accepted.reset(socket); });
