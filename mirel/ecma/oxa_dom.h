@@ -4,6 +4,8 @@
 #include "mirel/dom-api/document.h"
 #include "mirel/ecma/oxa_binding.h"
 
+#include <vector>
+
 class MirelPart;
 
 namespace Oxa {
@@ -47,8 +49,8 @@ public:
     OxaO toPrimitive(Type = UndefinedType) const override { return String(toString()); }
     UString toString() const override;
 
-    // Each call gives a new object over the list of the last call, which remembers its length and position. A loop that
-    // asks for the list in every turn so stays linear.
+    // Each call gives a new object over the list of an earlier call, which remembers its length and position. A loop
+    // that asks for its lists in every turn so stays linear.
     OxaO childNodes();
     OxaO getElementsByTagName(const DOM::DOMString& name);
 
@@ -56,9 +58,13 @@ protected:
     void tryPut(const Identifier& name, const OxaO& value) override;
 
 private:
+    struct Search {
+        DOM::DOMString name;
+        DOM::NodeList result;
+    };
+
     DOM::NodeList m_children;
-    DOM::NodeList m_searchResult;
-    DOM::DOMString m_searchedName;
+    std::vector<Search> m_searches; // The last few, oldest first.
 };
 
 class DOMElement : public DOMNode {
@@ -112,17 +118,6 @@ public:
 
 // Its items can also be read by index, and HTML elements by their ID.
 class DOMNodeList final : public Wrapper<DOM::NodeList> {
-public:
-    using Wrapper::Wrapper;
-    static const Interface members;
-    const Interface& interface() const override { return members; }
-
-private:
-    OxaO tryGet(const Identifier& name) const override;
-};
-
-// Its items can also be read by index.
-class DOMNamedNodeMap final : public Wrapper<DOM::NamedNodeMap> {
 public:
     using Wrapper::Wrapper;
     static const Interface members;

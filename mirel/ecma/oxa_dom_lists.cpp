@@ -4,6 +4,7 @@
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/namednodemapimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/ecma/oxa_tablewrapper.h"
 #include "mirel/html/attrid.h"
 
 namespace Oxa {
@@ -22,6 +23,17 @@ DOM::NodeImpl* findById(const DOM::NodeListImpl& list, QStringView id)
     return nullptr;
 }
 
+const Interface mapMembers("NamedNodeMap", nullptr,
+    {
+        property<&NamedNodeMap::length>("length"),
+        method<&NamedNodeMap::getNamedItem>("getNamedItem"),
+        method<&NamedNodeMap::setNamedItem>("setNamedItem"),
+        method<&NamedNodeMap::removeNamedItem>("removeNamedItem"),
+        method<&NamedNodeMap::item>("item"),
+    });
+
+using DOMNamedNodeMap = ListWrapper<NamedNodeMap, mapMembers>;
+
 } // namespace
 
 const Interface DOMNodeList::members("NodeList", nullptr,
@@ -32,28 +44,17 @@ const Interface DOMNodeList::members("NodeList", nullptr,
 
 OxaO DOMNodeList::tryGet(const Identifier& name) const
 {
+    static const Identifier equalityKey = "[[==]]"; // Read by every comparison; no ID.
+
     if (const Member* member = members.find(name))
         return getMember(*member);
+    if (name == equalityKey)
+        return Undefined();
     if (const auto index = listIndex(name))
         return getDOMNode(handle().item(*index));
     if (DOM::NodeImpl* element = findById(*handle().handle(), name.ustring().qconststring()))
         return getDOMNode(element);
     return Imp::get(name);
-}
-
-const Interface DOMNamedNodeMap::members("NamedNodeMap", nullptr,
-    {
-        property<&NamedNodeMap::length>("length"),
-        method<&NamedNodeMap::getNamedItem>("getNamedItem"),
-        method<&NamedNodeMap::setNamedItem>("setNamedItem"),
-        method<&NamedNodeMap::removeNamedItem>("removeNamedItem"),
-        method<&NamedNodeMap::item>("item"),
-    });
-
-OxaO DOMNamedNodeMap::tryGet(const Identifier& name) const
-{
-    const auto index = listIndex(name);
-    return index ? getDOMNode(handle().item(*index)) : DOMObject::tryGet(name);
 }
 
 OxaO getDOMNodeList(const NodeList& list)

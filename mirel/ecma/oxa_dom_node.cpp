@@ -23,6 +23,8 @@ using DOM::DOMString;
 using DOM::Node;
 using mirel::RenderObject;
 
+constexpr size_t maxRememberedSearches = 8;
+
 DOMNode* makeWrapper(const Node& node)
 {
     switch (node.nodeType()) {
@@ -80,13 +82,13 @@ void removeEventListener(const Node& node, const DOMString& type, const OxaO& fu
 }
 
 // Beyond this depth the tree would skip the listeners without a word.
-OxaO dispatchEvent(const Node& node, const DOM::Event& event)
+OxaO dispatchEvent(const Node& node, const OxaO& event)
 {
     static int depth = 0;
     if (depth >= mirel::maxEventDepth)
         return Error::create(RangeError, "Maximum call stack size exceeded");
     const QScopedValueRollback nested(depth, depth + 1);
-    return Boolean(node.dispatchEvent(event));
+    return Boolean(node.dispatchEvent(toEvent(event)));
 }
 
 const Interface nodeConstants("NodePrototype", nullptr,
@@ -172,13 +174,17 @@ OxaO DOMNode::childNodes()
 
 OxaO DOMNode::getElementsByTagName(const DOMString& name)
 {
-    if (m_searchResult.isNull() || name != m_searchedName) {
-        const DOM::Element element = handle();
-        m_searchResult = element.isNull() ? DOM::Document(handle()).getElementsByTagName(name)
-                                          : element.getElementsByTagName(name);
-        m_searchedName = name;
+    for (const Search& search : m_searches) {
+        if (search.name == name)
+            return new DOMNodeList(search.result);
     }
-    return new DOMNodeList(m_searchResult);
+    const DOM::Element element = handle();
+    const DOM::NodeList result
+        = element.isNull() ? DOM::Document(handle()).getElementsByTagName(name) : element.getElementsByTagName(name);
+    if (m_searches.size() == maxRememberedSearches)
+        m_searches.erase(m_searches.begin());
+    m_searches.push_back({ name, result });
+    return new DOMNodeList(result);
 }
 
 void DOMNode::tryPut(const Identifier& name, const OxaO& value)

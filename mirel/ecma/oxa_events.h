@@ -38,6 +38,12 @@ template<>
 struct Family<DOM::EventImpl> : FamilyOf<DOM::Event, getDOMEvent> {
 };
 
+// Null unless the value wraps an event.
+inline DOM::Event toEvent(const OxaO& value)
+{
+    return fromScript<DOM::Event>(value);
+}
+
 // The window has no names for these three.
 OxaO getEventPrototype();
 OxaO getEventExceptionPrototype();

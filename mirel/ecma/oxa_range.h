@@ -13,4 +13,10 @@ template<>
 struct Family<DOM::RangeImpl> : FamilyOf<DOM::Range, getDOMRange> {
 };
 
+// Null unless the value wraps a range.
+inline DOM::Range toRange(const OxaO& value)
+{
+    return fromScript<DOM::Range>(value);
+}
+
 } // namespace Oxa

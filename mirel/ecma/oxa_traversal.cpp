@@ -154,7 +154,7 @@ NodeFilter makeNodeFilter(const OxaO& value)
 {
     if (value.isUndefinedOrNull())
         return {};
-    const auto wrapped = fromScript<NodeFilter>(value);
+    const NodeFilter wrapped = toNodeFilter(value);
     return wrapped.isNull() ? NodeFilter::createCustom(new JSNodeFilter(value)) : wrapped;
 }
 

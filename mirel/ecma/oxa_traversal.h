@@ -21,6 +21,12 @@ template<>
 struct Family<DOM::NodeFilterImpl> : FamilyOf<DOM::NodeFilter, getDOMNodeFilter> {
 };
 
+// Null unless the value wraps a filter.
+inline DOM::NodeFilter toNodeFilter(const OxaO& value)
+{
+    return fromScript<DOM::NodeFilter>(value);
+}
+
 // The filter that an argument of createNodeIterator() or createTreeWalker() stands for; none for undefined and null.
 DOM::NodeFilter makeNodeFilter(const OxaO& value);
 

@@ -12,6 +12,12 @@ template<>
 struct Family<DOM::AbstractViewImpl> : FamilyOf<DOM::AbstractView, getDOMAbstractView> {
 };
 
+// Null unless the value wraps a view.
+inline DOM::AbstractView toAbstractView(const OxaO& value)
+{
+    return fromScript<DOM::AbstractView>(value);
+}
+
 class DOMAbstractView final : public Wrapper<DOM::AbstractView> {
 public:
     using Wrapper::Wrapper;

@@ -1,6 +1,8 @@
 // The DOM's core as scripts see it.
 #include "tests/support/scriptedpage.h"
 
+#include <QElapsedTimer>
+
 using namespace Qt::StringLiterals;
 using namespace Test;
 
@@ -80,6 +82,28 @@ TEST(ScriptedNodes, ListsAreLiveAndReadByIndexOrId)
     });
 }
 
+TEST(ScriptedNodes, LoopsThatAskForTheirListsInEveryTurnAreLinear)
+{
+    const auto timeLoop = [](int count) {
+        ScriptedPage page;
+        Oxa::Collector::setCollectsAtEveryStatement(false);
+        page.load(u"<div id=d>"_s + u"<b></b><i></i>"_s.repeated(count) + u"</div>"_s);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(page.eval(R"(
+            for (var parent = d, n = 0; n < parent.childNodes.length / 2; n++) {
+                var bold = parent.getElementsByTagName('b'), italic = parent.getElementsByTagName('i');
+                if (bold == italic || bold[n].nextSibling != italic[n] || bold[n] != parent.childNodes[2 * n]) break
+            }
+            n)"),
+            QString::number(count));
+        return timer.elapsed();
+    };
+    const qint64 small = timeLoop(500);
+    const qint64 large = timeLoop(4000);
+    EXPECT_LT(large, 24 * small + 200);
+}
+
 TEST(ScriptedNodes, TextOffsetsAreUnsignedAndCountsAreClipped)
 {
     ScriptedPage(sample).expect({
@@ -110,6 +134,7 @@ TEST(ScriptedNodes, XmlHasItsOwnKinds)
     page.loadXml(u"<?first old?><root><![CDATA[text]]></root>"_s);
     page.expect({
         { "var pi = document.firstChild; pi.data = 'new'; pi.target = 'x'; [pi.target, pi.nodeValue]", "first,new" },
+        { "pi.sheet", "null" },
         { "[document.documentElement, typeof document.write].join()", "[object root],undefined" },
         { "document.documentElement.firstChild.splitText(1).data", "ext" },
         { "[document.doctype.entities.length, document.doctype.notations.length]", "0,0" },

@@ -73,6 +73,7 @@ TEST(ScriptedEvents, InitMethodsTakeTheirArgumentsInOrder)
             "true,p,n,a,2" },
         { "document.createEvent('None')", "throws 9" },
         { "[view.document === document, typeof view.getComputedStyle(b.firstChild)]", "true,undefined" },
+        { "[view.getComputedStyle(b) === null, typeof document.getOverrideStyle(b.firstChild)]", "true,undefined" },
     });
 }
 

@@ -34,6 +34,7 @@ TEST(ScriptedRanges, SelectDeleteAndDetach)
         { "r.deleteContents(); d.normalize(); d.firstChild.data", "ho" },
         { "r.detach(); r.startContainer", "undefined" },
         { "r.collapse(true)", "throws 11" },
+        { "r.detach()", "throws 11" },
     });
 }
 
