@@ -25,7 +25,7 @@ struct Tree {
     }
 
     Document document;
-    Node body = appendNodes(document, std::string("body(") + sample + ")");
+    Node body = appendNodes(document, std::string("body(").append(sample).append(")"));
 };
 
 std::string pointsOf(const Range& range)
