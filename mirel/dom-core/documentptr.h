@@ -18,11 +18,16 @@ public:
     uint64_t treeVersion() const { return m_treeVersion; }
     void raiseTreeVersion() { ++m_treeVersion; }
 
+    // The same, for lists that look at no attribute: it changes only when a node is linked or unlinked.
+    uint64_t structureVersion() const { return m_structureVersion; }
+    void raiseStructureVersion() { m_structureVersion = ++m_treeVersion; }
+
 private:
     friend class DocumentImpl;
 
     DocumentImpl* m_document = nullptr;
     uint64_t m_treeVersion = 1;
+    uint64_t m_structureVersion = 1;
 };
 
 } // namespace DOM

@@ -30,11 +30,6 @@ Ref<NodeListImpl> NodeImpl::childNodes()
     return makeRef<ChildNodeListImpl>(this);
 }
 
-uint32_t NodeImpl::childNodeCount() const
-{
-    return lastChild() ? lastChild()->nodeIndex() + 1 : 0;
-}
-
 NodeImpl* NodeImpl::childNode(uint32_t index) const
 {
     NodeImpl* child = firstChild();

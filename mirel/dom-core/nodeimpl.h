@@ -98,7 +98,7 @@ public:
     virtual NodeImpl* lastChild() const { return nullptr; }
     bool hasChildNodes() const { return firstChild() != nullptr; }
     Ref<NodeListImpl> childNodes();
-    uint32_t childNodeCount() const;
+    virtual uint32_t childNodeCount() const { return 0; }
     NodeImpl* childNode(uint32_t index) const;
     uint32_t nodeIndex() const;
     // The number of ancestors.
@@ -309,6 +309,7 @@ public:
 
     NodeImpl* firstChild() const final { return m_firstChild; }
     NodeImpl* lastChild() const final { return m_lastChild; }
+    uint32_t childNodeCount() const final { return m_childCount; }
 
     Ref<NodeImpl> insertBefore(NodeImpl* newChild, NodeImpl* refChild, int& exceptioncode) override;
     Ref<NodeImpl> replaceChild(NodeImpl* newChild, NodeImpl* oldChild, int& exceptioncode) override;
@@ -369,6 +370,7 @@ private:
     NodeImpl* m_firstChild = nullptr;
     NodeImpl* m_lastChild = nullptr;
     Ref<mirel::RenderStyle> m_style;
+    uint32_t m_childCount = 0;
 };
 
 } // namespace DOM

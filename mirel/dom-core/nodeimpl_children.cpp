@@ -238,7 +238,8 @@ void NodeBaseImpl::link(NodeImpl* child, NodeImpl* next)
         next->setPreviousSibling(child);
     else
         setLastChild(child);
-    docPtr()->raiseTreeVersion();
+    ++m_childCount;
+    docPtr()->raiseStructureVersion();
     child->setParent(this);
 }
 
@@ -256,7 +257,8 @@ void NodeBaseImpl::unlink(NodeImpl* child)
         setLastChild(previous);
     child->setPreviousSibling(nullptr);
     child->setNextSibling(nullptr);
-    docPtr()->raiseTreeVersion();
+    --m_childCount;
+    docPtr()->raiseStructureVersion();
     child->setParent(nullptr);
 }
 

@@ -89,10 +89,11 @@ NodeImpl* NodeListImpl::previousCandidate(NodeImpl* node) const
 
 void NodeListImpl::dropStaleCache() const
 {
-    const uint64_t version = m_rootNode->docPtr()->treeVersion();
-    if (m_cache.treeVersion != version) {
+    const DocumentPtr& document = *m_rootNode->docPtr();
+    const uint64_t version = dependsOnAttributes() ? document.treeVersion() : document.structureVersion();
+    if (m_cache.version != version) {
         m_cache = {};
-        m_cache.treeVersion = version;
+        m_cache.version = version;
     }
 }
 
@@ -115,6 +116,17 @@ NodeImpl* NodeListImpl::previousMatch(NodeImpl* node) const
 ChildNodeListImpl::ChildNodeListImpl(NodeImpl* parent)
     : NodeListImpl(parent)
 {
+}
+
+uint32_t ChildNodeListImpl::length() const
+{
+    return rootNode()->childNodeCount();
+}
+
+// A loop that empties a node from its end asks for the last child after every change.
+NodeImpl* ChildNodeListImpl::item(uint32_t index) const
+{
+    return index == length() - 1 ? rootNode()->lastChild() : NodeListImpl::item(index);
 }
 
 NodeImpl* ChildNodeListImpl::nextCandidate(NodeImpl* node) const

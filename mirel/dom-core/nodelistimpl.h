@@ -25,10 +25,12 @@ protected:
     virtual NodeImpl* nextCandidate(NodeImpl* node) const;
     virtual NodeImpl* previousCandidate(NodeImpl* node) const;
     virtual bool nodeMatches(NodeImpl*) const { return false; }
+    // Whether a change of an ID, NAME or HREF attribute can change what matches.
+    virtual bool dependsOnAttributes() const { return true; }
 
 private:
     struct Cache {
-        uint64_t treeVersion = 0;
+        uint64_t version = 0;
         std::optional<uint32_t> length;
         NodeImpl* node = nullptr;
         uint32_t index = 0;
@@ -46,10 +48,14 @@ class ChildNodeListImpl final : public NodeListImpl {
 public:
     explicit ChildNodeListImpl(NodeImpl* parent);
 
+    uint32_t length() const override;
+    NodeImpl* item(uint32_t index) const override;
+
 private:
     NodeImpl* nextCandidate(NodeImpl* node) const override;
     NodeImpl* previousCandidate(NodeImpl* node) const override;
     bool nodeMatches(NodeImpl*) const override { return true; }
+    bool dependsOnAttributes() const override { return false; }
 };
 
 // The elements below the root with a tag name in any letter case, or all of them for "*".
@@ -59,6 +65,7 @@ public:
 
 private:
     bool nodeMatches(NodeImpl* node) const override;
+    bool dependsOnAttributes() const override { return false; }
 
     DOMString m_searchName;
     TagId m_searchTag;

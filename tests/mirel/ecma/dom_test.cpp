@@ -94,8 +94,11 @@ TEST(ScriptedNodes, LoopsThatAskForTheirListsInEveryTurnAreLinear)
             for (var parent = d, n = 0; n < parent.childNodes.length / 2; n++) {
                 var bold = parent.getElementsByTagName('b'), italic = parent.getElementsByTagName('i');
                 if (bold == italic || bold[n].nextSibling != italic[n] || bold[n] != parent.childNodes[2 * n]) break
+                bold[n].id = 'b' + n
             }
-            n)"),
+            for (var all = parent.childNodes; all.length; parent.removeChild(all[all.length - 1]))
+                parent.removeChild(all[0])
+            n + parent.innerHTML)"),
             QString::number(count));
         return timer.elapsed();
     };
