@@ -43,9 +43,23 @@ struct TestPart : ReadOnlyPart {
         setWidget(widget);
         events.clear();
     }
+    // What the part's widget was called when the part's own destructor ran, or "-" when it had none.
+    ~TestPart() override { widgetAtDeath = widget() ? widget()->objectName() : u"-"_s; }
+
     bool openURL(const VURL& url) override { return (m_url = url).isValid(); }
     bool closeURL() override { return true; }
     void partActivateEvent(PartActivateEvent* event) override { logActivation(*this, event); }
+    bool event(QEvent* event) override
+    {
+        if (ReadOnlyPart::event(event))
+            return true;
+        if (!Event::test(event, "Test/Poke"))
+            return false;
+        events << u"poke"_s;
+        return true;
+    }
+
+    static inline QString widgetAtDeath;
 };
 
 void press(QWidget* widget)
@@ -82,8 +96,11 @@ TEST(Part, TakesItsOwnEventsAndLeavesOtherComponentEventsToSubclasses)
     EXPECT_TRUE(QApplication::sendEvent(&part, &activate));
     EXPECT_EQ(events, QStringList { u"+A"_s });
 
-    Event other("segmal/partactivateevent");
-    EXPECT_FALSE(part.event(&other));
+    Event sameNameInOtherCase("segmal/partactivateevent");
+    EXPECT_FALSE(part.Part::event(&sameNameInOtherCase));
+    Event poke("Test/Poke");
+    EXPECT_TRUE(QApplication::sendEvent(&part, &poke));
+    EXPECT_EQ(events, (QStringList { u"+A"_s, u"poke"_s }));
 }
 
 TEST(Part, DiesTogetherWithItsWidgetAndLeavesItsManagerOnce)
@@ -101,6 +118,7 @@ TEST(Part, DiesTogetherWithItsWidgetAndLeavesItsManagerOnce)
 
         delete (widgetFirst ? static_cast<QObject*>(widget) : part);
         EXPECT_TRUE(!part && !widget);
+        EXPECT_EQ(TestPart::widgetAtDeath, widgetFirst ? "-" : "a");
         EXPECT_EQ(removed.size(), 1);
         EXPECT_EQ(activated, QList<Part*> { nullptr });
         EXPECT_TRUE(events.isEmpty());

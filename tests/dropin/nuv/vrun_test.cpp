@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 using namespace Test;
 
@@ -95,13 +97,18 @@ TEST(Probe, AFailureIsShownOnceAndTheProbeMayDieMeanwhile)
     EXPECT_EQ(shown.size(), 2);
 }
 
-TEST(Probe, AnExternalHandlerGetsTheUrlAsOneArgument)
+TEST(Probe, AnExternalHandlerGetsTheUrlAsOneArgumentAndDefaultSignalSettings)
 {
     VGlobal::config()->setGroup(u"External Protocols"_s);
-    VGlobal::config()->writeEntry(u"mailto"_s, "printf '[%s]' >\"$HOME/out\"");
+    VGlobal::config()->writeEntry(
+        u"mailto"_s, "grep ^SigIgn: /proc/self/status >\"$HOME/ignored\"; printf '[%s]' >\"$HOME/out\"");
+    std::signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(probe(u"mailto:a';touch${IFS}x;$(id)"_s), "error");
     ASSERT_TRUE(waitUntil([] { return readFile(u"out"_s).endsWith(']'); }));
     EXPECT_EQ(readFile(u"out"_s), '[' + VURL("mailto:a';touch${IFS}x;$(id)").url().toLatin1() + ']');
+    // The C library keeps two signals of its own ignored, and installs their handlers where it needs them.
+    constexpr quint64 librarySignals = 3ULL << 31;
+    EXPECT_EQ(readFile(u"ignored"_s).split('\t').last().toULongLong(nullptr, 16) & ~librarySignals, 0u);
 }
 
 } // namespace
