@@ -3,6 +3,7 @@
 #include "dropin/nuv/vrun.h"
 #include "dropin/vconfig.h"
 #include "dropin/vglobal.h"
+#include "tests/dropin/nuv/scriptedslave.h"
 #include "tests/support/environment.h"
 #include "tests/support/images.h"
 #include "tests/support/wait.h"
@@ -95,6 +96,32 @@ TEST(Probe, AFailureIsShownOnceAndTheProbeMayDieMeanwhile)
     victim = new Probe(homePath(u"missing"_s), [](const QString&) { ADD_FAILURE(); });
     ASSERT_TRUE(waitUntil([&] { return !victim; }));
     EXPECT_EQ(shown.size(), 2);
+}
+
+TEST(Probe, EndsWithErrorButNoBoxWhenItsJobEndsWithoutData)
+{
+    struct Scripted : Probe {
+        Scripted(ScriptedSlave& slave, std::function<void(const QString&)> onEnd)
+            : Probe(u"http://h/"_s, std::move(onEnd))
+            , slave(slave)
+        {
+        }
+        Nuv::TransferJob* createJob() override { return slave.run(VRun::createJob()); }
+        ScriptedSlave& slave;
+    };
+    ScriptedSlave slave;
+    int boxes = 0;
+    const VMessageBox::Responder responder([&](const auto&) {
+        ++boxes;
+        return VMessageBox::No;
+    });
+    QString outcome;
+    const QPointer<VRun> run = new Scripted(slave, [&](const QString& text) { outcome = text; });
+    ASSERT_TRUE(waitUntil([&] { return run->job(); }));
+    slave.say(Nuv::SlaveMessage::Finished);
+    ASSERT_TRUE(waitUntil([&] { return !run; }));
+    EXPECT_EQ(outcome, "error");
+    EXPECT_EQ(boxes, 0);
 }
 
 TEST(Probe, AnExternalHandlerGetsTheUrlAsOneArgumentAndDefaultSignalSettings)
