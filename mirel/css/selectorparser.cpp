@@ -180,7 +180,10 @@ bool SelectorParser::parseAttributeCondition(QStringView& text, SimpleSelector& 
                                            : SimpleSelector::MatchExact;
         if (simple.match != SimpleSelector::MatchExact)
             name.chop(1);
-        simple.value = attributeValue(condition.sliced(equals + 1)).toString();
+        const QStringView value = condition.sliced(equals + 1);
+        if (trimSpace(value).isEmpty()) // [a=""] compares with the empty text; [a=] is malformed.
+            return false;
+        simple.value = attributeValue(value).toString();
     }
 
     name = trimSpace(name);

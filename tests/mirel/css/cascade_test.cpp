@@ -338,6 +338,7 @@ TEST(Imports, ACycleEndsAndTheImportingSheetWins)
         EXPECT_EQ(colorOf(page), "#00ff00") << source;
         EXPECT_EQ(styleOf(page).zIndex(), 7) << source;
         EXPECT_TRUE(styleOf(page).width().isVariable()) << "Imported sheets are strict.";
+        EXPECT_FALSE(static_cast<CSSStyleSheetImpl*>(page.document()->styleSheets()->item(0))->isLoading());
     }
 }
 

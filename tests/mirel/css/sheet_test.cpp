@@ -82,6 +82,8 @@ TEST(CssSelectors, ParseIntoChains)
         { "a >", "A" },
         { "h1, a[href^=x]", "" },
         { "a[href", "" },
+        { "a[href=], b", "" },
+        { "a[href=\"\"]", "A[HREF=]" },
         { "a[href]b", "" },
         { "p.a.1", "" },
         { "> a", "" },
@@ -155,10 +157,14 @@ TEST(CssSheet, InsertsAndDeletesRules)
 
 TEST(CssSheet, RulesAndDeclarationsOutliveTheirContainers)
 {
-    Ref<CSSStyleSheetImpl> sheet = parseSheet("a{top:0}");
-    Ref<CSSStyleRuleImpl> rule = static_cast<CSSStyleRuleImpl*>(sheet->item(0));
+    Ref<CSSStyleSheetImpl> sheet = parseSheet("@import 'x.css'; a{top:0}");
+    const Ref<CSSStyleSheetImpl> imported = static_cast<CSSImportRuleImpl*>(sheet->item(0))->styleSheet();
+    Ref<CSSStyleRuleImpl> rule = static_cast<CSSStyleRuleImpl*>(sheet->item(1));
     const Ref<CSSStyleDeclarationImpl> declaration = rule->style();
+    ASSERT_TRUE(imported);
     sheet = nullptr;
+    EXPECT_EQ(imported->ownerRule(), nullptr);
+    imported->checkLoaded();
     EXPECT_EQ(rule->parentStyleSheet(), nullptr);
     rule = nullptr;
     EXPECT_EQ(declaration->parentRule(), nullptr);
