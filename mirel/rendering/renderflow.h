@@ -83,6 +83,8 @@ protected:
     Extent measureSpecialObjects();
     void layoutSpecialObjects();
     void printSpecialObjects(QPainter* p, int x, int y, int w, int h, int tx, int ty);
+    // The floats of children that reach below them (included in printSpecialObjects()).
+    void printHangingFloats(QPainter* p, int x, int y, int w, int h, int tx, int ty);
     // Those whose containing block this flow is, in painting order.
     std::vector<RenderObject*> ownSpecialObjects() const;
 
@@ -124,7 +126,8 @@ private:
     const RenderFlow* flowWithOuterFloats() const;
     void clearFloats(const RenderFlow* outer);
     void placeFloat(RenderObject* box);
-    void addOverHangingFloats(const RenderFlow* child);
+    void addOverHangingFloats(RenderFlow* child);
+    void takeHangingFloats(RenderFlow& child);
     void moveBelowFloats(EClear sides);
     FloatReach floatReach() const;
     Room narrowedByFloats(Room room, int y) const;

@@ -46,6 +46,8 @@ void RenderFlow::removeSpecialObject(RenderObject* object)
         return;
     m_special->positioned.remove(object);
     m_special->paintIndex.reset();
+    m_special->hangingFloats.remove(object);
+    m_special->hangingIndex.reset();
 }
 
 void RenderFlow::insertPositioned(RenderObject* box)
@@ -103,17 +105,41 @@ Extent RenderFlow::measureSpecialObjects()
         extent.unite(entries.back().extent);
     }
     m_special->paintIndex.emplace(std::move(entries));
+
+    std::vector<PaintIndex::Entry> hanging;
+    for (const RenderObject* key : m_special->hangingOrder) {
+        const SpecialObjects::HangingFloat& entry = m_special->hangingFloats.value(key);
+        if (!entry.renderer)
+            continue;
+        entry.renderer->updatePaintExtent();
+        hanging.push_back({ entry.renderer, entry.renderer->paintExtent().moved(entry.origin.y()) });
+        extent.unite(hanging.back().extent);
+    }
+    m_special->hangingIndex.emplace(std::move(hanging));
     return extent;
 }
 
 void RenderFlow::printSpecialObjects(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
+    printHangingFloats(p, x, y, w, h, tx, ty);
     if (!m_special || !m_special->paintIndex)
         return;
     const Extent band = bandOf(y, h, ty);
     for (const PaintIndex::Entry& entry : m_special->paintIndex->candidates(band)) {
-        if (entry.extent.meets(band))
+        if (entry.extent.meets(band) && !m_special->paintedByParent.contains(entry.renderer))
             entry.renderer->print(p, x, y, w, h, tx, ty);
+    }
+}
+
+void RenderFlow::printHangingFloats(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    if (!m_special || !m_special->hangingIndex)
+        return;
+    const Extent band = bandOf(y, h, ty);
+    for (const PaintIndex::Entry& entry : m_special->hangingIndex->candidates(band)) {
+        const SpecialObjects::HangingFloat hanging = m_special->hangingFloats.value(entry.renderer);
+        if (hanging.renderer && entry.extent.meets(band) && !m_special->paintedByParent.contains(entry.renderer))
+            hanging.renderer->print(p, x, y, w, h, tx + hanging.origin.x(), ty + hanging.origin.y());
     }
 }
 
@@ -136,6 +162,10 @@ void RenderFlow::clearFloats(const RenderFlow* outer)
     special.floats.clear();
     special.placedFloats = 0;
     special.paintIndex.reset();
+    special.hangingOrder.clear();
+    special.hangingFloats.clear();
+    special.hangingIndex.reset();
+    special.paintedByParent.clear();
     special.floatBoxes.reset(outer ? outer->floatReach().moved(-m_y) : FloatReach {});
     special.xBesideOuterFloats = outer ? std::optional(outer->xForChild(this)) : std::nullopt;
 }
@@ -182,12 +212,41 @@ void RenderFlow::placeFloat(RenderObject* box)
     m_special->floatBoxes.add({ side, left, saturate(left + width), { y, saturate(y + height) } });
 }
 
-void RenderFlow::addOverHangingFloats(const RenderFlow* child)
+void RenderFlow::addOverHangingFloats(RenderFlow* child)
 {
     if (!child->m_special)
         return;
     child->m_special->floatBoxes.forEachIn({ child->m_height, maxCoordinate },
         [&](const FloatBox& box) { specialObjects().floatBoxes.add(box.moved(child->m_x, child->m_y)); });
+    if (!child->isTable() && !child->isRelPositioned())
+        takeHangingFloats(*child);
+}
+
+// The floats that reach below the child are painted here, after the blocks that they overlap.
+void RenderFlow::takeHangingFloats(RenderFlow& child)
+{
+    SpecialObjects& from = *child.m_special;
+    const QPoint childOrigin(child.m_x, child.m_y);
+    const auto take = [&](RenderObject* box, QPoint origin) {
+        const int64_t bottom = int64_t(origin.y()) + box->yPos() + box->height() + box->marginBottom();
+        if (bottom <= child.m_height)
+            return;
+        SpecialObjects& special = specialObjects();
+        if (!special.hangingFloats.contains(box))
+            special.hangingOrder.push_back(box);
+        special.hangingFloats.insert(box, { box, childOrigin + origin });
+        special.hangingIndex.reset();
+        from.paintedByParent.insert(box);
+    };
+    for (RenderObject* box : from.floats) {
+        if (box && box->isFloating())
+            take(box, {});
+    }
+    for (const RenderObject* key : std::vector(from.hangingOrder)) {
+        const SpecialObjects::HangingFloat entry = from.hangingFloats.value(key);
+        if (entry.renderer)
+            take(entry.renderer, entry.origin);
+    }
 }
 
 void RenderFlow::moveBelowFloats(EClear sides)

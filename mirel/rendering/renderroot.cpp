@@ -302,6 +302,7 @@ void RenderRoot::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     if (hasSpecialObjects())
         printBoxDecorations(p, x, y, w, h, tx, ty);
     printChildren(p, x, y, w, h, tx, ty);
+    printHangingFloats(p, x, y, w, h, tx, ty);
 
     const QPoint scroll = viewRect().topLeft();
     for (RenderObject* object : ownSpecialObjects()) {

@@ -6,6 +6,8 @@
 #include "mirel/rendering/paintindex.h"
 
 #include <QHash>
+#include <QPoint>
+#include <QSet>
 
 #include <optional>
 #include <vector>
@@ -31,6 +33,17 @@ struct SpecialObjects {
     std::vector<WeakPtr<RenderObject>> floats;
     size_t placedFloats = 0;
     QHash<const RenderObject*, Positioned> positioned;
+    // Floats of children that hang out below them. This flow paints them once all its children are painted, so that a
+    // following block's background cannot cover them. Each keeps the origin of its containing block in this flow.
+    // A float that hangs out of this flow too is left to the parent instead, and listed in `paintedByParent`.
+    struct HangingFloat {
+        WeakPtr<RenderObject> renderer;
+        QPoint origin;
+    };
+    std::vector<const RenderObject*> hangingOrder;
+    QHash<const RenderObject*, HangingFloat> hangingFloats;
+    std::optional<PaintIndex> hangingIndex;
+    QSet<const RenderObject*> paintedByParent;
     unsigned nextSequence = 0;
     std::optional<PaintIndex> paintIndex;
 };

@@ -152,6 +152,38 @@ TEST(BlockFlow, PaintsPositionedBoxesByZIndexAndThenInOrder)
     EXPECT_EQ(page.pixel(27, 5), u"#0000ff");
 }
 
+TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
+{
+    const struct {
+        const char* html;
+        QPoint inFloat, beside;
+        const char* besideColour;
+    } cases[] = {
+        { "a<span id=f class=r></span><p style='background:#ff0000;height:40px'>b</p>", { 790, 35 }, { 770, 35 },
+            "#ff0000" },
+        { "<div><div>a<span id=f class=r></span></div></div><div><p style='background:#ff0000;height:40px'>b</p></div>",
+            { 790, 35 }, { 770, 35 }, "#ff0000" },
+        { "<table style='border-spacing:0'><tr><td style='padding:0;width:200px'><div>a<span id=f class=r></span></div>"
+          "<p style='background:#ff0000;height:40px'>b</p></table>",
+            { 190, 35 }, { 170, 35 }, "#ff0000" },
+        { "<div style='position:relative;top:5px'>a<span id=f class=r></span></div><p>b</p>", { 790, 42 }, { 790, 2 },
+            "#ffffff" },
+    };
+    FlowPage page;
+    for (const auto& [html, inFloat, beside, besideColour] : cases) {
+        page.show(QString::fromUtf8(html));
+        setStyle(page.element("f"), "width:20px;height:40px;background:#00ff00");
+        EXPECT_EQ(page.pixel(inFloat.x(), inFloat.y()), u"#00ff00") << html;
+        EXPECT_EQ(page.pixel(beside.x(), beside.y()), QLatin1StringView(besideColour)) << html;
+    }
+    int code = 0;
+    page.show(QString::fromUtf8(cases[1].html));
+    setStyle(page.element("f"), "width:20px;height:40px;background:#00ff00");
+    EXPECT_EQ(page.pixel(790, 35), u"#00ff00");
+    page.element("f")->parentNode()->removeChild(page.element("f"), code);
+    EXPECT_EQ(page.pixel(790, 35), u"#ff0000");
+}
+
 TEST(BlockFlow, TheDocumentCoversFloatsButNotMarginsTwice)
 {
     FlowPage page;
