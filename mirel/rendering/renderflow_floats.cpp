@@ -229,8 +229,10 @@ void RenderFlow::takeHangingFloats(RenderFlow& child)
     const QPoint childOrigin(child.m_x, child.m_y);
     const auto take = [&](RenderObject* box, QPoint origin) {
         const int64_t bottom = int64_t(origin.y()) + box->yPos() + box->height() + box->marginBottom();
-        if (bottom <= child.m_height)
+        if (bottom <= child.m_height) {
+            from.paintedByParent.remove(box); // The child may have grown around it without a new layout.
             return;
+        }
         SpecialObjects& special = specialObjects();
         if (!special.hangingFloats.contains(box))
             special.hangingOrder.push_back(box);

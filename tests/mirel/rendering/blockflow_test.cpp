@@ -182,6 +182,15 @@ TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
     EXPECT_EQ(page.pixel(790, 35), u"#00ff00");
     page.element("f")->parentNode()->removeChild(page.element("f"), code);
     EXPECT_EQ(page.pixel(790, 35), u"#ff0000");
+
+    // Once its block grows around it, the block paints it again.
+    page.show(u"<div id=b style='height:20px'><div style='height:50%'>a<span id=f class=r></span></div></div>"
+              "<p style='background:#ff0000;height:40px'>b</p>"_s);
+    setStyle(page.element("f"), "width:20px;height:40px;background:#00ff00");
+    EXPECT_EQ(page.pixel(790, 25), u"#00ff00");
+    setStyle(page.element("b"), "height:100px");
+    EXPECT_EQ(page.pixel(790, 25), u"#00ff00");
+    EXPECT_EQ(page.pixel(790, 105), u"#ff0000");
 }
 
 TEST(BlockFlow, TheDocumentCoversFloatsButNotMarginsTwice)
