@@ -102,13 +102,16 @@ TEST(Handles, NullHandlesGiveEmptyValuesOrThrow)
 TEST(Handles, ReportedCodesBecomeExceptions)
 {
     const Document document;
-    const Element element = appendNodes(document, "e('hello')");
+    const Element element = appendNodes(document, "e('hello' #'note')");
     const Text text = element.firstChild();
     EXPECT_THROWN(document.removeChild(text), "DOM 8");
     EXPECT_THROWN(text.substringData(6, 1), "DOM 1");
     EXPECT_THROWN(element.dispatchEvent(Event()), "DOM 11");
     EXPECT_THROWN(element.setNodeValue("x"), "DOM 7");
-    EXPECT_THROWN(text.setNodeValue("x"), "nothing");
+    for (const Node& data : { Node(text), element.lastChild() }) {
+        EXPECT_THROWN(data.setNodeValue("x"), "nothing");
+        EXPECT_EQ(textOf(data.nodeValue()), "x");
+    }
     EXPECT_THROWN(element.attributes().removeNamedItem("absent"), "DOM 8");
     EXPECT_THROWN(document.createEvent("MouseEvent"), "DOM 9");
     EXPECT_THROWN(document.createNodeIterator(Node(), 0, {}, false), "DOM 9");
