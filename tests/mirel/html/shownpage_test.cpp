@@ -68,14 +68,15 @@ TEST(ShownPage, LinksLoadOnlySheetsThatApply)
 
 TEST(ShownPage, ALinkThatMovesWhileLoadingLeavesNoClientBehind)
 {
-    writeFile(u"a.css"_s, "p { width: 10px }");
-    writeFile(u"b.css"_s, "p { width: 20px }");
+    // Names of their own: a sheet that an earlier test left in the memory cache would arrive before the move.
+    writeFile(u"first.css"_s, "p { width: 10px }");
+    writeFile(u"second.css"_s, "p { width: 20px }");
     Page page;
     page.part()->begin(VURL(homePath(u"index.html"_s)));
-    page.part()->write(u"<link id=link rel=stylesheet href=a.css><p id=p>x"_s);
+    page.part()->write(u"<link id=link rel=stylesheet href=first.css><p id=p>x"_s);
 
     ElementImpl* link = page.element("link");
-    link->setAttribute(AttrId::Href, "b.css");
+    link->setAttribute(AttrId::Href, "second.css");
     int exceptioncode = 0;
     link->parentNode()->appendChild(link, exceptioncode);
     page.part()->end();
