@@ -1,3 +1,4 @@
+#include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/dom-api/domexception.h"
 #include "mirel/html/htmlelementfactory.h"
 #include "mirel/html/htmlimageelementimpl.h"
@@ -75,6 +76,40 @@ TEST(ContentElements, TurnAttributesIntoHintsUntilTheyAreRemoved)
         EXPECT_EQ(element->getCSSProperty(property).string(), hint);
         element->removeAttribute(attribute);
         EXPECT_EQ(element->getCSSProperty(property).string(), "");
+    }
+}
+
+// Also in a document without a view, which has no part to run handlers or load what an attribute names.
+TEST(ContentElements, LeaveNoHintBehindWhenAnAttributeGoes)
+{
+    const Page page(u"<form><div id=d></div></form>"_s);
+    const Ref bare = parse(u"<form><div></div></form>"_s);
+    for (DocumentImpl* document : { page.document(), static_cast<DocumentImpl*>(bare.get()) }) {
+        NodeImpl* holder = document->findElement(TagId::Div);
+        for (int tag = 1; tag < int(TagId::Text); ++tag) {
+            for (int attribute = 1; !attrName(AttrId(attribute)).isEmpty(); ++attribute) {
+                for (const char* value : { "", "5", "-9999999999", "x" }) {
+                    const Ref element = createHTMLElement(document->docPtr(), TagId(tag));
+                    if (!element)
+                        continue;
+                    const auto hints
+                        = [&element] { return element->inlineStyle() ? element->inlineStyle()->length() : 0; };
+                    int exceptioncode = 0;
+                    holder->appendChild(element, exceptioncode);
+                    const uint32_t before = hints();
+                    element->setAttribute(AttrId(attribute), value);
+                    document->updateLayout();
+                    element->removeAttribute(AttrId(attribute));
+                    document->updateLayout();
+                    // A removed BORDER means a border of 0.
+                    if (tag != int(TagId::Table) || AttrId(attribute) != AttrId::Border) {
+                        EXPECT_EQ(hints(), before)
+                            << tagName(TagId(tag)).data() << ' ' << attrName(AttrId(attribute)).data();
+                    }
+                    holder->removeChild(element, exceptioncode);
+                }
+            }
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "tests/support/tree.h"
 #include "tests/support/wait.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 using namespace DOM;
@@ -28,6 +30,45 @@ TEST(ShownPage, TheStyleDecidesWhatABlockCloses)
     };
     for (const auto& [markup, body] : cases)
         EXPECT_EQ(treeOf(Page(markup).document()->findElement(TagId::Body)), body);
+}
+
+// Random mixtures of the markup that the tokenizer and the tree builder treat specially, cut at a random place.
+TEST(ShownPage, EveryCutOfMixedMarkupGivesOneTree)
+{
+    static const char* const pieces[] = { "<p>", "</p>", "<table>", "</table>", "<tr>", "<td>", "</td>", "<th>",
+        "<tfoot>", "<thead>", "<tbody>", "<caption>", "<col>", "<colgroup>", "<ul>", "<li>", "<dl>", "<dt>", "<dd>",
+        "<b>", "</b>", "<i>", "<font>", "</font>", "<a href=x>", "</a>", "<div>", "</div>", "<h1>", "<address>",
+        "<form>", "</form>", "<input>", "<input type=hidden>", "<select>", "<option>", "<optgroup>", "</select>",
+        "<textarea>", "</textarea>", "<script>", "</script>", "<style>", "</style>", "<listing>", "</listing>", "<pre>",
+        "</pre>", "<xmp>", "<title>", "</title>", "<object>", "</object>", "<noframes>", "</noframes>", "<frameset>",
+        "<frame>", "<body>", "<head>", "<html>", "<isindex>", "<map>", "<area>", "<img>", "<br>", "</br>", "<meta>",
+        "<button>", "<!--", "-->", "<!-- x -->", "<?x ?>", "&amp;", "&lt", "&#x41;", "&#65", "&copy", "&", "<", ">",
+        "'", "\"", " ", "\n", "\r\n", "\t", "x", "yz", "<a title='x>y'>", "-/x>" };
+    QRandomGenerator random(1);
+    Page page;
+    const auto shown = [&page](const QStringList& texts) {
+        page.part()->begin(VURL(homePath(u"index.html"_s)));
+        for (const QString& text : texts)
+            page.part()->write(text);
+        page.part()->end();
+        page.waitUntilSettled();
+        return contentOf(page.document());
+    };
+    for (int round = 0; round < 300; ++round) {
+        QString markup;
+        for (int count = 1 + random.bounded(30); count > 0; --count)
+            markup += QString::fromUtf8(pieces[random.bounded(int(std::size(pieces)))]);
+        const qsizetype cut = random.bounded(int(markup.size()) + 1);
+        SCOPED_TRACE(markup.toStdString() + " cut at " + std::to_string(cut));
+
+        const std::string whole = contentOf(parse(markup));
+        ASSERT_EQ(contentOf(parsePieces({ markup.left(cut), markup.mid(cut) })), whole);
+        QStringList characters;
+        for (const QChar character : markup)
+            characters << character;
+        ASSERT_EQ(contentOf(parsePieces(characters)), whole);
+        ASSERT_EQ(shown({ markup.left(cut), markup.mid(cut) }), shown({ markup }));
+    }
 }
 
 TEST(ShownPage, SurvivesEndlessNesting)
