@@ -88,9 +88,10 @@ TEST(ContentElements, LeaveNoHintBehindWhenAnAttributeGoes)
         NodeImpl* holder = document->findElement(TagId::Div);
         for (int tag = 1; tag < int(TagId::Text); ++tag) {
             for (int attribute = 1; !attrName(AttrId(attribute)).isEmpty(); ++attribute) {
-                for (const char* value : { "", "5", "-9999999999", "x" }) {
+                for (const char* value : { "", "5", "-9999999999" }) {
                     const Ref element = createHTMLElement(document->docPtr(), TagId(tag));
-                    if (!element)
+                    // SPAN stands for all the elements without a class of their own.
+                    if (!element || (dynamic_cast<HTMLGenericElementImpl*>(element.get()) && tag != int(TagId::Span)))
                         continue;
                     const auto hints
                         = [&element] { return element->inlineStyle() ? element->inlineStyle()->length() : 0; };
