@@ -8,6 +8,7 @@
 #include "mirel/html/htmltokenizer.h"
 #include "mirel/html/markupcharacters.h"
 #include "mirel/html/tagset.h"
+#include "mirel/limits.h"
 #include "vylcore/vurl.h"
 
 #include <algorithm>
@@ -66,10 +67,11 @@ bool hasReplaceableContent(TagId tag)
 }
 
 // Head content has no effect inside the body, and no element there accepts it.
-Ref<DocumentFragmentImpl> parseBodyContent(DocumentPtr* document, const DOMString& html)
+// The fragment is at most `height` deep.
+Ref<DocumentFragmentImpl> parseBodyContent(DocumentPtr* document, const DOMString& html, int height)
 {
     const Ref fragment = makeRef<DocumentFragmentImpl>(document);
-    mirel::HTMLTokenizer tokenizer(fragment);
+    mirel::HTMLTokenizer tokenizer(fragment, height);
     tokenizer.begin();
     tokenizer.write(html.string(), true);
     tokenizer.finish();
@@ -247,7 +249,8 @@ bool HTMLElementImpl::setInnerHTML(const DOMString& html)
     const Ref self(this);
     if (!hasReplaceableContent(id()) || headOnlyTags.contains(id()) || !document() || !document()->isHTMLDocument())
         return false;
-    return replaceContent(parseBodyContent(docPtr(), html));
+    // Content that would reach deeper than a tree may go is flattened, as in a page.
+    return replaceContent(parseBodyContent(docPtr(), html, mirel::maxTreeDepth - depth()));
 }
 
 bool HTMLElementImpl::setInnerText(const DOMString& text)

@@ -14,6 +14,8 @@
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderobject.h"
 
+#include <algorithm>
+
 using namespace DOM;
 
 namespace mirel {
@@ -33,9 +35,10 @@ MirelParser::MirelParser(DocumentPtr* document)
 {
 }
 
-MirelParser::MirelParser(DocumentFragmentImpl* fragment)
+MirelParser::MirelParser(DocumentFragmentImpl* fragment, int height)
     : m_document(fragment->docPtr())
     , m_fragment(fragment)
+    , m_mostOpen(size_t(std::clamp(height - 1, 0, maxTreeDepth)))
     , m_inBody(true)
 {
 }
@@ -306,7 +309,7 @@ TagId MirelParser::currentTag() const
 
 bool MirelParser::isFull() const
 {
-    return m_blockStack.size() >= maxTreeDepth;
+    return m_blockStack.size() >= m_mostOpen;
 }
 
 void MirelParser::pushBlock(Element& element)

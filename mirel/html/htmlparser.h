@@ -4,6 +4,7 @@
 #include "mirel/dom-core/domshared.h"
 #include "mirel/html/dtd.h"
 #include "mirel/html/tagid.h"
+#include "mirel/limits.h"
 
 #include <array>
 #include <vector>
@@ -26,8 +27,9 @@ class MirelParser {
 public:
     // Builds the document's own tree, and attaches the nodes if it has a view.
     explicit MirelParser(DOM::DocumentPtr* document);
-    // Builds into the fragment and leaves the document alone.
-    explicit MirelParser(DOM::DocumentFragmentImpl* fragment);
+    // Builds into the fragment and leaves the document alone. The fragment's tree is at most `height` deep, so that
+    // it fits where it is to go.
+    MirelParser(DOM::DocumentFragmentImpl* fragment, int height);
     ~MirelParser();
 
     void parseToken(const Token& token);
@@ -112,6 +114,7 @@ private:
 
     Ref<DOM::DocumentPtr> m_document;
     Ref<DOM::DocumentFragmentImpl> m_fragment;
+    size_t m_mostOpen = size_t(maxTreeDepth);
 
     std::vector<OpenElement> m_blockStack;
     std::array<uint16_t, DOM::tagCount> m_openCounts {};

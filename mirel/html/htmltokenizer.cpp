@@ -33,8 +33,8 @@ HTMLTokenizer::HTMLTokenizer(DOM::DocumentPtr* document)
 {
 }
 
-HTMLTokenizer::HTMLTokenizer(DOM::DocumentFragmentImpl* fragment)
-    : m_parser(fragment)
+HTMLTokenizer::HTMLTokenizer(DOM::DocumentFragmentImpl* fragment, int height)
+    : m_parser(fragment, height)
     , m_runsScripts(false)
 {
 }

@@ -5,6 +5,7 @@
 #include "mirel/html/htmlcollectionimpl.h"
 #include "mirel/html/htmlheadcontent.h"
 #include "mirel/html/htmllinkelementimpl.h"
+#include "mirel/limits.h"
 #include "tests/support/tree.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,18 @@ TEST(HTMLElement, SetInnerHTMLReplacesTheContentOrNothing)
         EXPECT_EQ(treeOf(document->documentElement()->firstChild()), R"(HEAD(TITLE("old")))");
         EXPECT_EQ(document->body()->getAttributeCount(), 0u);
     }
+}
+
+TEST(HTMLElement, SetInnerHTMLFlattensWhatWouldGoTooDeep)
+{
+    const Ref document = parse(u"<body>"_s + u"<div>"_s.repeated(300) + u"<p>"_s);
+    HTMLElementImpl* paragraph = elementOf(document, TagId::P);
+    EXPECT_TRUE(paragraph->setInnerHTML(u"<span>"_s.repeated(300) + u'x'));
+    EXPECT_EQ(paragraph->innerText(), "x");
+    const NodeImpl* deepest = paragraph;
+    while (deepest->lastChild())
+        deepest = deepest->lastChild();
+    EXPECT_EQ(deepest->depth(), mirel::maxTreeDepth);
 }
 
 TEST(HTMLElement, InnerTextIsTheTextBelow)
