@@ -77,14 +77,19 @@ void HTMLFormElementImpl::setEnctype(const DOMString& type)
 
 void HTMLFormElementImpl::registerFormElement(HTMLGenericFormElementImpl* control)
 {
-    m_controls.push_back(control);
+    if (m_entries.contains(control))
+        return;
+    m_entries.emplace(control, m_controls.insert(m_controls.end(), control));
     m_listedStale = true;
 }
 
 void HTMLFormElementImpl::removeFormElement(HTMLGenericFormElementImpl* control)
 {
-    std::erase(m_controls, control);
-    m_listedStale = true;
+    if (const auto entry = m_entries.find(control); entry != m_entries.end()) {
+        m_controls.erase(entry->second);
+        m_entries.erase(entry);
+        m_listedStale = true;
+    }
 }
 
 const std::vector<HTMLElementImpl*>& HTMLFormElementImpl::listedControls() const

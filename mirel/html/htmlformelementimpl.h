@@ -6,6 +6,8 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 class MirelPart;
@@ -57,7 +59,9 @@ private:
     void recordCompletions() const;
     bool send();
 
-    std::vector<HTMLGenericFormElementImpl*> m_controls;
+    // In the order in which they joined. Controls leave in any order, as many at once when a subtree goes.
+    std::list<HTMLGenericFormElementImpl*> m_controls;
+    std::unordered_map<const HTMLGenericFormElementImpl*, std::list<HTMLGenericFormElementImpl*>::iterator> m_entries;
     mutable std::vector<HTMLElementImpl*> m_listed;
     DOMString m_acceptCharsets = "UNKNOWN";
     QByteArray m_boundary;
