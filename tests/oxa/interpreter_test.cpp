@@ -214,6 +214,34 @@ TEST(Collector, RunsWhileAScriptDoes)
     EXPECT_LT(mostObjects, Collector::maxObjects / 10);
 }
 
+TEST(Collector, WalksLongChainsWithoutRecursing)
+{
+    const auto limit = limitRunsTo(100s);
+    OxaScript script;
+    defineHost(script, [] { Collector::collect(); });
+    std::string names;
+    for (int index = 0; index < 100'000; ++index)
+        names += (index ? ",v" : "v") + std::to_string(index);
+    script.globalObject()->put("names", String(QString::fromStdString(names)));
+    for (const auto& [code, expected] : std::initializer_list<::Test::ScriptCase> {
+             { "var p = null; for (var i = 0; i < 400000; i++) p = { next: p };"
+               "host(); for (var n = 0; p; p = p.next) n++; n",
+                 "400000" },
+             { "var p = []; for (var i = 0; i < 400000; i++) p = [p]; host(); for (var n = 0; p.length; p = p[0]) n++; "
+               "n",
+                 "400000" },
+             { "var f = function () { return 0 };"
+               "for (var i = 0; i < 80000; i++) f = (function (g) { return function () { return g } })(f);"
+               "host(); for (var n = 0; f(); f = f()) n++; n",
+                 "80000" },
+             { "var f = Function(names, 'return v99999'); eval('var ' + names); host(); f.length + typeof v99999",
+                 "100000undefined" },
+         })
+        EXPECT_EQ(resultOf(script, code), expected) << code;
+    script.clear(); // Frees the chains, and the parameter and variable lists with their trees.
+    EXPECT_LT(Collector::objectCount(), 1000u);
+}
+
 TEST(Collector, CountsSyntaxTreesArgumentsAndVariables)
 {
     const auto limit = limitRunsTo(100s);
