@@ -16,7 +16,8 @@ constexpr qsizetype maxEntries = 4096;
 template<typename... Scalars>
 void appendBytes(std::string& key, Scalars... scalars)
 {
-    (key.append(reinterpret_cast<const char*>(&scalars), sizeof(Scalars)), ...);
+    // The bytes of each scalar itself, not of a pointer to it.
+    (key.append(reinterpret_cast<const char*>(&scalars), sizeof(Scalars)), ...); // NOLINT(bugprone-sizeof-expression)
 }
 
 void appendPrimitive(std::string& key, const CSSPrimitiveValueImpl& value)

@@ -239,8 +239,8 @@ Length TableColumns::normalized(Length width) const
 
 void TableColumns::addColInfo(int start, int span, int min, int max, Length width)
 {
-    if (m_singleInfos.size() < size_t(start + span))
-        m_singleInfos.resize(start + span);
+    if (m_singleInfos.size() < size_t(start) + size_t(span))
+        m_singleInfos.resize(size_t(start) + size_t(span));
     if (span == 1 && !m_singleInfos[start])
         m_singleInfos[start].emplace();
 
