@@ -57,7 +57,7 @@ TEST(BookmarkFile, WritesWhatItRead)
     EXPECT_FALSE(QFile::exists(homePath(fileName + ".damaged")));
 }
 
-TEST(BookmarkFile, NoTitleMakesItUnreadable)
+TEST(BookmarkFile, ReadsBackTitlesOfAnyText)
 {
     BookmarkFile file(writeFile(fileName, ""));
     for (const QString& title :
