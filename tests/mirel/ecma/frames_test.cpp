@@ -49,6 +49,7 @@ TEST_F(ScriptFrames, AnotherOriginShowsOnlyItsOutside)
     inFrame("history.secret = frames.secret = screen.secret = Object.prototype.shared = 1");
     page.expect({
         { "with (f) [document, location, v, w, p, eval, Option, Image, setTimeout, clearInterval].join('')", "" },
+        { "[f.Function, f.Object, f.Array, f.constructor, f.valueOf, f.toString].join('')", "" },
         { "var names = ''; for (var key in f) names += key; names", "" },
         { "[f.history.secret, f.frames.secret, f.screen.shared, f.navigator.shared, f.alert.shared].join('')", "" },
         { "f.name = 'mine'; f.onload = function () {}; [f.name, f.length, f.closed, typeof f.alert]",
