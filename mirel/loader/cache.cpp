@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <list>
@@ -29,6 +30,7 @@ struct State {
     QHash<QString, LRUList::iterator> entries;
     Loader loader;
     size_t flushCount = 0;
+    QTimer flushTimer;
     QPixmap nullPixmap;
     QPixmap brokenPixmap;
 };
@@ -41,6 +43,8 @@ State& state()
 {
     if (!s_state) {
         s_state = new State;
+        s_state->flushTimer.setSingleShot(true);
+        QObject::connect(&s_state->flushTimer, &QTimer::timeout, [] { Cache::flush(true); });
         qAddPostRoutine(Cache::clear); // Pixmaps and jobs must not outlive the application object.
     }
     return *s_state;
@@ -161,6 +165,12 @@ void Cache::flush(bool force)
     std::ranges::for_each(surplus, removeCacheEntry);
     // A page with thousands of images must not pay a whole walk for every ten of them.
     cache.flushCount = cache.lru.size() + std::max(minAdditionsBetweenFlushes, inUse / 8);
+}
+
+void Cache::flushSoon()
+{
+    if (s_state && !s_state->flushTimer.isActive())
+        s_state->flushTimer.start(0);
 }
 
 void Cache::setSize(qint64 bytes)

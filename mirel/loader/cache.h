@@ -37,6 +37,9 @@ public:
     static void removeCacheEntry(CachedObject* object);
     // Unless forced, does its work only when enough has been added since the last time.
     static void flush(bool force = false);
+    // A forced flush once the event loop is idle, however often this is called before: for an object that has just
+    // lost its last user, so that a page that is left gives its memory back while the next ones add nothing new.
+    static void flushSoon();
     static void setSize(qint64 bytes);
     static void statistics();
 

@@ -1,6 +1,7 @@
 #include "mirel/loader/cachedobject.h"
 
 #include "dropin/nuv/job.h"
+#include "mirel/loader/cache.h"
 #include "vylcore/vurl.h"
 
 #include <algorithm>
@@ -46,8 +47,12 @@ void CachedObject::setRequest(Request* request)
 
 void CachedObject::deleteIfUnused()
 {
-    if (m_free && canDelete())
+    if (!canDelete())
+        return;
+    if (m_free)
         delete this;
+    else
+        Cache::flushSoon();
 }
 
 void CachedObject::setExpireDate(int date)

@@ -118,6 +118,23 @@ TEST_F(Loading, AFlushKeepsWhatIsInUseAndTheLatestUpToTheLimit)
     EXPECT_FALSE(isCached(u"large.css"_s) || isCached(u"0"_s) || isCached(u"1"_s));
 }
 
+// Pages that bring nothing new must not keep the pictures of one that was left.
+TEST_F(Loading, WhatNobodyUsesIsFlushedWithoutWaitingForNewRequests)
+{
+    writeFile(u"small.png"_s, plainImage(3, 2, Qt::red));
+    writeFile(u"large.png"_s, plainImage(200, 200, Qt::red));
+    {
+        const Ref small(first.requestImage("small.png", base)), large(first.requestImage("large.png", base));
+        ASSERT_TRUE(settle(first));
+        ASSERT_EQ(large->status(), CachedObject::TooLarge);
+        runEventLoopTurn();
+        EXPECT_TRUE(isCached(u"large.png"_s));
+    }
+    runEventLoopTurn();
+    EXPECT_TRUE(isCached(u"small.png"_s));
+    EXPECT_FALSE(isCached(u"large.png"_s));
+}
+
 TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
 {
     const SheetClient client(first.requestStyleSheet("a.css", base));
