@@ -89,7 +89,10 @@ std::vector<RenderObject*> RenderFlow::ownSpecialObjects() const
     }
     const std::vector<RenderObject*> positioned = positionedInOrder(*m_special);
     boxes.insert(boxes.end(), positioned.begin(), positioned.end());
-    std::ranges::stable_sort(boxes, {}, [](const RenderObject* box) { return box->style()->zIndex(); });
+    // Most often none has a z-index, and a long row of floats must not be sorted at every layout.
+    const auto zIndex = [](const RenderObject* box) { return box->style()->zIndex(); };
+    if (!std::ranges::is_sorted(boxes, {}, zIndex))
+        std::ranges::stable_sort(boxes, {}, zIndex);
     return boxes;
 }
 
