@@ -8,6 +8,7 @@
 #include "dropin/vlocale.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/html/htmldocumentimpl.h"
+#include "mirel/html/htmllinkelementimpl.h"
 #include "mirel/html/tokenizer.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/loader.h"
@@ -478,11 +479,14 @@ void MirelPart::checkCompleted()
 
 void MirelPart::announceShortcutIcon()
 {
-    for (DOM::NodeImpl* node = docImpl(); node; node = node->traverseNextNode()) {
+    DOM::DocumentImpl* document = docImpl();
+    if (!document || !document->mayHaveShortcutIcon())
+        return;
+    for (DOM::NodeImpl* node = document; node; node = node->traverseNextNode()) {
         if (!node->hasTag(DOM::TagId::Link))
             continue;
         const auto* link = static_cast<DOM::ElementImpl*>(node);
-        if (!link->getAttribute(DOM::AttrId::Rel).equalsIgnoringCase("shortcut icon"_L1))
+        if (!link->getAttribute(DOM::AttrId::Rel).equalsIgnoringCase(DOM::HTMLLinkElementImpl::shortcutIcon))
             continue;
         if (const VURL icon(d->m_baseURL, link->getAttribute(DOM::AttrId::Href).string()); !icon.isEmpty()) {
             emit d->m_extension->setIconURL(icon);

@@ -133,6 +133,10 @@ public:
     void determineParseMode(const QString& text);
     bool visuallyOrdered() const { return m_visuallyOrdered; }
     void setVisuallyOrdered();
+    // False while no LINK element of this document, in the tree or outside, has ever named a shortcut icon, so that
+    // a long page that has none is not searched for it.
+    bool mayHaveShortcutIcon() const { return m_mayHaveShortcutIcon; }
+    void noteShortcutIcon() { m_mayHaveShortcutIcon = true; }
 
     // A sheet has come, gone or changed. The list, the selector and the styles follow when they are next needed.
     void createSelector();
@@ -241,6 +245,7 @@ private:
     ParseMode m_parseMode = ParseMode::Strict;
     uint8_t m_listenerTypes = 0;
     bool m_visuallyOrdered = false;
+    bool m_mayHaveShortcutIcon = false;
     bool m_beingDestroyed = false;
 
     std::unique_ptr<mirel::CSSStyleSelector> m_styleSelector;

@@ -2,6 +2,7 @@
 
 #include "mirel/css/csshelper.h"
 #include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/dom-core/attrimpl.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/mediaattribute.h"
 #include "mirel/loader/cachedtext.h"
@@ -21,6 +22,15 @@ HTMLLinkElementImpl::HTMLLinkElementImpl(DocumentPtr* document)
 HTMLLinkElementImpl::~HTMLLinkElementImpl()
 {
     cancelRequest();
+}
+
+void HTMLLinkElementImpl::parseAttribute(AttrImpl* attr)
+{
+    if (attr->attrId() == AttrId::Rel && attr->value().equalsIgnoringCase(shortcutIcon)) {
+        if (DocumentImpl* owner = document())
+            owner->noteShortcutIcon();
+    }
+    HTMLElementImpl::parseAttribute(attr);
 }
 
 void HTMLLinkElementImpl::attach()

@@ -14,9 +14,13 @@ class CSSStyleSheetImpl;
 
 class HTMLLinkElementImpl final : public HTMLElementImpl, private mirel::CachedObjectClient {
 public:
+    // The REL of a link to the page's own icon, in any case.
+    static constexpr QLatin1StringView shortcutIcon { "shortcut icon" };
+
     explicit HTMLLinkElementImpl(DocumentPtr* document);
     ~HTMLLinkElementImpl() override;
 
+    void parseAttribute(AttrImpl* attr) override;
     void attach() override;
     void detach() override;
 

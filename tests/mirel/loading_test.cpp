@@ -207,6 +207,40 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+TEST_F(Loading, TheFirstLinkThatNamesAShortcutIconIsAnnouncedOnCompletion)
+{
+    QStringList icons;
+    QObject::connect(part->browserExtension(), &Segmal::BrowserExtension::setIconURL,
+        [&](const VURL& icon) { icons << icon.url(); });
+    const struct {
+        const char* page;
+        QStringList expected;
+    } cases[] = {
+        { "<link rel=stylesheet href=a.css><link rel='Shortcut ICON' href=/i.png><link rel='shortcut icon' href=j.png>",
+            { server.url(u"/i.png"_s).url() } },
+        { "<link rel=icon href=i.png><link rel='shortcut icon x' href=i.png><p>text", {} },
+    };
+    int number = 0;
+    for (const auto& [html, expected] : cases) {
+        const QByteArray path = "/p" + QByteArray::number(++number);
+        server.serve(path, html);
+        open(path.constData());
+        EXPECT_EQ(std::exchange(icons, {}), expected) << html;
+    }
+
+    // A REL given after the element was made counts as well.
+    server.hold("/late");
+    startLoading("/late");
+    ASSERT_TRUE(waitForHeld());
+    server.held()[0].write("HTTP/1.0 200 OK\r\n\r\n<link id=l href=late.png><body>");
+    ASSERT_TRUE(waitUntil([&] { return page.element("l"); }));
+    page.element("l")->setAttribute(DOM::AttrId::Rel, "SHORTCUT Icon");
+    server.held()[0].write("<p>end");
+    server.held()[0].close();
+    page.waitUntilSettled();
+    EXPECT_EQ(icons, QStringList { server.url(u"/late.png"_s).url() });
+}
+
 TEST_F(Loading, ARefreshHeaderRedirectsOnceThePageHasCompleted)
 {
     const std::pair<const char*, const char*> cases[] = {
