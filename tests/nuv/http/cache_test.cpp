@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -178,6 +179,37 @@ TEST_F(Cache, KeepsTheEarlierEntryWhenItsSlaveIsKilledWhileSaving)
     ASSERT_TRUE(reload->wait());
 
     EXPECT_EQ(reload->error, ErrSlaveDied);
+    EXPECT_EQ(readFile(entryPath(server.url())), earlier);
+    EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old");
+}
+
+TEST_F(Cache, KeepsTheEarlierEntryWhenTheBrowserDiesWhileItIsSaved)
+{
+    server.serve("/", "old", "text/html", { fresh });
+    fetch("/");
+    const QByteArray earlier = readFile(entryPath(server.url()));
+    ASSERT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
+
+    // A copy of this process plays the browser, and dies in the middle of the body. Its slave, left behind, comes
+    // back to this process as an orphan and is given the rest.
+    server.hold("/");
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const pid_t browser = fork();
+    if (browser == 0) {
+        server.stopListening();
+        const auto reload = start(get(server.url()), { { "cache", "reload" } });
+        std::ignore = waitUntil([&] { return reload->body().size() >= 100000; });
+        std::raise(SIGKILL);
+    }
+    const QByteArray response = httpResponse("200 OK", { "Content-Type: text/html" }, QByteArray(200000, 'n'));
+    ASSERT_TRUE(waitUntil([this] { return server.held().size() == 1; }));
+    server.held()[0].write(response.chopped(50000));
+    EXPECT_TRUE(waitUntil([&] { return !childProcesses().contains(browser); }));
+    server.held()[0].write(response.last(50000));
+    server.held()[0].close();
+    EXPECT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+
     EXPECT_EQ(readFile(entryPath(server.url())), earlier);
     EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old");
 }
