@@ -143,7 +143,7 @@ void TextMetrics::forgetAll()
     metricsByFont().clear();
 }
 
-const TextMetrics::Glyph& TextMetrics::glyph(char16_t character) const
+const TextMetrics::Glyph& TextMetrics::newGlyph(char16_t character) const
 {
     std::unique_ptr<GlyphPage>& page = m_pages[character >> 8];
     if (!page)

@@ -66,7 +66,17 @@ private:
     friend void setPrintPainter(QPainter* painter);
     static void forgetAll();
 
-    const Glyph& glyph(char16_t character) const;
+    // Inline, since every character that layout measures passes here; only the first sight of one goes further.
+    const Glyph& glyph(char16_t character) const
+    {
+        if (const GlyphPage* page = m_pages[character >> 8].get()) {
+            const Glyph& known = (*page)[character & 0xff];
+            if (known.advance != Glyph::unmeasured)
+                return known;
+        }
+        return newGlyph(character);
+    }
+    const Glyph& newGlyph(char16_t character) const;
     Glyph measure(char16_t character) const;
     int shapedWidth(QStringView text) const;
     void drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
