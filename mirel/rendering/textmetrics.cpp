@@ -146,9 +146,9 @@ void TextMetrics::forgetAll()
 const TextMetrics::Glyph& TextMetrics::newGlyph(char16_t character) const
 {
     std::unique_ptr<GlyphPage>& page = m_pages[character >> 8];
-    if (!page)
+    if (!page && character >= 0x100)
         page = std::make_unique<GlyphPage>();
-    Glyph& glyph = (*page)[character & 0xff];
+    Glyph& glyph = (character < 0x100 ? m_latin1 : *page)[character & 0xff];
     if (glyph.advance == Glyph::unmeasured)
         glyph = measure(character);
     return glyph;

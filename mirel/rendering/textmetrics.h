@@ -69,7 +69,7 @@ private:
     // Inline, since every character that layout measures passes here; only the first sight of one goes further.
     const Glyph& glyph(char16_t character) const
     {
-        if (const GlyphPage* page = m_pages[character >> 8].get()) {
+        if (const GlyphPage* page = character < 0x100 ? &m_latin1 : m_pages[character >> 8].get()) {
             const Glyph& known = (*page)[character & 0xff];
             if (known.advance != Glyph::unmeasured)
                 return known;
@@ -93,7 +93,8 @@ private:
     int m_descent;
     int m_xHeight;
     int m_pixelSize;
-    mutable std::array<std::unique_ptr<GlyphPage>, 256> m_pages;
+    mutable GlyphPage m_latin1; // Held here, as nearly all text begins with these.
+    mutable std::array<std::unique_ptr<GlyphPage>, 256> m_pages; // The rest, allocated as they are met.
 };
 
 } // namespace mirel
