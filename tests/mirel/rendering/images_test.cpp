@@ -175,3 +175,22 @@ TEST_F(Images, BackgroundsRepeatFromTheirPositionAndStayInTheirBox)
         EXPECT_EQ(sketch(painted({ 0, 0, 5, 5 }, *box)), item.expected);
     }
 }
+
+// The position is measured from the padding box, so the border does not cover the picture's first row and column.
+TEST_F(Images, ABackgroundIsPlacedAgainstThePaddingBox)
+{
+    deliver("a", fourColours());
+    const auto box = topBox(4, 4, [&](RenderStyle& style) {
+        style.setBackgroundImage(image("a"));
+        style.setBackgroundRepeat(EBackgroundRepeat::NoRepeat);
+        style.setBackgroundXPosition(px(0));
+        style.setBackgroundYPosition(px(0));
+        style.setBorderLeftWidth(1);
+        style.setBorderTopWidth(1);
+        style.setBorderLeftStyle(EBorderStyle::Solid);
+        style.setBorderTopStyle(EBorderStyle::Solid);
+        style.setBorderLeftColor(Qt::white);
+        style.setBorderTopColor(Qt::white);
+    });
+    EXPECT_EQ(sketch(painted({ 0, 0, 5, 5 }, *box)), "...../.rg../.b#../...../.....");
+}
