@@ -15,9 +15,10 @@ enum class CSSText { Sheet, Declarations };
 // parentheses stays as it is.
 QString preprocess(QStringView text, CSSText kind);
 
+// Space, tab, line feed, carriage return and form feed; not the vertical tab.
 constexpr bool isCSSSpace(QChar c)
 {
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
 QStringView skipSpace(QStringView text);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mirel {
 
@@ -35,27 +36,45 @@ QColor parseHex(QStringView digits)
     return QColor(rgb);
 }
 
-// 0 to 255, or -1 for what is neither a number nor a percentage.
-int parseComponent(QStringView text)
+struct Component {
+    int value; // 0 to 255
+    bool isPercentage;
+};
+
+bool isInteger(QStringView text)
+{
+    if (text.startsWith(u'+') || text.startsWith(u'-'))
+        text = text.sliced(1);
+    return !text.isEmpty() && std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// An integer or a percentage; nothing for any other text.
+std::optional<Component> parseComponent(QStringView text)
 {
     text = trimSpace(text);
     const bool isPercentage = text.endsWith(u'%');
+    const QStringView digits = text.chopped(isPercentage ? 1 : 0);
+    if (!isPercentage && !isInteger(digits))
+        return std::nullopt;
     bool isNumber = false;
-    const double number = text.chopped(isPercentage ? 1 : 0).toDouble(&isNumber);
+    const double number = digits.toDouble(&isNumber);
     if (!isNumber || !std::isfinite(number))
-        return -1;
-    return qRound(std::clamp(isPercentage ? number * 255 / 100 : number, 0.0, 255.0));
+        return std::nullopt;
+    return Component { qRound(std::clamp(isPercentage ? number * 255 / 100 : number, 0.0, 255.0)), isPercentage };
 }
 
+// Three integers or three percentages; a mixture is no colour.
 QColor parseComponents(QStringView text)
 {
     const CSSPieces pieces = splitAt(text, u',');
     if (pieces.size() != 3)
         return {};
-    const int red = parseComponent(pieces[0]);
-    const int green = parseComponent(pieces[1]);
-    const int blue = parseComponent(pieces[2]);
-    return std::min({ red, green, blue }) < 0 ? QColor() : QColor(red, green, blue);
+    const std::optional<Component> red = parseComponent(pieces[0]);
+    const std::optional<Component> green = parseComponent(pieces[1]);
+    const std::optional<Component> blue = parseComponent(pieces[2]);
+    if (!red || !green || !blue || red->isPercentage != green->isPercentage || red->isPercentage != blue->isPercentage)
+        return {};
+    return QColor(red->value, green->value, blue->value);
 }
 
 // Qt knows the names, but it would also take "transparent", names with blanks and its own hexadecimal forms.

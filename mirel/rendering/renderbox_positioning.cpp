@@ -54,6 +54,12 @@ struct Axis {
     }
 };
 
+// The offsets count from the containing block's padding edge, its children's positions from its border edge.
+int fromPaddingEdge(int64_t position, bool measured, int border)
+{
+    return saturate(measured ? position - border : position);
+}
+
 } // namespace
 
 bool RenderBox::absolutePosition(int& x, int& y, bool fixed) const
@@ -162,27 +168,33 @@ void RenderBox::calcAbsoluteVertical()
     setPos(m_x, *axis.start + m_marginTop + block->borderTop());
 }
 
-// The position of the parent in the containing block.
+// The position of the parent in the containing block, from its padding edge.
 int RenderBox::staticLeft() const
 {
     const RenderObject* block = containingBlock();
     int64_t x = 0;
-    for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent())
+    bool measured = false;
+    for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent()) {
         x += ancestor->xPos();
-    return saturate(x);
+        measured = true;
+    }
+    return fromPaddingEdge(x, measured, block->borderLeft());
 }
 
-// The bottom of what precedes this box in its parent, in the containing block.
+// The bottom of what precedes this box in its parent, in the containing block, from its padding edge.
 int RenderBox::staticTop() const
 {
     RenderRoot* root = findRoot();
     const RenderObject* previous = root ? root->previousUnpositioned(this) : nullptr;
     int64_t y = previous ? previous->yPos() + previous->height() + previous->marginBottom() : 0;
+    bool measured = previous;
 
     const RenderObject* block = containingBlock();
-    for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent())
+    for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent()) {
         y += ancestor->yPos();
-    return saturate(y);
+        measured = true;
+    }
+    return fromPaddingEdge(y, measured, block->borderTop());
 }
 
 } // namespace mirel

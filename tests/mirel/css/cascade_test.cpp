@@ -116,6 +116,8 @@ TEST(Cascade, SelectorsMatch)
         { ":link b", "<a href=x><b id=t>x</b></a>", true },
         { ":link, :visited", "<a id=t name=x>x</a>", false },
         { "p:before, foo, p:first-line b", "<p><b id=t>x</b>", false },
+        { "div\vp", "<div><p id=t>x</div>", false },
+        { "div\fp", "<div><p id=t>x</div>", true },
     };
     ::Test::Page page;
     for (const auto& [selector, body, matches] : cases) {

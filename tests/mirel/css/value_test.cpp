@@ -85,6 +85,11 @@ TEST(CssValues, ColoursAreNamesHexadecimalOrRgb)
         { "#12g", "" },
         { "rgb(1,2)", "" },
         { "rgb(nan,0,0)", "" },
+        { "rgb(100%, 0%, 0%)", "#ff0000" },
+        { "rgb(255, 0, 0)", "#ff0000" },
+        { "rgb(100%, 0, 0)", "" },
+        { "rgb(0, 0, 255.0)", "" },
+        { "rgb(0, 0, 1e2)", "" },
         { "", "" },
     };
     for (const auto& [text, expected] : cases) {
@@ -92,6 +97,7 @@ TEST(CssValues, ColoursAreNamesHexadecimalOrRgb)
         mirel::setNamedColor(color, QString::fromLatin1(text));
         EXPECT_EQ(color.isValid() ? color.name() : QString(), expected) << text;
     }
+    expectParsed({ { "color:teal; color:rgb(100%, 0, 0); background-color:rgb(0, 0, 255.0)", "color:#008080" } });
 }
 
 TEST(CssValues, BlocksKeepTheirGoodAndTheirImportantDeclarations)

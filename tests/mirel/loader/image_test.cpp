@@ -149,6 +149,37 @@ TEST(CachedImage, KnowsItsSizeFromTheHeaderAndCoalescesChunks)
     image->deref(&watcher);
 }
 
+TEST(CachedImage, APictureThatTricklesInShowsWholeAndQuietly)
+{
+    QImage picture = patternImage(60, 40);
+    for (int note = 0; note < 20; ++note) // A PNG keeps them before the pixels, so its header is long.
+        picture.setText(u"Note %1"_s.arg(note), QString(30, u'x'));
+    for (const char* format : { "png", "bmp", "ppm", "xpm" }) {
+        const QByteArray bytes = encodeImage(picture, format);
+        const Ref image = freeImage();
+        Watcher watcher;
+        image->ref(&watcher);
+        testing::internal::CaptureStderr();
+        for (qsizetype end = 200; end < bytes.size(); end += 200) {
+            image->data(bytes.left(end), false);
+            runEventLoopTurn();
+        }
+        const QSize sizeBeforeTheEnd = image->pixmap_size();
+        image->data(bytes, true);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << format;
+        EXPECT_EQ(sizeBeforeTheEnd, picture.size()) << format;
+        EXPECT_EQ(image->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture) << format;
+        image->deref(&watcher);
+    }
+
+    // A size cut short is not taken for the whole.
+    const auto decoder = ImageDecoder::create("P2\n60 40\n255\n"_ba);
+    decoder->decode("P2\n60 4"_ba, false);
+    EXPECT_TRUE(decoder->size().isEmpty());
+    decoder->decode("P2\n60 40\n255\n"_ba, false);
+    EXPECT_EQ(decoder->size(), QSize(60, 40));
+}
+
 TEST(CachedImage, ALargePictureIsNotCopiedForEveryChunk)
 {
     const QByteArray bytes = plainImage(4000, 3000, Qt::black, "jpeg");

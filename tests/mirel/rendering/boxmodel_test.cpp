@@ -1,4 +1,5 @@
 #include "tests/mirel/rendering/rendertree.h"
+#include "tests/support/page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 
 using namespace mirel;
 using namespace Test;
+using namespace Qt::StringLiterals;
 
 TEST(BoxModel, WidthAndMarginsFillTheContainingBlock)
 {
@@ -124,4 +126,24 @@ TEST(BoxModel, RelativeOffsetsPreferLeftAndTop)
         style.setBottom(px(5));
     }),
         QPoint(-20, -5));
+}
+
+TEST(BoxModel, AStaticPositionCountsTheBorderOfTheContainingBlockOnce)
+{
+    const struct {
+        const char* body;
+        QRect box;
+    } cases[] = {
+        { "<img id=t style='position:absolute' width=20 height=20>", { 3, 3, 20, 20 } },
+        { "<p>a</p><img id=t style='position:absolute' width=20 height=20>", { 3, 13, 20, 20 } },
+        { "<p>a</p><p id=t style='position:absolute'>b</p>", { 3, 13, 10, 10 } },
+        { "<div style='margin-left:5px'><img id=t style='position:absolute' width=20 height=20></div>",
+            { 8, 3, 20, 20 } },
+    };
+    for (const auto& [body, box] : cases) {
+        const Page page(u"<style>p { margin:0 }</style><body style='margin:0'>"
+                        "<div style='position:relative; border:3px solid'>"_s
+            + QString::fromUtf8(body) + u"</div>"_s);
+        EXPECT_EQ(page.box("t"), box) << body;
+    }
 }
