@@ -22,7 +22,10 @@ QString evaluate(const QString& script, const QString& page)
     program.start(QCoreApplication::applicationDirPath() + u"/mirel-run"_s, { u"--eval"_s, script, page });
     EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; })) << script;
     EXPECT_EQ(program.exitCode(), 0) << script;
-    return QString::fromUtf8(program.readAllStandardOutput()).chopped(1);
+    QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    if (printed.endsWith(u'\n'))
+        printed.chop(1);
+    return printed;
 }
 
 TEST(MirelRun, PrintsValuesAsTheEngineWritesThem)
