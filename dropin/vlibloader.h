@@ -42,6 +42,8 @@ public:
 
     // Asking for a symbol that was never registered stops the process.
     void* symbol(const QByteArray& name) const;
+    // Null for a symbol that was never registered.
+    void* findSymbol(const QByteArray& name) const { return m_symbols.value(name); }
 
     // Made on first use by the symbol "init_<library name>", which must be a `VLibFactory* ()`.
     VLibFactory* factory();

@@ -6,9 +6,14 @@
 #include "mirel/oxaproxy.h"
 #include "mirel/vjavaappletcontext.h"
 
+// Without the bindings the part shows its pages as they are, without scripts.
 OxaProxy* MirelPart::jScript()
 {
-    return jScriptEnabled() ? &scriptProxy() : nullptr;
+    if (!jScriptEnabled())
+        return nullptr;
+    if (!d->m_script && !VLibLoader::self()->library("oxa_html")->findSymbol("oxa_html_init"))
+        return nullptr;
+    return &scriptProxy();
 }
 
 OxaProxy& MirelPart::scriptProxy()

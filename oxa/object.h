@@ -27,6 +27,7 @@ enum Class {
     RegExpClass,
     ErrorClass,
     FunctionClass,
+    MathClass, // Has no prototype of its own.
 };
 
 enum ErrorType { NoError, GeneralError, EvalError, RangeError, ReferenceError, SyntaxError, TypeError, URIError };

@@ -6,10 +6,12 @@
 #include "dropin/nuv/job.h"
 #include "dropin/nuv/vauthcacheserver.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/ecma/oxa_page.h"
 #include "mirel/ecma/oxa_proxy.h"
 #include "mirel/mirel_factory.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_view.h"
+#include "oxa/oxa.h"
 
 #include <QCommandLineParser>
 #include <QDialog>
@@ -115,6 +117,20 @@ void exitAfter(double seconds)
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
+// The script's value as the engine itself writes it, the text that String(value) gives; empty after an error.
+QString evaluateToText(MirelPart& part, const QString& script)
+{
+    part.executeScript(script);
+    OxaScript& interpreter = Oxa::ScriptPage::of(&part).interpreter();
+    if (interpreter.errorType() != 0)
+        return {};
+    const Oxa::OxaO value = interpreter.returnValue();
+    if (value.isNull())
+        return u"undefined"_s;
+    const Oxa::Entry entry(interpreter);
+    return value.toString().qstring();
+}
+
 // The engine writes its dumps to standard error, as debug messages.
 QString captureDump(MirelPart& part, void (MirelPart::*dump)())
 {
@@ -142,7 +158,7 @@ void printDump(MirelPart& part, void (MirelPart::*dump)())
 ExitStatus report(MirelPart& part, const Options& options)
 {
     if (options.script)
-        printLine(stdout, part.executeScript(*options.script).toString());
+        printLine(stdout, evaluateToText(part, *options.script));
     if (const DOM::Ref document = part.xmlDocImpl())
         document->updateLayout();
     if (!options.pngFile.isEmpty() && !part.view()->viewport()->grab().save(options.pngFile, "png")) {

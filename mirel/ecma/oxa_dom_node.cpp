@@ -52,18 +52,26 @@ DOMNode* makeWrapper(const Node& node)
     }
 }
 
-// As of the last layout: reading forces none.
+// A sheet that arrived or a script's change may have moved the box since the last layout, so this does the pending
+// one, as the view does before it paints. With nothing pending it costs a few tests.
+const RenderObject* laidOutRenderer(const Node& node)
+{
+    if (const DOM::Ref document = node.handle()->document())
+        document->updateLayout();
+    return node.handle()->renderer();
+}
+
 template<int (RenderObject::*measure)() const>
 Value geometry(const Node& node)
 {
-    const RenderObject* renderer = node.handle()->renderer();
+    const RenderObject* renderer = laidOutRenderer(node);
     return renderer ? Value(Number((renderer->*measure)())) : Undefined();
 }
 
 template<auto viewOffset, int (RenderObject::*position)() const>
 Value scrollOffset(const Node& node)
 {
-    const RenderObject* renderer = node.handle()->renderer();
+    const RenderObject* renderer = laidOutRenderer(node);
     const MirelView* view = node.ownerDocument().view();
     if (!renderer || !view)
         return Undefined();

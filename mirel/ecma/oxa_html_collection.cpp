@@ -20,7 +20,7 @@ constexpr uint32_t maxFillerOptions = 10'000;
 
 DOM::Node item(const DOM::HTMLCollection& collection, const OxaO& index)
 {
-    return collection.item(static_cast<uint32_t>(toPosition(index)));
+    return collection.item(index.toUInt32());
 }
 
 // Null for the collections of a document, except that of all its elements.

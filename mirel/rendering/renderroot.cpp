@@ -122,6 +122,7 @@ void RenderRoot::layout()
     duration.start();
     {
         const QScopedValueRollback inLayout(m_inLayout, true);
+        ++m_layoutCount;
         markStaleGeometry();
         calcMinMaxWidth();
         RenderFlow::layout();

@@ -36,6 +36,8 @@ public:
     // Lays out what is marked or affected by the view's size, resizes the view's contents, repaints and places the
     // widgets. Cheap when nothing has changed.
     void layout() override;
+    // The layouts done so far, which shows that reading geometry with nothing changed forces none.
+    int layoutCount() const { return m_layoutCount; }
     void calcMinMaxWidth() override;
     void calcWidth() override;
     void calcHeight() override;
@@ -86,6 +88,7 @@ private:
 
     bool m_layoutRequested = false;
     bool m_inLayout = false;
+    int m_layoutCount = 0;
     int m_layoutInterval = firstLayoutInterval;
     QElapsedTimer m_sinceLayout;
     QTimer m_layoutPause;

@@ -92,7 +92,7 @@ constexpr NativeMethod mathFunctions[] = {
 
 void installMath(GlobalImp& global)
 {
-    const Object math = Object::create(ObjectClass);
+    const Object math = Object::create(MathClass, {}, global.objectPrototype());
     defineConstants(*math.imp(), mathConstants);
     defineMethods(*math.imp(), mathFunctions);
     global.put("Math", math, DontEnum);

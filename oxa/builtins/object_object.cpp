@@ -8,7 +8,7 @@ namespace {
 
 // By Class.
 constexpr const char* classNames[]
-    = { "Object", "Array", "String", "Boolean", "Number", "Object", "Date", "RegExp", "Error", "Function" };
+    = { "Object", "Array", "String", "Boolean", "Number", "Object", "Date", "RegExp", "Error", "Function", "Math" };
 
 OxaO toString(const OxaO& self, const List&)
 {

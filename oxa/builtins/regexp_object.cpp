@@ -65,8 +65,24 @@ OxaO toString(const OxaO& self, const List&)
     return String("/" + source + "/" + flag(globalName, "g") + flag(ignoreCaseName, "i") + flag(multilineName, "m"));
 }
 
+// A RegExp given alone is copied, with its flags; flags of its own may not be added to it.
+Object copy(const RegExpImp& original, const Value& flags)
+{
+    if (flags.isDefined()) {
+        Error::create(TypeError, "Cannot supply flags when constructing one RegExp from another");
+        return Object();
+    }
+    const RegExp& regExp = original.regExp();
+    const UString letters = UString(original.isGlobal() ? "g" : "") + (regExp.flags().ignoreCase ? "i" : "")
+        + (regExp.flags().multiline ? "m" : "");
+    std::shared_ptr<const RegExp> compiled;
+    return createRegExp(regExp.pattern(), letters, compiled);
+}
+
 Object construct(const List& args)
 {
+    if (const RegExpImp* original = RegExpImp::cast(args[0]))
+        return copy(*original, args[1]);
     const UString pattern = args[0].toString();
     const UString flags = args[1].isDefined() ? args[1].toString() : "";
     std::shared_ptr<const RegExp> compiled;

@@ -44,18 +44,6 @@ Compl executeInScope(const StatementNode& statement, Imp* object, Context& conte
     return statement.execute(context);
 }
 
-// Unlike an assignment, this passes by any `with` and by the overrides of a host object.
-void initializeVariable(Imp& variableObject, const Identifier& name, Value value)
-{
-    if (variableObject.kind() == Imp::Kind::Activation) {
-        variableObject.put(name, value);
-        return;
-    }
-    const Property* existing = variableObject.properties().find(name);
-    if (!existing || !(existing->attributes & ReadOnly))
-        variableObject.put(name, value, DontDelete);
-}
-
 } // namespace
 
 Compl BlockNode::run(Context& context) const
@@ -79,13 +67,8 @@ Compl ExprStatementNode::run(Context& context) const
 
 Value VarDeclNode::compute(Context& context) const
 {
-    if (!m_initializer)
-        return Undefined();
-    const Value value = m_initializer->evaluate(context);
-    if (m_slot >= 0)
-        storeLocal(context, m_slot, value);
-    else if (!hadException())
-        initializeVariable(*context.variableObject(), m_name, value);
+    if (m_assignment)
+        m_assignment->evaluate(context);
     return Undefined();
 }
 

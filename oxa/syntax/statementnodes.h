@@ -42,21 +42,18 @@ private:
 
 // One declaration, made by TreeBuilder::declareVariable(). The variable exists from the start of the code, so only an
 // initialiser has an effect here. Outside functions the slot is negative.
+// The declaration itself is made before the code runs; what is left is the assignment of the initialiser, if any.
 class VarDeclNode final : public Node {
 public:
-    VarDeclNode(Identifier name, int slot, Node* initializer)
-        : m_name(std::move(name))
-        , m_slot(slot)
-        , m_initializer(initializer)
+    explicit VarDeclNode(Node* assignment)
+        : m_assignment(assignment)
     {
     }
 
 private:
     Value compute(Context& context) const override;
 
-    Identifier m_name;
-    int m_slot;
-    const Node* m_initializer;
+    const Node* m_assignment;
 };
 
 class VarStatementNode final : public StatementNode {

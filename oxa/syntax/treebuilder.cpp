@@ -40,9 +40,12 @@ Node* TreeBuilder::member(Node* base, const Identifier& name)
 Node* TreeBuilder::declareVariable(const Identifier& name, Node* initializer)
 {
     FunctionBodyNode* function = m_scopes.back().function;
-    if (!function)
+    if (function)
+        function->addSlot(name);
+    else
         m_program->m_variables.push_back(name);
-    return make<VarDeclNode>(name, function ? function->addSlot(name) : -1, initializer);
+    // The declaration goes to the variable object, but the value goes wherever the name resolves, as inside `with`.
+    return make<VarDeclNode>(initializer ? make<AssignNode>(variable(name), initializer) : nullptr);
 }
 
 void TreeBuilder::declareFunction(const Identifier& name, const FunctionBodyNode* body)

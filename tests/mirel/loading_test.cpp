@@ -65,6 +65,23 @@ TEST_F(Loading, ALocalPageCompletesOnceAfterItsSheetAndImage)
     EXPECT_EQ(page.picture().copy(page.box("i")).convertToFormat(QImage::Format_RGB32), decoder->image());
 }
 
+// Only the program that links the bindings registers them.
+TEST_F(Loading, WithoutTheScriptBindingsAPageShowsWithoutItsScripts)
+{
+    part->setJScriptEnabled(true);
+    server.serve("/",
+        "<body onload='document.bgColor = \"red\"' style=margin:0><div id=d style='width: 30px'>text</div>"
+        "<script>document.write('written')</script><a href='javascript:void 0'>link</a>");
+    open("/");
+
+    EXPECT_EQ(host.takeEvents(), "started completed");
+    EXPECT_EQ(textOf(part), "textdocument.write('written')link"); // The script's own text, and nothing written.
+    EXPECT_EQ(page.box("d"), QRect(0, 0, 30, 10));
+    EXPECT_EQ(page.pixel(100, 100), "#ffffff");
+    EXPECT_EQ(part->jScript(), nullptr);
+    EXPECT_FALSE(part->executeScript(u"1"_s).isValid());
+}
+
 TEST_F(Loading, TheUserThenTheResponseThenMetaChooseTheEncoding)
 {
     const QByteArray head = "<head><meta http-equiv=Content-Type content='text/html; charset=iso-8859-2'></head><body>";

@@ -105,6 +105,9 @@ TEST(Builtins, Math)
           "random.length].join()",
             "NaN,NaN,1,1024,true,2,0" },
         { "a = Math.random(); a >= 0 && a < 1 && a != Math.random()", "true" },
+        { "o = {}; [String(Math), Math.toString == Object.prototype.toString, typeof Math, Math.valueOf() == Math, "
+          "(o.f = Object.prototype.toString, o.f())].join()",
+            "[object Math],true,object,true,[object Object]" },
     });
 }
 

@@ -134,6 +134,11 @@ TEST(Variables, ResolveToTheNearestDeclaration)
         { "function f(x) { eval('var x; var y = x; function g() { return y }'); return g() } f(4) + typeof y",
             "4undefined" },
         { "var run = eval; function f(x) { run('x += 1'); return x } f(1)", "2" },
+        { "var o = { v: 1 }; with (o) { var v = 2 } [o.v, v].join()", "2," },
+        { "function f() { var o = { v: 1 }; with (o) { var v = 2, w = v } return [o.v, v, w, o.w].join() } f()",
+            "2,,2," },
+        { "var o = { v: 1 }, p = o; with (o) { var v = (o = {}, 3) } [p.v, o.v, v].join()", "3,," },
+        { "try { throw 1 } catch (e) { var e = 2, f = e } [typeof e, f].join()", "undefined,2" },
         { "var x = 1; eval('var x'); NaN = undefined = 2; var Infinity = 3; [x, NaN, undefined, Infinity].join()",
             "1,NaN,,Infinity" },
     });

@@ -17,6 +17,21 @@ TEST(RegExp, KeepsItsPlaceWhenGlobal)
     });
 }
 
+TEST(RegExp, IsCopiedFromAnother)
+{
+    expectResults({
+        { "r = new RegExp(/ab/g); [r.source, r.global, r.ignoreCase, r.test('xab'), r.lastIndex].join()",
+            "ab,true,false,true,3" },
+        { "r = new RegExp(new RegExp('^a', 'im')); [r.source, r.global, r.ignoreCase, r.multiline, "
+          "r.test('b\\nA')].join()",
+            "^a,false,true,true,true" },
+        { "o = /a/; r = new RegExp(o); o.source = 'b'; [r != o, r.source].join()", "true,a" },
+        { "try { new RegExp(/a/, 'g') } catch (e) { e.name }", "TypeError" },
+        { "try { new RegExp(/a/, '') } catch (e) { e.name }", "TypeError" },
+        { "new RegExp(/a/, undefined).source", "a" },
+    });
+}
+
 TEST(RegExp, FollowsTheScriptSyntax)
 {
     expectResults({

@@ -1,4 +1,6 @@
 // The DOM's core as scripts see it.
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/rendering/renderroot.h"
 #include "tests/support/scriptedpage.h"
 
 #include <QElapsedTimer>
@@ -129,6 +131,26 @@ TEST(ScriptedNodes, GeometryIsThatOfTheRenderer)
         { "[d.offsetLeft, d.clientWidth, d.clientHeight, d.scrollLeft, d.scrollTop + d.offsetTop]", "30,50,40,-30,0" },
         { "document.body.removeChild(d); [typeof d.offsetLeft, typeof d.scrollTop]", "undefined,undefined" },
     });
+}
+
+TEST(ScriptedNodes, GeometryIsLaidOutAnewOnlyAfterAChange)
+{
+    ScriptedPage page(u"<body style='margin: 0'><div id=d style='width: 50px'>x</div>"
+                      "<script>var d = document.getElementById('d')</script>"_s);
+    Oxa::Collector::setCollectsAtEveryStatement(false);
+    const auto* root = static_cast<const mirel::RenderRoot*>(page.document()->renderer());
+    page.document()->updateLayout();
+    const int layouts = root->layoutCount();
+    EXPECT_EQ(page.eval("for (var n = 0, sum = 0; n < 10000; n++) sum += d.offsetLeft + d.clientWidth; sum"), "500000");
+    EXPECT_EQ(root->layoutCount(), layouts);
+
+    page.expect({
+        { "d.style.width = '70px'; d.style.marginLeft = '5px'; [d.clientWidth, d.offsetLeft, d.clientHeight]",
+            "70,5,10" },
+        { "d.firstChild.data = 'x x x x x x x x'; d.clientHeight", "20" },
+        { "d.style.display = 'none'; typeof d.offsetTop", "undefined" },
+    });
+    EXPECT_EQ(root->layoutCount(), layouts + 3); // One for each change.
 }
 
 TEST(ScriptedNodes, XmlHasItsOwnKinds)

@@ -127,8 +127,12 @@ TEST(HtmlScripts, CollectionsAreLiveObjects)
 {
     ScriptedPage page("<!-- c --><html><img name=i><form id=f><input name=x><b></b></form><form id=g></form>");
     page.expect({
-        { "c = document.f.elements; [c.length, c.x.name, c.item(0) === c.namedItem('x'), c.item('x') === null]",
+        { "c = document.f.elements; [c.length, c.x.name, c.item(0) === c.namedItem('x'), c.item('x') === c.item(0)]",
             "1,x,true,true" },
+        { "f = document.forms; [f.item(NaN) === document.f, f.item() === document.f, f.item(4294967297) === "
+          "document.g, "
+          "f.item(-1), f.item(1.9) === document.g]",
+            "true,true,true,,true" },
         { "c[1] === null && c.missing === null", "true" },
         { "c.own = 3; c.own + ' ' + c", "3 [object HostObject]" },
         { "[c == c, c == document.g.elements, document.g.elements ? 1 : 0]", "true,false,1" },
