@@ -29,9 +29,9 @@ public:
     Q_DISABLE_COPY_MOVE(DocLoader)
 
     // Null when the URL is malformed or refused. Take a `Ref` or become a client before requesting anything else.
-    // A text's charset, from its element or its importing sheet, stands before the document's own encoding; either
-    // counts only when the reply has neither a byte-order mark nor a known charset.
     CachedImage* requestImage(const DOM::DOMString& url, const DOM::DOMString& baseUrl);
+    // The charset, from the element or the importing sheet, stands before the document's own encoding; either counts
+    // only when the reply has neither a byte-order mark nor a known charset.
     CachedCSSStyleSheet* requestStyleSheet(
         const DOM::DOMString& url, const DOM::DOMString& baseUrl, const QString& charset = {});
     CachedScript* requestScript(const DOM::DOMString& url, const DOM::DOMString& baseUrl, const QString& charset = {});
