@@ -11,6 +11,7 @@
 #include "mirel/html/htmllinkelementimpl.h"
 #include "mirel/html/tokenizer.h"
 #include "mirel/loader/cache.h"
+#include "mirel/loader/docloader.h"
 #include "mirel/loader/loader.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_factory.h"
@@ -358,6 +359,7 @@ void MirelPart::writeDecoded(const QString& text)
         if (d->m_decoder->visuallyOrdered())
             d->m_doc->setVisuallyOrdered();
         const QString encoding = QString::fromLatin1(d->m_decoder->codec()->name());
+        d->m_doc->docLoader()->setEncoding(encoding); // For the scripts and sheets that name none.
         d->m_settings.setCharset(VGlobal::charsets()->charsetForEncoding(encoding));
         d->m_settings.setScript(VGlobal::charsets()->charsetForEncoding(encoding, true));
         applyFontBase();

@@ -31,7 +31,7 @@ void CSSImportRuleImpl::requestSheet()
     const DOMString base = baseUrl();
     const DOMString url = mirel::Cache::completeURL(m_href, base).url();
     if (mirel::DocLoader* loader = docLoader(); loader && mayImport(url))
-        m_cachedSheet = loader->requestStyleSheet(m_href, base);
+        m_cachedSheet = loader->requestStyleSheet(m_href, base, parentStyleSheet()->encoding());
     if (m_cachedSheet)
         m_cachedSheet->ref(this);
     else
@@ -54,6 +54,7 @@ void CSSImportRuleImpl::setStyleSheet(const DOMString& url, const DOMString& tex
 {
     // The rule counts as loading until the sheet is in place, so the sheet's own imports cannot report too early.
     const auto sheet = makeRef<CSSStyleSheetImpl>(this, url);
+    sheet->setEncoding(m_cachedSheet ? m_cachedSheet->encoding() : QString());
     sheet->parseString(text, true);
     m_styleSheet = sheet;
     checkLoaded();

@@ -3,6 +3,8 @@
 
 #include "mirel/css/stylesheetimpl.h"
 
+#include <QString>
+
 #include <cstdint>
 
 namespace DOM {
@@ -39,12 +41,17 @@ public:
     // Counts an import anywhere below this top sheet; false once there have been too many.
     bool admitImport();
 
+    // The encoding that the text was read with, for its imports; empty when it is that of the document.
+    const QString& encoding() const { return m_encoding; }
+    void setEncoding(const QString& encoding) { m_encoding = encoding; }
+
     bool isCSSStyleSheet() const override { return true; }
 
 private:
     void addRule(CSSRuleImpl* rule, uint32_t index);
     void rulesChanged();
 
+    QString m_encoding;
     int m_importCount = 0;
     bool m_implicit = false;
     bool m_hasStyleRule = false;

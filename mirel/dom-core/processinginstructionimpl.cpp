@@ -78,6 +78,7 @@ Ref<NodeImpl> ProcessingInstructionImpl::cloneNode(bool, int&)
 void ProcessingInstructionImpl::setStyleSheet(const DOMString& url, const DOMString& text)
 {
     m_sheet = makeRef<CSSStyleSheetImpl>(this, url);
+    m_sheet->setEncoding(m_cachedSheet ? m_cachedSheet->encoding() : QString());
     m_sheet->parseString(text, true);
     cancelRequest();
     sheetLoaded();

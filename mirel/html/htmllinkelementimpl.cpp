@@ -78,6 +78,7 @@ void HTMLLinkElementImpl::setStyleSheet(const DOMString& url, const DOMString& t
         return;
     const bool strict = false;
     m_sheet = makeRef<CSSStyleSheetImpl>(this, url);
+    m_sheet->setEncoding(m_cachedSheet ? m_cachedSheet->encoding() : QString());
     m_sheet->parseString(text, strict);
     sheetLoaded();
 }

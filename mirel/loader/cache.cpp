@@ -82,12 +82,16 @@ Kind* request(DocLoader* docLoader, const DOMString& url, const DOMString& baseU
     return static_cast<Kind*>(object);
 }
 
+// A text that was or will be read with another hint is not shared: the request gets an object of its own, which
+// takes the URL over in the cache.
 template<typename Kind>
 Kind* requestText(DocLoader* docLoader, const DOMString& url, const DOMString& baseUrl, bool reload, int expireDate,
-    const QString& charset)
+    const QString& hint)
 {
-    return request<Kind>(docLoader, url, baseUrl, false, expireDate,
-        [&](const QString& fullUrl) { return new Kind(fullUrl, reload, expireDate, charset); });
+    CachedObject* cached = Cache::find(Cache::completeURL(url, baseUrl).url());
+    const bool replace = cached && cached->type() == Kind::staticType && !static_cast<Kind*>(cached)->servesHint(hint);
+    return request<Kind>(docLoader, url, baseUrl, replace, expireDate,
+        [&](const QString& fullUrl) { return new Kind(fullUrl, reload, expireDate, hint); });
 }
 
 } // namespace

@@ -56,6 +56,8 @@ public:
     void setRequest(Request* request);
     virtual void data(const QByteArray& allBytesSoFar, bool eof) = 0;
     virtual void error(int code, const QString& text) = 0;
+    // The charset that the reply names, given before its last data.
+    virtual void setResponseCharset(const QString& /* charset */) {}
     void finish();
 
 protected:

@@ -5,11 +5,43 @@
 
 #include <QTextCodec>
 
-namespace mirel {
+#include <memory>
 
-CachedText::CachedText(const DOM::DOMString& url, Type type, bool reload, int expireDate, const QString& charset)
+using namespace Qt::StringLiterals;
+
+namespace mirel {
+namespace {
+
+struct ByteOrderMark {
+    QByteArrayView bytes;
+    const char* codec;
+};
+
+constexpr ByteOrderMark byteOrderMarks[] = {
+    { "\xEF\xBB\xBF", "UTF-8" },
+    { "\xFF\xFE", "UTF-16LE" },
+    { "\xFE\xFF", "UTF-16BE" },
+};
+
+QTextCodec* knownCodec(const QString& name)
+{
+    bool known = false;
+    QTextCodec* codec = VGlobal::charsets()->codecForName(name, known);
+    return known && !name.isEmpty() ? codec : nullptr;
+}
+
+// An unknown or empty hint means the locale's charset.
+QTextCodec* hintCodec(const QString& hint)
+{
+    QTextCodec* codec = knownCodec(hint);
+    return codec ? codec : VGlobal::charsets()->codecForName(QString());
+}
+
+} // namespace
+
+CachedText::CachedText(const DOM::DOMString& url, Type type, bool reload, int expireDate, const QString& hint)
     : CachedObject(url, type, Loading, reload, expireDate)
-    , m_codec(VGlobal::charsets()->codecForName(charset))
+    , m_hintCodec(hintCodec(hint))
 {
 }
 
@@ -18,13 +50,41 @@ void CachedText::data(const QByteArray& allBytesSoFar, bool eof)
     if (!eof)
         return;
     setSize(allBytesSoFar.size());
-    m_text = m_codec->toUnicode(allBytesSoFar);
+    qsizetype markSize = 0;
+    m_codec = chooseCodec(allBytesSoFar, markSize);
+    // The mark, if any, is skipped here; one that follows it is text.
+    const std::unique_ptr<QTextDecoder> decoder(m_codec->makeDecoder(QTextCodec::IgnoreHeader));
+    m_text = decoder->toUnicode(allBytesSoFar.constData() + markSize, int(allBytesSoFar.size() - markSize));
     complete();
+}
+
+QTextCodec* CachedText::chooseCodec(const QByteArray& bytes, qsizetype& markSize)
+{
+    for (const auto& [mark, name] : byteOrderMarks) {
+        if (bytes.startsWith(mark)) {
+            markSize = mark.size();
+            return QTextCodec::codecForName(name);
+        }
+    }
+    if (QTextCodec* codec = knownCodec(m_responseCharset))
+        return codec;
+    m_hintUsed = true;
+    return m_hintCodec;
 }
 
 void CachedText::error(int, const QString&)
 {
     complete();
+}
+
+QString CachedText::encoding() const
+{
+    return m_codec ? QString::fromLatin1(m_codec->name()) : QString();
+}
+
+bool CachedText::servesHint(const QString& hint) const
+{
+    return (m_codec && !m_hintUsed) || hintCodec(hint) == m_hintCodec;
 }
 
 void CachedText::complete()
@@ -39,16 +99,16 @@ void CachedText::clientAdded(CachedObjectClient* client)
         deliverTo(client);
 }
 
-CachedCSSStyleSheet::CachedCSSStyleSheet(const DOM::DOMString& url, bool reload, int expireDate, const QString& charset)
-    : CachedText(url, staticType, reload, expireDate, charset)
+CachedCSSStyleSheet::CachedCSSStyleSheet(const DOM::DOMString& url, bool reload, int expireDate, const QString& hint)
+    : CachedText(url, staticType, reload, expireDate, hint)
 {
-    setAccept(QStringLiteral("text/css"));
+    setAccept(u"text/css"_s);
 }
 
-CachedScript::CachedScript(const DOM::DOMString& url, bool reload, int expireDate, const QString& charset)
-    : CachedText(url, staticType, reload, expireDate, charset)
+CachedScript::CachedScript(const DOM::DOMString& url, bool reload, int expireDate, const QString& hint)
+    : CachedText(url, staticType, reload, expireDate, hint)
 {
-    setAccept(QStringLiteral("application/x-javascript"));
+    setAccept(u"application/x-javascript"_s);
 }
 
 } // namespace mirel

@@ -1,9 +1,11 @@
 #include "mirel/loader/docloader.h"
 
+#include "dropin/vglobal.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/loader.h"
 #include "mirel/mirel_part.h"
+#include "vylcore/vcharsets.h"
 
 #include <algorithm>
 
@@ -43,13 +45,20 @@ CachedCSSStyleSheet* DocLoader::requestStyleSheet(
     const DOMString& url, const DOMString& baseUrl, const QString& charset)
 {
     const std::optional<bool> reload = admit(url, baseUrl);
-    return reload ? Cache::requestStyleSheet(this, url, baseUrl, *reload, m_expireDate, charset) : nullptr;
+    return reload ? Cache::requestStyleSheet(this, url, baseUrl, *reload, m_expireDate, charsetHint(charset)) : nullptr;
 }
 
 CachedScript* DocLoader::requestScript(const DOMString& url, const DOMString& baseUrl, const QString& charset)
 {
     const std::optional<bool> reload = admit(url, baseUrl);
-    return reload ? Cache::requestScript(this, url, baseUrl, *reload, m_expireDate, charset) : nullptr;
+    return reload ? Cache::requestScript(this, url, baseUrl, *reload, m_expireDate, charsetHint(charset)) : nullptr;
+}
+
+QString DocLoader::charsetHint(const QString& charset) const
+{
+    bool known = false;
+    VGlobal::charsets()->codecForName(charset, known);
+    return known && !charset.isEmpty() ? charset : m_encoding;
 }
 
 std::optional<bool> DocLoader::admit(const DOMString& url, const DOMString& baseUrl)

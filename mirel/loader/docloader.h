@@ -30,12 +30,18 @@ public:
 
     // Null when the URL is malformed or refused. Take a `Ref` or become a client before requesting anything else.
     CachedImage* requestImage(const DOM::DOMString& url, const DOM::DOMString& baseUrl);
+    // The charset, from the element or the importing sheet, stands before the document's own encoding; either counts
+    // only when the reply has neither a byte-order mark nor a known charset.
     CachedCSSStyleSheet* requestStyleSheet(
         const DOM::DOMString& url, const DOM::DOMString& baseUrl, const QString& charset = {});
     CachedScript* requestScript(const DOM::DOMString& url, const DOM::DOMString& baseUrl, const QString& charset = {});
 
     MirelPart* part() const;
     void setPart(MirelPart* part);
+
+    // The encoding that the document's own text is read with.
+    const QString& encoding() const { return m_encoding; }
+    void setEncoding(const QString& encoding) { m_encoding = encoding; }
 
     int expireDate() const { return m_expireDate; }
     void setExpireDate(int date) { m_expireDate = date; }
@@ -58,12 +64,14 @@ private:
     // Whether the URL is to be fetched anew; nothing when it is refused.
     std::optional<bool> admit(const DOM::DOMString& url, const DOM::DOMString& baseUrl);
     std::vector<CachedImage*> images() const;
+    QString charsetHint(const QString& charset) const;
 
     QPointer<MirelPart> m_part;
     QSet<QString> m_reloadedURLs;
     QHash<CachedObject*, quint64> m_objects; // With the serial number of the latest request.
     quint64 m_lastSerial = 0;
     QSet<CachedObject*> m_awaited; // Kept by the loader.
+    QString m_encoding;
     int m_expireDate = 0;
     bool m_remote = false; // A script can keep the document after its part has gone, or gone on to a local page.
     bool m_reloading = false;

@@ -25,6 +25,7 @@ public:
     CachedObject* const object;
     Nuv::Job* job; // Null once it has ended.
     QByteArray buffer;
+    QString charset; // The reply's, read with its first data: later metadata replace what came before.
     std::vector<WeakPtr<DocLoader>> waiters;
     bool cancellable = true;
 };
@@ -87,6 +88,8 @@ void Loader::slotData(Nuv::Job* job, const QByteArray& data)
     if (entry == m_requests.end())
         return;
     Request& request = *entry->second;
+    if (request.buffer.isEmpty())
+        request.charset = static_cast<Nuv::TransferJob*>(job)->queryMetaData(u"charset"_s);
     request.buffer.append(data);
     request.object->data(request.buffer, false);
 }
@@ -102,6 +105,7 @@ void Loader::slotFinished(Nuv::Job* job)
         Cache::removeCacheEntry(request->object); // The next page tries again.
         request->object->error(job->error(), job->errorText());
     } else {
+        request->object->setResponseCharset(request->charset);
         request->object->data(request->buffer, true);
     }
     request->object->finish();

@@ -368,6 +368,35 @@ TEST_F(Loading, TheFontStepAndTheUserSheetLastFromPageToPage)
     EXPECT_EQ(page.box("p").x(), 70);
 }
 
+// A mark, then the reply's charset, then the element's, then that of the importing sheet or of the page.
+TEST_F(Loading, SheetsAreReadInTheEncodingOfTheirMarkTheirReplyTheirElementOrWhatLoadsThem)
+{
+    const QByteArray rule = "{ margin-left: 70px }";
+    server.serve("/marked.css", "\xEF\xBB\xBFp" + rule, "text/css");
+    server.serve("/utf8.css", "@import 'imported.css';", "text/css; charset=utf-8");
+    server.serve("/imported.css", "p[title='caf\xC3\xA9']" + rule, "text/css");
+    server.serve("/latin1.css", "p[title='caf\xE9']" + rule, "text/css");
+    const struct {
+        const char *path, *type, *markup;
+    } cases[] = {
+        { "/1", "text/html; charset=utf-8", "<link rel=stylesheet href=marked.css><p id=p>x" },
+        { "/2", "text/html; charset=iso-8859-1", "<link rel=stylesheet href=utf8.css><p id=p title='caf\xE9'>x" },
+        { "/3", "text/html; charset=utf-8",
+            "<link rel=stylesheet charset=iso-8859-1 href=latin1.css><p id=p title='caf\xC3\xA9'>x" },
+    };
+    for (const auto& [path, type, markup] : cases) {
+        server.serve(path, QByteArray("<body style=margin:0>") + markup, type);
+        open(path);
+        EXPECT_EQ(page.box("p").x(), 70) << path;
+    }
+
+    const VURL sheet(writeFile(u"user.css"_s, "\xEF\xBB\xBFp" + rule));
+    page.load(u"<body style=margin:0><p id=p>x"_s);
+    part->setUserStyleSheet(sheet);
+    EXPECT_TRUE(waitUntil([&] { return page.box("p").x() == 70; })) << "the user sheet";
+    part->setUserStyleSheet(QString());
+}
+
 TEST_F(Loading, APartMayBeDestroyedInTheMiddleOfALoadOrOfItsOwnDialog)
 {
     server.serve("/p", "<img src=slow.png><iframe src=slow.png></iframe>");

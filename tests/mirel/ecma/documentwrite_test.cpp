@@ -1,4 +1,5 @@
 // Scripts that run while their page is being parsed.
+#include "tests/support/httpserver.h"
 #include "tests/support/scriptedpage.h"
 #include "tests/support/wait.h"
 
@@ -70,6 +71,45 @@ TEST(ParserScripts, WrittenScriptsEndAtTheTwentiethLevel)
     }
     EXPECT_EQ(textsAtEnd(u"<body><script src=0.js></script><script>document.write('y')</script>"_s),
         QStringList(QString(20, u'x') + u'y'));
+}
+
+// On a UTF-8 page: a mark, then the reply's charset, then the element's, then the page's. Unknown names count as none.
+TEST(ParserScripts, AnExternalScriptIsReadInTheEncodingOfItsMarkItsReplyItsElementOrItsPage)
+{
+    enum Encoding { Utf8, Latin1, Utf8Marked, Utf16Marked };
+    const struct {
+        Encoding encoding;
+        const char *type, *attributes;
+    } cases[] = {
+        { Utf8, "application/x-javascript; charset=utf-8", "" },
+        { Utf8, "application/x-javascript", "" },
+        { Utf8Marked, "application/x-javascript", "" },
+        { Utf16Marked, "application/x-javascript", "" },
+        { Latin1, "application/x-javascript", "charset=iso-8859-1" },
+        { Utf8, "application/x-javascript; charset=utf-8", "charset=iso-8859-1" },
+        { Utf8Marked, "application/x-javascript; charset=iso-8859-1", "charset=iso-8859-1" },
+        { Utf8, "application/x-javascript", "charset=no-such" },
+        { Latin1, "application/x-javascript; charset=no-such", "charset=iso-8859-1" },
+    };
+    HttpServer server;
+    QByteArray html = "<script>var r = {}</script>";
+    for (int index = 0; index < int(std::size(cases)); ++index) {
+        const auto& [encoding, type, attributes] = cases[index];
+        const QString code = u"var s = 'caf\u00e9'; r.c%1 = s.length + ' ' + s.charCodeAt(3)"_s.arg(index);
+        const QByteArray bytes = encoding == Latin1 ? code.toLatin1()
+            : encoding == Utf8                      ? code.toUtf8()
+            : encoding == Utf8Marked
+            ? "\xEF\xBB\xBF" + code.toUtf8()
+            : "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(code.utf16()), code.size() * 2);
+        const QByteArray path = "/" + QByteArray::number(index) + ".js";
+        server.serve(path, bytes, type);
+        html += "<script src=" + path + " " + attributes + "></script>";
+    }
+    server.serve("/", html, "text/html; charset=utf-8");
+    ScriptedPage page;
+    page.open(server.url().url());
+    for (int index = 0; index < int(std::size(cases)); ++index)
+        EXPECT_EQ(page.eval(u"r.c%1"_s.arg(index)), "4 233") << index;
 }
 
 TEST(ParserScripts, NoScriptIsAwaitedWithScriptingOff)

@@ -43,7 +43,7 @@ TEST_F(Loading, DocumentsShareALoadThatOutlivesTheOneThatStartedIt)
 {
     writeFile(u"a.css"_s, "\xB1");
     const SheetClient early(first.requestStyleSheet("a.css", base, u"iso-8859-2"_s));
-    const SheetClient late(second.requestStyleSheet("./a.css", base));
+    const SheetClient late(second.requestStyleSheet("./a.css", base, u"ISO-8859-2"_s));
     EXPECT_EQ(early.sheet, late.sheet);
     EXPECT_FALSE(second.requestScript("a.css", base));
 
@@ -54,6 +54,24 @@ TEST_F(Loading, DocumentsShareALoadThatOutlivesTheOneThatStartedIt)
     EXPECT_EQ(late.texts, QStringList { u"ą"_s });
     EXPECT_EQ(told, QList { &second });
     EXPECT_EQ(SheetClient(late.sheet).texts, late.texts);
+}
+
+// A text without a mark or a reply's charset depends on the hint it was read with; one with a mark does not.
+TEST_F(Loading, ATextIsSharedOnlyWithRequestsThatWouldReadItAlike)
+{
+    writeFile(u"plain.css"_s, "\xB1");
+    const SheetClient polish(first.requestStyleSheet("plain.css", base, u"iso-8859-2"_s));
+    const SheetClient unknown(second.requestStyleSheet("plain.css", base, u"no-such"_s));
+    EXPECT_NE(polish.sheet, unknown.sheet);
+    ASSERT_TRUE(settle(first) && settle(second));
+    EXPECT_EQ(polish.texts + unknown.texts, (QStringList { u"ą"_s, u"±"_s }));
+    EXPECT_EQ(first.requestStyleSheet("plain.css", base, u"iso-8859-1"_s), unknown.sheet);
+
+    writeFile(u"marked.css"_s, "\xEF\xBB\xBF\xC4\x85");
+    const SheetClient marked(first.requestStyleSheet("marked.css", base, u"iso-8859-2"_s));
+    ASSERT_TRUE(settle(first));
+    EXPECT_EQ(second.requestStyleSheet("marked.css", base), marked.sheet);
+    EXPECT_EQ(marked.texts, QStringList { u"ą"_s });
 }
 
 TEST_F(Loading, AFailedOrCancelledLoadIsTriedAgain)
