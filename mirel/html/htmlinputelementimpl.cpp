@@ -216,8 +216,9 @@ void HTMLInputElementImpl::parseChecked(bool checked)
     if (!m_wasAttached && view()) {
         m_checked = checked;
         updateRadioRecord();
-    } else
+    } else {
         setChecked(checked);
+    }
 }
 
 void HTMLInputElementImpl::attach()
