@@ -56,7 +56,7 @@ HTMLDocument::HTMLDocument(MirelView* view)
 
 DOMString HTMLDocument::title() const
 {
-    const Node title = isNull() ? nullptr : handle()->findElement(TagId::Title);
+    const Node title = isNull() ? nullptr : handle()->titleElement();
     return CharacterData(title.firstChild()).data();
 }
 

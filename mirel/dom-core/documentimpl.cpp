@@ -4,6 +4,7 @@
 #include "mirel/css/cssstylesheetimpl.h"
 #include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/dom-api/domexception.h"
+#include "mirel/dom-core/boundarypoint.h"
 #include "mirel/dom-core/documentfragmentimpl.h"
 #include "mirel/dom-core/documenttypeimpl.h"
 #include "mirel/dom-core/domimplementationimpl.h"
@@ -27,6 +28,7 @@
 #include "vylcore/vurl.h"
 
 #include <limits>
+#include <utility>
 
 namespace DOM {
 
@@ -236,6 +238,34 @@ ElementImpl* DocumentImpl::findElement(TagId tag) const
     while (node && !node->hasTag(tag))
         node = node->traverseNextNode();
     return static_cast<ElementImpl*>(node);
+}
+
+ElementImpl* DocumentImpl::titleElement() const
+{
+    TitleIndex& index = m_titleIndex;
+    if (index.structureVersion == docPtr()->structureVersion())
+        return index.first;
+    index.structureVersion = docPtr()->structureVersion();
+    index.first = nullptr;
+    for (ElementImpl* title : std::as_const(index.elements)) {
+        if (title->rootNode() != this)
+            continue;
+        if (!index.first || compareBoundaryPoints({ title, 0 }, { index.first, 0 }).value_or(1) < 0)
+            index.first = title;
+    }
+    return index.first;
+}
+
+void DocumentImpl::registerTitleElement(ElementImpl* title)
+{
+    m_titleIndex.elements.insert(title);
+    m_titleIndex.structureVersion = 0;
+}
+
+void DocumentImpl::unregisterTitleElement(ElementImpl* title)
+{
+    m_titleIndex.elements.remove(title);
+    m_titleIndex.structureVersion = 0;
 }
 
 Ref<NodeListImpl> DocumentImpl::getElementsByTagName(const DOMString& name)

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdint>
@@ -110,6 +111,11 @@ public:
     ElementImpl* getElementById(const DOMString& id);
     // The first HTML element of the tag.
     ElementImpl* findElement(TagId tag) const;
+    // The first TITLE element in the tree, found without a walk: each TITLE element of the document is registered
+    // from its birth to its death, whether in the tree or not.
+    ElementImpl* titleElement() const;
+    void registerTitleElement(ElementImpl* title);
+    void unregisterTitleElement(ElementImpl* title);
     Ref<NodeListImpl> getElementsByTagName(const DOMString& name);
 
     // The identifier of an XML element name: that of the HTML tag for its lower-case name, else one of this document.
@@ -224,6 +230,13 @@ private:
         NodeImpl* nextNode = nullptr;
     };
 
+    // The first of them in the tree holds for as long as no node is linked or unlinked.
+    struct TitleIndex {
+        QSet<ElementImpl*> elements;
+        uint64_t structureVersion = 0;
+        ElementImpl* first = nullptr;
+    };
+
     void discardTokenizer();
     void collectStyleSheets();
     void scheduleUpdate();
@@ -266,6 +279,7 @@ private:
     std::vector<DOMString> m_elementNames;
     QHash<QString, TagId> m_elementIds;
     IdIndex m_idIndex;
+    mutable TitleIndex m_titleIndex;
 };
 
 } // namespace DOM

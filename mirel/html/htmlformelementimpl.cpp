@@ -81,11 +81,13 @@ void HTMLFormElementImpl::registerFormElement(HTMLGenericFormElementImpl* contro
         return;
     m_entries.emplace(control, m_controls.insert(m_controls.end(), control));
     m_listedStale = true;
+    updateCheckedRadio(control);
 }
 
 void HTMLFormElementImpl::removeFormElement(HTMLGenericFormElementImpl* control)
 {
     if (const auto entry = m_entries.find(control); entry != m_entries.end()) {
+        forgetCheckedRadio(control);
         m_controls.erase(entry->second);
         m_entries.erase(entry);
         m_listedStale = true;
@@ -109,11 +111,42 @@ std::vector<Ref<HTMLGenericFormElementImpl>> HTMLFormElementImpl::controlsSnapsh
 
 void HTMLFormElementImpl::radioClicked(const HTMLInputElementImpl* radio)
 {
-    for (HTMLGenericFormElementImpl* control : m_controls) {
-        HTMLInputElementImpl* other = asInput(control, InputType::Radio);
-        if (other && other != radio && other->checked() && other->name() == radio->name())
-            other->setChecked(false);
+    const auto group = m_checkedRadios.constFind(radio->name().string());
+    if (group == m_checkedRadios.cend())
+        return;
+    // Each of them leaves the group as it is unchecked.
+    std::vector<HTMLInputElementImpl*> others;
+    for (HTMLGenericFormElementImpl* control : *group) {
+        if (control != radio)
+            others.push_back(static_cast<HTMLInputElementImpl*>(control));
     }
+    for (HTMLInputElementImpl* other : others)
+        other->setChecked(false);
+}
+
+// Called in the base constructor too, where a control is never a checked radio button.
+void HTMLFormElementImpl::updateCheckedRadio(HTMLGenericFormElementImpl* control)
+{
+    forgetCheckedRadio(control);
+    if (!control->isCheckedRadio() || !m_entries.contains(control))
+        return;
+    const QString name = control->name().string();
+    m_checkedRadios[name].insert(control);
+    m_checkedRadioNames.emplace(control, name);
+}
+
+// Called from the control's destructor too, so it must not look at the control.
+void HTMLFormElementImpl::forgetCheckedRadio(HTMLGenericFormElementImpl* control)
+{
+    const auto entry = m_checkedRadioNames.find(control);
+    if (entry == m_checkedRadioNames.end())
+        return;
+    if (const auto group = m_checkedRadios.find(entry->second); group != m_checkedRadios.end()) {
+        group->erase(control);
+        if (group->empty())
+            m_checkedRadios.erase(group);
+    }
+    m_checkedRadioNames.erase(entry);
 }
 
 MirelPart* HTMLFormElementImpl::shownPart() const

@@ -4,10 +4,13 @@
 #include "mirel/html/htmlelementimpl.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QString>
 
 #include <cstdint>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class MirelPart;
@@ -47,7 +50,9 @@ public:
     void registerFormElement(HTMLGenericFormElementImpl* control);
     void removeFormElement(HTMLGenericFormElementImpl* control);
     void controlTypeChanged() { m_listedStale = true; }
+    // Unchecks the other checked radio buttons of the form that have the same name.
     void radioClicked(const HTMLInputElementImpl* radio);
+    void updateCheckedRadio(HTMLGenericFormElementImpl* control);
 
 private:
     enum class Submission : uint8_t { None, InHandler, RequestedByHandler, Sending };
@@ -57,12 +62,17 @@ private:
     std::vector<Ref<HTMLGenericFormElementImpl>> controlsSnapshot() const;
     QTextCodec* acceptedCodec() const;
     void recordCompletions() const;
+    void forgetCheckedRadio(HTMLGenericFormElementImpl* control);
     bool send();
 
     // In the order in which they joined. Controls leave in any order, as many at once when a subtree goes.
     std::list<HTMLGenericFormElementImpl*> m_controls;
     std::unordered_map<const HTMLGenericFormElementImpl*, std::list<HTMLGenericFormElementImpl*>::iterator> m_entries;
     mutable std::vector<HTMLElementImpl*> m_listed;
+    // The controls that are checked radio buttons, by name: a group, where a null name is an empty one. A control
+    // leaves the record when it stops being one, changes its name or leaves the form.
+    QHash<QString, std::unordered_set<HTMLGenericFormElementImpl*>> m_checkedRadios;
+    std::unordered_map<const HTMLGenericFormElementImpl*, QString> m_checkedRadioNames;
     DOMString m_acceptCharsets = "UNKNOWN";
     QByteArray m_boundary;
     Submission m_submission = Submission::None;

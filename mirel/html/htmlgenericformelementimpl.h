@@ -47,6 +47,8 @@ public:
     // For the form.
     virtual void reset() {}
     virtual bool isEnumeratable() const { return holdsData(); }
+    // A checked radio button is one of those that the form unchecks when another of its group is checked.
+    virtual bool isCheckedRadio() const { return false; }
     // Appends what the control submits.
     virtual void encoding(FormDataList&) {}
 

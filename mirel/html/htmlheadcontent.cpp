@@ -116,6 +116,14 @@ HTMLScriptElementImpl::HTMLScriptElementImpl(DocumentPtr* document)
 HTMLTitleElementImpl::HTMLTitleElementImpl(DocumentPtr* document)
     : HTMLElementImpl(document, TagId::Title)
 {
+    if (DocumentImpl* owner = this->document())
+        owner->registerTitleElement(this);
+}
+
+HTMLTitleElementImpl::~HTMLTitleElementImpl()
+{
+    if (DocumentImpl* owner = document())
+        owner->unregisterTitleElement(this);
 }
 
 void HTMLTitleElementImpl::setTitle()

@@ -51,6 +51,7 @@ public:
 class HTMLTitleElementImpl final : public HTMLElementImpl {
 public:
     explicit HTMLTitleElementImpl(DocumentPtr* document);
+    ~HTMLTitleElementImpl() override;
 
     // Makes the text the window's caption, unless the page is a frame.
     void setTitle();

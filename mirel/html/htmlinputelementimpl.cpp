@@ -127,6 +127,7 @@ void HTMLInputElementImpl::setValue(const DOMString& value)
 void HTMLInputElementImpl::setChecked(bool checked)
 {
     m_checked = checked;
+    updateRadioRecord();
     applyRadioGroup();
     setChanged(true);
 }
@@ -135,6 +136,12 @@ void HTMLInputElementImpl::applyRadioGroup()
 {
     if (m_type == Type::Radio && m_checked && form())
         form()->radioClicked(this);
+}
+
+void HTMLInputElementImpl::updateRadioRecord()
+{
+    if (form())
+        form()->updateCheckedRadio(this);
 }
 
 void HTMLInputElementImpl::select()
@@ -169,6 +176,9 @@ void HTMLInputElementImpl::parseAttribute(AttrImpl* attr)
     case AttrId::AutoComplete:
         m_autoComplete = !value.equalsIgnoringCase("off"_L1);
         return;
+    case AttrId::Name:
+        HTMLGenericFormElementImpl::parseAttribute(attr);
+        return updateRadioRecord();
     default:
         return HTMLGenericFormElementImpl::parseAttribute(attr);
     }
@@ -192,6 +202,7 @@ void HTMLInputElementImpl::parseType(const DOMString& keyword)
     m_type = requested;
     if (form())
         form()->controlTypeChanged();
+    updateRadioRecord();
     docPtr()->raiseTreeVersion(); // A form does not list its image buttons.
     if (needsNewRenderer) {
         attach();
@@ -202,10 +213,12 @@ void HTMLInputElementImpl::parseType(const DOMString& keyword)
 // In a page that is shown, the group rule waits for the first attach: by then type, name and saved state are known.
 void HTMLInputElementImpl::parseChecked(bool checked)
 {
-    if (!m_wasAttached && view())
+    if (!m_wasAttached && view()) {
         m_checked = checked;
-    else
+        updateRadioRecord();
+    } else {
         setChecked(checked);
+    }
 }
 
 void HTMLInputElementImpl::attach()
@@ -343,6 +356,7 @@ void HTMLInputElementImpl::restoreValue(const QString& value)
         m_filename = value.left(value.size() - 1);
     else if (m_type == Type::CheckBox || m_type == Type::Radio)
         m_checked = value == "on"_L1;
+    updateRadioRecord();
     setChanged(true);
 }
 

@@ -43,6 +43,7 @@ public:
     void defaultEventHandler(EventImpl* event) override;
     void reset() override;
     bool isEnumeratable() const override { return m_type != Type::Image; }
+    bool isCheckedRadio() const override { return m_checked && m_type == Type::Radio && hasTag(TagId::Input); }
     void encoding(FormDataList& list) override;
 
 protected:
@@ -61,6 +62,8 @@ private:
     void parseType(const DOMString& keyword);
     void parseChecked(bool checked);
     void applyRadioGroup();
+    // Tells the form of a change of what makes the control a checked radio button: type, state or name.
+    void updateRadioRecord();
     void loadImage();
     void noteClickPosition(const EventImpl& event);
     void activate();

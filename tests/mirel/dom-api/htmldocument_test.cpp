@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <utility>
 
 using namespace DOM;
@@ -67,6 +69,62 @@ TEST(HTMLDocumentHandle, TakesTextOnlyWhileOpen)
     document.close();
     document.write("<p>c</p>");
     EXPECT_EQ(childrenOf(document.body()), "p('ab')");
+}
+
+// The title is kept as the tree changes, so each case reads it before and after the change.
+TEST(HTMLDocumentHandle, TheTitleFollowsTheTree)
+{
+    const auto titleWith = [](const HTMLDocument& document, const Node& text) {
+        const Element title = document.createElement("title");
+        title.appendChild(text);
+        return title;
+    };
+    const auto byId = [](const HTMLDocument& document, const char* id) { return document.getElementById(id); };
+    const auto headOf = [](const HTMLDocument& document) { return document.getElementsByTagName("head").item(0); };
+    const struct {
+        const char* html;
+        const char* before;
+        std::function<void(const HTMLDocument&)> change;
+        const char* after;
+    } cases[] = {
+        { "<base>", "null",
+            [&](const HTMLDocument& d) { headOf(d).appendChild(titleWith(d, d.createTextNode("New"))); }, "New" },
+        { "<base>", "null", [&](const HTMLDocument& d) { titleWith(d, d.createTextNode("Loose")); }, "null" },
+        { "<title id=t>Old</title>", "Old", [&](const HTMLDocument& d) { headOf(d).removeChild(byId(d, "t")); },
+            "null" },
+        { "<title id=t>Old</title>", "Old",
+            [&](const HTMLDocument& d) { Text(byId(d, "t").firstChild()).setData("New"); }, "New" },
+        { "<title id=t>Old</title>", "Old",
+            [&](const HTMLDocument& d) { byId(d, "t").removeChild(byId(d, "t").firstChild()); }, "null" },
+        { "<title id=t>Old</title>", "Old",
+            [&](const HTMLDocument& d) {
+                headOf(d).appendChild(titleWith(d, d.createTextNode("Second")));
+                headOf(d).removeChild(byId(d, "t"));
+            },
+            "Second" },
+        { "<title id=t>Old</title>", "Old",
+            [&](const HTMLDocument& d) {
+                headOf(d).insertBefore(titleWith(d, d.createTextNode("First")), byId(d, "t"));
+            },
+            "First" },
+        { "<title>Old</title>", "Old",
+            [&](const HTMLDocument& d) {
+                const Node head = headOf(d);
+                head.parentNode().removeChild(head);
+            },
+            "null" },
+        { "<title>Old</title>", "Old", [](const HTMLDocument& d) { d.setTitle("New"); }, "Old" },
+    };
+    for (const auto& [html, before, change, after] : cases) {
+        const HTMLDocument document = parse(html);
+        const auto title = [&document] {
+            const DOMString title = document.title();
+            return title.isNull() ? std::string("null") : textOf(title);
+        };
+        EXPECT_EQ(title(), before) << html;
+        change(document);
+        EXPECT_EQ(title(), after) << html;
+    }
 }
 
 // Records the calls that reach the cookie service's address.

@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <functional>
+#include <string>
+
 using namespace DOM;
 using namespace Test;
 
@@ -178,6 +181,89 @@ TEST(Buttons, RadioGroupsAndCheckBoxesFollowClicks)
     for (const QAbstractButton* button : page.view()->viewport()->findChildren<QAbstractButton*>())
         shown += button->isChecked() ? u'X' : u'.';
     EXPECT_EQ(shown, ".XX.");
+}
+
+// Each case changes a radio button's group before checking others, and then shows which of the inputs a to e are
+// checked; '-' stands for none.
+TEST(Buttons, RadioGroupsFollowTheirMembers)
+{
+    const auto move = [](FormPage& page, const char* id, const char* parent) {
+        int ignored = 0;
+        page.element(parent)->appendChild(page.element(id), ignored);
+    };
+    const auto check = [](FormPage& page, const char* id) { page.input(id)->setChecked(true); };
+    const struct {
+        const char* html;
+        std::function<void(FormPage&)> change;
+        const char* checked;
+    } cases[] = {
+        { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=g>"
+          "<input id=c type=radio name=g></form>",
+            [&](FormPage& page) {
+                page.remove("a");
+                check(page, "b");
+                check(page, "c");
+            },
+            "-.X--" },
+        { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=g></form><div id=d></div>",
+            [&](FormPage& page) {
+                move(page, "a", "d");
+                check(page, "b");
+            },
+            "XX---" },
+        { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=h checked>"
+          "<input id=c type=radio name=g></form>",
+            [&](FormPage& page) {
+                page.element("b")->setAttribute(AttrId::Name, "g");
+                check(page, "c");
+            },
+            "..X--" },
+        { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=g></form>",
+            [&](FormPage& page) {
+                page.element("a")->setAttribute(AttrId::Name, "h");
+                check(page, "b");
+            },
+            "XX---" },
+        { "<form id=f><input id=a type=radio checked><input id=b type=radio></form>"
+          "<form id=f2><input id=c type=radio checked><input id=d type=radio></form>",
+            [&](FormPage& page) {
+                move(page, "a", "f2");
+                check(page, "b");
+                check(page, "d");
+            },
+            ".X.X-" },
+        { "<input id=a type=radio name=g checked><input id=b type=radio name=g>"
+          "<form id=f><input id=c type=radio name=g checked></form>",
+            [&](FormPage& page) {
+                check(page, "b");
+                move(page, "a", "f");
+            },
+            "XXX--" },
+        { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=g>"
+          "<input id=c type=radio name=g checked></form>",
+            [&](FormPage& page) {
+                check(page, "b");
+                page.form()->reset();
+            },
+            "..X--" },
+        { "<form id=f><input id=a><input id=b type=radio></form>",
+            [&](FormPage& page) {
+                check(page, "a");
+                page.element("a")->setAttribute(AttrId::Type, "radio");
+                check(page, "b");
+            },
+            ".X---" },
+    };
+    for (const auto& [html, change, checked] : cases) {
+        FormPage page(html);
+        change(page);
+        std::string shown;
+        for (const char* id : { "a", "b", "c", "d", "e" }) {
+            const HTMLInputElementImpl* input = page.input(id);
+            shown += !input ? '-' : input->checked() ? 'X' : '.';
+        }
+        EXPECT_EQ(shown, checked) << html;
+    }
 }
 
 TEST(Buttons, ACancelledClickDoesNothing)
