@@ -454,9 +454,11 @@ void MirelPart::checkCompleted()
         restoreFocus();
     if (d->m_complete || isWaitingForAnything())
         return;
-    // Pending styles can ask for images and frames.
-    if (const DOM::Ref document = d->m_doc)
+    // Pending styles can ask for images and frames. A page completes laid out, with its frames in their places.
+    if (const DOM::Ref document = d->m_doc) {
         document->updateRendering();
+        document->updateLayout();
+    }
     if (!self || d->m_complete || isWaitingForAnything())
         return;
 

@@ -66,6 +66,9 @@ public:
     void clearSelection();
     void selectionStartEnd(int& start, int& end) const override;
 
+    // Places the widgets now if the last layout, in a paint event, left that for later.
+    void placeDeferredWidgets();
+
 private:
     static constexpr int firstLayoutInterval = 800;
 
@@ -86,6 +89,7 @@ private:
 
     bool m_layoutRequested = false;
     bool m_inLayout = false;
+    bool m_widgetsDeferred = false;
     int m_layoutInterval = firstLayoutInterval;
     QElapsedTimer m_sinceLayout;
     QTimer m_layoutPause;
