@@ -441,7 +441,7 @@ void MirelPart::slotLoaderRequestDone(mirel::DocLoader* docLoader, mirel::Cached
 
 bool MirelPart::isWaitingForAnything() const
 {
-    return d->m_job || d->m_awaitingData || d->m_parsing
+    return d->m_job || d->m_awaitingData || d->m_parsing || d->m_userSheetLoader
         || !std::ranges::all_of(d->m_frames, [](const auto& child) { return child->m_completed; })
         || (d->m_doc && mirel::Cache::loader()->numRequests(d->m_doc->docLoader()) > 0);
 }
