@@ -443,7 +443,7 @@ void MirelPart::slotLoaderRequestDone(mirel::DocLoader* docLoader, mirel::Cached
 
 bool MirelPart::isWaitingForAnything() const
 {
-    return d->m_job || d->m_awaitingData || d->m_parsing
+    return d->m_job || d->m_awaitingData || d->m_parsing || d->m_userSheetLoader
         || !std::ranges::all_of(d->m_frames, [](const auto& child) { return child->m_completed; })
         || (d->m_doc && mirel::Cache::loader()->numRequests(d->m_doc->docLoader()) > 0);
 }
@@ -456,9 +456,11 @@ void MirelPart::checkCompleted()
         restoreFocus();
     if (d->m_complete || isWaitingForAnything())
         return;
-    // Pending styles can ask for images and frames.
-    if (const DOM::Ref document = d->m_doc)
+    // Pending styles can ask for images and frames. A page completes laid out, with its frames in their places.
+    if (const DOM::Ref document = d->m_doc) {
         document->updateRendering();
+        document->updateLayout();
+    }
     if (!self || d->m_complete || isWaitingForAnything())
         return;
 

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -50,36 +51,46 @@ VURL withRootPath(VURL url)
     return url;
 }
 
-// Waits for the user style sheet and installs it. It goes when it is done, or with its part.
+// Waits for the user style sheet, installs it and tells the part. It goes when it is done, or with its part.
 class PartStyleSheetLoader final : public QObject, public CachedObjectClient {
 public:
-    static void start(MirelPart* part, const VURL& url)
+    // The loader while the sheet is on its way; null once it has been applied, or if the URL is unusable.
+    static QPointer<QObject> start(MirelPart* part, const VURL& url, std::function<void()> applied)
     {
-        if (CachedObject* sheet = Cache::requestStyleSheet(nullptr, url.url(), {}))
-            sheet->ref(new PartStyleSheetLoader(part, sheet));
+        CachedObject* sheet = Cache::requestStyleSheet(nullptr, url.url(), {});
+        if (!sheet)
+            return nullptr;
+        auto* loader = new PartStyleSheetLoader(part, sheet, std::move(applied));
+        QPointer<QObject> pending(loader);
+        sheet->ref(loader); // A sheet that is at hand comes at once.
+        return pending;
     }
 
     ~PartStyleSheetLoader() override { m_sheet->deref(this); }
 
 private:
-    PartStyleSheetLoader(MirelPart* part, CachedObject* sheet)
+    PartStyleSheetLoader(MirelPart* part, CachedObject* sheet, std::function<void()> applied)
         : QObject(part)
         , m_part(part)
         , m_sheet(sheet)
+        , m_applied(std::move(applied))
     {
     }
 
     void setStyleSheet(const DOM::DOMString&, const DOM::DOMString& text) override
     {
         const Ref document(m_part->xmlDocImpl());
+        const std::function<void()> applied = std::move(m_applied);
         CSSStyleSelector::setUserStyle(text);
         delete this;
         if (document)
             document->applyChanges(true, true);
+        applied();
     }
 
     MirelPart* m_part;
     CachedObject* m_sheet;
+    std::function<void()> m_applied;
 };
 
 } // namespace mirel
@@ -170,7 +181,10 @@ bool MirelPart::setCharset(const QString& name, bool override)
 
 void MirelPart::setUserStyleSheet(const VURL& url)
 {
-    mirel::PartStyleSheetLoader::start(this, url);
+    d->m_userSheetLoader = mirel::PartStyleSheetLoader::start(this, url, [self = QPointer(this)] {
+        if (self)
+            self->checkCompleted();
+    });
 }
 
 void MirelPart::setUserStyleSheet(const QString& styleSheet)

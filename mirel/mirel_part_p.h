@@ -102,6 +102,9 @@ struct MirelPartPrivate {
     bool m_encodingForced = false;
     bool m_firstWrite = true;
 
+    // The user style sheet on its way; a load completes only once it has been applied.
+    QPointer<QObject> m_userSheetLoader;
+
     // Where it wants to go.
     QTimer m_redirectionTimer;
     int m_redirectDelay = 0;

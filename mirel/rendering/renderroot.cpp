@@ -213,9 +213,17 @@ void RenderRoot::updateView()
     repaint();
 
     // Moving or showing a widget from inside a paint event would paint again.
-    if (m_view->viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
-        QTimer::singleShot(0, &m_layoutPause, [this] { placeWidgets(); });
-    else
+    if (m_view->viewport()->testAttribute(Qt::WA_WState_InPaintEvent)) {
+        m_widgetsDeferred = true;
+        QTimer::singleShot(0, &m_layoutPause, [this] { placeDeferredWidgets(); });
+    } else {
+        placeWidgets();
+    }
+}
+
+void RenderRoot::placeDeferredWidgets()
+{
+    if (m_widgetsDeferred && m_view && !m_view->viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
         placeWidgets();
 }
 
@@ -227,6 +235,7 @@ bool RenderRoot::hasFixedBoxes() const
 // Hiding a widget moves the focus, and whatever reacts to that may change the tree.
 void RenderRoot::placeWidgets()
 {
+    m_widgetsDeferred = false;
     std::vector<Ref<RenderWidget>> widgets;
     collectWidgets(this, widgets);
     for (const Ref<RenderWidget>& widget : widgets)

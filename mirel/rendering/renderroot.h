@@ -68,6 +68,9 @@ public:
     void clearSelection();
     void selectionStartEnd(int& start, int& end) const override;
 
+    // Places the widgets now if the last layout, in a paint event, left that for later.
+    void placeDeferredWidgets();
+
 private:
     static constexpr int firstLayoutInterval = 800;
 
@@ -89,6 +92,7 @@ private:
     bool m_layoutRequested = false;
     bool m_inLayout = false;
     int m_layoutCount = 0;
+    bool m_widgetsDeferred = false;
     int m_layoutInterval = firstLayoutInterval;
     QElapsedTimer m_sinceLayout;
     QTimer m_layoutPause;

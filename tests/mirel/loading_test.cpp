@@ -397,6 +397,29 @@ TEST_F(Loading, SheetsAreReadInTheEncodingOfTheirMarkTheirReplyTheirElementOrWha
     part->setUserStyleSheet(QString());
 }
 
+TEST_F(Loading, APageCompletesOnlyOnceTheUserSheetHasComeOrFailed)
+{
+    server.serve("/", "<p id=p>a");
+    server.hold("/user.css");
+    server.hold("/gone.css");
+    constexpr auto moment = std::chrono::milliseconds(300);
+
+    part->setUserStyleSheet(server.url(u"/user.css"_s));
+    startLoading("/");
+    EXPECT_FALSE(waitUntil([&] { return part->isComplete(); }, moment));
+    ASSERT_TRUE(waitForHeld());
+    server.held()[0].reply("p { margin-left: 70px } body { margin: 0 }", "text/css");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    EXPECT_EQ(page.box("p").x(), 70);
+
+    part->setUserStyleSheet(server.url(u"/gone.css"_s));
+    startLoading("/");
+    EXPECT_FALSE(waitUntil([&] { return part->isComplete(); }, moment));
+    ASSERT_TRUE(waitForHeld(2));
+    server.held()[1].write(httpResponse("404 Not Found"));
+    EXPECT_TRUE(waitUntil([&] { return part->isComplete(); }));
+}
+
 TEST_F(Loading, APartMayBeDestroyedInTheMiddleOfALoadOrOfItsOwnDialog)
 {
     server.serve("/p", "<img src=slow.png><iframe src=slow.png></iframe>");

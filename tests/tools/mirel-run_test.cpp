@@ -1,0 +1,156 @@
+// mirel-run as a program: what it prints and pictures of a page served over loopback HTTP.
+
+#include "tests/support/environment.h"
+#include "tests/support/httpserver.h"
+#include "tests/support/images.h"
+#include "tests/support/wait.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace Test;
+
+namespace {
+
+struct Output {
+    QString renderTree; // Without the addresses of the renderers, which differ from run to run.
+    QImage picture;
+};
+
+// Runs that many mirel-runs on the page at once, so that they race each other; the server answers meanwhile.
+std::vector<Output> runMirelRun(const VURL& page, int runs)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"VYLHOME"_s, homePath(u"vyl"_s));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int run = 0; run < runs; ++run) {
+        auto& process = processes.emplace_back(std::make_unique<QProcess>());
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QCoreApplication::applicationDirPath() + u"/mirel-run"_s,
+            { u"--render-tree"_s, u"--size"_s, u"400x200"_s, u"--png"_s, homePath(u"%1.png"_s.arg(run)), page.url() });
+    }
+    std::vector<Output> outputs;
+    for (int run = 0; run < runs; ++run) {
+        QProcess& process = *processes[run];
+        EXPECT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(process.exitCode(), 0) << "run " << run;
+        static const QRegularExpression address(u"0x[0-9a-f]+"_s);
+        outputs.push_back({ QString::fromLocal8Bit(process.readAllStandardOutput()).remove(address),
+            QImage(homePath(u"%1.png"_s.arg(run))) });
+    }
+    return outputs;
+}
+
+QString colourAt(const QImage& picture, int x, int y)
+{
+    return picture.pixelColor(x, y).name();
+}
+
+void expectAllAlike(const std::vector<Output>& outputs)
+{
+    ASSERT_FALSE(outputs.empty());
+    for (size_t run = 1; run < outputs.size(); ++run) {
+        EXPECT_EQ(outputs[run].renderTree, outputs[0].renderTree) << "run " << run;
+        EXPECT_TRUE(outputs[run].picture == outputs[0].picture) << "run " << run;
+    }
+}
+
+// What the program printed for --eval, without the line's end. The server answers while it waits.
+QString evaluate(const QString& script, const QString& page)
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationDirPath() + u"/mirel-run"_s, { u"--eval"_s, script, page });
+    EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; })) << script;
+    EXPECT_EQ(program.exitCode(), 0) << script;
+    QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    if (printed.endsWith(u'\n'))
+        printed.chop(1);
+    return printed;
+}
+
+TEST(MirelRun, PrintsValuesAsTheEngineWritesThem)
+{
+    const QString page = writeFile(u"blank.html"_s, "<p>");
+    const struct {
+        const char *script, *printed;
+    } cases[] = {
+        { "100000", "100000" },
+        { "0.5", "0.5" },
+        { "1e21", "1e+21" },
+        { "1/0", "Infinity" },
+        { "0/0", "NaN" },
+        { "1==1", "true" },
+        { "null", "null" },
+        { "undefined", "undefined" },
+        { "\"a b\"", "a b" },
+        { "document.body", "[object BODY]" },
+    };
+    for (const auto& [script, printed] : cases)
+        EXPECT_EQ(evaluate(QString::fromUtf8(script), page), printed) << script;
+}
+
+TEST(MirelRun, MeasuresTheBoxesAsTheSheetsPlaceThem)
+{
+    HttpServer server;
+    server.serve("/", "<link rel=stylesheet href=sheet.css><h2 id=h>Title</h2>");
+    server.serve("/sheet.css", "h2 { margin-left: 44px }", "text/css");
+    EXPECT_EQ(evaluate(u"document.getElementById('h').offsetLeft"_s, server.url().url()), "44");
+}
+
+TEST(MirelRun, ShowsAPageWithAllItsPartsOnEveryRun)
+{
+    HttpServer server;
+    server.serve("/",
+        "<link rel=stylesheet href=a.css><link rel=stylesheet href=b.css>"
+        "<body style='margin: 0'><p id=user>user</p><h1>imported</h1>"
+        "<img src=red.png width=40 height=40><iframe src=frame.html width=100 height=50></iframe>");
+    server.serve("/a.css", "@import 'c.css'; p { height: 40px; margin: 0 }", "text/css");
+    server.serve("/b.css", "iframe { border: 0 }", "text/css");
+    server.serve("/c.css", "h1 { background: yellow; height: 40px; margin: 0 }", "text/css");
+    server.serve("/red.png", plainImage(1, 1, Qt::red), "image/png");
+    server.serve("/frame.html", "<body bgcolor=lime>");
+    // The user's sheet comes last, well after the rest of the page.
+    server.on("/user.css", [](const HttpExchange& exchange) {
+        QTimer::singleShot(300, [exchange] { exchange.reply("#user { background: blue }", "text/css"); });
+    });
+    writeFile(u"vyl/share/config/wand-embedrc"_s,
+        "[HTML Settings]\nUserStyleSheetEnabled=true\nUserStyleSheet=" + server.url(u"/user.css"_s).url().toUtf8()
+            + "\n");
+
+    const std::vector<Output> outputs = runMirelRun(server.url(), 10);
+    expectAllAlike(outputs);
+    const QImage& picture = outputs[0].picture;
+    ASSERT_EQ(picture.size(), QSize(400, 200));
+    EXPECT_EQ(colourAt(picture, 300, 20), "#0000ff");
+    EXPECT_EQ(colourAt(picture, 300, 60), "#ffff00");
+    EXPECT_EQ(colourAt(picture, 10, 100), "#ff0000");
+    EXPECT_EQ(colourAt(picture, 90, 100), "#00ff00");
+}
+
+TEST(MirelRun, PicturesEveryFrameOfAFrameSet)
+{
+    HttpServer server;
+    server.serve("/", "<frameset cols='50%,50%'><frame src=left.html><frame src=right.html></frameset>");
+    server.serve("/left.html", "<body bgcolor=white>");
+    server.serve("/right.html", "<body bgcolor=lime>");
+
+    const std::vector<Output> outputs = runMirelRun(server.url(), 6);
+    expectAllAlike(outputs);
+    const QImage& picture = outputs[0].picture;
+    ASSERT_EQ(picture.size(), QSize(400, 200));
+    EXPECT_EQ(colourAt(picture, 50, 100), "#ffffff");
+    EXPECT_EQ(colourAt(picture, 350, 100), "#00ff00");
+}
+
+} // namespace
