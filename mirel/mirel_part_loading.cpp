@@ -19,6 +19,7 @@
 #include "mirel/mirel_view.h"
 #include "mirel/oxaproxy.h"
 #include "mirel/rendering/renderobject.h"
+#include "mirel/rendering/renderroot.h"
 #include "mirel/vjavaappletcontext.h"
 
 #include <QTextCodec>
@@ -460,6 +461,9 @@ void MirelPart::checkCompleted()
     if (const DOM::Ref document = d->m_doc) {
         document->updateRendering();
         document->updateLayout();
+        // Placing widgets moves the focus, which can run scripts; a layout that reads geometry must not.
+        if (mirel::RenderRoot* root = document->renderRoot())
+            root->placeDeferredWidgets();
     }
     if (!self || d->m_complete || isWaitingForAnything())
         return;

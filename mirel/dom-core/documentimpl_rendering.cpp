@@ -240,8 +240,6 @@ void DocumentImpl::updateLayout()
     updateRendering();
     if (renderer() && !renderer()->layouted())
         renderer()->layout();
-    if (mirel::RenderRoot* root = renderRoot())
-        root->placeDeferredWidgets();
 }
 
 void DocumentImpl::setSelection(NodeImpl* start, int startOffset, NodeImpl* end, int endOffset)
