@@ -50,6 +50,8 @@ MirelImage::MirelImage(QWidget* parentWidget, const char* widgetName, QObject* p
         qOverload<VXMLGUIClient*, const QPoint&, const VURL&, const QString&, mode_t>(&BrowserExtension::popupMenu),
         this, &MirelImage::slotPopupMenu);
     connect(inner, &BrowserExtension::enableAction, m_ext, &BrowserExtension::enableAction);
+    // A script that sets the location of the picture's window asks for the page through here.
+    connect(inner, &BrowserExtension::openURLRequest, m_ext, &BrowserExtension::openURLRequest);
     m_ext->setURLDropHandlingEnabled(true);
 }
 
