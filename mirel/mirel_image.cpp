@@ -86,7 +86,9 @@ bool MirelImage::openURL(const VURL& url)
 void MirelImage::slotImageJobFinished(Nuv::Job* job)
 {
     if (job->error()) {
+        // The broken image is all that the frame will show, so its page waits no longer.
         emit canceled(job->errorString());
+        emit completed();
         job->showErrorDialog(nullptr);
         return;
     }

@@ -182,4 +182,19 @@ TEST_F(ChildParts, AFrameOfABrokenImageShowsTheIconAndCompletes)
     }
 }
 
+// The page has started the fetch that the frame's image part finds, and the fetch fails.
+TEST_F(ChildParts, AFrameCompletesWhenTheImageFetchThatItSharesFails)
+{
+    const QByteArray beginning = plainImage(60, 60, Qt::red).first(40);
+    server.on("/cut.png", [&](const HttpExchange& exchange) {
+        exchange.write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 999\r\n\r\n" + beginning);
+        QTimer::singleShot(200, [exchange] { exchange.reset(); });
+    });
+    const VMessageBox::Responder quiet([](const VMessageBox::Box&) { return VMessageBox::Ok; });
+    server.serve("/page", "<body style='margin:0'><img src=cut.png><iframe src=cut.png width=200 height=200>");
+    open("/page");
+    EXPECT_TRUE(part->isComplete());
+    EXPECT_TRUE(qobject_cast<MirelImage*>(part->frames().value(0)));
+}
+
 } // namespace
