@@ -5,6 +5,7 @@
 #include "dropin/vinstance.h"
 #include "mirel/css/cssstyleselector.h"
 #include "mirel/loader/cache.h"
+#include "mirel/mirel_image.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_settings.h"
 #include "mirel/rendering/renderstyle.h"
@@ -63,6 +64,7 @@ MirelFactory::~MirelFactory()
 void MirelFactory::registerLibrary()
 {
     VLibLoader::self()->library("libmirel")->registerSymbol("init_libmirel", init_libmirel);
+    VLibLoader::self()->library("libmirelimage")->registerSymbol("init_libmirelimage", init_libmirelimage);
 }
 
 void MirelFactory::ref()

@@ -19,7 +19,8 @@ public:
     explicit MirelFactory(bool holdReference = false);
     ~MirelFactory() override;
 
-    // Puts init_libmirel() into the library registry, where parts look for it to make their frames.
+    // Puts init_libmirel() and init_libmirelimage() into the library registry, where parts look for them to make their
+    // frames.
     static void registerLibrary();
 
     static void ref();

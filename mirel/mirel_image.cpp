@@ -50,6 +50,8 @@ MirelImage::MirelImage(QWidget* parentWidget, const char* widgetName, QObject* p
         qOverload<VXMLGUIClient*, const QPoint&, const VURL&, const QString&, mode_t>(&BrowserExtension::popupMenu),
         this, &MirelImage::slotPopupMenu);
     connect(inner, &BrowserExtension::enableAction, m_ext, &BrowserExtension::enableAction);
+    // A script that sets the location of the picture's window asks for the page through here.
+    connect(inner, &BrowserExtension::openURLRequest, m_ext, &BrowserExtension::openURLRequest);
     m_ext->setURLDropHandlingEnabled(true);
 }
 
@@ -84,7 +86,9 @@ bool MirelImage::openURL(const VURL& url)
 void MirelImage::slotImageJobFinished(Nuv::Job* job)
 {
     if (job->error()) {
+        // The broken image is all that the frame will show, so its page waits no longer.
         emit canceled(job->errorString());
+        emit completed();
         job->showErrorDialog(nullptr);
         return;
     }

@@ -1,4 +1,4 @@
-// Which component can show a MIME type. There is one component, so every query finds the HTML part.
+// Which component can show a MIME type: the image part for an image, and the HTML part for anything else.
 #pragma once
 
 #include <QExplicitlySharedDataPointer>

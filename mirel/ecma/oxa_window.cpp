@@ -313,7 +313,7 @@ OxaO Window::tryGet(const Identifier& name) const
         return Imp::get(name);
     if (const Member* member = members.find(name))
         return getMember(*member);
-    if (MirelPart* frame = part()->findFrame(name.ustring().qstring()))
+    if (MirelPart* frame = frameWindowPart(*part(), name.ustring().qstring()))
         return retrieve(frame);
     return namedElement(name);
 }

@@ -3,6 +3,7 @@
 #include "dropin/segmal/browserinterface.h"
 #include "mirel/ecma/oxa_window.h"
 #include "mirel/mirel_extensions.h"
+#include "mirel/mirel_image.h"
 #include "mirel/mirel_view.h"
 
 #include <QGuiApplication>
@@ -50,7 +51,7 @@ MirelPart* frameAt(const MirelPart& part, double position)
 {
     const QList<Segmal::ReadOnlyPart*> frames = part.frames();
     const double index = std::trunc(position);
-    return index >= 0 && index < double(frames.size()) ? qobject_cast<MirelPart*>(frames[qsizetype(index)]) : nullptr;
+    return index >= 0 && index < double(frames.size()) ? windowPartOf(frames[qsizetype(index)]) : nullptr;
 }
 
 const QScreen& displayOf(const Screen& screen)
@@ -78,15 +79,35 @@ int depth(const Screen& screen)
 
 } // namespace
 
+MirelPart* windowPartOf(Segmal::ReadOnlyPart* child)
+{
+    if (const auto* image = qobject_cast<MirelImage*>(child))
+        return image->htmlPart();
+    return qobject_cast<MirelPart*>(child);
+}
+
+MirelPart* frameWindowPart(const MirelPart& part, const QString& name)
+{
+    const qsizetype index = part.frameNames().indexOf(name);
+    return index < 0 ? nullptr : windowPartOf(part.frames().value(index));
+}
+
+MirelPart* parentWindowPart(const MirelPart& part)
+{
+    const auto* image = qobject_cast<MirelImage*>(part.parent());
+    return image && image->htmlPart() == &part ? qobject_cast<MirelPart*>(image->parent()) : part.parentPart();
+}
+
 MirelPart* parentOrSelf(MirelPart* part)
 {
-    return part->parentPart() ? part->parentPart() : part;
+    MirelPart* parent = parentWindowPart(*part);
+    return parent ? parent : part;
 }
 
 MirelPart* topPart(MirelPart* part)
 {
-    while (part->parentPart())
-        part = part->parentPart();
+    while (MirelPart* parent = parentWindowPart(*part))
+        part = parent;
     return part;
 }
 
@@ -113,7 +134,7 @@ OxaO FrameArray::tryGet(const Identifier& name) const
         return Undefined();
     if (const Member* member = members.find(name))
         return getMember(*member);
-    MirelPart* frame = part()->findFrame(name.ustring().qstring());
+    MirelPart* frame = frameWindowPart(*part(), name.ustring().qstring());
     if (!frame)
         frame = frameAt(*part(), name.ustring().toDouble());
     return frame ? OxaO(Window::retrieve(frame)) : Imp::get(name);

@@ -8,6 +8,13 @@
 
 namespace Oxa {
 
+// The HTML part whose window stands for a child part: the part itself, or the one that shows an image part's picture.
+// Null for any other kind of part.
+MirelPart* windowPartOf(Segmal::ReadOnlyPart* child);
+// The window part of the frame of that name, or null.
+MirelPart* frameWindowPart(const MirelPart& part, const QString& name);
+// The part whose window is this part's parent: the one that hosts it, or the one that hosts its image part.
+MirelPart* parentWindowPart(const MirelPart& part);
 MirelPart* parentOrSelf(MirelPart* part);
 MirelPart* topPart(MirelPart* part);
 // 0 without a part, or without a host that keeps a history.

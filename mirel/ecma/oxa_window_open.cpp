@@ -98,10 +98,10 @@ MirelPart* relativeNamed(MirelPart* part, const QString& name)
 
 MirelPart* descendantNamed(const MirelPart& part, const QString& name)
 {
-    if (MirelPart* frame = part.findFrame(name))
+    if (MirelPart* frame = frameWindowPart(part, name))
         return frame;
     for (Segmal::ReadOnlyPart* child : part.frames()) {
-        const auto* frame = qobject_cast<MirelPart*>(child);
+        const MirelPart* frame = windowPartOf(child);
         if (MirelPart* found = frame ? descendantNamed(*frame, name) : nullptr)
             return found;
     }
@@ -116,7 +116,7 @@ MirelPart* askHost(MirelPart& opener, const QString& name, const QString& featur
     args.serviceType = u"text/html"_s;
     Segmal::ReadOnlyPart* part = nullptr;
     emit opener.browserExtension()->createNewWindow(VURL(), args, parseFeatures(features), part);
-    return qobject_cast<MirelPart*>(part);
+    return windowPartOf(part);
 }
 
 bool isNewWindow(MirelPart* part)

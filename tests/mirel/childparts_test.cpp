@@ -1,7 +1,12 @@
 #include "dropin/gui/vaction.h"
+#include "dropin/gui/viconloader.h"
+#include "mirel/html/htmldocumentimpl.h"
+#include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"
+#include "mirel/mirel_image.h"
 #include "tests/support/host.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
@@ -122,6 +127,74 @@ TEST_F(ChildParts, AFrameWithoutAUrlIsAsRemoteAsItsParent)
     MirelPart* frame = part->findFrame(u"f"_s);
     frame->begin();
     EXPECT_FALSE(frame->checkLinkSecurity(VURL("file:/etc/passwd")));
+}
+
+// The first bytes make an image, whatever the type says; the frame stays a frame, with its name and its history.
+TEST_F(ChildParts, AFrameOfAnImageShowsThePicture)
+{
+    server.serve("/red.png", plainImage(60, 60, Qt::red), "image/png");
+    server.serve("/plain.png", plainImage(60, 60, Qt::red), "text/plain");
+    server.serve("/iframe", "<body style='margin:0'><iframe name=f src=red.png width=200 height=200></iframe>");
+    server.serve("/plain", "<body style='margin:0'><iframe name=f src=plain.png width=200 height=200></iframe>");
+    server.serve("/frameset", "<frameset cols=200,*><frame name=f src=red.png><frame name=g src=a></frameset>");
+    for (const char* path : { "/iframe", "/plain", "/frameset" }) {
+        open(path);
+        ASSERT_TRUE(part->isComplete()) << path;
+        ASSERT_EQ(part->frames().size(), path == "/frameset"_ba ? 2 : 1) << path;
+        EXPECT_EQ(part->frameNames().first(), u"f"_s) << path;
+        EXPECT_TRUE(qobject_cast<MirelImage*>(part->frames().first())) << path;
+        EXPECT_TRUE(waitUntil([&] { return page.pixel(40, 40) == u"#ff0000"_s; })) << path;
+    }
+
+    // A link aimed at the frame replaces the picture with a page, and the history brings the picture back.
+    const QByteArray atImage = host.saveState();
+    part->findFrame(u"g"_s)->urlSelected(u"b"_s, Qt::LeftButton, {}, u"f"_s);
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"f"_s); }));
+    EXPECT_EQ(part->findFrame(u"f"_s)->url().path(), u"/b"_s);
+    host.restoreState(atImage);
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && qobject_cast<MirelImage*>(part->frames().first()); }));
+    EXPECT_TRUE(waitUntil([&] { return page.pixel(40, 40) == u"#ff0000"_s; }));
+}
+
+TEST_F(ChildParts, AFrameOfABrokenImageShowsTheIconAndCompletes)
+{
+    QPixmap icon(16, 16);
+    icon.fill(Qt::blue);
+    VIconLoader::self()->registerIcon(u"file_broken"_s, icon);
+    const QByteArray beginning = plainImage(60, 60, Qt::red).first(40);
+    server.serve("/broken.png", beginning + QByteArray(200, 'x'), "image/png");
+    server.on("/cut.png", [&](const HttpExchange& exchange) {
+        exchange.write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 999\r\n\r\n" + beginning);
+        QTimer::singleShot(50, [exchange] { exchange.reset(); });
+    });
+    const VMessageBox::Responder quiet([](const VMessageBox::Box&) { return VMessageBox::Ok; });
+    for (const char* image : { "broken.png", "cut.png" }) {
+        server.serve("/page", "<body style='margin:0'><iframe src=" + QByteArray(image) + " width=200 height=200>");
+        open("/page");
+        ASSERT_TRUE(part->isComplete()) << image;
+        const auto* frame = qobject_cast<MirelImage*>(part->frames().value(0));
+        ASSERT_TRUE(frame) << image;
+        const auto* document = dynamic_cast<DOM::HTMLDocumentImpl*>(frame->htmlPart()->xmlDocImpl());
+        ASSERT_TRUE(document && document->body()) << image;
+        EXPECT_EQ(document->body()->firstChild()->nodeName(), u"IMG"_s) << image;
+        EXPECT_EQ(document->body()->innerText(), QString()) << image;
+        EXPECT_TRUE(waitUntil([&] { return page.pixel(14, 14) == u"#0000ff"_s; })) << image;
+    }
+}
+
+// The page has started the fetch that the frame's image part finds, and the fetch fails.
+TEST_F(ChildParts, AFrameCompletesWhenTheImageFetchThatItSharesFails)
+{
+    const QByteArray beginning = plainImage(60, 60, Qt::red).first(40);
+    server.on("/cut.png", [&](const HttpExchange& exchange) {
+        exchange.write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 999\r\n\r\n" + beginning);
+        QTimer::singleShot(200, [exchange] { exchange.reset(); });
+    });
+    const VMessageBox::Responder quiet([](const VMessageBox::Box&) { return VMessageBox::Ok; });
+    server.serve("/page", "<body style='margin:0'><img src=cut.png><iframe src=cut.png width=200 height=200>");
+    open("/page");
+    EXPECT_TRUE(part->isComplete());
+    EXPECT_TRUE(qobject_cast<MirelImage*>(part->frames().value(0)));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // What a page's scripts may do with its frames, and what becomes of the things that they keep.
 #include "mirel/loader/cache.h"
+#include "mirel/mirel_image.h"
 #include "tests/mirel/ecma/browser.h"
 #include "tests/support/environment.h"
+#include "tests/support/images.h"
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -65,6 +67,35 @@ TEST_F(ScriptFrames, AnotherOriginShowsOnlyItsOutside)
     navigateFrame(home.url(u"/b"_s));
     page.eval("f.location = 'javascript:hit = 1'");
     EXPECT_TRUE(becomesTrue("f.v == 1 && f.hit == 1"));
+}
+
+// A frame that shows a picture has a window as any other frame has, and a page can take the picture's place.
+TEST_F(ScriptFrames, AFrameOfAnImageHasAWindow)
+{
+    for (HttpServer* server : { &home, &abroad })
+        server->serve("/red.png", plainImage(20, 20, Qt::red), "image/png");
+    for (const char* move : { "frames[0].location = 'b'", "f.location.href = 'b'" }) {
+        show(u"<iframe name=f src=red.png></iframe><iframe name=g src=a></iframe>"_s);
+        ASSERT_TRUE(qobject_cast<MirelImage*>(page.part()->frames().value(0)));
+        page.expect({
+            { "[length, frames.length, typeof frames[0], typeof frames.f, typeof f, typeof g]",
+                "2,2,object,object,object,object" },
+            { "frames.f === frames[0] && f === frames[0] && frames[1] === g", "true" },
+            { "[f.parent === window, f.top === top, f.parent.parent === window, g.parent === window]",
+                "true,true,true,true" },
+            { "[f.length, f.document.images.length]", "0,1" },
+        });
+        page.eval(QString::fromLatin1(move));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* frame = qobject_cast<MirelPart*>(page.part()->frames().value(0));
+            return frame && frame->url() == home.url(u"/b"_s) && frame->isComplete();
+        })) << move;
+        page.expect({ { "[frames.length, f.v, f.parent === window]", "2,1,true" } });
+    }
+
+    show(u"<iframe name=f src=ABROAD/red.png></iframe>"_s);
+    ASSERT_TRUE(qobject_cast<MirelImage*>(page.part()->frames().value(0)));
+    page.expect({ { "[typeof f, f.parent === window, f.document, f.location].join()", "object,true,," } });
 }
 
 // Each time that such a URL is resolved against an "http:" base it loses one "http:".
