@@ -15,9 +15,15 @@ namespace Oxa {
 
 namespace {
 
+// A frame that shows a picture gives the host to the image part, not to the part inside it.
 Segmal::BrowserInterface* hostOf(const MirelPart* part)
 {
-    return part ? part->browserExtension()->browserInterface() : nullptr;
+    if (!part)
+        return nullptr;
+    auto* image = qobject_cast<MirelImage*>(part->parent());
+    const Segmal::BrowserExtension* extension
+        = image && image->htmlPart() == part ? Segmal::BrowserExtension::childObject(image) : part->browserExtension();
+    return extension ? extension->browserInterface() : nullptr;
 }
 
 uint32_t entryCount(const History& history)

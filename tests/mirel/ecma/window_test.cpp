@@ -3,6 +3,7 @@
 #include "dropin/vconfig.h"
 #include "dropin/vglobal.h"
 #include "tests/mirel/ecma/browser.h"
+#include "tests/support/images.h"
 #include "vylcore/vstandarddirs.h"
 
 #include <QApplication>
@@ -210,6 +211,19 @@ TEST_F(ScriptWindow, HistoryAndClosingAskTheHost)
     answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
     page.eval("close(); close()");
     EXPECT_TRUE(waitUntil([&] { return !page.part(); }));
+}
+
+// A frame's history is its top's, whether the frame shows a page or a picture.
+TEST_F(ScriptWindow, AFrameAsksTheHostOfItsTop)
+{
+    home.serve("/red.png", plainImage(20, 20, Qt::red), "image/png");
+    home.serve("/a", "<p>a");
+    const auto* keeper = new HistoryKeeper(page.part());
+    show(u"<iframe name=f src=red.png></iframe><iframe name=g src=a></iframe>"_s);
+    ASSERT_TRUE(waitUntil([&] { return page.part()->isComplete(); }));
+    page.expect({ { "[f.history.length, g.history.length]", "3,3" } });
+    page.eval("f.history.back(); g.history.forward()");
+    EXPECT_EQ(keeper->moves, (QList { -1, 1 }));
 }
 
 TEST_F(ScriptWindow, AnOpenedWindowKnowsItsOpenerAndClosesUnasked)
