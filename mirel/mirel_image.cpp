@@ -39,6 +39,7 @@ MirelImage::MirelImage(QWidget* parentWidget, const char* widgetName, QObject* p
     setInstance(MirelImageFactory::instance());
     auto* box = new QWidget(parentWidget);
     box->setObjectName(QString::fromUtf8(widgetName));
+    box->setFocusPolicy(Qt::ClickFocus); // A click activates the part, as it does a page.
     m_htmlPart = new MirelPart(box, widgetName, this, "htmlimagepart");
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins({});

@@ -143,6 +143,7 @@ TEST_F(ChildParts, AFrameOfAnImageShowsThePicture)
         ASSERT_EQ(part->frames().size(), path == "/frameset"_ba ? 2 : 1) << path;
         EXPECT_EQ(part->frameNames().first(), u"f"_s) << path;
         EXPECT_TRUE(qobject_cast<MirelImage*>(part->frames().first())) << path;
+        EXPECT_EQ(part->frames().first()->widget()->focusPolicy(), Qt::ClickFocus) << "a click activates the frame";
         EXPECT_TRUE(waitUntil([&] { return page.pixel(40, 40) == u"#ff0000"_s; })) << path;
     }
 
