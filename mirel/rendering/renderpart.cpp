@@ -11,6 +11,13 @@ namespace {
 
 constexpr QSize defaultWidgetSize(300, 150);
 
+// The view that shows the frame's page: the part's widget, or the one inside it that a picture's part has.
+MirelView* viewOf(QWidget* widget)
+{
+    auto* view = qobject_cast<MirelView*>(widget);
+    return view || !widget ? view : widget->findChild<MirelView*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 RenderPart::RenderPart(MirelView* view, DOM::HTMLElementImpl* element)
@@ -28,7 +35,7 @@ void RenderPart::setWidget(QWidget* widget)
 {
     setQWidget(widget);
     widget->resize(defaultWidgetSize);
-    if (const auto* childView = qobject_cast<MirelView*>(widget)) {
+    if (const MirelView* childView = viewOf(widget)) {
         connect(childView, &MirelView::cleared, this, &RenderPart::slotViewCleared);
         slotViewCleared();
     }
@@ -37,7 +44,7 @@ void RenderPart::setWidget(QWidget* widget)
 
 void RenderPart::slotViewCleared()
 {
-    auto* childView = qobject_cast<MirelView*>(widget());
+    MirelView* childView = viewOf(widget());
     if (!childView)
         return;
     const DOM::HTMLFrameElementImpl* frame = frameImpl();
