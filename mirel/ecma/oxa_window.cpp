@@ -40,9 +40,13 @@ auto ofPart(const Window& window)
     return (window.part()->*getter)();
 }
 
+// The scroll position and the room beside the scroll bars follow the size of the contents, which a pending layout
+// may still change, so that is done first, as for the geometry of a node.
 template<auto getter>
 int ofView(const Window& window)
 {
+    if (const DOM::Ref document = window.part()->xmlDocImpl())
+        document->updateLayout();
     const MirelView* view = window.part()->view();
     return view ? (view->*getter)() : 0;
 }

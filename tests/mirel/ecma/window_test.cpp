@@ -62,10 +62,12 @@ TEST_F(ScriptWindow, AnswersItsNamesInOrder)
 
 TEST_F(ScriptWindow, ScrollsMovesAndResizesWithinBounds)
 {
-    show(u"<div style='width: 3000px; height: 3000px'></div>"_s);
+    show(u"<div id=d style='width: 3000px; height: 3000px'></div>"_s);
     page.expect({
         { "scrollTo(10, 20); scrollBy(1, 2); scrollBy(5); [pageXOffset, pageYOffset]", "11,22" },
         { "scrollBy(0x7fffffff, -0x7fffffff); [pageXOffset > 2000, pageYOffset]", "true,0" },
+        // The position is that of the contents as they now are.
+        { "scrollTo(0, 2000); d.style.height = '1000px'; pageYOffset", "416" },
         { "resizeTo(100, 200); resizeBy(1, 1); resizeTo(99, 300); resizeBy(0x7fffffff, 0); [outerWidth, outerHeight]",
             "101,201" },
     });
