@@ -128,7 +128,8 @@ QString evaluateToText(MirelPart& part, const QString& script)
     if (value.isNull())
         return u"undefined"_s;
     const Oxa::Entry entry(interpreter);
-    return value.toString().qstring();
+    const QString text = value.toString().qstring();
+    return Oxa::hadException() ? QString() : text; // An object's own toString() may fail as well.
 }
 
 // The engine writes its dumps to standard error, as debug messages.

@@ -54,7 +54,8 @@ struct Axis {
     }
 };
 
-// The offsets count from the containing block's padding edge, its children's positions from its border edge.
+// The offsets count from the containing block's padding edge, the positions of its block-level children and of its
+// lines from its border edge. An inline element has no position of its own.
 int fromPaddingEdge(int64_t position, bool measured, int border)
 {
     return saturate(measured ? position - border : position);
@@ -115,7 +116,7 @@ void RenderBox::calcAbsoluteHorizontal()
     if (s->left().isStatic() || (unanchored && !rtl))
         axis.start = staticLeft();
     else if (s->right().isStatic() || unanchored)
-        axis.end = saturate(total - (parent() ? parent()->width() : 0) - staticLeft());
+        axis.end = saturate(total - (parent() == block ? total : parent() ? parent()->width() : 0) - staticLeft());
 
     Unknown content = resolve(s->width(), total);
     if (!content && isReplaced())
@@ -176,7 +177,7 @@ int RenderBox::staticLeft() const
     bool measured = false;
     for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent()) {
         x += ancestor->xPos();
-        measured = true;
+        measured |= !ancestor->isInlineContent();
     }
     return fromPaddingEdge(x, measured, block->borderLeft());
 }
@@ -187,12 +188,12 @@ int RenderBox::staticTop() const
     RenderRoot* root = findRoot();
     const RenderObject* previous = root ? root->previousUnpositioned(this) : nullptr;
     int64_t y = previous ? previous->yPos() + previous->height() + previous->marginBottom() : 0;
-    bool measured = previous;
+    bool measured = previous && (previous->isText() || !previous->isInlineContent());
 
     const RenderObject* block = containingBlock();
     for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent()) {
         y += ancestor->yPos();
-        measured = true;
+        measured |= !ancestor->isInlineContent();
     }
     return fromPaddingEdge(y, measured, block->borderTop());
 }

@@ -95,6 +95,10 @@ TEST(MirelRun, PrintsValuesAsTheEngineWritesThem)
         { "undefined", "undefined" },
         { "\"a b\"", "a b" },
         { "document.body", "[object BODY]" },
+        { "({ toString: function () { return 'own' } })", "own" },
+        // A script that fails has no value.
+        { "throw 5", "" },
+        { "({ toString: function () { throw 1 } })", "" },
     };
     for (const auto& [script, printed] : cases)
         EXPECT_EQ(evaluate(QString::fromUtf8(script), page), printed) << script;

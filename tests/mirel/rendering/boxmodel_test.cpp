@@ -139,10 +139,17 @@ TEST(BoxModel, AStaticPositionCountsTheBorderOfTheContainingBlockOnce)
         { "<p>a</p><p id=t style='position:absolute'>b</p>", { 3, 13, 10, 10 } },
         { "<div style='margin-left:5px'><img id=t style='position:absolute' width=20 height=20></div>",
             { 8, 3, 20, 20 } },
+        // An inline element has no position of its own.
+        { "<span><img id=t style='position:absolute' width=20 height=20></span>", { 3, 3, 20, 20 } },
+        { "<span>a</span><img id=t style='position:absolute' width=20 height=20>", { 3, 3, 20, 20 } },
+        // From right to left, the box ends where its parent's content does.
+        { "<img id=t style='position:absolute; direction:rtl' width=20 height=20>", { 83, 3, 20, 20 } },
+        { "<div style='margin-right:5px'><img id=t style='position:absolute; direction:rtl' width=20 height=20></div>",
+            { 78, 3, 20, 20 } },
     };
     for (const auto& [body, box] : cases) {
         const Page page(u"<style>p { margin:0 }</style><body style='margin:0'>"
-                        "<div style='position:relative; border:3px solid'>"_s
+                        "<div style='position:relative; border:3px solid; width:100px'>"_s
             + QString::fromUtf8(body) + u"</div>"_s);
         EXPECT_EQ(page.box("t"), box) << body;
     }
