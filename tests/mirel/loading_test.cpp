@@ -420,6 +420,27 @@ TEST_F(Loading, APageCompletesOnlyOnceTheUserSheetHasComeOrFailed)
     EXPECT_TRUE(waitUntil([&] { return part->isComplete(); }));
 }
 
+// A stop ends the load at once; the sheet that comes later is still applied, and the next page waits for nothing.
+TEST_F(Loading, AStopDoesNotWaitForTheUserSheet)
+{
+    server.serve("/", "<p id=p>a");
+    server.hold("/user.css");
+    part->setUserStyleSheet(server.url(u"/user.css"_s));
+    startLoading("/");
+    ASSERT_TRUE(waitForHeld());
+    ASSERT_TRUE(waitUntil([&] { return part->xmlDocImpl() && page.element("p"); }));
+    part->closeURL();
+    EXPECT_TRUE(part->isComplete());
+
+    server.held()[0].reply("p { margin-left: 70px } body { margin: 0 }", "text/css");
+    EXPECT_TRUE(waitUntil([&] { return page.box("p").x() == 70; }));
+    EXPECT_EQ(host.takeEvents(), "started");
+    open("/");
+    EXPECT_EQ(host.takeEvents(), "started completed");
+    EXPECT_EQ(page.box("p").x(), 70);
+    part->setUserStyleSheet(QString());
+}
+
 TEST_F(Loading, APartMayBeDestroyedInTheMiddleOfALoadOrOfItsOwnDialog)
 {
     server.serve("/p", "<img src=slow.png><iframe src=slow.png></iframe>");
