@@ -76,6 +76,8 @@ private:
     void measureDocument();
     void startLayoutPause(int layoutTime);
     void updateView();
+    // Widgets are never moved or shown from inside a paint event; they are placed just after it.
+    void placeWidgetsOutsidePaint();
     void placeWidgets();
     bool hasFixedBoxes() const;
 
@@ -86,6 +88,8 @@ private:
     unsigned m_metricsGeneration;
     bool m_printingMode = false;
 
+    bool m_widgetsWaiting = false; // Some widget has a place but waits for its box to come into view.
+    bool m_placementDeferred = false;
     bool m_layoutRequested = false;
     bool m_inLayout = false;
     int m_layoutCount = 0;
