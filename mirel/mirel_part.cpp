@@ -93,6 +93,8 @@ MirelPart::~MirelPart()
     cancelUnfinishedCacheEntry();
     mirel::Cache::loader()->disconnect(this);
     d->m_cleared = false;
+    if (d->m_view)
+        d->m_view->setClosing(); // The view goes with the part.
     clear();
 
     if (d->m_view) {

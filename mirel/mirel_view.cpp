@@ -33,8 +33,10 @@ mirel::RenderObject* frameSetRenderer(const MirelPart* part)
 MirelView::MirelView(MirelPart* part, QWidget* parent, const char* name)
     : ScrollView(parent)
     , m_part(part)
+    , m_offstage(new QWidget(this))
     , d(std::make_unique<MirelViewPrivate>())
 {
+    m_offstage->hide();
     setObjectName(QString::fromLatin1(name));
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -51,6 +53,7 @@ MirelView::MirelView(MirelPart* part, QWidget* parent, const char* name)
 
 MirelView::~MirelView()
 {
+    setClosing();
     const MirelPart::BusyScope busy(m_part);
     if (DOM::DocumentImpl* shown = document())
         shown->detach();

@@ -82,6 +82,14 @@ public:
     // Presses or releases the focused element. Releasing follows the link on which Return went down.
     void toggleActLink(bool active);
 
+    // The view is to be deleted, with all its children, before control returns to the event loop.
+    void setClosing() { m_closing = true; }
+    bool isClosing() const { return m_closing; }
+
+    // The parent of the page's form controls until each is first shown. Hidden children of the viewport would cost
+    // every widget that is shown there a look, so the controls out of sight wait here.
+    QWidget* offstage() const { return m_offstage; }
+
     QStringList formCompletionItems(const QString& name) const;
     void addFormCompletionItem(const QString& name, const QString& value);
 
@@ -129,6 +137,8 @@ private:
     void focusLink(DOM::ElementImpl* element);
 
     MirelPart* m_part;
+    QWidget* m_offstage;
+    bool m_closing = false;
     QSize m_frameSize { 0, 0 };
     QSize m_margins { -1, -1 };
     std::unique_ptr<MirelViewPrivate> d;

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace mirel {
 namespace {
@@ -62,11 +63,19 @@ void ScrollView::ensureVisible(int x, int y, int xMargin, int yMargin)
     revealOnBar(*verticalScrollBar(), y, yMargin, visibleHeight());
 }
 
+// A paint of one part that changes the rest is done again with the rest, once. Otherwise, while a page arrives, each
+// part would in turn be painted alone and lay the page out anew.
 void ScrollView::updateContents(const QRect& rect)
 {
     const QRect visible = (rect & visibleContentsRect()).translated(-m_position);
-    if (!visible.isEmpty())
-        viewport()->update(QRegion(visible) - m_regionAboutToBePainted);
+    if (visible.isEmpty())
+        return;
+    QRegion dirty = QRegion(visible) - m_regionAboutToBePainted;
+    if (!dirty.isEmpty() && !m_regionAboutToBePainted.isEmpty() && !m_paintingAgain) {
+        dirty = visible;
+        m_paintAgainRequested = true;
+    }
+    viewport()->update(dirty);
 }
 
 void ScrollView::addChild(QWidget* child, int x, int y)
@@ -89,6 +98,7 @@ void ScrollView::removeChild(QWidget* child)
 void ScrollView::paintEvent(QPaintEvent* event)
 {
     m_regionAboutToBePainted = event->region();
+    m_paintingAgain = std::exchange(m_paintAgainRequested, false);
     prepareContents();
     m_regionAboutToBePainted = {};
 

@@ -60,6 +60,8 @@ private:
     QSize m_contentsSize { 0, 0 };
     QPoint m_position;
     QRegion m_regionAboutToBePainted;
+    bool m_paintAgainRequested = false;
+    bool m_paintingAgain = false;
     bool m_staticBackground = false;
 };
 

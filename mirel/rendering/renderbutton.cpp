@@ -47,7 +47,7 @@ void clickWithoutWidget(HTMLInputElementImpl& input)
 RenderButton::RenderButton(HTMLInputElementImpl* element, QAbstractButton* button)
     : RenderFormElement(element)
 {
-    button->setParent(viewport());
+    button->setParent(offstage());
     setQWidget(button);
     watch(button);
     connect(button, &QAbstractButton::clicked, this, &RenderButton::slotClicked);

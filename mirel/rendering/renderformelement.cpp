@@ -76,6 +76,11 @@ QWidget* RenderFormElement::viewport() const
     return view()->viewport();
 }
 
+QWidget* RenderFormElement::offstage() const
+{
+    return view()->offstage();
+}
+
 void RenderFormElement::watch(QWidget* source)
 {
     source->installEventFilter(this);
@@ -270,6 +275,7 @@ void RenderFormElement::yieldFocus()
 // Qt too would focus a hidden widget once it is shown, but could not be told to forget it.
 void RenderFormElement::focus()
 {
+    revealWidget();
     m_focusWhenShown = widget() && widget()->isHidden();
     if (!m_focusWhenShown)
         RenderWidget::focus();

@@ -47,6 +47,8 @@ protected:
     // Null once the renderer is detached.
     DOM::HTMLGenericFormElementImpl* element() const { return m_element; }
     QWidget* viewport() const;
+    // The parent to make the widget in. It waits there, hidden, until it is first shown in the viewport.
+    QWidget* offstage() const;
     // Reports the events of the widget, or of a part of it, to the element.
     void watch(QWidget* source);
 

@@ -103,7 +103,7 @@ void RenderTextField::slotReturnPressed()
 RenderLineEdit::RenderLineEdit(HTMLInputElementImpl* element)
     : RenderTextField(element)
 {
-    createEdit(viewport());
+    createEdit(offstage());
     if (element->inputType() == HTMLInputElementImpl::Type::Password)
         edit()->setEchoMode(QLineEdit::Password);
     const QStringList completions
@@ -129,7 +129,7 @@ void RenderLineEdit::slotTextChanged(const QString& text)
 RenderFileButton::RenderFileButton(HTMLInputElementImpl* element)
     : RenderTextField(element)
 {
-    auto* box = new QWidget(viewport());
+    auto* box = new QWidget(offstage());
     box->setAttribute(Qt::WA_NoMousePropagation);
     createEdit(box);
     m_browse = new QPushButton(i18n("Browse..."), box);

@@ -62,8 +62,8 @@ RenderRoot::RenderRoot(MirelView* view)
     m_layoutPause.setSingleShot(true);
     QObject::connect(&m_layoutPause, &QTimer::timeout, view, [view] { view->scheduleLayout(); });
     QObject::connect(view, &ScrollView::contentsMoved, &m_layoutPause, [this] {
-        if (layouted() && hasFixedBoxes())
-            placeWidgets();
+        if (layouted() && (m_widgetsWaiting || hasFixedBoxes()))
+            placeWidgetsOutsidePaint();
     });
 }
 
@@ -212,18 +212,21 @@ void RenderRoot::updateView()
     m_view->resizeContents(docWidth(), docHeight());
     repaint();
 
-    // Moving or showing a widget from inside a paint event would paint again.
-    if (m_view->viewport()->testAttribute(Qt::WA_WState_InPaintEvent)) {
-        m_widgetsDeferred = true;
-        QTimer::singleShot(0, &m_layoutPause, [this] { placeDeferredWidgets(); });
-    } else {
+    placeWidgetsOutsidePaint();
+}
+
+// Moving or showing a widget from inside a paint event would paint again.
+void RenderRoot::placeWidgetsOutsidePaint()
+{
+    if (!m_view->viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
         placeWidgets();
-    }
+    else if (!std::exchange(m_placementDeferred, true))
+        QTimer::singleShot(0, &m_layoutPause, [this] { placeWidgets(); });
 }
 
 void RenderRoot::placeDeferredWidgets()
 {
-    if (m_widgetsDeferred && m_view && !m_view->viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
+    if (m_placementDeferred && m_view && !m_view->viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
         placeWidgets();
 }
 
@@ -235,11 +238,14 @@ bool RenderRoot::hasFixedBoxes() const
 // Hiding a widget moves the focus, and whatever reacts to that may change the tree.
 void RenderRoot::placeWidgets()
 {
-    m_widgetsDeferred = false;
+    m_placementDeferred = false;
+    m_widgetsWaiting = false;
     std::vector<Ref<RenderWidget>> widgets;
     collectWidgets(this, widgets);
-    for (const Ref<RenderWidget>& widget : widgets)
-        widget->placeWidget();
+    for (const Ref<RenderWidget>& widget : widgets) {
+        if (widget->placeWidget())
+            m_widgetsWaiting = true;
+    }
 }
 
 const RenderObject* RenderRoot::previousUnpositioned(const RenderObject* box)

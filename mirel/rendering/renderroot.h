@@ -79,6 +79,8 @@ private:
     void measureDocument();
     void startLayoutPause(int layoutTime);
     void updateView();
+    // Widgets are never moved or shown from inside a paint event; they are placed just after it.
+    void placeWidgetsOutsidePaint();
     void placeWidgets();
     bool hasFixedBoxes() const;
 
@@ -89,10 +91,11 @@ private:
     unsigned m_metricsGeneration;
     bool m_printingMode = false;
 
+    bool m_widgetsWaiting = false; // Some widget has a place but waits for its box to come into view.
+    bool m_placementDeferred = false;
     bool m_layoutRequested = false;
     bool m_inLayout = false;
     int m_layoutCount = 0;
-    bool m_widgetsDeferred = false;
     int m_layoutInterval = firstLayoutInterval;
     QElapsedTimer m_sinceLayout;
     QTimer m_layoutPause;

@@ -65,7 +65,7 @@ void RenderSelect::createWidget()
 
 QWidget* RenderSelect::createListBox()
 {
-    auto* list = new VListBox(viewport());
+    auto* list = new VListBox(offstage());
     list->setSelectionMode(m_multiple ? QListWidget::ExtendedSelection : QListWidget::SingleSelection);
     connect(list, &QListWidget::itemSelectionChanged, this, &RenderSelect::slotSelectionChanged);
     return list;
@@ -73,7 +73,7 @@ QWidget* RenderSelect::createListBox()
 
 QWidget* RenderSelect::createComboBox()
 {
-    auto* combo = new ComboBoxWidget(viewport());
+    auto* combo = new ComboBoxWidget(offstage());
     connect(combo, &QComboBox::activated, this, &RenderSelect::slotSelected);
     return combo;
 }

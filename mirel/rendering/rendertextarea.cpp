@@ -22,7 +22,7 @@ namespace mirel {
 RenderTextArea::RenderTextArea(HTMLTextAreaElementImpl* element)
     : RenderFormElement(element)
 {
-    setQWidget(new TextAreaWidget(element->wrap() != Wrap::Off, viewport()));
+    setQWidget(new TextAreaWidget(element->wrap() != Wrap::Off, offstage()));
     watch(editor());
     connect(editor(), &QPlainTextEdit::textChanged, this, &RenderTextArea::slotTextChanged);
 }

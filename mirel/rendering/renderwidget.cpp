@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace mirel {
@@ -34,6 +35,8 @@ void RenderWidget::setQWidget(QWidget* widget)
         if (widget) {
             widget->setFocusPolicy(Qt::ClickFocus);
             widget->hide();
+            if (m_view && isFormElement() && widget->parentWidget() != m_view->offstage())
+                widget->setParent(m_view->offstage());
             if (style())
                 widget->setFont(style()->font());
             connect(widget, &QObject::destroyed, this, &RenderWidget::slotWidgetDestructed);
@@ -42,7 +45,8 @@ void RenderWidget::setQWidget(QWidget* widget)
     setContainsWidget(m_widget != nullptr);
 }
 
-// The widget may be in the middle of one of its own events or signals.
+// The widget may be in the middle of one of its own events or signals. One that a closing view holds is deleted with
+// the view, as it would be anyway: a deletion posted for each of thousands would make each of them search the rest.
 void RenderWidget::releaseWidget()
 {
     if (!m_widget)
@@ -50,7 +54,8 @@ void RenderWidget::releaseWidget()
     withdrawWidget();
     if (QWidget* widget = std::exchange(m_widget, nullptr)) {
         widget->disconnect(this);
-        if (m_widgetOwner == WidgetOwner::Renderer)
+        const bool goesWithView = m_view && m_view->isClosing() && m_view->isAncestorOf(widget);
+        if (m_widgetOwner == WidgetOwner::Renderer && !goesWithView)
             widget->deleteLater();
     }
 }
@@ -110,18 +115,36 @@ void RenderWidget::fitWidgetToContentBox()
         m_widget->resize(QSize(contentWidth(), contentHeight()).boundedTo(limit.expandedTo(m_view->size())));
 }
 
-void RenderWidget::placeWidget()
+bool RenderWidget::placeWidget()
 {
     if (!m_widget || !m_view)
-        return;
+        return false;
     int x = 0;
     int y = 0;
-    const bool shown = m_hasPlace && isVisible() && absolutePosition(x, y);
-    if (shown)
-        m_view->addChild(m_widget, x + contentOffset().width(), y + contentOffset().height());
-    else
+    if (!m_hasPlace || !isVisible() || !absolutePosition(x, y)) {
         yieldFocus();
-    m_widget->setVisible(shown);
+        m_widget->hide();
+        return false;
+    }
+    const QPoint place(x + contentOffset().width(), y + contentOffset().height());
+    if (isFormElement() && m_widget->isHidden() && !m_revealWhenPlaced
+        && !QRect(x, y, std::max(width(), 1), std::max(height(), 1)).intersects(viewRect())) {
+        m_widget->move(m_view->contentsToViewport(place));
+        return true;
+    }
+    m_revealWhenPlaced = false;
+    m_view->addChild(m_widget, place.x(), place.y());
+    m_widget->show();
+    return false;
+}
+
+void RenderWidget::revealWidget()
+{
+    if (!m_widget || !m_widget->isHidden() || !isFormElement())
+        return;
+    m_revealWhenPlaced = true;
+    if (m_hasPlace)
+        placeWidget();
 }
 
 void RenderWidget::yieldFocus()
@@ -132,6 +155,7 @@ void RenderWidget::yieldFocus()
 
 void RenderWidget::focus()
 {
+    revealWidget();
     if (m_widget)
         m_widget->setFocus();
 }

@@ -1,6 +1,8 @@
-// A replaced box whose content is a widget in the view. A subclass makes the widget as a child of the view's viewport,
-// hands it to setQWidget(), sizes box and widget in layout(), and holds a Ref on itself around whatever can run a
-// script. The root moves, shows and hides the widgets after each layout.
+// A replaced box whose content is a widget in the view. A subclass makes the widget as a child of the view's viewport
+// (a form control: of the view's offstage), hands it to setQWidget(), sizes box and widget in layout(), and holds a
+// Ref on itself around whatever can run a script. The root moves, shows and hides the widgets after each layout. A form
+// control is shown only once its box comes into view or it is given the focus; until then it waits offstage, and from
+// then on it stays shown while its box is visible.
 #pragma once
 
 #include "mirel/dom-core/domshared.h"
@@ -42,8 +44,9 @@ public:
     // Takes over the widget and hides it until it is placed. The one before is deleted from the event loop.
     void setQWidget(QWidget* widget);
 
-    // Moves the widget to the content box and shows it; hides it if the box is invisible or has no place.
-    void placeWidget();
+    // Moves the widget to the content box and shows it; hides it if the box is invisible or has no place. Returns
+    // whether the widget is left waiting for its box to come into view.
+    bool placeWidget();
     // Keeps the widget hidden until the box is next given a position.
     void forgetPlace() { m_hasPlace = false; }
 
@@ -57,6 +60,8 @@ public slots:
     void slotWidgetDestructed();
 
 protected:
+    // Shows a form control's widget now, wherever its box is; if the box has no place yet, as soon as it gets one.
+    void revealWidget();
     // Gives the view the focus if the widget has it. Hiding or disabling it would otherwise act like the Tab key.
     virtual void yieldFocus();
 
@@ -68,6 +73,7 @@ private:
     QWidget* m_widget = nullptr;
     WidgetOwner m_widgetOwner;
     bool m_hasPlace = false;
+    bool m_revealWhenPlaced = false;
 };
 
 } // namespace mirel

@@ -331,6 +331,53 @@ TEST(Controls, TabEntersFieldSetsAndLayoutRunsNoBlurHandler)
     EXPECT_TRUE(waitUntil([&] { return log == "+a-a+b-b"; }));
 }
 
+// A control far out of view is left hidden until it is scrolled to or given the focus.
+TEST(Controls, AreShownWhenScrolledToOrFocused)
+{
+    FormPage page("<body style='margin:0'><input id=a><div style='height:5000px'></div>"
+                  "<input id=b style='background:red;font-size:30px'><div style='height:5000px'></div>"
+                  "<input id=c><div id=end style='height:5000px'></div>");
+    activateWindow(page);
+    const auto shownInPlace = [&](const char* id) {
+        const QWidget* widget = page.widget(id);
+        return widget->isVisible() && widget->geometry() == page.box(id).translated(0, -page.view()->contentsY());
+    };
+    EXPECT_TRUE(shownInPlace("a"));
+    EXPECT_TRUE(page.widget("b")->isHidden());
+
+    page.view()->setContentsPos(0, 4800);
+    EXPECT_TRUE(shownInPlace("b"));
+    EXPECT_TRUE(page.widget("c")->isHidden());
+    EXPECT_EQ(page.widget("b")->palette().color(QPalette::Base), Qt::red);
+    EXPECT_EQ(page.widget("b")->font(), page.element("b")->renderer()->style()->font());
+
+    // Focused, it keeps the focus when it scrolls away.
+    page.clickWidget("b");
+    EXPECT_EQ(page.document()->focusNode(), page.element("b"));
+    page.view()->setContentsPos(0, 0);
+    EXPECT_TRUE(page.widget("b")->isVisible());
+    EXPECT_TRUE(page.widget("b")->hasFocus());
+
+    // What a script focuses is shown at once, even before it is laid out.
+    page.document()->setFocusNode(page.element("c"));
+    EXPECT_TRUE(shownInPlace("c"));
+    EXPECT_TRUE(page.widget("c")->hasFocus());
+    int exceptioncode = 0;
+    const Ref<ElementImpl> added = page.document()->createElement("input");
+    added->setAttribute(AttrId::Id, "d");
+    page.element("end")->appendChild(added.get(), exceptioncode);
+    page.document()->setFocusNode(added.get());
+    EXPECT_TRUE(shownInPlace("d"));
+    EXPECT_TRUE(page.widget("d")->hasFocus());
+
+    // Tab walks down to a control out of view.
+    page.clickWidget("a");
+    for (int step = 0; step < 20 && !page.widget("b")->hasFocus(); ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(shownInPlace("b"));
+    EXPECT_TRUE(page.widget("b")->hasFocus());
+}
+
 TEST(Controls, TakeTheirSizeFromAttributesAndStyle)
 {
     FormPage page("<body style='margin:0'><input id=a size=10><input id=h size=10 style='height:50px;padding:2px'>"

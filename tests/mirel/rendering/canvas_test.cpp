@@ -124,6 +124,28 @@ TEST(Canvas, AnArrivingPageIsLaidOutAgainAfterAPause)
     EXPECT_GE(clock.elapsed(), 700);
 }
 
+// A paint of part of the view lays the page out; the rest is then painted with that part, not on a turn of its own.
+TEST(Canvas, APartialPaintOfAnArrivingPageLeadsToOneMoreLayoutAtMost)
+{
+    const Page page;
+    page.part()->begin();
+    page.part()->write(u"<body><p>first</p>"_s);
+    const RenderRoot* root = page.document()->renderRoot();
+    ASSERT_TRUE(waitUntil([&] { return root->layouted(); }));
+    for (int i = 0; i < 10; ++i)
+        runEventLoopTurn();
+
+    const int layouts = root->layoutCount();
+    page.part()->write(u"<p>second</p>"_s);
+    page.view()->viewport()->update(0, 0, 10, 10);
+    for (int i = 0; i < 10; ++i) {
+        runEventLoopTurn();
+        page.part()->write(u"<p>more</p>"_s);
+    }
+    EXPECT_GE(root->layoutCount(), layouts + 1);
+    EXPECT_LE(root->layoutCount(), layouts + 2);
+}
+
 TEST(Widgets, FollowTheirBoxesWithoutBeingPainted)
 {
     const Page page(u"<body style='margin:0'><div id=gap></div><div id=host></div>"_s);
