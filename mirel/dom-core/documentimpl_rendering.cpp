@@ -226,9 +226,15 @@ void DocumentImpl::queueChangedNode(NodeImpl* node)
     scheduleUpdate();
 }
 
+// While the page arrives, changes wait for its next paced layout, as its new content does; a paint or a script that
+// measures applies them before that.
 void DocumentImpl::scheduleUpdate()
 {
-    if (attached() && view())
+    if (!attached() || !view())
+        return;
+    if (mirel::RenderRoot* root = renderRoot(); root && root->parsing())
+        root->scheduleLayout();
+    else
         view()->scheduleLayout();
 }
 

@@ -146,6 +146,25 @@ TEST(Canvas, APartialPaintOfAnArrivingPageLeadsToOneMoreLayoutAtMost)
     EXPECT_LE(root->layoutCount(), layouts + 2);
 }
 
+// A change to what has been laid out already, as when each checked radio button unchecks the one before.
+TEST(Canvas, ChangesWhileThePageArrivesWaitForItsPacedLayout)
+{
+    const Page page;
+    page.part()->begin();
+    page.part()->write(u"<body><p id=p>first</p>"_s);
+    const RenderRoot* root = page.document()->renderRoot();
+    ASSERT_TRUE(waitUntil([&] { return root->layouted(); }));
+
+    const int layouts = root->layoutCount();
+    for (int i = 0; i < 10; ++i) {
+        page.element("p")->setAttribute(DOM::AttrId::Style, i % 2 ? "color: red" : "color: blue");
+        runEventLoopTurn();
+    }
+    EXPECT_LE(root->layoutCount(), layouts + 1);
+    page.document()->updateLayout();
+    EXPECT_EQ(page.element("p")->renderer()->style()->color(), QColor(Qt::red)) << "it waits, but is not lost";
+}
+
 TEST(Widgets, FollowTheirBoxesWithoutBeingPainted)
 {
     const Page page(u"<body style='margin:0'><div id=gap></div><div id=host></div>"_s);
