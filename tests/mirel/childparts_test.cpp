@@ -145,8 +145,9 @@ TEST_F(ChildParts, AFrameOfAnImageShowsThePicture)
         EXPECT_TRUE(qobject_cast<MirelImage*>(part->frames().first())) << path;
         EXPECT_EQ(part->frames().first()->widget()->focusPolicy(), Qt::ClickFocus) << "a click activates the frame";
         EXPECT_TRUE(waitUntil([&] { return page.pixel(40, 40) == u"#ff0000"_s; })) << path;
-        if (path != "/frameset"_ba)
+        if (path != "/frameset"_ba) {
             EXPECT_EQ(page.pixel(5, 5), u"#ff0000"_s) << path << ": the frame's border and margins, not a page's";
+        }
     }
 
     // A link aimed at the frame replaces the picture with a page, and the history brings the picture back.
