@@ -83,7 +83,6 @@ bool RenderRoot::followsView() const
 void RenderRoot::close()
 {
     m_layoutPause.stop();
-    m_layoutRequested = false;
     for (RenderObject* renderer = this; renderer; renderer = renderer->traverseNext()) {
         if (!renderer->parsing())
             continue;
@@ -94,11 +93,11 @@ void RenderRoot::close()
     updateSize();
 }
 
+// What is pending is what the timers hold: a view layout that finds nothing to lay out leaves no request behind.
 void RenderRoot::scheduleLayout()
 {
-    if (m_layoutRequested || m_inLayout || !m_view)
+    if (m_inLayout || !m_view || m_layoutPause.isActive())
         return;
-    m_layoutRequested = true;
     const qint64 pause = parsing() && m_sinceLayout.isValid() ? m_layoutInterval - m_sinceLayout.elapsed() : 0;
     if (pause > 0)
         m_layoutPause.start(static_cast<int>(pause));
@@ -137,7 +136,6 @@ void RenderRoot::layout()
     }
     m_previousUnpositioned.clear();
     m_layoutPause.stop();
-    m_layoutRequested = false;
 
     if (followsView()) {
         startLayoutPause(static_cast<int>(duration.elapsed()));

@@ -93,7 +93,6 @@ private:
 
     bool m_widgetsWaiting = false; // Some widget has a place but waits for its box to come into view.
     bool m_placementDeferred = false;
-    bool m_layoutRequested = false;
     bool m_inLayout = false;
     int m_layoutCount = 0;
     int m_layoutInterval = firstLayoutInterval;

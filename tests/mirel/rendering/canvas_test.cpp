@@ -203,3 +203,18 @@ TEST(Widgets, ARendererForgetsAWidgetDeletedFromOutside)
     page.document()->updateLayout();
     EXPECT_EQ(renderer->size(), QSize(0, 0));
 }
+
+// A change that leaves the layout as it was, as to an element that is not shown, must not hold back the content after.
+TEST(Canvas, AChangeThatLaysNothingOutLeavesTheArrivingPagePaced)
+{
+    const Page page;
+    page.part()->begin();
+    page.part()->write(u"<body><p>first</p><p id=p style='display:none'>hidden</p>"_s);
+    const RenderRoot* root = page.document()->renderRoot();
+    ASSERT_TRUE(waitUntil([&] { return root->layouted(); }));
+
+    page.element("p")->setAttribute(DOM::AttrId::Class, "c");
+    ASSERT_TRUE(waitUntil([&] { return !page.element("p")->changed(); }));
+    page.part()->write(u"<p>second</p>"_s);
+    EXPECT_TRUE(waitUntil([&] { return root->layouted(); }));
+}
