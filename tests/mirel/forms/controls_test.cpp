@@ -195,7 +195,7 @@ TEST(Buttons, RadioGroupsFollowTheirMembers)
     const struct {
         const char* html;
         std::function<void(FormPage&)> change;
-        const char* checked;
+        const char* checked; // For a to e: '#' checked, '.' not, '-' no such input.
     } cases[] = {
         { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=g>"
           "<input id=c type=radio name=g></form>",
@@ -204,26 +204,26 @@ TEST(Buttons, RadioGroupsFollowTheirMembers)
                 check(page, "b");
                 check(page, "c");
             },
-            "-.X--" },
+            "-.#--" },
         { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=g></form><div id=d></div>",
             [&](FormPage& page) {
                 move(page, "a", "d");
                 check(page, "b");
             },
-            "XX---" },
+            "##---" },
         { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=h checked>"
           "<input id=c type=radio name=g></form>",
             [&](FormPage& page) {
                 page.element("b")->setAttribute(AttrId::Name, "g");
                 check(page, "c");
             },
-            "..X--" },
+            "..#--" },
         { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=g></form>",
             [&](FormPage& page) {
                 page.element("a")->setAttribute(AttrId::Name, "h");
                 check(page, "b");
             },
-            "XX---" },
+            "##---" },
         { "<form id=f><input id=a type=radio checked><input id=b type=radio></form>"
           "<form id=f2><input id=c type=radio checked><input id=d type=radio></form>",
             [&](FormPage& page) {
@@ -231,28 +231,29 @@ TEST(Buttons, RadioGroupsFollowTheirMembers)
                 check(page, "b");
                 check(page, "d");
             },
-            ".X.X-" },
+            ".#.#-" },
+        // Outside a form there is no group, and joining one unchecks nobody: all three stay checked.
         { "<input id=a type=radio name=g checked><input id=b type=radio name=g>"
           "<form id=f><input id=c type=radio name=g checked></form>",
             [&](FormPage& page) {
                 check(page, "b");
                 move(page, "a", "f");
             },
-            "XXX--" },
+            "###--" },
         { "<form id=f><input id=a type=radio name=g checked><input id=b type=radio name=g>"
           "<input id=c type=radio name=g checked></form>",
             [&](FormPage& page) {
                 check(page, "b");
                 page.form()->reset();
             },
-            "..X--" },
+            "..#--" },
         { "<form id=f><input id=a><input id=b type=radio></form>",
             [&](FormPage& page) {
                 check(page, "a");
                 page.element("a")->setAttribute(AttrId::Type, "radio");
                 check(page, "b");
             },
-            ".X---" },
+            ".#---" },
     };
     for (const auto& [html, change, checked] : cases) {
         FormPage page(html);
@@ -260,7 +261,7 @@ TEST(Buttons, RadioGroupsFollowTheirMembers)
         std::string shown;
         for (const char* id : { "a", "b", "c", "d", "e" }) {
             const HTMLInputElementImpl* input = page.input(id);
-            shown += !input ? '-' : input->checked() ? 'X' : '.';
+            shown += !input ? '-' : input->checked() ? '#' : '.';
         }
         EXPECT_EQ(shown, checked) << html;
     }
