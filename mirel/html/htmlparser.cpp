@@ -28,6 +28,28 @@ constexpr TagSet documentTags = { TagId::Html, TagId::Head, TagId::Body };
 // Whatever their style, these are not closed to make room for a block.
 constexpr TagSet inlineBarriers = documentTags | TagSet { TagId::FrameSet, TagId::Td, TagId::Th, TagId::Font };
 
+// How many elements the repairs may open inside an open element of the tag before its content is accepted: the
+// parents that repairInTable and makeListItem make.
+int levelsMadeBelow(TagId tag)
+{
+    switch (tag) {
+    case TagId::Table:
+        return 3;
+    case TagId::TBody:
+    case TagId::TFoot:
+    case TagId::THead:
+        return 2;
+    case TagId::Tr:
+    case TagId::Dir:
+    case TagId::Menu:
+    case TagId::Ol:
+    case TagId::Ul:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 MirelParser::MirelParser(DocumentPtr* document)
@@ -307,9 +329,12 @@ TagId MirelParser::currentTag() const
     return m_blockStack.empty() ? TagId::None : m_blockStack.back().id;
 }
 
-bool MirelParser::isFull() const
+// Some content is refused until the parser has made elements for it below the current one: text in a table needs
+// a section, a row and a cell (or a block beside the table, which is opened above the row), and text in a list an
+// item. An element is opened only where those fit too, so that nothing it is given is dropped for want of depth.
+bool MirelParser::hasRoomFor(TagId tag) const
 {
-    return m_blockStack.size() >= m_mostOpen;
+    return m_blockStack.size() + 1 + size_t(levelsMadeBelow(tag)) <= m_mostOpen;
 }
 
 void MirelParser::pushBlock(Element& element)

@@ -80,7 +80,7 @@ private:
     Node& root() const;
     Node& current() const;
     TagId currentTag() const;
-    bool isFull() const;
+    bool hasRoomFor(TagId tag) const;
     void pushBlock(Element& element);
     void popOneBlock();
     bool popBlock(TagId tag);
@@ -109,7 +109,7 @@ private:
     Outcome makeStrayContentBlock(Node& table);
     Outcome makeParent(TagId tag);
     Outcome insertParent(Element& parent);
-    bool mayMakeParent();
+    bool mayMakeParent(TagId tag);
     Outcome closeAndRetry(TagId tag);
 
     Ref<DOM::DocumentPtr> m_document;

@@ -59,7 +59,7 @@ bool MirelParser::addTo(Node& parent, Node& node, Placement placement)
 {
     if (!parent.addChild(&node))
         return false;
-    if (placement == Placement::Open && tagPriority(node.id()) > 0 && !isFull())
+    if (placement == Placement::Open && tagPriority(node.id()) > 0 && hasRoomFor(node.id()))
         openElement(static_cast<Element&>(node));
     else
         completeNode(node);
@@ -255,7 +255,7 @@ MirelParser::Outcome MirelParser::makeListItem()
 // What has no place among the table's parts goes into a block right before the table.
 MirelParser::Outcome MirelParser::makeStrayContentBlock(Node& table)
 {
-    if (!mayMakeParent())
+    if (!mayMakeParent(TagId::WandBlock))
         return Outcome::GiveUp;
 
     const Ref block = createElement(TagId::WandBlock);
@@ -277,12 +277,12 @@ MirelParser::Outcome MirelParser::makeParent(TagId tag)
 
 MirelParser::Outcome MirelParser::insertParent(Element& parent)
 {
-    return mayMakeParent() && insertNode(parent) ? Outcome::Retry : Outcome::GiveUp;
+    return mayMakeParent(parent.id()) && insertNode(parent) ? Outcome::Retry : Outcome::GiveUp;
 }
 
-bool MirelParser::mayMakeParent()
+bool MirelParser::mayMakeParent(TagId tag)
 {
-    return !isFull() && ++m_parentsMade <= maxParentsMade;
+    return hasRoomFor(tag) && ++m_parentsMade <= maxParentsMade;
 }
 
 MirelParser::Outcome MirelParser::closeAndRetry(TagId tag)

@@ -125,6 +125,23 @@ TEST(HTMLElement, SetInnerHTMLFlattensWhatWouldGoTooDeep)
     EXPECT_EQ(deepest->depth(), mirel::maxTreeDepth);
 }
 
+TEST(HTMLElement, SetInnerHTMLKeepsTheTextOfTablesAndListsThatWouldGoTooDeep)
+{
+    for (const char* nest : { "<table><tr><td>", "<ul>" }) {
+        for (int leadIn = 300; leadIn < 304; ++leadIn) {
+            SCOPED_TRACE(std::to_string(leadIn) + " DIV, " + nest);
+            const Ref document = parse(u"<body>"_s + u"<div>"_s.repeated(leadIn) + u"<span>"_s);
+            HTMLElementImpl* span = elementOf(document, TagId::Span);
+            EXPECT_TRUE(span->setInnerHTML(QString(nest).repeated(300) + u'x'));
+            EXPECT_EQ(span->innerText().string().toStdString(), "x");
+            int height = 0;
+            for (const NodeImpl* node = span; node; node = node->traverseNextNode(span))
+                height = std::max(height, node->depth());
+            EXPECT_LE(height, mirel::maxTreeDepth);
+        }
+    }
+}
+
 TEST(HTMLElement, InnerTextIsTheTextBelow)
 {
     const Ref document = parse(u"<p>A<b>b</b>c</p><ul><li>d</ul>"_s);

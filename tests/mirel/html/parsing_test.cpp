@@ -246,6 +246,39 @@ TEST(TreeBuilder, BoundsTheDepth)
     }
 }
 
+// Past the limit, elements are added without being opened, and what they would have held goes to the deepest open
+// element. The lead-in moves the limit across the levels that each repetition opens.
+TEST(TreeBuilder, KeepsTheTextOfWhatIsNestedPastTheDepthLimit)
+{
+    const struct {
+        const char *open, *inner, *close;
+        int count;
+    } nests[] = {
+        { "<table><tr><td>", "", "</td></tr></table>", 120 },
+        { "<table><tr><td>", "", "</td></tr></table>", 150 },
+        { "<table><tr><td>", "", "</td></tr></table>", 600 },
+        { "<table><tr><td>", "", "</td></tr></table>", 5000 },
+        { "<table><tr><td>", "<table>", "</td></tr></table>", 600 },
+        { "<table><tr><td>", "<table><tr>", "</td></tr></table>", 600 },
+        { "<ul>", "", "</ul>", 600 },
+        { "<dl><dd>", "", "</dd></dl>", 600 },
+        { "<div>", "", "</div>", 5000 },
+    };
+    for (const auto& [open, inner, close, count] : nests) {
+        for (int leadIn = 0; leadIn < 4; ++leadIn) {
+            SCOPED_TRACE(std::to_string(leadIn) + " DIV, " + std::to_string(count) + " x " + open + inner);
+            const Ref document = parse(u"BEFORE "_s + u"<div>"_s.repeated(leadIn) + QString(open).repeated(count)
+                + inner + "deep" + QString(close).repeated(count) + " AFTER");
+            EXPECT_EQ(document->body()->innerText().string().toStdString(), "BEFORE deep AFTER");
+
+            int height = 0;
+            for (const NodeImpl* node = document.get(); node; node = node->traverseNextNode())
+                height = std::max(height, node->depth());
+            EXPECT_LE(height, mirel::maxTreeDepth + 1);
+        }
+    }
+}
+
 TEST(TreeBuilder, SurvivesTheRemovalOfWhatItHasOpen)
 {
     const Ref document = makeRef<HTMLDocumentImpl>();
