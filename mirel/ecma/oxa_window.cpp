@@ -107,10 +107,15 @@ void setLocation(const Window& window, const QString& url)
     navigate(window.part(), resolveForScript(url));
 }
 
+QString windowName(const Window& window)
+{
+    return framePartOf(*window.part()).objectName();
+}
+
 void setName(const Window& window, const QString& name)
 {
     if (window.isSafeScript())
-        window.part()->setObjectName(name);
+        framePartOf(*window.part()).setObjectName(name);
 }
 
 Imp* navigator(const Window& window)
@@ -163,7 +168,7 @@ const Interface Window::members("Window", &windowFunctions,
         property<ofPart<&MirelPart::jsDefaultStatusBarText>, setStatusText<&MirelPart::setJSDefaultStatusBarText>>(
             "defaultstatus"),
         property<ofPart<&MirelPart::jsStatusBarText>, setStatusText<&MirelPart::setJSStatusBarText>>("status"),
-        property<ofPart<&MirelPart::objectName>, setName>("name"),
+        property<windowName, setName>("name"),
 
         property<ifSafe<document>>("document"),
         property<ifSafe<&Window::location>, setLocation>("location"),

@@ -104,6 +104,12 @@ MirelPart* parentWindowPart(const MirelPart& part)
     return image && image->htmlPart() == &part ? qobject_cast<MirelPart*>(image->parent()) : part.parentPart();
 }
 
+Segmal::ReadOnlyPart& framePartOf(MirelPart& part)
+{
+    auto* image = qobject_cast<MirelImage*>(part.parent());
+    return image && image->htmlPart() == &part ? *image : static_cast<Segmal::ReadOnlyPart&>(part);
+}
+
 MirelPart* parentOrSelf(MirelPart* part)
 {
     MirelPart* parent = parentWindowPart(*part);

@@ -15,6 +15,9 @@ MirelPart* windowPartOf(Segmal::ReadOnlyPart* child);
 MirelPart* frameWindowPart(const MirelPart& part, const QString& name);
 // The part whose window is this part's parent: the one that hosts it, or the one that hosts its image part.
 MirelPart* parentWindowPart(const MirelPart& part);
+// The part that the frame of this part's window holds: the image part whose picture it shows, or the part itself.
+// Its object name is the window's name.
+Segmal::ReadOnlyPart& framePartOf(MirelPart& part);
 MirelPart* parentOrSelf(MirelPart* part);
 MirelPart* topPart(MirelPart* part);
 // 0 without a part, or without a host that keeps a history.

@@ -25,7 +25,7 @@ public:
 
     // Null for a malformed URL, and for one that is cached as another kind. The document loader may be null; an image
     // is loaded only for one that loads images. The charset of a text is read only when its reply has neither a
-    // byte-order mark nor a known charset; a text read with another is not shared.
+    // byte-order mark nor a known charset, nor a sheet an `@charset` rule; a text read with another is not shared.
     static CachedImage* requestImage(DocLoader* docLoader, const DOM::DOMString& url, const DOM::DOMString& baseUrl,
         bool reload = false, int expireDate = 0);
     static CachedCSSStyleSheet* requestStyleSheet(DocLoader* docLoader, const DOM::DOMString& url,

@@ -30,6 +30,22 @@ QTextCodec* knownCodec(const QString& name)
     return known && !name.isEmpty() ? codec : nullptr;
 }
 
+// The encoding that a sheet names in the `@charset "NAME";` that begins its bytes, when the charset service knows it
+// and it reads that rule as the rule itself (a name that needs other bytes for the rule cannot be the sheet's).
+QTextCodec* charsetRuleCodec(QByteArrayView bytes)
+{
+    constexpr QByteArrayView opening = "@charset \"";
+    if (!bytes.startsWith(opening))
+        return nullptr;
+    const qsizetype quote = bytes.indexOf('"', opening.size());
+    if (quote < 0 || !bytes.sliced(quote).startsWith("\";"))
+        return nullptr;
+    const QByteArrayView rule = bytes.first(quote + 2);
+    QTextCodec* codec = knownCodec(QString::fromLatin1(bytes.sliced(opening.size(), quote - opening.size())));
+    const std::unique_ptr<QTextDecoder> decoder(codec ? codec->makeDecoder(QTextCodec::IgnoreHeader) : nullptr);
+    return decoder && decoder->toUnicode(rule.data(), int(rule.size())) == QString::fromLatin1(rule) ? codec : nullptr;
+}
+
 // An unknown or empty hint means the locale's charset.
 QTextCodec* hintCodec(const QString& hint)
 {
@@ -68,6 +84,10 @@ QTextCodec* CachedText::chooseCodec(const QByteArray& bytes, qsizetype& markSize
     }
     if (QTextCodec* codec = knownCodec(m_responseCharset))
         return codec;
+    if (type() == StyleSheet) {
+        if (QTextCodec* codec = charsetRuleCodec(bytes))
+            return codec;
+    }
     m_hintUsed = true;
     return m_hintCodec;
 }

@@ -1,8 +1,8 @@
 // Cached style sheets and scripts: decoded once, when all their bytes are there. A failed load gives an empty text.
 //
-// The encoding is the first of: a byte-order mark, the reply's charset, the hint of the request (the element's
-// charset, or the encoding of the document or sheet that asked), the locale's. A name that the charset service does
-// not know counts as none.
+// The encoding is the first of: a byte-order mark, the reply's charset, for a sheet the `@charset` rule that begins
+// its bytes, the hint of the request (the element's charset, or the encoding of the document or sheet that asked),
+// the locale's. A name that the charset service does not know counts as none.
 #pragma once
 
 #include "mirel/loader/cachedobject.h"

@@ -31,7 +31,8 @@ public:
     // Null when the URL is malformed or refused. Take a `Ref` or become a client before requesting anything else.
     CachedImage* requestImage(const DOM::DOMString& url, const DOM::DOMString& baseUrl);
     // The charset, from the element or the importing sheet, stands before the document's own encoding; either counts
-    // only when the reply has neither a byte-order mark nor a known charset.
+    // only when the reply has neither a byte-order mark nor a known charset, and a sheet's bytes begin with no
+    // `@charset` rule of a known one.
     CachedCSSStyleSheet* requestStyleSheet(
         const DOM::DOMString& url, const DOM::DOMString& baseUrl, const QString& charset = {});
     CachedScript* requestScript(const DOM::DOMString& url, const DOM::DOMString& baseUrl, const QString& charset = {});

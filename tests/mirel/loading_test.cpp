@@ -368,7 +368,8 @@ TEST_F(Loading, TheFontStepAndTheUserSheetLastFromPageToPage)
     EXPECT_EQ(page.box("p").x(), 70);
 }
 
-// A mark, then the reply's charset, then the element's, then that of the importing sheet or of the page.
+// A mark, then the reply's charset, then the @charset that begins the sheet, then the element's charset, then that of
+// the importing sheet or of the page.
 TEST_F(Loading, SheetsAreReadInTheEncodingOfTheirMarkTheirReplyTheirElementOrWhatLoadsThem)
 {
     const QByteArray rule = "{ margin-left: 70px }";
@@ -376,6 +377,11 @@ TEST_F(Loading, SheetsAreReadInTheEncodingOfTheirMarkTheirReplyTheirElementOrWha
     server.serve("/utf8.css", "@import 'imported.css';", "text/css; charset=utf-8");
     server.serve("/imported.css", "p[title='caf\xC3\xA9']" + rule, "text/css");
     server.serve("/latin1.css", "p[title='caf\xE9']" + rule, "text/css");
+    server.serve("/named.css", "@charset \"iso-8859-1\";\n.t\xE9st" + rule, "text/css");
+    server.serve("/replied.css", "@charset \"iso-8859-1\";p[title='caf\xC3\xA9']" + rule, "text/css; charset=utf-8");
+    server.serve("/unknown.css", "@charset \"no-such\";p[title='caf\xE9']" + rule, "text/css");
+    server.serve("/wide.css", "@charset \"utf-16\";p[title='caf\xC3\xA9']" + rule, "text/css");
+    server.serve("/late.css", "/**/@charset \"iso-8859-1\";p[title='caf\xC3\xA9']" + rule, "text/css");
     const struct {
         const char *path, *type, *markup;
     } cases[] = {
@@ -383,6 +389,15 @@ TEST_F(Loading, SheetsAreReadInTheEncodingOfTheirMarkTheirReplyTheirElementOrWha
         { "/2", "text/html; charset=iso-8859-1", "<link rel=stylesheet href=utf8.css><p id=p title='caf\xE9'>x" },
         { "/3", "text/html; charset=utf-8",
             "<link rel=stylesheet charset=iso-8859-1 href=latin1.css><p id=p title='caf\xC3\xA9'>x" },
+        { "/4", "text/html; charset=utf-8", "<link rel=stylesheet href=named.css><p id=p class='t\xC3\xA9st'>x" },
+        { "/5", "text/html; charset=us-ascii", "<link rel=stylesheet href=named.css><p id=p class='t&#233;st'>x" },
+        { "/6", "text/html; charset=utf-8",
+            "<link rel=stylesheet charset=utf-8 href=named.css><p id=p class='t\xC3\xA9st'>x" },
+        { "/7", "text/html; charset=iso-8859-1", "<link rel=stylesheet href=replied.css><p id=p title='caf\xE9'>x" },
+        { "/8", "text/html; charset=utf-8",
+            "<link rel=stylesheet charset=iso-8859-1 href=unknown.css><p id=p title='caf\xC3\xA9'>x" },
+        { "/9", "text/html; charset=utf-8", "<link rel=stylesheet href=wide.css><p id=p title='caf\xC3\xA9'>x" },
+        { "/10", "text/html; charset=utf-8", "<link rel=stylesheet href=late.css><p id=p title='caf\xC3\xA9'>x" },
     };
     for (const auto& [path, type, markup] : cases) {
         server.serve(path, QByteArray("<body style=margin:0>") + markup, type);

@@ -98,6 +98,31 @@ TEST_F(ScriptFrames, AFrameOfAnImageHasAWindow)
     page.expect({ { "[typeof f, f.parent === window, f.document, f.location].join()", "object,true,," } });
 }
 
+TEST_F(ScriptFrames, AFrameOfAnImageHasItsOwnName)
+{
+    home.serve("/red.png", plainImage(20, 20, Qt::red), "image/png");
+    const struct {
+        const char *markup, *move;
+    } cases[] = {
+        { "<iframe name=left src=red.png></iframe>", nullptr },
+        { "<frameset cols='50%,50%'><frame name=left src=red.png><frame name=right src=a></frameset>", nullptr },
+        { "<iframe name=left src=a></iframe>", "frames[0].location = 'red.png'" },
+    };
+    for (const auto& [markup, move] : cases) {
+        SCOPED_TRACE(move ? move : markup);
+        show(QString::fromLatin1(markup));
+        if (move) {
+            page.eval(QString::fromLatin1(move));
+            ASSERT_TRUE(waitUntil([&] { return qobject_cast<MirelImage*>(page.part()->frames().value(0)); }));
+        }
+        ASSERT_TRUE(qobject_cast<MirelImage*>(page.part()->frames().value(0)));
+        page.expect({
+            { "[frames[0].name, frames.left.name, left.name]", "left,left,left" },
+            { "frames[0].name = 'mine'; [frames[0].name, frames.left === frames[0]]", "mine,true" },
+        });
+    }
+}
+
 // Each time that such a URL is resolved against an "http:" base it loses one "http:".
 TEST_F(ScriptFrames, ANestedSchemeSmugglesNoScript)
 {
