@@ -22,6 +22,7 @@ namespace {
 constexpr quint16 httpPort = 80;
 constexpr quint16 ftpPort = 21;
 constexpr int defaultMaxCacheAge = 14 * 24 * 60 * 60;
+constexpr int defaultMaxBodySize = 128 * 1024; // Kilobytes; no real page comes near it.
 
 quint16 defaultPortOf(const QByteArray& protocol)
 {
@@ -85,6 +86,7 @@ void HTTPProtocol::setHost(const QString& host, int port, const QString& user, c
     if (m_cacheDir.isEmpty())
         m_cacheDir = Http::defaultCacheDirectory();
     m_maxCacheAge = config()->readNumEntry(u"MaxCacheAge"_s, defaultMaxCacheAge);
+    m_maxBodySize = qint64(config()->readNumEntry(u"MaxBodySize"_s, defaultMaxBodySize)) * 1024;
     readTimeouts();
 }
 

@@ -55,6 +55,7 @@ protected:
     enum class CookieMode { Automatic, Manual, None };
     enum class HeaderResult { BodyFollows, Repeat, Failed };
     enum class AuthResult { Repeat, ShowPage, Cancel };
+    enum class BodyResult { Whole, Broken, TooLarge };
 
     // Whom a connection leads to. One to the proxy serves every host and user.
     struct ConnectionState {
@@ -171,8 +172,8 @@ protected:
 
     // http_body.cpp
     bool readBody();
-    bool sendCachedBody();
-    bool sendNetworkBody();
+    BodyResult sendCachedBody();
+    BodyResult sendNetworkBody();
     virtual void resetChecksum();
     virtual void updateChecksum(QByteArrayView block);
     virtual void verifyChecksum(const QByteArray& contentMD5);
@@ -201,6 +202,8 @@ protected:
     bool m_useCache = false;
     QString m_cacheDir;
     qint64 m_maxCacheAge = 0; // Seconds; 0 is no limit.
+    // Bytes, as the job gets them. Past it a request fails, for a megabyte of gzip can inflate to a gigabyte.
+    qint64 m_maxBodySize = std::numeric_limits<qint64>::max();
 
     bool m_useProxy = false;
     VURL m_proxyUrl;

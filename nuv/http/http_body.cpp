@@ -82,6 +82,8 @@ public:
 
     void add(QByteArrayView block, bool moreIsAnnounced)
     {
+        if (m_tooLarge)
+            return;
         m_pending += block;
         if (!m_sniffing || !moreIsAnnounced || m_pending.size() >= sniffingSize)
             flush();
@@ -91,6 +93,12 @@ public:
     {
         if (m_pending.isEmpty())
             return;
+        if (m_size + m_pending.size() > m_handler.m_maxBodySize) {
+            m_tooLarge = true;
+            m_cacheWriter.reset();
+            m_pending = {};
+            return;
+        }
         if (std::exchange(m_sniffing, false))
             guessMimeType();
         m_handler.data(m_pending);
@@ -100,16 +108,19 @@ public:
         m_pending.resize(0);
     }
 
-    // If the disk refuses the new entry, the earlier one stays as it is.
+    // If the disk refuses the new entry, the earlier one stays as it is. A body too large for the cache leaves none.
     void keepInCache()
     {
         if (!m_cacheWriter)
             return;
         m_cacheWriter->commit();
-        m_handler.m_exchange.supersedesEntry = false;
+        if (!m_cacheWriter->isTooLarge())
+            m_handler.m_exchange.supersedesEntry = false;
     }
 
-    quint64 size() const { return m_size; }
+    qint64 size() const { return m_size; }
+    // Whether the body has grown past the handler's limit. Nothing of it is delivered from then on.
+    bool isTooLarge() const { return m_tooLarge; }
 
 private:
     void guessMimeType()
@@ -123,45 +134,52 @@ private:
     HTTPProtocol& m_handler;
     Http::Response& m_response;
     bool m_sniffing;
+    bool m_tooLarge = false;
     QByteArray m_pending;
-    quint64 m_size = 0;
+    qint64 m_size = 0;
     std::unique_ptr<Http::CacheWriter> m_cacheWriter;
 };
 
 bool HTTPProtocol::readBody()
 {
     infoMessage(i18n("Retrieving data from <b>%1</b>").arg(m_req.host.toHtmlEscaped()));
-    if (!(m_exchange.cachedRead ? sendCachedBody() : sendNetworkBody())) {
+    if (const BodyResult result = m_exchange.cachedRead ? sendCachedBody() : sendNetworkBody();
+        result != BodyResult::Whole) {
         // Nobody sees the body of a redirection.
-        if (!m_exchange.redirected)
+        if (m_exchange.redirected)
+            m_keepAlive = false;
+        else if (result == BodyResult::TooLarge)
+            return fail(ErrSlaveMessage, i18n("The reply from host\n%1\nis too large").arg(m_req.host));
+        else
             return fail(ErrConnectionBroken, m_req.host);
-        m_keepAlive = false;
     }
     data({});
     return true;
 }
 
-bool HTTPProtocol::sendCachedBody()
+HTTPProtocol::BodyResult HTTPProtocol::sendCachedBody()
 {
     QIODevice& body = m_exchange.cacheEntry->body();
     const qint64 size = body.bytesAvailable();
+    if (size > m_maxBodySize)
+        return BodyResult::TooLarge;
     Progress progress(*this, 0, size);
     while (!body.atEnd()) {
         const QByteArray block = body.read(cacheBlockSize);
         if (block.isEmpty())
-            return false;
+            return BodyResult::Broken;
         data(block);
         progress.advance(block.size());
     }
     progress.finish(size);
-    return true;
+    return BodyResult::Whole;
 }
 
-bool HTTPProtocol::sendNetworkBody()
+HTTPProtocol::BodyResult HTTPProtocol::sendNetworkBody()
 {
     const Http::Response& response = m_exchange.response;
     if (response.transferEncodings.size() + response.contentEncodings.size() > maxCodings)
-        return false;
+        return BodyResult::Broken;
     Progress progress(
         *this, response.code == Http::PartialContent ? m_session.resumeOffset : 0, response.contentLength);
     Http::BodyReader reader(m_stream, response, m_dialect.maxChunkSize);
@@ -181,22 +199,26 @@ bool HTTPProtocol::sendNetworkBody()
     const auto isCorrupt = [&] { return transfer.isCorrupt() || content.isCorrupt(); };
 
     std::optional<QByteArrayView> block;
-    while (!isCorrupt() && (block = reader.read()) && !block->isEmpty()) {
+    while (!isCorrupt() && !delivery.isTooLarge() && (block = reader.read()) && !block->isEmpty()) {
         transfer.feed(*block);
         progress.advance(block->size());
     }
+    if (delivery.isTooLarge())
+        return BodyResult::TooLarge;
     transfer.finish();
     content.finish();
     delivery.flush();
+    if (delivery.isTooLarge())
+        return BodyResult::TooLarge;
     if (!block || isCorrupt())
-        return false;
+        return BodyResult::Broken;
 
     if (!response.contentMD5.isEmpty())
         verifyChecksum(response.contentMD5);
     if (!reader.endsWithConnection() || transfer.sawEndMark() || content.sawEndMark())
         delivery.keepInCache();
-    progress.finish(delivery.size());
-    return true;
+    progress.finish(static_cast<quint64>(delivery.size()));
+    return BodyResult::Whole;
 }
 
 void HTTPProtocol::resetChecksum()

@@ -2,6 +2,7 @@
 #include "nuv/http/http.h"
 
 #include "nuv/http/httptext.h"
+#include "nuv/vprotocolmanager.h"
 
 #include <QDateTime>
 
@@ -77,7 +78,8 @@ std::unique_ptr<Http::CacheWriter> HTTPProtocol::createCacheEntry() const
     const Http::CacheKey key = cacheKey();
     return std::make_unique<Http::CacheWriter>(key.path,
         Http::CacheHeader { key.url, QDateTime::currentSecsSinceEpoch(), m_exchange.expireDate, response.etag,
-            response.lastModified, response.mimeType, response.charset });
+            response.lastModified, response.mimeType, response.charset },
+        qint64(VProtocolManager::maxCacheSize()) * 1024);
 }
 
 void HTTPProtocol::cache_update(const VURL& url, bool noCache, qint64 expireDate)

@@ -128,8 +128,9 @@ void CacheEntry::updateExpireDate(const CacheKey& key, qint64 expireDate, bool u
         entry->m_file.write(header.toLines());
 }
 
-CacheWriter::CacheWriter(const QString& path, const CacheHeader& header)
+CacheWriter::CacheWriter(const QString& path, const CacheHeader& header, qint64 maxSize)
     : m_path(path)
+    , m_spaceLeft(maxSize)
 {
     ::mkdir(QFile::encodeName(QFileInfo(path).path()).constData(), S_IRWXU);
     m_file.emplace(QFileInfo(path).absoluteFilePath() + ".XXXXXX.new"_L1);
@@ -142,7 +143,13 @@ CacheWriter::CacheWriter(const QString& path, const CacheHeader& header)
 
 void CacheWriter::write(QByteArrayView bytes)
 {
-    if (m_file && m_file->write(bytes.data(), bytes.size()) != bytes.size()) {
+    if (!m_file)
+        return;
+    m_spaceLeft -= bytes.size();
+    if (m_spaceLeft < 0) {
+        m_tooLarge = true;
+        m_file.reset();
+    } else if (m_file->write(bytes.data(), bytes.size()) != bytes.size()) {
         vdWarning() << "writeCacheEntry: writing " << bytes.size() << " bytes failed.\n";
         m_file.reset();
     }

@@ -57,18 +57,22 @@ private:
     CacheHeader m_header;
 };
 
-// An entry in the making. Unless it is committed, it leaves nothing behind.
+// An entry in the making. Unless it is committed, it leaves nothing behind. An entry that would outgrow the size
+// limit, header and all, is dropped as soon as it does: the cleaner would only delete it.
 class CacheWriter {
 public:
-    CacheWriter(const QString& path, const CacheHeader& header);
+    CacheWriter(const QString& path, const CacheHeader& header, qint64 maxSize);
 
     void write(QByteArrayView bytes);
     // Replaces the older entry, if any.
     void commit();
+    bool isTooLarge() const { return m_tooLarge; }
 
 private:
     QString m_path;
     std::optional<QTemporaryFile> m_file; // Dropped on the first failure.
+    qint64 m_spaceLeft;
+    bool m_tooLarge = false;
 };
 
 } // namespace Http

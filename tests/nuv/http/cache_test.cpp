@@ -239,6 +239,40 @@ TEST_F(Cache, KeepsTheEarlierEntryAndDeliversTheBodyWhenWritesAreRefused)
     }
 }
 
+TEST_F(Cache, StoresNoEntryLargerThanItsLimitAndDropsTheOneThatItWouldReplace)
+{
+    qputenv("NUV_HTTP_MAXCACHESIZE", "2");
+    server.serve("/", "old", "text/html", { fresh });
+    fetch("/");
+    const qsizetype headerSize = QFileInfo(entryPath(server.url())).size() - 3;
+    const struct {
+        QByteArray response;
+        qsizetype size;
+        bool kept;
+    } cases[] = {
+        { httpResponse("200 OK", { "Content-Type: text/html", fresh }, QByteArray(2048 - headerSize, 'n')),
+            2048 - headerSize, true },
+        { httpResponse("200 OK", { "Content-Type: text/html", fresh }, QByteArray(2049 - headerSize, 'n')),
+            2049 - headerSize, false },
+        { httpResponse("200 OK", { "Content-Type: text/html", "Content-Encoding: gzip", fresh },
+              compressed(QByteArray(100000, 'n'))),
+            100000, false },
+    };
+    for (const auto& [response, size, kept] : cases) {
+        server.serve("/", "old", "text/html", { fresh });
+        fetch("/", { { "cache", "reload" } });
+        server.serveRaw("/", response);
+        const auto reload = fetch("/", { { "cache", "reload" } });
+        EXPECT_EQ(reload->error, NoError) << size;
+        EXPECT_EQ(reload->body(), QByteArray(size, 'n'));
+        EXPECT_EQ(cacheFiles(), kept ? QStringList { entryPath(server.url()) } : QStringList()) << size;
+        if (kept) {
+            EXPECT_EQ(QFileInfo(entryPath(server.url())).size(), 2048);
+        }
+    }
+    qunsetenv("NUV_HTTP_MAXCACHESIZE");
+}
+
 TEST_F(Cache, IsUpdatedOnRequest)
 {
     server.serve("/", "body");

@@ -186,6 +186,39 @@ TEST_F(Response, ThatIsBrokenGivesWhatArrivedThenAnErrorAndNoCacheEntry)
     EXPECT_EQ(cacheFiles(), QStringList());
 }
 
+TEST_F(Response, LargerThanTheLimitEndsWithAnErrorAfterNoMoreThanTheLimit)
+{
+    writeSetting("http Settings", "MaxBodySize", "64");
+    const QByteArray limit(64 * 1024, 'a');
+    const QByteArray bomb(8 * 1024 * 1024, 'a');
+    const struct {
+        const char* path;
+        QByteArray response;
+    } cases[] = {
+        { "/gzip", coded("gzip", compressed(bomb)) },
+        { "/deflate", coded("deflate", compressed(bomb, Wrapper::Zlib)) },
+        { "/transfer-gzip", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunk(compressed(bomb)) + chunk({}) },
+        { "/plain", httpResponse("200 OK", { "Content-Type: text/html" }, limit + "a") },
+        { "/chunked", chunkedHeader + chunk(limit) + chunk("a") + chunk({}) },
+        { "/until-close", ok + "\r\n" + limit + "a" },
+    };
+    keepOneSlave();
+    for (const auto& [path, response] : cases) {
+        server.serveRawAndClose(path, response);
+        const auto transfer = fetch(path);
+        EXPECT_EQ(transfer->error, ErrSlaveMessage) << path;
+        EXPECT_EQ(
+            buildErrorString(transfer->error, transfer->errorText), "The reply from host\n127.0.0.1\nis too large");
+        EXPECT_LE(transfer->body().size(), limit.size()) << path;
+    }
+    EXPECT_EQ(cacheFiles(), QStringList());
+
+    server.serve("/whole", limit, "text/html", { "Cache-Control: max-age=60" });
+    EXPECT_EQ(fetch("/whole")->body(), limit);
+    writeSetting("http Settings", "MaxBodySize", "63");
+    EXPECT_EQ(fetch("/whole", { { "cache", "cacheonly" } })->error, ErrSlaveMessage);
+}
+
 TEST_F(Response, WithAnErrorStatusFailsAJobThatWantsNoErrorPage)
 {
     const struct {
@@ -245,6 +278,7 @@ TEST_F(Response, ToAResumedRequestCountsFromTheOffset)
 TEST_F(Response, OfTwoHundredMegabytesStreamsThroughInLittleMemory)
 {
     constexpr qint64 megabyte = 1024 * 1024;
+    writeSetting("http Settings", "MaxBodySize", QString::number(256 * 1024)); // Above the default.
     const QByteArray member = compressed(QByteArray(megabyte, 'x'));
     server.hold("/");
     const QPointer job = get(server.url());
