@@ -398,6 +398,8 @@ struct PropertyRule {
     P property = P::Invalid;
     void (*inherit)(Context) = nullptr; // Called only when there is a parent; null if "inherit" is ignored.
     void (*apply)(Context, const CSSValueImpl&) = nullptr;
+    // Sets the initial value; null where inheriting from the default style does that.
+    void (*initial)(Context) = nullptr;
 };
 
 template<auto get, auto set>
@@ -425,6 +427,13 @@ constexpr PropertyRule fieldWithoutInherit(P property)
     return { property, nullptr, applyField<set, convert> };
 }
 
+template<auto get, auto set, auto convert>
+constexpr PropertyRule fieldWithoutInherit(P property)
+{
+    constexpr auto initial = [](Context context) { (context.style.*set)((RenderStyle::defaultStyle().*get)()); };
+    return { property, nullptr, applyField<set, convert>, initial };
+}
+
 template<auto set, typename Value>
 void changeFont(Context context, Value value)
 {
@@ -443,6 +452,16 @@ constexpr PropertyRule fontField(P property)
         } };
 }
 
+// Their getters give the width in use, which is 0 without a style, while the initial width is medium whatever the
+// style.
+template<auto get, auto set>
+constexpr PropertyRule borderWidthField(P property)
+{
+    PropertyRule rule = field<get, set, toBorderWidth>(property);
+    rule.initial = [](Context context) { (context.style.*set)(BorderValue().width); };
+    return rule;
+}
+
 // The parser expands every other value of a shorthand.
 template<P property>
 constexpr PropertyRule shorthand { property, inheritLonghands<property>, nullptr };
@@ -455,8 +474,10 @@ constexpr PropertyRule propertyRules[] = {
     field<&Style::backgroundImage, &Style::setBackgroundImage, toImage>(P::BackgroundImage),
     field<&Style::backgroundRepeat, &Style::setBackgroundRepeat,
           toEnum<EBackgroundRepeat, K::Repeat, K::NoRepeat>>(P::BackgroundRepeat),
-    fieldWithoutInherit<&Style::setBackgroundXPosition, toBackgroundOffset>(P::BackgroundPositionX),
-    fieldWithoutInherit<&Style::setBackgroundYPosition, toBackgroundOffset>(P::BackgroundPositionY),
+    fieldWithoutInherit<&Style::backgroundXPosition, &Style::setBackgroundXPosition,
+                        toBackgroundOffset>(P::BackgroundPositionX),
+    fieldWithoutInherit<&Style::backgroundYPosition, &Style::setBackgroundYPosition,
+                        toBackgroundOffset>(P::BackgroundPositionY),
 
     field<&Style::borderTopColor, &Style::setBorderTopColor, toInkColor>(P::BorderTopColor),
     field<&Style::borderRightColor, &Style::setBorderRightColor, toInkColor>(P::BorderRightColor),
@@ -466,13 +487,13 @@ constexpr PropertyRule propertyRules[] = {
     field<&Style::borderRightStyle, &Style::setBorderRightStyle, toBorderStyle>(P::BorderRightStyle),
     field<&Style::borderBottomStyle, &Style::setBorderBottomStyle, toBorderStyle>(P::BorderBottomStyle),
     field<&Style::borderLeftStyle, &Style::setBorderLeftStyle, toBorderStyle>(P::BorderLeftStyle),
-    field<&Style::borderTopWidth, &Style::setBorderTopWidth, toBorderWidth>(P::BorderTopWidth),
-    field<&Style::borderRightWidth, &Style::setBorderRightWidth, toBorderWidth>(P::BorderRightWidth),
-    field<&Style::borderBottomWidth, &Style::setBorderBottomWidth, toBorderWidth>(P::BorderBottomWidth),
-    field<&Style::borderLeftWidth, &Style::setBorderLeftWidth, toBorderWidth>(P::BorderLeftWidth),
+    borderWidthField<&Style::borderTopWidth, &Style::setBorderTopWidth>(P::BorderTopWidth),
+    borderWidthField<&Style::borderRightWidth, &Style::setBorderRightWidth>(P::BorderRightWidth),
+    borderWidthField<&Style::borderBottomWidth, &Style::setBorderBottomWidth>(P::BorderBottomWidth),
+    borderWidthField<&Style::borderLeftWidth, &Style::setBorderLeftWidth>(P::BorderLeftWidth),
     field<&Style::outlineColor, &Style::setOutlineColor, toColor>(P::OutlineColor),
     field<&Style::outlineStyle, &Style::setOutlineStyle, toBorderStyle>(P::OutlineStyle),
-    field<&Style::outlineWidth, &Style::setOutlineWidth, toBorderWidth>(P::OutlineWidth),
+    borderWidthField<&Style::outlineWidth, &Style::setOutlineWidth>(P::OutlineWidth),
 
     field<&Style::top, &Style::setTop, toOffset>(P::Top),
     field<&Style::right, &Style::setRight, toOffset>(P::Right),
@@ -561,11 +582,21 @@ void applyRule(const StyleContext& context, CSSProperty property, const CSSValue
     if (size_t(property) >= rulesByProperty.size())
         return;
     const PropertyRule& rule = rulesByProperty[size_t(property)];
-    if (value.valueType() != CSS_INHERIT) {
+    switch (value.valueType()) {
+    case CSS_INHERIT:
+        if (rule.inherit && context.parent)
+            rule.inherit(context);
+        break;
+    case CSS_CUSTOM: // The initial value.
+        if (rule.initial)
+            rule.initial(context);
+        else if (rule.inherit)
+            rule.inherit(
+                { context.style, &RenderStyle::defaultStyle(), context.element, context.settings, context.families });
+        break;
+    default:
         if (rule.apply)
             rule.apply(context, value);
-    } else if (rule.inherit && context.parent) {
-        rule.inherit(context);
     }
 }
 

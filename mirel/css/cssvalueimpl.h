@@ -1,4 +1,5 @@
-// The values that declarations hold: the base class, "inherit" and lists. See also cssprimitivevalueimpl.h.
+// The values that declarations hold: the base class, "inherit", the initial value and lists. See also
+// cssprimitivevalueimpl.h.
 #pragma once
 
 #include "mirel/css/stylebaseimpl.h"
@@ -26,6 +27,13 @@ class CSSInheritedValueImpl final : public CSSValueImpl {
 public:
     CSSValueType valueType() const override { return CSS_INHERIT; }
     DOMString cssText() const override;
+};
+
+// What a shorthand gives each long-hand that its text leaves out: the long-hand's initial value, whatever the cascade
+// gave it before. No text parses to it, and it writes no text.
+class CSSInitialValueImpl final : public CSSValueImpl {
+public:
+    CSSValueType valueType() const override { return CSS_CUSTOM; }
 };
 
 class CSSValueListImpl final : public CSSValueImpl {

@@ -38,7 +38,9 @@ private:
     Value parseFamilies(QStringView text) const;
 
     // In valueparser_shorthands.cpp.
+    static constexpr size_t maxLonghands = 5;
     bool parseShortHand(QStringView text, Longhands longhands);
+    void setInitialValue(DOM::CSSProperty longhand);
     size_t parseLonghand(DOM::CSSProperty longhand, std::span<const QStringView> words);
     bool parse4Values(QStringView text, Longhands sides);
     bool parsePosition(std::span<const QStringView> words);

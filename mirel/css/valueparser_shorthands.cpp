@@ -1,4 +1,5 @@
-// The properties whose text sets several long-hands. None of them resets a long-hand that its text leaves out.
+// The properties whose text sets several long-hands. Each sets the long-hands that its text leaves out to their
+// initial values, with the same priority, so that it replaces all that an earlier rule gave them.
 #include "mirel/css/valueparser.h"
 
 #include "dropin/gui/vglobalsettings.h"
@@ -9,6 +10,7 @@
 #include <QFont>
 #include <QFontInfo>
 
+#include <bitset>
 #include <optional>
 #include <utility>
 
@@ -55,6 +57,7 @@ bool ValueParser::parseShortHand(QStringView text, Longhands longhands)
 {
     const CSSPieces allWords = splitWords(text.first(findDelimiter(text, u";")));
     std::span<const QStringView> words = allWords;
+    std::bitset<maxLonghands> given;
     // Only the first long-hand is not offered a second word: the second "none" of a list style is its image.
     size_t firstOffered = 0;
     while (!words.empty()) {
@@ -64,11 +67,28 @@ bool ValueParser::parseShortHand(QStringView text, Longhands longhands)
             ++index;
         if (!taken)
             break;
+        given.set(index);
         if (index == 0)
             firstOffered = 1;
         words = words.subspan(taken);
     }
-    return !m_entries.empty();
+    if (given.none())
+        return false;
+    for (size_t index = 0; index < longhands.size(); ++index) {
+        if (!given.test(index))
+            setInitialValue(longhands[index]);
+    }
+    return true;
+}
+
+// Through the long-hands of a long-hand that is itself a shorthand, such as the colours of "border".
+void ValueParser::setInitialValue(CSSProperty longhand)
+{
+    const Longhands parts = longhandsOf(longhand);
+    if (parts.empty())
+        setParsedValue(longhand, makeRef<CSSInitialValueImpl>());
+    for (const CSSProperty part : parts)
+        setInitialValue(part);
 }
 
 // The number of words that the long-hand took.
@@ -136,18 +156,28 @@ bool ValueParser::parseFont(QStringView text)
         parseValue(CSSProperty::FontWeight, font.bold() ? u"bold"_s : u"normal"_s);
         parseValue(CSSProperty::FontSize, u"%1px"_s.arg(QFontInfo(font).pixelSize()));
         parseValue(CSSProperty::FontFamily, font.family());
+        setInitialValue(CSSProperty::FontVariant);
+        setInitialValue(CSSProperty::LineHeight);
         return true;
     }
 
     const std::optional<FontParser::Font> font = FontParser(text, m_options.strict).matchRealFont();
     if (!font)
         return false;
-    parseValue(CSSProperty::FontStyle, font->style);
-    parseValue(CSSProperty::FontVariant, font->variant);
-    parseValue(CSSProperty::FontWeight, font->weight);
-    parseValue(CSSProperty::FontSize, font->size);
-    parseValue(CSSProperty::LineHeight, font->lineHeight);
-    parseValue(CSSProperty::FontFamily, font->families);
+    const std::pair<CSSProperty, QStringView> pieces[] = {
+        { CSSProperty::FontStyle, font->style },
+        { CSSProperty::FontVariant, font->variant },
+        { CSSProperty::FontWeight, font->weight },
+        { CSSProperty::FontSize, font->size },
+        { CSSProperty::LineHeight, font->lineHeight },
+        { CSSProperty::FontFamily, font->families },
+    };
+    for (const auto& [longhand, piece] : pieces) {
+        if (piece.isEmpty())
+            setInitialValue(longhand);
+        else
+            parseValue(longhand, piece);
+    }
     return true;
 }
 

@@ -24,6 +24,8 @@ public:
     RenderStyle(const RenderStyle& other);
     ~RenderStyle() override;
 
+    // The style that new ones copy, with every initial value. It lives until cleanup().
+    static const RenderStyle& defaultStyle();
     // Drops the default records; the next style makes new ones.
     static void cleanup();
 
@@ -262,7 +264,6 @@ private:
 
     struct FreshRecords {};
     explicit RenderStyle(FreshRecords);
-    static const RenderStyle& defaultStyle();
 
     // Stores `value` in the field that the member pointers lead to, unless it is there already.
     template<typename Record, typename Value, typename... Members>

@@ -258,6 +258,47 @@ TEST(ApplyRule, ShorthandsReachTheStyle)
     EXPECT_TRUE(QFontInfo(style.font()).fixedPitch());
 }
 
+TEST(ApplyRule, ShorthandsGiveWhatTheyLeaveOutItsInitialValue)
+{
+    const ::Test::Page page(
+        html("h2{background:#405871 url(a.png) no-repeat fixed 5px 5px;font-weight:bold;"
+             "font-style:italic;font-variant:small-caps;line-height:3;border-color:red;"
+             "border-style:dotted;border-width:1px;outline:red solid 2px}"
+             ".x h2{background:none!important;font:20px serif;border-top:2px solid;border-bottom:dashed;outline:dashed}"
+             "h2#t{background-color:lime}"
+             "h2.i{background-color:lime!important}"
+             "ul{list-style:square inside url(a.png)} ul.c{list-style:circle}",
+            "<div class=x><h2 id=t>x</h2><h2 id=i class=i>x</h2><h2 id=s style='background:none'>x</h2></div>"
+            "<ul class=c><li id=l>x</ul>"));
+    const RenderStyle& style = styleOf(page);
+    EXPECT_FALSE(style.backgroundColor().isValid()) << "The important reset outranks the later colour.";
+    EXPECT_FALSE(style.backgroundImage());
+    EXPECT_EQ(style.backgroundRepeat(), EBackgroundRepeat::Repeat);
+    EXPECT_TRUE(style.backgroundAttachment());
+    EXPECT_EQ(style.backgroundXPosition(), RenderStyle::defaultStyle().backgroundXPosition());
+    EXPECT_FALSE(style.font().bold());
+    EXPECT_FALSE(style.font().italic());
+    EXPECT_EQ(style.fontVariant(), EFontVariant::Normal);
+    EXPECT_EQ(style.font().pixelSize(), 20);
+    EXPECT_EQ(style.lineHeight(), percent(100));
+    EXPECT_EQ(style.border().top.width, 2);
+    EXPECT_FALSE(style.borderTopColor().isValid()) << "A border of the text colour";
+    EXPECT_EQ(style.borderLeftColor().name(), "#ff0000");
+    EXPECT_EQ(style.border().left.style, EBorderStyle::Dotted);
+    EXPECT_EQ(style.border().left.width, 1);
+    EXPECT_EQ(style.borderBottomWidth(), 3);
+    EXPECT_EQ(style.outlineStyle(), EBorderStyle::Dashed);
+    EXPECT_FALSE(style.outlineColor().isValid());
+    EXPECT_EQ(style.outlineWidth(), 3);
+
+    EXPECT_EQ(styleOf(page, "i").backgroundColor().name(), "#00ff00") << "An important long-hand outranks both.";
+    EXPECT_FALSE(styleOf(page, "s").backgroundColor().isValid());
+    const RenderStyle& item = styleOf(page, "l");
+    EXPECT_EQ(item.listStyleType(), EListStyleType::Circle);
+    EXPECT_EQ(item.listStylePosition(), EListStylePosition::Outside);
+    EXPECT_FALSE(item.listStyleImage());
+}
+
 TEST(ApplyRule, LaterEntriesUndoEarlierOnesUnlessUnsupported)
 {
     const ::Test::Page page(html("p{background:red 5px 5px;clear:left;height:1px;border:solid red;z-index:3}"

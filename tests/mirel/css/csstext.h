@@ -16,6 +16,8 @@ inline QString describe(const DOM::CSSValueImpl& value)
             items.append(describe(*item));
         return items.join(u'|');
     }
+    if (value.valueType() == DOM::CSS_CUSTOM)
+        return QStringLiteral("initial");
     if (value.isPrimitiveValue()) {
         const auto& primitive = static_cast<const DOM::CSSPrimitiveValueImpl&>(value);
         if (primitive.primitiveType() == DOM::CSS_STRING)

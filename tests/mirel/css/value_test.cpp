@@ -119,27 +119,67 @@ TEST(CssShorthands, SpreadTheirWordsOverTheLonghands)
         { "margin:1px 2px 3px 4px 5px; padding:1px auto", "" },
         { "border-top:rgb(1, 2, 3) thin dotted",
             "border-top-color:#010203 border-top-width:thin border-top-style:dotted" },
-        { "border-left:1px 2px solid", "border-left-width:1px" },
+        { "border-left:1px 2px solid", "border-left-width:1px border-left-style:initial border-left-color:initial" },
         { "border-color:transparent", "border-color:transparent" },
         { "list-style:inside none none", "list-style-position:inside list-style-type:none list-style-image:none" },
-        { "background:no-repeat bogus red", "background-repeat:no-repeat" },
-        { "background:top #fff", "background-position-x:50% background-position-y:0% background-color:#ffffff" },
-        { "background:left url(x)", "background-position-x:0% background-position-y:50% background-image:x" },
+        { "background:no-repeat bogus red",
+            "background-repeat:no-repeat background-color:initial background-image:initial "
+            "background-attachment:initial background-position-x:initial background-position-y:initial" },
+        { "background:top #fff",
+            "background-position-x:50% background-position-y:0% background-color:#ffffff background-image:initial "
+            "background-repeat:initial background-attachment:initial" },
+        { "background:left url(x)",
+            "background-position-x:0% background-position-y:50% background-image:x background-color:initial "
+            "background-repeat:initial background-attachment:initial" },
         { "background:1px 2em fixed",
-            "background-position-x:1px background-position-y:2em background-attachment:fixed" },
+            "background-position-x:1px background-position-y:2em background-attachment:fixed "
+            "background-color:initial background-image:initial background-repeat:initial" },
         { "background-position:bottom right", "background-position-x:100% background-position-y:100%" },
         { "background-position:left left; background-image:auto", "" },
     });
 }
 
+TEST(CssShorthands, ResetWhatTheyLeaveOutWithTheirPriority)
+{
+    expectParsed({
+        { "border:1px solid",
+            "border-top-width:1px border-right-width:1px border-bottom-width:1px border-left-width:1px "
+            "border-top-style:solid border-right-style:solid border-bottom-style:solid border-left-style:solid "
+            "border-top-color:initial border-right-color:initial border-bottom-color:initial "
+            "border-left-color:initial" },
+        { "border:transparent",
+            "border-color:transparent border-top-width:initial border-right-width:initial border-bottom-width:initial "
+            "border-left-width:initial border-top-style:initial border-right-style:initial "
+            "border-bottom-style:initial border-left-style:initial" },
+        { "outline:red", "outline-color:#ff0000 outline-style:initial outline-width:initial" },
+        { "list-style:none !important",
+            "list-style-type:none! list-style-position:initial! list-style-image:initial!" },
+        { "background-color:red; background:url(x) !important; background-position:0 0",
+            "background-image:x! background-color:initial! background-repeat:initial! background-attachment:initial! "
+            "background-position-x:initial! background-position-y:initial!" },
+        { "background-color:red !important; background:none; background-repeat:no-repeat",
+            "background-color:#ff0000! background-image:none background-attachment:initial "
+            "background-position-x:initial background-position-y:initial background-repeat:no-repeat" },
+        { "font-weight:bold; line-height:2; font:20px serif",
+            "font-style:initial font-variant:initial font-weight:initial font-size:20px line-height:initial "
+            "font-family:serif" },
+    });
+    const QString menu = parsed("font:menu");
+    EXPECT_TRUE(menu.contains("font-variant:initial") && menu.contains("line-height:initial")) << menu;
+}
+
 TEST(CssShorthands, FontTakesStyleVariantAndWeightInAnyOrder)
 {
     expectParsed({
-        { "font:12px serif", "font-size:12px font-family:serif" },
+        { "font:12px serif",
+            "font-style:initial font-variant:initial font-weight:initial font-size:12px line-height:initial "
+            "font-family:serif" },
         { "font:small-caps italic 700 12px/1.5 Arial,\"明朝\"",
             "font-style:italic font-variant:small-caps font-weight:bold font-size:12px line-height:1.5 "
             "font-family:arial|明朝" },
-        { "font:normal italic 1em x", "font-style:italic font-variant:normal font-size:1em font-family:x" },
+        { "font:normal italic 1em x",
+            "font-style:italic font-variant:normal font-weight:initial font-size:1em line-height:initial "
+            "font-family:x" },
         { "font:italic serif; font:bold; font:12px/", "" },
     });
     EXPECT_TRUE(parsed("font:menu").contains("font-size:"));
