@@ -2,6 +2,8 @@
 
 #include "src/xmltree.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -123,6 +125,7 @@ BookmarkMenu::BookmarkMenu(const BookmarkFolder& folder, QWidget* parent)
 void BookmarkMenu::refill(const BookmarkFolder& folder)
 {
     clearMenu();
+    m_pendingFolder = {};
     fillBookmarkMenu(folder);
 }
 
@@ -136,7 +139,9 @@ void BookmarkMenu::fillBookmarkMenu(const BookmarkFolder& folder)
 {
     for (Bookmark item = folder.first(); !item.isNull(); item = folder.next(item)) {
         if (item.isFolder()) {
-            auto* submenu = new BookmarkMenu(item.toFolder(), this);
+            auto* submenu = new BookmarkMenu({}, this);
+            submenu->m_pendingFolder = item.toFolder();
+            connect(submenu, &QMenu::aboutToShow, submenu, &BookmarkMenu::fillPendingFolder);
             submenu->setTitle(item.menuTitle());
             addMenu(submenu);
             connect(submenu, &BookmarkMenu::activatedBookmark, this, &BookmarkMenu::activatedBookmark);
@@ -148,4 +153,10 @@ void BookmarkMenu::fillBookmarkMenu(const BookmarkFolder& folder)
             connect(action, &BookmarkAction::activated, this, &BookmarkMenu::activatedBookmark);
         }
     }
+}
+
+void BookmarkMenu::fillPendingFolder()
+{
+    if (!m_pendingFolder.isNull())
+        fillBookmarkMenu(std::exchange(m_pendingFolder, {}));
 }

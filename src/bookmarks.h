@@ -58,7 +58,9 @@ signals:
     void activated(const QString& url);
 };
 
-// Shows a folder, with a submenu for each folder in it. It keeps no handles.
+// Shows a folder, with a submenu for each folder in it. A submenu is filled when it is first opened, so that only the
+// levels that the user opens are ever built. Until then it keeps the handle of its folder: whoever replaces or
+// changes the tree refills the menu.
 class BookmarkMenu : public QMenu {
     Q_OBJECT
 
@@ -73,6 +75,9 @@ signals:
 private:
     void clearMenu();
     void fillBookmarkMenu(const BookmarkFolder& folder);
+    void fillPendingFolder();
+
+    BookmarkFolder m_pendingFolder;
 };
 
 // The text of a menu entry that shows "&" as it is.

@@ -72,8 +72,17 @@ XMLElement::XMLElement(const QString& tagName)
 
 XMLElement::~XMLElement()
 {
-    while (m_firstChild)
-        delete std::exchange(m_firstChild, m_firstChild->m_next);
+    while (XMLElement* child = m_firstChild) {
+        if (child->m_firstChild) {
+            // The grandchildren move to the end of this element's children, and the child goes without any.
+            m_lastChild->m_next = child->m_firstChild;
+            child->m_firstChild->m_previous = m_lastChild;
+            m_lastChild = std::exchange(child->m_lastChild, nullptr);
+            child->m_firstChild = nullptr;
+        }
+        m_firstChild = child->m_next;
+        delete child;
+    }
 }
 
 XMLElement* XMLElement::namedItem(const QString& tagName) const
@@ -136,42 +145,99 @@ std::unique_ptr<XMLElement> XMLElement::removeChild(XMLElement* child)
     return std::unique_ptr<XMLElement>(child);
 }
 
-std::unique_ptr<XMLElement> XMLElement::clone() const
+XMLElement* XMLElement::shallowCopy() const
 {
-    auto copy = std::make_unique<XMLElement>(m_tagName);
+    auto* copy = new XMLElement(m_tagName);
     copy->m_value = m_value;
     copy->m_attributes = m_attributes;
-    for (const XMLElement* child = m_firstChild; child; child = child->m_next)
-        copy->appendChild(child->clone().release());
     return copy;
+}
+
+std::unique_ptr<XMLElement> XMLElement::clone() const
+{
+    std::unique_ptr<XMLElement> root(shallowCopy());
+    const XMLElement* source = this;
+    XMLElement* copy = root.get();
+    for (;;) {
+        if (source->m_firstChild) {
+            source = source->m_firstChild;
+            copy = copy->appendChild(source->shallowCopy());
+            continue;
+        }
+        while (source != this && !source->m_next) {
+            source = source->m_parent;
+            copy = copy->m_parent;
+        }
+        if (source == this)
+            return root;
+        source = source->m_next;
+        copy = copy->m_parent->appendChild(source->shallowCopy());
+    }
 }
 
 void XMLElement::save(QTextStream& stream, unsigned indent) const
 {
+    const XMLElement* element = this;
+    for (;;) {
+        if (const XMLElement* child = element->saveOpening(stream, indent)) {
+            indent = element->m_parent ? indent + 1 : indent;
+            element = child;
+            continue;
+        }
+        for (;;) {
+            if (element == this)
+                return;
+            if (const XMLElement* sibling = element->nextWrittenSibling()) {
+                element = sibling;
+                break;
+            }
+            element = element->m_parent;
+            indent = element->m_parent ? indent - 1 : indent;
+            element->saveClosing(stream, indent);
+        }
+    }
+}
+
+// A text that would not be read back must not shape the file either.
+bool XMLElement::isWritten() const
+{
+    return !isText() || !encodeAttr(m_value).trimmed().isEmpty();
+}
+
+const XMLElement* XMLElement::nextWrittenSibling() const
+{
+    const XMLElement* sibling = m_next;
+    while (sibling && !sibling->isWritten())
+        sibling = sibling->m_next;
+    return sibling;
+}
+
+const XMLElement* XMLElement::saveOpening(QTextStream& stream, unsigned indent) const
+{
     if (isText()) {
         stream << encodeAttr(m_value);
-        return;
+        return nullptr;
     }
-    const QString blanks(indent, u' ');
-    stream << blanks;
+    stream << QString(indent, u' ');
     saveStartTag(stream);
-
-    // A text that would not be read back must not shape the file either.
-    QList<const XMLElement*> children;
-    for (const XMLElement* child = m_firstChild; child; child = child->m_next) {
-        if (!child->isText() || !encodeAttr(child->m_value).trimmed().isEmpty())
-            children << child;
-    }
-    if (children.isEmpty()) {
+    const XMLElement* first
+        = m_firstChild && !m_firstChild->isWritten() ? m_firstChild->nextWrittenSibling() : m_firstChild;
+    if (!first) {
         stream << "/>\n";
-        return;
+        return nullptr;
     }
+    stream << (m_parent && !first->isText() ? ">\n" : ">");
+    return first;
+}
 
-    stream << (m_parent && !children.first()->isText() ? ">\n" : ">");
-    for (const XMLElement* child : children)
-        child->save(stream, m_parent ? indent + 1 : indent);
-    if (m_parent)
-        stream << (children.last()->isText() ? QString() : blanks) << "</" << m_tagName << ">\n";
+void XMLElement::saveClosing(QTextStream& stream, unsigned indent) const
+{
+    if (!m_parent)
+        return;
+    const XMLElement* last = m_lastChild;
+    while (!last->isWritten())
+        last = last->m_previous;
+    stream << (last->isText() ? QString() : QString(indent, u' ')) << "</" << m_tagName << ">\n";
 }
 
 void XMLElement::saveStartTag(QTextStream& stream) const

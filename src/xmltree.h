@@ -1,5 +1,7 @@
 // The small element tree that holds the bookmark file. An element owns its children. The root stands for the document,
 // and its tag name is the document type; a node without a tag name is a text.
+// Destroying, cloning and saving walk a subtree by its links rather than by recursion, so that no depth of nesting in
+// a file can exhaust the stack.
 #pragma once
 
 #include <QMap>
@@ -51,6 +53,12 @@ private:
     void unlink();
     void linkChild(XMLElement* child, XMLElement* previous);
     void checkInsertion(const XMLElement* newChild, const XMLElement* refChild) const;
+    XMLElement* shallowCopy() const;
+    bool isWritten() const;
+    const XMLElement* nextWrittenSibling() const;
+    // Writes the element up to its children, and returns the first of them that is written.
+    const XMLElement* saveOpening(QTextStream& stream, unsigned indent) const;
+    void saveClosing(QTextStream& stream, unsigned indent) const;
     void saveStartTag(QTextStream& stream) const;
 
     QString m_tagName;

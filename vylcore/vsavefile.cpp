@@ -1,15 +1,19 @@
 #include "vylcore/vsavefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
+
+constexpr QStringView extension = u".new";
 
 bool mayAccess(const QString& path, int mode)
 {
@@ -34,10 +38,11 @@ VSaveFile::VSaveFile(const QString& fileName, int mode)
         m_tempFile.setError(EACCES);
         return;
     }
-    m_tempFile.create(fileName, u".new"_s, mode);
+    m_tempFile.create(fileName, extension.toString(), mode);
     if (status() == 0) {
         m_name = fileName;
         m_state = State::Writing;
+        holdLock();
     }
 }
 
@@ -49,10 +54,13 @@ VSaveFile::~VSaveFile()
 bool VSaveFile::close()
 {
     if (m_state == State::Writing && m_tempFile.close()) {
-        if (std::rename(QFile::encodeName(m_tempFile.name()).constData(), QFile::encodeName(m_name).constData()) == 0)
+        if (std::rename(QFile::encodeName(m_tempFile.name()).constData(), QFile::encodeName(m_name).constData()) == 0) {
             m_state = State::Committed;
-        else
+            removeStaleTemporaryFiles();
+            releaseLock();
+        } else {
             m_tempFile.setError(errno);
+        }
     }
     abort();
     return m_state == State::Committed;
@@ -64,5 +72,44 @@ void VSaveFile::abort()
         return;
     m_tempFile.unlink();
     m_tempFile.close();
+    releaseLock();
     m_state = State::Discarded;
+}
+
+void VSaveFile::holdLock()
+{
+    // The duplicate shares the lock, and keeps it when the temporary file's own descriptor is closed.
+    m_lockHandle = ::fcntl(m_tempFile.m_fd, F_DUPFD_CLOEXEC, 0);
+    if (m_lockHandle != -1 && ::flock(m_lockHandle, LOCK_EX | LOCK_NB) != 0)
+        releaseLock();
+}
+
+void VSaveFile::releaseLock()
+{
+    if (m_lockHandle != -1)
+        ::close(m_lockHandle);
+    m_lockHandle = -1;
+}
+
+// Only files of this save's own pattern, beside the target, are candidates; one that another save holds locked is in
+// use.
+void VSaveFile::removeStaleTemporaryFiles() const
+{
+    if (m_lockHandle == -1)
+        return; // Without locks a stale file cannot be told from another save's.
+    const QFileInfo target(m_name);
+    const QDir directory = target.dir();
+    const QString prefix = target.fileName();
+    for (const QString& name : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!VYL::isTemporaryName(name, prefix, extension))
+            continue;
+        const QByteArray path = QFile::encodeName(directory.filePath(name));
+        const int handle = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (handle == -1)
+            continue;
+        struct stat status {};
+        if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode))
+            ::unlink(path.constData());
+        ::close(handle);
+    }
 }

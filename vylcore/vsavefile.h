@@ -1,4 +1,6 @@
 // Replaces a file safely: the new contents go to a temporary file beside it, which takes its place in one rename.
+// A save that is cut short, by a kill or a crash, leaves its temporary file behind; the next save of the same file
+// that succeeds removes it.
 #pragma once
 
 #include "vylcore/vtempfile.h"
@@ -26,7 +28,13 @@ public:
 private:
     enum class State { Writing, Committed, Discarded };
 
+    void holdLock();
+    void releaseLock();
+    void removeStaleTemporaryFiles() const;
+
     QString m_name;
     VTempFile m_tempFile;
     State m_state = State::Discarded;
+    // A lock on the temporary file tells other saves of the target that it is not stale. It is held through the rename.
+    int m_lockHandle = -1;
 };

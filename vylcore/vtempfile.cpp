@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <span>
 #include <string_view>
@@ -60,6 +61,15 @@ int VYL::mkstemps(char* nameTemplate, int suffixLength)
     }
     nameTemplate[0] = '\0';
     return -1;
+}
+
+bool VYL::isTemporaryName(QStringView name, QStringView prefix, QStringView extension)
+{
+    if (name.size() != prefix.size() + qsizetype(placeholder.size()) + extension.size() || !name.startsWith(prefix)
+        || !name.endsWith(extension))
+        return false;
+    return std::ranges::all_of(name.sliced(prefix.size(), placeholder.size()),
+        [](QChar c) { return c.unicode() < 0x80 && alphabet.find(char(c.unicode())) != alphabet.npos; });
 }
 
 VTempFile::VTempFile(NoFile) {}

@@ -17,6 +17,9 @@ namespace VYL {
 // Returns its descriptor, or -1: with the name unchanged if it is malformed, emptied if no file could be created.
 int mkstemps(char* nameTemplate, int suffixLength);
 
+// Whether a file of this name can have been made by a VTempFile with this prefix (its file name only) and extension.
+bool isTemporaryName(QStringView name, QStringView prefix, QStringView extension);
+
 } // namespace VYL
 
 // The file outlives the object. Failures are reported through status().

@@ -2,9 +2,16 @@
 #include "dropin/vconfig.h"
 #include "tests/support/environment.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -160,6 +167,44 @@ TEST(CookieFile, HasFixedColumnsAndOnlyPersistentCookies)
         "[.example.com]\n"
         "shop.example.com     \"\"                   \"/\"          4102444800   101 a          \"b\" 1   \n"_ba);
     EXPECT_FALSE(jar.saveCookies(homePath(u"missing/cookies"_s)));
+}
+
+// Kills the process, as kill -9 does, once the save has written a few kilobytes.
+[[noreturn]] void dieWhileSaving(VCookieJar& jar, const QString& path)
+{
+    dup2(open("/dev/null", O_WRONLY), STDERR_FILENO); // It is a file too, and must not be the one that stops.
+    std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+    const rlimit small { 4096, RLIM_INFINITY };
+    setrlimit(RLIMIT_FSIZE, &small);
+    jar.saveCookies(path);
+    std::abort();
+}
+
+TEST(CookieFile, ASaveClearsAwayWhatKilledSavesLeft)
+{
+    VCookieJar jar;
+    for (int domain = 0; domain < 40; ++domain) {
+        for (int i = 0; i < 50; ++i)
+            receive(jar, u"http://www.d%1.com/"_s.arg(domain), { 'c' + QByteArray::number(i) + "=1; max-age=999" });
+    }
+    const QString path = homePath(u"cookies"_s);
+    ASSERT_TRUE(jar.saveCookies(path));
+    const QByteArray whole = readFile(path);
+    const auto filesOfTheJar = [] { return QDir::home().entryList({ u"cookies*"_s }, QDir::Files); };
+
+    for (int kill = 0; kill < 3; ++kill)
+        EXPECT_EXIT(dieWhileSaving(jar, path), testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(filesOfTheJar().size(), 4);
+    EXPECT_EQ(readFile(path), whole);
+
+    ASSERT_TRUE(jar.saveCookies(path));
+    EXPECT_EQ(filesOfTheJar(), QStringList { u"cookies"_s });
+    VCookieJar loaded;
+    loaded.loadCookies(path);
+    qsizetype count = 0;
+    for (const QString& key : loaded.getDomainList())
+        count += loaded.getCookieList(key).size();
+    EXPECT_EQ(count, 2000);
 }
 
 TEST(CookieFile, KeepsAwkwardTextIntact)

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QThread>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +43,46 @@ QStringList titles(const BookmarkFolder& folder)
 QStringList savedTitles()
 {
     return titles(BookmarkFile(homePath(fileName)).topFolder());
+}
+
+// Folders nested `depth` deep, each titled with its level, around one bookmark.
+QByteArray nestedFolders(int depth)
+{
+    QByteArray text = "<xbel>";
+    for (int level = 1; level <= depth; ++level)
+        text += "<folder><title>" + QByteArray::number(level) + "</title>";
+    text += R"(<bookmark href="http://deepest/"><title>Deepest</title></bookmark>)";
+    for (int level = 1; level <= depth; ++level)
+        text += "</folder>";
+    return text + "</xbel>";
+}
+
+// How many folders the first items nest, and the title of the item in the innermost.
+std::pair<int, QString> descend(const BookmarkFolder& top)
+{
+    int depth = 0;
+    Bookmark item = top.first();
+    for (; item.isFolder(); item = item.toFolder().first())
+        ++depth;
+    return { depth, item.title() };
+}
+
+// A stack far smaller than the program's, so that work that grows with depth shows at a depth that a test affords.
+void onSmallStack(const std::function<void()>& work)
+{
+    constexpr uint stackSize = 128 * 1024;
+    const std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->setStackSize(stackSize);
+    thread->start();
+    thread->wait();
+}
+
+// Opens a menu as the user does.
+QList<QAction*> entriesWhenOpened(QMenu* menu)
+{
+    menu->popup({});
+    menu->hide();
+    return menu->actions();
 }
 
 TEST(BookmarkFile, WritesWhatItRead)
@@ -90,6 +131,25 @@ TEST(BookmarkFile, KeepsACopyOfADamagedFile)
     }
 }
 
+TEST(BookmarkFile, KeepsEveryLevelOfDeepFolders)
+{
+    constexpr int depth = 3000;
+    writeFile(fileName, nestedFolders(depth));
+    const std::pair whole(depth, u"Deepest"_s);
+    onSmallStack([&] {
+        BookmarkFile file(homePath(fileName));
+        EXPECT_EQ(descend(file.topFolder()), whole);
+        file.setTree(file.tree().clone());
+        ASSERT_TRUE(file.save());
+        const QByteArray saved = readFile(fileName);
+        BookmarkFile reread(homePath(fileName));
+        EXPECT_EQ(descend(reread.topFolder()), whole);
+        ASSERT_TRUE(reread.save());
+        EXPECT_EQ(readFile(fileName), saved);
+    });
+    EXPECT_FALSE(QFile::exists(homePath(fileName + ".damaged")));
+}
+
 TEST(BookmarkMenu, ShowsFoldersAndReportsAChoiceOnce)
 {
     const BookmarkFile file(writeFile(fileName, sample));
@@ -103,8 +163,26 @@ TEST(BookmarkMenu, ShowsFoldersAndReportsAChoiceOnce)
 
     QStringList chosen;
     QObject::connect(&menu, &BookmarkMenu::activatedBookmark, [&](const QString& url) { chosen << url; });
-    entries[1]->menu()->actions().first()->menu()->actions().first()->trigger();
+    entriesWhenOpened(entriesWhenOpened(entries[1]->menu()).first()->menu()).first()->trigger();
     EXPECT_EQ(chosen, QStringList { "http://deep/" });
+}
+
+TEST(BookmarkMenu, OpensDeepFoldersLevelByLevel)
+{
+    const BookmarkFile file(writeFile(fileName, nestedFolders(20000)));
+    BookmarkMenu menu(file.topFolder());
+    QMenu* level = &menu;
+    for (const char* title : { "1", "2", "3" }) {
+        const QList<QAction*> entries = entriesWhenOpened(level);
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0]->text(), title);
+        level = entries[0]->menu();
+    }
+    EXPECT_EQ(entriesWhenOpened(level).size(), 1);
+    EXPECT_EQ(entriesWhenOpened(level).size(), 1); // Opening it again adds nothing.
+
+    menu.refill(file.topFolder());
+    EXPECT_EQ(entriesWhenOpened(entriesWhenOpened(&menu).first()->menu()).first()->text(), "2");
 }
 
 class Bookmarks : public Browser {

@@ -55,6 +55,14 @@ protected:
         EXPECT_EXIT(onFullDisk(WhenFull::Die, changeAndSave), testing::KilledBySignal(SIGXFSZ), "");
         EXPECT_EQ(readFile(file), earlier);
     }
+
+    // No temporary file of a save that died is left beside the file.
+    static void expectAlone(const QString& file)
+    {
+        const QFileInfo saved(homePath(file));
+        EXPECT_EQ(saved.dir().entryList({ saved.fileName() + u'*' }, QDir::Files | QDir::Hidden),
+            QStringList { saved.fileName() });
+    }
 };
 
 TEST_F(Saving, BookmarksSurviveAFailure)
@@ -65,6 +73,7 @@ TEST_F(Saving, BookmarksSurviveAFailure)
 
     trigger("Add Bookmark");
     EXPECT_EQ(readFile(bookmarkFile).count("<bookmark "), 3);
+    expectAlone(bookmarkFile);
 }
 
 TEST_F(Saving, PreferencesSurviveAFailure)
@@ -76,6 +85,7 @@ TEST_F(Saving, PreferencesSurviveAFailure)
     });
     EXPECT_EQ(messages, QStringList { "Could not save the preferences." });
     EXPECT_TRUE(part()->jScriptEnabled());
+    expectAlone(settingsFile);
 }
 
 TEST_F(Saving, CookiesSurviveAFailure)
@@ -86,6 +96,8 @@ TEST_F(Saving, CookiesSurviveAFailure)
         service->addCookies("http://h/", "Set-Cookie: a=" + QByteArray::number(++number) + "; Max-Age=999\n", 0);
         service->slotSave();
     });
+    service->slotSave();
+    expectAlone(cookieFile);
 
     QFile::remove(homePath(cookieFile));
     QDir().mkpath(homePath(cookieFile));

@@ -119,6 +119,37 @@ TEST(SaveFile, KeepsTheTargetWhenWritingFails)
     EXPECT_EQ(VSaveFile(homePath("missing/target")).status(), EACCES);
 }
 
+TEST(SaveFile, RemovesTheTemporaryFilesOfSavesCutShort)
+{
+    writeFile("target", "old");
+    const QStringList stale { "targetAbz019.new", "target000000.new" };
+    const QStringList others { "target.new", "targetAbz01.new", "targetAbz0199.new", "targetAb-019.new",
+        "targetAbz019.tmp", "otherAbz019.new", "sub/targetAbz019.new" };
+    for (const QString& name : stale + others)
+        writeFile(name, "left behind");
+
+    VSaveFile inProgress(homePath("target")); // Its file must survive the others' saves.
+    {
+        VSaveFile failing(homePath("target"));
+        failing.abort();
+    }
+    for (const QString& name : stale)
+        EXPECT_TRUE(QFile::exists(homePath(name))) << name;
+
+    VSaveFile file(homePath("target"));
+    fputs("new", file.fstream());
+    ASSERT_TRUE(file.close());
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFile::exists(homePath(name))) << name;
+    for (const QString& name : others)
+        EXPECT_EQ(readFile(name), "left behind") << name;
+    EXPECT_EQ(readFile("target"), "new");
+
+    fputs("newer", inProgress.fstream());
+    EXPECT_TRUE(inProgress.close());
+    EXPECT_EQ(readFile("target"), "newer");
+}
+
 TEST(CheckAccess, CountsAMissingFileAsWritableIfItsDirectoryIs)
 {
     EXPECT_TRUE(checkAccess(homePath("missing"), W_OK));
