@@ -25,13 +25,14 @@ TEST(BoxModel, WidthAndMarginsFillTheContainingBlock)
         { px(0), px(100'000), px(0), EDirection::Ltr, { 0, 100'000, -99'500 } },
         { px(-maxCoordinate), automatic, px(-maxCoordinate), EDirection::Ltr, { -maxCoordinate, maxCoordinate, 500 } },
     };
-    const auto top = topBox(500);
+    // The direction is the containing block's; the box has the other one, which must not matter.
     for (const auto& item : cases) {
+        const auto top = topBox(500, 0, [&item](RenderStyle& style) { style.setDirection(item.direction); });
         PlainBox* box = append(*top, [&item](RenderStyle& style) {
             style.setMarginLeft(item.left);
             style.setWidth(item.width);
             style.setMarginRight(item.right);
-            style.setDirection(item.direction);
+            style.setDirection(item.direction == EDirection::Ltr ? EDirection::Rtl : EDirection::Ltr);
         });
         box->layout();
         EXPECT_EQ((std::array { box->marginLeft(), box->width(), box->marginRight() }), item.expected);
@@ -126,6 +127,22 @@ TEST(BoxModel, RelativeOffsetsPreferLeftAndTop)
         style.setBottom(px(5));
     }),
         QPoint(-20, -5));
+}
+
+TEST(BoxModel, AnOverConstrainedBlockKeepsToTheStartOfItsContainingBlock)
+{
+    const struct {
+        const char* body;
+        QRect box;
+    } cases[] = {
+        { "<div id=t dir=rtl style='width:100px'>a</div>", { 0, 0, 100, 10 } },
+        { "<div dir=rtl><div id=t dir=ltr style='width:100px'>a</div></div>", { 700, 0, 100, 10 } },
+        { "<div dir=rtl><div id=t dir=ltr style='width:100px; margin:0 5px'>a</div></div>", { 695, 0, 100, 10 } },
+    };
+    for (const auto& [body, box] : cases) {
+        const Page page(u"<body style='margin:0'>"_s + QString::fromUtf8(body));
+        EXPECT_EQ(page.box("t"), box) << body;
+    }
 }
 
 TEST(BoxModel, AStaticPositionCountsTheBorderOfTheContainingBlockOnce)
