@@ -145,7 +145,7 @@ TEST(BoxModel, AnOverConstrainedBlockKeepsToTheStartOfItsContainingBlock)
     }
 }
 
-TEST(BoxModel, AStaticPositionCountsTheBorderOfTheContainingBlockOnce)
+TEST(BoxModel, AStaticPositionCountsEachBorderOnce)
 {
     const struct {
         const char* body;
@@ -163,6 +163,17 @@ TEST(BoxModel, AStaticPositionCountsTheBorderOfTheContainingBlockOnce)
         { "<img id=t style='position:absolute; direction:rtl' width=20 height=20>", { 83, 3, 20, 20 } },
         { "<div style='margin-right:5px'><img id=t style='position:absolute; direction:rtl' width=20 height=20></div>",
             { 78, 3, 20, 20 } },
+        // The box stands inside the border of the block that holds it.
+        { "<div style='border:3px solid'><div id=t style='position:absolute'>b</div></div>", { 6, 6, 10, 10 } },
+        { "<div style='border:3px solid'><span><img id=t style='position:absolute' width=20 height=20></span></div>",
+            { 6, 6, 20, 20 } },
+        { "<div style='border:3px solid'><img id=t style='position:absolute; direction:rtl' width=20 height=20></div>",
+            { 80, 6, 20, 20 } },
+        // After a line break, the box starts the next line.
+        { "a<br><img id=t style='position:absolute' width=20 height=20>b", { 3, 13, 20, 20 } },
+        { "a<br><br><img id=t style='position:absolute' width=20 height=20>", { 3, 23, 20, 20 } },
+        { "<div style='border:3px solid'>a<br><img id=t style='position:absolute' width=20 height=20></div>",
+            { 6, 16, 20, 20 } },
     };
     for (const auto& [body, box] : cases) {
         const Page page(u"<style>p { margin:0 }</style><body style='margin:0'>"
