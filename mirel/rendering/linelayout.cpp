@@ -1,5 +1,6 @@
 #include "mirel/rendering/linelayout.h"
 
+#include "mirel/rendering/renderbr.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <algorithm>
@@ -144,6 +145,7 @@ BidiIterator LineLayout::newLine(BidiIterator end)
     if (!following.atBreakElement())
         return end;
     m_flow.moveBelowFloats(following.object()->style()->clear());
+    static_cast<RenderBR*>(following.object())->setFollowingLineTop(m_flow.height());
     return following.nextLeaf();
 }
 

@@ -91,8 +91,10 @@ void RenderBox::calcWidth()
         calcHorizontalMargins(style()->marginLeft(), style()->marginRight(), available);
     }
 
+    // Over-constrained: the margin on the containing block's end side gives way (CSS 2.1, 10.3.3).
     if (available != 0 && !isFloating()) {
-        int& endMargin = style()->direction() == EDirection::Ltr ? m_marginRight : m_marginLeft;
+        const EDirection blockDirection = containingBlock()->style()->direction();
+        int& endMargin = blockDirection == EDirection::Ltr ? m_marginRight : m_marginLeft;
         endMargin = saturate(endMargin + available - m_width - m_marginLeft - m_marginRight);
     }
 }

@@ -99,6 +99,7 @@ private:
     std::optional<int> percentHeightReference() const;
     void calcShrinkToFitWidths();
     int staticLeft() const;
+    int staticRight(int total) const;
     int staticTop() const;
     void addOrigin(int& x, int& y) const;
 };

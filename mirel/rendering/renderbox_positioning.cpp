@@ -1,6 +1,7 @@
 // Relative, absolute and fixed positioning (CSS 2, 10.3.7 and 10.6.4).
 #include "mirel/rendering/renderbox.h"
 
+#include "mirel/rendering/renderbr.h"
 #include "mirel/rendering/renderroot.h"
 
 #include <algorithm>
@@ -54,11 +55,31 @@ struct Axis {
     }
 };
 
-// The offsets count from the containing block's padding edge, the positions of its block-level children and of its
-// lines from its border edge. An inline element has no position of its own.
-int fromPaddingEdge(int64_t position, bool measured, int border)
+// The block whose content a box stood in before it was taken out of the flow: its nearest ancestor that is not an
+// inline element, or the containing block.
+const RenderObject* holderOf(const RenderObject* box, const RenderObject* block)
 {
-    return saturate(measured ? position - border : position);
+    const RenderObject* holder = box->parent();
+    while (holder != block && holder->isInlineContent())
+        holder = holder->parent();
+    return holder;
+}
+
+// The box's parent in the containing block, from its border edge. An inline element has no position of its own.
+int64_t parentOffset(const RenderObject* box, const RenderObject* block, int (RenderObject::*position)() const)
+{
+    int64_t offset = 0;
+    for (const RenderObject* ancestor = box->parent(); ancestor && ancestor != block; ancestor = ancestor->parent())
+        offset += (ancestor->*position)();
+    return offset;
+}
+
+// Where what comes before a box in its parent ends. A line break ends its line, and has no position of its own.
+int64_t bottomOf(const RenderObject* previous)
+{
+    if (previous->isBR())
+        return static_cast<const RenderBR*>(previous)->followingLineTop();
+    return int64_t(previous->yPos()) + previous->height() + previous->marginBottom();
 }
 
 } // namespace
@@ -116,7 +137,7 @@ void RenderBox::calcAbsoluteHorizontal()
     if (s->left().isStatic() || (unanchored && !rtl))
         axis.start = staticLeft();
     else if (s->right().isStatic() || unanchored)
-        axis.end = saturate(total - (parent() == block ? total : parent() ? parent()->width() : 0) - staticLeft());
+        axis.end = staticRight(total);
 
     Unknown content = resolve(s->width(), total);
     if (!content && isReplaced())
@@ -169,17 +190,27 @@ void RenderBox::calcAbsoluteVertical()
     setPos(m_x, *axis.start + m_marginTop + block->borderTop());
 }
 
-// The position of the parent in the containing block, from its padding edge.
+// Where the content of the block that held this box begins, in the containing block, from its padding edge. Its
+// border counts; its padding is passed over, as the containing block's own is.
 int RenderBox::staticLeft() const
 {
     const RenderObject* block = containingBlock();
-    int64_t x = 0;
-    bool measured = false;
-    for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent()) {
-        x += ancestor->xPos();
-        measured |= !ancestor->isInlineContent();
-    }
-    return fromPaddingEdge(x, measured, block->borderLeft());
+    return saturate(
+        holderOf(this, block)->borderLeft() + parentOffset(this, block, &RenderObject::xPos) - block->borderLeft());
+}
+
+// How far the end of the parent's content lies from the containing block's right padding edge, which is `total` from
+// its left one.
+int RenderBox::staticRight(int total) const
+{
+    const RenderObject* block = containingBlock();
+    if (parent() == block)
+        return 0;
+    // Only a block in between has its position from the containing block's border edge.
+    const RenderObject* holder = holderOf(this, block);
+    const int64_t left = parentOffset(this, block, &RenderObject::xPos) - (holder == block ? 0 : block->borderLeft());
+    const int border = parent() == holder ? parent()->borderRight() : 0;
+    return saturate(total - left - parent()->width() + border);
 }
 
 // The bottom of what precedes this box in its parent, in the containing block, from its padding edge.
@@ -187,15 +218,13 @@ int RenderBox::staticTop() const
 {
     RenderRoot* root = findRoot();
     const RenderObject* previous = root ? root->previousUnpositioned(this) : nullptr;
-    int64_t y = previous ? previous->yPos() + previous->height() + previous->marginBottom() : 0;
-    bool measured = previous && (previous->isText() || !previous->isInlineContent());
-
     const RenderObject* block = containingBlock();
-    for (const RenderObject* ancestor = parent(); ancestor && ancestor != block; ancestor = ancestor->parent()) {
-        y += ancestor->yPos();
-        measured |= !ancestor->isInlineContent();
-    }
-    return fromPaddingEdge(y, measured, block->borderTop());
+
+    // A block-level box and a line have their place in the block that holds them, inside its border.
+    int64_t y = previous ? bottomOf(previous) : 0;
+    if (!previous || (!previous->isText() && previous->isInlineContent()))
+        y += holderOf(this, block)->borderTop();
+    return saturate(y + parentOffset(this, block, &RenderObject::yPos) - block->borderTop());
 }
 
 } // namespace mirel

@@ -19,6 +19,14 @@ public:
     void position(int, int, int, int, int, bool, bool) override {}
     // The caret stands at the end of what comes before.
     void cursorPos(int offset, int& x, int& y, int& height) const override;
+
+    // Where the line after the break begins, in the block that lays out the break's line; a box taken out of the
+    // flow just after the break has its static position there.
+    int followingLineTop() const { return m_followingLineTop; }
+    void setFollowingLineTop(int y) { m_followingLineTop = y; }
+
+private:
+    int m_followingLineTop = 0;
 };
 
 } // namespace mirel

@@ -10,14 +10,14 @@ namespace mirel {
 
 namespace {
 
-// A block of a given width may overflow its margin on the end side.
-int marginAllowance(const RenderStyle* child, bool centered)
+// A block of a given width may overflow its margin on the end side of the flow that holds it.
+int marginAllowance(const RenderStyle* child, EDirection direction, bool centered)
 {
     const int left = child->marginLeft().minWidth(0);
     const int right = child->marginRight().minWidth(0);
     const bool both = centered || child->marginLeft().isVariable() || child->marginRight().isVariable()
         || child->width().isVariable() || child->isFloating();
-    return std::max(both ? left + right : (child->direction() == EDirection::Ltr ? left : right), 0);
+    return std::max(both ? left + right : (direction == EDirection::Ltr ? left : right), 0);
 }
 
 // Adds up inline content, leaf by leaf.
@@ -123,7 +123,7 @@ void RenderFlow::calcBlockMinMaxWidth()
         if (child->isPositioned())
             continue;
         child->calcMinMaxWidth();
-        const int margins = marginAllowance(child->style(), centered);
+        const int margins = marginAllowance(child->style(), style()->direction(), centered);
         m_minWidth = std::max(m_minWidth, saturate(margins + child->minWidth()));
         m_maxWidth = std::max(m_maxWidth, saturate(margins + child->maxWidth()));
     }

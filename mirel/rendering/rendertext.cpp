@@ -20,6 +20,14 @@ bool isBlank(QChar character)
     return character == u' ' || character == u'\n' || character == u'\t' || character == u'\r';
 }
 
+// By code point: punctuation outside the Basic Multilingual Plane is a surrogate pair.
+bool isSpaceOrPunctuationAt(QStringView text, int pos)
+{
+    const bool pair = text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate();
+    const char32_t character = pair ? QChar::surrogateToUcs4(text[pos], text[pos + 1]) : text[pos].unicode();
+    return QChar::isSpace(character) || QChar::isPunct(character);
+}
+
 Ref<DOMStringImpl> transformed(DOMStringImpl* text, const RenderStyle* style)
 {
     const bool smallCaps = style->fontVariant() == EFontVariant::SmallCaps;
@@ -99,8 +107,8 @@ void RenderText::updateFirstLetter()
         return;
 
     int letter = 0;
-    while (letter + 1 < length() && (text()[letter].isSpace() || text()[letter].isPunct()))
-        ++letter;
+    while (nextCharacter(letter) < length() && isSpaceOrPunctuationAt(text(), letter))
+        letter = nextCharacter(letter);
     m_start = nextCharacter(letter);
     deleteSlaves();
 

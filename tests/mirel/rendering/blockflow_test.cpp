@@ -82,6 +82,9 @@ TEST(BlockFlow, FindsPreferredWidths)
         { "<b style='padding:0 5px;margin-left:3px'>aa b</b>", 28, 53 },
         { "<pre>aa \n\n<b>bb</b>b\nc</pre>", 20, 30 },
         { "<p class=l>aa</p><p class=l>bbb</p>", 30, 50 },
+        // The margin that counts is at the start of the flow, whatever the block's own direction.
+        { "<p dir=rtl style='width:100px;margin-left:50px'>a</p>", 150, 150 },
+        { "<div dir=rtl><p dir=ltr style='width:100px;margin-right:50px'>a</p></div>", 150, 150 },
     };
     FlowPage page;
     for (const auto& [content, minimum, maximum] : cases) {

@@ -25,13 +25,14 @@ TEST(BoxModel, WidthAndMarginsFillTheContainingBlock)
         { px(0), px(100'000), px(0), EDirection::Ltr, { 0, 100'000, -99'500 } },
         { px(-maxCoordinate), automatic, px(-maxCoordinate), EDirection::Ltr, { -maxCoordinate, maxCoordinate, 500 } },
     };
-    const auto top = topBox(500);
+    // The direction is the containing block's; the box has the other one, which must not matter.
     for (const auto& item : cases) {
+        const auto top = topBox(500, 0, [&item](RenderStyle& style) { style.setDirection(item.direction); });
         PlainBox* box = append(*top, [&item](RenderStyle& style) {
             style.setMarginLeft(item.left);
             style.setWidth(item.width);
             style.setMarginRight(item.right);
-            style.setDirection(item.direction);
+            style.setDirection(item.direction == EDirection::Ltr ? EDirection::Rtl : EDirection::Ltr);
         });
         box->layout();
         EXPECT_EQ((std::array { box->marginLeft(), box->width(), box->marginRight() }), item.expected);
@@ -128,7 +129,23 @@ TEST(BoxModel, RelativeOffsetsPreferLeftAndTop)
         QPoint(-20, -5));
 }
 
-TEST(BoxModel, AStaticPositionCountsTheBorderOfTheContainingBlockOnce)
+TEST(BoxModel, AnOverConstrainedBlockKeepsToTheStartOfItsContainingBlock)
+{
+    const struct {
+        const char* body;
+        QRect box;
+    } cases[] = {
+        { "<div id=t dir=rtl style='width:100px'>a</div>", { 0, 0, 100, 10 } },
+        { "<div dir=rtl><div id=t dir=ltr style='width:100px'>a</div></div>", { 700, 0, 100, 10 } },
+        { "<div dir=rtl><div id=t dir=ltr style='width:100px; margin:0 5px'>a</div></div>", { 695, 0, 100, 10 } },
+    };
+    for (const auto& [body, box] : cases) {
+        const Page page(u"<body style='margin:0'>"_s + QString::fromUtf8(body));
+        EXPECT_EQ(page.box("t"), box) << body;
+    }
+}
+
+TEST(BoxModel, AStaticPositionCountsEachBorderOnce)
 {
     const struct {
         const char* body;
@@ -146,6 +163,17 @@ TEST(BoxModel, AStaticPositionCountsTheBorderOfTheContainingBlockOnce)
         { "<img id=t style='position:absolute; direction:rtl' width=20 height=20>", { 83, 3, 20, 20 } },
         { "<div style='margin-right:5px'><img id=t style='position:absolute; direction:rtl' width=20 height=20></div>",
             { 78, 3, 20, 20 } },
+        // The box stands inside the border of the block that holds it.
+        { "<div style='border:3px solid'><div id=t style='position:absolute'>b</div></div>", { 6, 6, 10, 10 } },
+        { "<div style='border:3px solid'><span><img id=t style='position:absolute' width=20 height=20></span></div>",
+            { 6, 6, 20, 20 } },
+        { "<div style='border:3px solid'><img id=t style='position:absolute; direction:rtl' width=20 height=20></div>",
+            { 80, 6, 20, 20 } },
+        // After a line break, the box starts the next line.
+        { "a<br><img id=t style='position:absolute' width=20 height=20>b", { 3, 13, 20, 20 } },
+        { "a<br><br><img id=t style='position:absolute' width=20 height=20>", { 3, 23, 20, 20 } },
+        { "<div style='border:3px solid'>a<br><img id=t style='position:absolute' width=20 height=20></div>",
+            { 6, 16, 20, 20 } },
     };
     for (const auto& [body, box] : cases) {
         const Page page(u"<style>p { margin:0 }</style><body style='margin:0'>"

@@ -180,6 +180,24 @@ TEST(Text, OwnsItsFirstLetter)
     EXPECT_EQ(page.pieces(), "0,0:a|10,0:bc|10,10:de|0,20:fg");
 }
 
+TEST(Text, TellsPunctuationFromLettersByCodePoint)
+{
+    const struct {
+        const char16_t* text;
+        int letterLength;
+    } cases[] = {
+        { u"(abc", 2 },
+        { u"\U00010100ab", 3 }, // Punctuation beyond the Basic Multilingual Plane
+        { u"\U00010400ab", 2 }, // and a letter there.
+        { u"\U00010100", 2 },
+    };
+    FlowPage page;
+    for (const auto& [text, letterLength] : cases) {
+        page.show(u"<style>p:first-letter { color:red }</style><p id=t>"_s + QString::fromUtf16(text));
+        EXPECT_EQ(page.text("t")->start(), letterLength) << QString::fromUtf16(text).toStdString();
+    }
+}
+
 TEST(Text, MapsPointsAndOffsets)
 {
     FlowPage page;
