@@ -2,42 +2,13 @@
 #include "mirel/rendering/renderbox.h"
 
 #include "mirel/loader/cachedimage.h"
+#include "mirel/rendering/backgroundimage.h"
 #include "mirel/rendering/renderroot.h"
 
 #include <QPainter>
 #include <QPixmap>
 
 namespace mirel {
-
-namespace {
-
-bool isComplete(const CachedImage* image)
-{
-    return image && !image->pixmap_size().isEmpty() && image->valid_rect().size() == image->pixmap_size();
-}
-
-int wrapped(int value, int period)
-{
-    return (value % period + period) % period;
-}
-
-// The one tile that background-position places within `frame`.
-QRect placedTile(const RenderStyle* style, QSize size, const QRect& frame)
-{
-    const QPoint offset(style->backgroundXPosition().minWidth(frame.width() - size.width()),
-        style->backgroundYPosition().minWidth(frame.height() - size.height()));
-    return { frame.topLeft() + offset, size };
-}
-
-// The part of `area` that the tile and its repetitions cover.
-QRect coveredPart(const QRect& area, const QRect& tile, EBackgroundRepeat repeat)
-{
-    const QRect& columns = repeat == EBackgroundRepeat::Repeat || repeat == EBackgroundRepeat::RepeatX ? area : tile;
-    const QRect& rows = repeat == EBackgroundRepeat::Repeat || repeat == EBackgroundRepeat::RepeatY ? area : tile;
-    return QRect(columns.x(), rows.y(), columns.width(), rows.height()) & area;
-}
-
-} // namespace
 
 void RenderBox::print(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
@@ -68,20 +39,14 @@ void RenderBox::printBackground(
     if (color.isValid())
         p->fillRect(visible, color);
 
-    CachedImage* image = source ? source->backgroundImage() : nullptr;
-    if (!isComplete(image) || image->isTransparent() || image->isErrorImage())
+    if (!source || !isDrawableBackground(source->backgroundImage()))
         return;
 
     const QMargins borders(
         source->borderLeftWidth(), source->borderTopWidth(), source->borderRightWidth(), source->borderBottomWidth());
     const QRect frame
         = source->backgroundAttachment() ? QRect(box.topLeft(), decorationRect(0, 0).size()) - borders : viewRect();
-    const QRect tile = placedTile(source, image->pixmap_size(), frame);
-    const QRect target = coveredPart(visible, tile, source->backgroundRepeat());
-    if (target.isEmpty())
-        return;
-    const QPoint phase(wrapped(target.x() - tile.x(), tile.width()), wrapped(target.y() - tile.y(), tile.height()));
-    p->drawTiledPixmap(target, image->tiled_pixmap(color), phase);
+    drawBackgroundImage(p, color, source, frame, visible);
 }
 
 Extent RenderBox::paintExtent() const

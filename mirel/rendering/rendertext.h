@@ -129,9 +129,19 @@ private:
     int offsetAt(const TextSlave& slave, int x) const;
     int widthUpTo(const TextSlave& slave, int offset) const;
 
+    // Where a piece's padding box begins in the strip that the parent's background image is placed in, and the
+    // strip's length; a length of 0 when no image is drawn.
+    struct BackgroundStrip {
+        int offset = 0;
+        int length = 0;
+    };
+    BackgroundStrip backgroundStrip(const TextSlave& first) const;
+    int paddingBoxWidth(const TextSlave& slave) const;
+
     Extent paintReach() const;
-    void printSlave(QPainter* p, const TextSlave& slave, const QRect& area, QPoint origin) const;
-    void printSlaveBox(QPainter* p, const TextSlave& slave, QRect box) const;
+    void printSlave(
+        QPainter* p, const TextSlave& slave, const QRect& area, QPoint origin, const BackgroundStrip& strip) const;
+    void printSlaveBox(QPainter* p, const TextSlave& slave, QRect box, const BackgroundStrip& strip) const;
     void printSelection(QPainter* p, const TextSlave& slave, const QRect& box, const QColor& color) const;
     void printOutlines(QPainter* p, std::span<const TextSlave> slaves, int tx, int ty) const;
 

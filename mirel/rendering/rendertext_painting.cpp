@@ -2,6 +2,7 @@
 #include "mirel/rendering/rendertext.h"
 
 #include "mirel/loader/cachedimage.h"
+#include "mirel/rendering/backgroundimage.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <QPainter>
@@ -68,19 +69,50 @@ void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     if (!isVisible())
         return;
     const std::span<const TextSlave> slaves = slavesIn(bandOf(y, h, ty), paintReach());
-    for (const TextSlave& slave : slaves)
-        printSlave(p, slave, { x, y, w, h }, { tx, ty });
+    BackgroundStrip strip = slaves.empty() ? BackgroundStrip {} : backgroundStrip(slaves.front());
+    for (const TextSlave& slave : slaves) {
+        printSlave(p, slave, { x, y, w, h }, { tx, ty }, strip);
+        strip.offset = saturate(int64_t { strip.offset } + paddingBoxWidth(slave));
+    }
     if (style()->outlineWidth() > 0 && inInlineElement())
         printOutlines(p, slaves, tx, ty);
 }
 
-void RenderText::printSlave(QPainter* p, const TextSlave& slave, const QRect& area, QPoint origin) const
+// An inline element places its background image as though the pieces of its texts, each with the padding that it
+// shows, were laid end to end in one strip, the order in which they are read. So an image that is not repeated
+// appears once, even when the element is broken across lines.
+RenderText::BackgroundStrip RenderText::backgroundStrip(const TextSlave& first) const
+{
+    BackgroundStrip strip;
+    if (!hasSpecialObjects() || !inInlineElement() || !isDrawableBackground(style()->backgroundImage()))
+        return strip;
+    for (const RenderObject* child = parent()->firstChild(); child; child = child->nextSibling()) {
+        if (!child->isText())
+            continue;
+        const auto* text = static_cast<const RenderText*>(child);
+        for (const TextSlave& slave : text->slaves()) {
+            if (&slave == &first)
+                strip.offset = strip.length;
+            strip.length = saturate(int64_t { strip.length } + text->paddingBoxWidth(slave));
+        }
+    }
+    return strip;
+}
+
+int RenderText::paddingBoxWidth(const TextSlave& slave) const
+{
+    return saturate(int64_t { slave.width } + (opensElement(slave.from) ? paddingLeft() : 0)
+        + (closesElement(slave.end()) ? paddingRight() : 0));
+}
+
+void RenderText::printSlave(
+    QPainter* p, const TextSlave& slave, const QRect& area, QPoint origin, const BackgroundStrip& strip) const
 {
     const RenderStyle* used = lineStyle(slave.firstLine);
     const TextMetrics& font = used->metrics();
     const QRect box(origin.x() + slave.x, origin.y() + slave.y, slave.width, font.height());
     if (hasSpecialObjects() && inInlineElement())
-        printSlaveBox(p, slave, box);
+        printSlaveBox(p, slave, box, strip);
     if (used != style() && used->backgroundColor().isValid())
         p->fillRect(box, used->backgroundColor());
     if (box.left() - font.height() > area.right() || box.right() + font.height() < area.left())
@@ -96,18 +128,24 @@ void RenderText::printSlave(QPainter* p, const TextSlave& slave, const QRect& ar
         printSelection(p, slave, box, color);
 }
 
-void RenderText::printSlaveBox(QPainter* p, const TextSlave& slave, QRect box) const
+void RenderText::printSlaveBox(QPainter* p, const TextSlave& slave, QRect box, const BackgroundStrip& strip) const
 {
     const bool begin = opensElement(slave.from);
     const bool end = closesElement(slave.end());
-    box += QMargins(begin ? borderLeft() + paddingLeft() : 0, borderTop() + paddingTop(),
-        end ? borderRight() + paddingRight() : 0, borderBottom() + paddingBottom());
+    const QMargins padding(begin ? paddingLeft() : 0, paddingTop(), end ? paddingRight() : 0, paddingBottom());
+    const QMargins borders(begin ? borderLeft() : 0, borderTop(), end ? borderRight() : 0, borderBottom());
+    const QRect paddingBox = box + padding;
+    box = paddingBox + borders;
 
     const QColor& color = style()->backgroundColor();
     if (color.isValid())
         p->fillRect(box, color);
-    if (CachedImage* image = style()->backgroundImage(); image && !image->valid_rect().isEmpty())
-        p->drawTiledPixmap(box, image->tiled_pixmap(color));
+    if (strip.length > 0) {
+        const QRect frame = style()->backgroundAttachment()
+            ? QRect(paddingBox.x() - strip.offset, paddingBox.y(), strip.length, paddingBox.height())
+            : viewRect();
+        drawBackgroundImage(p, color, style(), frame, box);
+    }
     if (style()->hasBorder())
         printBorder(p, box.x(), box.y(), box.width(), box.height(), style(), begin, end);
 }

@@ -1,6 +1,8 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/rendering/linebreak.h"
 #include "tests/mirel/rendering/flowpage.h"
+#include "tests/support/environment.h"
+#include "tests/support/images.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,22 @@ using Test::painted;
 using Test::sketch;
 
 namespace {
+
+// The smallest rectangle that holds every blue pixel, and how many there are.
+std::pair<QRect, int> blueArea(const QImage& image)
+{
+    QRect area;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == qRgb(0, 0, 255)) {
+                area |= QRect(x, y, 1, 1);
+                ++count;
+            }
+        }
+    }
+    return { area, count };
+}
 
 struct LineCase {
     const char* html;
@@ -255,4 +273,30 @@ TEST(Text, IsNotCutAtTheEdgeOfAStrip)
     RenderObject* root = page.document()->renderer();
     EXPECT_EQ(sketch(painted({ 9, 55, 2, 1 }, *root)), "##");
     EXPECT_EQ(sketch(painted({ 9, 26, 2, 1 }, *root)), ".r");
+}
+
+TEST(Text, PlacesAndRepeatsTheBackgroundImageOfAnInlineElement)
+{
+    ::Test::writeFile(u"dot.png"_s, ::Test::plainImage(4, 4, Qt::blue));
+    const struct {
+        const char* html;
+        QRect area;
+        int count;
+    } cases[] = {
+        { "<b style='background:url(dot.png) no-repeat;padding-left:10px'>&nbsp;&nbsp;</b>", { 0, 0, 4, 4 }, 16 },
+        { "<b style='background:url(dot.png) no-repeat 10px 3px'>&nbsp;&nbsp;</b>", { 10, 3, 4, 4 }, 16 },
+        { "<b style='background:url(dot.png) no-repeat 100% 100%;padding:2px;border:3px solid lime'>&nbsp;&nbsp;</b>",
+            { 23, 8, 4, 4 }, 16 },
+        { "<b style='background:url(dot.png) repeat-x 0 3px'>&nbsp;&nbsp;</b>", { 0, 3, 20, 4 }, 80 },
+        { "<b style='background:url(dot.png)'>&nbsp;&nbsp;</b>", { 0, 0, 20, 10 }, 200 },
+        // Broken across lines, the pieces are laid end to end: the image is placed once, on the second line.
+        { "<b style='background:url(dot.png) no-repeat 25px 0'>&nbsp;&nbsp;<br>&nbsp;&nbsp;</b>", { 5, 10, 4, 4 }, 16 },
+        { "<p style='width:30px'><b style='background:url(dot.png) no-repeat 100% 0'>&nbsp;&nbsp; &nbsp;&nbsp;</b>",
+            { 16, 10, 4, 4 }, 16 },
+    };
+    FlowPage page;
+    for (const auto& [html, area, count] : cases) {
+        page.show(u"<div style='margin:10px'>"_s + QString::fromUtf8(html));
+        EXPECT_EQ(blueArea(page.picture().copy(0, 0, 100, 100)), std::pair(area.translated(10, 10), count)) << html;
+    }
 }

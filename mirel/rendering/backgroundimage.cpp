@@ -1,0 +1,59 @@
+// The placing and repeating of a background image.
+#include "mirel/rendering/backgroundimage.h"
+
+#include "mirel/loader/cachedimage.h"
+#include "mirel/rendering/renderstyle.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace mirel {
+
+namespace {
+
+int wrapped(int value, int period)
+{
+    return (value % period + period) % period;
+}
+
+// The one tile that background-position places within `frame`.
+QRect placedTile(const RenderStyle* style, QSize size, const QRect& frame)
+{
+    const QPoint offset(style->backgroundXPosition().minWidth(frame.width() - size.width()),
+        style->backgroundYPosition().minWidth(frame.height() - size.height()));
+    return { frame.topLeft() + offset, size };
+}
+
+// The part of `area` that the tile and its repetitions cover.
+QRect coveredPart(const QRect& area, const QRect& tile, EBackgroundRepeat repeat)
+{
+    const QRect& columns = repeat == EBackgroundRepeat::Repeat || repeat == EBackgroundRepeat::RepeatX ? area : tile;
+    const QRect& rows = repeat == EBackgroundRepeat::Repeat || repeat == EBackgroundRepeat::RepeatY ? area : tile;
+    return QRect(columns.x(), rows.y(), columns.width(), rows.height()) & area;
+}
+
+} // namespace
+
+bool isComplete(const CachedImage* image)
+{
+    return image && !image->pixmap_size().isEmpty() && image->valid_rect().size() == image->pixmap_size();
+}
+
+bool isDrawableBackground(const CachedImage* image)
+{
+    return isComplete(image) && !image->isTransparent() && !image->isErrorImage();
+}
+
+void drawBackgroundImage(
+    QPainter* p, const QColor& color, const RenderStyle* style, const QRect& frame, const QRect& visible)
+{
+    CachedImage* image = style->backgroundImage();
+    const QRect tile = placedTile(style, image->pixmap_size(), frame);
+    const QRect target = coveredPart(visible, tile, style->backgroundRepeat());
+    if (target.isEmpty())
+        return;
+    const QPoint phase(wrapped(target.x() - tile.x(), tile.width()), wrapped(target.y() - tile.y(), tile.height()));
+    p->drawTiledPixmap(target, image->tiled_pixmap(color), phase);
+}
+
+} // namespace mirel

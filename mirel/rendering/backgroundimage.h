@@ -1,0 +1,23 @@
+// The placing and repeating of a background image, which boxes and the pieces of inline elements share.
+#pragma once
+
+class QColor;
+class QPainter;
+class QRect;
+
+namespace mirel {
+
+class CachedImage;
+class RenderStyle;
+
+// Whether every part of the image has arrived and been decoded.
+bool isComplete(const CachedImage* image);
+// Whether the image is shown as a background: complete, and neither a spacer nor broken.
+bool isDrawableBackground(const CachedImage* image);
+
+// Draws the background image of `style` over what it covers of `visible`. background-position places it within
+// `frame`, the area that the position refers to, and background-repeat repeats it from there.
+void drawBackgroundImage(
+    QPainter* p, const QColor& color, const RenderStyle* style, const QRect& frame, const QRect& visible);
+
+} // namespace mirel
