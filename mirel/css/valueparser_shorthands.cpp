@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontInfo>
 
+#include <algorithm>
 #include <bitset>
 #include <optional>
 #include <utility>
@@ -78,6 +79,13 @@ bool ValueParser::parseShortHand(QStringView text, Longhands longhands)
         if (!given.test(index))
             setInitialValue(longhands[index]);
     }
+    // A position of one length, or of a length and a keyword, gives only the horizontal offset; the vertical one is
+    // left out as well.
+    const auto hasEntry = [this](CSSProperty property) {
+        return std::ranges::find(m_entries, property, &CSSPropertyEntry::id) != m_entries.end();
+    };
+    if (hasEntry(CSSProperty::BackgroundPositionX) && !hasEntry(CSSProperty::BackgroundPositionY))
+        setInitialValue(CSSProperty::BackgroundPositionY);
     return true;
 }
 

@@ -93,7 +93,9 @@ void RenderBox::calcWidth()
 
     // Over-constrained: the margin on the containing block's end side gives way (CSS 2.1, 10.3.3).
     if (available != 0 && !isFloating()) {
-        const EDirection blockDirection = containingBlock()->style()->direction();
+        // The root element's containing block has the root element's direction.
+        const RenderObject* block = containingBlock();
+        const EDirection blockDirection = (block->isRoot() ? style() : block->style())->direction();
         int& endMargin = blockDirection == EDirection::Ltr ? m_marginRight : m_marginLeft;
         endMargin = saturate(endMargin + available - m_width - m_marginLeft - m_marginRight);
     }

@@ -123,7 +123,8 @@ void RenderFlow::calcBlockMinMaxWidth()
         if (child->isPositioned())
             continue;
         child->calcMinMaxWidth();
-        const int margins = marginAllowance(child->style(), style()->direction(), centered);
+        const EDirection direction = (isRoot() ? child->style() : style())->direction();
+        const int margins = marginAllowance(child->style(), direction, centered);
         m_minWidth = std::max(m_minWidth, saturate(margins + child->minWidth()));
         m_maxWidth = std::max(m_maxWidth, saturate(margins + child->maxWidth()));
     }

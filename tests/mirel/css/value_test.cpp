@@ -160,6 +160,10 @@ TEST(CssShorthands, ResetWhatTheyLeaveOutWithTheirPriority)
         { "background-color:red !important; background:none; background-repeat:no-repeat",
             "background-color:#ff0000! background-image:none background-attachment:initial "
             "background-position-x:initial background-position-y:initial background-repeat:no-repeat" },
+        // A lone length sets only the horizontal position, and leaves out the vertical one.
+        { "background-position:0 100%; background:url(x) 10px",
+            "background-image:x background-position-x:10px background-color:initial background-repeat:initial "
+            "background-attachment:initial background-position-y:initial" },
         { "font-weight:bold; line-height:2; font:20px serif",
             "font-style:initial font-variant:initial font-weight:initial font-size:20px line-height:initial "
             "font-family:serif" },

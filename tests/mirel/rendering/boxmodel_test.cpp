@@ -143,6 +143,8 @@ TEST(BoxModel, AnOverConstrainedBlockKeepsToTheStartOfItsContainingBlock)
         const Page page(u"<body style='margin:0'>"_s + QString::fromUtf8(body));
         EXPECT_EQ(page.box("t"), box) << body;
     }
+    const Page root(u"<html dir=rtl style='width:100px'><body style='margin:0'><div id=t>a</div>"_s);
+    EXPECT_EQ(root.box("t"), QRect(700, 0, 100, 10)) << "The root element's containing block has its direction.";
 }
 
 TEST(BoxModel, AStaticPositionCountsEachBorderOnce)
