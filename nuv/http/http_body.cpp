@@ -189,12 +189,18 @@ HTTPProtocol::BodyResult HTTPProtocol::sendNetworkBody()
     // Content-MD5 covers the body between its two kinds of coding.
     resetChecksum();
     BodyDelivery delivery(*this);
-    Http::Decoder content(
-        response.contentEncodings, [&](QByteArrayView block) { delivery.add(block, reader.moreIsAnnounced()); });
+    // Past the limit, decoding stops at once, in the middle of a block.
+    Http::Decoder content(response.contentEncodings, [&](QByteArrayView block) {
+        delivery.add(block, reader.moreIsAnnounced());
+        if (delivery.isTooLarge())
+            content.stop();
+    });
     Http::Decoder transfer(response.transferEncodings, [&](QByteArrayView block) {
         if (!response.contentMD5.isEmpty())
             updateChecksum(block);
         content.feed(block);
+        if (delivery.isTooLarge())
+            transfer.stop();
     });
     const auto isCorrupt = [&] { return transfer.isCorrupt() || content.isCorrupt(); };
 

@@ -28,9 +28,10 @@ bool hasZlibHeader(QByteArrayView start)
 
 class Decoder::Inflater {
 public:
-    Inflater(Coding coding, Sink sink)
+    Inflater(Coding coding, Sink sink, const bool& stopped)
         : m_coding(coding)
         , m_sink(std::move(sink))
+        , m_stopped(stopped)
     {
     }
     ~Inflater() { inflateEnd(&m_stream); }
@@ -38,7 +39,7 @@ public:
 
     void feed(QByteArrayView input)
     {
-        while (!input.isEmpty()) {
+        while (!input.isEmpty() && !m_stopped) {
             switch (m_state) {
             case State::AwaitingSignature:
                 input = collectSignature(input);
@@ -92,8 +93,10 @@ private:
             status = inflate(&m_stream, Z_NO_FLUSH);
             if (const qsizetype produced = outputBlockSize - m_stream.avail_out)
                 m_sink(QByteArrayView(m_output).first(produced));
-        } while (status == Z_OK && m_stream.avail_out == 0);
+        } while (status == Z_OK && m_stream.avail_out == 0 && !m_stopped);
 
+        if (m_stopped)
+            return {};
         if (status == Z_STREAM_END) {
             m_sawEndMark = true;
             // One gzip member may be followed by another.
@@ -117,6 +120,7 @@ private:
 
     const Coding m_coding;
     const Sink m_sink;
+    const bool& m_stopped;
     State m_state = State::AwaitingSignature;
     bool m_sawEndMark = false;
     QByteArray m_signature;
@@ -129,8 +133,8 @@ Decoder::Decoder(const QList<Coding>& codings, Sink sink)
 {
     for (auto coding = codings.rbegin(); coding != codings.rend() && *coding != Coding::Bzip2; ++coding) {
         const size_t next = m_stages.size() + 1;
-        m_stages.push_back(
-            std::make_unique<Inflater>(*coding, [this, next](QByteArrayView block) { feedStage(next, block); }));
+        m_stages.push_back(std::make_unique<Inflater>(
+            *coding, [this, next](QByteArrayView block) { feedStage(next, block); }, m_stopped));
     }
 }
 
@@ -143,6 +147,8 @@ void Decoder::feed(QByteArrayView block)
 
 void Decoder::feedStage(size_t index, QByteArrayView block)
 {
+    if (m_stopped)
+        return;
     if (index < m_stages.size())
         m_stages[index]->feed(block);
     else
@@ -151,8 +157,15 @@ void Decoder::feedStage(size_t index, QByteArrayView block)
 
 void Decoder::finish()
 {
+    if (m_stopped)
+        return;
     for (const auto& stage : m_stages)
         stage->finish();
+}
+
+void Decoder::stop()
+{
+    m_stopped = true;
 }
 
 bool Decoder::isCorrupt() const

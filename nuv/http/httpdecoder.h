@@ -24,6 +24,9 @@ public:
     void feed(QByteArrayView block);
     // Call it after the last block. Coded data that has stopped short then counts as corrupt.
     void finish();
+    // Decodes nothing more, not even the rest of the block at hand: one block of a coding applied several times can
+    // stand for terabytes. The sink may call it.
+    void stop();
 
     bool isCorrupt() const;
     // Whether a coding's own end mark has shown the data to be whole.
@@ -36,6 +39,7 @@ private:
 
     std::vector<std::unique_ptr<Inflater>> m_stages;
     Sink m_sink;
+    bool m_stopped = false;
 };
 
 } // namespace Http

@@ -88,6 +88,33 @@ TEST(Decoder, GivesTheSameForAnySplitOfItsInput)
     }
 }
 
+// The input is damaged after the first block of output, which decoding on would find.
+TEST(Decoder, WhenStoppedByItsSinkDecodesNoMoreOfTheBlockAtHand)
+{
+    const auto damaged = [](QByteArray coded) { return coded.replace(coded.size() / 2, 16, QByteArray(16, '\xff')); };
+    const QByteArray bomb(8 * 1024 * 1024, 'a');
+    const struct {
+        QList<Http::Coding> codings;
+        QByteArray input;
+    } cases[] = {
+        { { Http::Coding::Gzip }, damaged(compressed(bomb)) },
+        { { Http::Coding::Deflate }, damaged(compressed(bomb, Wrapper::Zlib)) },
+        { { Http::Coding::Gzip, Http::Coding::Gzip }, compressed(damaged(compressed(bomb))) },
+    };
+    for (const auto& [codings, input] : cases) {
+        int blocks = 0;
+        Http::Decoder decoder(codings, [&](QByteArrayView) {
+            ++blocks;
+            decoder.stop();
+        });
+        decoder.feed(input);
+        decoder.feed(input);
+        decoder.finish();
+        EXPECT_EQ(blocks, 1) << codings.size();
+        EXPECT_FALSE(decoder.isCorrupt()) << codings.size();
+    }
+}
+
 TEST_F(Response, ArrivesBehindEarlyHintsAndALongLineAndLeavesTheConnectionUsable)
 {
     keepOneSlave();
