@@ -299,4 +299,11 @@ TEST(Text, PlacesAndRepeatsTheBackgroundImageOfAnInlineElement)
         page.show(u"<div style='margin:10px'>"_s + QString::fromUtf8(html));
         EXPECT_EQ(blueArea(page.picture().copy(0, 0, 100, 100)), std::pair(area.translated(10, 10), count)) << html;
     }
+
+    // Laid out again on one line, the strip is measured again.
+    page.show(
+        u"<p id=p style='width:30px'><b style='background:url(dot.png) no-repeat 100% 0'>&nbsp;&nbsp; &nbsp;&nbsp;"_s);
+    EXPECT_EQ(blueArea(page.picture().copy(0, 0, 100, 100)), std::pair(QRect(16, 10, 4, 4), 16));
+    page.element("p")->setAttribute(DOM::AttrId::Style, "width:60px");
+    EXPECT_EQ(blueArea(page.picture().copy(0, 0, 100, 100)), std::pair(QRect(46, 0, 4, 4), 16));
 }
