@@ -274,6 +274,7 @@ void RenderText::position(int x, int y, int from, int len, int width, bool rever
         return;
     const int left = leftEdge(from);
     const int halfLeading = (lineHeight(firstLine) - metrics(firstLine).height()) / 2;
+    ++s_slaveGeneration;
     m_lines.push_back({ from, len, saturate(x + left), saturate(y + halfLeading),
         saturate(width - left - rightEdge(from + len)), reverse && !style()->visuallyOrdered(), firstLine });
 }

@@ -86,7 +86,11 @@ public:
     // The pieces, from top to bottom and within a line from left to right.
     void layout() override;
     void position(int x, int y, int from, int len, int width, bool reverse, bool firstLine) override;
-    void deleteSlaves() { m_lines.clear(); }
+    void deleteSlaves()
+    {
+        m_lines.clear();
+        ++s_slaveGeneration;
+    }
     std::span<const TextSlave> slaves() const { return m_lines; }
 
     // Relative to the containing block: the first piece, and the left edge of the leftmost one.
@@ -136,6 +140,7 @@ private:
         int length = 0;
     };
     BackgroundStrip backgroundStrip(const TextSlave& first) const;
+    void measureBackgroundStrips() const;
     int paddingBoxWidth(const TextSlave& slave) const;
 
     Extent paintReach() const;
@@ -153,6 +158,12 @@ private:
     int m_minWidth = 0;
     int m_maxWidth = 0;
     SelectionState m_selectionState = SelectionNone;
+    // Where this text's first piece begins in the strip of its element, and the strip's length, measured from the
+    // pieces of all the element's texts as they stood at m_stripGeneration.
+    mutable BackgroundStrip m_strip;
+    mutable uint64_t m_stripGeneration = 0;
+    // Counts the changes to the pieces of all texts, so that a strip is measured again once a piece changes.
+    static inline uint64_t s_slaveGeneration = 1;
     bool m_hasBidiText : 1 = false;
     bool m_hasBreakableChar : 1 = false;
     bool m_hasForcedBreak : 1 = false;

@@ -83,20 +83,36 @@ void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
 // appears once, even when the element is broken across lines.
 RenderText::BackgroundStrip RenderText::backgroundStrip(const TextSlave& first) const
 {
-    BackgroundStrip strip;
     if (!hasSpecialObjects() || !inInlineElement() || !isDrawableBackground(style()->backgroundImage()))
-        return strip;
+        return {};
+    if (m_stripGeneration != s_slaveGeneration)
+        measureBackgroundStrips();
+    BackgroundStrip strip = m_strip;
+    for (const TextSlave* slave = m_lines.data(); slave != &first; ++slave)
+        strip.offset = saturate(int64_t { strip.offset } + paddingBoxWidth(*slave));
+    return strip;
+}
+
+// Measures the strip for all the texts of the element at once, so that painting them all walks them once, however
+// many there are.
+void RenderText::measureBackgroundStrips() const
+{
+    int length = 0;
     for (const RenderObject* child = parent()->firstChild(); child; child = child->nextSibling()) {
         if (!child->isText())
             continue;
         const auto* text = static_cast<const RenderText*>(child);
-        for (const TextSlave& slave : text->slaves()) {
-            if (&slave == &first)
-                strip.offset = strip.length;
-            strip.length = saturate(int64_t { strip.length } + text->paddingBoxWidth(slave));
-        }
+        text->m_strip.offset = length;
+        for (const TextSlave& slave : text->slaves())
+            length = saturate(int64_t { length } + text->paddingBoxWidth(slave));
     }
-    return strip;
+    for (const RenderObject* child = parent()->firstChild(); child; child = child->nextSibling()) {
+        if (!child->isText())
+            continue;
+        const auto* text = static_cast<const RenderText*>(child);
+        text->m_strip.length = length;
+        text->m_stripGeneration = s_slaveGeneration;
+    }
 }
 
 int RenderText::paddingBoxWidth(const TextSlave& slave) const

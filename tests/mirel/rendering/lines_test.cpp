@@ -289,6 +289,8 @@ TEST(Text, PlacesAndRepeatsTheBackgroundImageOfAnInlineElement)
             { 23, 8, 4, 4 }, 16 },
         { "<b style='background:url(dot.png) repeat-x 0 3px'>&nbsp;&nbsp;</b>", { 0, 3, 20, 4 }, 80 },
         { "<b style='background:url(dot.png)'>&nbsp;&nbsp;</b>", { 0, 0, 20, 10 }, 200 },
+        // Only the element's own texts show it.
+        { "<b style='background:url(dot.png)'>&nbsp;<i>&nbsp;</i></b>", { 0, 0, 10, 10 }, 100 },
         // Broken across lines, the pieces are laid end to end: the image is placed once, on the second line.
         { "<b style='background:url(dot.png) no-repeat 25px 0'>&nbsp;&nbsp;<br>&nbsp;&nbsp;</b>", { 5, 10, 4, 4 }, 16 },
         { "<p style='width:30px'><b style='background:url(dot.png) no-repeat 100% 0'>&nbsp;&nbsp; &nbsp;&nbsp;</b>",
@@ -299,4 +301,11 @@ TEST(Text, PlacesAndRepeatsTheBackgroundImageOfAnInlineElement)
         page.show(u"<div style='margin:10px'>"_s + QString::fromUtf8(html));
         EXPECT_EQ(blueArea(page.picture().copy(0, 0, 100, 100)), std::pair(area.translated(10, 10), count)) << html;
     }
+
+    // Laid out again on one line, the strip is measured again.
+    page.show(
+        u"<p id=p style='width:30px'><b style='background:url(dot.png) no-repeat 100% 0'>&nbsp;&nbsp; &nbsp;&nbsp;"_s);
+    EXPECT_EQ(blueArea(page.picture().copy(0, 0, 100, 100)), std::pair(QRect(16, 10, 4, 4), 16));
+    page.element("p")->setAttribute(DOM::AttrId::Style, "width:60px");
+    EXPECT_EQ(blueArea(page.picture().copy(0, 0, 100, 100)), std::pair(QRect(46, 0, 4, 4), 16));
 }
