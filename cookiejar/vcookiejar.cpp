@@ -134,13 +134,29 @@ void VCookieJar::addCookie(VHttpCookie cookie)
     m_cookiesChanged = true;
 }
 
-void VCookieJar::removeNamesakes(const VHttpCookie& cookie)
+// A cookie that names its own host and one that names no domain replace each other, though their keys differ.
+QStringList VCookieJar::namesakeKeys(const VHttpCookie& cookie) const
 {
-    // A cookie that names its own host and one that names no domain replace each other, though their keys differ.
     const QStringList domains = extractDomains(cookie.host);
     const QStringList hostKeys { domains.first(), domains.last() };
     const QString ownKey = stripDomain(cookie);
-    for (const QString& key : hostKeys.contains(ownKey) ? hostKeys : QStringList(ownKey)) {
+    return hostKeys.contains(ownKey) ? hostKeys : QStringList(ownKey);
+}
+
+bool VCookieJar::mayScriptSet(const VHttpCookie& cookie) const
+{
+    VHttpCookie fixed = cookie;
+    fixed.fixDomain();
+    const auto isHiddenNamesake
+        = [&](const VHttpCookie& stored) { return stored.httpOnly && isNamesake(stored, fixed); };
+    return !cookie.httpOnly && std::ranges::none_of(namesakeKeys(fixed), [&](const QString& key) {
+        return std::ranges::any_of(m_cookieDomains.value(key).cookies, isHiddenNamesake);
+    });
+}
+
+void VCookieJar::removeNamesakes(const VHttpCookie& cookie)
+{
+    for (const QString& key : namesakeKeys(cookie)) {
         VHttpCookieList* list = findList(key);
         if (list && list->cookies.removeIf([&](const VHttpCookie& stored) { return isNamesake(stored, cookie); }))
             m_cookiesChanged = true;
@@ -160,7 +176,8 @@ QString VCookieJar::findCookies(const QString& url, bool useDOMFormat) const
     QList<VHttpCookie> used;
     for (const QString& key : domains) {
         for (const VHttpCookie& cookie : getCookieList(key)) {
-            if (!cookie.isExpired(now) && (secureRequest || !cookie.secure) && cookie.match(fqdn, domains, path))
+            if (!cookie.isExpired(now) && (secureRequest || !cookie.secure) && !(useDOMFormat && cookie.httpOnly)
+                && cookie.match(fqdn, domains, path))
                 used.append(cookie);
         }
     }

@@ -33,7 +33,10 @@ public:
     VCookieAdvice cookieAdvice(const VHttpCookie& cookie) const;
     // Replaces its namesakes; an expired cookie only removes them.
     void addCookie(VHttpCookie cookie);
-    // The Cookie header lines of a request, without the last line end, or the text of a document's cookie property.
+    // Whether a page's script may store the cookie: not if it, or a namesake that it would replace, is HttpOnly.
+    bool mayScriptSet(const VHttpCookie& cookie) const;
+    // The Cookie header lines of a request, without the last line end, or the text of a document's cookie property,
+    // which leaves the HttpOnly cookies out.
     QString findCookies(const QString& url, bool useDOMFormat) const;
 
     VCookieAdvice getDomainAdvice(const QString& domain) const { return m_cookieDomains.value(domain).advice; }
@@ -75,6 +78,8 @@ private:
     VHttpCookieList* findList(const QString& domain);
     VHttpCookieList& ensureList(const QString& domain);
     void removeListIfUnused(const QString& domain);
+    // The keys under which the cookie's namesakes can be.
+    QStringList namesakeKeys(const VHttpCookie& cookie) const;
     void removeNamesakes(const VHttpCookie& cookie);
 
     int m_defaultRadioButton = 0;

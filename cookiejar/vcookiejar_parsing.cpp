@@ -98,6 +98,8 @@ void applyAttribute(Draft& draft, const QString& name, const QString& value)
         cookie.protocolVersion = std::max(value.toInt(), 0);
     } else if (name == "secure"_L1) {
         cookie.secure = true;
+    } else if (name == "httponly"_L1) {
+        cookie.httpOnly = true;
     }
 }
 

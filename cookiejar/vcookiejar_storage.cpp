@@ -20,6 +20,9 @@ constexpr char firstLine[] = "# VYL Cookie File\n";
 constexpr int fileMode = 0600;
 // Added to a cookie's version, it tells that the value is written as it is. Older files may put quotes around it.
 constexpr qint64 verbatimValueOffset = 100;
+// Added to the secure flag, it tells that the cookie is HttpOnly. A reader that knows only the flag takes such a cookie
+// for a secure one, which it keeps from plain connections but still sends to the site's secure pages.
+constexpr int httpOnlyFlag = 2;
 // Stands for a quote within a quoted name. No name can hold an equals sign.
 constexpr auto quoteInName = "=22"_L1;
 
@@ -71,7 +74,7 @@ void writeCookie(FILE* file, const VHttpCookie& cookie)
     std::fprintf(file, "%-20s %-20s %-12s %9lld   %2lld %-10s %s %-4i\n", wordField(cookie.host).constData(),
         quotedField(cookie.domain).constData(), quotedField(cookie.escapedPath()).constData(), cookie.expireDate,
         cookie.protocolVersion + verbatimValueOffset, wordField(cookie.name).constData(),
-        cookie.value.toLatin1().constData(), int(cookie.secure));
+        cookie.value.toLatin1().constData(), int(cookie.secure) | (cookie.httpOnly ? httpOnlyFlag : 0));
 }
 
 // Cuts the next field, which may be quoted, and the blanks after it off the line.
@@ -108,7 +111,9 @@ VHttpCookie parseCookie(QStringView line)
         = int(std::min<qint64>(isVerbatim ? version - verbatimValueOffset : version, std::numeric_limits<int>::max()));
     cookie.name = parseField(line).replace(quoteInName, "\""_L1);
     cookie.value = isVerbatim ? parseVerbatimValue(line) : parseField(line);
-    cookie.secure = parseField(line).toInt() != 0;
+    const int flags = parseField(line).toInt();
+    cookie.secure = (flags & ~httpOnlyFlag) != 0;
+    cookie.httpOnly = (flags & httpOnlyFlag) != 0;
     return cookie;
 }
 

@@ -169,6 +169,13 @@ void VCookieServer::addDOMCookies(const QString& url, const QByteArray& text, qi
     decide(VCookieJar::makeDOMCookies(url, text, windowId));
 }
 
+void VCookieServer::addScriptCookies(const QString& url, const QByteArray& headers, qint32 windowId)
+{
+    VHttpCookieGroup cookies = VCookieJar::makeCookies(url, headers, windowId);
+    cookies.removeIf([this](const VHttpCookie& cookie) { return !m_cookieJar.mayScriptSet(cookie); });
+    decide(cookies);
+}
+
 // Called again from the event loop of its own dialog; the outermost call works off what the inner ones queue.
 void VCookieServer::decide(const VHttpCookieGroup& cookies)
 {

@@ -32,6 +32,8 @@ public:
     // These may run the confirmation dialog, during which anything of the caller's can be destroyed.
     void addCookies(const QString& url, const QByteArray& headers, qint32 windowId);
     void addDOMCookies(const QString& url, const QByteArray& text, qint32 windowId);
+    // Set-Cookie lines that a page's script wrote, which may neither make nor replace an HttpOnly cookie.
+    void addScriptCookies(const QString& url, const QByteArray& headers, qint32 windowId);
 
     // The keys that have cookies.
     QStringList findDomains() const;

@@ -80,6 +80,7 @@ constexpr struct {
     { "QString", "getDomainAdvice(QString)", call<&VCookieServer::getDomainAdvice> },
     { "void", "reloadPolicy()", call<&VCookieServer::reloadPolicy> },
     { "void", "shutdown()", call<&VCookieServer::shutdown> },
+    { "void", "addScriptCookies(QString,QCString,long int)", call<&VCookieServer::addScriptCookies> },
 };
 
 } // namespace

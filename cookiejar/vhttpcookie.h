@@ -30,6 +30,7 @@ struct VHttpCookie {
     qint64 expireDate = sessionOnly; // In seconds since 1970.
     int protocolVersion = 0;
     bool secure = false;
+    bool httpOnly = false; // Goes with requests, but no script sees or replaces it.
     qint32 windowId = 0;
 };
 

@@ -44,7 +44,8 @@ bool isSpace(char character)
     return character == ' ' || (character >= '\t' && character <= '\r');
 }
 
-// Reads "[weekday,] day month year [hour:minute[:second] [zone]]", with blanks or hyphens within the date.
+// Reads "[weekday,] day month year [hour:minute[:second] [zone]]", with blanks or hyphens within the date (RFC 1123
+// and RFC 850), or the asctime form "weekday month day hour:minute:second year" (RFC 2616, 3.3.1).
 class DateReader {
 public:
     explicit DateReader(const QString& text)
@@ -53,9 +54,11 @@ public:
     {
     }
 
-    std::optional<qint64> read()
+    enum class Form { DayFirst, Asctime };
+
+    std::optional<qint64> read(Form form)
     {
-        if (!readDay() || !readMonth() || !readYear() || !readTime() || !readZone())
+        if (!(form == Form::DayFirst ? readDayFirst() : readAsctime()))
             return std::nullopt;
         const qint64 time = ymdhms_to_seconds(m_year, m_month, m_day, m_hour, m_minute, m_second);
         // In the first seconds of the epoch, an eastern zone is ignored.
@@ -63,6 +66,43 @@ public:
     }
 
 private:
+    bool readDayFirst() { return readDay() && readMonth() && readYear() && readTime() && readZone(); }
+
+    bool readAsctime()
+    {
+        skipSpaces();
+        if (!readMonthName()) {
+            while (!atEnd() && *m_position >= 'a' && *m_position <= 'z')
+                ++m_position;
+            skip(',');
+            skipSpaces();
+            if (!readMonthName())
+                return false;
+        }
+        if (!skipSpace())
+            return false;
+        skipSpaces();
+        if (!readNumber(m_day, 1, 31) || !skipSpace())
+            return false;
+        skipSpaces();
+        if (!readNumber(m_hour, 0, 23) || !skip(':') || !readNumber(m_minute, 0, 59) || !skip(':')
+            || !readNumber(m_second, 0, 59) || !skipSpace())
+            return false;
+        skipSpaces();
+        return readYear() && readZone();
+    }
+
+    bool readMonthName()
+    {
+        const auto month = std::find_if(
+            std::begin(monthNames), std::end(monthNames), [this](std::string_view name) { return isAt(name); });
+        if (month == std::end(monthNames))
+            return false;
+        m_month = static_cast<int>(month - std::begin(monthNames)) + 1;
+        m_position += month->size();
+        return true;
+    }
+
     bool readDay()
     {
         while (!atEnd() && !isDigit(*m_position))
@@ -74,11 +114,8 @@ private:
     {
         skip('-');
         skipSpaces();
-        const auto month = std::find_if(
-            std::begin(monthNames), std::end(monthNames), [this](std::string_view name) { return isAt(name); });
-        if (month == std::end(monthNames))
+        if (!readMonthName())
             return false;
-        m_month = static_cast<int>(month - std::begin(monthNames)) + 1;
         for (; !atEnd(); ++m_position) {
             if (skip('-') || skipSpace())
                 return true;
@@ -165,7 +202,9 @@ private:
 
 qint64 VRFCDate::parseDate(const QString& text)
 {
-    const std::optional<qint64> time = DateReader(text).read();
+    std::optional<qint64> time = DateReader(text).read(DateReader::Form::DayFirst);
+    if (!time)
+        time = DateReader(text).read(DateReader::Form::Asctime);
     return time ? std::max<qint64>(*time, 1) : 0;
 }
 

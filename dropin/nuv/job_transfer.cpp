@@ -121,13 +121,18 @@ void TransferJob::slaveRedirection(const VURL& url)
     Q_EMIT redirection(this, url);
 }
 
-// Whatever the request was, its sequel is a GET.
+// The sequel is a GET, unless the server asked for the same request again at the new place (307 and 308).
 void TransferJob::prepareRedirection()
 {
+    m_url = std::exchange(m_redirectionURL, VURL());
+    if (m_command == SlaveCommand::Special && m_postBody && queryMetaData(u"redirect-repeats-method"_s) == "true"_L1) {
+        m_unsentData = *m_postBody;
+        m_packedArgs = pack(SpecialCommand::Post, m_url);
+        return;
+    }
     if (m_command == SlaveCommand::Special)
         bypassCache(this);
     m_unsentData = {};
-    m_url = std::exchange(m_redirectionURL, VURL());
     m_command = SlaveCommand::Get;
     m_packedArgs = pack(m_url);
 }

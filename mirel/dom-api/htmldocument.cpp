@@ -150,7 +150,7 @@ void HTMLDocument::setCookie(const DOMString& value) const
         return;
     const QByteArray arguments = pack(URL().string(), CString { setCookieHeader(value) }, windowIdOf(view()));
     if (!VApplication::self()->ralkClient()->send(
-            cookieService, cookieService, "addCookies(QString,QCString,long int)", arguments))
+            cookieService, cookieService, "addScriptCookies(QString,QCString,long int)", arguments))
         warnOfMissingCookieService();
 }
 

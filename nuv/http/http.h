@@ -90,6 +90,7 @@ protected:
         int responseCode = Http::NoStatus;
         int prevResponseCode = Http::NoStatus;
         int repeatsWithoutPrompt = 0;
+        bool loginIsCached = false; // The authorization cache holds the login as it is now.
         bool mayRevalidate = true;
     };
 
@@ -161,6 +162,7 @@ protected:
     Http::Login& loginFor(int code);
     Nuv::AuthInfo authInfoFor(int code);
     void prepareLogins();
+    void countNonceUse();
     std::optional<Nuv::AuthInfo> findCachedLogin(const VURL& url, const Http::Login& given, const QString& realm = {});
     HeaderResult answerChallenge();
     virtual bool tolerateUnsupportedChallenge(const QByteArrayList& headerValues);

@@ -15,6 +15,47 @@ namespace {
 // Enough for a proxy, a site and a stale nonce. Beyond it, the server is leading us in circles.
 constexpr int maxRepeatsWithoutPrompt = 3;
 
+quint16 effectivePort(const VURL& url)
+{
+    if (url.port() != 0)
+        return url.port();
+    return url.protocol() == "https"_L1 ? 443 : 80;
+}
+
+bool isSameServer(const VURL& a, const VURL& b)
+{
+    return a.protocol() == b.protocol() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && effectivePort(a) == effectivePort(b);
+}
+
+// As in the request line, without the query.
+QByteArray pathOf(const VURL& url)
+{
+    const QByteArray target = url.encodedPathAndQuery(VURL::TrailingSlash::Keep, true).toLatin1();
+    return target.first(target.contains('?') ? target.indexOf('?') : target.size());
+}
+
+// For Digest, the challenge's domain list as far as it lies on this server; otherwise, and for Basic, everything at
+// or below the directory of the URL that was answered.
+QByteArrayList protectionSpace(const Challenge& challenge, const VURL& answered)
+{
+    QByteArrayList space;
+    if (challenge.scheme == AuthScheme::Digest) {
+        for (QByteArray uri : challenge.parameters.value("domain").replace(',', ' ').split(' ')) {
+            if (uri.startsWith('/'))
+                space.append(uri);
+            else if (const VURL absolute(QString::fromLatin1(uri));
+                     !absolute.isMalformed() && absolute.hasHost() && isSameServer(absolute, answered))
+                space.append(pathOf(absolute));
+        }
+    }
+    if (space.isEmpty()) {
+        const QByteArray path = pathOf(answered);
+        space.append(path.left(path.lastIndexOf('/') + 1));
+    }
+    return space;
+}
+
 } // namespace
 
 // Only a proxy may ask for the proxy's password.
@@ -36,7 +77,7 @@ AuthInfo HTTPProtocol::authInfoFor(int code)
     info.userName = login.user;
     info.password = login.password;
     info.realm = login.challenge.realm();
-    info.digestInfo = login.challenge.digestInfo();
+    info.digestInfo = login.cacheText();
     return info;
 }
 
@@ -52,21 +93,41 @@ std::optional<AuthInfo> HTTPProtocol::findCachedLogin(const VURL& url, const Log
     return info;
 }
 
-// Saves the round of a challenge where the answer is known beforehand.
+// Saves the round of a challenge where the answer is known beforehand: for the site, only within the space where the
+// credentials were asked for; for the proxy, everywhere.
 void HTTPProtocol::prepareLogins()
 {
-    const auto useCached = [this](const VURL& url, Login& login) {
+    const auto cachedLogin = [this](const VURL& url, const Login& login) -> std::optional<Login> {
         if (const std::optional<AuthInfo> cached = findCachedLogin(url, login))
-            login = { cached->userName, cached->password, Challenge::fromDigestInfo(cached->digestInfo) };
+            return Login::fromCacheText(cached->userName, cached->password, cached->digestInfo);
+        return std::nullopt;
     };
-    if (m_session.login.challenge.scheme == AuthScheme::None)
-        useCached(m_req.url, m_session.login);
+    if (m_session.login.challenge.scheme == AuthScheme::None) {
+        const std::optional<Login> cached = cachedLogin(m_req.url, m_session.login);
+        if (cached && cached->covers(pathOf(m_req.url))) {
+            m_session.login = *cached;
+            m_session.loginIsCached = true;
+        }
+    }
     if (m_req.viaProxy && m_proxyLogin.challenge.scheme == AuthScheme::None) {
         if (m_proxyLogin.hasCredentials())
             m_proxyLogin.challenge.scheme = AuthScheme::Basic;
-        else
-            useCached(m_proxyUrl, m_proxyLogin);
+        else if (const std::optional<Login> cached = cachedLogin(m_proxyUrl, m_proxyLogin))
+            m_proxyLogin = *cached;
     }
+}
+
+// RFC 7616, 3.4: each request made with a nonce counts. Other slaves go on from the count of a cached login, so it
+// goes back to the cache at once.
+void HTTPProtocol::countNonceUse()
+{
+    if (m_proxyLogin.challenge.scheme == AuthScheme::Digest && m_req.viaProxy)
+        ++m_proxyLogin.challenge.nonceCount;
+    if (m_session.login.challenge.scheme != AuthScheme::Digest)
+        return;
+    ++m_session.login.challenge.nonceCount;
+    if (m_session.loginIsCached)
+        cacheAuthentication(authInfoFor(Http::Unauthorized));
 }
 
 HTTPProtocol::HeaderResult HTTPProtocol::answerChallenge()
@@ -78,6 +139,8 @@ HTTPProtocol::HeaderResult HTTPProtocol::answerChallenge()
     if (challenge.scheme == AuthScheme::None && !tolerateUnsupportedChallenge(offers))
         return HeaderResult::Failed;
     loginFor(response.code).challenge = challenge;
+    if (response.code == Http::Unauthorized)
+        m_session.loginIsCached = false;
 
     switch (getAuthorization()) {
     case AuthResult::Repeat:
@@ -122,12 +185,16 @@ bool HTTPProtocol::loginWithoutPrompt()
     Login& login = loginFor(m_session.responseCode);
     login.user = forServer ? m_req.user : url.user();
     login.password = forServer ? m_req.password : url.pass();
+    login.space.clear();
     if (login.hasCredentials())
         return true;
     const std::optional<AuthInfo> cached = findCachedLogin(url, login, login.challenge.realm());
     if (cached) {
-        login.user = cached->userName;
-        login.password = cached->password;
+        // The realm's space grows by the place that asked for it.
+        const Login known = Login::fromCacheText(cached->userName, cached->password, cached->digestInfo);
+        login.user = known.user;
+        login.password = known.password;
+        login.space = known.space;
     }
     return cached.has_value();
 }
@@ -159,11 +226,17 @@ bool HTTPProtocol::promptForLogin()
     Login& login = loginFor(m_session.responseCode);
     login.user = info.userName;
     login.password = info.password;
+    login.space.clear();
     m_session.repeatsWithoutPrompt = 0;
     return true;
 }
 
 void HTTPProtocol::saveAuthorization()
 {
-    cacheAuthentication(authInfoFor(m_session.prevResponseCode));
+    const int code = m_session.prevResponseCode;
+    if (code == Http::Unauthorized) {
+        m_session.login.widenSpace(protectionSpace(m_session.login.challenge, m_req.url));
+        m_session.loginIsCached = true;
+    }
+    cacheAuthentication(authInfoFor(code));
 }

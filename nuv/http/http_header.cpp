@@ -145,7 +145,7 @@ bool HTTPProtocol::checkStatus()
     return true;
 }
 
-// The job does the following, as a GET whatever this request was.
+// The job does the following, as a GET unless the status asks for the same method and body again.
 bool HTTPProtocol::followLocation()
 {
     const Http::Response& response = m_exchange.response;
@@ -157,6 +157,8 @@ bool HTTPProtocol::followLocation()
     if (target.isMalformed() || target.isLocalFile())
         return fail(ErrMalformedUrl, Http::textWithoutPassword(target));
     redirection(target);
+    if (response.code == Http::TemporaryRedirect || response.code == Http::PermanentRedirect)
+        setMetaData(u"redirect-repeats-method"_s, u"true"_s);
     m_exchange.redirected = true;
     return true;
 }

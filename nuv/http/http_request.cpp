@@ -64,6 +64,7 @@ bool HTTPProtocol::http_open()
         return false;
 
     prepareLogins();
+    countNonceUse();
     // In one piece, or the body could wait for a delayed acknowledgement of the header.
     if (!sendRequest(requestHeader() + m_session.postData.value_or(QByteArray())))
         return false;

@@ -6,6 +6,9 @@
 
 #include <QList>
 #include <QRandomGenerator>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace Http {
 namespace {
@@ -19,7 +22,7 @@ constexpr struct {
     { "digest", AuthScheme::Digest },
 };
 
-constexpr char nonceCount[] = "00000001";
+constexpr int nonceCountDigits = 8;
 
 AuthScheme schemeNamed(const QByteArray& name)
 {
@@ -137,19 +140,41 @@ QByteArray quotedParameter(const char* name, QByteArray value)
     return name + ("=\"" + value.replace('\\', "\\\\").replace('"', "\\\"")) + '"';
 }
 
-QByteArray createBasicAuth(const Login& login)
+// Never replaces a character: what Latin-1 cannot hold goes as UTF-8.
+QByteArray encoded(const QString& text, bool utf8)
 {
-    return "Basic " + VCodecs::base64Encode(login.user.toLatin1() + ':' + login.password.toLatin1());
+    const bool fitsLatin1 = std::ranges::all_of(text, [](QChar c) { return c.unicode() <= 0xff; });
+    return utf8 || !fitsLatin1 ? text.toUtf8() : text.toLatin1();
 }
 
-// RFC 2617, 3.2.2.1
+QByteArray userOf(const Login& login)
+{
+    return encoded(login.user, login.challenge.asksForUtf8());
+}
+
+QByteArray passwordOf(const Login& login)
+{
+    return encoded(login.password, login.challenge.asksForUtf8());
+}
+
+QByteArray nonceCountOf(const Challenge& challenge)
+{
+    return QByteArray::number(std::max<quint32>(challenge.nonceCount, 1), 16).rightJustified(nonceCountDigits, '0');
+}
+
+QByteArray createBasicAuth(const Login& login)
+{
+    return "Basic " + VCodecs::base64Encode(userOf(login) + ':' + passwordOf(login));
+}
+
+// RFC 7616, 3.4.1
 QByteArray calculateResponse(const Login& login, const RequestSummary& request, const QByteArray& clientNonce)
 {
     const Challenge& challenge = login.challenge;
     const QByteArray nonce = challenge.parameters.value("nonce");
     const QByteArray qop = chooseQop(challenge);
 
-    QByteArray secret = hash({ login.user.toLatin1(), challenge.parameters.value("realm"), login.password.toLatin1() });
+    QByteArray secret = hash({ userOf(login), challenge.parameters.value("realm"), passwordOf(login) });
     if (algorithmOf(challenge).toLower() == "md5-sess")
         secret = hash({ secret, nonce, clientNonce });
 
@@ -159,7 +184,7 @@ QByteArray calculateResponse(const Login& login, const RequestSummary& request, 
 
     if (qop.isEmpty())
         return hash({ secret, nonce, hash(subject) });
-    return hash({ secret, nonce, nonceCount, clientNonce, qop, hash(subject) });
+    return hash({ secret, nonce, nonceCountOf(challenge), clientNonce, qop, hash(subject) });
 }
 
 QByteArray createDigestAuth(const Login& login, const RequestSummary& request)
@@ -167,7 +192,7 @@ QByteArray createDigestAuth(const Login& login, const RequestSummary& request)
     const Challenge& challenge = login.challenge;
     const QByteArray clientNonce = VCodecs::base64Encode(QByteArray::number(QRandomGenerator::system()->generate64()));
     QByteArrayList parameters {
-        quotedParameter("username", login.user.toLatin1()),
+        quotedParameter("username", userOf(login)),
         quotedParameter("realm", challenge.parameters.value("realm")),
         quotedParameter("nonce", challenge.parameters.value("nonce")),
         quotedParameter("uri", request.target),
@@ -175,7 +200,7 @@ QByteArray createDigestAuth(const Login& login, const RequestSummary& request)
     };
     if (const QByteArray qop = chooseQop(challenge); !qop.isEmpty())
         parameters << quotedParameter("qop", qop) << quotedParameter("cnonce", clientNonce)
-                   << QByteArray("nc=") + nonceCount;
+                   << "nc=" + nonceCountOf(challenge);
     parameters << quotedParameter("response", calculateResponse(login, request, clientNonce));
     if (challenge.parameters.contains("opaque"))
         parameters << quotedParameter("opaque", challenge.parameters.value("opaque"));
@@ -207,9 +232,54 @@ QString Challenge::digestInfo() const
     return scheme == AuthScheme::Digest ? u' ' + QString::fromLatin1(text) : QString();
 }
 
+QString Challenge::realm() const
+{
+    const QByteArray bytes = parameters.value("realm");
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return decoder.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 bool Challenge::isStale() const
 {
     return scheme == AuthScheme::Digest && parameters.value("stale").toLower() == "true";
+}
+
+bool Challenge::asksForUtf8() const
+{
+    return parameters.value("charset").compare("utf-8", Qt::CaseInsensitive) == 0;
+}
+
+// Lines: the challenge as digestInfo() gives it, the nonce count, then the paths of the space.
+Login Login::fromCacheText(const QString& user, const QString& password, const QString& text)
+{
+    QByteArrayList lines = text.toLatin1().split('\n');
+    Login login { user, password, Challenge::fromDigestInfo(QString::fromLatin1(lines.takeFirst())), {} };
+    if (!lines.isEmpty())
+        login.challenge.nonceCount = lines.takeFirst().toUInt();
+    login.widenSpace(lines);
+    return login;
+}
+
+QString Login::cacheText() const
+{
+    const QByteArrayList lines
+        = QByteArrayList { challenge.digestInfo().toLatin1(), QByteArray::number(challenge.nonceCount) } + space;
+    return QString::fromLatin1(lines.join('\n'));
+}
+
+bool Login::covers(QByteArrayView path) const
+{
+    return std::ranges::any_of(space, [path](const QByteArray& prefix) { return path.startsWith(prefix); });
+}
+
+// An empty path would cover all, and only one that begins at the root means anything on this server.
+void Login::widenSpace(const QByteArrayList& paths)
+{
+    for (const QByteArray& path : paths) {
+        if (path.startsWith('/') && !space.contains(path))
+            space.append(path);
+    }
 }
 
 QByteArray Login::authorization(const RequestSummary& request) const

@@ -23,6 +23,7 @@ enum Status : int {
     SeeOther = 303,
     NotModified = 304,
     TemporaryRedirect = 307,
+    PermanentRedirect = 308,
     Unauthorized = 401,
     ProxyAuthenticationRequired = 407,
 };

@@ -125,6 +125,43 @@ TEST_F(CookieService, PersistentCookiesSurviveRestarts)
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
+TEST_F(CookieService, ExpiryDatesInEachFormOfHttpOutliveARestart)
+{
+    restart("Accept");
+    receive("example.com",
+        { "asctime=1; expires=Wed Jan  1 00:00:00 2031", "rfc850=2; expires=Wednesday, 01-Jan-31 00:00:00 GMT",
+            "rfc1123=3; expires=Wed, 01 Jan 2031 00:00:00 GMT", "gone=4; expires=Sun Nov  6 08:49:37 1994" });
+    restart();
+    EXPECT_EQ(sentTo("http://example.com/"), "rfc1123=3; rfc850=2; asctime=1"_ba);
+    EXPECT_EQ(service->findCookies({ VCookieServer::ExpireDate }, {}, u"example.com"_s, {}, {}),
+        QStringList({ u"1924992000"_s, u"1924992000"_s, u"1924992000"_s }));
+}
+
+TEST_F(CookieService, HttpOnlyCookiesGoToTheServerButScriptsNeitherSeeNorReplaceThem)
+{
+    restart("Accept");
+    receive("example.com", { "sid=1; Path=/; HttpOnly; Max-Age=999", "wiki=2; httponly", "seen=3; Max-Age=999" });
+    const auto script = [](const char* text) {
+        call("addScriptCookies(QString,QCString,long int)", u"http://example.com/"_s,
+            CString { "Set-Cookie: "_ba + text + '\n' }, qint32(0));
+    };
+    script("sid=forged; Path=/");
+    script("wiki=forged");
+    script("own=4; HttpOnly; Max-Age=999");
+    script("seen=5; Max-Age=999");
+    script("more=6");
+    EXPECT_EQ(sentTo("http://example.com/"), "sid=1; more=6; seen=5; wiki=2"_ba);
+    EXPECT_EQ(call("findDOMCookies(QString)", u"http://example.com/"_s), u"more=6; seen=5"_s);
+
+    restart();
+    EXPECT_EQ(sentTo("http://example.com/"), "sid=1; seen=5"_ba);
+    EXPECT_EQ(service->findDOMCookies(u"http://example.com/"_s), u"seen=5"_s);
+    script("sid=forged; Path=/; Max-Age=999");
+    EXPECT_EQ(sentTo("http://example.com/"), "sid=1; seen=5"_ba);
+    // A reader that knows only the secure flag would keep the cookie from plain connections, not show it to scripts.
+    EXPECT_TRUE(readFile(cookieFile()).contains(" sid        1 2   \n")) << readFile(cookieFile()).constData();
+}
+
 TEST_F(CookieService, ARedirectedRequestWaitsForTheUsersAnswer)
 {
     restart("Ask");
@@ -268,7 +305,7 @@ TEST_F(CookieService, ServesCookieManagers)
     EXPECT_EQ(call("getDomainAdvice(QString)", shop), u"Dunno"_s);
 
     EXPECT_FALSE(RalkClient().send("vcookiejar", "vcookiejar", "deleteSessionCookies(long)", pack(qint32(0))));
-    EXPECT_EQ(service->functions().last(), "void shutdown()"_ba);
+    EXPECT_EQ(service->functions().last(), "void addScriptCookies(QString,QCString,long int)"_ba);
 }
 
 } // namespace

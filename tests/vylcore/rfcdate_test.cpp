@@ -17,6 +17,10 @@ TEST(RfcDate, ReadsTheFormsThatServersSend)
     } cases[] = {
         { "Sun, 06 Nov 1994 08:49:37 GMT", moment },
         { "Sunday, 06-Nov-94 08:49:37 GMT", moment },
+        { "Sun Nov  6 08:49:37 1994", moment },
+        { "sun nov 06 08:49:37 1994 GMT", moment },
+        { "Nov 6 08:49:37 1994 +0100", moment - 3600 },
+        { "Wed Jan  1 00:00:00 2031", 1924992000 },
         { "6 NOVEMBER 1994 08:49:37", moment },
         { "06 Nov 1994 08:49:37 -0530", 784131577 },
         { "06 Nov 1994 08:49:37 +0100", moment - 3600 },
@@ -41,7 +45,8 @@ TEST(RfcDate, GivesZeroForWhatIsNoDate)
     for (const char* text :
         { "", "nodate", "0", "6", "6 No", "6 Nov", "32 Nov 1994", "4294967302 Nov 1994", "06 anf 1994", "06 Nov 1899",
             "06 Nov 2501", "06 Nov 4294969290", "06 Nov 1994 08:49", "06 Nov 1994 24:00:00", "06 Nov 1994 08:60:00",
-            "06 Nov 1994 08:49:60", "06 Nov 1994 08:49:37 +9960", "Sun Nov  6 08:49:37 1994" })
+            "06 Nov 1994 08:49:60", "06 Nov 1994 08:49:37 +9960", "Sun Nov  6 08:49 1994", "Sun Nov 32 08:49:37 1994",
+            "Sun Nov  6 08:49:37", "Sun Nov  6 24:49:37 1994", "Sun Nox  6 08:49:37 1994", "Sun Nov  6 08:49:37 1899" })
         EXPECT_EQ(VRFCDate::parseDate(text), 0) << text;
 }
 

@@ -148,7 +148,8 @@ TEST(HTMLDocumentHandle, SendsACookieAsOneHeaderLine)
 {
     const QString url = u"http://a.example.com/"_s;
     const auto call = [&url](qint32 windowId) {
-        return "addCookies(QString,QCString,long int)" + pack(url, CString { "Set-Cookie: k=\xc3\xa9\n" }, windowId);
+        return "addScriptCookies(QString,QCString,long int)"
+            + pack(url, CString { "Set-Cookie: k=\xc3\xa9\n" }, windowId);
     };
     CookieCalls service;
     const HTMLDocument document;

@@ -5,6 +5,7 @@
 #include "tests/support/cookies.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
+#include "tests/support/scriptedpage.h"
 #include "tests/support/transfer.h"
 #include "tests/support/wait.h"
 
@@ -28,6 +29,32 @@ TEST(DocumentCookie, StoresOneCookieAndReadsItBack)
         EXPECT_EQ(document.cookie().string(), u"k=v"_s);
         document.setCookie(u"k=é€"_s);
         EXPECT_EQ(document.cookie().string(), u"k=é€"_s);
+    }
+}
+
+TEST(DocumentCookie, LeavesTheServersHttpOnlyCookiesAlone)
+{
+    HttpServer server;
+    server.useAsProxy();
+    server.onOther([](const HttpExchange& exchange) {
+        exchange.reply(exchange.request.header("Cookie"), "text/plain",
+            { "Cache-Control: no-store", "Set-Cookie: sid=1; HttpOnly; Max-Age=999",
+                "Set-Cookie: seen=2; Max-Age=999" });
+    });
+    const QString url = u"http://wiki.example.com/"_s;
+    auto service = startCookieService("Accept");
+    EXPECT_TRUE(Transfer(VURL(url)).wait());
+    ASSERT_TRUE(waitUntil([&] { return !service->findCookies(url).isEmpty(); }));
+    for (int run = 0; run < 2; ++run) {
+        const ScriptedPage page(u"<p>text"_s, url);
+        EXPECT_EQ(page.eval("document.cookie"), u"seen=2"_s) << run;
+        page.eval("document.cookie = 'sid=stolen; Max-Age=999'; document.cookie = 'mine=3; HttpOnly'");
+        EXPECT_EQ(page.eval("document.cookie"), u"seen=2"_s) << run;
+        const Transfer request((VURL(url)));
+        ASSERT_TRUE(request.wait());
+        EXPECT_EQ(request.body(), "seen=2; sid=1") << run;
+        service.reset();
+        service = startCookieService();
     }
 }
 

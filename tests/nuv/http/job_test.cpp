@@ -68,6 +68,43 @@ TEST_F(HttpJob, PostsTwentyMegabytesAndFollowsTheRedirectionAsAGet)
     EXPECT_FALSE(server.requests()[1].head.contains("Content-"));
 }
 
+TEST_F(HttpJob, RepeatsAPostAtTheNewPlaceOnlyFor307And308)
+{
+    const struct {
+        const char* status;
+        const char* method;
+    } cases[] = {
+        { "301 Moved Permanently", "GET" },
+        { "302 Found", "GET" },
+        { "303 See Other", "GET" },
+        { "307 Temporary Redirect", "POST" },
+        { "308 Permanent Redirect", "POST" },
+    };
+    server.on("/echo", [](const HttpExchange& exchange) {
+        exchange.reply(exchange.request.method + ' ' + exchange.request.target + ' ' + exchange.request.body);
+    });
+    for (const auto& [status, method] : cases) {
+        server.redirect("/form", "/echo?from=" + QByteArray(status).left(3), status);
+        const auto transfer = run(http_post(server.url("/form"), "a=7&b=%E2%82%AC"),
+            { { "content-type", "Content-Type: application/x-www-form-urlencoded" } });
+        const QByteArray expected = method + (" /echo?from=" + QByteArray(status).left(3) + ' ');
+        EXPECT_EQ(transfer->body(), expected + (method == "POST"_L1 ? "a=7&b=%E2%82%AC" : "")) << status;
+        const HttpRequest& arrived = server.requests().last();
+        EXPECT_EQ(arrived.header("Content-Type").isNull(), method == "GET"_L1) << status;
+    }
+
+    // The limits of redirections hold for repeated POSTs as well.
+    server.redirect("/loop", "/loop", "307 Temporary Redirect");
+    EXPECT_EQ(run(http_post(server.url("/loop"), "a=7"))->error, ErrCyclicLink);
+    const QList<HttpRequest> loops = server.requestsFor("/loop");
+    EXPECT_EQ(loops.size(), 7);
+    EXPECT_TRUE(std::ranges::all_of(loops, [](const HttpRequest& r) { return r.method == "POST" && r.body == "a=7"; }));
+
+    // A 307 after a GET stays a GET.
+    server.redirect("/page", "/echo?from=get", "307 Temporary Redirect");
+    EXPECT_EQ(fetch("/page")->body(), "GET /echo?from=get ");
+}
+
 TEST_F(HttpJob, GivesUpOnEndlessRedirections)
 {
     server.onOther([](const HttpExchange& exchange) {

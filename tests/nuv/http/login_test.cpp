@@ -47,6 +47,39 @@ QByteArray md5(const QByteArray& text)
     return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
 }
 
+QByteArray nonceCount(const QByteArray& header)
+{
+    return QRegularExpression(u" nc=([0-9a-f]+)"_s).match(QString::fromLatin1(header)).captured(1).toLatin1();
+}
+
+// A Digest site that checks each answer and refuses a nonce count that does not rise, as a replay.
+struct DigestSite {
+    HttpServer::Handler handler(const QByteArray& domain = {})
+    {
+        return [this, domain](const HttpExchange& exchange) {
+            const QByteArray answer = exchange.request.header("Authorization");
+            const QByteArray count = nonceCount(answer);
+            const QByteArray expected = md5(md5(user + ':' + realm + ':' + password) + ':' + nonce + ':' + count + ':'
+                + parameter(answer, "cnonce")
+                + ":auth:" + md5(exchange.request.method + ':' + exchange.request.target));
+            if (parameter(answer, "nonce") == nonce && parameter(answer, "response") == expected
+                && count.toUInt(nullptr, 16) > counts.value(counts.size() - 1).toUInt(nullptr, 16)) {
+                counts << count;
+                return exchange.reply("welcome");
+            }
+            exchange.write(challenge("Digest realm=\"" + realm + "\", qop=\"auth\", nonce=\"" + nonce + '"'
+                + (domain.isEmpty() ? QByteArray() : ", domain=\"" + domain + '"') + extra));
+        };
+    }
+
+    QByteArray realm = "dig";
+    QByteArray user = "dan";
+    QByteArray password = "d";
+    QByteArray nonce = "n1";
+    QByteArray extra; // More parameters, each after a comma.
+    QByteArrayList counts; // Of the accepted requests.
+};
+
 } // namespace
 
 TEST(Challenge, TheStrongestThatCanBeAnsweredWins)
@@ -75,7 +108,7 @@ TEST(Challenge, IsAnsweredWithTheQopAndAlgorithmOnOffer)
 {
     const auto answer = [](const QByteArray& parameters) {
         const auto offered = Http::Challenge::strongest({ "Digest realm=r, nonce=n, " + parameters });
-        const Http::Login login { "u", "", Http::Challenge::fromDigestInfo(offered.digestInfo()) };
+        const Http::Login login { "u", "", Http::Challenge::fromDigestInfo(offered.digestInfo()), {} };
         return login.authorization({ "POST", "/p", "body" });
     };
     const QByteArray plain = answer("qop=\"auth-int, auth\", opaque=\"o\"");
@@ -221,4 +254,120 @@ TEST_F(Login, DialogOutlivesItsKilledJob)
     user.whilePrompted = {};
     EXPECT_EQ(fetch("/")->body(), "welcome");
     EXPECT_EQ(user.prompts.size(), 2);
+}
+
+TEST_F(Login, GoesUnaskedOnlyIntoItsProtectionSpace)
+{
+    keepOneSlave();
+    DigestSite digest;
+    server.on("/a/x", guardedBy("ann:a", "basic"));
+    server.on("/c/x", guardedBy("cat:c", "other"));
+    server.on(
+        "/d/x", digest.handler(u"/d/ /e/ http://127.0.0.1:%1/f/ http://elsewhere/g/"_s.arg(server.port()).toLatin1()));
+    server.onOther([](const HttpExchange& exchange) { exchange.reply("open"); });
+    server.redirect("/a/away", "/b/y");
+    server.redirect("/d/away", "/b/z");
+    user.logins = QStringList { "ann:a", "dan:d", "cat:c" };
+
+    // Unasked, the host's latest realm goes where its space reaches; another realm's costs its challenge.
+    const struct {
+        const char* path;
+        const char* scheme; // Of the credentials in the first request, if any.
+    } cases[] = {
+        { "/a/x", nullptr },
+        { "/a/x", "Basic" },
+        { "/a/deeper/y?q", "Basic" },
+        { "/a/away", "Basic" },
+        { "/a", nullptr },
+        { "/ab", nullptr },
+        { "/", nullptr },
+        { "/d/x", nullptr },
+        { "/d/x", "Digest" },
+        { "/e/", "Digest" },
+        { "/f/y", "Digest" },
+        { "/d/away", "Digest" },
+        { "/g/", nullptr },
+        { "/d", nullptr },
+        { "/a/deeper/y", nullptr },
+        { "/c/x", nullptr },
+        { "/a/x", nullptr },
+        { "/a/x", "Basic" },
+    };
+    for (const auto& [path, scheme] : cases) {
+        const qsizetype first = server.requests().size();
+        fetch(path);
+        const QByteArray sent = server.requests().at(first).header("Authorization");
+        EXPECT_EQ(sent.left(sent.indexOf(' ')), scheme ? QByteArray(scheme) : QByteArray()) << path;
+    }
+    EXPECT_EQ(user.prompts.size(), 3);
+    // Neither after a redirection out of the space, nor in another realm: a 401 looks up its own realm's entry.
+    EXPECT_TRUE(server.requestsFor("/b/y").at(0).header("Authorization").isNull());
+    EXPECT_TRUE(server.requestsFor("/b/z").at(0).header("Authorization").isNull());
+    for (const HttpRequest& request : server.requestsFor("/c/x"))
+        EXPECT_NE(request.header("Authorization"), basic("ann:a"));
+    for (const HttpRequest& request : server.requestsFor("/a/x"))
+        EXPECT_NE(request.header("Authorization"), basic("cat:c"));
+}
+
+TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
+{
+    const struct {
+        const char* challenge;
+        const char* login;
+        QByteArray sent;
+    } cases[] = {
+        { "Basic realm=\"u8\", charset=\"UTF-8\"", "jürgen:pässwörd€",
+            "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
+        { "Basic realm=\"u8\", charset=\"UTF-8\"", "jürgen:pässwörd?", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd?" },
+        { "Basic realm=\"l1\"", "jürgen:pässwörd", "j\xfcrgen:p\xe4ssw\xf6rd" },
+        { "Basic realm=\"l1\"", "jürgen:pässwörd€", "j\xfcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
+        { "Basic realm=\"l1\"", "ю:pw", "\xd1\x8e:pw" },
+    };
+    for (const auto& [offer, login, sent] : cases) {
+        server.on("/", [offer = QByteArray(offer)](const HttpExchange& exchange) {
+            if (exchange.request.header("Authorization").isNull())
+                return exchange.write(challenge(offer));
+            exchange.reply(QByteArray::fromBase64(exchange.request.header("Authorization").mid(6)));
+        });
+        user.logins = QStringList { QString::fromUtf8(login) };
+        EXPECT_EQ(fetch("/")->body(), sent) << login;
+        VAuthCacheServer().wipeAuthCache();
+    }
+
+    // Digest hashes the same bytes, and the dialog reads the realm as UTF-8 where it is valid as that.
+    DigestSite digest;
+    digest.realm = "Gr\xc3\xbc\xc3\x9f";
+    digest.user = "j\xc3\xbcrgen";
+    digest.password = "\xe2\x82\xac";
+    digest.extra = ", charset=UTF-8";
+    server.on("/", digest.handler());
+    user.logins = QStringList { u"jürgen:€"_s };
+    EXPECT_EQ(fetch("/")->body(), "welcome");
+    EXPECT_TRUE(user.prompts.last().contains(u"<b>Grüß</b>"_s)) << user.prompts.last();
+    server.serveRaw("/latin", challenge("Basic realm=\"Gr\xfc\xdf\""));
+    fetch("/latin");
+    EXPECT_TRUE(user.prompts.last().contains(u"<b>Grüß</b>"_s)) << user.prompts.last();
+}
+
+TEST_F(Login, CountsTheRequestsOnANonceInEverySlave)
+{
+    DigestSite digest;
+    server.on("/d/1", digest.handler());
+    server.on("/d/2", digest.handler());
+    server.hold("/held");
+    user.logins = QStringList { "dan:d" };
+    EXPECT_EQ(fetch("/d/1")->body(), "welcome");
+    // With the first slave busy, another one goes on from the count that the first has left.
+    const auto busy = start(get(server.url("/held")));
+    ASSERT_TRUE(waitUntil([this] { return server.held().size() == 1; }));
+    EXPECT_EQ(fetch("/d/2")->body(), "welcome");
+    EXPECT_EQ(fetch("/d/1")->body(), "welcome");
+    server.held().first().reply("done");
+    ASSERT_TRUE(busy->wait());
+    for (const char* path : { "/d/2", "/d/1" })
+        EXPECT_EQ(fetch(path)->body(), "welcome");
+
+    EXPECT_EQ(digest.counts, QByteArrayList({ "00000001", "00000002", "00000003", "00000004", "00000005" }));
+    EXPECT_EQ(server.requests().size(), 2 + 1 + 4);
+    EXPECT_NE(server.requestsFor("/d/2").first().connection, server.requestsFor("/d/1").first().connection);
 }

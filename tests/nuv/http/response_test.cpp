@@ -66,6 +66,9 @@ TEST(ResponseHeader, GivesTheExpiryDate)
         { "Expires: never", 1 },
         { "Expires: Sun, 09 Sep 2001 01:46:50 GMT\nDate: Sun, 09 Sep 2001 01:46:50 GMT", 1 },
         { "Expires: Sun, 09 Sep 2001 01:46:51 GMT\nDate: Sun, 09 Sep 2001 01:46:50 GMT", now + 11 },
+        { "Expires: Sun Sep  9 01:46:51 2001\nDate: Sun, 09 Sep 2001 01:46:50 GMT", now + 11 },
+        { "Expires: Sun, 09 Sep 2001 01:46:50 GMT\nDate: Sun Sep  9 01:46:51 2001", 1 },
+        { "Expires: Sunday, 09-Sep-01 01:46:50 GMT\nDate: Sunday, 09-Sep-01 01:46:51 GMT", 1 },
     };
     for (const auto& [lines, expected] : cases)
         EXPECT_EQ(parsed(lines).expireDate(now, 10), expected) << lines;
