@@ -279,6 +279,31 @@ TEST(TreeBuilder, KeepsTheTextOfWhatIsNestedPastTheDepthLimit)
     }
 }
 
+// A SELECT or an OPTGROUP is opened only where an OPTION fits inside it; else the options' text stays page text.
+TEST(TreeBuilder, KeepsTheTextOfOptionsAtTheDepthLimit)
+{
+    const struct {
+        const char *lead, *select;
+        int count;
+    } cases[] = {
+        { "<div>", "<select><option>optx<option>opty</select>", 509 },
+        { "<div>", "<select><optgroup label=g><option>optx<option>opty</optgroup></select>", 508 },
+        { "<div>", "<table><tr><td><ul><li><select><option>optx</select></table>", 503 },
+    };
+    for (const auto& [lead, select, count] : cases) {
+        for (int extra = -3; extra < 3; ++extra) {
+            SCOPED_TRACE(std::to_string(count + extra) + " x " + lead + select);
+            const Ref document = parse(QString(lead).repeated(count + extra) + "A" + select + "B");
+            QString texts;
+            for (const NodeImpl* node = document->body(); node; node = node->traverseNextNode()) {
+                texts += node->isTextNode() ? node->nodeValue().string() : QString();
+                EXPECT_FALSE(node->hasTag(TagId::Option) && !node->firstChild()) << "an empty OPTION";
+            }
+            EXPECT_TRUE(texts.startsWith("Aoptx") && texts.endsWith("B")) << texts.toStdString();
+        }
+    }
+}
+
 TEST(TreeBuilder, SurvivesTheRemovalOfWhatItHasOpen)
 {
     const Ref document = makeRef<HTMLDocumentImpl>();
