@@ -110,7 +110,7 @@ TEST(Tokenizer, ReadsRawTextToItsEndTag)
 {
     expectTrees({
         { "<textarea>&lt;/textarea><b>\t-/textarea>\r\n</TEXTAREA >a",
-            "TEXTAREA(\"</textarea><b>\t-/textarea>\") \"a\"" },
+            "TEXTAREA(\"</textarea><b>\t-/textarea>\n\") \"a\"" },
         { "<listing><b>\ta\nb</listing>", "LISTING(\"<b>     a\nb\")" },
         { "<script>a&lt;<</script>b", R"(SCRIPT("a&lt;<") "b")" },
         { "<script>'\\'</script></script>' </script>b", R"(SCRIPT("'\'</script></script>' ") "b")" },
@@ -121,6 +121,26 @@ TEST(Tokenizer, ReadsRawTextToItsEndTag)
         { "<select><option>a<script>b</script></select>", R"(SELECT(OPTION("a")))" },
     });
     expectTrees({ { "<style>a\r\n\tb\n</style>", R"(HEAD(STYLE("a  b")))" } }, Scope::Root);
+}
+
+// A server writes a line break after the start tag and keeps the text's own last one, so a form sent back untouched
+// must give the text it was written with.
+TEST(Tokenizer, DropsOnlyTheLineBreakRightAfterATextAreaStartTag)
+{
+    expectTrees({
+        { "<textarea>\nA\n</textarea>", "TEXTAREA(\"A\n\")" },
+        { "<textarea>A\n</textarea>", "TEXTAREA(\"A\n\")" },
+        { "<textarea>A</textarea>", "TEXTAREA(\"A\")" },
+        { "<textarea>\n\nA</textarea>", "TEXTAREA(\"\nA\")" },
+        { "<textarea>\r\nA\r\n</textarea>", "TEXTAREA(\"A\n\")" },
+        { "<textarea>\rA\r\r</textarea>", "TEXTAREA(\"A\n\n\")" },
+        { "<textarea>\n\r\n</textarea>", "TEXTAREA(\"\n\")" },
+        { "<textarea>\n</textarea>", "TEXTAREA()" },
+        { "<textarea> \nA</textarea>", "TEXTAREA(\" \nA\")" },
+        { "<textarea>&#10;A</textarea>", "TEXTAREA(\"\nA\")" },
+        { "<textarea>\n&lt;\n</textarea>", "TEXTAREA(\"<\n\")" },
+        { "<listing>\nA\n</listing>", "LISTING(\"\nA\")" },
+    });
 }
 
 TEST(Tokenizer, RecoversAtTheEndOfTheInput)
