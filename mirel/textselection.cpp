@@ -1,25 +1,34 @@
 #include "mirel/textselection.h"
 
 #include "mirel/dom-core/textimpl.h"
+#include "mirel/html/tagset.h"
 
 #include <algorithm>
 
 using DOM::NodeImpl;
 using DOM::TagId;
+using DOM::TagSet;
 
 namespace mirel {
 namespace {
 
-constexpr TagId lineTags[] = { TagId::Blockquote, TagId::Br, TagId::Dd, TagId::Dl, TagId::Dt, TagId::Hr, TagId::Li,
+constexpr TagSet lineTags = { TagId::Blockquote, TagId::Br, TagId::Dd, TagId::Dl, TagId::Dt, TagId::Hr, TagId::Li,
     TagId::Ol, TagId::Pre, TagId::Td, TagId::Th, TagId::Ul };
-constexpr TagId paragraphTags[]
+constexpr TagSet paragraphTags
     = { TagId::H1, TagId::H2, TagId::H3, TagId::H4, TagId::H5, TagId::H6, TagId::P, TagId::Tr };
+// The other blocks begin on a line of their own, without an empty line before them. A table begins with its
+// caption or its first row.
+constexpr TagSet blockTags = { TagId::Address, TagId::Caption, TagId::Center, TagId::Dir, TagId::Div, TagId::FieldSet,
+    TagId::Form, TagId::Layer, TagId::Listing, TagId::Menu, TagId::WandBlock };
 
-QStringView breakBefore(const NodeImpl& node)
+void addBreakBefore(QString& text, const NodeImpl& element)
 {
-    if (std::ranges::count(paragraphTags, node.id()))
-        return u"\n\n";
-    return std::ranges::count(lineTags, node.id()) ? u"\n" : u"";
+    if (paragraphTags.contains(element.id()))
+        text += u"\n\n";
+    else if (lineTags.contains(element.id()))
+        text += u'\n';
+    else if (blockTags.contains(element.id()) && !text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
 }
 
 // For two different nodes of one tree.
@@ -66,13 +75,15 @@ QString TextSelection::text() const
     QString result;
     for (const NodeImpl* node = first.node; node; node = node->traverseNextNode()) {
         const bool isLast = node == last.node.get();
-        if (node->nodeType() == DOM::NodeType::Text) {
+        // Only what a renderer shows counts: not the code of scripts and style sheets, nor what style hides.
+        const bool isShown = node->renderer() != nullptr;
+        if (isShown && node->nodeType() == DOM::NodeType::Text) {
             const QString data = node->nodeValue().string();
             result += QStringView(data)
                           .first(isLast ? last.offset : data.size())
                           .sliced(node == first.node.get() ? first.offset : 0);
-        } else {
-            result += breakBefore(*node);
+        } else if (isShown && node->isElementNode()) {
+            addBreakBefore(result, *node);
         }
         if (isLast)
             break;

@@ -60,6 +60,16 @@ bool isMarkup(const NodeImpl* node)
 
 void writeChildren(QString& out, const NodeImpl& parent);
 
+// The parser drops one line break right after the start tag of a TEXTAREA, so such text needs one more to come back.
+bool startsWithLineBreak(const NodeImpl& node)
+{
+    const NodeImpl* first = node.firstChild();
+    if (!node.hasTag(TagId::TextArea) || !first || first->nodeType() != NodeType::Text)
+        return false;
+    const QStringView text = first->nodeValue().view();
+    return text.startsWith(u'\n') || text.startsWith(u'\r');
+}
+
 void writeTag(QString& out, const NodeImpl& node)
 {
     openTag(out, node, Escape::AttributeValue);
@@ -68,7 +78,7 @@ void writeTag(QString& out, const NodeImpl& node)
         out += " />\n"_L1;
         return;
     }
-    out += node.hasChildNodes() && isMarkup(node.nextSibling()) ? ">\n"_L1 : ">"_L1;
+    out += (node.hasChildNodes() && isMarkup(node.nextSibling())) || startsWithLineBreak(node) ? ">\n"_L1 : ">"_L1;
     writeChildren(out, node);
     out += endTagLine(node);
 }

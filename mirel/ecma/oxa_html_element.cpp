@@ -11,6 +11,7 @@
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/mirel_part.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <variant>
@@ -54,6 +55,15 @@ const ElementProperty* findProperty(TagId tag, const Identifier& name)
         index = indexProperties(tag == TagId::ColGroup ? TagId::None : tag);
     const auto found = index.find(name);
     return found == index.end() ? nullptr : found->second;
+}
+
+// An element's identity and labels read "" when they are absent, so that scripts can add to them, as in
+// `element.className += " active"`.
+bool readsEmptyWhenAbsent(const ElementProperty& property)
+{
+    using DOM::AttrId;
+    constexpr AttrId attributes[] = { AttrId::Id, AttrId::Title, AttrId::Lang, AttrId::Dir, AttrId::Class };
+    return property.kind == ElementProperty::Kind::Text && std::ranges::count(attributes, property.attribute);
 }
 
 // The null string, which removes an attribute, for null.
@@ -274,6 +284,8 @@ OxaO HTMLElement::read(const ElementProperty& property) const
             return getHTMLCollection(collection);
     }
     const ElementProperty::Value value = property.get(handle());
+    if (readsEmptyWhenAbsent(property) && std::get<DOMString>(value).isNull())
+        return toScript(DOMString(""));
     if (const auto* collection = std::get_if<DOM::HTMLCollection>(&value))
         m_collections.emplace_back(&property, *collection);
     return std::visit([](const auto& alternative) { return toScript(alternative); }, value);

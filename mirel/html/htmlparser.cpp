@@ -28,9 +28,9 @@ constexpr TagSet documentTags = { TagId::Html, TagId::Head, TagId::Body };
 // Whatever their style, these are not closed to make room for a block.
 constexpr TagSet inlineBarriers = documentTags | TagSet { TagId::FrameSet, TagId::Td, TagId::Th, TagId::Font };
 
-// How many elements the repairs may open inside an open element of the tag before its content is accepted: the
-// parents that repairInTable and makeListItem make.
-int levelsMadeBelow(TagId tag)
+// How many elements must be open inside an open element of the tag before its text is accepted: the parents that
+// repairInTable and makeListItem make, and the OPTION that holds the text of a SELECT or an OPTGROUP.
+int levelsNeededBelow(TagId tag)
 {
     switch (tag) {
     case TagId::Table:
@@ -44,6 +44,8 @@ int levelsMadeBelow(TagId tag)
     case TagId::Menu:
     case TagId::Ol:
     case TagId::Ul:
+    case TagId::Select:
+    case TagId::OptGroup:
         return 1;
     default:
         return 0;
@@ -330,11 +332,12 @@ TagId MirelParser::currentTag() const
 }
 
 // Some content is refused until the parser has made elements for it below the current one: text in a table needs
-// a section, a row and a cell (or a block beside the table, which is opened above the row), and text in a list an
-// item. An element is opened only where those fit too, so that nothing it is given is dropped for want of depth.
+// a section, a row and a cell (or a block beside the table, which is opened above the row), text in a list an item,
+// and text in a SELECT an OPTION. An element is opened only where those fit too, so that nothing it is given is
+// dropped for want of depth.
 bool MirelParser::hasRoomFor(TagId tag) const
 {
-    return m_blockStack.size() + 1 + size_t(levelsMadeBelow(tag)) <= m_mostOpen;
+    return m_blockStack.size() + 1 + size_t(levelsNeededBelow(tag)) <= m_mostOpen;
 }
 
 void MirelParser::pushBlock(Element& element)

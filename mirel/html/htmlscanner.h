@@ -64,6 +64,7 @@ private:
     enum class Discard : uint8_t { None, LineFeed, All };
     // Each comment that is never closed makes the later ones end sooner, so that recovery takes linear time.
     enum class CommentEnd : uint8_t { AfterHyphens, AtBracket, AtOnce };
+    enum class LeadingBreak : uint8_t { Expected, AfterCarriageReturn, Passed };
 
     struct Span {
         size_t begin;
@@ -98,6 +99,7 @@ private:
 
     // htmlscanner_rawtext.cpp: the places where markup means nothing.
     void startRawText();
+    bool skipsLeadingBreak(char16_t c);
     void scanRawText(Input& input);
     bool completesEndMarker(char16_t c);
     void endRawText(size_t length);
@@ -133,6 +135,7 @@ private:
     size_t m_markerBegin = 0;
     ScriptContext m_scriptContext;
     std::optional<Span> m_firstQuotedMarker;
+    LeadingBreak m_leadingBreak = LeadingBreak::Passed;
     bool m_quotesHideMarker = true;
     std::optional<Script> m_script;
 

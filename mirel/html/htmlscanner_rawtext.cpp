@@ -30,6 +30,18 @@ void HTMLScanner::startRawText()
     m_scriptContext = {};
     m_value.clear();
     m_state = State::RawText;
+    m_leadingBreak = m_tag.id == TagId::TextArea ? LeadingBreak::Expected : LeadingBreak::Passed;
+}
+
+// Servers write a line break right after the start tag of a TEXTAREA, so that its text can begin on a line of its
+// own: one literal CR LF, CR or LF there is not part of the text.
+bool HTMLScanner::skipsLeadingBreak(char16_t c)
+{
+    const LeadingBreak state = std::exchange(m_leadingBreak, LeadingBreak::Passed);
+    if (state == LeadingBreak::Expected && c == '\r')
+        m_leadingBreak = LeadingBreak::AfterCarriageReturn;
+    return (state == LeadingBreak::Expected && isLineBreak(c))
+        || (state == LeadingBreak::AfterCarriageReturn && c == '\n');
 }
 
 void HTMLScanner::scanRawText(Input& input)
@@ -37,6 +49,8 @@ void HTMLScanner::scanRawText(Input& input)
     while (!input.empty()) {
         const char16_t c = input.front();
         input.remove_prefix(1);
+        if (m_leadingBreak != LeadingBreak::Passed && skipsLeadingBreak(c))
+            continue;
         if (c == '&' && m_tag.id == TagId::TextArea) {
             m_markerMatched = 0;
             return startReference();
@@ -82,21 +96,22 @@ void HTMLScanner::endRawText(size_t length)
     m_parser.parseToken({ Token::Kind::EndTag, tag, {}, {} });
 }
 
-// Line breaks become line feeds, except in STYLE, where they become spaces. A final one is dropped.
+// Line breaks become line feeds, except in STYLE, where they become spaces. A final one is dropped, except in a
+// TEXTAREA, whose text is a value that goes back to the server.
 void HTMLScanner::addRawText(Input text)
 {
     const QScopedValueRollback preformatted(m_preformatted, true);
     const QScopedValueRollback discard(m_discard, Discard::None);
     const bool flattens = m_tag.id == TagId::Style;
-    const bool keepsTabs = m_tag.id == TagId::TextArea;
+    const bool isValue = m_tag.id == TagId::TextArea;
     m_column = 0;
 
-    if (text.ends_with(u'\n'))
+    if (!isValue && text.ends_with(u'\n'))
         text.remove_suffix(1);
-    if (text.ends_with(u'\r'))
+    if (!isValue && text.ends_with(u'\r'))
         text.remove_suffix(1);
 
-    const auto isConverted = [keepsTabs](char16_t c) { return isLineBreak(c) || (c == '\t' && !keepsTabs); };
+    const auto isConverted = [isValue](char16_t c) { return isLineBreak(c) || (c == '\t' && !isValue); };
     while (!text.empty()) {
         const size_t length = size_t(std::find_if(text.begin(), text.end(), isConverted) - text.begin());
         if (length) {

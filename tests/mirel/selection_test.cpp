@@ -79,6 +79,13 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<p>one two</p><p>three two</p>"_s, u"one two\n\nthree two"_s },
         { u"<title>t</title>a<br>b<!-- c --><b>d</b><ul><li>e</ul>"_s, u"a\nbd\n\ne"_s },
         { u"<title>t</title>"_s, {} },
+        { u"<div>alpha</div><div>beta</div>"_s, u"alpha\nbeta"_s },
+        { u"<center>c</center><address>d</address><form>e<div><div>f</div></div></form><table><tr><td>g</table>"_s,
+            u"c\nd\ne\nf\n\n\ng"_s },
+        { u"a<script>var s = 'code'</script><style>p { color: red }</style><span style='display:none'>s</span>"
+          "<div style='display:none'>d</div>b<noscript>n</noscript>"_s,
+            u"abn"_s },
+        { u"<script>var s = 'code'</script><p style='display:none'>hidden</p>"_s, {} },
     };
     ::Test::Page page;
     for (const auto& [html, text] : cases) {
@@ -98,9 +105,9 @@ TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
         const char* text;
     } cases[] = {
         { { 11, 5 }, { 41, 5 }, "b d" },
-        { { 31, 5 }, { 21, 15 }, "defg" },
+        { { 31, 5 }, { 21, 15 }, "de\nfg" },
         { { 41, 5 }, { 11, 5 }, "b d" },
-        { { 21, 15 }, { 31, 5 }, "defg" },
+        { { 21, 15 }, { 31, 5 }, "de\nfg" },
     };
     for (const auto& [from, to, text] : cases) {
         dragMouse(page, from, to);
@@ -112,10 +119,10 @@ TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
     page.click({ 11, 5 });
     EXPECT_FALSE(page.part()->hasSelection());
     EXPECT_EQ(page.picture(), unselected);
-    EXPECT_EQ(QApplication::clipboard()->text(), "defg");
+    EXPECT_EQ(QApplication::clipboard()->text(), "de\nfg");
 
     page.part()->setSelection(range);
-    EXPECT_EQ(page.part()->selectedText(), "defg");
+    EXPECT_EQ(page.part()->selectedText(), "de\nfg");
 }
 
 TEST(Selection, GivesWayToDraggingWhereThatIsEnabled)

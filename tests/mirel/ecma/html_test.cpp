@@ -68,6 +68,21 @@ TEST(HtmlScripts, PropertiesReflectAttributesByKind)
     });
 }
 
+TEST(HtmlScripts, IdentityAndLabelsReadEmptyWhenAbsent)
+{
+    ScriptedPage page(
+        helpers + "<div id=d></div><form id=f></form><a id=a></a><p id=p class=c title=t lang=en dir=rtl></p>");
+    page.expect({
+        { "d = $('d'); [d.className, d.title, d.lang, d.dir, document.createElement('b').id].join('|')", "||||" },
+        { "[typeof d.className, typeof $('f').title, d.className.indexOf('x')]", "string,string,-1" },
+        { "d.className += ' active'; d.getAttribute('class')", " active" },
+        { "p = $('p'); [p.id, p.className, p.title, p.lang, p.dir]", "p,c,t,en,rtl" },
+        { "p.className = ''; p.getAttribute('class') === ''", "true" },
+        { "p.title = null; [p.getAttributeNode('title') === null, p.title === '', $('a').href === null]",
+            "true,true,true" },
+    });
+}
+
 TEST(HtmlScripts, FormsAndControlsAnswerNamesAndIndexes)
 {
     ScriptedPage page(helpers

@@ -420,6 +420,43 @@ TEST(Controls, ARestyleKeepsTheSelection)
     EXPECT_EQ(page.widget("t")->palette().color(QPalette::Base), Qt::red);
 }
 
+// One line break right after the start tag is the markup's, and the rest is the text, its last line break included:
+// from the page, from inner HTML, and back through the markup that inner HTML gives.
+TEST(TextArea, SubmitsTheTextThatItWasWrittenWith)
+{
+    const struct {
+        const char *written, *text, *query;
+    } cases[] = {
+        { "\nA\n", "A\n", "t=A%0D%0A" },
+        { "A\n", "A\n", "t=A%0D%0A" },
+        { "A", "A", "t=A" },
+        { "\n\nA", "\nA", "t=%0D%0AA" },
+        { "\r\nA\r\n", "A\n", "t=A%0D%0A" },
+        { "\nline1\nline2\n", "line1\nline2\n", "t=line1%0D%0Aline2%0D%0A" },
+    };
+    FormPage page("");
+    for (const auto& [written, text, query] : cases) {
+        SCOPED_TRACE(written);
+        const QString control = QString("<textarea id=a name=t>") + written + "</textarea>";
+        const auto expectText = [&, text = text, query = query](const char* how) {
+            EXPECT_EQ(page.textArea("a")->defaultValue().string(), text) << how;
+            EXPECT_EQ(page.textArea("a")->value().string(), text) << how;
+            EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), text) << how;
+            EXPECT_EQ(page.form()->formData(), query) << how;
+        };
+        page.load("<form id=f><div id=d>" + control + "</div></form>");
+        expectText("page");
+        HTMLElementImpl* holder = static_cast<HTMLElementImpl*>(page.element("d"));
+        holder->setInnerHTML(control);
+        expectText("inner HTML");
+        holder->setInnerHTML(holder->innerHTML());
+        expectText("its own inner HTML");
+        page.textArea("a")->setDefaultValue(text);
+        holder->setInnerHTML(holder->innerHTML());
+        expectText("a default value");
+    }
+}
+
 TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
 {
     FormPage page("<textarea id=a wrap=hard cols=7>xxxx xxxx&nbsp;x\n\nx</textarea>");

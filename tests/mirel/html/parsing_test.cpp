@@ -110,7 +110,7 @@ TEST(Tokenizer, ReadsRawTextToItsEndTag)
 {
     expectTrees({
         { "<textarea>&lt;/textarea><b>\t-/textarea>\r\n</TEXTAREA >a",
-            "TEXTAREA(\"</textarea><b>\t-/textarea>\") \"a\"" },
+            "TEXTAREA(\"</textarea><b>\t-/textarea>\n\") \"a\"" },
         { "<listing><b>\ta\nb</listing>", "LISTING(\"<b>     a\nb\")" },
         { "<script>a&lt;<</script>b", R"(SCRIPT("a&lt;<") "b")" },
         { "<script>'\\'</script></script>' </script>b", R"(SCRIPT("'\'</script></script>' ") "b")" },
@@ -121,6 +121,26 @@ TEST(Tokenizer, ReadsRawTextToItsEndTag)
         { "<select><option>a<script>b</script></select>", R"(SELECT(OPTION("a")))" },
     });
     expectTrees({ { "<style>a\r\n\tb\n</style>", R"(HEAD(STYLE("a  b")))" } }, Scope::Root);
+}
+
+// A server writes a line break after the start tag and keeps the text's own last one, so a form sent back untouched
+// must give the text it was written with.
+TEST(Tokenizer, DropsOnlyTheLineBreakRightAfterATextAreaStartTag)
+{
+    expectTrees({
+        { "<textarea>\nA\n</textarea>", "TEXTAREA(\"A\n\")" },
+        { "<textarea>A\n</textarea>", "TEXTAREA(\"A\n\")" },
+        { "<textarea>A</textarea>", "TEXTAREA(\"A\")" },
+        { "<textarea>\n\nA</textarea>", "TEXTAREA(\"\nA\")" },
+        { "<textarea>\r\nA\r\n</textarea>", "TEXTAREA(\"A\n\")" },
+        { "<textarea>\rA\r\r</textarea>", "TEXTAREA(\"A\n\n\")" },
+        { "<textarea>\n\r\n</textarea>", "TEXTAREA(\"\n\")" },
+        { "<textarea>\n</textarea>", "TEXTAREA()" },
+        { "<textarea> \nA</textarea>", "TEXTAREA(\" \nA\")" },
+        { "<textarea>&#10;A</textarea>", "TEXTAREA(\"\nA\")" },
+        { "<textarea>\n&lt;\n</textarea>", "TEXTAREA(\"<\n\")" },
+        { "<listing>\nA\n</listing>", "LISTING(\"\nA\")" },
+    });
 }
 
 TEST(Tokenizer, RecoversAtTheEndOfTheInput)
@@ -275,6 +295,31 @@ TEST(TreeBuilder, KeepsTheTextOfWhatIsNestedPastTheDepthLimit)
             for (const NodeImpl* node = document.get(); node; node = node->traverseNextNode())
                 height = std::max(height, node->depth());
             EXPECT_LE(height, mirel::maxTreeDepth + 1);
+        }
+    }
+}
+
+// A SELECT or an OPTGROUP is opened only where an OPTION fits inside it; else the options' text stays page text.
+TEST(TreeBuilder, KeepsTheTextOfOptionsAtTheDepthLimit)
+{
+    const struct {
+        const char *lead, *select;
+        int count;
+    } cases[] = {
+        { "<div>", "<select><option>optx<option>opty</select>", 509 },
+        { "<div>", "<select><optgroup label=g><option>optx<option>opty</optgroup></select>", 508 },
+        { "<div>", "<table><tr><td><ul><li><select><option>optx</select></table>", 503 },
+    };
+    for (const auto& [lead, select, count] : cases) {
+        for (int extra = -3; extra < 3; ++extra) {
+            SCOPED_TRACE(std::to_string(count + extra) + " x " + lead + select);
+            const Ref document = parse(QString(lead).repeated(count + extra) + "A" + select + "B");
+            QString texts;
+            for (const NodeImpl* node = document->body(); node; node = node->traverseNextNode()) {
+                texts += node->isTextNode() ? node->nodeValue().string() : QString();
+                EXPECT_FALSE(node->hasTag(TagId::Option) && !node->firstChild()) << "an empty OPTION";
+            }
+            EXPECT_TRUE(texts.startsWith("Aoptx") && texts.endsWith("B")) << texts.toStdString();
         }
     }
 }
