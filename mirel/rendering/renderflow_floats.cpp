@@ -151,7 +151,7 @@ const RenderFlow* RenderFlow::flowWithOuterFloats() const
 {
     if (!parent() || !parent()->isFlow() || isHidden() || isInline() || isTableCell())
         return nullptr;
-    if (style()->flowAroundFloats() && (style()->htmlHacks() || isTable()))
+    if (flowsAroundFloats() && (style()->htmlHacks() || isTable()))
         return nullptr;
     const auto* flow = static_cast<const RenderFlow*>(parent());
     return flow->floatBottom() > std::max(m_y, 0) ? flow : nullptr;
