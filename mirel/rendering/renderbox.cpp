@@ -50,7 +50,10 @@ int RenderBox::lineHeight() const
 
 int RenderBox::containingBlockWidth() const
 {
-    const bool besideFloats = (style()->htmlHacks() || isTable()) && style()->width().isVariable();
+    // A percentage is of the room beside the floats, for a box that sits there.
+    const Length width = style()->width();
+    const bool besideFloats
+        = (style()->htmlHacks() || isTable()) && (width.isVariable() || (width.isPercent() && !isPositioned()));
     return besideFloats ? availableWidth() : containingBlock()->contentWidth();
 }
 
@@ -58,7 +61,7 @@ int RenderBox::containingBlockWidth() const
 int RenderBox::availableWidth() const
 {
     const RenderObject* block = containingBlock();
-    if (style()->flowAroundFloats() && block->isFlow())
+    if (flowsAroundFloats() && block->isFlow())
         return static_cast<const RenderFlow*>(block)->lineWidth(m_y);
     return block->contentWidth();
 }

@@ -130,7 +130,7 @@ void RenderFlow::layoutStackedChild(RenderObject* child, MarginState& margin)
 // The child must have its y and its width.
 int RenderFlow::xForChild(const RenderObject* child) const
 {
-    const bool besideFloats = child->style()->flowAroundFloats() && (style()->htmlHacks() || child->isTable());
+    const bool besideFloats = child->flowsAroundFloats() && (style()->htmlHacks() || child->isTable());
     if (style()->direction() == EDirection::Ltr)
         return saturate((besideFloats ? leftOffset(child->yPos()) : leftOffset()) + child->marginLeft());
     const int right = besideFloats ? rightOffset(child->yPos()) : rightOffset();

@@ -151,7 +151,7 @@ const RenderFlow* RenderFlow::flowWithOuterFloats() const
 {
     if (!parent() || !parent()->isFlow() || isHidden() || isInline() || isTableCell())
         return nullptr;
-    if (style()->flowAroundFloats() && (style()->htmlHacks() || isTable()))
+    if (flowsAroundFloats() && (style()->htmlHacks() || isTable()))
         return nullptr;
     const auto* flow = static_cast<const RenderFlow*>(parent());
     return flow->floatBottom() > std::max(m_y, 0) ? flow : nullptr;
@@ -221,15 +221,17 @@ void RenderFlow::addOverHangingFloats(RenderFlow* child)
         return;
     child->m_special->floatBoxes.forEachIn({ child->m_height, maxCoordinate },
         [&](const FloatBox& box) { specialObjects().floatBoxes.add(box.moved(child->m_x, child->m_y)); });
-    if (!child->isTable() && !child->isRelPositioned())
+    if (!child->isTable())
         takeHangingFloats(*child);
 }
 
-// The floats that reach below the child are painted here, after the blocks that they overlap.
+// The floats that reach below the child are painted here, after the blocks that they overlap. A relatively positioned
+// child takes its floats along when it is shifted.
 void RenderFlow::takeHangingFloats(RenderFlow& child)
 {
     SpecialObjects& from = *child.m_special;
-    const QPoint childOrigin(child.m_x, child.m_y);
+    QPoint childOrigin(child.m_x, child.m_y);
+    child.relativePositionOffset(childOrigin.rx(), childOrigin.ry());
     const auto take = [&](RenderObject* box, QPoint origin) {
         const int64_t bottom = int64_t(origin.y()) + box->yPos() + box->height() + box->marginBottom();
         if (bottom <= child.m_height) {

@@ -176,6 +176,8 @@ public:
     bool isHidden() const { return m_floating || m_positioned; } // Out of the normal flow.
     // A text or an inline element: it has no rectangle of its own, but runs along the lines of its block.
     bool isInlineContent() const { return m_inline && !m_replaced; }
+    // Sits beside the floats before it rather than under them: every table, and what the flow mode asks for.
+    bool flowsAroundFloats() const { return isTable() || m_style->flowAroundFloats(); }
 
     RenderStyle* style() const { return m_style; }
     virtual void setStyle(RenderStyle* style);

@@ -5,7 +5,9 @@
 #include "mirel/dom-core/domshared.h"
 #include "mirel/rendering/renderobject.h"
 
+#include <QMargins>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <span>
@@ -133,20 +135,46 @@ private:
     int offsetAt(const TextSlave& slave, int x) const;
     int widthUpTo(const TextSlave& slave, int offset) const;
 
-    // Where a piece's padding box begins in the strip that the parent's background image is placed in, and the
+    // An inline element that holds the text, on the way up to its block, and whether the text stands at its start and
+    // at its end. The text's own parent is given by the text itself, whose style it shares: `box` tells its margins,
+    // borders and padding, as the text reserves them in its pieces.
+    struct EnclosingElement {
+        const RenderObject* element;
+        const RenderObject* box;
+        bool atStart;
+        bool atEnd;
+    };
+    using EnclosingElements = QVarLengthArray<EnclosingElement, 4>;
+    // Innermost first.
+    EnclosingElements enclosingElements() const;
+    bool opens(const EnclosingElement& element, const TextSlave& slave) const
+    {
+        return element.atStart && slave.from == 0;
+    }
+    bool closes(const EnclosingElement& element, const TextSlave& slave) const
+    {
+        return element.atEnd && slave.end() == length();
+    }
+    // How far the padding box of `elements[index]` reaches out to the left and right of a piece: past the piece, its
+    // own padding where it begins or ends, and the edges of the elements within it that begin or end there.
+    QMargins reachOf(std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave) const;
+    int paddingBoxWidth(std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave) const;
+
+    // Where a piece's padding box begins in the strip that an element's background image is placed in, and the
     // strip's length; a length of 0 when no image is drawn.
     struct BackgroundStrip {
         int offset = 0;
         int length = 0;
     };
-    BackgroundStrip backgroundStrip(const TextSlave& first) const;
-    void measureBackgroundStrips() const;
-    int paddingBoxWidth(const TextSlave& slave) const;
+    BackgroundStrip backgroundStrip(
+        std::span<const EnclosingElement> elements, size_t index, const TextSlave& first) const;
+    static void measureBackgroundStrip(const RenderObject* element);
 
     Extent paintReach() const;
-    void printSlave(
-        QPainter* p, const TextSlave& slave, const QRect& area, QPoint origin, const BackgroundStrip& strip) const;
-    void printSlaveBox(QPainter* p, const TextSlave& slave, QRect box, const BackgroundStrip& strip) const;
+    void printSlave(QPainter* p, const TextSlave& slave, const QRect& area, QPoint origin,
+        std::span<const EnclosingElement> elements, std::span<const BackgroundStrip> strips) const;
+    void printElementBox(QPainter* p, std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave,
+        const QRect& font, const BackgroundStrip& strip) const;
     void printSelection(QPainter* p, const TextSlave& slave, const QRect& box, const QColor& color) const;
     void printOutlines(QPainter* p, std::span<const TextSlave> slaves, int tx, int ty) const;
 
@@ -158,10 +186,15 @@ private:
     int m_minWidth = 0;
     int m_maxWidth = 0;
     SelectionState m_selectionState = SelectionNone;
-    // Where this text's first piece begins in the strip of its element, and the strip's length, measured from the
-    // pieces of all the element's texts as they stood at m_stripGeneration.
-    mutable BackgroundStrip m_strip;
-    mutable uint64_t m_stripGeneration = 0;
+    // For each element around the text whose background image is drawn: where this text's first piece begins in the
+    // element's strip, and the strip's length, measured from the pieces of all the texts inside it as they stood at
+    // `generation`.
+    struct MeasuredStrip {
+        const RenderObject* element;
+        BackgroundStrip strip;
+        uint64_t generation;
+    };
+    mutable std::vector<MeasuredStrip> m_strips;
     // Counts the changes to the pieces of all texts, so that a strip is measured again once a piece changes.
     static inline uint64_t s_slaveGeneration = 1;
     bool m_hasBidiText : 1 = false;

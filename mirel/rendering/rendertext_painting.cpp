@@ -37,16 +37,23 @@ void printDecoration(QPainter* p, int decoration, const QColor& color, const QRe
 
 } // namespace
 
-// The rows that a piece may touch, relative to its y. Accents and tails can leave the font's box.
+// The rows that a piece may touch, relative to its y. Accents and tails can leave the font's box, and the boxes of the
+// elements around the text reach past it by their borders and padding, and by the fonts of their own.
 Extent RenderText::paintReach() const
 {
+    const int ascent = std::max(metrics(false).ascent(), metrics(true).ascent());
     const int fontHeight = std::max(metrics(false).height(), metrics(true).height());
     Extent reach { -fontHeight / 2, fontHeight + fontHeight / 2 };
-    if (inInlineElement()) {
-        reach.unite({ -borderTop() - paddingTop(), fontHeight + borderBottom() + paddingBottom() });
-        if (const int outline = style()->outlineWidth())
-            reach.unite({ -outline, lineHeight() + outline });
+    if (!inInlineElement())
+        return reach;
+    for (const EnclosingElement& enclosing : enclosingElements()) {
+        const RenderObject& box = *enclosing.box;
+        const TextMetrics& own = box.style()->metrics();
+        reach.unite({ -own.ascent() - box.borderTop() - box.paddingTop(),
+            ascent + own.height() - own.ascent() + box.borderBottom() + box.paddingBottom() });
     }
+    if (const int outline = style()->outlineWidth())
+        reach.unite({ -outline, lineHeight() + outline });
     return reach;
 }
 
@@ -64,71 +71,145 @@ void RenderText::setPixmap(const QPixmap&, const QRect&, CachedImage*, bool*)
         repaint();
 }
 
+RenderText::EnclosingElements RenderText::enclosingElements() const
+{
+    EnclosingElements elements;
+    bool atStart = true;
+    bool atEnd = true;
+    for (const RenderObject* child = this; child->parent() && child->parent()->isInlineContent();
+         child = child->parent()) {
+        atStart = atStart && !child->previousSibling();
+        atEnd = atEnd && !child->nextSibling();
+        elements.append({ child->parent(), elements.isEmpty() ? this : child->parent(), atStart, atEnd });
+    }
+    return elements;
+}
+
+QMargins RenderText::reachOf(std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave) const
+{
+    int64_t left = 0;
+    int64_t right = 0;
+    for (size_t i = 0; i <= index; ++i) {
+        const RenderObject& box = *elements[i].box;
+        // The element's own border is drawn around this; those of the elements within it are inside.
+        const bool inner = i < index;
+        if (opens(elements[i], slave))
+            left += box.paddingLeft() + (inner ? box.borderLeft() + box.style()->marginLeft().minWidth(0) : 0);
+        if (closes(elements[i], slave))
+            right += box.paddingRight() + (inner ? box.borderRight() + box.style()->marginRight().minWidth(0) : 0);
+    }
+    return { saturate(left), 0, saturate(right), 0 };
+}
+
+int RenderText::paddingBoxWidth(std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave) const
+{
+    const QMargins reach = reachOf(elements, index, slave);
+    return saturate(int64_t { slave.width } + reach.left() + reach.right());
+}
+
 void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
     if (!isVisible())
         return;
     const std::span<const TextSlave> slaves = slavesIn(bandOf(y, h, ty), paintReach());
-    BackgroundStrip strip = slaves.empty() ? BackgroundStrip {} : backgroundStrip(slaves.front());
+    if (slaves.empty())
+        return;
+    const EnclosingElements elements = enclosingElements();
+    const size_t count = size_t(elements.size());
+    QVarLengthArray<BackgroundStrip, 4> strips(elements.size());
+    for (size_t i = 0; i < count; ++i)
+        strips[i] = backgroundStrip(elements, i, slaves.front());
     for (const TextSlave& slave : slaves) {
-        printSlave(p, slave, { x, y, w, h }, { tx, ty }, strip);
-        strip.offset = saturate(int64_t { strip.offset } + paddingBoxWidth(slave));
+        printSlave(p, slave, { x, y, w, h }, { tx, ty }, elements, strips);
+        for (size_t i = 0; i < count; ++i) {
+            if (strips[i].length > 0)
+                strips[i].offset = saturate(int64_t { strips[i].offset } + paddingBoxWidth(elements, i, slave));
+        }
     }
     if (style()->outlineWidth() > 0 && inInlineElement())
         printOutlines(p, slaves, tx, ty);
 }
 
-// An inline element places its background image as though the pieces of its texts, each with the padding that it
-// shows, were laid end to end in one strip, the order in which they are read. So an image that is not repeated
-// appears once, even when the element is broken across lines.
-RenderText::BackgroundStrip RenderText::backgroundStrip(const TextSlave& first) const
+// An inline element places its background image as though the pieces of all the texts inside it, each with the
+// padding that it shows, were laid end to end in one strip, the order in which they are read. So an image that is not
+// repeated appears once, even when the element is broken across lines.
+RenderText::BackgroundStrip RenderText::backgroundStrip(
+    std::span<const EnclosingElement> elements, size_t index, const TextSlave& first) const
 {
-    if (!hasSpecialObjects() || !inInlineElement() || !isDrawableBackground(style()->backgroundImage()))
+    const RenderObject& box = *elements[index].box;
+    if (!box.hasSpecialObjects() || !isDrawableBackground(box.style()->backgroundImage()))
         return {};
-    if (m_stripGeneration != s_slaveGeneration)
-        measureBackgroundStrips();
-    BackgroundStrip strip = m_strip;
+    const RenderObject* element = elements[index].element;
+    const auto measured = [&] {
+        return std::ranges::find_if(m_strips, [&](const MeasuredStrip& entry) {
+            return entry.element == element && entry.generation == s_slaveGeneration;
+        });
+    };
+    auto entry = measured();
+    if (entry == m_strips.end()) {
+        measureBackgroundStrip(element);
+        entry = measured();
+        if (entry == m_strips.end())
+            return {};
+    }
+    BackgroundStrip strip = entry->strip;
     for (const TextSlave* slave = m_lines.data(); slave != &first; ++slave)
-        strip.offset = saturate(int64_t { strip.offset } + paddingBoxWidth(*slave));
+        strip.offset = saturate(int64_t { strip.offset } + paddingBoxWidth(elements, index, *slave));
     return strip;
 }
 
-// Measures the strip for all the texts of the element at once, so that painting them all walks them once, however
+// Measures the strip for all the texts inside the element at once, so that painting them all walks them once, however
 // many there are.
-void RenderText::measureBackgroundStrips() const
+void RenderText::measureBackgroundStrip(const RenderObject* element)
 {
+    struct Measured {
+        const RenderText* text;
+        int offset;
+    };
+    std::vector<Measured> texts;
     int length = 0;
-    for (const RenderObject* child = parent()->firstChild(); child; child = child->nextSibling()) {
-        if (!child->isText())
+    for (const RenderObject* child = element->firstChild(); child;) {
+        if (child->isText()) {
+            const auto* text = static_cast<const RenderText*>(child);
+            const EnclosingElements elements = text->enclosingElements();
+            const auto found = std::ranges::find(elements, element, &EnclosingElement::element);
+            if (found != elements.end()) {
+                texts.push_back({ text, length });
+                for (const TextSlave& slave : text->slaves()) {
+                    const int width = text->paddingBoxWidth(elements, size_t(found - elements.begin()), slave);
+                    length = saturate(int64_t { length } + width);
+                }
+            }
+        }
+        // Only inline content runs along the element's lines.
+        if (child->isInlineContent() && child->firstChild()) {
+            child = child->firstChild();
             continue;
-        const auto* text = static_cast<const RenderText*>(child);
-        text->m_strip.offset = length;
-        for (const TextSlave& slave : text->slaves())
-            length = saturate(int64_t { length } + text->paddingBoxWidth(slave));
+        }
+        while (child != element && !child->nextSibling())
+            child = child->parent();
+        child = child == element ? nullptr : child->nextSibling();
     }
-    for (const RenderObject* child = parent()->firstChild(); child; child = child->nextSibling()) {
-        if (!child->isText())
-            continue;
-        const auto* text = static_cast<const RenderText*>(child);
-        text->m_strip.length = length;
-        text->m_stripGeneration = s_slaveGeneration;
+    for (const auto& [text, offset] : texts) {
+        std::erase_if(text->m_strips, [&](const MeasuredStrip& entry) {
+            return entry.element == element || entry.generation != s_slaveGeneration;
+        });
+        text->m_strips.push_back({ element, { offset, length }, s_slaveGeneration });
     }
 }
 
-int RenderText::paddingBoxWidth(const TextSlave& slave) const
-{
-    return saturate(int64_t { slave.width } + (opensElement(slave.from) ? paddingLeft() : 0)
-        + (closesElement(slave.end()) ? paddingRight() : 0));
-}
-
-void RenderText::printSlave(
-    QPainter* p, const TextSlave& slave, const QRect& area, QPoint origin, const BackgroundStrip& strip) const
+// The elements' boxes are painted outermost first, each as far as the piece, its own borders and padding, and the
+// edges of the elements within it reach.
+void RenderText::printSlave(QPainter* p, const TextSlave& slave, const QRect& area, QPoint origin,
+    std::span<const EnclosingElement> elements, std::span<const BackgroundStrip> strips) const
 {
     const RenderStyle* used = lineStyle(slave.firstLine);
     const TextMetrics& font = used->metrics();
     const QRect box(origin.x() + slave.x, origin.y() + slave.y, slave.width, font.height());
-    if (hasSpecialObjects() && inInlineElement())
-        printSlaveBox(p, slave, box, strip);
+    for (size_t i = elements.size(); i-- > 0;) {
+        if (elements[i].box->hasSpecialObjects())
+            printElementBox(p, elements, i, slave, box, strips[i]);
+    }
     if (used != style() && used->backgroundColor().isValid())
         p->fillRect(box, used->backgroundColor());
     if (box.left() - font.height() > area.right() || box.right() + font.height() < area.left())
@@ -144,26 +225,35 @@ void RenderText::printSlave(
         printSelection(p, slave, box, color);
 }
 
-void RenderText::printSlaveBox(QPainter* p, const TextSlave& slave, QRect box, const BackgroundStrip& strip) const
+// `font` is the piece's font box. The element's box stands on the same baseline, as high as its own font.
+void RenderText::printElementBox(QPainter* p, std::span<const EnclosingElement> elements, size_t index,
+    const TextSlave& slave, const QRect& font, const BackgroundStrip& strip) const
 {
-    const bool begin = opensElement(slave.from);
-    const bool end = closesElement(slave.end());
-    const QMargins padding(begin ? paddingLeft() : 0, paddingTop(), end ? paddingRight() : 0, paddingBottom());
-    const QMargins borders(begin ? borderLeft() : 0, borderTop(), end ? borderRight() : 0, borderBottom());
-    const QRect paddingBox = box + padding;
-    box = paddingBox + borders;
+    const RenderObject& owner = *elements[index].box;
+    const RenderStyle* style = owner.style();
+    const bool begin = opens(elements[index], slave);
+    const bool end = closes(elements[index], slave);
+    const RenderStyle* firstLine = slave.firstLine ? style->getPseudoStyle(PseudoId::FIRST_LINE) : nullptr;
+    const TextMetrics& own = (firstLine ? firstLine : style)->metrics();
+    const int top = font.y() + lineStyle(slave.firstLine)->metrics().ascent() - own.ascent();
+    const QMargins reach = reachOf(elements, index, slave);
+    const QRect paddingBox = QRect(font.x(), top, font.width(), own.height())
+        + QMargins(reach.left(), owner.paddingTop(), reach.right(), owner.paddingBottom());
+    const QMargins borders(
+        begin ? owner.borderLeft() : 0, owner.borderTop(), end ? owner.borderRight() : 0, owner.borderBottom());
+    const QRect box = paddingBox + borders;
 
-    const QColor& color = style()->backgroundColor();
+    const QColor& color = style->backgroundColor();
     if (color.isValid())
         p->fillRect(box, color);
     if (strip.length > 0) {
-        const QRect frame = style()->backgroundAttachment()
+        const QRect frame = style->backgroundAttachment()
             ? QRect(paddingBox.x() - strip.offset, paddingBox.y(), strip.length, paddingBox.height())
             : viewRect();
-        drawBackgroundImage(p, color, style(), frame, box);
+        drawBackgroundImage(p, color, style, frame, box);
     }
-    if (style()->hasBorder())
-        printBorder(p, box.x(), box.y(), box.width(), box.height(), style(), begin, end);
+    if (style->hasBorder())
+        printBorder(p, box.x(), box.y(), box.width(), box.height(), style, begin, end);
 }
 
 void RenderText::printSelection(QPainter* p, const TextSlave& slave, const QRect& box, const QColor& color) const

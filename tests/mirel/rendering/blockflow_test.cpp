@@ -171,6 +171,10 @@ TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
             { 190, 35 }, { 170, 35 }, "#ff0000" },
         { "<div style='position:relative;top:5px'>a<span id=f class=r></span></div><p>b</p>", { 790, 42 }, { 790, 2 },
             "#ffffff" },
+        // The caption of a summary table: the float goes where its block is shifted.
+        { "<div style='position:relative;left:30px;top:5px;padding-top:10px'><span id=f class=l></span></div>"
+          "<div style='background:#ff0000;padding:8px'>b</div>",
+            { 40, 20 }, { 60, 20 }, "#ff0000" },
     };
     FlowPage page;
     for (const auto& [html, inFloat, beside, besideColour] : cases) {
@@ -185,6 +189,15 @@ TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
     EXPECT_EQ(page.pixel(790, 35), u"#00ff00");
     page.element("f")->parentNode()->removeChild(page.element("f"), code);
     EXPECT_EQ(page.pixel(790, 35), u"#ff0000");
+
+    // Where it is painted over the next block, it is hit too.
+    page.show(u"<div style='position:relative;padding-top:10px'><span id=f class=l></span></div>"
+              "<div style='background:#ff0000;padding:8px'>b</div>"_s);
+    setStyle(page.element("f"), "width:20px;height:40px;background:#00ff00");
+    EXPECT_EQ(page.pixel(10, 20), u"#00ff00");
+    DOM::NodeImpl::MouseEvent hit(Qt::NoButton, DOM::NodeImpl::MouseEventType::Move);
+    page.document()->prepareMouseEvent(10, 20, 0, 0, &hit);
+    EXPECT_EQ(hit.innerNode.get(), page.element("f"));
 
     // Once its block grows around it, the block paints it again.
     page.show(u"<div id=b style='height:20px'><div style='height:50%'>a<span id=f class=r></span></div></div>"

@@ -266,6 +266,34 @@ TEST(Text, PaintsDecorationsAndTheSelection)
     EXPECT_EQ(page.pixel(15, 15), u"#0000ff");
 }
 
+TEST(Text, PaintsTheBoxesOfTheElementsAroundIt)
+{
+    const struct {
+        const char* html;
+        QRect area;
+        const char* sketch;
+    } cases[] = {
+        // A badge around a link: the box reaches out by its border where the element begins and ends.
+        { "<p style='padding:2px'>&nbsp;<b style='border:1px solid blue;background:lime'>"
+          "<a href=x>&nbsp;</a></b>&nbsp;",
+            { 8, 7, 18, 1 }, "...bggggggggggb..." },
+        // Outermost first, the outer one with its padding.
+        { "<p style='padding:4px'><b style='background:lime;padding:2px'>&nbsp;<i style='background:red'>&nbsp;</i>"
+          "&nbsp;</b>",
+            { 2, 3, 38, 2 }, "..gggggggggggggggggggggggggggggggggg../..ggggggggggggrrrrrrrrrrgggggggggggg.." },
+        // Broken across lines, the left edge is on the first, the right one on the last.
+        { "<p style='width:30px;padding:2px'><b style='border:1px solid blue'><i>&nbsp;&nbsp; &nbsp;&nbsp;</i></b>",
+            { 0, 10, 26, 4 },
+            ".b......................../.bbbbbbbbbbbbbbbbbbbbbb.../"
+            ".bbbbbbbbbbbbbbbbbbbbbb.../......................b..." },
+    };
+    FlowPage page;
+    for (const auto& [html, area, expected] : cases) {
+        page.show(QString::fromUtf8(html));
+        EXPECT_EQ(sketch(page.picture().copy(area)), expected) << html;
+    }
+}
+
 TEST(Text, IsNotCutAtTheEdgeOfAStrip)
 {
     FlowPage page;
@@ -289,8 +317,9 @@ TEST(Text, PlacesAndRepeatsTheBackgroundImageOfAnInlineElement)
             { 23, 8, 4, 4 }, 16 },
         { "<b style='background:url(dot.png) repeat-x 0 3px'>&nbsp;&nbsp;</b>", { 0, 3, 20, 4 }, 80 },
         { "<b style='background:url(dot.png)'>&nbsp;&nbsp;</b>", { 0, 0, 20, 10 }, 200 },
-        // Only the element's own texts show it.
-        { "<b style='background:url(dot.png)'>&nbsp;<i>&nbsp;</i></b>", { 0, 0, 10, 10 }, 100 },
+        // All the texts inside it show it, in one strip.
+        { "<b style='background:url(dot.png)'>&nbsp;<i>&nbsp;</i></b>", { 0, 0, 20, 10 }, 200 },
+        { "<b style='background:url(dot.png) no-repeat 100% 0'><i>&nbsp;</i><i>&nbsp;</i></b>", { 16, 0, 4, 4 }, 16 },
         // Broken across lines, the pieces are laid end to end: the image is placed once, on the second line.
         { "<b style='background:url(dot.png) no-repeat 25px 0'>&nbsp;&nbsp;<br>&nbsp;&nbsp;</b>", { 5, 10, 4, 4 }, 16 },
         { "<p style='width:30px'><b style='background:url(dot.png) no-repeat 100% 0'>&nbsp;&nbsp; &nbsp;&nbsp;</b>",

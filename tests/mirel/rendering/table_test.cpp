@@ -173,6 +173,16 @@ TEST_F(Table, IsPlacedLikeOtherBoxes)
         { "<center><table><tr><td>aa", "390,0 20x10" },
         { "<table align=right><tr><td>aa", "780,0 20x10" },
         { "<div style='float:left;width:100px;height:50px'></div><table><tr><td width=100%>a", "100,0 700x10" },
+        // Any box of display table keeps clear of floats, and a percentage is of the room beside them.
+        { "<div style='float:left;width:100px;height:50px'></div><div style='display:table'>aa</div>", "100,0 20x10" },
+        { "<h2 style='float:left;width:100px;margin:0'>a</h2><div style='display:table;width:100%'><div>b</div></div>",
+            "100,0 700x10" },
+        { "<div style='float:left;width:250px;height:50px'></div><table style='width:100%'><tr><td>a<td>b",
+            "250,0 275x10|525,0 275x10" },
+        { "<div style='float:right;width:250px;height:50px'></div><table style='width:50%'><tr><td>a", "0,0 275x10" },
+        { "<div style='float:left;width:100px;height:50px'></div><table style='position:absolute;top:0;width:50%'>"
+          "<tr><td>a",
+            "0,0 400x10" },
         { "<table style='position:absolute;right:30px;top:40px'><tr><td>aa", "750,40 20x10" },
         { "<table style='position:relative;left:5px;top:6px'><tr><td>a", "5,6 10x10" },
         { "<div>aa<table style='display:inline-table'><tr><td>b</table>", "20,0 10x10" },
