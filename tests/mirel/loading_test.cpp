@@ -4,6 +4,7 @@
 #include "dropin/vglobal.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
+#include "mirel/loader/docloader.h"
 #include "mirel/loader/imagedecoder.h"
 #include "mirel/mirel_image.h"
 #include "tests/support/host.h"
@@ -105,6 +106,17 @@ TEST_F(Loading, TheUserThenTheResponseThenMetaChooseTheEncoding)
     part->setEncoding(u"iso-8859-1"_s, true);
     page.waitUntilSettled();
     EXPECT_EQ(textOf(part).left(1), u"Ä"_s);
+}
+
+TEST_F(Loading, AUtf8MarkMakesThePageUtf8AndIsNoPartOfIt)
+{
+    const QByteArray marked = "\xEF\xBB\xBF<title>caf\xC3\xA9</title><meta charset=iso-8859-2><p>\xC4\x85";
+    server.serve("/", marked);
+    for (const QString& url : { writeFile(u"marked.html"_s, marked), server.url().url() }) {
+        page.open(url);
+        EXPECT_EQ(textOf(part), u"caféą"_s) << url;
+        EXPECT_EQ(page.document()->docLoader()->encoding(), "UTF-8") << url;
+    }
 }
 
 TEST_F(Loading, TextThatOnlyArrivesAtTheEndGetsItsParseModeToo)

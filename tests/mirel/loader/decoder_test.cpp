@@ -1,6 +1,8 @@
 #include "mirel/loader/decoder.h"
 #include "tests/support/environment.h"
 
+#include <QTextCodec>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +45,32 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
             Decoder decoder;
             const QString text = decodeInPieces(decoder, bytes, pieceLength);
             EXPECT_EQ(text.right(ending.size()), ending) << bytes.data() << " in pieces of " << pieceLength;
+        }
+    }
+}
+
+TEST(Decoder, TakesTheUtf8MarkForTheEncodingAndLeavesItOutOfTheText)
+{
+    const struct {
+        QByteArray bytes;
+        QByteArray forced;
+        QString text;
+    } cases[] = {
+        { "\xEF\xBB\xBFh\xC3\xA9 <meta charset=iso-8859-2><p>\xC4\x85", {}, u"hé <meta charset=iso-8859-2><p>ą"_s },
+        { "\xEF\xBB\xBF", {}, u""_s },
+        { "\xEF\xBB\xBF\xEF\xBB\xBFx", {}, u"\uFEFFx"_s },
+        { "\xEF\xBB\xBF\xC3\xA9", "utf-8", u"é"_s },
+        { "<p>\xEF\xBB\xBF", {}, u"<p>ï»¿"_s },
+        { "\xEF\xBB<p>", {}, u"ï»<p>"_s },
+    };
+    for (const auto& [bytes, forced, text] : cases) {
+        for (const qsizetype pieceLength : { 1, 2, 1000 }) {
+            Decoder decoder;
+            if (!forced.isEmpty())
+                decoder.setEncoding(forced, true);
+            EXPECT_EQ(decodeInPieces(decoder, bytes, pieceLength), text)
+                << bytes.data() << " in pieces of " << pieceLength;
+            EXPECT_EQ(decoder.codec()->mibEnum(), forced.isEmpty() && !bytes.startsWith("\xEF\xBB\xBF") ? 4 : 106);
         }
     }
 }
