@@ -94,7 +94,10 @@ QString Decoder::decode(QByteArrayView bytes)
     m_heldBack.append(bytes);
     if (!isDecided() && atStart)
         readByteOrderMark();
-    scanHead();
+    if (!m_plainText)
+        scanHead();
+    else if (m_heldBack.size() >= utf8Mark.size())
+        m_bodyBegun = true; // Past the place of a mark, text has no head to wait for.
     return isDecided() ? flush() : QString();
 }
 

@@ -75,6 +75,32 @@ TEST(Decoder, TakesTheUtf8MarkForTheEncodingAndLeavesItOutOfTheText)
     }
 }
 
+TEST(Decoder, ReadsPlainTextWithoutLookingForMetaTags)
+{
+    const struct {
+        QByteArray bytes;
+        QString text;
+        int mib;
+    } cases[] = {
+        { "<meta charset=iso-8859-2>\xB1", u"<meta charset=iso-8859-2>±"_s, 4 },
+        { "\xEF\xBB\xBF<meta charset=iso-8859-2>\xC4\x85", u"<meta charset=iso-8859-2>ą"_s, 106 },
+        { "\xB1", u"±"_s, 4 },
+    };
+    for (const auto& [bytes, text, mib] : cases) {
+        for (const qsizetype pieceLength : { 1, 1000 }) {
+            Decoder decoder;
+            decoder.setPlainText();
+            EXPECT_EQ(decodeInPieces(decoder, bytes, pieceLength), text)
+                << bytes.data() << " in pieces of " << pieceLength;
+            EXPECT_EQ(decoder.codec()->mibEnum(), mib);
+        }
+    }
+    Decoder decoder;
+    decoder.setPlainText();
+    EXPECT_EQ(decoder.decode("abc"), "abc"); // Nothing is held back once a mark could have been read.
+    EXPECT_EQ(decoder.decode("\xEF\xBB\xBF"), "ï»¿");
+}
+
 TEST(Decoder, HoldsTheHeadBackUnlessTheEncodingIsForced)
 {
     Decoder searching;
