@@ -49,16 +49,19 @@ QString VConfig::readEntry(const QString& key, const QString& defaultValue) cons
     return m_backend->lookup(key).value_or(defaultValue);
 }
 
+// A value that is no number, or too large for the type, would make every user of the setting see 0.
 int VConfig::readNumEntry(const QString& key, int defaultValue) const
 {
-    const QString value = readEntry(key);
-    return value.isEmpty() ? defaultValue : value.toInt();
+    bool isNumber = false;
+    const int value = readEntry(key).toInt(&isNumber);
+    return isNumber ? value : defaultValue;
 }
 
 unsigned VConfig::readUnsignedNumEntry(const QString& key, unsigned defaultValue) const
 {
-    const QString value = readEntry(key);
-    return value.isEmpty() ? defaultValue : value.toUInt();
+    bool isNumber = false;
+    const unsigned value = readEntry(key).toUInt(&isNumber);
+    return isNumber ? value : defaultValue;
 }
 
 bool VConfig::readBoolEntry(const QString& key, bool defaultValue) const

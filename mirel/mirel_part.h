@@ -292,7 +292,7 @@ private:
     void jumpToReference(const VURL& url);
     void setShownURL(const VURL& url);
     void startJob(const VURL& url, const Segmal::URLArgs& args);
-    void restoreURL(const VURL& url, qint32 cacheId, const QString& encoding);
+    void restoreURL(const VURL& url, qint32 cacheId, const QString& encoding, bool plainText);
     void awaitPage(const VURL& url);
     void stopLoading();
     void cancelUnfinishedCacheEntry();
@@ -302,7 +302,7 @@ private:
     bool beginAwaitedPage();
     void readResponseMetaData();
     void takeDeclaredEncoding(const QString& encoding);
-    void writeDecoded(const QString& text);
+    void writeDecoded(QString text);
     void slotData(Nuv::Job* job, const QByteArray& data);
     void slotRestoreData(const QByteArray& data);
     void slotFinished(Nuv::Job* job);

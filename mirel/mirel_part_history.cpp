@@ -30,6 +30,7 @@ struct PartState {
     QList<VURL> frameURLs;
     QList<QByteArray> frameStates;
     QString encoding;
+    bool plainText = false;
 
     // The one list of the fields in their stream order, for both directions.
     template<typename Transfer>
@@ -39,7 +40,8 @@ struct PartState {
         transferAll(url, xOffset, yOffset, focusLinkNumber, cacheId, charset, documentState, fontSizes, fontBase,
             security.inUse);
         std::ranges::for_each(security.details, transfer);
-        transferAll(frameCount, frameNames, frameMimeTypes, frameComponentNames, frameURLs, frameStates, encoding);
+        transferAll(
+            frameCount, frameNames, frameMimeTypes, frameComponentNames, frameURLs, frameStates, encoding, plainText);
     }
 
     // Never the arguments of an earlier request, which may hold a POST body.
@@ -71,6 +73,7 @@ void MirelPart::saveState(QDataStream& stream)
     state.fontBase = d->m_fontBase;
     state.security = d->m_security;
     state.encoding = d->m_encoding;
+    state.plainText = d->m_plainText;
 
     state.frameCount = quint32(d->m_frames.size());
     for (const ChildFrame* child : d->m_frames) {
@@ -137,7 +140,7 @@ void MirelPart::restoreSamePage(const PartState& state)
 void MirelPart::restoreOtherPage(const PartState& state)
 {
     if (MirelPageCache::self()->isValid(state.cacheId))
-        restoreURL(state.url, state.cacheId, state.encoding);
+        restoreURL(state.url, state.cacheId, state.encoding, state.plainText);
     else if (!state.url.isEmpty())
         startJob(state.url, state.urlArgs());
     else

@@ -42,6 +42,23 @@ QString captionFor(VURL url)
     return url.prettyURL();
 }
 
+// Markup that shows each character of the text as it is, with its line breaks, in the fixed font. A PRE does not
+// show the line break right after its start tag, so that one is added.
+QString markupOfPlainText(QStringView text, bool atStart)
+{
+    QString markup = atStart ? u"<pre>\n"_s : QString();
+    markup.reserve(markup.size() + text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            markup += u"&amp;"_s;
+        else if (c == u'<')
+            markup += u"&lt;"_s;
+        else
+            markup += c;
+    }
+    return markup;
+}
+
 } // namespace
 
 bool MirelPart::isComplete() const
@@ -108,7 +125,7 @@ void MirelPart::startJob(const VURL& url, const Segmal::URLArgs& args)
     emit started(d->m_job);
 }
 
-void MirelPart::restoreURL(const VURL& url, MirelPageCache::Id cacheId, const QString& encoding)
+void MirelPart::restoreURL(const VURL& url, MirelPageCache::Id cacheId, const QString& encoding, bool plainText)
 {
     MirelPageCache::self()->fetchData(cacheId, this, [=, this](const QByteArray& data) {
         const BusyScope busy(this);
@@ -116,6 +133,7 @@ void MirelPart::restoreURL(const VURL& url, MirelPageCache::Id cacheId, const QS
             if (!beginAwaitedPage())
                 return;
             d->m_cacheId = cacheId;
+            d->m_plainText = plainText;
             takeDeclaredEncoding(encoding);
         }
         slotRestoreData(data);
@@ -220,6 +238,7 @@ void MirelPart::clear()
     d->m_baseTarget.clear();
     d->m_cacheId = 0;
     d->m_firstWrite = true;
+    d->m_plainText = false;
     if (!d->m_encodingForced)
         d->m_encoding.clear();
     d->m_clearing = false;
@@ -320,6 +339,7 @@ void MirelPart::readResponseMetaData()
     updateSecurityAction();
 
     takeDeclaredEncoding(metaData.value(u"charset"_s));
+    d->m_plainText = metaData.value(u"content-type"_s) == u"text/plain";
     if (const QString refresh = metaData.value(u"http-refresh"_s); !refresh.isEmpty() && d->m_metaRefreshEnabled)
         scheduleRefresh(refresh);
 }
@@ -345,17 +365,22 @@ void MirelPart::write(const char* data, int length)
     // The user's choice and the response's both win over a META tag; the default does not.
     if (!d->m_decoder) {
         d->m_decoder = std::make_unique<mirel::Decoder>();
+        if (d->m_plainText)
+            d->m_decoder->setPlainText();
         if (!d->m_decoder->setEncoding(d->m_encoding.toLatin1(), true))
             d->m_decoder->setEncoding(d->m_settings.encoding().toLatin1());
     }
     writeDecoded(d->m_decoder->decode(length < 0 ? QByteArrayView(data) : QByteArrayView(data, length)));
 }
 
-void MirelPart::writeDecoded(const QString& text)
+void MirelPart::writeDecoded(QString text)
 {
     if (text.isEmpty())
         return;
-    if (std::exchange(d->m_firstWrite, false)) {
+    const bool isFirstWrite = std::exchange(d->m_firstWrite, false);
+    if (d->m_plainText)
+        text = markupOfPlainText(text, isFirstWrite);
+    if (isFirstWrite) {
         d->m_doc->determineParseMode(text);
         if (d->m_decoder->visuallyOrdered())
             d->m_doc->setVisuallyOrdered();
@@ -389,6 +414,9 @@ void MirelPart::end()
     const BusyScope busy(this);
     if (d->m_decoder)
         writeDecoded(d->m_decoder->flush());
+    // Without its end tag, the parser would take the text's last line break for the document's end.
+    if (d->m_plainText && !d->m_firstWrite)
+        MirelPart::write(u"</pre>"_s);
     document->finishParsing();
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,15 @@ QByteArray listingLine(const QFileInfo& entry)
 {
     const QByteArray target = entry.absoluteFilePath().toUtf8().toPercentEncoding("/");
     return "<a href=\"file:" + target + "\">" + entry.fileName().toHtmlEscaped().toUtf8() + "</a>\n";
+}
+
+// By the name, and by the first bytes where the name does not tell. Every kind of text that is no markup is plain
+// text to the browser, which shows it as it is.
+QString typeOfFile(const QString& path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    const bool isMarkup = type.inherits(u"text/html"_s) || type.inherits(u"application/xml"_s);
+    return type.inherits(u"text/plain"_s) && !isMarkup ? u"text/plain"_s : type.name();
 }
 
 } // namespace
@@ -50,6 +60,7 @@ Error File::sendFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return ErrCannotOpenForReading;
     totalSize(file.size());
+    mimeType(typeOfFile(path));
 
     QByteArray block(blockSize, Qt::Uninitialized);
     quint64 processed = 0;

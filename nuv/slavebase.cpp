@@ -269,6 +269,11 @@ void SlaveBase::setMetaData(const QString& key, const QString& value)
     m_outgoingMetaData.insert(key, value);
 }
 
+void SlaveBase::mimeType(const QString& type)
+{
+    setMetaData(u"content-type"_s, type);
+}
+
 void SlaveBase::sendMetaData()
 {
     if (!m_outgoingMetaData.isEmpty())

@@ -63,8 +63,9 @@ public:
     void statEntry(const UDSEntry& /*entry*/) {}
     void speed(quint64 /*bytesPerSecond*/) {}
     void errorPage() {}
-    void mimeType(const QString& /*type*/) {}
     void canResume() {}
+    // The type of the reply, without its parameters. It travels as the metadata "content-type".
+    void mimeType(const QString& type);
 
     // Each dataReq() is answered with one block. readData() waits for it and returns its length: 0 at the end of the
     // upload, -1 on failure.

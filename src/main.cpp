@@ -12,6 +12,7 @@
 #include "src/mainwindow.h"
 #include "src/popuphandler.h"
 #include "src/processtuning.h"
+#include "src/quitsignals.h"
 
 #include <QPointer>
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(u"Wanderlin"_s);
     VLocale::installTranslation();
     new PopupHandler(&application, "popup-handler");
+    quitOnTerminationSignals(&application);
 
     VAuthCacheServer authCache;
     authCache.setObjId("authcache");

@@ -13,7 +13,9 @@
 namespace mirel {
 namespace {
 
-enum Mib { Latin1 = 4, VisualHebrew = 11, FirstWide = 1013, Utf16 = 1015, LastWide = 1019 };
+enum Mib { Latin1 = 4, VisualHebrew = 11, Utf8 = 106, FirstWide = 1013, Utf16 = 1015, LastWide = 1019 };
+
+constexpr QByteArrayView utf8Mark = "\xEF\xBB\xBF";
 
 constexpr qsizetype maxTagNameLength = 19;
 
@@ -88,11 +90,14 @@ bool Decoder::setEncoding(const QByteArray& name, bool force)
 
 QString Decoder::decode(QByteArrayView bytes)
 {
-    const bool atStart = m_heldBack.size() < 2;
+    const bool atStart = m_heldBack.size() < utf8Mark.size();
     m_heldBack.append(bytes);
     if (!isDecided() && atStart)
         readByteOrderMark();
-    scanHead();
+    if (!m_plainText)
+        scanHead();
+    else if (m_heldBack.size() >= utf8Mark.size())
+        m_bodyBegun = true; // Past the place of a mark, text has no head to wait for.
     return isDecided() ? flush() : QString();
 }
 
@@ -102,13 +107,18 @@ QString Decoder::flush()
     return convert(std::exchange(m_heldBack, {}));
 }
 
+// The codec's decoder drops the mark: it is no part of the text.
 void Decoder::readByteOrderMark()
 {
-    if (!m_heldBack.startsWith("\xFE\xFF") && !m_heldBack.startsWith("\xFF\xFE"))
-        return;
-    m_encoding = "ISO-10646-UCS-2";
-    m_fixed = true;
-    setCodec(QTextCodec::codecForMib(Utf16));
+    if (m_heldBack.startsWith(utf8Mark)) {
+        m_encoding = "utf-8";
+        m_fixed = true;
+        setCodec(QTextCodec::codecForMib(Utf8));
+    } else if (m_heldBack.startsWith("\xFE\xFF") || m_heldBack.startsWith("\xFF\xFE")) {
+        m_encoding = "ISO-10646-UCS-2";
+        m_fixed = true;
+        setCodec(QTextCodec::codecForMib(Utf16));
+    }
 }
 
 void Decoder::scanHead()

@@ -19,6 +19,8 @@ public:
 
     // False, and the codec stays, when the name is empty or unknown. A forced encoding ends the search.
     bool setEncoding(const QByteArray& name, bool force = false);
+    // The bytes are plain text, not HTML: a byte-order mark can still name their encoding, but no META tag.
+    void setPlainText() { m_plainText = true; }
 
     // Null while bytes are held back.
     QString decode(QByteArrayView bytes);
@@ -48,6 +50,7 @@ private:
     bool m_bodyBegun = false;
     bool m_fixed = false;
     bool m_visuallyOrdered = false;
+    bool m_plainText = false;
 };
 
 } // namespace mirel

@@ -83,13 +83,16 @@ TEST(Config, ReadsTypedValues)
         bool withDefaultFalse, withDefaultTrue;
     } cases[] = {
         { "", 7, 7, false, true },
-        { "-12", -12, 0, true, true },
+        { "-12", -12, 7, true, true },
         { "0", 0, 0, false, false },
-        { "12x", 0, 0, false, false },
-        { "4000000000", 0, 4000000000, false, false },
-        { "ON", 0, 0, true, true },
-        { "True", 0, 0, true, true },
-        { "off", 0, 0, false, false },
+        { "12x", 7, 7, false, false },
+        { "abc", 7, 7, false, false },
+        { "4000000000", 7, 4000000000, false, false },
+        { "4294967296", 7, 7, false, false },
+        { "99999999999", 7, 7, false, false },
+        { "ON", 7, 7, true, true },
+        { "True", 7, 7, true, true },
+        { "off", 7, 7, false, false },
     };
     VConfig config(QString {});
     for (const auto& [value, number, unsignedNumber, withDefaultFalse, withDefaultTrue] : cases) {

@@ -4,6 +4,7 @@
 #include "dropin/vglobal.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
+#include "mirel/loader/docloader.h"
 #include "mirel/loader/imagedecoder.h"
 #include "mirel/mirel_image.h"
 #include "tests/support/host.h"
@@ -11,6 +12,7 @@
 #include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/scripteduser.h"
+#include "tests/support/tree.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,52 @@ TEST_F(Loading, TheUserThenTheResponseThenMetaChooseTheEncoding)
     EXPECT_EQ(textOf(part).left(1), u"Ä"_s);
 }
 
+TEST_F(Loading, AUtf8MarkMakesThePageUtf8AndIsNoPartOfIt)
+{
+    const QByteArray marked = "\xEF\xBB\xBF<title>caf\xC3\xA9</title><meta charset=iso-8859-2><p>\xC4\x85";
+    server.serve("/", marked);
+    for (const QString& url : { writeFile(u"marked.html"_s, marked), server.url().url() }) {
+        page.open(url);
+        EXPECT_EQ(textOf(part), u"caféą"_s) << url;
+        EXPECT_EQ(page.document()->docLoader()->encoding(), "UTF-8") << url;
+    }
+}
+
+// The line break after the start tag is one that no renderer shows.
+TEST_F(Loading, AReplyOfTypeTextPlainShowsAsItsTextInItsCharsetAlsoInAFrameAndFromTheHistory)
+{
+    const QByteArray raw = "Hello world\nline three <b>&amp;</b>\n";
+    const std::string shown = "HTML(BODY(PRE(\"\nHello world\nline three <b>&amp;</b>\n\")))";
+    server.serve("/raw", raw, "text/plain");
+    server.serve("/html", raw);
+    server.serve("/latin2", "\xB1 <meta charset=utf-8>\r\n\r\n", "text/plain; charset=iso-8859-2");
+    server.serve("/frames", "<frameset><frame name=f src=raw></frameset>");
+    const struct {
+        QString url;
+        std::string tree;
+    } cases[] = {
+        { server.url(u"/raw"_s).url(), shown },
+        { writeFile(u"raw.txt"_s, raw), shown },
+        { server.url(u"/html"_s).url(), "HTML(BODY(\"Hello world line three \" B(\"&\")))" },
+        { server.url(u"/latin2"_s).url(), "HTML(BODY(PRE(\"\n\xC4\x85 <meta charset=utf-8>\n\n\")))" },
+        { writeFile(u"marked.txt"_s, "\xEF\xBB\xBF<p>caf\xC3\xA9"), "HTML(BODY(PRE(\"\n<p>caf\xC3\xA9\")))" },
+    };
+    for (const auto& [url, tree] : cases) {
+        page.open(url);
+        EXPECT_EQ(treeOf(page.document()->documentElement()), tree) << url;
+    }
+
+    open("/raw");
+    const QByteArray state = host.saveState();
+    page.open(writeFile(u"other.html"_s, "other"));
+    restore(state);
+    EXPECT_EQ(treeOf(page.document()->documentElement()), shown);
+    EXPECT_EQ(server.requestsFor("/raw").size(), 1); // From the page cache.
+
+    open("/frames");
+    EXPECT_EQ(treeOf(part->findFrame(u"f"_s)->xmlDocImpl()->documentElement()), shown);
+}
+
 TEST_F(Loading, TextThatOnlyArrivesAtTheEndGetsItsParseModeToo)
 {
     page.open(writeFile(u"a.html"_s, "<title>t</title>"));
@@ -179,7 +227,7 @@ TEST_F(Loading, ADirectoryShowsItsNamesLiterallyAndItsLinksOpenTheFiles)
     page.click({ 15, 35 }); // The third line.
     ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
     page.open(host.requests.first().url.url());
-    EXPECT_EQ(textOf(part), "contents");
+    EXPECT_EQ(textOf(part), "\ncontents"); // Shown as text.
 }
 
 TEST_F(Loading, ARemotePageGetsNoLocalFilesNoErrorPagesAndTellsNoSecrets)

@@ -1,4 +1,6 @@
 #include "nuv/file.h"
+#include "nuv/metadata.h"
+#include "nuv/slaveprotocol.h"
 #include "tests/dropin/pipes.h"
 #include "tests/support/environment.h"
 #include "vylcore/datastream.h"
@@ -28,4 +30,37 @@ TEST(FileHandler, AnUnreadableDirectoryIsAnError)
     const auto frames = pipes.gui->readRemaining();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].data, pack(Nuv::ErrCannotEnterDirectory, QString(path)));
+}
+
+// Markup stays markup; any other text is plain text to the browser, which shows it as it is.
+TEST(FileHandler, TellsTheTypeOfAFileByItsNameAndOtherwiseByItsBytes)
+{
+    const struct {
+        const char* name;
+        QByteArray contents;
+        const char* type;
+    } cases[] = {
+        { "notes.txt", "a <b>", "text/plain" },
+        { "README", "Read me", "text/plain" },
+        { "main.c", "int main;", "text/plain" },
+        { "run.sh", "#!/bin/sh\necho\n", "text/plain" },
+        { "noname", "plain words\n", "text/plain" },
+        { "page.html", "plain words", "text/html" },
+        { "page.html.en", "<!DOCTYPE html><p>", "text/html" },
+        { "page.xhtml", "<?xml version='1.0'?><html xmlns='http://www.w3.org/1999/xhtml'/>", "application/xhtml+xml" },
+        { "dot.png", "\x89PNG\r\n\x1a\n", "image/png" },
+    };
+    for (const auto& [name, contents, type] : cases) {
+        Pipes pipes;
+        Nuv::File handler;
+        handler.setConnection(std::move(pipes.slave));
+        handler.get(VURL(writeFile(QString::fromLatin1(name), contents)));
+
+        Nuv::MetaData metaData;
+        for (const Nuv::Task& frame : pipes.gui->readRemaining()) {
+            if (frame.command == int(Nuv::SlaveMessage::MetaData))
+                unpack(frame.data, metaData);
+        }
+        EXPECT_EQ(metaData.value("content-type"), type) << name;
+    }
 }

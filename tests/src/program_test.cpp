@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +74,8 @@ protected:
             return !windowTitled(title).isEmpty();
         });
     }
+
+    void signal(int number) { kill(pid_t(m_browser.processId()), number); }
 
     void expectCleanExit()
     {
@@ -138,6 +141,34 @@ TEST_F(Program, ExitsInTheMiddleOfALoad)
     ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); }));
     xdotool("key ctrl+w ctrl+w");
     expectCleanExit();
+}
+
+// Each start sends what the jar held at the end of the one before.
+TEST_F(Program, ATerminationSignalEndsItAsAQuitDoes)
+{
+    writeFile("vyl/share/config/wand-embedrc", "[Cookie Policy]\nCookieGlobalAdvice=Accept\n");
+    const QByteArray later = "; expires=Fri, 01 Jan 2100 00:00:00 GMT";
+    server.serve(
+        "/in", "<title>In</title>", "text/html", { "Set-Cookie: session=1" + later, "Set-Cookie: kept=2" + later });
+    server.serve(
+        "/out", "<title>Out</title>", "text/html", { "Set-Cookie: session=; expires=Thu, 01 Jan 1970 00:00:00 GMT" });
+    server.serve("/again", "<title>Again</title>");
+    const struct {
+        const char *path, *title;
+        int signal;
+        const char* cookiesSent;
+    } starts[] = {
+        { "/in", "In", SIGTERM, "" },
+        { "/out", "Out", SIGINT, "kept=2; session=1" },
+        { "/again", "Again", SIGHUP, "kept=2" },
+    };
+    for (const auto& [path, title, number, cookiesSent] : starts) {
+        ASSERT_NO_FATAL_FAILURE(start({ server.url(path).url() }, title));
+        signal(number);
+        expectCleanExit();
+        ASSERT_EQ(server.requestsFor(path).size(), 1);
+        EXPECT_EQ(server.requestsFor(path).first().header("Cookie"), cookiesSent) << path;
+    }
 }
 
 } // namespace

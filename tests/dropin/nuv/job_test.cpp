@@ -113,7 +113,7 @@ TEST(Job, RepeatsARedirectedPostAsAGetAndForgetsTheRedirectingPage)
     EXPECT_EQ(transfer.body(), "final");
     EXPECT_EQ(transfer.redirections, VURL::List { target });
     EXPECT_EQ(transfer.url, target);
-    EXPECT_TRUE(transfer.metaData.isEmpty());
+    EXPECT_EQ(transfer.metaData, (MetaData { { "content-type", "text/plain" } })); // The final page's own.
 }
 
 TEST(Job, RefusesEndlessAndForbiddenRedirections)

@@ -121,8 +121,8 @@ TEST_F(SchedulerTest, ASlaveInheritsOnlyItsPipes)
     const int inheritable = fcntl(STDERR_FILENO, F_DUPFD, 100);
     const Transfer transfer(largeFile());
     ASSERT_TRUE(waitUntil([&] { return !transfer.chunks.isEmpty(); }));
-    // The last one is the file that it is reading.
-    EXPECT_EQ(descriptorsOf(childProcesses().first()).join(u' '), "0 1 2 3 4 5 6 7");
+    // Then the file that it is reading, and the type database that told it what the file holds.
+    EXPECT_EQ(descriptorsOf(childProcesses().first()).join(u' '), "0 1 2 3 4 5 6 7 8");
     close(inheritable);
 }
 

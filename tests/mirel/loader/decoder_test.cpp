@@ -1,6 +1,8 @@
 #include "mirel/loader/decoder.h"
 #include "tests/support/environment.h"
 
+#include <QTextCodec>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +47,58 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
             EXPECT_EQ(text.right(ending.size()), ending) << bytes.data() << " in pieces of " << pieceLength;
         }
     }
+}
+
+TEST(Decoder, TakesTheUtf8MarkForTheEncodingAndLeavesItOutOfTheText)
+{
+    const struct {
+        QByteArray bytes;
+        QByteArray forced;
+        QString text;
+    } cases[] = {
+        { "\xEF\xBB\xBFh\xC3\xA9 <meta charset=iso-8859-2><p>\xC4\x85", {}, u"hé <meta charset=iso-8859-2><p>ą"_s },
+        { "\xEF\xBB\xBF", {}, u""_s },
+        { "\xEF\xBB\xBF\xEF\xBB\xBFx", {}, u"\uFEFFx"_s },
+        { "\xEF\xBB\xBF\xC3\xA9", "utf-8", u"é"_s },
+        { "<p>\xEF\xBB\xBF", {}, u"<p>ï»¿"_s },
+        { "\xEF\xBB<p>", {}, u"ï»<p>"_s },
+    };
+    for (const auto& [bytes, forced, text] : cases) {
+        for (const qsizetype pieceLength : { 1, 2, 1000 }) {
+            Decoder decoder;
+            if (!forced.isEmpty())
+                decoder.setEncoding(forced, true);
+            EXPECT_EQ(decodeInPieces(decoder, bytes, pieceLength), text)
+                << bytes.data() << " in pieces of " << pieceLength;
+            EXPECT_EQ(decoder.codec()->mibEnum(), forced.isEmpty() && !bytes.startsWith("\xEF\xBB\xBF") ? 4 : 106);
+        }
+    }
+}
+
+TEST(Decoder, ReadsPlainTextWithoutLookingForMetaTags)
+{
+    const struct {
+        QByteArray bytes;
+        QString text;
+        int mib;
+    } cases[] = {
+        { "<meta charset=iso-8859-2>\xB1", u"<meta charset=iso-8859-2>±"_s, 4 },
+        { "\xEF\xBB\xBF<meta charset=iso-8859-2>\xC4\x85", u"<meta charset=iso-8859-2>ą"_s, 106 },
+        { "\xB1", u"±"_s, 4 },
+    };
+    for (const auto& [bytes, text, mib] : cases) {
+        for (const qsizetype pieceLength : { 1, 1000 }) {
+            Decoder decoder;
+            decoder.setPlainText();
+            EXPECT_EQ(decodeInPieces(decoder, bytes, pieceLength), text)
+                << bytes.data() << " in pieces of " << pieceLength;
+            EXPECT_EQ(decoder.codec()->mibEnum(), mib);
+        }
+    }
+    Decoder decoder;
+    decoder.setPlainText();
+    EXPECT_EQ(decoder.decode("abc"), "abc"); // Nothing is held back once a mark could have been read.
+    EXPECT_EQ(decoder.decode("\xEF\xBB\xBF"), "ï»¿");
 }
 
 TEST(Decoder, HoldsTheHeadBackUnlessTheEncodingIsForced)

@@ -285,8 +285,8 @@ TEST_F(Response, RedirectsToAnythingButALocalFile)
     const auto transfer = fetch("/a/from");
     EXPECT_EQ(transfer->body(), "there");
     EXPECT_EQ(transfer->metaData,
-        MetaData({ { "content-disposition", "f" }, { "http-refresh", "5" }, { "modified", "then" },
-            { "no-cache", "true" }, { "ssl_in_use", "FALSE" } }));
+        MetaData({ { "content-disposition", "f" }, { "content-type", "text/html" }, { "http-refresh", "5" },
+            { "modified", "then" }, { "no-cache", "true" }, { "ssl_in_use", "FALSE" } }));
 
     server.redirect("/file", "file:/etc/passwd");
     EXPECT_EQ(fetch("/file")->error, ErrMalformedUrl);
