@@ -58,12 +58,6 @@ void warnOfUnreachableAuthCache()
     vdWarning() << "Can't communicate with authcache!\n";
 }
 
-// The GUI process has closed the pipe, which is the normal end of a slave.
-[[noreturn]] void exitSlave()
-{
-    std::exit(EXIT_SUCCESS);
-}
-
 } // namespace
 
 SlaveBase::SlaveBase(const QByteArray& protocol, const QByteArray& /*poolSocket*/, const QByteArray& /*appSocket*/)
@@ -82,6 +76,16 @@ bool SlaveBase::knownProtocol(const QString& protocol)
 void SlaveBase::setConnection(std::unique_ptr<Connection> connection)
 {
     m_connection = std::move(connection);
+}
+
+int SlaveBase::commandInput() const
+{
+    return m_connection ? m_connection->fd_from() : -1;
+}
+
+void SlaveBase::exitSlave()
+{
+    std::exit(EXIT_SUCCESS);
 }
 
 // An idle slave has nothing to do on its own, so it simply blocks in the read.
@@ -303,6 +307,11 @@ int SlaveBase::proxyConnectTimeout() const
 int SlaveBase::responseTimeout() const
 {
     return VProtocolManager::responseTimeout();
+}
+
+int SlaveBase::readTimeout() const
+{
+    return VProtocolManager::readTimeout();
 }
 
 bool SlaveBase::checkCachedAuthentication(AuthInfo& info)

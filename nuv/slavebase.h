@@ -34,6 +34,11 @@ public:
     void setConnection(std::unique_ptr<Connection> connection);
     // Ends the process when the GUI process closes the pipe.
     [[noreturn]] void dispatchLoop();
+    // The pipe on which commands arrive, or -1. A handler that blocks on anything but the GUI process watches it, and
+    // calls exitSlave() when it hangs up.
+    int commandInput() const;
+    // The normal end of a slave, once the GUI process has closed the pipe.
+    [[noreturn]] static void exitSlave();
     void dispatch(SlaveCommand command, const QByteArray& payload);
 
     virtual void setHost(const QString& host, int port, const QString& user, const QString& password);
@@ -92,6 +97,7 @@ public:
     int connectTimeout() const;
     int proxyConnectTimeout() const;
     int responseTimeout() const;
+    int readTimeout() const;
 
     // Looks for the host and port of the info's URL and, if it names one, its realm. Fills in the user name, the
     // password and the digest text.

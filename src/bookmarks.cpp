@@ -118,15 +118,15 @@ BookmarkAction::BookmarkAction(const QString& text, const QString& url, QObject*
 
 BookmarkMenu::BookmarkMenu(const BookmarkFolder& folder, QWidget* parent)
     : QMenu(parent)
+    , m_pendingFolder(folder)
 {
-    fillBookmarkMenu(folder);
+    connect(this, &QMenu::aboutToShow, this, &BookmarkMenu::fillPendingFolder);
 }
 
 void BookmarkMenu::refill(const BookmarkFolder& folder)
 {
     clearMenu();
-    m_pendingFolder = {};
-    fillBookmarkMenu(folder);
+    m_pendingFolder = folder;
 }
 
 void BookmarkMenu::clearMenu()
@@ -139,9 +139,7 @@ void BookmarkMenu::fillBookmarkMenu(const BookmarkFolder& folder)
 {
     for (Bookmark item = folder.first(); !item.isNull(); item = folder.next(item)) {
         if (item.isFolder()) {
-            auto* submenu = new BookmarkMenu({}, this);
-            submenu->m_pendingFolder = item.toFolder();
-            connect(submenu, &QMenu::aboutToShow, submenu, &BookmarkMenu::fillPendingFolder);
+            auto* submenu = new BookmarkMenu(item.toFolder(), this);
             submenu->setTitle(item.menuTitle());
             addMenu(submenu);
             connect(submenu, &BookmarkMenu::activatedBookmark, this, &BookmarkMenu::activatedBookmark);

@@ -58,9 +58,10 @@ signals:
     void activated(const QString& url);
 };
 
-// Shows a folder, with a submenu for each folder in it. A submenu is filled when it is first opened, so that only the
-// levels that the user opens are ever built. Until then it keeps the handle of its folder: whoever replaces or
-// changes the tree refills the menu.
+// Shows a folder, with a submenu for each folder in it. A menu is filled when it is first opened, so that only the
+// levels that the user opens are ever built, and none before the window appears: a menu takes time that grows with
+// the square of its entries. Until then it keeps the handle of its folder: whoever replaces or changes the tree
+// refills the menu.
 class BookmarkMenu : public QMenu {
     Q_OBJECT
 

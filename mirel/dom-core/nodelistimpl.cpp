@@ -1,6 +1,7 @@
 #include "mirel/dom-core/nodelistimpl.h"
 
 #include "mirel/dom-core/elementimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 
 namespace DOM {
 
@@ -99,17 +100,19 @@ void NodeListImpl::dropStaleCache() const
 
 NodeImpl* NodeListImpl::nextMatch(NodeImpl* node) const
 {
-    do
+    do {
         node = nextCandidate(node);
-    while (node && !nodeMatches(node));
+        WalkCounter::step();
+    } while (node && !nodeMatches(node));
     return node;
 }
 
 NodeImpl* NodeListImpl::previousMatch(NodeImpl* node) const
 {
-    do
+    do {
         node = previousCandidate(node);
-    while (node && !nodeMatches(node));
+        WalkCounter::step();
+    } while (node && !nodeMatches(node));
     return node;
 }
 

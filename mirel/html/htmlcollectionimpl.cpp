@@ -1,6 +1,7 @@
 #include "mirel/html/htmlcollectionimpl.h"
 
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlselectelementimpl.h"
 #include "mirel/html/namedelementindex.h"
@@ -99,6 +100,7 @@ NodeImpl* HTMLCollectionImpl::namedItem(const DOMString& name) const
 NodeImpl* HTMLCollectionImpl::findByAttribute(AttrId attribute, const DOMString& value) const
 {
     for (uint32_t index = 0; NodeImpl* member = item(index); ++index) {
+        WalkCounter::step();
         if (static_cast<ElementImpl*>(member)->getAttribute(attribute) == value)
             return member;
     }

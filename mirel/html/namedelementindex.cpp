@@ -2,6 +2,7 @@
 
 #include "mirel/dom-core/attrimpl.h"
 #include "mirel/dom-core/elementimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/attrid.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/tagid.h"
@@ -49,6 +50,7 @@ ElementImpl* NamedElementIndex::search(Bearers& bearers, Scope scope)
     ElementImpl* const& first = bearers.first(scope, m_treeVersion);
     while (bearers.wasEverUsed && !first && m_nextNode) {
         NodeImpl* node = std::exchange(m_nextNode, m_nextNode->traverseNextNode());
+        WalkCounter::step();
         if (node->isElementNode())
             enter(*static_cast<ElementImpl*>(node));
     }

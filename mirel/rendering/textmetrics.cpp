@@ -217,20 +217,28 @@ void TextMetrics::drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDire
     }
 }
 
-// False, with nothing drawn, if the text needs shaping or a fallback font.
+// False, with nothing drawn, if the text needs shaping or a fallback font. Only the glyphs that can show are passed
+// on, so that a word of millions of letters costs no more memory to draw than the part of it in view.
 bool TextMetrics::drawFromTable(QPainter* painter, QStringView text) const
 {
+    QRectF visible = painter->worldTransform().inverted().mapRect(QRectF(painter->window()));
+    if (painter->hasClipping())
+        visible &= painter->clipBoundingRect();
+    // A glyph may reach beyond its advance.
+    const qreal left = visible.left() - height();
+    const qreal right = visible.right() + height();
+
     QList<quint32> indexes;
     QList<QPointF> positions;
-    indexes.reserve(text.size());
-    positions.reserve(text.size());
     qreal x = 0;
     for (const QChar character : text) {
         const Glyph& entry = glyph(character.unicode());
         if (entry.index == 0)
             return false;
-        indexes.append(entry.index);
-        positions.append({ x, 0 });
+        if (x + entry.advance >= left && x <= right) {
+            indexes.append(entry.index);
+            positions.append({ x, 0 });
+        }
         x += entry.advance;
     }
 

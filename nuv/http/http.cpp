@@ -117,6 +117,7 @@ void HTTPProtocol::readTimeouts()
     m_proxyConnectTimeout = proxyConnectTimeout();
     m_connectTimeout = connectTimeout();
     m_responseTimeout = responseTimeout();
+    m_readTimeout = readTimeout();
 }
 
 bool HTTPProtocol::checkHost()

@@ -55,7 +55,7 @@ protected:
     enum class CookieMode { Automatic, Manual, None };
     enum class HeaderResult { BodyFollows, Repeat, Failed };
     enum class AuthResult { Repeat, ShowPage, Cancel };
-    enum class BodyResult { Whole, Broken, TooLarge };
+    enum class BodyResult { Whole, Broken, TimedOut, TooLarge };
 
     // Whom a connection leads to. One to the proxy serves every host and user.
     struct ConnectionState {
@@ -149,6 +149,7 @@ protected:
     // http_header.cpp
     HeaderResult readHeader();
     HeaderResult receiveHeader();
+    void failToReceive(Http::Stream::Result result);
     HeaderResult handleSilence(Http::Stream::Result result);
     void noteStatus();
     void handOverCookies();
@@ -200,6 +201,7 @@ protected:
     int m_proxyConnectTimeout = 0; // Seconds.
     int m_connectTimeout = 0;
     int m_responseTimeout = 0;
+    int m_readTimeout = 0; // The longest pause within a body.
 
     bool m_useCache = false;
     QString m_cacheDir;

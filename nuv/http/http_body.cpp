@@ -150,6 +150,8 @@ bool HTTPProtocol::readBody()
             m_keepAlive = false;
         else if (result == BodyResult::TooLarge)
             return fail(ErrSlaveMessage, i18n("The reply from host\n%1\nis too large").arg(m_req.host));
+        else if (result == BodyResult::TimedOut)
+            return fail(ErrServerTimeout, m_req.host);
         else
             return fail(ErrConnectionBroken, m_req.host);
     }
@@ -182,7 +184,7 @@ HTTPProtocol::BodyResult HTTPProtocol::sendNetworkBody()
         return BodyResult::Broken;
     Progress progress(
         *this, response.code == Http::PartialContent ? m_session.resumeOffset : 0, response.contentLength);
-    Http::BodyReader reader(m_stream, response, m_dialect.maxChunkSize);
+    Http::BodyReader reader(m_stream, response, m_dialect.maxChunkSize, std::chrono::seconds(m_readTimeout));
     if (reader.endsWithConnection())
         m_keepAlive = false;
 
@@ -217,7 +219,7 @@ HTTPProtocol::BodyResult HTTPProtocol::sendNetworkBody()
     if (delivery.isTooLarge())
         return BodyResult::TooLarge;
     if (!block || isCorrupt())
-        return BodyResult::Broken;
+        return reader.timedOut() ? BodyResult::TimedOut : BodyResult::Broken;
 
     if (!response.contentMD5.isEmpty())
         verifyChecksum(response.contentMD5);

@@ -64,6 +64,8 @@ void HTTPProtocol::announceConnecting()
 void HTTPProtocol::openStream(int socket)
 {
     m_stream.open(socket);
+    // A server that stalls must not keep the slave alive once the browser has gone.
+    m_stream.setLifeline(commandInput(), exitSlave);
     setMetaData(u"ssl_in_use"_s, u"FALSE"_s);
     connected();
 }

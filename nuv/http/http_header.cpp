@@ -56,7 +56,7 @@ HTTPProtocol::HeaderResult HTTPProtocol::receiveHeader()
         response = {};
         response.mimeType = m_dialect.defaultMimeType;
         if (const Stream::Result result = response.read(m_stream, timeout); result != Stream::Result::Ok) {
-            fail(result == Stream::Result::TimedOut ? ErrServerTimeout : ErrConnectionBroken, m_req.host);
+            failToReceive(result);
             return HeaderResult::Failed;
         }
         handOverCookies();
@@ -65,6 +65,14 @@ HTTPProtocol::HeaderResult HTTPProtocol::receiveHeader()
     }
     fail(ErrConnectionBroken, m_req.host);
     return HeaderResult::Failed;
+}
+
+void HTTPProtocol::failToReceive(Stream::Result result)
+{
+    if (result == Stream::Result::TooLong)
+        fail(ErrSlaveMessage, i18n("The header of the reply from host\n%1\nis too large").arg(m_req.host));
+    else
+        fail(result == Stream::Result::TimedOut ? ErrServerTimeout : ErrConnectionBroken, m_req.host);
 }
 
 // Not one byte of a response has come.

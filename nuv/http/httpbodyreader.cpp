@@ -7,11 +7,12 @@
 
 namespace Http {
 
-BodyReader::BodyReader(Stream& stream, const Response& response, qint64 maxChunkSize)
+BodyReader::BodyReader(Stream& stream, const Response& response, qint64 maxChunkSize, Stream::Timeout timeout)
     : m_stream(stream)
     , m_framing(response.contentLength ? Framing::Length : Framing::UntilClose)
     , m_bytesLeft(response.contentLength.value_or(0))
     , m_maxChunkSize(maxChunkSize)
+    , m_timeout(timeout)
 {
     if (response.chunked)
         m_framing = Framing::Chunks;
@@ -27,7 +28,7 @@ std::optional<QByteArrayView> BodyReader::read()
 std::optional<QByteArrayView> BodyReader::readLimited()
 {
     QByteArrayView block;
-    if (m_bytesLeft > 0 && m_stream.read(block, m_bytesLeft) != Stream::Result::Ok)
+    if (m_bytesLeft > 0 && note(m_stream.read(block, m_bytesLeft, m_timeout)) != Stream::Result::Ok)
         return std::nullopt;
     m_bytesLeft -= block.size();
     return block;
@@ -36,7 +37,8 @@ std::optional<QByteArrayView> BodyReader::readLimited()
 std::optional<QByteArrayView> BodyReader::readUnlimited()
 {
     QByteArrayView block;
-    if (m_stream.read(block, std::numeric_limits<qint64>::max()) == Stream::Result::Failed)
+    const Stream::Result result = note(m_stream.read(block, std::numeric_limits<qint64>::max(), m_timeout));
+    if (result == Stream::Result::Failed || result == Stream::Result::TimedOut)
         return std::nullopt;
     return block;
 }
@@ -58,7 +60,7 @@ std::optional<qint64> BodyReader::readChunkSize()
     QByteArray line;
     // An empty line is the end of the chunk before.
     while (line.isEmpty()) {
-        if (m_stream.readLine(line, budget) != Stream::Result::Ok)
+        if (note(m_stream.readLine(line, budget, m_timeout)) != Stream::Result::Ok)
             return std::nullopt;
     }
     bool isNumber = false;
@@ -73,9 +75,15 @@ bool BodyReader::skipTrailer()
     QByteArray line;
     Stream::Result result = Stream::Result::Ok;
     do {
-        result = m_stream.readLine(line, budget);
+        result = note(m_stream.readLine(line, budget, m_timeout));
     } while (result == Stream::Result::Ok && !line.isEmpty());
-    return result != Stream::Result::TooLong;
+    return result != Stream::Result::TooLong && result != Stream::Result::TimedOut;
+}
+
+Stream::Result BodyReader::note(Stream::Result result)
+{
+    m_timedOut = result == Stream::Result::TimedOut;
+    return result;
 }
 
 } // namespace Http

@@ -1,21 +1,25 @@
 // Takes one response body off a connection, however it is delimited: by a length, in chunks, or by the close.
 #pragma once
 
+#include "nuv/http/httpstream.h"
+
 #include <QByteArrayView>
 
 #include <optional>
 
 namespace Http {
 
-class Stream;
 struct Response;
 
 class BodyReader {
 public:
-    BodyReader(Stream& stream, const Response& response, qint64 maxChunkSize);
+    // A body that stalls for longer than `timeout` is broken.
+    BodyReader(Stream& stream, const Response& response, qint64 maxChunkSize, Stream::Timeout timeout = {});
 
     // The next block, valid until the next call. Empty at the end of the body, and nothing if the body is broken.
     std::optional<QByteArrayView> read();
+    // Whether the body broke off because the server fell silent.
+    bool timedOut() const { return m_timedOut; }
 
     // Such a body cannot be told from a cut one.
     bool endsWithConnection() const { return m_framing == Framing::UntilClose; }
@@ -29,11 +33,14 @@ private:
     std::optional<QByteArrayView> readChunked();
     std::optional<qint64> readChunkSize();
     bool skipTrailer();
+    Stream::Result note(Stream::Result result);
 
     Stream& m_stream;
     Framing m_framing;
     qint64 m_bytesLeft; // Of the body or the current chunk.
     qint64 m_maxChunkSize;
+    Stream::Timeout m_timeout;
+    bool m_timedOut = false;
 };
 
 } // namespace Http

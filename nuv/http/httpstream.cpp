@@ -24,12 +24,16 @@ auto repeatIfInterrupted(Call call)
     return result;
 }
 
+int pollLimit(std::optional<std::chrono::milliseconds> timeout)
+{
+    return timeout ? static_cast<int>(std::clamp<qint64>(timeout->count(), 0, std::numeric_limits<int>::max())) : -1;
+}
+
 // Also true when the socket has been closed or has failed.
 bool becomesReadable(int socket, std::chrono::milliseconds timeout)
 {
     pollfd request { socket, POLLIN, 0 };
-    const auto limit = static_cast<int>(std::clamp<qint64>(timeout.count(), 0, std::numeric_limits<int>::max()));
-    return repeatIfInterrupted([&] { return ::poll(&request, 1, limit); }) != 0;
+    return repeatIfInterrupted([&] { return ::poll(&request, 1, pollLimit(timeout)); }) != 0;
 }
 
 } // namespace
@@ -39,6 +43,25 @@ void Stream::open(int socket)
     close();
     m_socket = socket;
     m_buffer.resize(bufferSize);
+}
+
+void Stream::setLifeline(int fd, void (*onHangUp)())
+{
+    m_lifeline = fd;
+    m_onHangUp = onHangUp;
+}
+
+bool Stream::waitFor(short events, Timeout timeout) const
+{
+    // A pipe reports its hang-up whatever events are asked for.
+    pollfd requests[] = { { m_socket, events, 0 }, { m_lifeline, 0, 0 } };
+    const nfds_t count = m_lifeline == -1 ? 1 : 2;
+    const int limit = pollLimit(timeout);
+    const int ready = repeatIfInterrupted([&] { return ::poll(requests, count, limit); });
+    if (count == 2 && (requests[1].revents & (POLLHUP | POLLERR | POLLNVAL)))
+        m_onHangUp();
+    // An error is for the read or write that follows to report.
+    return ready != 0;
 }
 
 void Stream::close()
@@ -57,8 +80,11 @@ bool Stream::isIdle() const
 bool Stream::write(QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
-        const ssize_t count
-            = repeatIfInterrupted([&] { return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
+        waitFor(POLLOUT, {});
+        const ssize_t count = repeatIfInterrupted(
+            [&] { return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT); });
+        if (count == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
         if (count <= 0)
             return false;
         bytes = bytes.sliced(count);
@@ -70,7 +96,7 @@ Stream::Result Stream::waitForData(Timeout timeout)
 {
     if (!m_unread.isEmpty())
         return Result::Ok;
-    if (timeout && !becomesReadable(m_socket, *timeout))
+    if (!waitFor(POLLIN, timeout))
         return Result::TimedOut;
     const ssize_t count = repeatIfInterrupted([&] { return ::read(m_socket, m_buffer.data(), m_buffer.size()); });
     if (count <= 0)
@@ -103,9 +129,9 @@ Stream::Result Stream::readLine(QByteArray& line, qsizetype& budget, Timeout tim
     return Result::Ok;
 }
 
-Stream::Result Stream::read(QByteArrayView& block, qint64 maxSize)
+Stream::Result Stream::read(QByteArrayView& block, qint64 maxSize, Timeout timeout)
 {
-    const Result result = waitForData();
+    const Result result = waitForData(timeout);
     block = take(std::min<qint64>(maxSize, m_unread.size()));
     return result;
 }

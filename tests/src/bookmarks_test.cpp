@@ -155,7 +155,7 @@ TEST(BookmarkMenu, ShowsFoldersAndReportsAChoiceOnce)
     const BookmarkFile file(writeFile(fileName, sample));
     BookmarkMenu menu(file.topFolder());
     menu.refill(file.topFolder());
-    const QList<QAction*> entries = menu.actions();
+    const QList<QAction*> entries = entriesWhenOpened(&menu);
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0]->text(), "One &&amp; more");
     EXPECT_EQ(entries[1]->text(), "A folder with a name of 34 lette...");
@@ -183,6 +183,25 @@ TEST(BookmarkMenu, OpensDeepFoldersLevelByLevel)
 
     menu.refill(file.topFolder());
     EXPECT_EQ(entriesWhenOpened(entriesWhenOpened(&menu).first()->menu()).first()->text(), "2");
+}
+
+// Building a menu takes time that grows with the square of its entries, and the window waits for nothing that is
+// not shown.
+TEST(BookmarkMenu, HasNoEntriesBeforeItIsOpened)
+{
+    constexpr int count = 1000;
+    const BookmarkFile file(writeFile(fileName, ""));
+    for (int i = 0; i < count; ++i)
+        file.topFolder().appendBookmark().setURL(u"http://a/%1"_s.arg(i));
+    BookmarkMenu menu(file.topFolder());
+    EXPECT_TRUE(menu.actions().isEmpty());
+    const QList<QAction*> entries = entriesWhenOpened(&menu);
+    ASSERT_EQ(entries.size(), count);
+    EXPECT_EQ(entries.last()->statusTip(), "http://a/999");
+
+    menu.refill(file.topFolder());
+    EXPECT_TRUE(menu.actions().isEmpty());
+    EXPECT_EQ(entriesWhenOpened(&menu).size(), count);
 }
 
 class Bookmarks : public Browser {
@@ -219,7 +238,7 @@ TEST_F(Bookmarks, SurviveARestart)
     QByteArray saved = readFile(fileName);
 
     start();
-    const QList<QAction*> entries = action("Bookmarks")->menu()->actions();
+    const QList<QAction*> entries = entriesWhenOpened(action("Bookmarks")->menu());
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0]->statusTip(), "http://untitled/");
     entries[1]->trigger();

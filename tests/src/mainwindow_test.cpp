@@ -143,7 +143,10 @@ TEST_F(Window, OffersAMenuForALink)
     }
     EXPECT_EQ(window->views().size(), 2);
     EXPECT_EQ(location(), server.url("/other").url());
-    EXPECT_EQ(action("Bookmarks")->menu()->actions().value(0), action(server.url("/other").url()));
+    QMenu* bookmarks = action("Bookmarks")->menu();
+    bookmarks->popup({});
+    bookmarks->hide();
+    EXPECT_EQ(bookmarks->actions().value(0), action(server.url("/other").url()));
 }
 
 class PreferencesDialog : public Browser {

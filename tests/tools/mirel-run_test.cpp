@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
 using namespace Qt::StringLiterals;
 using namespace Test;
 
@@ -155,6 +159,40 @@ TEST(MirelRun, PicturesEveryFrameOfAFrameSet)
     ASSERT_EQ(picture.size(), QSize(400, 200));
     EXPECT_EQ(colourAt(picture, 50, 100), "#ffffff");
     EXPECT_EQ(colourAt(picture, 350, 100), "#00ff00");
+}
+
+// Its slaves end when it does, also one that waits on a server which has stopped sending.
+TEST(MirelRun, LeavesNoSlaveBehindWhenKilledOrOutOfTime)
+{
+    // Orphans become this process's children, so that it sees them end and can reap them.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    HttpServer server;
+    server.serveRaw("/", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100\r\n\r\n<p>ten...");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"VYLHOME"_s, homePath(u"vyl"_s));
+    environment.insert(u"NUV_HTTP_READ_TIMEOUT"_s, u"600"_s);
+    for (const bool killed : { true, false }) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationDirPath() + u"/mirel-run"_s,
+            { u"--timeout"_s, killed ? u"60"_s : u"2"_s, u"--dom"_s, server.url().url() });
+        const QString children = u"/proc/%1/task/%1/children"_s.arg(program.processId());
+        pid_t slave = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            slave = readFile(children).split(' ').first().toInt();
+            return slave != 0 && server.requests().size() == (killed ? 1 : 2);
+        }));
+        if (killed)
+            ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+        EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }));
+        const auto ended = [slave] { return ::waitpid(slave, nullptr, WNOHANG) == slave || ::kill(slave, 0) == -1; };
+        EXPECT_TRUE(waitUntil(ended)) << (killed ? "killed" : "out of time");
+        if (!ended()) {
+            ::kill(slave, SIGKILL);
+            EXPECT_TRUE(waitUntil(ended));
+        }
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 } // namespace

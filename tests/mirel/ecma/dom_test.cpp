@@ -1,9 +1,8 @@
 // The DOM's core as scripts see it.
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderroot.h"
 #include "tests/support/scriptedpage.h"
-
-#include <QElapsedTimer>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -86,12 +85,11 @@ TEST(ScriptedNodes, ListsAreLiveAndReadByIndexOrId)
 
 TEST(ScriptedNodes, LoopsThatAskForTheirListsInEveryTurnAreLinear)
 {
-    const auto timeLoop = [](int count) {
+    const auto stepsOfLoop = [](int count) {
         ScriptedPage page;
         Oxa::Collector::setCollectsAtEveryStatement(false);
         page.load(u"<div id=d>"_s + u"<b></b><i></i>"_s.repeated(count) + u"</div>"_s);
-        QElapsedTimer timer;
-        timer.start();
+        const uint64_t before = DOM::WalkCounter::steps();
         EXPECT_EQ(page.eval(R"(
             for (var parent = d, n = 0; n < parent.childNodes.length / 2; n++) {
                 var bold = parent.getElementsByTagName('b'), italic = parent.getElementsByTagName('i');
@@ -102,11 +100,11 @@ TEST(ScriptedNodes, LoopsThatAskForTheirListsInEveryTurnAreLinear)
                 parent.removeChild(all[0])
             n + parent.innerHTML)"),
             QString::number(count));
-        return timer.elapsed();
+        return DOM::WalkCounter::steps() - before;
     };
-    const qint64 small = timeLoop(500);
-    const qint64 large = timeLoop(4000);
-    EXPECT_LT(large, 24 * small + 200);
+    const uint64_t small = stepsOfLoop(500);
+    const uint64_t large = stepsOfLoop(4000);
+    EXPECT_LT(large, 24 * small);
 }
 
 TEST(ScriptedNodes, TextOffsetsAreUnsignedAndCountsAreClipped)

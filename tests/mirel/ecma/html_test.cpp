@@ -1,13 +1,12 @@
 // What scripts see of HTML documents, elements and collections.
 #include "dropin/ralkobject.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/ecma/oxa_window.h"
 #include "oxa/oxa.h"
 #include "tests/support/host.h"
 #include "tests/support/scriptedpage.h"
 #include "tests/support/wait.h"
 #include "vylcore/datastream.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -261,13 +260,12 @@ TEST(HtmlScripts, NamedControlsFollowChanges)
 
 TEST(HtmlScripts, LoopsOverALargeDocumentAreLinear)
 {
-    const auto timeLoops = [](int count) {
+    const auto stepsOfLoops = [](int count) {
         ScriptedPage page;
         Oxa::Collector::setCollectsAtEveryStatement(false);
         page.load(u"<form name=f>"_s + u"<input type=hidden name=r>"_s.repeated(count) + u"</form><table id=t>"_s
             + u"<tr><td><a href=x></a>"_s.repeated(count) + u"</table>"_s);
-        QElapsedTimer timer;
-        timer.start();
+        const uint64_t before = DOM::WalkCounter::steps();
         EXPECT_EQ(page.eval(R"(
             for (var i = 0, n = 0; i < document.links.length; i++) if (document.links[i] && t.rows[i]) n++
             for (i = 0; i < document.f.r.length; i++) document.f.r[i].value = i
@@ -275,9 +273,9 @@ TEST(HtmlScripts, LoopsOverALargeDocumentAreLinear)
             for (i = 0; i < n; i++) if (!document.all['b' + i]) break
             i)"),
             QString::number(count));
-        return timer.elapsed();
+        return DOM::WalkCounter::steps() - before;
     };
-    const qint64 small = timeLoops(500);
-    const qint64 large = timeLoops(4000);
-    EXPECT_LT(large, 24 * small + 200);
+    const uint64_t small = stepsOfLoops(500);
+    const uint64_t large = stepsOfLoops(4000);
+    EXPECT_LT(large, 24 * small);
 }

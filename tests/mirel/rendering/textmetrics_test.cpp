@@ -1,5 +1,8 @@
 #include "mirel/rendering/textmetrics.h"
 #include "tests/mirel/rendering/rendertree.h"
+#include "tests/support/environment.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -91,4 +94,38 @@ TEST_F(Metrics, FollowThePrintersResolution)
     EXPECT_GT(style->metrics().width(u"measure"), 3 * onScreen);
     setPrintPainter(nullptr);
     EXPECT_EQ(style->metrics().width(u"measure"), onScreen);
+}
+
+namespace {
+
+qint64 peakKilobytes()
+{
+    const QByteArray status = readFile(QStringLiteral("/proc/self/status"));
+    return status.mid(status.indexOf("VmHWM:")).simplified().split(' ').value(1).toLongLong();
+}
+
+} // namespace
+
+// Only the letters in view go to the painter: a word of millions would otherwise take gigabytes to draw.
+TEST_F(Metrics, AWordOfMillionsOfLettersIsDrawnInLittleMemory)
+{
+    const Ref<RenderStyle> style = styleWithFontSize(15);
+    const TextMetrics& metrics = style->metrics();
+    const QString word(10'000'000, u'a');
+    const int advance = metrics.width(u"a");
+    const QRect area(1'000'000 * advance + 3, 0, 400, 30);
+    const int shown = 1 + area.width() / advance;
+
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(
+        clear.open(QIODevice::WriteOnly) && clear.write("5") == 1); // The peak starts again from what is in use.
+    clear.close();
+    const qint64 before = peakKilobytes();
+    const QImage whole = painted(area, [&](QPainter* p) { metrics.draw(p, 0, 20, word); });
+    EXPECT_LT(peakKilobytes() - before, 32 * 1024);
+
+    const QImage part
+        = painted(area, [&](QPainter* p) { metrics.draw(p, 1'000'000 * advance, 20, word.first(shown)); });
+    EXPECT_TRUE(whole == part);
+    EXPECT_FALSE(whole == painted(area, [](QPainter*) {}));
 }

@@ -2,6 +2,9 @@
 #include "nuv/http/httpresponse.h"
 #include "tests/nuv/http/httptest.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 using namespace Nuv;
 using namespace Test;
@@ -203,7 +206,6 @@ TEST_F(Response, ThatIsBrokenGivesWhatArrivedThenAnErrorAndNoCacheEntry)
         { "/five-codings", coded("gzip,gzip,gzip,gzip,gzip", "body"), "" },
         { "/nothing", "", "" },
         { "/cut-header", ok, "" },
-        { "/long-header", ok + manyLines + "\r\n", "" },
         { "/interim", QByteArray("HTTP/1.1 100 Go\r\n\r\n").repeated(21) + httpResponse("200 OK"), "" },
     };
     keepOneSlave();
@@ -249,6 +251,27 @@ TEST_F(Response, LargerThanTheLimitEndsWithAnErrorAfterNoMoreThanTheLimit)
     EXPECT_EQ(fetch("/whole", { { "cache", "cacheonly" } })->error, ErrSlaveMessage);
 }
 
+TEST_F(Response, WithAHeaderOverTheLimitSaysThatTheHeaderIsTooLarge)
+{
+    const struct {
+        const char* path;
+        QByteArray response;
+    } cases[] = {
+        { "/cookie", ok + "Set-Cookie: a=" + QByteArray(1024 * 1024, 'b') + "\r\n\r\n" },
+        { "/many-lines", ok + QByteArray("X: y\r\n").repeated(50000) + "\r\n" },
+        { "/status-line", "HTTP/1.1 200 " + QByteArray(300 * 1024, 'x') + "\r\n\r\n" },
+    };
+    keepOneSlave();
+    for (const auto& [path, response] : cases) {
+        server.serveRawAndClose(path, response);
+        const auto transfer = fetch(path);
+        EXPECT_EQ(buildErrorString(transfer->error, transfer->errorText),
+            "The header of the reply from host\n127.0.0.1\nis too large")
+            << path;
+        EXPECT_EQ(transfer->body(), "") << path;
+    }
+}
+
 TEST_F(Response, WithAnErrorStatusFailsAJobThatWantsNoErrorPage)
 {
     const struct {
@@ -274,6 +297,55 @@ TEST_F(Response, ThatNeverComesTimesOut)
     EXPECT_EQ(fetch("/stuck")->error, ErrServerTimeout);
     ASSERT_TRUE(silent->wait());
     EXPECT_EQ(silent->error, ErrServerTimeout);
+    qunsetenv("NUV_HTTP_RESPONSE_TIMEOUT");
+}
+
+TEST_F(Response, ThatStallsTimesOutWithWhatHadArrived)
+{
+    qputenv("NUV_HTTP_READ_TIMEOUT", "1");
+    const QByteArray ten(10, 'x');
+    const struct {
+        const char* path;
+        QByteArray response;
+    } cases[] = {
+        { "/length", ok + "Content-Length: 100\r\n\r\n" + ten },
+        { "/untyped", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + ten },
+        { "/in-a-chunk", chunkedHeader + "64\r\n" + ten },
+        { "/between-chunks", chunkedHeader + chunk(ten) },
+        { "/in-the-trailer", chunkedHeader + chunk(ten) + "0\r\n" },
+        { "/until-close", ok + "\r\n" + ten },
+        { "/gzip", ok + "Content-Encoding: gzip\r\n\r\n" + compressed(ten).chopped(4) },
+    };
+    keepOneSlave();
+    for (const auto& [path, response] : cases) {
+        server.serveRaw(path, response);
+        const auto transfer = fetch(path);
+        EXPECT_EQ(transfer->error, ErrServerTimeout) << path;
+        EXPECT_EQ(transfer->body(), ten) << path;
+    }
+    EXPECT_EQ(cacheFiles(), QStringList());
+    qunsetenv("NUV_HTTP_READ_TIMEOUT");
+}
+
+// Each pause is shorter than the time-outs, and all of them together longer.
+TEST_F(Response, ThatTricklesInIsNotTimedAsAWhole)
+{
+    qputenv("NUV_HTTP_READ_TIMEOUT", "1");
+    qputenv("NUV_HTTP_RESPONSE_TIMEOUT", "1");
+    const QByteArrayList pieces = { "HTTP/1.1 200 OK\r\nContent-", "Length: 4\r\n", "\r\nb", "o", "d", "y" };
+    server.hold("/");
+    const auto transfer = start(get(server.url()));
+    ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); }));
+    for (const QByteArray& piece : pieces) {
+        QEventLoop loop;
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        loop.exec();
+        server.held().first().write(piece);
+    }
+    ASSERT_TRUE(transfer->wait());
+    EXPECT_EQ(transfer->error, NoError);
+    EXPECT_EQ(transfer->body(), "body");
+    qunsetenv("NUV_HTTP_READ_TIMEOUT");
     qunsetenv("NUV_HTTP_RESPONSE_TIMEOUT");
 }
 

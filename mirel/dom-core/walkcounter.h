@@ -1,0 +1,19 @@
+// Counts the nodes that searches of the tree step on: the walks of live lists and of the name index. A loop over a
+// document eight times as large must not make far more than eight times the steps, which tests check by this count
+// rather than by the time that the machine takes.
+#pragma once
+
+#include <cstdint>
+
+namespace DOM {
+
+class WalkCounter {
+public:
+    static uint64_t steps() { return s_steps; }
+    static void step() { ++s_steps; }
+
+private:
+    static inline uint64_t s_steps = 0;
+};
+
+} // namespace DOM
