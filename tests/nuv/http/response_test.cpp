@@ -330,9 +330,11 @@ TEST_F(Response, ThatStallsTimesOutWithWhatHadArrived)
 // Each pause is shorter than the time-outs, and all of them together longer.
 TEST_F(Response, ThatTricklesInIsNotTimedAsAWhole)
 {
-    qputenv("NUV_HTTP_READ_TIMEOUT", "1");
-    qputenv("NUV_HTTP_RESPONSE_TIMEOUT", "1");
-    const QByteArrayList pieces = { "HTTP/1.1 200 OK\r\nContent-", "Length: 4\r\n", "\r\nb", "o", "d", "y" };
+    // A pause is 2.6 s shorter than a time-out, so that a busy machine's late timer does not end the load.
+    qputenv("NUV_HTTP_READ_TIMEOUT", "3");
+    qputenv("NUV_HTTP_RESPONSE_TIMEOUT", "3");
+    const QByteArrayList pieces
+        = { "HTTP/1.1 ", "200 OK\r\n", "Content-", "Length: 4\r\n", "\r\n", "b", "o", "d", "y" };
     server.hold("/");
     const auto transfer = start(get(server.url()));
     ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); }));
