@@ -250,11 +250,15 @@ bool Challenge::asksForUtf8() const
     return parameters.value("charset").compare("utf-8", Qt::CaseInsensitive) == 0;
 }
 
-// Lines: the challenge as digestInfo() gives it, the nonce count, then the paths of the space.
+// Lines: the challenge as its header gave it, the nonce count, then the paths of the space. The whole challenge, for
+// Basic too, keeps the charset that it asked for.
 Login Login::fromCacheText(const QString& user, const QString& password, const QString& text)
 {
     QByteArrayList lines = text.toLatin1().split('\n');
-    Login login { user, password, Challenge::fromDigestInfo(QString::fromLatin1(lines.takeFirst())), {} };
+    Challenge challenge = Challenge::strongest({ lines.takeFirst() });
+    if (challenge.scheme == AuthScheme::None)
+        challenge.scheme = AuthScheme::Basic;
+    Login login { user, password, challenge, {} };
     if (!lines.isEmpty())
         login.challenge.nonceCount = lines.takeFirst().toUInt();
     login.widenSpace(lines);
@@ -263,8 +267,9 @@ Login Login::fromCacheText(const QString& user, const QString& password, const Q
 
 QString Login::cacheText() const
 {
+    const QByteArray scheme = challenge.scheme == AuthScheme::Digest ? "Digest " : "Basic ";
     const QByteArrayList lines
-        = QByteArrayList { challenge.digestInfo().toLatin1(), QByteArray::number(challenge.nonceCount) } + space;
+        = QByteArrayList { scheme + challenge.text, QByteArray::number(challenge.nonceCount) } + space;
     return QString::fromLatin1(lines.join('\n'));
 }
 

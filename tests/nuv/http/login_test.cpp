@@ -331,6 +331,10 @@ TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
         });
         user.logins = QStringList { QString::fromUtf8(login) };
         EXPECT_EQ(fetch("/")->body(), sent) << login;
+        // Unasked, from the cache, the same bytes go at once.
+        const qsizetype asked = server.requests().size();
+        EXPECT_EQ(fetch("/")->body(), sent) << login;
+        EXPECT_EQ(server.requests().size(), asked + 1) << login;
         VAuthCacheServer().wipeAuthCache();
     }
 
