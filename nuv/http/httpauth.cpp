@@ -140,21 +140,27 @@ QByteArray quotedParameter(const char* name, QByteArray value)
     return name + ("=\"" + value.replace('\\', "\\\\").replace('"', "\\\"")) + '"';
 }
 
-// Never replaces a character: what Latin-1 cannot hold goes as UTF-8.
-QByteArray encoded(const QString& text, bool utf8)
+bool fitsLatin1(const QString& text)
 {
-    const bool fitsLatin1 = std::ranges::all_of(text, [](QChar c) { return c.unicode() <= 0xff; });
-    return utf8 || !fitsLatin1 ? text.toUtf8() : text.toLatin1();
+    return std::ranges::all_of(text, [](QChar c) { return c.unicode() <= 0xff; });
+}
+
+// Never replaces a character: where Latin-1 cannot hold the name or the password, both go as UTF-8, since a server
+// that checks them holds them in one encoding.
+QByteArray encoded(const QString& text, const Login& login)
+{
+    const bool utf8 = login.challenge.asksForUtf8() || !fitsLatin1(login.user) || !fitsLatin1(login.password);
+    return utf8 ? text.toUtf8() : text.toLatin1();
 }
 
 QByteArray userOf(const Login& login)
 {
-    return encoded(login.user, login.challenge.asksForUtf8());
+    return encoded(login.user, login);
 }
 
 QByteArray passwordOf(const Login& login)
 {
-    return encoded(login.password, login.challenge.asksForUtf8());
+    return encoded(login.password, login);
 }
 
 QByteArray nonceCountOf(const Challenge& challenge)

@@ -320,7 +320,8 @@ TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
             "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
         { "Basic realm=\"u8\", charset=\"UTF-8\"", "jürgen:pässwörd?", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd?" },
         { "Basic realm=\"l1\"", "jürgen:pässwörd", "j\xfcrgen:p\xe4ssw\xf6rd" },
-        { "Basic realm=\"l1\"", "jürgen:pässwörd€", "j\xfcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
+        { "Basic realm=\"l1\"", "jürgen:pässwörd€", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
+        { "Basic realm=\"l1\"", "ю:pässwörd", "\xd1\x8e:p\xc3\xa4ssw\xc3\xb6rd" },
         { "Basic realm=\"l1\"", "ю:pw", "\xd1\x8e:pw" },
     };
     for (const auto& [offer, login, sent] : cases) {
