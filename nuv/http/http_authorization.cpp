@@ -189,14 +189,17 @@ bool HTTPProtocol::loginWithoutPrompt()
     if (login.hasCredentials())
         return true;
     const std::optional<AuthInfo> cached = findCachedLogin(url, login, login.challenge.realm());
-    if (cached) {
-        // The realm's space grows by the place that asked for it.
-        const Login known = Login::fromCacheText(cached->userName, cached->password, cached->digestInfo);
-        login.user = known.user;
-        login.password = known.password;
-        login.space = known.space;
-    }
-    return cached.has_value();
+    if (!cached)
+        return false;
+    // An empty realm finds the host's latest login, whatever its realm.
+    const Login known = Login::fromCacheText(cached->userName, cached->password, cached->digestInfo);
+    if (known.challenge.realm() != login.challenge.realm())
+        return false;
+    // The realm's space grows by the place that asked for it.
+    login.user = known.user;
+    login.password = known.password;
+    login.space = known.space;
+    return true;
 }
 
 bool HTTPProtocol::retryPrompt()

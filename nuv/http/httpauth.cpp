@@ -140,21 +140,27 @@ QByteArray quotedParameter(const char* name, QByteArray value)
     return name + ("=\"" + value.replace('\\', "\\\\").replace('"', "\\\"")) + '"';
 }
 
-// Never replaces a character: what Latin-1 cannot hold goes as UTF-8.
-QByteArray encoded(const QString& text, bool utf8)
+bool fitsLatin1(const QString& text)
 {
-    const bool fitsLatin1 = std::ranges::all_of(text, [](QChar c) { return c.unicode() <= 0xff; });
-    return utf8 || !fitsLatin1 ? text.toUtf8() : text.toLatin1();
+    return std::ranges::all_of(text, [](QChar c) { return c.unicode() <= 0xff; });
+}
+
+// Never replaces a character: where Latin-1 cannot hold the name or the password, both go as UTF-8, since a server
+// that checks them holds them in one encoding.
+QByteArray encoded(const QString& text, const Login& login)
+{
+    const bool utf8 = login.challenge.asksForUtf8() || !fitsLatin1(login.user) || !fitsLatin1(login.password);
+    return utf8 ? text.toUtf8() : text.toLatin1();
 }
 
 QByteArray userOf(const Login& login)
 {
-    return encoded(login.user, login.challenge.asksForUtf8());
+    return encoded(login.user, login);
 }
 
 QByteArray passwordOf(const Login& login)
 {
-    return encoded(login.password, login.challenge.asksForUtf8());
+    return encoded(login.password, login);
 }
 
 QByteArray nonceCountOf(const Challenge& challenge)
@@ -250,11 +256,15 @@ bool Challenge::asksForUtf8() const
     return parameters.value("charset").compare("utf-8", Qt::CaseInsensitive) == 0;
 }
 
-// Lines: the challenge as digestInfo() gives it, the nonce count, then the paths of the space.
+// Lines: the challenge as its header gave it, the nonce count, then the paths of the space. The whole challenge, for
+// Basic too, keeps the charset that it asked for.
 Login Login::fromCacheText(const QString& user, const QString& password, const QString& text)
 {
     QByteArrayList lines = text.toLatin1().split('\n');
-    Login login { user, password, Challenge::fromDigestInfo(QString::fromLatin1(lines.takeFirst())), {} };
+    Challenge challenge = Challenge::strongest({ lines.takeFirst() });
+    if (challenge.scheme == AuthScheme::None)
+        challenge.scheme = AuthScheme::Basic;
+    Login login { user, password, challenge, {} };
     if (!lines.isEmpty())
         login.challenge.nonceCount = lines.takeFirst().toUInt();
     login.widenSpace(lines);
@@ -263,8 +273,9 @@ Login Login::fromCacheText(const QString& user, const QString& password, const Q
 
 QString Login::cacheText() const
 {
+    const QByteArray scheme = challenge.scheme == AuthScheme::Digest ? "Digest " : "Basic ";
     const QByteArrayList lines
-        = QByteArrayList { challenge.digestInfo().toLatin1(), QByteArray::number(challenge.nonceCount) } + space;
+        = QByteArrayList { scheme + challenge.text, QByteArray::number(challenge.nonceCount) } + space;
     return QString::fromLatin1(lines.join('\n'));
 }
 

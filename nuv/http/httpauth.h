@@ -1,5 +1,5 @@
 // The Basic and Digest schemes of RFC 7617 and RFC 7616: reading challenges and writing their answers. Names and
-// passwords go out as Latin-1, or as UTF-8 where the challenge asks for it or Latin-1 cannot hold them.
+// passwords go out as Latin-1, or as UTF-8 where the challenge asks for it or Latin-1 cannot hold one of them.
 #pragma once
 
 #include <QByteArray>

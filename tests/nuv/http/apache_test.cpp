@@ -30,6 +30,7 @@ Group nogroup
 PidFile pid
 ErrorLog errors
 CustomLog requests "%m %U %>s %k %u %{Content-Encoding}o %{Transfer-Encoding}o"
+CustomLog credentials "%U %{Authorization}i"
 Redirect /old /page
 ProxyRequests On
 <Location />
@@ -50,6 +51,7 @@ ProxyRequests On
 <Location /digest>
     AuthType Digest
     AuthUserFile digest-users
+    AuthDigestNcCheck On
 </Location>
 <Proxy *>
     AuthType Basic
@@ -87,10 +89,10 @@ protected:
     }
 
     // A request is logged only after its response has gone out.
-    QByteArrayList log(qsizetype lineCount) const
+    QByteArrayList log(qsizetype lineCount, const QString& name = u"requests"_s) const
     {
         QByteArray text;
-        EXPECT_TRUE(waitUntil([&] { return (text = readFile(m_root.filePath("requests"))).count('\n') >= lineCount; }));
+        EXPECT_TRUE(waitUntil([&] { return (text = readFile(m_root.filePath(name))).count('\n') >= lineCount; }));
         return text.trimmed().split('\n');
     }
 
@@ -158,6 +160,24 @@ TEST_F(Apache, AcceptsBasicAndDigestLogins)
     EXPECT_EQ(fetch("/digest/c")->body(), "also for bob");
     EXPECT_EQ(user.prompts.size(), 2);
     EXPECT_EQ(log(6).size(), 6); // The last page needed no challenge.
+}
+
+TEST_F(Apache, CountsItsDigestRequestsAndKeepsTheLoginInItsDirectory)
+{
+    for (const char* page : { "/digest/1", "/digest/2", "/digest/3", "/digest/4", "/digest/5" })
+        publish(page, page);
+    user.logins = QStringList { "bob:secret" };
+    keepOneSlave();
+
+    for (const char* page : { "/digest/1", "/digest/2", "/digest/3", "/digest/4", "/digest/5" })
+        EXPECT_EQ(fetch(page)->body(), page);
+    EXPECT_EQ(fetch("/page")->body(), "page");
+    EXPECT_EQ(user.prompts.size(), 1);
+    EXPECT_EQ(log(7),
+        QByteArrayList({ "GET /digest/1 401 0 - - -", "GET /digest/1 200 0 bob - -", "GET /digest/2 200 1 bob - -",
+            "GET /digest/3 200 2 bob - -", "GET /digest/4 200 3 bob - -", "GET /digest/5 200 4 bob - -",
+            "GET /page 200 5 - - -" }));
+    EXPECT_EQ(log(7, u"credentials"_s).last(), "/page -");
 }
 
 TEST_F(Apache, ForwardsRequestsAsAProxyWithoutItsPassword)

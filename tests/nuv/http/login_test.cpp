@@ -262,12 +262,13 @@ TEST_F(Login, GoesUnaskedOnlyIntoItsProtectionSpace)
     DigestSite digest;
     server.on("/a/x", guardedBy("ann:a", "basic"));
     server.on("/c/x", guardedBy("cat:c", "other"));
+    server.on("/n/x", guardedBy("nan:n", ""));
     server.on(
         "/d/x", digest.handler(u"/d/ /e/ http://127.0.0.1:%1/f/ http://elsewhere/g/"_s.arg(server.port()).toLatin1()));
     server.onOther([](const HttpExchange& exchange) { exchange.reply("open"); });
     server.redirect("/a/away", "/b/y");
     server.redirect("/d/away", "/b/z");
-    user.logins = QStringList { "ann:a", "dan:d", "cat:c" };
+    user.logins = QStringList { "ann:a", "dan:d", "cat:c", "nan:n" };
 
     // Unasked, the host's latest realm goes where its space reaches; another realm's costs its challenge.
     const struct {
@@ -290,6 +291,7 @@ TEST_F(Login, GoesUnaskedOnlyIntoItsProtectionSpace)
         { "/d", nullptr },
         { "/a/deeper/y", nullptr },
         { "/c/x", nullptr },
+        { "/n/x", nullptr },
         { "/a/x", nullptr },
         { "/a/x", "Basic" },
     };
@@ -299,13 +301,16 @@ TEST_F(Login, GoesUnaskedOnlyIntoItsProtectionSpace)
         const QByteArray sent = server.requests().at(first).header("Authorization");
         EXPECT_EQ(sent.left(sent.indexOf(' ')), scheme ? QByteArray(scheme) : QByteArray()) << path;
     }
-    EXPECT_EQ(user.prompts.size(), 3);
+    EXPECT_EQ(user.prompts.size(), 4);
     // Neither after a redirection out of the space, nor in another realm: a 401 looks up its own realm's entry.
     EXPECT_TRUE(server.requestsFor("/b/y").at(0).header("Authorization").isNull());
     EXPECT_TRUE(server.requestsFor("/b/z").at(0).header("Authorization").isNull());
     for (const HttpRequest& request : server.requestsFor("/c/x"))
         EXPECT_NE(request.header("Authorization"), basic("ann:a"));
     for (const HttpRequest& request : server.requestsFor("/a/x"))
+        EXPECT_NE(request.header("Authorization"), basic("cat:c"));
+    // Nor does a challenge without a realm take the latest of another.
+    for (const HttpRequest& request : server.requestsFor("/n/x"))
         EXPECT_NE(request.header("Authorization"), basic("cat:c"));
 }
 
@@ -320,7 +325,8 @@ TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
             "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
         { "Basic realm=\"u8\", charset=\"UTF-8\"", "jürgen:pässwörd?", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd?" },
         { "Basic realm=\"l1\"", "jürgen:pässwörd", "j\xfcrgen:p\xe4ssw\xf6rd" },
-        { "Basic realm=\"l1\"", "jürgen:pässwörd€", "j\xfcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
+        { "Basic realm=\"l1\"", "jürgen:pässwörd€", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
+        { "Basic realm=\"l1\"", "ю:pässwörd", "\xd1\x8e:p\xc3\xa4ssw\xc3\xb6rd" },
         { "Basic realm=\"l1\"", "ю:pw", "\xd1\x8e:pw" },
     };
     for (const auto& [offer, login, sent] : cases) {
@@ -331,6 +337,10 @@ TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
         });
         user.logins = QStringList { QString::fromUtf8(login) };
         EXPECT_EQ(fetch("/")->body(), sent) << login;
+        // Unasked, from the cache, the same bytes go at once.
+        const qsizetype asked = server.requests().size();
+        EXPECT_EQ(fetch("/")->body(), sent) << login;
+        EXPECT_EQ(server.requests().size(), asked + 1) << login;
         VAuthCacheServer().wipeAuthCache();
     }
 
