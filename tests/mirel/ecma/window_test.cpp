@@ -2,6 +2,8 @@
 #include "dropin/segmal/browserinterface.h"
 #include "dropin/vconfig.h"
 #include "dropin/vglobal.h"
+#include "mirel/ecma/oxa_window_timers.h"
+#include "oxa/runtime.h"
 #include "tests/mirel/ecma/browser.h"
 #include "tests/support/images.h"
 #include "vylcore/vstandarddirs.h"
@@ -9,9 +11,14 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
+#include <chrono>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using namespace Test;
 
 class HistoryKeeper : public Segmal::BrowserInterface {
@@ -35,6 +42,12 @@ public slots:
 namespace {
 
 using ScriptWindow = Browser;
+
+[[nodiscard]] auto limitRunsTo(std::chrono::milliseconds limit)
+{
+    Oxa::Runtime::setRunLimit(limit);
+    return qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
+}
 
 void setOpenPolicy(int policy)
 {
@@ -292,6 +305,19 @@ TEST_F(ScriptWindow, OpenObeysThePolicyAndGuardsLocalFiles)
     EXPECT_TRUE(windows.empty());
     answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
     page.expect({ { "typeof open()", "object" } });
+}
+
+// The time that the host takes to make each window counts: the loop is stopped after the first.
+TEST_F(ScriptWindow, OpeningWindowsCountsAgainstTheRunLimit)
+{
+    home.serve("/p.html", "<p>x");
+    const auto limit = limitRunsTo(100ms);
+    QObject::connect(page.part()->browserExtension(),
+        qOverload<const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
+            &Segmal::BrowserExtension::createNewWindow),
+        [] { QThread::msleep(150); });
+    show(u"<script>for (;;) open('p.html')</script>"_s);
+    EXPECT_EQ(windows.size(), 1U);
 }
 
 TEST_F(ScriptWindow, ClosesOnlyWhenItsScriptHasFinished)
