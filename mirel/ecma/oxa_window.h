@@ -39,7 +39,7 @@ public:
     Imp* frames() const;
     Imp* screen() const;
 
-    // These two need a page that is shown. Its timers end when it is cleared.
+    // These two need a page that is shown. Its timers end when it is cleared. 0 when no timer was made.
     int installTimeout(const UString& code, int milliseconds, bool singleShot);
     void clearTimeout(int id);
     // Destroys the part from the event loop, once no script is running.

@@ -173,7 +173,8 @@ OxaO setTimer(const Window& window, const List& args)
         return Undefined();
     const int32_t delay = args[1].toInt32();
     Window* owner = timerOwner(window);
-    return owner ? toScript(owner->installTimeout(args[0].toString(), delay, singleShot)) : OxaO(Undefined());
+    const int id = owner ? owner->installTimeout(args[0].toString(), delay, singleShot) : 0;
+    return id ? toScript(id) : OxaO(Undefined());
 }
 
 void clearTimer(const Window& window, const OxaO& value)

@@ -141,6 +141,30 @@ TEST_F(ScriptWindow, TimersRunAsOftenAsAsked)
     page.expect({ { "[once, chained, ticks, cancelled]", "2,5,3,0" }, { "ids", "1,2,,," } });
 }
 
+TEST_F(ScriptWindow, APageHoldsABoundedNumberOfTimers)
+{
+    show(u"x"_s);
+    const qsizetype most = Oxa::WindowQObject::maxPendingTimers;
+    EXPECT_EQ(
+        page.eval(u"var ids = []; for (var i = 0; i <= %1; i++) ids.push(setTimeout('1', 1e6));"
+                  "[ids.length, ids[%2], typeof ids[%1]]"_s.arg(QString::number(most), QString::number(most - 1))),
+        u"%1,%2,undefined"_s.arg(QString::number(most + 1), QString::number(most)));
+    page.expect({ { "clearTimeout(ids[0]); [typeof setTimeout('1', 1e6), typeof setInterval('1', 1e6)]",
+        "number,undefined" } });
+}
+
+// What a script that runs too long has set going stops with it; what other scripts set goes on.
+TEST_F(ScriptWindow, AScriptStoppedForItsTimeLeavesNoTimersBehind)
+{
+    const auto limit = limitRunsTo(100ms);
+    show(uR"(<script>var kept = 0, ticks = 0, hits = 0; setTimeout('kept++', 0);
+        setInterval('ticks++; for (;;);', 0)</script>
+        <script>for (;;) { setTimeout('hits++', 0); setInterval('hits++', 0) }</script>)"_s);
+    ASSERT_TRUE(becomesTrue("kept == 1 && ticks == 1"));
+    settle();
+    page.expect({ { "[kept, ticks, hits]", "1,1,0" } });
+}
+
 TEST_F(ScriptWindow, TimersEndWithTheirPage)
 {
     show(u"<body onunload='setTimeout(\"hit = 2\", 0)'><script>setInterval('hit = 1', 10)</script>"_s);
