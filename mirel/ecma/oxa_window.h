@@ -78,4 +78,8 @@ private:
 // The window's methods: dialogs, opening and closing, geometry and timers.
 extern const Interface windowFunctions;
 
+// Closes the boxes that scripts wait in over the part, whatever page it showed when they opened, and so ends those
+// scripts.
+void endDialogsOver(const MirelPart* part);
+
 } // namespace Oxa

@@ -6,8 +6,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
 using namespace Test;
 
 namespace {
@@ -77,6 +80,32 @@ TEST(MessageBox, ShowsItsTextLiterallyWithTheGivenLabels)
     VMessageBox::warningYesNo(nullptr, "<b>x</b>", "Ask", "Send");
     EXPECT_EQ(VMessageBox::error(nullptr, "Failed", "Tell"), VMessageBox::No);
     EXPECT_EQ(seen.join(u'|'), "Ask|<b>x</b>|Send|No|Tell|Failed|OK");
+}
+
+// The user can still reach the rest of the program, and close the window behind the box.
+TEST(MessageBox, ModalToAWidgetHoldsBackTheInputOfThatWidgetAlone)
+{
+    QWidget window;
+    auto* page = new QLineEdit(&window);
+    auto* bar = new QLineEdit(&window);
+    window.show();
+    auto waiting = std::make_unique<QObject>();
+    const User user([&](QMessageBox&) {
+        if (!waiting)
+            return;
+        EXPECT_FALSE(QGuiApplication::modalWindow());
+        QTest::keyClicks(page, "a");
+        QTest::keyClicks(bar, "b");
+        waiting.reset();
+    });
+    VMessageBox::Box box;
+    box.parent = page;
+    box.text = u"Wait"_s;
+    box.modalTo = page;
+    box.closesWith = waiting.get();
+    EXPECT_EQ(VMessageBox::show(box), VMessageBox::No);
+    EXPECT_EQ(page->text() + bar->text(), u"b");
+    EXPECT_TRUE(openBoxes().isEmpty());
 }
 
 TEST(MessageBox, TheInnermostResponderAnswersInPlaceOfTheUser)

@@ -114,15 +114,66 @@ TEST_F(ScriptWindow, DialogsGiveTheUsersAnswer)
     page.expect({ { "[confirm(1), prompt(1, 'me'), prompt(1)]", "true,me!,!" } });
 }
 
+TEST_F(ScriptWindow, StoppingThePageEndsAScriptThatWaitsInItsDialogs)
+{
+    show(u"x"_s);
+    int shown = 0;
+    for (const char* dialog : { "alert('again')", "confirm('again')", "prompt('again', 'x')", "close()" }) {
+        new HistoryKeeper(page.part()); // So that close() asks.
+        shown = 0;
+        answer = [&](const VMessageBox::Box&) {
+            if (++shown == 3)
+                page.part()->endWaitingScripts();
+            return VMessageBox::No;
+        };
+        page.eval(u"var n = 0; for (;;) { n++; %1 }"_s.arg(QString::fromLatin1(dialog)));
+        page.expect({ { "n", "3" } });
+    }
+
+    // A timer's script waits in a box of its own within the box of the first.
+    answer = [&](const VMessageBox::Box& box) {
+        if (box.text == u"outer")
+            settle();
+        else if (box.text == u"inner" && ++shown == 2)
+            page.part()->endWaitingScripts();
+        return VMessageBox::No;
+    };
+    shown = 0;
+    page.eval("var outer = 0, inner = 0; setTimeout(\"for (;;) { inner++; alert('inner') }\", 0);"
+              "for (;;) { outer++; alert('outer') }");
+    page.expect({ { "[outer, inner]", "1,2" } });
+
+    // The part may have been given another page meanwhile.
+    shown = 0;
+    answer = [&](const VMessageBox::Box&) {
+        if (++shown == 1)
+            show(u"y"_s);
+        else
+            page.part()->endWaitingScripts();
+        return VMessageBox::No;
+    };
+    page.eval("for (;;) alert()");
+    EXPECT_EQ(shown, 2);
+    page.expect({ { "1 + 1", "2" } });
+}
+
 TEST(ScriptPrompt, ShowsPlainText)
 {
     const ScriptedPage page(u"x"_s);
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    QTimer user;
+    user.callOnTimeout([] {
+        QInputDialog* dialog = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QInputDialog*>(window); shown && shown->isVisible())
+                dialog = shown;
+        }
+        if (!dialog)
+            return;
         EXPECT_EQ(dialog->findChild<QLabel*>()->textFormat(), Qt::PlainText);
         dialog->setTextValue(dialog->textValue() + u'b');
         dialog->accept();
     });
+    user.start(0);
     page.expect({ { "prompt('<b>x</b>', 'a')", "ab" } });
 }
 
