@@ -87,6 +87,7 @@ int execute(QDialog* dialog, const VMessageBox::Box& box)
     QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
+    dialog->activateWindow(); // As a modal box is, so that its keys and the program's shortcuts work in it.
     if (dialog->isVisible())
         loop.exec(QEventLoop::DialogExec);
     if (!guard || guard->isVisible())

@@ -131,23 +131,23 @@ TEST_F(Window, LetsTheUserLeaveAPageThatShowsBoxAfterBox)
         { "Close View of the last", false, [&] { press(Qt::Key_W, Qt::ControlModifier); }, 0 },
         { "closing the window", false, [&] { window->close(); }, 0 },
     };
-    for (const auto& [way, twoViews, leave, viewsLeft] : cases) {
+    for (const auto& test : cases) {
         start();
-        if (twoViews)
+        if (test.twoViews)
             trigger(u"Open new View"_s);
         int shown = 0;
         const VMessageBox::Responder user([&](const VMessageBox::Box&) {
             if (++shown == 3) {
-                leave();
+                test.leave();
                 for (int turn = 0; turn < 3; ++turn)
                     runEventLoopTurn();
             }
             return VMessageBox::Yes;
         });
         view()->openURL(VURL(page));
-        EXPECT_TRUE(waitUntil([&] { return shown >= 3 && (!window || !view()->isStopEnabled()); })) << way;
-        EXPECT_EQ(shown, 3) << way;
-        EXPECT_EQ(window ? int(window->views().size()) : 0, viewsLeft) << way;
+        EXPECT_TRUE(waitUntil([&] { return shown >= 3 && (!window || !view()->isStopEnabled()); })) << test.way;
+        EXPECT_EQ(shown, 3) << test.way;
+        EXPECT_EQ(window ? int(window->views().size()) : 0, test.viewsLeft) << test.way;
     }
 }
 

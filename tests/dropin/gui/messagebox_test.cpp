@@ -5,6 +5,7 @@
 #include "tests/support/wait.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -82,21 +83,26 @@ TEST(MessageBox, ShowsItsTextLiterallyWithTheGivenLabels)
     EXPECT_EQ(seen.join(u'|'), "Ask|<b>x</b>|Send|No|Tell|Failed|OK");
 }
 
-// The user can still reach the rest of the program, and close the window behind the box.
+// The user can still reach the rest of the program, and close the window behind the box, also by its shortcut.
 TEST(MessageBox, ModalToAWidgetHoldsBackTheInputOfThatWidgetAlone)
 {
     QWidget window;
     auto* page = new QLineEdit(&window);
     auto* bar = new QLineEdit(&window);
+    QAction close(&window);
+    close.setShortcut(Qt::CTRL | Qt::Key_W);
+    close.setShortcutContext(Qt::ApplicationShortcut);
+    window.addAction(&close);
     window.show();
     auto waiting = std::make_unique<QObject>();
-    const User user([&](QMessageBox&) {
+    QObject::connect(&close, &QAction::triggered, [&] { waiting.reset(); });
+    const User user([&](QMessageBox& box) {
         if (!waiting)
             return;
         EXPECT_FALSE(QGuiApplication::modalWindow());
         QTest::keyClicks(page, "a");
         QTest::keyClicks(bar, "b");
-        waiting.reset();
+        QTest::keyClick(box.windowHandle(), Qt::Key_W, Qt::ControlModifier);
     });
     VMessageBox::Box box;
     box.parent = page;
