@@ -141,6 +141,11 @@ VMessageBox::Responder::~Responder()
     currentResponder = m_outer;
 }
 
+bool VMessageBox::isAnsweredByProgram()
+{
+    return currentResponder != nullptr;
+}
+
 VMessageBox::ButtonCode VMessageBox::show(const Box& box)
 {
     const ButtonCode answer = currentResponder ? currentResponder->m_answer(box) : run(box);

@@ -45,6 +45,7 @@ public:
     };
 
     static ButtonCode show(const Box& box);
+    static bool isAnsweredByProgram(); // A Responder answers: no user waits for the boxes.
 
     static ButtonCode questionYesNo(QWidget* parent, const QString& text, const QString& caption = {},
         const QString& yesLabel = {}, const QString& noLabel = {}, bool okOnly = false);

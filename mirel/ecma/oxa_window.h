@@ -2,10 +2,12 @@
 // decides what a script of another origin may do there.
 #pragma once
 
+#include "dropin/gui/vmessagebox.h"
 #include "mirel/ecma/oxa_binding.h"
 #include "mirel/ecma/oxa_page.h"
 
 #include <memory>
+#include <optional>
 
 namespace Oxa {
 
@@ -73,6 +75,21 @@ private:
     mutable Imp* m_history = nullptr;
     mutable Imp* m_frames = nullptr;
     mutable Imp* m_screen = nullptr;
+};
+
+// Stops the clock of the running script while the user answers a box. Where the program answers the boxes itself, they
+// cost the script its time as any other call does.
+class UserWait {
+public:
+    UserWait()
+    {
+        if (!VMessageBox::isAnsweredByProgram())
+            m_pause.emplace();
+    }
+    Q_DISABLE_COPY_MOVE(UserWait)
+
+private:
+    std::optional<RunLimitPause> m_pause;
 };
 
 // The window's methods: dialogs, opening and closing, geometry and timers.

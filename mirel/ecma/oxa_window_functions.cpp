@@ -65,7 +65,7 @@ private:
 
     const MirelPart* m_part;
     MirelPart::BusyScope m_busy;
-    RunLimitPause m_pause;
+    UserWait m_wait;
     QPointer<MirelView> m_view;
     std::unique_ptr<QObject> m_waiting = std::make_unique<QObject>();
 };

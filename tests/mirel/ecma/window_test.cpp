@@ -395,6 +395,18 @@ TEST_F(ScriptWindow, OpeningWindowsCountsAgainstTheRunLimit)
     EXPECT_EQ(windows.size(), 1U);
 }
 
+// Where the program answers the boxes itself, no user's time is left out: the loop is stopped after the first.
+TEST_F(ScriptWindow, BoxesThatNoUserAnswersCountAgainstTheRunLimit)
+{
+    const auto limit = limitRunsTo(100ms);
+    answer = [](const VMessageBox::Box&) {
+        QThread::msleep(150);
+        return VMessageBox::No;
+    };
+    show(u"<script>for (;;) alert('again')</script>"_s);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
 TEST_F(ScriptWindow, ClosesOnlyWhenItsScriptHasFinished)
 {
     show(u"<script>var w = open()</script>"_s);
