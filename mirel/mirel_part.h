@@ -93,6 +93,9 @@ public:
 
     // Deletes the part and its view: at once, or if it is busy, after emptying it and taking it off the screen.
     void destroyWhenIdle();
+    // For the user who stops the page or closes it: the scripts of the page and of its frames that wait for an
+    // answer in a dialog end.
+    void endWaitingScripts();
 
     MirelView* view() const; // Null once the view is being destroyed.
     MirelSettings* settings() const;

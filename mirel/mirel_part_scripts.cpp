@@ -51,6 +51,16 @@ QVariant MirelPart::executeOxaFunctionCall(Oxa::OxaO& thisObject, Oxa::OxaO& fun
     return std::shared_ptr(d->m_script)->executeFunctionCall(thisObject, function, arguments);
 }
 
+void MirelPart::endWaitingScripts()
+{
+    if (const auto script = d->m_script)
+        script->stop();
+    for (const mirel::ChildFrame* child : allChildren()) {
+        if (auto* frame = qobject_cast<MirelPart*>(child->m_part))
+            frame->endWaitingScripts();
+    }
+}
+
 bool MirelPart::scheduleScript(const DOM::Node& thisNode, const QString& script)
 {
     d->m_scheduledScript = script;

@@ -27,6 +27,8 @@ public:
     virtual QVariant evaluate(QStringView code, const DOM::Node& node) = 0;
     virtual QVariant executeFunctionCall(Oxa::OxaO& thisObject, Oxa::OxaO& function, Oxa::List& arguments) = 0;
 
+    // The user stops the page or closes it: a script that waits for an answer in one of its dialogs ends.
+    virtual void stop() {}
     // The part has dropped its document: the next script gets a new interpreter.
     virtual void clear() = 0;
     // Follows the last clear(). The part must not be used afterwards.

@@ -127,6 +127,7 @@ Outcome OxaScriptImp::reportException()
     const PendingException exception = std::exchange(Runtime::s_exception, {});
     const OxaO thrown = exception.value;
     Outcome outcome = failure({}, thrown.get(Names::line).toInt32());
+    outcome.ranOutOfTime = exception.isTimeOut;
     if (thrown.isObject()) {
         outcome.errorMessage = thrown.get(Names::name).toString() + ". ";
         outcome.errorMessage += thrown.get(Names::message).toString();

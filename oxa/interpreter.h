@@ -16,6 +16,7 @@ public:
         int errorType = 0;
         int errorLine = -1;
         UString errorMessage = "";
+        bool ranOutOfTime = false;
     };
 
     explicit OxaScriptImp(OxaScript* owner)

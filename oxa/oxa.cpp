@@ -102,3 +102,8 @@ UString OxaScript::errorMsg() const
 {
     return m_imp->outcome().errorMessage;
 }
+
+bool OxaScript::ranOutOfTime() const
+{
+    return m_imp->outcome().ranOutOfTime;
+}

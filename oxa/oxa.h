@@ -78,6 +78,7 @@ public:
     int errorType() const; // 0 or scriptError.
     int errorLine() const;
     Oxa::UString errorMsg() const;
+    bool ranOutOfTime() const; // It was stopped for running too long.
 
 private:
     friend class Oxa::Entry;

@@ -35,10 +35,10 @@ void Runtime::setException(const PendingException& exception)
         s_exception = exception;
 }
 
-void Runtime::abort(const char* reason)
+void Runtime::abort(const char* reason, bool isTimeOut)
 {
     if (!s_exception.isAbort)
-        setException({ Error::create(GeneralError, reason), true, true });
+        setException({ Error::create(GeneralError, reason), true, true, isTimeOut });
 }
 
 void Runtime::raiseOutOfMemory()
@@ -93,7 +93,7 @@ void Runtime::stopClock()
 bool Runtime::checkTime()
 {
     if (s_deadline && now() >= *s_deadline)
-        abort("Script ran too long");
+        abort("Script ran too long", true);
     else if (Collector::isExhausted())
         raiseOutOfMemory();
     s_countdown = Collector::isDue() ? 0 : stepsBetweenCheckpoints;

@@ -16,6 +16,7 @@ struct PendingException {
     Value value; // Empty when there is none.
     bool isLogged = false;
     bool isAbort = false; // It ends the run: no `catch` or `finally` sees it.
+    bool isTimeOut = false; // The abort of a run that has used up its time.
 };
 
 class Runtime {
@@ -28,7 +29,7 @@ public:
     static const PendingException& exception() { return s_exception; }
     static void setException(const PendingException& exception); // Replaces a pending one, unless that is an abort.
     static void clearException() { setException({}); }
-    static void abort(const char* reason);
+    static void abort(const char* reason, bool isTimeOut = false);
     static void raiseOutOfMemory();
 
     // Whatever recurses on a script's behalf asks one of these first. checkStack() raises a RangeError.
@@ -57,7 +58,7 @@ private:
     static bool checkpoint();
 
     static inline GlobalImp* s_global = nullptr;
-    static constinit inline PendingException s_exception { Value(), false, false };
+    static constinit inline PendingException s_exception { Value(), false, false, false };
     static inline uintptr_t s_stackLimit = 0;
     static inline int s_countdown = 0;
 };

@@ -102,6 +102,8 @@ void MainWindow::initActions()
     Actions& a = m_actions;
     a.menu = new PopupAction(m_mainMenu, i18n("Menu"), makeIcon(Icon::Menu), this);
     a.closeView = make("Close View", Icon::None, Qt::CTRL | Qt::Key_W, &MainWindow::closeView, "close");
+    // Also from the box of a page's script, which holds back the input of that page alone.
+    a.closeView->setShortcutContext(Qt::ApplicationShortcut);
     a.stop = make("Stop Loading", Icon::Stop, {}, inActiveView(&View::stop), "stop");
     a.back = make("Backward", Icon::Back, Qt::ALT | Qt::Key_Left, inActiveView(&View::back), "back");
     a.forward = make("Forward", Icon::Forward, Qt::ALT | Qt::Key_Right, inActiveView(&View::forward), "forward");

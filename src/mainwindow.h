@@ -55,6 +55,7 @@ protected:
     virtual void initBookmarks();
     virtual View* createNewViewInternal(const VURL& url, const Segmal::URLArgs& args);
     virtual void popupMenu(const QString& url, const QPoint& position);
+    void closeEvent(QCloseEvent* event) override;
 
     struct Actions {
         PopupAction* menu;

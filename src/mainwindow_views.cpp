@@ -9,7 +9,9 @@
 #include "src/popupaction.h"
 #include "src/view.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <utility>
@@ -148,7 +150,19 @@ void MainWindow::closeView()
         return;
     }
     setActiveView(m_views.value(m_views.indexOf(view) + 1, m_views.first()));
+    view->document()->endWaitingScripts();
     view->document()->destroyWhenIdle();
+}
+
+// A script that waits in a dialog of a page ends before the program does.
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    const QList<QPointer<View>> views(m_views.cbegin(), m_views.cend()); // Stopping may run an event loop.
+    for (const QPointer<View>& view : views) {
+        if (view)
+            view->stop();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::viewDestroyed(View* view)

@@ -140,6 +140,7 @@ void View::runError()
 void View::stop()
 {
     const MirelPart::BusyScope busy(m_part);
+    m_part->endWaitingScripts();
     abandonProbe();
     m_part->closeURL();
     setStopEnabled(false);

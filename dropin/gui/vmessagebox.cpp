@@ -1,10 +1,13 @@
 #include "dropin/gui/vmessagebox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWindow>
 
 #include <utility>
 
@@ -18,6 +21,80 @@ void relabel(QAbstractButton* button, const QString& label)
         button->setText(label);
 }
 
+// Holds back the input of one widget, and of those within it in its window, for as long as it lives.
+class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(QWidget* widget)
+        : m_widget(widget)
+    {
+        qApp->installEventFilter(this);
+    }
+    Q_DISABLE_COPY_MOVE(InputBlocker)
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (!isInput(event->type()) || !m_widget || !object->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(object);
+        return widget == m_widget || m_widget->isAncestorOf(widget);
+    }
+
+private:
+    static bool isInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QPointer<QWidget> m_widget;
+};
+
+// The dialog's result code; 0 when it was destroyed, or its loop ended with the program's.
+int execute(QDialog* dialog, const VMessageBox::Box& box)
+{
+    const QPointer guard(dialog);
+    if (box.closesWith)
+        QObject::connect(box.closesWith, &QObject::destroyed, dialog, &QDialog::reject);
+    if (!box.modalTo)
+        return dialog->exec();
+
+    const InputBlocker blocker(box.modalTo);
+    if (!dialog->parentWidget()) { // It stays in front of the window that it belongs to.
+        dialog->winId();
+        dialog->windowHandle()->setTransientParent(box.modalTo->window()->windowHandle());
+    }
+    QEventLoop loop;
+    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->activateWindow(); // As a modal box is, so that its keys and the program's shortcuts work in it.
+    if (dialog->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (!guard || guard->isVisible())
+        return 0;
+    return guard->result();
+}
+
 VMessageBox::ButtonCode runInputDialog(const VMessageBox::Box& box)
 {
     const QPointer dialog = new QInputDialog(box.parent);
@@ -26,7 +103,7 @@ VMessageBox::ButtonCode runInputDialog(const VMessageBox::Box& box)
     dialog->findChild<QLabel*>()->setTextFormat(box.format);
     dialog->setTextValue(*box.input);
 
-    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+    const bool accepted = execute(dialog, box) == QDialog::Accepted && dialog;
     if (accepted)
         *box.input = dialog->textValue();
     delete dialog.data();
@@ -46,7 +123,7 @@ VMessageBox::ButtonCode run(const VMessageBox::Box& box)
     relabel(dialog->button(QMessageBox::Yes), box.yesLabel);
     relabel(dialog->button(QMessageBox::No), box.noLabel);
 
-    const int result = dialog->exec();
+    const int result = execute(dialog, box);
     delete dialog.data();
     return result == QMessageBox::Yes ? VMessageBox::Yes : VMessageBox::No;
 }
@@ -62,6 +139,11 @@ VMessageBox::Responder::Responder(std::function<ButtonCode(const Box&)> answer)
 VMessageBox::Responder::~Responder()
 {
     currentResponder = m_outer;
+}
+
+bool VMessageBox::isAnsweredByProgram()
+{
+    return currentResponder != nullptr;
 }
 
 VMessageBox::ButtonCode VMessageBox::show(const Box& box)

@@ -23,6 +23,10 @@ public:
         bool okOnly = false;
         Qt::TextFormat format = Qt::PlainText; // Whoever asks for rich text escapes what it inserts.
         QString* input = nullptr; // The text of an input field, if the box has one. Yes accepts it.
+        // With a widget here the box holds back the input of that widget alone, and the rest of the program stays
+        // usable: the user can still close the window behind it.
+        QWidget* modalTo = nullptr;
+        QObject* closesWith = nullptr; // The box closes, giving No, when this object is destroyed.
     };
 
     // While one of these lives, every box is handed to its function in place of being shown. That lets tests
@@ -41,6 +45,7 @@ public:
     };
 
     static ButtonCode show(const Box& box);
+    static bool isAnsweredByProgram(); // A Responder answers: no user waits for the boxes.
 
     static ButtonCode questionYesNo(QWidget* parent, const QString& text, const QString& caption = {},
         const QString& yesLabel = {}, const QString& noLabel = {}, bool okOnly = false);

@@ -3,6 +3,7 @@
 #include "mirel/ecma/oxa_dom.h"
 #include "mirel/ecma/oxa_proxy.h"
 #include "mirel/ecma/oxa_window.h"
+#include "mirel/ecma/oxa_window_timers.h"
 #include "mirel/mirel_part.h"
 #include "oxa/oxa.h"
 
@@ -29,23 +30,42 @@ bool originCheck(const VURL& first, const VURL& second)
         && first.user() == second.user() && first.pass() == second.pass();
 }
 
+namespace {
+
+quint64 s_lastRun = 0;
+quint64 s_currentRun = 0;
+
+} // namespace
+
 // Holds the page and its interpreter while one of its scripts runs.
 class ScriptPage::Run {
 public:
     explicit Run(ScriptPage& page)
         : m_page(page.shared_from_this())
+        , m_serial(++s_lastRun)
+        , m_outerRun(std::exchange(s_currentRun, m_serial))
     {
         ++m_page->m_runs;
     }
     ~Run()
     {
+        s_currentRun = m_outerRun;
         --m_page->m_runs;
         m_page->releaseIfIdle();
     }
     Q_DISABLE_COPY_MOVE(Run)
 
+    // A script stopped for running too long leaves nothing to run after it.
+    void finish(const OxaScript& interpreter) const
+    {
+        if (interpreter.ranOutOfTime())
+            WindowQObject::dropTimersOfRun(m_serial);
+    }
+
 private:
     std::shared_ptr<ScriptPage> m_page;
+    quint64 m_serial;
+    quint64 m_outerRun;
 };
 
 ScriptPage::ScriptPage(MirelPart* part)
@@ -106,6 +126,7 @@ QVariant ScriptPage::evaluate(QStringView code, const DOM::Node& node)
         thisObject = getDOMNode(node);
     }
     const bool succeeded = interpreter().evaluate(thisObject, code.data(), unsigned(code.size()));
+    run.finish(interpreter());
 
     // A handler declares its variables in its node's wrapper.
     if (!node.isNull() && !thisObject.imp()->properties().entries().empty())
@@ -117,6 +138,17 @@ void ScriptPage::call(const OxaO& function, const OxaO& thisValue, const List& a
 {
     const Run run(*this);
     interpreter().callFunction(function, thisValue, args);
+    run.finish(interpreter());
+}
+
+quint64 ScriptPage::currentRun()
+{
+    return s_currentRun;
+}
+
+quint64 ScriptPage::lastRun()
+{
+    return s_lastRun;
 }
 
 void ScriptPage::keep(const Imp* object)

@@ -56,6 +56,10 @@ public:
     // For an Entry, under which objects are made on the page's behalf.
     OxaScript& interpreter() const { return *m_interpreter; }
 
+    // Each run of a script, on any page, has a number above those of the runs before it. 0 stands for none.
+    static quint64 currentRun(); // The innermost of those that are running.
+    static quint64 lastRun(); // The one that started last.
+
     // Saves the object from the collector while the page is shown.
     void keep(const Imp* object);
 

@@ -2,6 +2,7 @@
 
 #include "dropin/vlibloader.h"
 #include "mirel/ecma/oxa_page.h"
+#include "mirel/ecma/oxa_window.h"
 #include "mirel/mirel_part.h"
 
 #include <utility>
@@ -61,6 +62,11 @@ QVariant ScriptProxy::executeFunctionCall(OxaO& thisObject, OxaO& function, List
     if (function.implementsCall())
         page().call(function, thisObject, arguments);
     return {};
+}
+
+void ScriptProxy::stop()
+{
+    endDialogsOver(m_part);
 }
 
 void ScriptProxy::clear()

@@ -34,6 +34,7 @@ public:
 
     QVariant evaluate(QStringView code, const DOM::Node& node) override;
     QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
+    void stop() override;
     void clear() override;
     void partDestroyed() override;
 

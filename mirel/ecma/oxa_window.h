@@ -2,10 +2,12 @@
 // decides what a script of another origin may do there.
 #pragma once
 
+#include "dropin/gui/vmessagebox.h"
 #include "mirel/ecma/oxa_binding.h"
 #include "mirel/ecma/oxa_page.h"
 
 #include <memory>
+#include <optional>
 
 namespace Oxa {
 
@@ -39,7 +41,7 @@ public:
     Imp* frames() const;
     Imp* screen() const;
 
-    // These two need a page that is shown. Its timers end when it is cleared.
+    // These two need a page that is shown. Its timers end when it is cleared. 0 when no timer was made.
     int installTimeout(const UString& code, int milliseconds, bool singleShot);
     void clearTimeout(int id);
     // Destroys the part from the event loop, once no script is running.
@@ -75,7 +77,26 @@ private:
     mutable Imp* m_screen = nullptr;
 };
 
+// Stops the clock of the running script while the user answers a box. Where the program answers the boxes itself, they
+// cost the script its time as any other call does.
+class UserWait {
+public:
+    UserWait()
+    {
+        if (!VMessageBox::isAnsweredByProgram())
+            m_pause.emplace();
+    }
+    Q_DISABLE_COPY_MOVE(UserWait)
+
+private:
+    std::optional<RunLimitPause> m_pause;
+};
+
 // The window's methods: dialogs, opening and closing, geometry and timers.
 extern const Interface windowFunctions;
+
+// Closes the boxes that scripts wait in over the part, whatever page it showed when they opened, and so ends those
+// scripts.
+void endDialogsOver(const MirelPart* part);
 
 } // namespace Oxa

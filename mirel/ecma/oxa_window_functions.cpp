@@ -11,7 +11,11 @@
 #include "mirel/ecma/oxa_window_open.h"
 #include "mirel/mirel_view.h"
 
+#include <QPointer>
 #include <QScreen>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,20 +25,59 @@ namespace {
 
 constexpr int minWindowExtent = 100;
 
-// Held while a script waits for the user, who is to see what it has done so far.
+// Held while a script waits for the user, who is to see what it has done so far. The box holds back the input of
+// the page alone, so that the user can stop the page or close its view or window, and that ends the script at once.
 class DialogScope {
 public:
-    explicit DialogScope(MirelPart* part)
-        : m_busy(part)
+    explicit DialogScope(const Window& window)
+        : m_part(window.part())
+        , m_busy(window.part())
+        , m_view(window.part()->view())
     {
-        if (const DOM::Ref document = part->xmlDocImpl())
+        s_scopes.push_back(this);
+        if (const DOM::Ref document = window.part()->xmlDocImpl())
             document->updateRendering();
+    }
+    ~DialogScope() { std::erase(s_scopes, this); }
+    Q_DISABLE_COPY_MOVE(DialogScope)
+
+    static void endOver(const MirelPart* part)
+    {
+        for (DialogScope* scope : std::vector(s_scopes)) {
+            if (scope->m_part == part)
+                scope->m_waiting.reset();
+        }
+    }
+
+    VMessageBox::ButtonCode ask(VMessageBox::Box box)
+    {
+        box.modalTo = m_view;
+        box.closesWith = m_waiting.get();
+        const VMessageBox::ButtonCode answer = m_waiting ? VMessageBox::show(box) : VMessageBox::No;
+        if (m_waiting)
+            return answer;
+        Runtime::abort("The script's page was stopped");
+        return VMessageBox::No;
     }
 
 private:
+    static inline std::vector<DialogScope*> s_scopes;
+
+    const MirelPart* m_part;
     MirelPart::BusyScope m_busy;
-    RunLimitPause m_pause;
+    UserWait m_wait;
+    QPointer<MirelView> m_view;
+    std::unique_ptr<QObject> m_waiting = std::make_unique<QObject>();
 };
+
+VMessageBox::Box scriptBox(QWidget* parent, const QString& text, const QString& caption)
+{
+    VMessageBox::Box box;
+    box.parent = parent;
+    box.text = text;
+    box.caption = caption;
+    return box;
+}
 
 // The fallback stands in for undefined.
 QString textOr(const OxaO& value, const QString& fallback)
@@ -46,17 +89,22 @@ void alert(const Window& window, const QString& text)
 {
     if (!window.part())
         return;
-    const DialogScope dialog(window.part());
-    VMessageBox::error(window.part()->view(), text, u"JavaScript"_s);
+    DialogScope dialog(window);
+    VMessageBox::Box box = scriptBox(window.part()->view(), text, u"JavaScript"_s);
+    box.okOnly = true;
+    dialog.ask(box);
 }
 
 OxaO confirm(const Window& window, const QString& text)
 {
     if (!window.part())
         return Undefined();
-    const DialogScope dialog(window.part());
-    return Boolean(VMessageBox::warningYesNo(window.part()->view(), text, u"JavaScript"_s, i18n("OK"), i18n("Cancel"))
-        == VMessageBox::Yes);
+    DialogScope dialog(window);
+    VMessageBox::Box box = scriptBox(window.part()->view(), text, u"JavaScript"_s);
+    box.yesLabel = i18n("OK");
+    box.noLabel = i18n("Cancel");
+    const bool confirmed = dialog.ask(box) == VMessageBox::Yes;
+    return hadException() ? Undefined() : OxaO(Boolean(confirmed));
 }
 
 OxaO prompt(const Window& window, const List& args)
@@ -65,8 +113,12 @@ OxaO prompt(const Window& window, const List& args)
     const QString initial = args.size() > 1 && !hadException() ? fromScript<QString>(args[1]) : QString();
     if (hadException() || !window.part())
         return Undefined();
-    const DialogScope dialog(window.part());
-    return toScript(VMessageBox::getText(nullptr, label, u"Wanderlin: Prompt"_s, initial).value_or(u""_s));
+    DialogScope dialog(window);
+    QString input = initial;
+    VMessageBox::Box box = scriptBox(nullptr, label, u"Wanderlin: Prompt"_s);
+    box.input = &input;
+    const bool entered = dialog.ask(box) == VMessageBox::Yes;
+    return hadException() ? Undefined() : toScript(entered ? input : u""_s);
 }
 
 OxaO openAnother(const Window& window, const List& args)
@@ -78,18 +130,19 @@ OxaO openAnother(const Window& window, const List& args)
     return opened ? OxaO(Window::retrieve(opened)) : OxaO(Undefined());
 }
 
-bool mayClose(MirelPart* part)
+bool mayClose(const Window& window)
 {
+    MirelPart* part = window.part();
     if (ScriptProxy::of(part).isOpenedByScript() || historyLength(part) <= 1)
         return true;
-    const DialogScope dialog(part);
-    return VMessageBox::questionYesNo(part->widget(), i18n("Close window ?"), i18n("Confirmation required"))
+    DialogScope dialog(window);
+    return dialog.ask(scriptBox(part->widget(), i18n("Close window ?"), i18n("Confirmation required")))
         == VMessageBox::Yes;
 }
 
 void closeWindow(const Window& window)
 {
-    if (window.part() && mayClose(window.part()))
+    if (window.part() && mayClose(window))
         window.scheduleClose();
 }
 
@@ -173,7 +226,8 @@ OxaO setTimer(const Window& window, const List& args)
         return Undefined();
     const int32_t delay = args[1].toInt32();
     Window* owner = timerOwner(window);
-    return owner ? toScript(owner->installTimeout(args[0].toString(), delay, singleShot)) : OxaO(Undefined());
+    const int id = owner ? owner->installTimeout(args[0].toString(), delay, singleShot) : 0;
+    return id ? toScript(id) : OxaO(Undefined());
 }
 
 void clearTimer(const Window& window, const OxaO& value)
@@ -194,6 +248,11 @@ Member guardedMethod(const char* name)
 }
 
 } // namespace
+
+void endDialogsOver(const MirelPart* part)
+{
+    DialogScope::endOver(part);
+}
 
 const Interface windowFunctions("Window", nullptr,
     {

@@ -6,6 +6,7 @@
 #include "mirel/ecma/oxa_location.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/ecma/oxa_proxy.h"
+#include "mirel/ecma/oxa_window.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
 
@@ -81,6 +82,7 @@ bool policyAllows(MirelPart& opener)
         return policy == Allow;
     const QString question
         = i18n("This site is trying to open up a new browser window using Javascript.\n\nDo you want to allow this?");
+    const UserWait wait;
     return VMessageBox::questionYesNo(opener.view(), question, i18n("Confirmation: Javascript Popup"))
         == VMessageBox::Yes;
 }
@@ -141,7 +143,6 @@ MirelPart* openWindow(MirelPart* opener, const QString& urlText, const QString& 
 {
     const QPointer from(opener);
     const MirelPart::BusyScope busy(opener);
-    const RunLimitPause pause;
     const ScriptPage& page = *ScriptPage::active();
     const QString url = urlText.isEmpty() ? urlText : resolveAgainst(*opener, urlText);
     if (!(relativeNamed(opener, name) || policyAllows(*opener)) || !mayFollow(page, VURL(url)) || !from)

@@ -3,46 +3,87 @@
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/mirel_part.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Oxa {
+
+namespace {
+
+std::unordered_set<WindowQObject*> s_timerObjects;
+
+} // namespace
 
 WindowQObject::WindowQObject(ScriptPage& page)
     : QObject(page.part())
     , m_part(page.part())
 {
     connect(&page, &ScriptPage::cleared, this, &WindowQObject::pageCleared);
+    s_timerObjects.insert(this);
+}
+
+WindowQObject::~WindowQObject()
+{
+    s_timerObjects.erase(this);
 }
 
 int WindowQObject::installTimeout(const QString& code, int milliseconds, bool singleShot)
 {
+    if (m_timers.size() >= maxPendingTimers)
+        return 0;
     const int id = ++m_lastId;
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, id, code, singleShot] {
-        if (singleShot)
-            clearTimeout(id);
-        m_part->executeScript(code);
-    });
+    connect(timer, &QTimer::timeout, this, [this, id, code, singleShot] { fire(id, code, singleShot); });
     timer->setTimerType(Qt::PreciseTimer);
     timer->start(std::max(milliseconds, 0));
-    m_timers.insert(id, timer);
+    m_timers.insert(id, { timer, ScriptPage::currentRun() });
     return id;
+}
+
+void WindowQObject::fire(int id, const QString& code, bool singleShot)
+{
+    if (singleShot)
+        clearTimeout(id);
+    else if (const auto timer = m_timers.find(id); timer != m_timers.end())
+        timer->firingSince = ScriptPage::lastRun() + 1;
+
+    const QPointer self(this);
+    m_part->executeScript(code);
+    if (!self)
+        return;
+    if (const auto timer = m_timers.find(id); timer != m_timers.end())
+        timer->firingSince = 0;
 }
 
 void WindowQObject::clearTimeout(int id)
 {
-    if (QTimer* timer = m_timers.take(id)) {
-        timer->stop();
-        timer->deleteLater(); // It may be the one that is firing.
+    if (const auto timer = m_timers.find(id); timer != m_timers.end()) {
+        timer->timer->stop();
+        timer->timer->deleteLater(); // It may be the one that is firing.
+        m_timers.erase(timer);
+    }
+}
+
+void WindowQObject::dropTimersOfRun(quint64 run)
+{
+    for (WindowQObject* object : s_timerObjects) {
+        QList<int> dropped;
+        for (auto timer = object->m_timers.cbegin(); timer != object->m_timers.cend(); ++timer) {
+            if (timer->setBy >= run || (timer->firingSince && timer->firingSince <= run))
+                dropped << timer.key();
+        }
+        for (const int id : std::as_const(dropped))
+            object->clearTimeout(id);
     }
 }
 
 void WindowQObject::pageCleared()
 {
-    for (QTimer* timer : std::as_const(m_timers))
-        timer->stop();
+    for (const Timer& timer : std::as_const(m_timers))
+        timer.timer->stop();
     deleteLater();
 }
 

@@ -13,17 +13,32 @@ class ScriptPage;
 
 class WindowQObject final : public QObject {
 public:
-    explicit WindowQObject(ScriptPage& page); // The page must be shown.
+    // Far more than any page needs: a script that sets timers without end must not fill the memory with them.
+    static constexpr qsizetype maxPendingTimers = 10'000;
 
-    // Ids count from 1 and are not used again.
+    explicit WindowQObject(ScriptPage& page); // The page must be shown.
+    ~WindowQObject() override;
+
+    // Ids count from 1 and are not used again. 0 when the page has as many timers pending as it may.
     int installTimeout(const QString& code, int milliseconds, bool singleShot);
     void clearTimeout(int id);
 
+    // What a run of a script that was stopped for running too long leaves behind does not run either: on every page,
+    // the timers that it or the runs within it set, and the repeating ones whose code it was.
+    static void dropTimersOfRun(quint64 run);
+
 private:
+    struct Timer {
+        QTimer* timer;
+        quint64 setBy; // The run that set it.
+        quint64 firingSince = 0; // While its code runs: the first run that can belong to it.
+    };
+
     void pageCleared();
+    void fire(int id, const QString& code, bool singleShot);
 
     MirelPart* m_part;
-    QHash<int, QTimer*> m_timers;
+    QHash<int, Timer> m_timers;
     int m_lastId = 0;
 };
 

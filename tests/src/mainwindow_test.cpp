@@ -115,6 +115,42 @@ TEST_F(Window, EscapeClosesTheFindBarBeforeItStops)
     EXPECT_FALSE(view()->isStopEnabled());
 }
 
+// Each way out ends the script at the box where the user takes it, and the close goes on.
+TEST_F(Window, LetsTheUserLeaveAPageThatShowsBoxAfterBox)
+{
+    enableScripts();
+    const QString page = writeFile("loop.html", "<script>for (;;) confirm('again')</script>");
+    const struct {
+        const char* way;
+        bool twoViews;
+        std::function<void()> leave;
+        int viewsLeft; // 0 when the window has closed.
+    } cases[] = {
+        { "Stop", false, [&] { action(u"Stop Loading"_s)->trigger(); }, 1 },
+        { "Close View of two", true, [&] { press(Qt::Key_W, Qt::ControlModifier); }, 1 },
+        { "Close View of the last", false, [&] { press(Qt::Key_W, Qt::ControlModifier); }, 0 },
+        { "closing the window", false, [&] { window->close(); }, 0 },
+    };
+    for (const auto& test : cases) {
+        start();
+        if (test.twoViews)
+            trigger(u"Open new View"_s);
+        int shown = 0;
+        const VMessageBox::Responder user([&](const VMessageBox::Box&) {
+            if (++shown == 3) {
+                test.leave();
+                for (int turn = 0; turn < 3; ++turn)
+                    runEventLoopTurn();
+            }
+            return VMessageBox::Yes;
+        });
+        view()->openURL(VURL(page));
+        EXPECT_TRUE(waitUntil([&] { return shown >= 3 && (!window || !view()->isStopEnabled()); })) << test.way;
+        EXPECT_EQ(shown, 3) << test.way;
+        EXPECT_EQ(window ? int(window->views().size()) : 0, test.viewsLeft) << test.way;
+    }
+}
+
 TEST_F(Window, ShowsStatusTextWithoutMarkup)
 {
     start();

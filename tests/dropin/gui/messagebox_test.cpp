@@ -5,9 +5,12 @@
 #include "tests/support/wait.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
 using namespace Test;
 
 namespace {
@@ -77,6 +81,37 @@ TEST(MessageBox, ShowsItsTextLiterallyWithTheGivenLabels)
     VMessageBox::warningYesNo(nullptr, "<b>x</b>", "Ask", "Send");
     EXPECT_EQ(VMessageBox::error(nullptr, "Failed", "Tell"), VMessageBox::No);
     EXPECT_EQ(seen.join(u'|'), "Ask|<b>x</b>|Send|No|Tell|Failed|OK");
+}
+
+// The user can still reach the rest of the program, and close the window behind the box, also by its shortcut.
+TEST(MessageBox, ModalToAWidgetHoldsBackTheInputOfThatWidgetAlone)
+{
+    QWidget window;
+    auto* page = new QLineEdit(&window);
+    auto* bar = new QLineEdit(&window);
+    QAction close(&window);
+    close.setShortcut(Qt::CTRL | Qt::Key_W);
+    close.setShortcutContext(Qt::ApplicationShortcut);
+    window.addAction(&close);
+    window.show();
+    auto waiting = std::make_unique<QObject>();
+    QObject::connect(&close, &QAction::triggered, [&] { waiting.reset(); });
+    const User user([&](QMessageBox& box) {
+        if (!waiting)
+            return;
+        EXPECT_FALSE(QGuiApplication::modalWindow());
+        QTest::keyClicks(page, "a");
+        QTest::keyClicks(bar, "b");
+        QTest::keyClick(box.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    });
+    VMessageBox::Box box;
+    box.parent = page;
+    box.text = u"Wait"_s;
+    box.modalTo = page;
+    box.closesWith = waiting.get();
+    EXPECT_EQ(VMessageBox::show(box), VMessageBox::No);
+    EXPECT_EQ(page->text() + bar->text(), u"b");
+    EXPECT_TRUE(openBoxes().isEmpty());
 }
 
 TEST(MessageBox, TheInnermostResponderAnswersInPlaceOfTheUser)

@@ -2,6 +2,8 @@
 #include "dropin/segmal/browserinterface.h"
 #include "dropin/vconfig.h"
 #include "dropin/vglobal.h"
+#include "mirel/ecma/oxa_window_timers.h"
+#include "oxa/runtime.h"
 #include "tests/mirel/ecma/browser.h"
 #include "tests/support/images.h"
 #include "vylcore/vstandarddirs.h"
@@ -9,9 +11,14 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
+#include <chrono>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using namespace Test;
 
 class HistoryKeeper : public Segmal::BrowserInterface {
@@ -35,6 +42,12 @@ public slots:
 namespace {
 
 using ScriptWindow = Browser;
+
+[[nodiscard]] auto limitRunsTo(std::chrono::milliseconds limit)
+{
+    Oxa::Runtime::setRunLimit(limit);
+    return qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
+}
 
 void setOpenPolicy(int policy)
 {
@@ -101,15 +114,66 @@ TEST_F(ScriptWindow, DialogsGiveTheUsersAnswer)
     page.expect({ { "[confirm(1), prompt(1, 'me'), prompt(1)]", "true,me!,!" } });
 }
 
+TEST_F(ScriptWindow, StoppingThePageEndsAScriptThatWaitsInItsDialogs)
+{
+    show(u"x"_s);
+    int shown = 0;
+    for (const char* dialog : { "alert('again')", "confirm('again')", "prompt('again', 'x')", "close()" }) {
+        new HistoryKeeper(page.part()); // So that close() asks.
+        shown = 0;
+        answer = [&](const VMessageBox::Box&) {
+            if (++shown == 3)
+                page.part()->endWaitingScripts();
+            return VMessageBox::No;
+        };
+        page.eval(u"var n = 0; for (;;) { n++; %1 }"_s.arg(QString::fromLatin1(dialog)));
+        page.expect({ { "n", "3" } });
+    }
+
+    // A timer's script waits in a box of its own within the box of the first.
+    answer = [&](const VMessageBox::Box& box) {
+        if (box.text == u"outer")
+            settle();
+        else if (box.text == u"inner" && ++shown == 2)
+            page.part()->endWaitingScripts();
+        return VMessageBox::No;
+    };
+    shown = 0;
+    page.eval("var outer = 0, inner = 0; setTimeout(\"for (;;) { inner++; alert('inner') }\", 0);"
+              "for (;;) { outer++; alert('outer') }");
+    page.expect({ { "[outer, inner]", "1,2" } });
+
+    // The part may have been given another page meanwhile.
+    shown = 0;
+    answer = [&](const VMessageBox::Box&) {
+        if (++shown == 1)
+            show(u"y"_s);
+        else
+            page.part()->endWaitingScripts();
+        return VMessageBox::No;
+    };
+    page.eval("for (;;) alert()");
+    EXPECT_EQ(shown, 2);
+    page.expect({ { "1 + 1", "2" } });
+}
+
 TEST(ScriptPrompt, ShowsPlainText)
 {
     const ScriptedPage page(u"x"_s);
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    QTimer user;
+    user.callOnTimeout([] {
+        QInputDialog* dialog = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QInputDialog*>(window); shown && shown->isVisible())
+                dialog = shown;
+        }
+        if (!dialog)
+            return;
         EXPECT_EQ(dialog->findChild<QLabel*>()->textFormat(), Qt::PlainText);
         dialog->setTextValue(dialog->textValue() + u'b');
         dialog->accept();
     });
+    user.start(0);
     page.expect({ { "prompt('<b>x</b>', 'a')", "ab" } });
 }
 
@@ -126,6 +190,30 @@ TEST_F(ScriptWindow, TimersRunAsOftenAsAsked)
     ASSERT_TRUE(becomesTrue("chained >= 5 && ticks >= 3"));
     settle();
     page.expect({ { "[once, chained, ticks, cancelled]", "2,5,3,0" }, { "ids", "1,2,,," } });
+}
+
+TEST_F(ScriptWindow, APageHoldsABoundedNumberOfTimers)
+{
+    show(u"x"_s);
+    const qsizetype most = Oxa::WindowQObject::maxPendingTimers;
+    EXPECT_EQ(
+        page.eval(u"var ids = []; for (var i = 0; i <= %1; i++) ids.push(setTimeout('1', 1e6));"
+                  "[ids.length, ids[%2], typeof ids[%1]]"_s.arg(QString::number(most), QString::number(most - 1))),
+        u"%1,%2,undefined"_s.arg(QString::number(most + 1), QString::number(most)));
+    page.expect({ { "clearTimeout(ids[0]); [typeof setTimeout('1', 1e6), typeof setInterval('1', 1e6)]",
+        "number,undefined" } });
+}
+
+// What a script that runs too long has set going stops with it; what other scripts set goes on.
+TEST_F(ScriptWindow, AScriptStoppedForItsTimeLeavesNoTimersBehind)
+{
+    const auto limit = limitRunsTo(100ms);
+    show(uR"(<script>var kept = 0, ticks = 0, hits = 0; setTimeout('kept++', 0);
+        setInterval('ticks++; for (;;);', 0)</script>
+        <script>for (;;) { setTimeout('hits++', 0); setInterval('hits++', 0) }</script>)"_s);
+    ASSERT_TRUE(becomesTrue("kept == 1 && ticks == 1"));
+    settle();
+    page.expect({ { "[kept, ticks, hits]", "1,1,0" } });
 }
 
 TEST_F(ScriptWindow, TimersEndWithTheirPage)
@@ -292,6 +380,31 @@ TEST_F(ScriptWindow, OpenObeysThePolicyAndGuardsLocalFiles)
     EXPECT_TRUE(windows.empty());
     answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
     page.expect({ { "typeof open()", "object" } });
+}
+
+// The time that the host takes to make each window counts: the loop is stopped after the first.
+TEST_F(ScriptWindow, OpeningWindowsCountsAgainstTheRunLimit)
+{
+    home.serve("/p.html", "<p>x");
+    const auto limit = limitRunsTo(100ms);
+    QObject::connect(page.part()->browserExtension(),
+        qOverload<const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
+            &Segmal::BrowserExtension::createNewWindow),
+        [] { QThread::msleep(150); });
+    show(u"<script>for (;;) open('p.html')</script>"_s);
+    EXPECT_EQ(windows.size(), 1U);
+}
+
+// Where the program answers the boxes itself, no user's time is left out: the loop is stopped after the first.
+TEST_F(ScriptWindow, BoxesThatNoUserAnswersCountAgainstTheRunLimit)
+{
+    const auto limit = limitRunsTo(100ms);
+    answer = [](const VMessageBox::Box&) {
+        QThread::msleep(150);
+        return VMessageBox::No;
+    };
+    show(u"<script>for (;;) alert('again')</script>"_s);
+    EXPECT_EQ(boxes.size(), 1);
 }
 
 TEST_F(ScriptWindow, ClosesOnlyWhenItsScriptHasFinished)
