@@ -84,3 +84,13 @@ TEST(Lists, KeepTheirIndentationWhenAPageSetsTheirMargins)
     EXPECT_EQ(page.pieces(), "40,14:Tools|80,32:Entry");
     EXPECT_EQ(page.pixel(30, 19), u"#000000"_s);
 }
+
+// The path at the top of a page of a generated manual.
+TEST(Lists, ItemsShownInALineAreKeptApart)
+{
+    FlowPage page;
+    page.show(u"<style>div.related ul { padding-left: 0 } div.related li { display: inline }</style>"
+              "<div class=related><ul>\n  <li><a href=index.html>Documentation</a> &raquo;</li>\n"
+              "  <li class='nav-item nav-item-this'><a href=''>Index</a></li>\n</ul></div>"_s);
+    EXPECT_EQ(page.pieces(), "0,0:Documentation|130,0: \u00bb|150,0: |160,0:Index");
+}
