@@ -8,6 +8,7 @@
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementfactory.h"
 #include "mirel/html/htmlheadcontent.h"
+#include "mirel/html/markupcharacters.h"
 #include "mirel/html/tagset.h"
 #include "mirel/html/token.h"
 #include "mirel/limits.h"
@@ -86,12 +87,16 @@ void MirelParser::parseToken(const Token& token)
         return;
 
     m_parentsMade = 0;
-    if (token.id == TagId::Text)
+    const bool spaceAfterItem = std::exchange(m_spaceAfterItem, false);
+    if (token.id == TagId::Text) {
         processText(token);
-    else if (token.kind == Token::Kind::StartTag || (token.id == TagId::Br && !doc()->inStrictMode()))
+    } else if (token.kind == Token::Kind::StartTag || (token.id == TagId::Br && !doc()->inStrictMode())) {
+        if (spaceAfterItem && token.id == TagId::Li && followsListItem())
+            keepSpaceBetweenItems();
         processStartTag(token);
-    else
+    } else {
         processCloseTag(token.id);
+    }
 }
 
 bool MirelParser::skips(const Token& token)
@@ -119,11 +124,32 @@ void MirelParser::processText(const Token& token)
     if (token.kind == Token::Kind::Code && !inCodeElement)
         return;
 
+    if (token.kind == Token::Kind::Text && followsListItem()
+        && std::ranges::all_of(token.text.string(), [](QChar c) { return isMarkupSpace(c.unicode()); })) {
+        m_spaceAfterItem = true;
+        return;
+    }
+
     if (m_inBody)
         m_bodyIsDisposable = false;
     const Ref text = makeRef<TextImpl>(m_document, token.text);
     if (insertNode(*text) && !inCodeElement)
         m_inlineSeen = true;
+}
+
+// Items may be shown inline, as in a menu, and the space keeps them apart. Between block items it makes no box.
+void MirelParser::keepSpaceBetweenItems()
+{
+    const Ref space = makeRef<TextImpl>(m_document, DOMString(" "));
+    static_cast<Element&>(current()).addChildUnchecked(space);
+    completeNode(*space);
+}
+
+bool MirelParser::followsListItem() const
+{
+    constexpr TagSet lists = { TagId::Dir, TagId::Menu, TagId::Ol, TagId::Ul };
+    const Node* last = m_inBody && lists.contains(currentTag()) ? current().lastChild() : nullptr;
+    return last && last->hasTag(TagId::Li);
 }
 
 void MirelParser::processStartTag(const Token& token)

@@ -43,7 +43,7 @@ public:
     bool isOpen(TagId tag) const { return m_openCounts[size_t(tag)] > 0; }
     bool selectMode() const { return isOpen(TagId::Select); }
     // Whether white space here would separate nothing.
-    bool noSpaces() const { return !m_inBody || !m_inlineSeen; }
+    bool noSpaces() const { return (!m_inBody || !m_inlineSeen) && !followsListItem(); }
     bool skipMode() const { return m_skipUntil != TagId::None; }
     DOM::DocumentPtr* docPtr() const { return m_document; }
     DOM::HTMLDocumentImpl* doc() const;
@@ -88,6 +88,8 @@ private:
     void popToTable();
     void popExcluding(TagId tag);
     bool isInline(const Node& node) const;
+    bool followsListItem() const;
+    void keepSpaceBetweenItems();
 
     // htmlparser_insertion.cpp: where a node goes.
     bool insertNode(Node& node, Placement placement = Placement::Open);
@@ -132,6 +134,7 @@ private:
     bool m_bodyIsDisposable = true; // It was made up and has no text yet, so a FRAMESET may replace it.
     bool m_hasFrameSet = false;
     bool m_inlineSeen = false;
+    bool m_spaceAfterItem = false; // White space after an item of a list, kept only if another item follows.
     bool m_stopped = false;
 };
 

@@ -179,7 +179,8 @@ BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
             line.pending += outerWidth(leaf);
         }
 
-        if (makeRoom(line, leafTolerance))
+        // Preformatted content is not broken between its leaves either, however wide the line.
+        if (makeRoom(line, leafTolerance) || leaf->style()->whiteSpace() == EWhiteSpace::Pre)
             continue;
         if (line.committed > 0)
             return line.end;

@@ -108,6 +108,25 @@ void RenderImage::setPixmap(const QPixmap& pixmap, const QRect& changed, CachedI
         repaint();
 }
 
+QSize RenderImage::intrinsicSize() const
+{
+    return showsAltText() ? altTextSize() : m_intrinsicSize;
+}
+
+bool RenderImage::showsAltText() const
+{
+    return !m_alt.isEmpty() && (!m_image || m_broken) && style();
+}
+
+// The text on one line, in the frame that printAltText() leaves around it.
+QSize RenderImage::altTextSize() const
+{
+    const TextMetrics& metrics = style()->metrics();
+    return { saturate(int64_t { std::max(metrics.width(m_alt), minAltTextWidth) }
+                 + std::max(paddingLeft() + paddingRight(), 2 * altTextInset)),
+        saturate(metrics.height() + std::max(paddingTop() + paddingBottom(), 2 * altTextInset)) };
+}
+
 void RenderImage::takeIntrinsicSize()
 {
     m_intrinsicSize = m_broken ? m_intrinsicSize.expandedTo(m_picture.size() + roomAroundIcon) : m_image->pixmap_size();
@@ -138,7 +157,7 @@ void RenderImage::repaintPicture(const QRect& changed)
 void RenderImage::layout()
 {
     const QSize oldSize = contentSize();
-    calcSize(m_broken ? intrinsicHeight() : 0);
+    calcSize(m_broken ? m_intrinsicSize.height() : 0);
     if (contentSize() != oldSize)
         m_scaled.clear();
     setLayouted(!style()->width().isPercent());
@@ -162,24 +181,31 @@ void RenderImage::printPlaceholder(QPainter* p, const QRect& content) const
     palette.setCurrentColorGroup(QPalette::Inactive);
     qDrawShadePanel(p, content, palette, true, 1);
 
+    if (!m_alt.isEmpty() && printAltText(p, content))
+        return;
     const QRect inside = content.adjusted(iconInset, iconInset, -iconInset, -iconInset);
     if (m_broken && inside.width() >= m_picture.width() && inside.height() >= m_picture.height())
         p->drawPixmap(inside.topLeft(), m_picture);
-    if (!m_alt.isEmpty())
-        printAltText(p, content);
 }
 
-void RenderImage::printAltText(QPainter* p, const QRect& content) const
+// The text takes the place of the broken-image icon where it fits.
+bool RenderImage::printAltText(QPainter* p, const QRect& content) const
 {
     const QRect box(content.x() + std::max(altTextInset - paddingLeft(), 0),
         content.y() + std::max(altTextInset - paddingTop(), 0),
         content.width() - std::max(paddingLeft() + paddingRight(), 2 * altTextInset),
         content.height() - std::max(paddingTop() + paddingBottom(), 2 * altTextInset));
-    if (box.width() < minAltTextWidth || box.height() <= style()->metrics().height())
-        return;
+    const TextMetrics& metrics = style()->metrics();
+    if (box.width() < minAltTextWidth || box.height() < metrics.height())
+        return false;
     p->setFont(style()->font());
     p->setPen(style()->color());
-    p->drawText(box, Qt::TextWordWrap, m_alt);
+    // Measured and drawn alike, a text that fits on one line stays there.
+    if (metrics.width(m_alt) <= box.width())
+        metrics.draw(p, box.x(), box.y() + metrics.ascent(), m_alt);
+    else
+        p->drawText(box, Qt::TextWordWrap, m_alt);
+    return true;
 }
 
 void RenderImage::printPicture(QPainter* p, const QRect& content, const QRect& area)

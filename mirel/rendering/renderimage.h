@@ -40,8 +40,9 @@ public:
     void setAlt(const DOM::DOMString& text);
     QPixmap pixmap() const { return m_picture; }
 
-    int intrinsicWidth() const override { return m_intrinsicSize.width(); }
-    int intrinsicHeight() const override { return m_intrinsicSize.height(); }
+    // An image that cannot be shown takes the size of its alternative text, if it has one.
+    int intrinsicWidth() const override { return intrinsicSize().width(); }
+    int intrinsicHeight() const override { return intrinsicSize().height(); }
     void layout() override;
     void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
     void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;
@@ -50,17 +51,20 @@ protected:
     bool usesImage(const CachedImage* image) const override;
 
 private:
+    QSize intrinsicSize() const;
+    bool showsAltText() const;
+    QSize altTextSize() const;
     void takeIntrinsicSize();
     bool sizeDependsOnPicture() const;
     void repaintPicture(const QRect& changed);
     void printPlaceholder(QPainter* p, const QRect& content) const;
-    void printAltText(QPainter* p, const QRect& content) const;
+    bool printAltText(QPainter* p, const QRect& content) const;
     void printPicture(QPainter* p, const QRect& content, const QRect& area);
 
     CachedImage* m_image = nullptr;
     QPixmap m_picture;
     ScaledCopy m_scaled; // The decoded part of the picture at the displayed size; made when first painted.
-    QSize m_intrinsicSize { 0, 0 };
+    QSize m_intrinsicSize { 0, 0 }; // Of the picture, or of the broken-image icon with room around it.
     QString m_alt;
     bool m_broken = false;
 };

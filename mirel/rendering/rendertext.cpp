@@ -160,7 +160,19 @@ bool RenderText::isDroppableSpace(int pos) const
     return !isPreformatted() && (isBlank(character) || character.direction() == QChar::DirWS);
 }
 
+// Preformatted text breaks at its line feeds only; a longer line overflows.
 int RenderText::nextBreak(int pos) const
+{
+    if (!isPreformatted())
+        return nextOpportunity(pos);
+    const QChar* characters = m_shown->unicode();
+    const int end = length();
+    while (pos < end && characters[pos] != u'\n')
+        ++pos;
+    return pos;
+}
+
+int RenderText::nextOpportunity(int pos) const
 {
     const QChar* characters = m_shown->unicode();
     const int end = length();
@@ -225,7 +237,9 @@ VerticalPosition RenderText::verticalPositionHint() const
     return parent() ? parent()->verticalPositionHint() : VerticalPosition {};
 }
 
-// Each step takes a word together with the space or line feed before it.
+// Each step takes a word together with the space or line feed before it. The spaces of preformatted text count here
+// as the places where it could be broken, so that one long line of code overflows its box instead of widening the
+// table or the page around it.
 void RenderText::calcMinMaxWidth()
 {
     if (minMaxKnown())
@@ -239,7 +253,7 @@ void RenderText::calcMinMaxWidth()
     const int spaceWidth = metrics(false).width(u" ");
     int line = 0;
     for (int from = m_start; from < characters.size();) {
-        const int to = nextBreak(from + 1);
+        const int to = nextOpportunity(from + 1);
         const bool forced = isForcedBreak(from);
         const int whole = width(from, to - from, false);
         const int word = forced || (from > m_start && isBlank(characters[from])) ? whole - spaceWidth : whole;

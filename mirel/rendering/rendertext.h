@@ -60,7 +60,7 @@ public:
     bool isPreformatted() const { return style()->whiteSpace() == EWhiteSpace::Pre; }
     bool isForcedBreak(int pos) const;
     bool isDroppableSpace(int pos) const;
-    // The first break opportunity from `pos` on, or length().
+    // The first place from `pos` on where a line may end, or length().
     int nextBreak(int pos) const;
     // Steps over both halves of a surrogate pair.
     int nextCharacter(int pos) const;
@@ -117,6 +117,8 @@ public:
     void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;
 
 private:
+    // Where a line might end, counting the spaces of preformatted text too.
+    int nextOpportunity(int pos) const;
     void transformText();
     bool isFirstContent() const;
     RenderText* firstLetterText() const;

@@ -233,6 +233,8 @@ bool TextMetrics::drawFromTable(QPainter* painter, QStringView text) const
     qreal x = 0;
     for (const QChar character : text) {
         const Glyph& entry = glyph(character.unicode());
+        if (entry.advance == 0)
+            continue;
         if (entry.index == 0)
             return false;
         if (x + entry.advance >= left && x <= right) {
@@ -250,13 +252,20 @@ bool TextMetrics::drawFromTable(QPainter* painter, QStringView text) const
     return true;
 }
 
+// Leaves out what was measured as taking no room, such as control characters, which the toolkit would draw wider.
 void TextMetrics::drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const
 {
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
 
-    QTextLayout layout(withForcedDirection(text, direction), m_font);
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar character : text) {
+        if (glyph(character.unicode()).advance != 0)
+            shown += character;
+    }
+    QTextLayout layout(withForcedDirection(shown, direction), m_font);
     layout.setTextOption(option);
     layout.beginLayout();
     const QTextLine line = layout.createLine();

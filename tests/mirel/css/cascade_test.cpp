@@ -343,6 +343,33 @@ TEST(DefaultSheet, CarriesTableAttributesToTheCells)
     EXPECT_TRUE(styleOf(page).marginRight().isVariable());
 }
 
+// Padding, so that a page that sets a list's margins still shows its markers.
+TEST(DefaultSheet, IndentsListsWithPaddingAndDefinitionsWithAMargin)
+{
+    const ::Test::Page page(html("ul.m { margin: 0 }",
+        "<ul id=ul class=m><li>a</ul><ol id=ol><li>a</ol><dir id=dir><li>a</dir><menu id=menu><li>a</menu>"
+        "<dl><dd id=dd>a</dl><div dir=rtl><ul id=rtl><li>a</ul><dl><dd id=rtldd>a</dl></div>"));
+    const struct {
+        const char* id;
+        int paddingLeft, paddingRight, marginLeft, marginRight;
+    } cases[] = {
+        { "ul", 40, 0, 0, 0 },
+        { "ol", 40, 0, 0, 0 },
+        { "dir", 40, 0, 0, 0 },
+        { "menu", 40, 0, 0, 0 },
+        { "dd", 0, 0, 40, 0 },
+        { "rtl", 40, 40, 0, 0 },
+        { "rtldd", 0, 0, 40, 40 },
+    };
+    for (const auto& [id, paddingLeft, paddingRight, marginLeft, marginRight] : cases) {
+        const RenderStyle& style = styleOf(page, id);
+        EXPECT_EQ(style.paddingLeft(), pixels(paddingLeft)) << id;
+        EXPECT_EQ(style.paddingRight(), pixels(paddingRight)) << id;
+        EXPECT_EQ(style.marginLeft(), pixels(marginLeft)) << id;
+        EXPECT_EQ(style.marginRight(), pixels(marginRight)) << id;
+    }
+}
+
 TEST(ApplyRule, ATableFollowsTheColourOfBody)
 {
     ::Test::Page page;

@@ -71,6 +71,20 @@ TEST(Tokenizer, CollapsesWhiteSpace)
     });
 }
 
+// One space stays between the items of a list, which may be shown in a line.
+TEST(Tokenizer, KeepsASpaceBetweenListItems)
+{
+    expectTrees({
+        { "<ul><li>One</li>\n<li>Two</li> <li>Three</li></ul>", R"(UL(LI("One") " " LI("Two") " " LI("Three")))" },
+        { "<ol> <li>a</li> </ol> <menu><li>b</li><!-- -->\n<li>c </li></menu>",
+            R"(OL(LI("a")) MENU(LI("b") " " LI("c ")))" },
+        { "<dir><li>a\n<li>b</dir><ul><li>c</li>\n<p>d</p> <li>e</ul>",
+            R"(DIR(LI("a ") LI("b")) UL(LI("c") LI(P("d")) LI("e")))" },
+        { "<ul><li>a<ul><li>b</li> </ul> </li> <li>c</ul>", R"(UL(LI("a" UL(LI("b"))) " " LI("c")))" },
+        { "<dl><dt>a</dt> <dd>b</dd> <dt>c</dl>", R"(DL(DT("a") DD("b") DT("c")))" },
+    });
+}
+
 TEST(Tokenizer, KeepsWhiteSpaceWhilePreIsOpen)
 {
     expectTrees({

@@ -16,7 +16,7 @@ public:
     void show(const QString& body)
     {
         load(QStringLiteral("<html><head><style>body, p, pre { margin: 0 }"
-                            "ol, ul { margin-top: 0; margin-bottom: 0; margin-left: 100px }"
+                            "ol, ul { margin-top: 0; margin-bottom: 0; padding-left: 100px }"
                             ".l { float: left } .r { float: right }</style></head><body>")
             + body);
     }

@@ -3,6 +3,7 @@
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/docloader.h"
 #include "mirel/rendering/renderimage.h"
+#include "mirel/rendering/textmetrics.h"
 #include "tests/mirel/rendering/rendertree.h"
 #include "tests/support/images.h"
 
@@ -94,6 +95,46 @@ TEST_F(Images, AlternativeTextShowsOnlyWhereItFits)
         const QImage frameOnly = painted({ 0, 0, 100, 50 }, *renderer);
         renderer->setAlt("some words");
         EXPECT_EQ(painted({ 0, 0, 100, 50 }, *renderer) != frameOnly, shown) << width;
+    }
+}
+
+// An SVG in a class reference, which no image reader here reads.
+TEST_F(Images, AnImageThatCannotBeShownTakesTheSizeOfItsAlternativeText)
+{
+    TextMetrics::useFixedMetrics(false); // Real glyphs, which can be seen to stay on one line.
+    const QString alt = QStringLiteral("Module graph for java.base");
+    for (const char* source : { "graph.svg", "" }) {
+        // Taller than the broken-image icon.
+        RenderImage* renderer = append<RenderImage>(*top, [](RenderStyle& style) {
+            QFont font = style.font();
+            font.setPixelSize(30);
+            style.setFont(font);
+        });
+        renderer->setAlt(alt);
+        if (*source) {
+            renderer->setImageUrl(source, base, &loader);
+            deliver(source, "<svg xmlns='http://www.w3.org/2000/svg'/>");
+        }
+        renderer->layout();
+        const TextMetrics& metrics = renderer->style()->metrics();
+        const QSize textSize(metrics.width(alt), metrics.height());
+        EXPECT_EQ(renderer->size(), textSize + QSize(10, 10)) << source;
+
+        // All of it, on one line, within the frame, and in place of the broken-image icon.
+        const QRect area(0, 0, 600, 100);
+        const QImage shown = painted(area, *renderer);
+        renderer->setAlt(" ");
+        const QImage frameOnly = painted(area, *renderer);
+        QRect text;
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x) {
+                if (shown.pixel(x, y) != frameOnly.pixel(x, y))
+                    text |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_TRUE(QRect(QPoint(1, 1), renderer->size() - QSize(2, 2)).contains(text)) << source;
+        EXPECT_GT(text.width(), renderer->width() / 2) << source;
+        EXPECT_LE(text.height(), metrics.height()) << source;
     }
 }
 

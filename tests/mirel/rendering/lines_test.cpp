@@ -85,6 +85,12 @@ TEST(Lines, KeepsPreformattedText)
         { "<pre>a\n\n\nb</pre>c", "0,0:a|0,30:b|0,40:c" },
         { "<pre>a\n  <b>b</b>\n</pre>c", "0,0:a|0,10:  |20,10:b|0,20:c" },
         { "<pre style='width:30px'>abcdef\ng</pre>", "0,0:abcdef|0,10:g" },
+        { "<pre style='width:30px'>ab cd\u3042\ng</pre>", "0,0:ab cd\u3042|0,10:g" },
+        { "<pre style='width:30px'>a <b>bc</b> <img width=20 height=10>d\ne</pre>",
+            "0,2:a |20,2:bc|40,2: |70,2:d|0,12:e" },
+        { "<div style='width:300px'><pre>    from docutils.nodes import meta as docutils_meta  # type: "
+          "ignore</pre></div>",
+            "0,0:    from docutils.nodes import meta as docutils_meta  # type: ignore" },
     });
 
     FlowPage page;

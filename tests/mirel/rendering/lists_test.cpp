@@ -73,3 +73,24 @@ TEST(Lists, PaintsTheMarkerBesideTheFirstText)
         EXPECT_EQ(page.pixel(point.x(), point.y()), marked ? u"#000000"_s : u"#ffffff"_s) << html;
     }
 }
+
+// A menu of manual pages that sets its lists' margins.
+TEST(Lists, KeepTheirIndentationWhenAPageSetsTheirMargins)
+{
+    FlowPage page;
+    page.load(u"<html><head><style>body { margin: 0 } ul.flipMenu { margin-top: 10px; margin-left: 0px }"
+              "ul.flipMenu ul, ul.flipMenu li { padding-top: 4px; margin-left: 0px; margin-right: 0px }</style>"
+              "</head><body><ul class=flipMenu><li>Tools<ul><li>Entry</ul></ul>"_s);
+    EXPECT_EQ(page.pieces(), "40,14:Tools|80,32:Entry");
+    EXPECT_EQ(page.pixel(30, 19), u"#000000"_s);
+}
+
+// The path at the top of a page of a generated manual.
+TEST(Lists, ItemsShownInALineAreKeptApart)
+{
+    FlowPage page;
+    page.show(u"<style>div.related ul { padding-left: 0 } div.related li { display: inline }</style>"
+              "<div class=related><ul>\n  <li><a href=index.html>Documentation</a> &raquo;</li>\n"
+              "  <li class='nav-item nav-item-this'><a href=''>Index</a></li>\n</ul></div>"_s);
+    EXPECT_EQ(page.pieces(), "0,0:Documentation|130,0: \u00bb|150,0: |160,0:Index");
+}

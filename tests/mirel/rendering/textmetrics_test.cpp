@@ -59,6 +59,19 @@ TEST_F(Metrics, ALineIsPaintedAsItsWordsAreAtTheirMeasuredPlaces)
     }
 }
 
+TEST_F(Metrics, ACharacterMeasuredAsTakingNoRoomIsPaintedSo)
+{
+    const Ref<RenderStyle> style = styleWithFontSize(15);
+    const TextMetrics& metrics = style->metrics();
+    const auto picture = [&](QStringView text, Qt::LayoutDirection direction) {
+        return painted({ 0, 0, 200, 30 }, [&](QPainter* p) { metrics.draw(p, 0, 20, text, direction); });
+    };
+    const QString controls = QString::fromUtf8("ab\u009c\u009c\u009c\u009ccd");
+    ASSERT_EQ(metrics.width(controls), metrics.width(u"abcd"));
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft })
+        EXPECT_TRUE(picture(controls, direction) == picture(u"abcd", direction)) << direction;
+}
+
 TEST_F(Metrics, RightToLeftTextIsReversedAndMirrored)
 {
     const Ref<RenderStyle> style = styleWithFontSize(15);
