@@ -2,7 +2,9 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderroot.h"
+#include "oxa/runtime.h"
 #include "tests/support/scriptedpage.h"
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -85,6 +87,9 @@ TEST(ScriptedNodes, ListsAreLiveAndReadByIndexOrId)
 
 TEST(ScriptedNodes, LoopsThatAskForTheirListsInEveryTurnAreLinear)
 {
+    // The work is counted, not timed, so a busy machine must not stop the script at the run limit instead.
+    Oxa::Runtime::setRunLimit(std::chrono::minutes(10));
+    const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
     const auto stepsOfLoop = [](int count) {
         ScriptedPage page;
         Oxa::Collector::setCollectsAtEveryStatement(false);

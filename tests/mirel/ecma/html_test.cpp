@@ -3,10 +3,12 @@
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/ecma/oxa_window.h"
 #include "oxa/oxa.h"
+#include "oxa/runtime.h"
 #include "tests/support/host.h"
 #include "tests/support/scriptedpage.h"
 #include "tests/support/wait.h"
 #include "vylcore/datastream.h"
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,9 @@ TEST(HtmlScripts, NamedControlsFollowChanges)
 
 TEST(HtmlScripts, LoopsOverALargeDocumentAreLinear)
 {
+    // The work is counted, not timed, so a busy machine must not stop the script at the run limit instead.
+    Oxa::Runtime::setRunLimit(std::chrono::minutes(10));
+    const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
     const auto stepsOfLoops = [](int count) {
         ScriptedPage page;
         Oxa::Collector::setCollectsAtEveryStatement(false);

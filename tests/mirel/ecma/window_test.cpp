@@ -194,6 +194,7 @@ TEST_F(ScriptWindow, TimersRunAsOftenAsAsked)
 
 TEST_F(ScriptWindow, APageHoldsABoundedNumberOfTimers)
 {
+    const auto limit = limitRunsTo(std::chrono::minutes(10)); // a busy machine must not end the loop first
     show(u"x"_s);
     const qsizetype most = Oxa::WindowQObject::maxPendingTimers;
     EXPECT_EQ(
