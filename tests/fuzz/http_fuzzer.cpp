@@ -34,7 +34,7 @@ void interpret(Http::Response& response)
     response.keepArchivesCompressed(u"/a.tgz"_s);
     response.correctMimeType(u"/a.tgz"_s, true);
     for (const QByteArrayList& values : { response.serverChallenges, response.proxyChallenges }) {
-        const Http::Login login { u"user"_s, u"password"_s, Http::Challenge::strongest(values) };
+        const Http::Login login { u"user"_s, u"password"_s, Http::Challenge::strongest(values), {} };
         login.authorization({ "POST", "/a", "body" });
         Http::Challenge::fromDigestInfo(login.challenge.digestInfo()).isStale();
     }
