@@ -35,7 +35,8 @@ public:
     QMap<QString, QString> entryMap(const QString& group) { return m_backend->entryMap(group); }
     void deleteGroup(const QString& name);
 
-    // Only readEntry() tells an empty value from a missing one. A value that is no number reads as 0 or false.
+    // Only readEntry() tells an empty value from a missing one. A number that does not parse or fit reads as the
+    // default; a flag that is no word and no number reads as false.
     QString readEntry(const QString& key, const QString& defaultValue = {}) const;
     int readNumEntry(const QString& key, int defaultValue = 0) const;
     unsigned readUnsignedNumEntry(const QString& key, unsigned defaultValue = 0) const;

@@ -31,6 +31,18 @@ void addBreakBefore(QString& text, const NodeImpl& element)
         text += u'\n';
 }
 
+// Whether a block that is shown ends between two nodes that follow each other in document order: the earlier one,
+// or one of its ancestors below the later one's parent.
+bool endsBlock(const NodeImpl& previous, const NodeImpl& next)
+{
+    constexpr TagSet blocks = lineTags | paragraphTags | blockTags | TagSet { TagId::Table };
+    for (const NodeImpl* node = &previous; node && node != next.parentNode(); node = node->parentNode()) {
+        if (node->renderer() && node->id() != TagId::Br && blocks.contains(node->id()))
+            return true;
+    }
+    return false;
+}
+
 // For two different nodes of one tree.
 bool precedes(const NodeImpl* a, const NodeImpl* b)
 {
@@ -73,15 +85,22 @@ QString TextSelection::text() const
 {
     const auto [first, last] = normalized();
     QString result;
-    for (const NodeImpl* node = first.node; node; node = node->traverseNextNode()) {
+    bool afterBlock = false; // Text that follows a block begins a line too.
+    for (const NodeImpl *node = first.node, *previous = nullptr; node;
+         previous = node, node = node->traverseNextNode()) {
         const bool isLast = node == last.node.get();
+        afterBlock = afterBlock || (previous && endsBlock(*previous, *node));
         // Only what a renderer shows counts: not the code of scripts and style sheets, nor what style hides.
         const bool isShown = node->renderer() != nullptr;
         if (isShown && node->nodeType() == DOM::NodeType::Text) {
             const QString data = node->nodeValue().string();
-            result += QStringView(data)
-                          .first(isLast ? last.offset : data.size())
-                          .sliced(node == first.node.get() ? first.offset : 0);
+            const QStringView shown = QStringView(data)
+                                          .first(isLast ? last.offset : data.size())
+                                          .sliced(node == first.node.get() ? first.offset : 0);
+            if (afterBlock && !shown.isEmpty() && !result.isEmpty() && !result.endsWith(u'\n'))
+                result += u'\n';
+            afterBlock = afterBlock && shown.isEmpty();
+            result += shown;
         } else if (isShown && node->isElementNode()) {
             addBreakBefore(result, *node);
         }

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <algorithm>
+#include <cctype>
+
 using namespace Qt::StringLiterals;
 
 namespace Nuv {
@@ -18,13 +21,43 @@ QByteArray listingLine(const QFileInfo& entry)
     return "<a href=\"file:" + target + "\">" + entry.fileName().toHtmlEscaped().toUtf8() + "</a>\n";
 }
 
+// Pages are saved and negotiated under names such as "page.html.en" or "page.shtml", which the database does not
+// know as HTML.
+bool isNamedAsPage(const QString& fileName)
+{
+    const QStringList components = fileName.toLower().split(u'.');
+    return std::any_of(components.begin() + 1, components.end(), [](const QString& component) {
+        return component == "htm"_L1 || component == "html"_L1 || component == "shtml"_L1;
+    });
+}
+
+// A tag, a declaration or a processing instruction first, after blanks and a byte-order mark.
+bool beginsWithMarkup(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head = file.read(512);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    return head.size() > 1 && head[0] == '<' && (std::isalpha(uchar(head[1])) || head[1] == '!' || head[1] == '?');
+}
+
 // By the name, and by the first bytes where the name does not tell. Every kind of text that is no markup is plain
-// text to the browser, which shows it as it is.
+// text to the browser, which shows it as it is; but a file that is not named as text is a page when its name or
+// its first bytes say so, as a saved or a server's page does.
 QString typeOfFile(const QString& path)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(path);
     const bool isMarkup = type.inherits(u"text/html"_s) || type.inherits(u"application/xml"_s);
-    return type.inherits(u"text/plain"_s) && !isMarkup ? u"text/plain"_s : type.name();
+    if (!type.inherits(u"text/plain"_s) || isMarkup)
+        return type.name();
+    const bool isNamedAsText = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name() == "text/plain"_L1;
+    if (!isNamedAsText && (isNamedAsPage(QFileInfo(path).fileName()) || beginsWithMarkup(path)))
+        return u"text/html"_s;
+    return u"text/plain"_s;
 }
 
 } // namespace

@@ -15,6 +15,9 @@ constexpr std::array quitSignals = { SIGTERM, SIGINT, SIGHUP };
 
 // A handler may do next to nothing: it wakes the event loop through this pipe, which does the rest.
 int wakeUpPipe[2] = { -1, -1 };
+// A child that is forked without a new program, as a background service is, keeps the handler but has closed the
+// pipe, or holds another file under its number.
+pid_t owner = 0;
 std::array<bool, quitSignals.size()> caught {};
 
 void restoreDefaultActions()
@@ -28,10 +31,15 @@ void restoreDefaultActions()
     }
 }
 
-void wakeUp(int)
+void wakeUp(int number)
 {
     const int savedError = errno;
     restoreDefaultActions();
+    if (getpid() != owner) {
+        raise(number); // Delivered as the handler returns, with the default action: the child ends as it would have.
+        errno = savedError;
+        return;
+    }
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = write(wakeUpPipe[1], &byte, 1);
     errno = savedError;
@@ -49,6 +57,7 @@ void quitOnTerminationSignals(QObject* parent)
 {
     if (pipe2(wakeUpPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    owner = getpid();
     auto* notifier = new QSocketNotifier(wakeUpPipe[0], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
         notifier->setEnabled(false);

@@ -80,6 +80,9 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<title>t</title>a<br>b<!-- c --><b>d</b><ul><li>e</ul>"_s, u"a\nbd\n\ne"_s },
         { u"<title>t</title>"_s, {} },
         { u"<div>alpha</div><div>beta</div>"_s, u"alpha\nbeta"_s },
+        { u"<div>alpha</div> <span>beta</span><table><tr><td>cell</table>tail <b>bold</b><p>para</p>after"
+          "<ul><li>item</ul>end"_s,
+            u"alpha\nbeta\n\n\ncell\ntail bold\n\npara\nafter\n\nitem\nend"_s },
         { u"<center>c</center><address>d</address><form>e<div><div>f</div></div></form><table><tr><td>g</table>"_s,
             u"c\nd\ne\nf\n\n\ng"_s },
         { u"a<script>var s = 'code'</script><style>p { color: red }</style><span style='display:none'>s</span>"

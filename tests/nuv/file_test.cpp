@@ -47,6 +47,13 @@ TEST(FileHandler, TellsTheTypeOfAFileByItsNameAndOtherwiseByItsBytes)
         { "noname", "plain words\n", "text/plain" },
         { "page.html", "plain words", "text/html" },
         { "page.html.en", "<!DOCTYPE html><p>", "text/html" },
+        { "page.html.en", "<p>Hello", "text/html" },
+        { "page.shtml", "<p>Hello", "text/html" },
+        { "page.htm", "Hello", "text/html" },
+        { "saved", "\xEF\xBB\xBF\n <p>Hello", "text/html" },
+        { "index.php", "<?php echo 1; ?><p>", "text/html" },
+        { "source.txt", "<p>Hello", "text/plain" },
+        { "less.c", "a < b", "text/plain" },
         { "page.xhtml", "<?xml version='1.0'?><html xmlns='http://www.w3.org/1999/xhtml'/>", "application/xhtml+xml" },
         { "dot.png", "\x89PNG\r\n\x1a\n", "image/png" },
     };

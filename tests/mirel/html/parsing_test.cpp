@@ -319,12 +319,13 @@ TEST(TreeBuilder, KeepsTheTextOfOptionsAtTheDepthLimit)
     const struct {
         const char *lead, *select;
         int count;
+        const char* texts;
     } cases[] = {
-        { "<div>", "<select><option>optx<option>opty</select>", 509 },
-        { "<div>", "<select><optgroup label=g><option>optx<option>opty</optgroup></select>", 508 },
-        { "<div>", "<table><tr><td><ul><li><select><option>optx</select></table>", 503 },
+        { "<div>", "<select><option>optx<option>opty</select>", 509, "AoptxoptyB" },
+        { "<div>", "<select><optgroup label=g><option>optx<option>opty</optgroup></select>", 508, "AoptxoptyB" },
+        { "<div>", "<table><tr><td><ul><li><select><option>optx</select></table>", 503, "AoptxB" },
     };
-    for (const auto& [lead, select, count] : cases) {
+    for (const auto& [lead, select, count, expected] : cases) {
         for (int extra = -3; extra < 3; ++extra) {
             SCOPED_TRACE(std::to_string(count + extra) + " x " + lead + select);
             const Ref document = parse(QString(lead).repeated(count + extra) + "A" + select + "B");
@@ -333,7 +334,7 @@ TEST(TreeBuilder, KeepsTheTextOfOptionsAtTheDepthLimit)
                 texts += node->isTextNode() ? node->nodeValue().string() : QString();
                 EXPECT_FALSE(node->hasTag(TagId::Option) && !node->firstChild()) << "an empty OPTION";
             }
-            EXPECT_TRUE(texts.startsWith("Aoptx") && texts.endsWith("B")) << texts.toStdString();
+            EXPECT_EQ(texts, expected);
         }
     }
 }
