@@ -217,6 +217,35 @@ TEST(BlockFlow, TheDocumentCoversFloatsButNotMarginsTwice)
     EXPECT_EQ(page.view()->contentsHeight(), 910);
 }
 
+TEST(BlockFlow, TheDocumentReachesTheEndOfEveryLine)
+{
+    // Lines of 89 characters that may be broken only where preformatted text is not.
+    std::string line;
+    for (int i = 0; i < 18; ++i)
+        line += "aaaa ";
+    line.pop_back();
+    const std::string narrow = "<div style='width:300px'>";
+    const struct {
+        std::string html;
+        int width;
+    } cases[] = {
+        { narrow + "<pre>b\n" + line + "</pre>", 890 },
+        { narrow + "<pre>" + line + "<b style='padding-right:50px'>b</b></pre>", 950 },
+        { narrow + "<pre>" + line + "<img width=60 height=5></pre>", 950 },
+        { "<div style='margin-left:100px;width:200px'><p style='white-space:pre'>" + line + " " + line, 1890 },
+        { "<div style='margin-left:100px;width:200px'><p style='white-space:pre'>a <i>" + line + "</i>", 1010 },
+        // Floats, positioned boxes and lines that are broken do not reach past the view.
+        { narrow + "<pre>a<span class=r style='width:50px;height:5px'></span>b</pre>", 800 },
+        { narrow + "<pre>a<span style='position:absolute;left:500px'>b</span></pre>", 800 },
+        { narrow + "<p>" + line + "</p>", 800 },
+    };
+    FlowPage page;
+    for (const auto& [html, width] : cases) {
+        page.show(QString::fromStdString(html));
+        EXPECT_EQ(page.view()->contentsWidth(), width) << html;
+    }
+}
+
 TEST(BlockFlow, SurvivesDeepNestingAndLongGalleries)
 {
     const QString pages[] = {
