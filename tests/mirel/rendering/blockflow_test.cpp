@@ -198,6 +198,15 @@ TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
     DOM::NodeImpl::MouseEvent hit(Qt::NoButton, DOM::NodeImpl::MouseEventType::Move);
     page.document()->prepareMouseEvent(10, 20, 0, 0, &hit);
     EXPECT_EQ(hit.innerNode.get(), page.element("f"));
+    // Also where its block is shifted, there and not where it would be without the shift.
+    setStyle(static_cast<DOM::ElementImpl*>(page.element("f")->parentNode()),
+        "position:relative;left:30px;top:5px;padding-top:10px");
+    for (const auto& [point, hitsFloat] : { std::pair { QPoint(40, 47), true }, { QPoint(10, 20), false } }) {
+        DOM::NodeImpl::MouseEvent event(Qt::NoButton, DOM::NodeImpl::MouseEventType::Move);
+        page.document()->prepareMouseEvent(point.x(), point.y(), 0, 0, &event);
+        EXPECT_EQ(event.innerNode.get() == page.element("f"), hitsFloat) << point.x() << "," << point.y();
+        EXPECT_EQ(page.pixel(point.x(), point.y()), hitsFloat ? u"#00ff00" : u"#ff0000");
+    }
 
     // Once its block grows around it, the block paints it again.
     page.show(u"<div id=b style='height:20px'><div style='height:50%'>a<span id=f class=r></span></div></div>"
