@@ -50,10 +50,11 @@ int RenderBox::lineHeight() const
 
 int RenderBox::containingBlockWidth() const
 {
-    // A percentage is of the room beside the floats, for a box that sits there.
+    // A percentage is of the room beside the floats, for a box in the flow that sits there. A float is placed only
+    // once it has its width.
     const Length width = style()->width();
     const bool besideFloats
-        = (style()->htmlHacks() || isTable()) && (width.isVariable() || (width.isPercent() && !isPositioned()));
+        = (style()->htmlHacks() || isTable()) && (width.isVariable() || (width.isPercent() && !isHidden()));
     return besideFloats ? availableWidth() : containingBlock()->contentWidth();
 }
 

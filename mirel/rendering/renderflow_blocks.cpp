@@ -1,5 +1,6 @@
 // The layout of a block, the stacking of its block children, and how far its content reaches.
 #include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/rendertext.h"
 
 #include "mirel/rendering/specialobjects.h"
 
@@ -164,7 +165,8 @@ int RenderFlow::rightmostPosition() const
     return std::max(RenderBox::rightmostPosition(), rightmostEdge());
 }
 
-// Without margins, which the children's positions already include. Floats do not count.
+// Without margins, which the children's positions already include. Floats do not count; lines that overflow the flow,
+// as preformatted text may, do.
 int RenderFlow::rightmostEdge() const
 {
     int edge = m_width;
@@ -175,6 +177,14 @@ int RenderFlow::rightmostEdge() const
         edge = std::max(edge, saturate(box->xPos() + width));
     };
 
+    if (m_childrenInline) {
+        for (const RenderObject* leaf = first(); leaf; leaf = next(leaf)) {
+            if (leaf->isText())
+                edge = std::max(edge, static_cast<const RenderText*>(leaf)->maxXPos());
+            else if (!leaf->isHidden() && !leaf->isFloating() && !leaf->isPositioned())
+                include(leaf);
+        }
+    }
     for (const RenderObject* child = m_childrenInline ? nullptr : firstChild(); child; child = child->nextSibling()) {
         if (!child->isHidden())
             include(child);

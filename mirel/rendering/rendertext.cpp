@@ -298,6 +298,14 @@ int RenderText::minXPos() const
     return m_lines.empty() ? 0 : std::ranges::min(m_lines, {}, &TextSlave::x).x;
 }
 
+int RenderText::maxXPos() const
+{
+    int right = 0;
+    for (const TextSlave& slave : m_lines)
+        right = std::max(right, saturate(slave.x + slave.width + rightEdge(slave.end())));
+    return right;
+}
+
 int RenderText::width() const
 {
     int right = 0;

@@ -99,6 +99,8 @@ public:
     int xPos() const override { return m_lines.empty() ? 0 : m_lines.front().x; }
     int yPos() const override { return m_lines.empty() ? 0 : m_lines.front().y; }
     int minXPos() const;
+    // Where the rightmost piece ends, with what an inline element that ends there adds.
+    int maxXPos() const;
     int width() const override;
     int height() const override;
     bool absolutePosition(int& x, int& y, bool fixed = false) const override;

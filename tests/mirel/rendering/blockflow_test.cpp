@@ -198,6 +198,15 @@ TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
     DOM::NodeImpl::MouseEvent hit(Qt::NoButton, DOM::NodeImpl::MouseEventType::Move);
     page.document()->prepareMouseEvent(10, 20, 0, 0, &hit);
     EXPECT_EQ(hit.innerNode.get(), page.element("f"));
+    // Also where its block is shifted, there and not where it would be without the shift.
+    setStyle(static_cast<DOM::ElementImpl*>(page.element("f")->parentNode()),
+        "position:relative;left:30px;top:5px;padding-top:10px");
+    for (const auto& [point, hitsFloat] : { std::pair { QPoint(40, 47), true }, { QPoint(10, 20), false } }) {
+        DOM::NodeImpl::MouseEvent event(Qt::NoButton, DOM::NodeImpl::MouseEventType::Move);
+        page.document()->prepareMouseEvent(point.x(), point.y(), 0, 0, &event);
+        EXPECT_EQ(event.innerNode.get() == page.element("f"), hitsFloat) << point.x() << "," << point.y();
+        EXPECT_EQ(page.pixel(point.x(), point.y()), hitsFloat ? u"#00ff00" : u"#ff0000");
+    }
 
     // Once its block grows around it, the block paints it again.
     page.show(u"<div id=b style='height:20px'><div style='height:50%'>a<span id=f class=r></span></div></div>"
@@ -215,6 +224,35 @@ TEST(BlockFlow, TheDocumentCoversFloatsButNotMarginsTwice)
     page.show(u"<ul><li>a</ul><p class=l style='width:9px;height:900px'></p><p>b</p>"_s);
     EXPECT_EQ(page.view()->contentsWidth(), 800);
     EXPECT_EQ(page.view()->contentsHeight(), 910);
+}
+
+TEST(BlockFlow, TheDocumentReachesTheEndOfEveryLine)
+{
+    // Lines of 89 characters that may be broken only where preformatted text is not.
+    std::string line;
+    for (int i = 0; i < 18; ++i)
+        line += "aaaa ";
+    line.pop_back();
+    const std::string narrow = "<div style='width:300px'>";
+    const struct {
+        std::string html;
+        int width;
+    } cases[] = {
+        { narrow + "<pre>b\n" + line + "</pre>", 890 },
+        { narrow + "<pre>" + line + "<b style='padding-right:50px'>b</b></pre>", 950 },
+        { narrow + "<pre>" + line + "<img width=60 height=5></pre>", 950 },
+        { "<div style='margin-left:100px;width:200px'><p style='white-space:pre'>" + line + " " + line, 1890 },
+        { "<div style='margin-left:100px;width:200px'><p style='white-space:pre'>a <i>" + line + "</i>", 1010 },
+        // Floats, positioned boxes and lines that are broken do not reach past the view.
+        { narrow + "<pre>a<span class=r style='width:50px;height:5px'></span>b</pre>", 800 },
+        { narrow + "<pre>a<span style='position:absolute;left:500px'>b</span></pre>", 800 },
+        { narrow + "<p>" + line + "</p>", 800 },
+    };
+    FlowPage page;
+    for (const auto& [html, width] : cases) {
+        page.show(QString::fromStdString(html));
+        EXPECT_EQ(page.view()->contentsWidth(), width) << html;
+    }
 }
 
 TEST(BlockFlow, SurvivesDeepNestingAndLongGalleries)

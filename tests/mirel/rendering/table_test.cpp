@@ -183,6 +183,11 @@ TEST_F(Table, IsPlacedLikeOtherBoxes)
         { "<div style='float:left;width:100px;height:50px'></div><table style='position:absolute;top:0;width:50%'>"
           "<tr><td>a",
             "0,0 400x10" },
+        // A floating table is not beside the floats yet when its width is found: its percentage is of the block.
+        { "<div style='float:left;width:200px;height:50px'></div><table align=right style='width:50%'><tr><td>a",
+            "400,0 400x10" },
+        { "<table align=left style='width:50%'><tr><td>a</table><table align=left style='width:50%'><tr><td>b",
+            "0,0 400x10|400,0 400x10" },
         { "<table style='position:absolute;right:30px;top:40px'><tr><td>aa", "750,40 20x10" },
         { "<table style='position:relative;left:5px;top:6px'><tr><td>a", "5,6 10x10" },
         { "<div>aa<table style='display:inline-table'><tr><td>b</table>", "20,0 10x10" },
