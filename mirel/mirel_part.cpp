@@ -131,6 +131,11 @@ void MirelPart::destroyWhenIdle()
     clear();
 }
 
+bool MirelPart::isClosing() const
+{
+    return d && d->m_destroyWhenIdle;
+}
+
 // Nothing that dies from now on takes the part or its view along, or hears from them.
 void MirelPart::leaveParents()
 {

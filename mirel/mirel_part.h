@@ -93,6 +93,7 @@ public:
 
     // Deletes the part and its view: at once, or if it is busy, after emptying it and taking it off the screen.
     void destroyWhenIdle();
+    bool isClosing() const; // It is being destroyed, or will be once it is idle.
     // For the user who stops the page or closes it: the scripts of the page and of its frames that wait for an
     // answer in a dialog end.
     void endWaitingScripts();

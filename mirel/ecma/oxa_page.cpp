@@ -34,6 +34,7 @@ namespace {
 
 quint64 s_lastRun = 0;
 quint64 s_currentRun = 0;
+bool s_currentRunInClose = false;
 
 } // namespace
 
@@ -44,12 +45,14 @@ public:
         : m_page(page.shared_from_this())
         , m_serial(++s_lastRun)
         , m_outerRun(std::exchange(s_currentRun, m_serial))
+        , m_outerInClose(std::exchange(s_currentRunInClose, page.part() && page.part()->isClosing()))
     {
         ++m_page->m_runs;
     }
     ~Run()
     {
         s_currentRun = m_outerRun;
+        s_currentRunInClose = m_outerInClose;
         --m_page->m_runs;
         m_page->releaseIfIdle();
     }
@@ -66,6 +69,7 @@ private:
     std::shared_ptr<ScriptPage> m_page;
     quint64 m_serial;
     quint64 m_outerRun;
+    bool m_outerInClose;
 };
 
 ScriptPage::ScriptPage(MirelPart* part)
@@ -144,6 +148,11 @@ void ScriptPage::call(const OxaO& function, const OxaO& thisValue, const List& a
 quint64 ScriptPage::currentRun()
 {
     return s_currentRun;
+}
+
+bool ScriptPage::currentRunIsInClose()
+{
+    return s_currentRunInClose;
 }
 
 quint64 ScriptPage::lastRun()

@@ -59,6 +59,8 @@ public:
     // Each run of a script, on any page, has a number above those of the runs before it. 0 stands for none.
     static quint64 currentRun(); // The innermost of those that are running.
     static quint64 lastRun(); // The one that started last.
+    // The innermost began once its part was closing, as the unload handler of a page that the user closes does.
+    static bool currentRunIsInClose();
 
     // Saves the object from the collector while the page is shown.
     void keep(const Imp* object);

@@ -27,10 +27,13 @@ constexpr int minWindowExtent = 100;
 
 // Held while a script waits for the user, who is to see what it has done so far. The box holds back the input of
 // the page alone, so that the user can stop the page or close its view or window, and that ends the script at once.
+// A script that began once its page was being closed, as an unload handler, shows one box: the rest of it ends there,
+// so that it cannot hold the close back with box after box.
 class DialogScope {
 public:
     explicit DialogScope(const Window& window)
         : m_part(window.part())
+        , m_inClose(ScriptPage::currentRunIsInClose())
         , m_busy(window.part())
         , m_view(window.part()->view())
     {
@@ -54,7 +57,7 @@ public:
         box.modalTo = m_view;
         box.closesWith = m_waiting.get();
         const VMessageBox::ButtonCode answer = m_waiting ? VMessageBox::show(box) : VMessageBox::No;
-        if (m_waiting)
+        if (m_waiting && !m_inClose)
             return answer;
         Runtime::abort("The script's page was stopped");
         return VMessageBox::No;
@@ -64,6 +67,7 @@ private:
     static inline std::vector<DialogScope*> s_scopes;
 
     const MirelPart* m_part;
+    bool m_inClose;
     MirelPart::BusyScope m_busy;
     UserWait m_wait;
     QPointer<MirelView> m_view;

@@ -157,6 +157,19 @@ TEST_F(ScriptWindow, StoppingThePageEndsAScriptThatWaitsInItsDialogs)
     page.expect({ { "1 + 1", "2" } });
 }
 
+// Its close has begun, and goes on once the user has answered: the rest of the script ends there.
+TEST_F(ScriptWindow, APageThatIsBeingClosedShowsOneBoxMore)
+{
+    home.serve("/frame", "<body onunload=\"for (;;) confirm('frame')\">");
+    show(u"<body onunload=\"for (;;) alert('page')\"><iframe src=frame></iframe>"_s);
+    ASSERT_TRUE(becomesTrue("frames.length == 1 && frames[0].document.body != null"));
+    page.eval("document.body.removeChild(document.body.lastChild)");
+    settle();
+    EXPECT_EQ(boxes, QStringList { u"JavaScript:frame"_s });
+    page.part()->destroyWhenIdle();
+    EXPECT_EQ(boxes, (QStringList { u"JavaScript:frame"_s, u"JavaScript:page"_s }));
+}
+
 TEST(ScriptPrompt, ShowsPlainText)
 {
     const ScriptedPage page(u"x"_s);
