@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -68,6 +69,16 @@ private:
     QPointer<QWidget> m_widget;
 };
 
+// Whether a window is shown whose close ends the program; a box that stays with its window is none.
+bool hasClosingWindow()
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    return std::ranges::any_of(widgets, [](const QWidget* widget) {
+        const QWindow* window = widget->windowHandle();
+        return widget->isVisible() && widget->testAttribute(Qt::WA_QuitOnClose) && window && !window->transientParent();
+    });
+}
+
 // The dialog's result code; 0 when it was destroyed, or its loop ended with the program's.
 int execute(QDialog* dialog, const VMessageBox::Box& box)
 {
@@ -82,6 +93,9 @@ int execute(QDialog* dialog, const VMessageBox::Box& box)
         dialog->winId();
         dialog->windowHandle()->setTransientParent(box.modalTo->window()->windowHandle());
     }
+    // Showing the box takes back a quit that the close of the program's last window has asked for, and the box, kept
+    // with its window, asks for none when it closes: so the program ends here once the box is answered.
+    const bool quitDue = QGuiApplication::quitOnLastWindowClosed() && !hasClosingWindow();
     QEventLoop loop;
     QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -90,6 +104,8 @@ int execute(QDialog* dialog, const VMessageBox::Box& box)
     dialog->activateWindow(); // As a modal box is, so that its keys and the program's shortcuts work in it.
     if (dialog->isVisible())
         loop.exec(QEventLoop::DialogExec);
+    if (quitDue && !hasClosingWindow())
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
     if (!guard || guard->isVisible())
         return 0;
     return guard->result();

@@ -143,6 +143,22 @@ TEST_F(Program, ExitsInTheMiddleOfALoad)
     expectCleanExit();
 }
 
+// A page that shows a box as it is closed keeps the program only until the box is answered.
+TEST_F(Program, EndsOnceTheBoxOfAClosedPageIsAnswered)
+{
+    writeFile("vyl/share/config/wand-embedrc", "[Java/JavaScript Settings]\nEnableJavaScript=true\n");
+    for (const char* handler : { "alert('bye')", "for (;;) alert('bye')" }) {
+        const QString page = writeFile("bye.html", "<title>Bye</title><body onunload=\"" + QByteArray(handler) + "\">");
+        ASSERT_NO_FATAL_FAILURE(start({ page }, "Bye"));
+        xdotool("key ctrl+w");
+        QString box;
+        ASSERT_TRUE(waitUntil([&] { return !(box = xdotool("search --onlyvisible --name ^JavaScript")).isEmpty(); }))
+            << handler;
+        xdotool("windowfocus --sync " + box + " key Return");
+        ASSERT_NO_FATAL_FAILURE(expectCleanExit()) << handler;
+    }
+}
+
 // Each start sends what the jar held at the end of the one before.
 TEST_F(Program, ATerminationSignalEndsItAsAQuitDoes)
 {
