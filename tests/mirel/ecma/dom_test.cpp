@@ -107,9 +107,10 @@ TEST(ScriptedNodes, LoopsThatAskForTheirListsInEveryTurnAreLinear)
             QString::number(count));
         return DOM::WalkCounter::steps() - before;
     };
-    const uint64_t small = stepsOfLoop(500);
-    const uint64_t large = stepsOfLoop(4000);
-    EXPECT_LT(large, 24 * small);
+    // Nodes stepped on, not time: eight times the nodes may cost at most 24 times the steps.
+    const uint64_t stepsAt500 = stepsOfLoop(500);
+    const uint64_t stepsAt4000 = stepsOfLoop(4000);
+    EXPECT_LT(stepsAt4000, 24 * stepsAt500);
 }
 
 TEST(ScriptedNodes, TextOffsetsAreUnsignedAndCountsAreClipped)

@@ -280,7 +280,8 @@ TEST(HtmlScripts, LoopsOverALargeDocumentAreLinear)
             QString::number(count));
         return DOM::WalkCounter::steps() - before;
     };
-    const uint64_t small = stepsOfLoops(500);
-    const uint64_t large = stepsOfLoops(4000);
-    EXPECT_LT(large, 24 * small);
+    // Nodes stepped on, not time: eight times the nodes may cost at most 24 times the steps.
+    const uint64_t stepsAt500 = stepsOfLoops(500);
+    const uint64_t stepsAt4000 = stepsOfLoops(4000);
+    EXPECT_LT(stepsAt4000, 24 * stepsAt500);
 }
