@@ -145,6 +145,8 @@ void HTTPProtocol::beginRequest(Method method, const VURL& url, CacheControl cac
 {
     m_req.method = method;
     m_req.url = url;
+    // What the server serves is what the login's space and the cookies' paths are matched against.
+    m_req.url.removeDotSegments();
     m_req.cachePolicy = cachePolicy;
     m_req.viaProxy = m_useProxy;
 }

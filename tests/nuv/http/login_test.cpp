@@ -314,6 +314,37 @@ TEST_F(Login, GoesUnaskedOnlyIntoItsProtectionSpace)
         EXPECT_NE(request.header("Authorization"), basic("cat:c"));
 }
 
+// The server serves the path without its dot segments, so that is where the login may or may not go.
+TEST_F(Login, GoesUnaskedOnlyWhereTheServedPathLiesInTheSpace)
+{
+    keepOneSlave();
+    DigestSite digest;
+    server.on("/a/x", guardedBy("ann:a", "basic"));
+    server.on("/d/x", digest.handler("/d/"));
+    server.onOther(
+        [](const HttpExchange& exchange) { exchange.reply("open", "text/html", { "Cache-Control: no-store" }); });
+    user.logins = QStringList { "ann:a", "dan:d" };
+    const char* outOfTheSpace[] = { "/%1/../b/x", "/%1/./../b/x", "/%1/%2e%2e/b/x", "/%1/%2E%2E/b/x", "/%1/.%2e/b/x" };
+    for (const QString& space : { u"a"_s, u"d"_s }) {
+        ASSERT_EQ(fetch(server.url(u"/%1/x"_s.arg(space)))->body(), "welcome");
+        for (const char* spelling : outOfTheSpace) {
+            const QString path = QString::fromLatin1(spelling).arg(space);
+            const qsizetype first = server.requests().size();
+            EXPECT_EQ(fetch(server.url(path))->body(), "open") << path;
+            ASSERT_EQ(server.requests().size(), first + 1) << path;
+            EXPECT_EQ(server.requests().at(first).target, "/b/x") << path;
+            EXPECT_TRUE(server.requests().at(first).header("Authorization").isNull()) << path;
+        }
+        // Dots that lead into the space take the login there at once, and Digest vouches for the path as sent.
+        const qsizetype first = server.requests().size();
+        EXPECT_EQ(fetch(server.url(u"/b/%2e%2e/%1/./x"_s.arg(space)))->body(), "welcome") << space;
+        ASSERT_EQ(server.requests().size(), first + 1) << space;
+        EXPECT_EQ(server.requests().at(first).target, "/" + space.toLatin1() + "/x");
+    }
+    EXPECT_EQ(user.prompts.size(), 2);
+    EXPECT_EQ(digest.counts.size(), 2);
+}
+
 TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
 {
     const struct {
