@@ -107,8 +107,10 @@ void HTTPProtocol::setProxy(const QString& urlText)
     // Credentials that the settings name go on answering the proxy's last challenge; others come from the cache.
     m_proxyLogin.user = url.user();
     m_proxyLogin.password = url.pass();
-    if (url != m_proxyUrl || !m_proxyLogin.hasCredentials())
+    if (url != m_proxyUrl || !m_proxyLogin.hasCredentials()) {
         m_proxyLogin.challenge = {};
+        m_proxyLogin.latin1 = false;
+    }
     m_proxyUrl = url;
 }
 
