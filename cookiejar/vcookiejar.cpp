@@ -73,9 +73,11 @@ VCookieAdvice VCookieJar::strToAdvice(const QString& text)
 
 bool VCookieJar::parseURL(const QString& url, QString& fqdn, QString& path)
 {
-    const VURL parsed(url);
+    VURL parsed(url);
     if (parsed.isMalformed())
         return false;
+    // A cookie's path is matched against the path that the server serves.
+    parsed.removeDotSegments();
     fqdn = parsed.host().toLower();
     path = parsed.path().isEmpty() ? u"/"_s : parsed.path();
     return !fqdn.contains(u'/') && !fqdn.contains(u'%');

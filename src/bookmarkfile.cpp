@@ -6,6 +6,12 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
 BookmarkFile::BookmarkFile(const QString& path)
     : m_path(path)
 {
@@ -31,8 +37,9 @@ bool BookmarkFile::save()
         return false;
     m_damaged = false;
 
+    // A bookmarked address can hold a password.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly))
         return false;
     QTextStream stream(&file);
     m_root->save(stream);
@@ -46,5 +53,5 @@ bool BookmarkFile::keepDamagedFile() const
     QString copy = m_path + u".damaged"_s;
     for (int number = 2; QFile::exists(copy); ++number)
         copy = m_path + u".damaged"_s + QString::number(number);
-    return !QFile::exists(m_path) || QFile::copy(m_path, copy);
+    return !QFile::exists(m_path) || (QFile::copy(m_path, copy) && QFile::setPermissions(copy, ownerOnly));
 }

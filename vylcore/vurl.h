@@ -71,6 +71,8 @@ public:
 
     // Resolves "." and ".." segments; with cleanSeparators, also drops empty ones.
     void cleanPath(bool cleanSeparators = true);
+    // The path as a server serves it: "." and ".." segments, escaped ones too, are resolved; empty segments stay.
+    void removeDotSegments();
     QString fileName(bool ignoreTrailingSlash = false) const;
     void setFileName(const QString& name);
     void addPath(const QString& text);

@@ -56,6 +56,32 @@ void VURL::cleanPath(bool cleanSeparators)
         setEncodedPath(cleaned, 0);
 }
 
+void VURL::removeDotSegments()
+{
+    // Only the encoded form can hold an escaped dot; in the decoded one, "%" is a character of a name.
+    const bool encoded = !m_encodedPath.isEmpty();
+    QStringList segments = (encoded ? m_encodedPath : m_path).split(u'/');
+    bool hasDots = false;
+    for (QString& segment : segments) {
+        if (encoded && segment.size() <= 6 && segment.contains(u'%')) {
+            if (const QString plain = QString(segment).replace("%2e"_L1, "."_L1, Qt::CaseInsensitive);
+                plain == "."_L1 || plain == ".."_L1)
+                segment = plain;
+        }
+        hasDots = hasDots || segment == "."_L1 || segment == ".."_L1;
+    }
+    if (!hasDots || !segments.first().isEmpty())
+        return;
+    QString path = segments.join(u'/');
+    // "/a/b/.." names the directory "/a/".
+    if (segments.last() == "."_L1 || segments.last() == ".."_L1)
+        path += u'/';
+    if (encoded)
+        setEncodedPath(cleanedPath(path, false), 0);
+    else
+        m_path = cleanedPath(path, false);
+}
+
 QString VURL::fileName(bool ignoreTrailingSlash) const
 {
     QStringView name = m_path;

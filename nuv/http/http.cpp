@@ -107,8 +107,10 @@ void HTTPProtocol::setProxy(const QString& urlText)
     // Credentials that the settings name go on answering the proxy's last challenge; others come from the cache.
     m_proxyLogin.user = url.user();
     m_proxyLogin.password = url.pass();
-    if (url != m_proxyUrl || !m_proxyLogin.hasCredentials())
+    if (url != m_proxyUrl || !m_proxyLogin.hasCredentials()) {
         m_proxyLogin.challenge = {};
+        m_proxyLogin.latin1 = false;
+    }
     m_proxyUrl = url;
 }
 
@@ -145,6 +147,8 @@ void HTTPProtocol::beginRequest(Method method, const VURL& url, CacheControl cac
 {
     m_req.method = method;
     m_req.url = url;
+    // What the server serves is what the login's space and the cookies' paths are matched against.
+    m_req.url.removeDotSegments();
     m_req.cachePolicy = cachePolicy;
     m_req.viaProxy = m_useProxy;
 }

@@ -172,6 +172,11 @@ HTTPProtocol::AuthResult HTTPProtocol::getAuthorization()
         ++m_session.repeatsWithoutPrompt;
         return AuthResult::Repeat;
     }
+    // An older server holds its passwords in Latin-1.
+    if (sameAgain && loginFor(code).fallBackToLatin1()) {
+        ++m_session.repeatsWithoutPrompt;
+        return AuthResult::Repeat;
+    }
     if ((!refused || retryPrompt()) && promptForLogin())
         return AuthResult::Repeat;
     return m_session.errorPage ? AuthResult::ShowPage : AuthResult::Cancel;
@@ -186,6 +191,7 @@ bool HTTPProtocol::loginWithoutPrompt()
     login.user = forServer ? m_req.user : url.user();
     login.password = forServer ? m_req.password : url.pass();
     login.space.clear();
+    login.latin1 = false;
     if (login.hasCredentials())
         return true;
     const std::optional<AuthInfo> cached = findCachedLogin(url, login, login.challenge.realm());
@@ -199,6 +205,7 @@ bool HTTPProtocol::loginWithoutPrompt()
     login.user = known.user;
     login.password = known.password;
     login.space = known.space;
+    login.latin1 = known.latin1;
     return true;
 }
 
@@ -230,6 +237,7 @@ bool HTTPProtocol::promptForLogin()
     login.user = info.userName;
     login.password = info.password;
     login.space.clear();
+    login.latin1 = false;
     m_session.repeatsWithoutPrompt = 0;
     return true;
 }

@@ -194,7 +194,11 @@ QString HTTPProtocol::findCookies(const QString& url)
 
 bool HTTPProtocol::sendRequest(const QByteArray& request)
 {
-    while (!m_stream.write(request)) {
+    // A server that stops reading is as silent as one that stops sending.
+    Http::Stream::Result result = Http::Stream::Result::Ok;
+    while ((result = m_stream.write(request, std::chrono::seconds(m_readTimeout))) != Http::Stream::Result::Ok) {
+        if (result == Http::Stream::Result::TimedOut)
+            return fail(ErrServerTimeout, m_req.host);
         if (!m_exchange.reusedConnection)
             return fail(ErrConnectionBroken, m_req.host);
         m_exchange.reusedConnection = false;

@@ -23,6 +23,7 @@ constexpr struct {
 };
 
 constexpr int nonceCountDigits = 8;
+constexpr char latin1Line[] = "latin1";
 
 AuthScheme schemeNamed(const QByteArray& name)
 {
@@ -145,12 +146,20 @@ bool fitsLatin1(const QString& text)
     return std::ranges::all_of(text, [](QChar c) { return c.unicode() <= 0xff; });
 }
 
-// Never replaces a character: where Latin-1 cannot hold the name or the password, both go as UTF-8, since a server
-// that checks them holds them in one encoding.
+bool isAscii(const QString& text)
+{
+    return std::ranges::all_of(text, [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Never replaces a character: both go in one encoding, since a server that checks them holds them in one.
+bool mayGoAsLatin1(const Login& login)
+{
+    return !login.challenge.asksForUtf8() && fitsLatin1(login.user) && fitsLatin1(login.password);
+}
+
 QByteArray encoded(const QString& text, const Login& login)
 {
-    const bool utf8 = login.challenge.asksForUtf8() || !fitsLatin1(login.user) || !fitsLatin1(login.password);
-    return utf8 ? text.toUtf8() : text.toLatin1();
+    return login.latin1 && mayGoAsLatin1(login) ? text.toLatin1() : text.toUtf8();
 }
 
 QByteArray userOf(const Login& login)
@@ -256,8 +265,9 @@ bool Challenge::asksForUtf8() const
     return parameters.value("charset").compare("utf-8", Qt::CaseInsensitive) == 0;
 }
 
-// Lines: the challenge as its header gave it, the nonce count, then the paths of the space. The whole challenge, for
-// Basic too, keeps the charset that it asked for.
+// Lines: the challenge as its header gave it, the nonce count, then the paths of the space, and a last line
+// "latin1" where the server took the credentials only in that. The whole challenge, for Basic too, keeps the charset
+// that it asked for.
 Login Login::fromCacheText(const QString& user, const QString& password, const QString& text)
 {
     QByteArrayList lines = text.toLatin1().split('\n');
@@ -267,6 +277,7 @@ Login Login::fromCacheText(const QString& user, const QString& password, const Q
     Login login { user, password, challenge, {} };
     if (!lines.isEmpty())
         login.challenge.nonceCount = lines.takeFirst().toUInt();
+    login.latin1 = lines.contains(latin1Line);
     login.widenSpace(lines);
     return login;
 }
@@ -274,9 +285,18 @@ Login Login::fromCacheText(const QString& user, const QString& password, const Q
 QString Login::cacheText() const
 {
     const QByteArray scheme = challenge.scheme == AuthScheme::Digest ? "Digest " : "Basic ";
-    const QByteArrayList lines
-        = QByteArrayList { scheme + challenge.text, QByteArray::number(challenge.nonceCount) } + space;
+    QByteArrayList lines = QByteArrayList { scheme + challenge.text, QByteArray::number(challenge.nonceCount) } + space;
+    if (latin1)
+        lines.append(latin1Line);
     return QString::fromLatin1(lines.join('\n'));
+}
+
+bool Login::fallBackToLatin1()
+{
+    if (latin1 || !mayGoAsLatin1(*this) || (isAscii(user) && isAscii(password)))
+        return false;
+    latin1 = true;
+    return true;
 }
 
 bool Login::covers(QByteArrayView path) const

@@ -77,19 +77,20 @@ bool Stream::isIdle() const
     return isOpen() && m_unread.isEmpty() && !becomesReadable(m_socket, 0ms);
 }
 
-bool Stream::write(QByteArrayView bytes)
+Stream::Result Stream::write(QByteArrayView bytes, Timeout timeout)
 {
     while (!bytes.isEmpty()) {
-        waitFor(POLLOUT, {});
+        if (!waitFor(POLLOUT, timeout))
+            return Result::TimedOut;
         const ssize_t count = repeatIfInterrupted(
             [&] { return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT); });
         if (count == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (count <= 0)
-            return false;
+            return Result::Failed;
         bytes = bytes.sliced(count);
     }
-    return true;
+    return Result::Ok;
 }
 
 Stream::Result Stream::waitForData(Timeout timeout)

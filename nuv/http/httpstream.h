@@ -28,7 +28,8 @@ public:
     // Open, and without unread input: what a server sends between two requests is never the answer to the next.
     bool isIdle() const;
 
-    bool write(QByteArrayView bytes);
+    // The time-out is for the longest wait for the socket to take more.
+    Result write(QByteArrayView bytes, Timeout timeout = {});
 
     // Ok as soon as there is something to read.
     Result waitForData(Timeout timeout = {});

@@ -103,6 +103,18 @@ TEST_F(CookieService, SendsTheLongestPathFirstAndNothingExpired)
     EXPECT_EQ(sentTo("http://example.com/x/y"), "a=2; a=1"_ba);
 }
 
+// What is matched is the path that the server serves, however its dots are written.
+TEST_F(CookieService, StaysInItsPathWhateverTheDotsInTheRequest)
+{
+    restart("Accept");
+    receive("example.com", { "a=1; Path=/a" });
+    for (const char* url : { "http://example.com/a/../b/x", "http://example.com/a/./../b/x",
+             "http://example.com/a/%2e%2e/b/x", "http://example.com/a/%2E%2E/b/x" })
+        EXPECT_EQ(sentTo(url), ""_ba) << url;
+    EXPECT_EQ(sentTo("http://example.com/b/%2e%2e/a/x"), "a=1"_ba);
+    EXPECT_EQ(server.requests().last().path, "/a/x");
+}
+
 TEST_F(CookieService, PersistentCookiesSurviveRestarts)
 {
     restart("Accept");

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using namespace Test;
 
@@ -38,6 +40,13 @@ QStringList titles(const BookmarkFolder& folder)
     for (Bookmark item = folder.first(); !item.isNull(); item = folder.next(item))
         result << item.title();
     return result;
+}
+
+// Permission bits, which umask leaves at 0644 for a file that is written plainly.
+mode_t modeOf(const QString& name)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(homePath(name)).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
 }
 
 QStringList savedTitles()
@@ -95,6 +104,8 @@ TEST(BookmarkFile, WritesWhatItRead)
     file.setTree(file.tree().clone());
     ASSERT_TRUE(file.save());
     EXPECT_EQ(readFile(fileName), sample);
+    // A bookmarked address can hold a password.
+    EXPECT_EQ(modeOf(fileName), 0600u);
     EXPECT_FALSE(QFile::exists(homePath(fileName + ".damaged")));
 }
 
@@ -127,6 +138,7 @@ TEST(BookmarkFile, KeepsACopyOfADamagedFile)
         file.topFolder().appendBookmark().setTitle("new");
         ASSERT_TRUE(file.save());
         EXPECT_EQ(readFile(fileName + copy), contents);
+        EXPECT_EQ(modeOf(fileName + copy), 0600u);
         EXPECT_EQ(savedTitles(), expected);
     }
 }

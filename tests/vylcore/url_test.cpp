@@ -197,6 +197,42 @@ TEST(Url, CleansPaths)
     }
 }
 
+TEST(Url, RemovesDotSegmentsAsAServerDoes)
+{
+    const struct {
+        const char* text;
+        const char* target; // encodedPathAndQuery
+        const char* path;
+    } cases[] = {
+        { "http://h/a/../b/x", "/b/x", "/b/x" },
+        { "http://h/a/./../b/x", "/b/x", "/b/x" },
+        { "http://h/a/%2e%2e/b/x", "/b/x", "/b/x" },
+        { "http://h/a/%2E%2E/b/x?q=/../y", "/b/x?q=/../y", "/b/x" },
+        { "http://h/a/.%2e/b/%2E/x", "/b/x", "/b/x" },
+        { "http://h/a/b/..", "/a/", "/a/" },
+        { "http://h/a/%2e", "/a/", "/a/" },
+        { "http://h/../../x", "/x", "/x" },
+        { "http://h/a//b/../c", "/a//c", "/a//c" },
+        { "http://h/%C3%A9/%2e%2e/%C3%A9%20x", "/%C3%A9%20x", "/é x" },
+        // Names that only look like dots, and an escaped slash, which separates nothing.
+        { "http://h/a/%2e%2ex/..x/%2e%2e%2e", "/a/%2e%2ex/..x/%2e%2e%2e", "/a/..x/..x/..." },
+        { "http://h/a%2F%2e%2e%2Fb/c", "/a%2F%2e%2e%2Fb/c", "/a/../b/c" },
+        { "http://h", "/", "" },
+        { "file:/a/b/../%2e%2e/c", "/c", "/c" },
+    };
+    for (const auto& [text, target, path] : cases) {
+        VURL url(text);
+        url.removeDotSegments();
+        EXPECT_EQ(url.encodedPathAndQuery(VURL::TrailingSlash::Keep, true), target) << text;
+        EXPECT_EQ(url.path(), QString::fromUtf8(path)) << text;
+    }
+    // A path set in decoded form holds no escapes.
+    VURL url("http://h/");
+    url.setPath(u"/a/%2e%2e/./b"_s);
+    url.removeDotSegments();
+    EXPECT_EQ(url.path(), "/a/%2e%2e/b");
+}
+
 TEST(Url, Compares)
 {
     VURL decodedOnly("http://h");

@@ -126,6 +126,9 @@ HTTPProtocol::AuthResult HTTPSProtocol::getAuthorization()
     const bool refused = m_session.responseCode == m_session.prevResponseCode;
     if (!refused && useCachedLogin())
         return AuthResult::Repeat;
+    // An older server holds its passwords in Latin-1.
+    if (refused && loginFor(m_session.responseCode).fallBackToLatin1())
+        return AuthResult::Repeat;
     return (!refused || retryPrompt()) && promptForLogin() ? AuthResult::Repeat : AuthResult::Cancel;
 }
 
@@ -138,6 +141,7 @@ bool HTTPSProtocol::useCachedLogin()
         return false;
     login.user = info.userName;
     login.password = info.password;
+    login.latin1 = Http::Login::fromCacheText(info.userName, info.password, info.digestInfo).latin1;
     return true;
 }
 

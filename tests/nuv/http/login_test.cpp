@@ -314,6 +314,37 @@ TEST_F(Login, GoesUnaskedOnlyIntoItsProtectionSpace)
         EXPECT_NE(request.header("Authorization"), basic("cat:c"));
 }
 
+// The server serves the path without its dot segments, so that is where the login may or may not go.
+TEST_F(Login, GoesUnaskedOnlyWhereTheServedPathLiesInTheSpace)
+{
+    keepOneSlave();
+    DigestSite digest;
+    server.on("/a/x", guardedBy("ann:a", "basic"));
+    server.on("/d/x", digest.handler("/d/"));
+    server.onOther(
+        [](const HttpExchange& exchange) { exchange.reply("open", "text/html", { "Cache-Control: no-store" }); });
+    user.logins = QStringList { "ann:a", "dan:d" };
+    const char* outOfTheSpace[] = { "/%1/../b/x", "/%1/./../b/x", "/%1/%2e%2e/b/x", "/%1/%2E%2E/b/x", "/%1/.%2e/b/x" };
+    for (const QString& space : { u"a"_s, u"d"_s }) {
+        ASSERT_EQ(fetch(server.url(u"/%1/x"_s.arg(space)))->body(), "welcome");
+        for (const char* spelling : outOfTheSpace) {
+            const QString path = QString::fromLatin1(spelling).arg(space);
+            const qsizetype first = server.requests().size();
+            EXPECT_EQ(fetch(server.url(path))->body(), "open") << path;
+            ASSERT_EQ(server.requests().size(), first + 1) << path;
+            EXPECT_EQ(server.requests().at(first).target, "/b/x") << path;
+            EXPECT_TRUE(server.requests().at(first).header("Authorization").isNull()) << path;
+        }
+        // Dots that lead into the space take the login there at once, and Digest vouches for the path as sent.
+        const qsizetype first = server.requests().size();
+        EXPECT_EQ(fetch(server.url(u"/b/%2e%2e/%1/./x"_s.arg(space)))->body(), "welcome") << space;
+        ASSERT_EQ(server.requests().size(), first + 1) << space;
+        EXPECT_EQ(server.requests().at(first).target, "/" + space.toLatin1() + "/x");
+    }
+    EXPECT_EQ(user.prompts.size(), 2);
+    EXPECT_EQ(digest.counts.size(), 2);
+}
+
 TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
 {
     const struct {
@@ -324,7 +355,7 @@ TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
         { "Basic realm=\"u8\", charset=\"UTF-8\"", "jürgen:pässwörd€",
             "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
         { "Basic realm=\"u8\", charset=\"UTF-8\"", "jürgen:pässwörd?", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd?" },
-        { "Basic realm=\"l1\"", "jürgen:pässwörd", "j\xfcrgen:p\xe4ssw\xf6rd" },
+        { "Basic realm=\"l1\"", "jürgen:pässwörd", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd" },
         { "Basic realm=\"l1\"", "jürgen:pässwörd€", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
         { "Basic realm=\"l1\"", "ю:pässwörd", "\xd1\x8e:p\xc3\xa4ssw\xc3\xb6rd" },
         { "Basic realm=\"l1\"", "ю:pw", "\xd1\x8e:pw" },
@@ -357,6 +388,62 @@ TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
     server.serveRaw("/latin", challenge("Basic realm=\"Gr\xfc\xdf\""));
     fetch("/latin");
     EXPECT_TRUE(user.prompts.last().contains(u"<b>Grüß</b>"_s)) << user.prompts.last();
+}
+
+// UTF-8 first, as a server's password file now holds it; Latin-1 once, for an older one.
+TEST_F(Login, TriesLatin1OnceWhereUtf8IsRefused)
+{
+    const QByteArray utf8 = "m\xc3\xbcller:gr\xc3\xbc\xc3\x9f"
+                            "e";
+    const QByteArray latin1 = "m\xfcller:gr\xfc\xdf"
+                              "e";
+    const struct {
+        const char* offer;
+        const char* login;
+        QByteArrayList accepted;
+        QByteArrayList sent; // Of each request with credentials.
+        int questions; // Whether to retry.
+    } cases[] = {
+        { "Basic realm=r", "müller:grüße", { utf8 }, { utf8 }, 0 },
+        { "Basic realm=r", "müller:grüße", { latin1 }, { utf8, latin1 }, 0 },
+        { "Basic realm=r", "müller:grüße", {}, { utf8, latin1 }, 1 },
+        { "Basic realm=r, charset=UTF-8", "müller:grüße", { latin1 }, { utf8 }, 1 },
+        { "Basic realm=r", "ann:secret", {}, { "ann:secret" }, 1 },
+        { "Basic realm=r", "müller:€", {}, { "m\xc3\xbcller:\xe2\x82\xac" }, 1 },
+    };
+    for (const auto& [offer, login, accepted, sent, questions] : cases) {
+        server.on("/", [offer = QByteArray(offer), accepted = accepted](const HttpExchange& exchange) {
+            if (accepted.contains(QByteArray::fromBase64(exchange.request.header("Authorization").mid(6))))
+                return exchange.reply("welcome");
+            exchange.write(challenge(offer));
+        });
+        const qsizetype first = server.requests().size();
+        user.logins = QStringList { QString::fromUtf8(login) };
+        user.questions.clear();
+        fetch("/");
+        QByteArrayList answers;
+        for (const HttpRequest& request : server.requests().sliced(first)) {
+            if (!request.header("Authorization").isNull())
+                answers << QByteArray::fromBase64(request.header("Authorization").mid(6));
+        }
+        EXPECT_EQ(answers, sent) << offer << ' ' << login;
+        EXPECT_EQ(user.questions.size(), questions) << offer << ' ' << login;
+        VAuthCacheServer().wipeAuthCache();
+    }
+
+    // The cache remembers what the server took, so the next request sends it at once; Digest hashes the same bytes.
+    DigestSite digest;
+    digest.realm = "r";
+    digest.user = "m\xfcller";
+    digest.password = "gr\xfc\xdf"
+                      "e";
+    server.on("/", digest.handler());
+    user.logins = QStringList { u"müller:grüße"_s };
+    EXPECT_EQ(fetch("/")->body(), "welcome");
+    const qsizetype asked = server.requests().size();
+    EXPECT_EQ(fetch("/")->body(), "welcome");
+    EXPECT_EQ(server.requests().size(), asked + 1);
+    EXPECT_TRUE(server.requests().last().header("Authorization").contains("username=\"m\xfcller\""));
 }
 
 TEST_F(Login, CountsTheRequestsOnANonceInEverySlave)

@@ -2,6 +2,11 @@
 #include "tests/nuv/http/httptest.h"
 #include "vylcore/datastream.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace Nuv;
 using namespace Test;
@@ -196,4 +201,27 @@ TEST_F(Request, IsRepeatedWithItsBodyWhenAReusedConnectionDies)
     EXPECT_EQ(run(http_post(server.url("/form"), ""))->error, ErrConnectionBroken);
     EXPECT_EQ(server.requestsFor("/form").size(), 4);
     EXPECT_TRUE(server.requests().last().head.endsWith("\r\nContent-Length: 0\r\n"));
+}
+
+// The listener never accepts, and the little that it takes in fills its buffer at once.
+TEST_F(Request, ToAServerThatStopsReadingTimesOutAsAReadDoes)
+{
+    qputenv("NUV_HTTP_READ_TIMEOUT", "1");
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int bufferSize = 4096;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    const VURL url(u"http://127.0.0.1:%1/form"_s.arg(ntohs(address.sin_port)));
+    const auto upload = run(http_post(url, QByteArray(16 * 1024 * 1024, 'x')));
+    EXPECT_EQ(upload->error, ErrServerTimeout);
+    EXPECT_EQ(upload->errorText, "127.0.0.1");
+    ::close(listener);
+    qunsetenv("NUV_HTTP_READ_TIMEOUT");
 }
