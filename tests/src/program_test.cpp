@@ -143,7 +143,8 @@ TEST_F(Program, ExitsInTheMiddleOfALoad)
     expectCleanExit();
 }
 
-// A page that shows a box as it is closed keeps the program only until the box is answered.
+// A page that shows a box as it is closed keeps the program only until the box is answered and its script has ended,
+// within the time that a script may run.
 TEST_F(Program, EndsOnceTheBoxOfAClosedPageIsAnswered)
 {
     writeFile("vyl/share/config/wand-embedrc", "[Java/JavaScript Settings]\nEnableJavaScript=true\n");

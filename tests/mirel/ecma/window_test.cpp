@@ -159,15 +159,21 @@ TEST_F(ScriptWindow, StoppingThePageEndsAScriptThatWaitsInItsDialogs)
     page.expect({ { "1 + 1", "2" } });
 }
 
-// Its close has begun, and goes on once the user has answered: the rest of the script ends there.
+// Its close has begun, and goes on once the user has answered: the later boxes are answered at once, as if cancelled,
+// and the script runs on to its end, or until its time is up.
 TEST_F(ScriptWindow, APageThatIsBeingClosedShowsOneBoxMore)
 {
-    home.serve("/frame", "<body onunload=\"for (;;) confirm('frame')\">");
+    const auto limit = limitRunsTo(500ms);
+    answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+    home.serve("/frame",
+        "<body onunload=\"var asked = [confirm('frame'), confirm(2), prompt(3, 'x'), alert(4)];"
+        "parent.asked = String(asked); for (;;) confirm(5)\">");
     show(u"<body onunload=\"for (;;) alert('page')\"><iframe src=frame></iframe>"_s);
     ASSERT_TRUE(becomesTrue("frames.length == 1 && frames[0].document.body != null"));
     page.eval("document.body.removeChild(document.body.lastChild)");
     settle();
     EXPECT_EQ(boxes, QStringList { u"JavaScript:frame"_s });
+    page.expect({ { "asked", "true,false,," } });
     page.part()->destroyWhenIdle();
     EXPECT_EQ(boxes, (QStringList { u"JavaScript:frame"_s, u"JavaScript:page"_s }));
 }
