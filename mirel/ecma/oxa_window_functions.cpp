@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -35,11 +36,14 @@ class DialogScope {
 public:
     explicit DialogScope(const Window& window)
         : m_part(window.part())
-        , m_inClose(ScriptPage::currentRunIsInClose())
+        , m_answersAtOnce(ScriptPage::currentRunIsInClose() && !showsFirstBoxOfClose())
         , m_busy(window.part())
         , m_view(window.part()->view())
     {
         s_scopes.push_back(this);
+        if (m_answersAtOnce)
+            return; // Its time runs on, and nobody is to see the page.
+        m_wait.emplace();
         if (const DOM::Ref document = window.part()->xmlDocImpl())
             document->updateRendering();
     }
@@ -56,11 +60,9 @@ public:
 
     VMessageBox::ButtonCode ask(VMessageBox::Box box)
     {
-        if (m_waiting && m_inClose && !showsFirstBoxOfClose())
-            return VMessageBox::No;
         box.modalTo = m_view;
         box.closesWith = m_waiting.get();
-        const VMessageBox::ButtonCode answer = m_waiting ? VMessageBox::show(box) : VMessageBox::No;
+        const VMessageBox::ButtonCode answer = m_waiting && !m_answersAtOnce ? VMessageBox::show(box) : VMessageBox::No;
         if (m_waiting)
             return answer;
         Runtime::abort("The script's page was stopped");
@@ -85,9 +87,9 @@ private:
     static inline std::vector<QPointer<MirelPart>> s_closesThatShowedABox;
 
     const MirelPart* m_part;
-    bool m_inClose;
+    bool m_answersAtOnce;
     MirelPart::BusyScope m_busy;
-    UserWait m_wait;
+    std::optional<UserWait> m_wait;
     QPointer<MirelView> m_view;
     std::unique_ptr<QObject> m_waiting = std::make_unique<QObject>();
 };
