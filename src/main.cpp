@@ -50,12 +50,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(u"Wanderlin"_s);
     VLocale::installTranslation();
     new PopupHandler(&application, "popup-handler");
-    quitOnTerminationSignals(&application);
 
     VAuthCacheServer authCache;
     authCache.setObjId("authcache");
     VCookieServer cookieServer;
     cookieServer.setObjId("vcookiejar");
+    quitOnTerminationSignals(&application, [&cookieServer] { cookieServer.slotSave(); });
     VApplication::setService(Http::cacheCleanerService, http_cache_cleaner_main);
     registerPictures();
 

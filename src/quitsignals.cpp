@@ -1,11 +1,14 @@
 #include "src/quitsignals.h"
 
+#include "dropin/gui/vmessagebox.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +22,11 @@ int wakeUpPipe[2] = { -1, -1 };
 // pipe, or holds another file under its number.
 pid_t owner = 0;
 std::array<bool, quitSignals.size()> caught {};
+// Until the event loop has begun the quit, another signal that follows soon is taken for part of the first, as a
+// logout sends SIGHUP and SIGTERM together, and one that comes later ends a program whose loop does not answer.
+constexpr time_t secondsToBeginTheQuit = 3;
+bool signalled = false; // These two are for the handler alone.
+timespec firstSignalAt {};
 
 void restoreDefaultActions()
 {
@@ -34,34 +42,41 @@ void restoreDefaultActions()
 void wakeUp(int number)
 {
     const int savedError = errno;
-    restoreDefaultActions();
-    if (getpid() != owner) {
-        raise(number); // Delivered as the handler returns, with the default action: the child ends as it would have.
-        errno = savedError;
-        return;
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (getpid() != owner || (signalled && now.tv_sec - firstSignalAt.tv_sec >= secondsToBeginTheQuit)) {
+        restoreDefaultActions();
+        raise(number); // Delivered as the handler returns, with the default action: the process ends as it would have.
+    } else if (!signalled) {
+        signalled = true;
+        firstSignalAt = now;
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = write(wakeUpPipe[1], &byte, 1);
     }
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(wakeUpPipe[1], &byte, 1);
     errno = savedError;
 }
 
-void quit()
+void quit(const std::function<void()>& saveFirst)
 {
+    static const VMessageBox::Responder nobody([](const VMessageBox::Box&) { return VMessageBox::No; });
+    if (saveFirst)
+        saveFirst();
+    restoreDefaultActions();
     QApplication::closeAllWindows();
     QCoreApplication::exit(0); // Whether or not the last window's closing has asked for it already.
 }
 
 } // namespace
 
-void quitOnTerminationSignals(QObject* parent)
+void quitOnTerminationSignals(QObject* parent, std::function<void()> saveFirst)
 {
     if (pipe2(wakeUpPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     owner = getpid();
     auto* notifier = new QSocketNotifier(wakeUpPipe[0], QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, saveFirst = std::move(saveFirst)] {
         notifier->setEnabled(false);
-        quit();
+        quit(saveFirst);
     });
 
     struct sigaction action {};

@@ -1,8 +1,12 @@
 // SIGTERM, SIGINT and SIGHUP end the browser as closing its window does: the cookies and settings are saved and the
-// slaves are ended. Should that quit hang, a second one of them ends the process at once.
+// slaves are ended. No user is there to answer a box, so none is shown from then on: each gives the answer of a box
+// that is cancelled, and a page's unload handler cannot hold the quit. Should the quit hang all the same, another
+// signal ends the process at once, once `saveFirst` has saved what must not be lost.
 #pragma once
+
+#include <functional>
 
 class QObject;
 
 // Call once the application object exists. A signal that was ignored at start, as nohup does, stays ignored.
-void quitOnTerminationSignals(QObject* parent);
+void quitOnTerminationSignals(QObject* parent, std::function<void()> saveFirst = {});

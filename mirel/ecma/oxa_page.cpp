@@ -7,6 +7,8 @@
 #include "mirel/mirel_part.h"
 #include "oxa/oxa.h"
 
+#include <QThread>
+
 namespace Oxa {
 
 namespace {
@@ -34,7 +36,20 @@ namespace {
 
 quint64 s_lastRun = 0;
 quint64 s_currentRun = 0;
+quint64 s_currentOrigin = 0;
+int s_currentLoopLevel = 0;
 bool s_currentRunInClose = false;
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+// A run that starts in an event loop that the current run waits in, as a box's, is not the current run's doing.
+quint64 originOf(quint64 run)
+{
+    return s_currentRun != 0 && loopLevel() == s_currentLoopLevel ? s_currentOrigin : run;
+}
 
 } // namespace
 
@@ -44,6 +59,9 @@ public:
     explicit Run(ScriptPage& page)
         : m_page(page.shared_from_this())
         , m_serial(++s_lastRun)
+        , m_origin(originOf(m_serial))
+        , m_outerOrigin(std::exchange(s_currentOrigin, m_origin))
+        , m_outerLoopLevel(std::exchange(s_currentLoopLevel, loopLevel()))
         , m_outerRun(std::exchange(s_currentRun, m_serial))
         , m_outerInClose(std::exchange(s_currentRunInClose, page.part() && page.part()->isClosing()))
     {
@@ -52,6 +70,8 @@ public:
     ~Run()
     {
         s_currentRun = m_outerRun;
+        s_currentOrigin = m_outerOrigin;
+        s_currentLoopLevel = m_outerLoopLevel;
         s_currentRunInClose = m_outerInClose;
         --m_page->m_runs;
         m_page->releaseIfIdle();
@@ -62,12 +82,15 @@ public:
     void finish(const OxaScript& interpreter) const
     {
         if (interpreter.ranOutOfTime())
-            WindowQObject::dropTimersOfRun(m_serial);
+            WindowQObject::dropTimersOfRun(m_serial, m_origin);
     }
 
 private:
     std::shared_ptr<ScriptPage> m_page;
     quint64 m_serial;
+    quint64 m_origin;
+    quint64 m_outerOrigin;
+    int m_outerLoopLevel;
     quint64 m_outerRun;
     bool m_outerInClose;
 };
@@ -148,6 +171,11 @@ void ScriptPage::call(const OxaO& function, const OxaO& thisValue, const List& a
 quint64 ScriptPage::currentRun()
 {
     return s_currentRun;
+}
+
+quint64 ScriptPage::currentRunOrigin()
+{
+    return s_currentOrigin;
 }
 
 bool ScriptPage::currentRunIsInClose()

@@ -59,6 +59,10 @@ public:
     // Each run of a script, on any page, has a number above those of the runs before it. 0 stands for none.
     static quint64 currentRun(); // The innermost of those that are running.
     static quint64 lastRun(); // The one that started last.
+    // The outermost run that the current one was started by, through the runs between them: the current run itself,
+    // unless the run that it is within started it. A run that starts while another waits for the user, as a timer's
+    // during a box, was not started by that run.
+    static quint64 currentRunOrigin();
     // The innermost began once its part was closing, as the unload handler of a page that the user closes does.
     static bool currentRunIsInClose();
 

@@ -14,7 +14,9 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -27,17 +29,21 @@ constexpr int minWindowExtent = 100;
 
 // Held while a script waits for the user, who is to see what it has done so far. The box holds back the input of
 // the page alone, so that the user can stop the page or close its view or window, and that ends the script at once.
-// A script that began once its page was being closed, as an unload handler, shows one box: the rest of it ends there,
-// so that it cannot hold the close back with box after box.
+// A page that is being closed shows the first box of the scripts that began since, as its unload handler: the later
+// ones are answered at once, as if cancelled, and the script goes on to its end within its time. So it can neither
+// hold the close back with box after box, nor lose what it does after the one box.
 class DialogScope {
 public:
     explicit DialogScope(const Window& window)
         : m_part(window.part())
-        , m_inClose(ScriptPage::currentRunIsInClose())
+        , m_answersAtOnce(ScriptPage::currentRunIsInClose() && !showsFirstBoxOfClose())
         , m_busy(window.part())
         , m_view(window.part()->view())
     {
         s_scopes.push_back(this);
+        if (m_answersAtOnce)
+            return; // Its time runs on, and nobody is to see the page.
+        m_wait.emplace();
         if (const DOM::Ref document = window.part()->xmlDocImpl())
             document->updateRendering();
     }
@@ -56,20 +62,34 @@ public:
     {
         box.modalTo = m_view;
         box.closesWith = m_waiting.get();
-        const VMessageBox::ButtonCode answer = m_waiting ? VMessageBox::show(box) : VMessageBox::No;
-        if (m_waiting && !m_inClose)
+        const VMessageBox::ButtonCode answer = m_waiting && !m_answersAtOnce ? VMessageBox::show(box) : VMessageBox::No;
+        if (m_waiting)
             return answer;
         Runtime::abort("The script's page was stopped");
         return VMessageBox::No;
     }
 
 private:
+    // True once for each closing part whose script asks.
+    static bool showsFirstBoxOfClose()
+    {
+        const ScriptPage* page = ScriptPage::active();
+        MirelPart* closing = page ? page->part() : nullptr;
+        std::erase_if(s_closesThatShowedABox, [](const QPointer<MirelPart>& part) { return !part; });
+        if (!closing
+            || std::ranges::any_of(s_closesThatShowedABox, [closing](const auto& part) { return part == closing; }))
+            return false;
+        s_closesThatShowedABox.emplace_back(closing);
+        return true;
+    }
+
     static inline std::vector<DialogScope*> s_scopes;
+    static inline std::vector<QPointer<MirelPart>> s_closesThatShowedABox;
 
     const MirelPart* m_part;
-    bool m_inClose;
+    bool m_answersAtOnce;
     MirelPart::BusyScope m_busy;
-    UserWait m_wait;
+    std::optional<UserWait> m_wait;
     QPointer<MirelView> m_view;
     std::unique_ptr<QObject> m_waiting = std::make_unique<QObject>();
 };

@@ -39,7 +39,7 @@ int WindowQObject::installTimeout(const QString& code, int milliseconds, bool si
     connect(timer, &QTimer::timeout, this, [this, id, code, singleShot] { fire(id, code, singleShot); });
     timer->setTimerType(Qt::PreciseTimer);
     timer->start(std::max(milliseconds, 0));
-    m_timers.insert(id, { timer, ScriptPage::currentRun() });
+    m_timers.insert(id, { timer, ScriptPage::currentRun(), ScriptPage::currentRunOrigin() });
     return id;
 }
 
@@ -67,12 +67,15 @@ void WindowQObject::clearTimeout(int id)
     }
 }
 
-void WindowQObject::dropTimersOfRun(quint64 run)
+// The runs that the run started are those after it with an origin at or before it. Of the runs that are still going,
+// those from its origin up to it are the ones that started it.
+void WindowQObject::dropTimersOfRun(quint64 run, quint64 origin)
 {
     for (WindowQObject* object : s_timerObjects) {
         QList<int> dropped;
         for (auto timer = object->m_timers.cbegin(); timer != object->m_timers.cend(); ++timer) {
-            if (timer->setBy >= run || (timer->firingSince && timer->firingSince <= run))
+            if ((timer->setBy >= run && timer->setByOrigin <= run)
+                || (timer->firingSince >= origin && timer->firingSince <= run))
                 dropped << timer.key();
         }
         for (const int id : std::as_const(dropped))

@@ -24,13 +24,15 @@ public:
     void clearTimeout(int id);
 
     // What a run of a script that was stopped for running too long leaves behind does not run either: on every page,
-    // the timers that it or the runs within it set, and the repeating ones whose code it was.
-    static void dropTimersOfRun(quint64 run);
+    // the timers that it or the runs that it started set, and the repeating ones whose code it or a run that started
+    // it was. `origin` is the run's ScriptPage::currentRunOrigin().
+    static void dropTimersOfRun(quint64 run, quint64 origin);
 
 private:
     struct Timer {
         QTimer* timer;
         quint64 setBy; // The run that set it.
+        quint64 setByOrigin; // And the origin of that run.
         quint64 firingSince = 0; // While its code runs: the first run that can belong to it.
     };
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -77,9 +78,14 @@ protected:
 
     void signal(int number) { kill(pid_t(m_browser.processId()), number); }
 
+    [[nodiscard]] bool ends()
+    {
+        return waitUntil([&] { return m_browser.state() == QProcess::NotRunning; });
+    }
+
     void expectCleanExit()
     {
-        ASSERT_TRUE(waitUntil([&] { return m_browser.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(ends());
         EXPECT_EQ(m_browser.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_browser.exitCode(), 0);
         EXPECT_TRUE(waitUntil([&] { return !hasLivingProcesses(); }));
@@ -143,7 +149,8 @@ TEST_F(Program, ExitsInTheMiddleOfALoad)
     expectCleanExit();
 }
 
-// A page that shows a box as it is closed keeps the program only until the box is answered.
+// A page that shows a box as it is closed keeps the program only until the box is answered and its script has ended,
+// within the time that a script may run.
 TEST_F(Program, EndsOnceTheBoxOfAClosedPageIsAnswered)
 {
     writeFile("vyl/share/config/wand-embedrc", "[Java/JavaScript Settings]\nEnableJavaScript=true\n");
@@ -184,6 +191,33 @@ TEST_F(Program, ATerminationSignalEndsItAsAQuitDoes)
         expectCleanExit();
         ASSERT_EQ(server.requestsFor(path).size(), 1);
         EXPECT_EQ(server.requestsFor(path).first().header("Cookie"), cookiesSent) << path;
+    }
+}
+
+// Once a signal has asked the program to quit, no box waits for a user: an unload handler goes on past its boxes to
+// its end, and what the jar holds is saved, even when a second signal follows at once.
+TEST_F(Program, ATerminationSignalQuitsWithoutShowingTheBoxesOfClosingPages)
+{
+    writeFile("vyl/share/config/wand-embedrc",
+        "[Java/JavaScript Settings]\nEnableJavaScript=true\n[Cookie Policy]\nCookieGlobalAdvice=Accept\n");
+    const QByteArray later = "; expires=Fri, 01 Jan 2100 00:00:00 GMT";
+    const QByteArray page = "<title>Bye</title><body onunload=\"alert('bye');"
+                            "if (!confirm('sure?') && prompt('why?') == '') document.cookie = 'unloaded=1"
+        + later + "'\">";
+    for (const QByteArray path : { "/once", "/twice" }) {
+        SCOPED_TRACE(path.constData());
+        server.serve(path, page, "text/html", { "Set-Cookie: taken=1" + later });
+        QFile::remove(homePath("vyl/share/apps/wand-embed/cookies"));
+        ASSERT_NO_FATAL_FAILURE(start({ server.url(path).url() }, "Bye"));
+        signal(SIGTERM);
+        if (path == "/twice") {
+            signal(SIGTERM); // This one may end the process before its pages.
+            ASSERT_TRUE(ends());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(expectCleanExit());
+            EXPECT_TRUE(readFile("vyl/share/apps/wand-embed/cookies").contains("unloaded"));
+        }
+        EXPECT_TRUE(readFile("vyl/share/apps/wand-embed/cookies").contains("taken"));
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -157,15 +159,21 @@ TEST_F(ScriptWindow, StoppingThePageEndsAScriptThatWaitsInItsDialogs)
     page.expect({ { "1 + 1", "2" } });
 }
 
-// Its close has begun, and goes on once the user has answered: the rest of the script ends there.
+// Its close has begun, and goes on once the user has answered: the later boxes are answered at once, as if cancelled,
+// and the script runs on to its end, or until its time is up.
 TEST_F(ScriptWindow, APageThatIsBeingClosedShowsOneBoxMore)
 {
-    home.serve("/frame", "<body onunload=\"for (;;) confirm('frame')\">");
+    const auto limit = limitRunsTo(500ms);
+    answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+    home.serve("/frame",
+        "<body onunload=\"var asked = [confirm('frame'), confirm(2), prompt(3, 'x'), alert(4)];"
+        "parent.asked = String(asked); for (;;) confirm(5)\">");
     show(u"<body onunload=\"for (;;) alert('page')\"><iframe src=frame></iframe>"_s);
     ASSERT_TRUE(becomesTrue("frames.length == 1 && frames[0].document.body != null"));
     page.eval("document.body.removeChild(document.body.lastChild)");
     settle();
     EXPECT_EQ(boxes, QStringList { u"JavaScript:frame"_s });
+    page.expect({ { "asked", "true,false,," } });
     page.part()->destroyWhenIdle();
     EXPECT_EQ(boxes, (QStringList { u"JavaScript:frame"_s, u"JavaScript:page"_s }));
 }
@@ -218,16 +226,57 @@ TEST_F(ScriptWindow, APageHoldsABoundedNumberOfTimers)
         "number,undefined" } });
 }
 
-// What a script that runs too long has set going stops with it; what other scripts set goes on.
+// What a script that runs too long has set going, itself or in the handlers that it calls, stops with it; what other
+// scripts set goes on.
 TEST_F(ScriptWindow, AScriptStoppedForItsTimeLeavesNoTimersBehind)
 {
     const auto limit = limitRunsTo(100ms);
-    show(uR"(<script>var kept = 0, ticks = 0, hits = 0; setTimeout('kept++', 0);
+    show(uR"~(<script>var kept = 0, ticks = 0, hits = 0; setTimeout('kept++', 0);
         setInterval('ticks++; for (;;);', 0)</script>
-        <script>for (;;) { setTimeout('hits++', 0); setInterval('hits++', 0) }</script>)"_s);
+        <script>for (;;) { setTimeout('hits++', 0); setInterval('hits++', 0) }</script>
+        <p id=p onclick="setTimeout('hits++', 0)"><script>var click = document.createEvent('HTMLEvents');
+        click.initEvent('click', false, false); for (;;) document.getElementById('p').dispatchEvent(click)</script>)~"_s);
     ASSERT_TRUE(becomesTrue("kept == 1 && ticks == 1"));
     settle();
     page.expect({ { "[kept, ticks, hits]", "1,1,0" } });
+}
+
+// A run that begins while a script waits for the user in a box, as a timer's does, is not that script's: when the
+// script is stopped for its time, the timers of such runs go on, and so does a repeating timer whose code showed the
+// box in which a script was stopped.
+TEST(ScriptTimers, RunsDuringABoxAreNotTheStoppedScriptsOwn)
+{
+    const auto limit = limitRunsTo(100ms);
+    ScriptedPage page(u"<script>var ticks = 0; function tick() { ticks++; setTimeout('tick()', 0) } tick()</script>"_s);
+    const auto ticks = [&] { return page.eval("ticks").toInt(); };
+    int ticksToWaitFor = -1;
+    QTimer user;
+    user.callOnTimeout([&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible())
+                box = shown;
+        }
+        if (!box)
+            return;
+        if (box->text() == u"stopped after the box") {
+            if (ticksToWaitFor < 0)
+                ticksToWaitFor = ticks() + 3;
+            if (ticks() < ticksToWaitFor)
+                return;
+        } else {
+            page.eval("for (;;);");
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    user.start(0);
+
+    page.eval("alert('stopped after the box'); for (;;);");
+    const int seen = ticks();
+    EXPECT_TRUE(waitUntil([&] { return ticks() > seen + 3; }));
+
+    page.eval("var shown = 0; setInterval(\"if (++shown == 1) alert('a script is stopped in the box')\", 0)");
+    EXPECT_TRUE(waitUntil([&] { return page.eval("shown").toInt() > 3; }));
 }
 
 TEST_F(ScriptWindow, TimersEndWithTheirPage)
