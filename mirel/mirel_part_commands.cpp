@@ -5,6 +5,7 @@
 #include "dropin/nuv/job.h"
 #include "dropin/nuv/vrun.h"
 #include "dropin/vglobal.h"
+#include "mirel/css/csshelper.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/loader/docloader.h"
@@ -25,7 +26,7 @@ namespace {
 QString bodyBackground(const DOM::HTMLDocumentImpl* document)
 {
     const DOM::HTMLElementImpl* body = document ? document->body() : nullptr;
-    return body ? body->getAttribute(DOM::AttrId::Background).string() : QString();
+    return body ? mirel::parseURL(body->getAttribute(DOM::AttrId::Background)).string() : QString();
 }
 
 void savePage(QWidget* parent, VURL url, MirelPageCache::Id cacheId)

@@ -6,6 +6,7 @@
 #include "dropin/segmal/historyprovider.h"
 #include "dropin/vglobal.h"
 #include "dropin/vlocale.h"
+#include "mirel/css/csshelper.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmllinkelementimpl.h"
@@ -524,7 +525,8 @@ void MirelPart::announceShortcutIcon()
         const auto* link = static_cast<DOM::ElementImpl*>(node);
         if (!link->getAttribute(DOM::AttrId::Rel).equalsIgnoringCase(DOM::HTMLLinkElementImpl::shortcutIcon))
             continue;
-        if (const VURL icon(d->m_baseURL, link->getAttribute(DOM::AttrId::Href).string()); !icon.isEmpty()) {
+        if (const VURL icon(d->m_baseURL, mirel::parseURL(link->getAttribute(DOM::AttrId::Href)).string());
+            !icon.isEmpty()) {
             emit d->m_extension->setIconURL(icon);
             return;
         }

@@ -1,5 +1,6 @@
 #include "mirel/html/htmlbodyelementimpl.h"
 
+#include "mirel/css/csshelper.h"
 #include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/css/cssstylesheetimpl.h"
 #include "mirel/dom-core/documentimpl.h"
@@ -64,7 +65,7 @@ void HTMLBodyElementImpl::parseAttribute(AttrImpl* attr)
     const DOMString& value = attr->value();
     switch (attr->attrId()) {
     case AttrId::Background:
-        return addBackgroundImage(value);
+        return addBackgroundImage(mirel::parseURL(value));
     case AttrId::BgColor:
         return addCSSProperty(CSSProperty::BackgroundColor, value);
     case AttrId::BgProperties:

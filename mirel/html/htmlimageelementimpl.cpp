@@ -52,8 +52,9 @@ void HTMLImageElementImpl::setBorder(const DOMString& width)
     addCSSProperty(CSSProperty::BorderStyle, framed ? "solid" : DOMString());
 }
 
-void HTMLImageElementImpl::setMapReference(const DOMString& reference)
+void HTMLImageElementImpl::setMapReference(const DOMString& value)
 {
+    const DOMString reference = mirel::parseURL(value);
     if (reference.isNull() || reference[0] == u'#' || !document())
         m_mapReference = reference;
     else

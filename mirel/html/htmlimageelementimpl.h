@@ -34,7 +34,7 @@ private:
     mirel::RenderImage* imageRenderer() const;
     void requestPicture();
     void setBorder(const DOMString& width);
-    void setMapReference(const DOMString& reference);
+    void setMapReference(const DOMString& value);
     HTMLMapElementImpl* clientMap() const;
 
     DOMString m_source;

@@ -126,7 +126,7 @@ EmbedRequest HTMLObjectElementImpl::ownRequest() const
     for (const HTMLParamElementImpl* param : HTMLParamElementImpl::childrenOf(*this)) {
         const QString name = param->name().toLower();
         if (request.url.isEmpty() && (name == u"src" || name == u"movie" || name == u"code"))
-            request.url = param->value();
+            request.url = mirel::parseURL(param->value()).string();
         request.params << parameter(param->name(), param->value());
     }
     request.params << engineParameters(*this);

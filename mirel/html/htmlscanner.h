@@ -128,6 +128,7 @@ private:
     std::u16string m_value; // Of an attribute, or the content of a raw-text element or a comment.
     std::bitset<256> m_seenAttributes;
     char16_t m_quote = 0;
+    bool m_valueAfterCarriageReturn = false; // The last piece ended inside a quoted value, after a CR.
     bool m_afterSpace = false;
 
     std::u16string m_endMarker; // Without its ">".

@@ -141,22 +141,32 @@ void HTMLScanner::scanBeforeValue(Input& input)
     m_state = isQuote(input.front()) ? State::QuotedValue : State::UnquotedValue;
     if (m_state == State::QuotedValue) {
         m_quote = input.front();
+        m_valueAfterCarriageReturn = false;
         input.remove_prefix(1);
     }
 }
 
+// A value keeps its line breaks, read as in text: CR LF and a lone CR become LF. One that a reference names stays.
 void HTMLScanner::scanQuotedValue(Input& input)
 {
-    m_value += takeWhile(input, [quote = m_quote](char16_t c) { return c != quote && c != '&'; });
-    if (input.empty())
+    if (std::exchange(m_valueAfterCarriageReturn, false) && input.front() == '\n')
+        input.remove_prefix(1);
+    const Input literal = takeWhile(input, [quote = m_quote](char16_t c) { return c != quote && c != '&'; });
+    for (size_t i = 0; i < literal.size(); ++i) {
+        if (literal[i] != '\r')
+            m_value += literal[i];
+        else if (i + 1 == literal.size() || literal[i + 1] != '\n')
+            m_value += u'\n';
+    }
+    if (input.empty()) {
+        m_valueAfterCarriageReturn = literal.ends_with(u'\r');
         return;
+    }
 
     const char16_t c = input.front();
     input.remove_prefix(1);
     if (c == '&')
         return startReference();
-    while (!m_value.empty() && isLineBreak(m_value.back()))
-        m_value.pop_back();
     endAttribute();
 }
 

@@ -47,11 +47,14 @@ TEST(HtmlScripts, PropertiesReflectAttributesByKind)
 {
     ScriptedPage page(helpers
         + "<a id=a></a><h3 id=h align=right>x</h3><img id=i width=5><form id=f class=c></form>"
+          "<input type=hidden id=v value='a\r\n&#13;&#10;'>"
           "<table id=t><colgroup id=g span=2><col id=c></colgroup><tr id=r><td id=d>x</table>");
     page.expect({
         { "[$('a').href === null, $('h').align, typeof $('i').width, $('i').isMap, $('c').span]",
             "true,right,string,false,0" },
         { "$('f').id + $('f').className", "fc" },
+        { "v = $('v'); (v.value + v.defaultValue + v.getAttribute('value')).replace(/\\r/g, 'R').replace(/\\n/g, 'N')",
+            "aNRNaNRNaNRN" },
         { "typeof $('g').span + ($('g').span = 7, $('g').span) + $('g').getAttribute('span')", "undefined72" },
         { "a = $('a'); a.href = ''; a.href === ''", "true" },
         { "a.href = undefined; a.getAttribute('href')", "undefined" },

@@ -51,6 +51,11 @@ using ScriptWindow = Browser;
     return qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
 }
 
+// The run-limit tests' host calls outlast the limit, measured from when they start; the coarse clock that the limit
+// is read on runs up to a few milliseconds behind.
+constexpr std::chrono::milliseconds runLimitForHostCalls = 1s;
+constexpr std::chrono::milliseconds longerThanTheRunLimit = runLimitForHostCalls + 50ms;
+
 void setOpenPolicy(int policy)
 {
     VConfig config(u"wanderlinrc"_s);
@@ -445,28 +450,30 @@ TEST_F(ScriptWindow, OpenObeysThePolicyAndGuardsLocalFiles)
     page.expect({ { "typeof open()", "object" } });
 }
 
-// The time that the host takes to make each window counts: the loop is stopped after the first.
+// The time that the host takes to make each window counts: of three, only the first is made. It takes longer than
+// the limit from its own start, so the run's time is up after it however late it started; the limit leaves a slow
+// machine plenty of time to reach it.
 TEST_F(ScriptWindow, OpeningWindowsCountsAgainstTheRunLimit)
 {
     home.serve("/p.html", "<p>x");
-    const auto limit = limitRunsTo(100ms);
+    const auto limit = limitRunsTo(runLimitForHostCalls);
     QObject::connect(page.part()->browserExtension(),
         qOverload<const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
             &Segmal::BrowserExtension::createNewWindow),
-        [] { QThread::msleep(150); });
-    show(u"<script>for (;;) open('p.html')</script>"_s);
+        [] { QThread::msleep(longerThanTheRunLimit.count()); });
+    show(u"<script>for (var i = 0; i < 3; ++i) open('p.html')</script>"_s);
     EXPECT_EQ(windows.size(), 1U);
 }
 
-// Where the program answers the boxes itself, no user's time is left out: the loop is stopped after the first.
+// Where the program answers the boxes itself, no user's time is left out: of three, only the first is shown.
 TEST_F(ScriptWindow, BoxesThatNoUserAnswersCountAgainstTheRunLimit)
 {
-    const auto limit = limitRunsTo(100ms);
+    const auto limit = limitRunsTo(runLimitForHostCalls);
     answer = [](const VMessageBox::Box&) {
-        QThread::msleep(150);
+        QThread::msleep(longerThanTheRunLimit.count());
         return VMessageBox::No;
     };
-    show(u"<script>for (;;) alert('again')</script>"_s);
+    show(u"<script>for (var i = 0; i < 3; ++i) alert('again')</script>"_s);
     EXPECT_EQ(boxes.size(), 1);
 }
 

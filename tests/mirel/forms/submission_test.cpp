@@ -51,6 +51,20 @@ TEST(FormData, UsesTheFirstAcceptedCharset)
     }
 }
 
+// A saved section's suffix comes back as the page gave it, with its final blank lines.
+TEST(FormData, KeepsTheLineBreaksThatAValueEndsIn)
+{
+    FormPage page("<form id=f method=post><input type=hidden id=s name=suffix value=\"end\r\n\r\n\">"
+                  "<input type=hidden id=r name=r value='&#13;&#10;'></form>");
+    EXPECT_EQ(page.input("s")->value(), "end\n\n");
+    EXPECT_EQ(page.input("r")->getAttribute(AttrId::Value), "\r\n");
+
+    EXPECT_TRUE(page.form()->submit());
+    runEventLoopTurn();
+    ASSERT_EQ(page.host.requests.size(), 1);
+    EXPECT_EQ(page.host.requests[0].args.postData, "suffix=end%0D%0A%0D%0A&r=%0D%0A");
+}
+
 TEST(Submission, AClickedButtonSendsOneGet)
 {
     FormPage page("<form action=find><input name=q value='x y&amp;&eacute;'><input type=checkbox name=c checked>"

@@ -197,6 +197,21 @@ TEST_F(LinkClick, OpensOnlyTheInnermostLink)
     EXPECT_EQ(linkAt(page, { 5, 5 }), "inner");
 }
 
+// Attribute values keep their line breaks, but an address is what lies between them.
+TEST_F(LinkClick, AnAddressOnALineOfItsOwnLeadsThere)
+{
+    show(u"<a href='\r\na b\r\n\r\n'>a</a><br><img usemap='#m\r\n' width=50 height=50>"
+         "<map name=m><area shape=default href='\n\tarea\n'></map>"_s);
+    EXPECT_EQ(click({ 5, 5 }), "http://h/a%20b|");
+    EXPECT_EQ(click({ 25, 35 }), "http://h/area|");
+
+    for (const TagId tag : { TagId::Body, TagId::Td }) {
+        const Ref element = createHTMLElement(page.document()->docPtr(), tag);
+        element->setAttribute(AttrId::Background, "\r\nb.png\r\n");
+        EXPECT_EQ(element->getCSSProperty(CSSProperty::BackgroundImage).string(), "http://h/b.png") << tagName(tag);
+    }
+}
+
 TEST_F(LinkClick, TellsAServerSideMapThePointInTheImage)
 {
     show(u"<div style='height:2000px;padding-top:1000px'><a href=m><img ismap width=50 height=50></a></div>"_s);

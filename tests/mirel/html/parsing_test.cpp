@@ -98,7 +98,7 @@ TEST(Tokenizer, KeepsWhiteSpaceWhilePreIsOpen)
 TEST(Tokenizer, ReadsTagsAndAttributes)
 {
     expectTrees({
-        { "<SPAN Title = 'a>b\n' lang=\"\u4e22\" id=c class>", "SPAN(title=a>b lang=\u4e22 id=c class=)" },
+        { "<SPAN Title = 'a>b\n' lang=\"\u4e22\" id=c class>", "SPAN(title=a>b\n lang=\u4e22 id=c class=)" },
         { "<span id=a id=b 'c' =d>", "SPAN(id=a)" },
         { "<br/><br />", "BR() BR(/=)" },
         { "<span data-original-src=a aaaaaaaaaaaaaaonclick=b A_b=c>",
@@ -106,6 +106,17 @@ TEST(Tokenizer, ReadsTagsAndAttributes)
         { "<!DOCTYPE x><blink id=a>b</blink><i>", R"("b" I())" },
         { "1 <2 <> 3", R"("1 <2 <> 3")" },
         { "a</br>b", R"("a" BR() "b")" },
+    });
+}
+
+// Line breaks are read as in text; those that a reference names stay what they are.
+TEST(Tokenizer, KeepsTheLineBreaksOfAttributeValues)
+{
+    expectTrees({
+        { "<i title=\"a\r\n\r\n\" lang='\nb\rc\r'>", "I(title=a\n\n lang=\nb\nc\n)" },
+        { "<i title=\"&#13;&#10;a&#13;\" lang=x&#10;>", "I(title=\r\na\r lang=x\n)" },
+        { "<i title=\"\r&#10;\n\r&amp;\n\">", "I(title=\n\n\n\n&\n)" },
+        { "<b title='a\r'>\r\nc</b>", "B(title=a\n \" c\")" },
     });
 }
 

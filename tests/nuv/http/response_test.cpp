@@ -327,14 +327,15 @@ TEST_F(Response, ThatStallsTimesOutWithWhatHadArrived)
     qunsetenv("NUV_HTTP_READ_TIMEOUT");
 }
 
-// Each pause is shorter than the time-outs, and all of them together longer.
+// Each pause is shorter than the time-outs, and the pauses of the header alone together longer.
 TEST_F(Response, ThatTricklesInIsNotTimedAsAWhole)
 {
-    // A pause is 2.6 s shorter than a time-out, so that a busy machine's late timer does not end the load.
+    // A pause is 2.6 s shorter than a time-out, so that a busy machine's late timer does not end the load; the
+    // header's twelve take 4.8 s, and a late timer only makes that longer.
     qputenv("NUV_HTTP_READ_TIMEOUT", "3");
     qputenv("NUV_HTTP_RESPONSE_TIMEOUT", "3");
-    const QByteArrayList pieces
-        = { "HTTP/1.1 ", "200 OK\r\n", "Content-", "Length: 4\r\n", "\r\n", "b", "o", "d", "y" };
+    const QByteArrayList pieces = { "HTTP/", "1.1 ", "200 ", "OK\r\n", "Content-", "Type: ", "text/plain\r\n",
+        "Content-", "Length: ", "4\r\n", "\r", "\n", "bo", "dy" };
     server.hold("/");
     const auto transfer = start(get(server.url()));
     ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); }));
