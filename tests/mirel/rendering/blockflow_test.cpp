@@ -155,6 +155,36 @@ TEST(BlockFlow, PaintsPositionedBoxesByZIndexAndThenInOrder)
     EXPECT_EQ(page.pixel(27, 5), u"#0000ff");
 }
 
+// Also where the float hangs out of a relatively positioned block and is painted over the blocks that follow it.
+TEST(BlockFlow, AFloatIsPaintedBelowThePositionedBoxesOfItsBlock)
+{
+    const std::string header = "<div style='position:relative'><div id=a style='position:absolute;width:200px;"
+                               "height:100px;background:#00ff00'></div><div class=l style='width:150px;height:80px;"
+                               "background:#ff0000'></div></div>";
+    const std::string below = "<p style='background:#0000ff;height:90px'>b</p>";
+    const struct {
+        std::string html;
+        QPoint origin; // Of the header.
+    } cases[] = {
+        { header, {} },
+        { header + below, {} },
+        { "<div>" + header + "</div>" + below, {} },
+        { "<div style='position:relative;top:20px;left:20px'>" + header + "</div>" + below, { 20, 20 } },
+    };
+    FlowPage page;
+    for (const auto& [html, origin] : cases) {
+        page.show(QString::fromStdString(html));
+        for (const QPoint point : { QPoint(10, 10), QPoint(140, 70), QPoint(190, 95) })
+            EXPECT_EQ(page.pixel(origin.x() + point.x(), origin.y() + point.y()), u"#00ff00") << html;
+    }
+    // The float still covers the block that follows where the positioned box does not.
+    page.show(QString::fromStdString(header + below));
+    setStyle(page.element("a"), "position:absolute;width:200px;height:100px;background:#00ff00;top:85px");
+    EXPECT_EQ(page.pixel(10, 70), u"#ff0000");
+    EXPECT_EQ(page.pixel(10, 88), u"#00ff00");
+    EXPECT_EQ(page.pixel(160, 70), u"#0000ff");
+}
+
 TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
 {
     const struct {
