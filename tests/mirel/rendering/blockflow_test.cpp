@@ -273,6 +273,12 @@ TEST(BlockFlow, TheDocumentReachesTheEndOfEveryLine)
         { narrow + "<pre>" + line + "<img width=60 height=5></pre>", 950 },
         { "<div style='margin-left:100px;width:200px'><p style='white-space:pre'>" + line + " " + line, 1890 },
         { "<div style='margin-left:100px;width:200px'><p style='white-space:pre'>a <i>" + line + "</i>", 1010 },
+        // A float reaches as far as what overflows it, inside a block of lines or of blocks, however deep.
+        { "<div class=l style='width:100%'><pre>" + line + "</pre></div>", 890 },
+        { "a<div class=l style='width:100%'><pre>" + line + "</pre></div>", 890 },
+        { narrow + "<p>a<span class=l style='width:50px;white-space:pre'>" + line + "</span>b</p>", 890 },
+        { "<div style='margin-left:100px;width:200px'><div class=r style='width:50px'><div class=l><pre>" + line,
+            1140 },
         // Floats, positioned boxes and lines that are broken do not reach past the view.
         { narrow + "<pre>a<span class=r style='width:50px;height:5px'></span>b</pre>", 800 },
         { narrow + "<pre>a<span style='position:absolute;left:500px'>b</span></pre>", 800 },
@@ -283,6 +289,11 @@ TEST(BlockFlow, TheDocumentReachesTheEndOfEveryLine)
         page.show(QString::fromStdString(html));
         EXPECT_EQ(page.view()->contentsWidth(), width) << html;
     }
+
+    // The end of a line in a float of the page's width can be scrolled to.
+    page.show(QString::fromStdString("<div class=l style='width:100%'><pre>" + line + "</pre></div>"));
+    page.view()->setContentsPos(100'000, 0);
+    EXPECT_EQ(page.view()->contentsX(), 90);
 }
 
 TEST(BlockFlow, SurvivesDeepNestingAndLongGalleries)
