@@ -249,7 +249,8 @@ void RenderFlow::takeHangingFloats(RenderFlow& child)
         return int64_t(origin.y()) + box->yPos() + box->height() + box->marginBottom() > child.m_height;
     };
 
-    // Floats are painted below positioned boxes: once one of them goes, the positioned boxes go along.
+    // Floats are painted below positioned boxes, except those of a negative z-index: once one of them goes, the
+    // positioned boxes go along.
     bool tookFloat = false;
     for (RenderObject* box : from.floats) {
         if (box && box->isFloating())
@@ -264,10 +265,10 @@ void RenderFlow::takeHangingFloats(RenderFlow& child)
     for (const RenderObject* key : order) {
         const SpecialObjects::HangingFloat entry = from.hangingFloats.value(key);
         if (entry.renderer && entry.renderer->isPositioned())
-            take(entry.renderer, entry.origin, tookFloat);
+            take(entry.renderer, entry.origin, tookFloat && entry.renderer->style()->zIndex() >= 0);
     }
     for (RenderObject* box : positionedInOrder(from))
-        take(box, {}, tookFloat);
+        take(box, {}, tookFloat && box->style()->zIndex() >= 0);
 }
 
 void RenderFlow::moveBelowFloats(EClear sides)

@@ -183,6 +183,9 @@ TEST(BlockFlow, AFloatIsPaintedBelowThePositionedBoxesOfItsBlock)
     EXPECT_EQ(page.pixel(10, 70), u"#ff0000");
     EXPECT_EQ(page.pixel(10, 88), u"#00ff00");
     EXPECT_EQ(page.pixel(160, 70), u"#0000ff");
+    // One of a negative z-index stays below the float.
+    setStyle(page.element("a"), "position:absolute;width:200px;height:100px;background:#00ff00;z-index:-1");
+    EXPECT_EQ(page.pixel(10, 10), u"#ff0000");
 }
 
 TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
