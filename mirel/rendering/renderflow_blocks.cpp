@@ -165,8 +165,8 @@ int RenderFlow::rightmostPosition() const
     return std::max(RenderBox::rightmostPosition(), rightmostEdge());
 }
 
-// Without margins, which the children's positions already include. Floats do not count; lines that overflow the flow,
-// as preformatted text may, do.
+// Without margins, which the children's positions already include. Lines that overflow the flow, as preformatted text
+// may, count, and so do the floats whose containing block the flow is, with all that overflows them.
 int RenderFlow::rightmostEdge() const
 {
     int edge = m_width;
@@ -190,6 +190,10 @@ int RenderFlow::rightmostEdge() const
             include(child);
     }
     if (m_special) {
+        for (const RenderObject* box : m_special->floats) {
+            if (box && box->isFloating())
+                include(box);
+        }
         for (const SpecialObjects::Positioned& entry : std::as_const(m_special->positioned)) {
             if (entry.renderer)
                 include(entry.renderer);

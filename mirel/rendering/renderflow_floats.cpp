@@ -226,17 +226,16 @@ void RenderFlow::addOverHangingFloats(RenderFlow* child)
 }
 
 // The floats that reach below the child are painted here, after the blocks that they overlap. A relatively positioned
-// child takes its floats along when it is shifted.
+// child takes its floats along when it is shifted, and its positioned boxes, which are painted after them.
 void RenderFlow::takeHangingFloats(RenderFlow& child)
 {
     SpecialObjects& from = *child.m_special;
     QPoint childOrigin(child.m_x, child.m_y);
     child.relativePositionOffset(childOrigin.rx(), childOrigin.ry());
-    const auto take = [&](RenderObject* box, QPoint origin) {
-        const int64_t bottom = int64_t(origin.y()) + box->yPos() + box->height() + box->marginBottom();
-        if (bottom <= child.m_height) {
+    const auto take = [&](RenderObject* box, QPoint origin, bool hangsOut) {
+        if (!hangsOut) {
             from.paintedByParent.remove(box); // The child may have grown around it without a new layout.
-            return;
+            return false;
         }
         SpecialObjects& special = specialObjects();
         if (!special.hangingFloats.contains(box))
@@ -244,16 +243,32 @@ void RenderFlow::takeHangingFloats(RenderFlow& child)
         special.hangingFloats.insert(box, { box, childOrigin + origin });
         special.hangingIndex.reset();
         from.paintedByParent.insert(box);
+        return true;
     };
+    const auto hangsOut = [&](const RenderObject* box, QPoint origin) {
+        return int64_t(origin.y()) + box->yPos() + box->height() + box->marginBottom() > child.m_height;
+    };
+
+    // Floats are painted below positioned boxes, except those of a negative z-index: once one of them goes, the
+    // positioned boxes go along.
+    bool tookFloat = false;
     for (RenderObject* box : from.floats) {
         if (box && box->isFloating())
-            take(box, {});
+            tookFloat |= take(box, {}, hangsOut(box, {}));
     }
-    for (const RenderObject* key : std::vector(from.hangingOrder)) {
+    const std::vector<const RenderObject*> order = from.hangingOrder;
+    for (const RenderObject* key : order) {
         const SpecialObjects::HangingFloat entry = from.hangingFloats.value(key);
-        if (entry.renderer)
-            take(entry.renderer, entry.origin);
+        if (entry.renderer && !entry.renderer->isPositioned())
+            tookFloat |= take(entry.renderer, entry.origin, hangsOut(entry.renderer, entry.origin));
     }
+    for (const RenderObject* key : order) {
+        const SpecialObjects::HangingFloat entry = from.hangingFloats.value(key);
+        if (entry.renderer && entry.renderer->isPositioned())
+            take(entry.renderer, entry.origin, tookFloat && entry.renderer->style()->zIndex() >= 0);
+    }
+    for (RenderObject* box : positionedInOrder(from))
+        take(box, {}, tookFloat && box->style()->zIndex() >= 0);
 }
 
 void RenderFlow::moveBelowFloats(EClear sides)

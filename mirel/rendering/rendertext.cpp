@@ -205,15 +205,32 @@ bool RenderText::closesElement(int to) const
     return !nextSibling() && to == length() && inInlineElement();
 }
 
-// What an inline element adds before or after the characters.
+// What the inline elements that begin or end with the characters add before or after them: the text's parent, and
+// each element around it that the parent's box begins or ends.
 int RenderText::leftEdge(int from) const
 {
-    return opensElement(from) ? marginLeft() + borderLeft() + paddingLeft() : 0;
+    if (!opensElement(from))
+        return 0;
+    int64_t edge = marginLeft() + borderLeft() + paddingLeft();
+    for (const RenderObject* element = parent();
+         !element->previousSibling() && element->parent() && element->parent()->isInlineContent();) {
+        element = element->parent();
+        edge += element->style()->marginLeft().minWidth(0) + element->borderLeft() + element->paddingLeft();
+    }
+    return saturate(edge);
 }
 
 int RenderText::rightEdge(int to) const
 {
-    return closesElement(to) ? marginRight() + borderRight() + paddingRight() : 0;
+    if (!closesElement(to))
+        return 0;
+    int64_t edge = marginRight() + borderRight() + paddingRight();
+    for (const RenderObject* element = parent();
+         !element->nextSibling() && element->parent() && element->parent()->isInlineContent();) {
+        element = element->parent();
+        edge += element->style()->marginRight().minWidth(0) + element->borderRight() + element->paddingRight();
+    }
+    return saturate(edge);
 }
 
 int RenderText::width(int from, int len, bool firstLine) const

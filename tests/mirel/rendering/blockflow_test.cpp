@@ -155,6 +155,39 @@ TEST(BlockFlow, PaintsPositionedBoxesByZIndexAndThenInOrder)
     EXPECT_EQ(page.pixel(27, 5), u"#0000ff");
 }
 
+// Also where the float hangs out of a relatively positioned block and is painted over the blocks that follow it.
+TEST(BlockFlow, AFloatIsPaintedBelowThePositionedBoxesOfItsBlock)
+{
+    const std::string header = "<div style='position:relative'><div id=a style='position:absolute;width:200px;"
+                               "height:100px;background:#00ff00'></div><div class=l style='width:150px;height:80px;"
+                               "background:#ff0000'></div></div>";
+    const std::string below = "<p style='background:#0000ff;height:90px'>b</p>";
+    const struct {
+        std::string html;
+        QPoint origin; // Of the header.
+    } cases[] = {
+        { header, {} },
+        { header + below, {} },
+        { "<div>" + header + "</div>" + below, {} },
+        { "<div style='position:relative;top:20px;left:20px'>" + header + "</div>" + below, { 20, 20 } },
+    };
+    FlowPage page;
+    for (const auto& [html, origin] : cases) {
+        page.show(QString::fromStdString(html));
+        for (const QPoint point : { QPoint(10, 10), QPoint(140, 70), QPoint(190, 95) })
+            EXPECT_EQ(page.pixel(origin.x() + point.x(), origin.y() + point.y()), u"#00ff00") << html;
+    }
+    // The float still covers the block that follows where the positioned box does not.
+    page.show(QString::fromStdString(header + below));
+    setStyle(page.element("a"), "position:absolute;width:200px;height:100px;background:#00ff00;top:85px");
+    EXPECT_EQ(page.pixel(10, 70), u"#ff0000");
+    EXPECT_EQ(page.pixel(10, 88), u"#00ff00");
+    EXPECT_EQ(page.pixel(160, 70), u"#0000ff");
+    // One of a negative z-index stays below the float.
+    setStyle(page.element("a"), "position:absolute;width:200px;height:100px;background:#00ff00;z-index:-1");
+    EXPECT_EQ(page.pixel(10, 10), u"#ff0000");
+}
+
 TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
 {
     const struct {
@@ -243,6 +276,12 @@ TEST(BlockFlow, TheDocumentReachesTheEndOfEveryLine)
         { narrow + "<pre>" + line + "<img width=60 height=5></pre>", 950 },
         { "<div style='margin-left:100px;width:200px'><p style='white-space:pre'>" + line + " " + line, 1890 },
         { "<div style='margin-left:100px;width:200px'><p style='white-space:pre'>a <i>" + line + "</i>", 1010 },
+        // A float reaches as far as what overflows it, inside a block of lines or of blocks, however deep.
+        { "<div class=l style='width:100%'><pre>" + line + "</pre></div>", 890 },
+        { "a<div class=l style='width:100%'><pre>" + line + "</pre></div>", 890 },
+        { narrow + "<p>a<span class=l style='width:50px;white-space:pre'>" + line + "</span>b</p>", 890 },
+        { "<div style='margin-left:100px;width:200px'><div class=r style='width:50px'><div class=l><pre>" + line,
+            1140 },
         // Floats, positioned boxes and lines that are broken do not reach past the view.
         { narrow + "<pre>a<span class=r style='width:50px;height:5px'></span>b</pre>", 800 },
         { narrow + "<pre>a<span style='position:absolute;left:500px'>b</span></pre>", 800 },
@@ -253,6 +292,11 @@ TEST(BlockFlow, TheDocumentReachesTheEndOfEveryLine)
         page.show(QString::fromStdString(html));
         EXPECT_EQ(page.view()->contentsWidth(), width) << html;
     }
+
+    // The end of a line in a float of the page's width can be scrolled to.
+    page.show(QString::fromStdString("<div class=l style='width:100%'><pre>" + line + "</pre></div>"));
+    page.view()->setContentsPos(100'000, 0);
+    EXPECT_EQ(page.view()->contentsX(), 90);
 }
 
 TEST(BlockFlow, SurvivesDeepNestingAndLongGalleries)

@@ -123,6 +123,13 @@ TEST(Lines, AlignsRuns)
         { "<p>a<img width=5 height=30 style='vertical-align:top'><br>b", "0,0:a|0,30:b" },
         { "<p>a<span style='vertical-align:super'>b</span>", "0,4:a|10,0:b" },
         { "<p>a<b style='margin:0 1px;border:2px solid;padding:0 4px'>b</b>c", "0,0:a|17,0:b|34,0:c" },
+        // Each element around a text makes room for its edges where it begins and where it ends.
+        { "<p>a<span style='padding:0 30px'><b>b</b></span>c", "0,0:a|40,0:b|80,0:c" },
+        { "<p>a<span style='margin-left:3px;border-left:2px solid'><i style='padding:0 4px'><b>b</b></i></span>c",
+            "0,0:a|19,0:b|33,0:c" },
+        { "<p>a<span style='padding:0 30px'>x<b>b</b></span>c", "0,0:a|40,0:x|50,0:b|90,0:c" },
+        { "<p>a<span style='padding:0 30px'><b>b</b>x</span>c", "0,0:a|40,0:b|50,0:x|90,0:c" },
+        { "<p style='width:55px'>a <span style='padding:0 30px'><i>b</i> <i>c</i></span>", "0,0:a|30,10:b|0,20:c" },
     });
 }
 
@@ -282,16 +289,19 @@ TEST(Text, PaintsTheBoxesOfTheElementsAroundIt)
         // A badge around a link: the box reaches out by its border where the element begins and ends.
         { "<p style='padding:2px'>&nbsp;<b style='border:1px solid blue;background:lime'>"
           "<a href=x>&nbsp;</a></b>&nbsp;",
-            { 8, 7, 18, 1 }, "...bggggggggggb..." },
+            { 8, 7, 18, 1 }, "....bggggggggggb.." },
         // Outermost first, the outer one with its padding.
         { "<p style='padding:4px'><b style='background:lime;padding:2px'>&nbsp;<i style='background:red'>&nbsp;</i>"
           "&nbsp;</b>",
             { 2, 3, 38, 2 }, "..gggggggggggggggggggggggggggggggggg../..ggggggggggggrrrrrrrrrrgggggggggggg.." },
+        // The padding of an element whose text stands in another one does not cover the text beside it.
+        { "<p>&nbsp;<b style='background:lime;padding:0 3px'><i>&nbsp;</i></b>&nbsp;", { 0, 5, 30, 1 },
+            "..........gggggggggggggggg...." },
         // Broken across lines, the left edge is on the first, the right one on the last.
         { "<p style='width:30px;padding:2px'><b style='border:1px solid blue'><i>&nbsp;&nbsp; &nbsp;&nbsp;</i></b>",
             { 0, 10, 26, 4 },
-            ".b......................../.bbbbbbbbbbbbbbbbbbbbbb.../"
-            ".bbbbbbbbbbbbbbbbbbbbbb.../......................b..." },
+            "..b......................./..bbbbbbbbbbbbbbbbbbbbb.../"
+            "..bbbbbbbbbbbbbbbbbbbbb.../......................b..." },
     };
     FlowPage page;
     for (const auto& [html, area, expected] : cases) {
