@@ -181,9 +181,9 @@ void RenderFlow::removeChild(RenderObject* oldChild)
         rejoinLines(previous, next);
 }
 
-// What is left once a block has gone is laid out as it would be had the block never been there: the inline content
-// on either side shares one anonymous block, and a flow whose children are all inline again holds them itself. An
-// inline flow that has become a block on the way stays as it is.
+// What is left once a child has gone is laid out as it would be had the child never been there: the inline content
+// on either side shares one anonymous block, and a flow that has no block left holds its inline content and floats
+// itself. An inline flow that has become a block on the way stays as it is.
 void RenderFlow::rejoinLines(RenderObject* previous, RenderObject* next)
 {
     if (holdsLines(previous) && holdsLines(next)) {
@@ -199,18 +199,33 @@ void RenderFlow::rejoinLines(RenderObject* previous, RenderObject* next)
         removeChildNode(previous);
         previous->detach();
     }
-    if (style()->display() == EDisplay::Inline)
-        return;
-    RenderObject* block = firstChild();
-    if (block && (block != lastChild() || !holdsLines(block)))
+    if (style()->display() == EDisplay::Inline || hasBlockLevelChild())
         return;
     m_childrenInline = true;
-    if (!block)
-        return;
-    while (RenderObject* child = block->firstChild())
-        appendChildNode(block->removeChildNode(child));
-    removeChildNode(block);
-    block->detach();
+    for (RenderObject* child = firstChild(); child;) {
+        RenderObject* following = child->nextSibling();
+        if (holdsLines(child)) {
+            while (RenderObject* grandchild = child->firstChild())
+                insertChildNode(child->removeChildNode(grandchild), child);
+            removeChildNode(child);
+            child->detach();
+        }
+        child = following;
+    }
+}
+
+// From both ends, as a block is usually near one of them while the others become inline one by one.
+bool RenderFlow::hasBlockLevelChild() const
+{
+    const auto isStacked = [](const RenderObject* child) { return !belongsInLines(child) && !holdsLines(child); };
+    for (const RenderObject *first = firstChild(), *last = lastChild(); first; first = first->nextSibling()) {
+        if (isStacked(first) || isStacked(last))
+            return true;
+        if (first == last || first->nextSibling() == last)
+            return false;
+        last = last->previousSibling();
+    }
+    return false;
 }
 
 RenderObject* RenderFlow::first() const

@@ -105,6 +105,7 @@ private:
     void insertIntoLines(RenderObject* newChild, RenderObject* beforeChild);
     RenderObject* splitAnonymousBlock(RenderObject* block, RenderObject* at);
     void rejoinLines(RenderObject* previous, RenderObject* next);
+    bool hasBlockLevelChild() const;
     bool isBlockLevel(const RenderObject* child) const;
 
     // Widths.

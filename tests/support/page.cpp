@@ -101,6 +101,7 @@ void printRenderer(const mirel::RenderObject* renderer, int depth, std::string& 
         { " lines", renderer->childrenInline() },
         { " float", renderer->isFloating() },
         { " positioned", renderer->isPositioned() },
+        { " widgets", renderer->containsWidget() },
     };
     for (const auto& [name, value] : flags) {
         if (value)

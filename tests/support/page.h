@@ -38,7 +38,8 @@ public:
     // The border box of an element's renderer, in contents coordinates.
     QRect box(const char* id) const;
     // Every renderer on a line of its own, indented by its depth: its class, what it is (anonymous, inline, holding
-    // lines, floating, positioned) and its box, laid out first. Two documents that show alike give the same text.
+    // lines, floating, positioned, holding widgets) and its box, laid out first. Two documents that show alike give the
+    // same text.
     std::string renderTree() const;
     // The viewport's picture, and the colour of one of its pixels as "#rrggbb".
     QImage picture() const;
