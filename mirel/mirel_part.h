@@ -306,7 +306,7 @@ private:
     bool beginAwaitedPage();
     void readResponseMetaData();
     void takeDeclaredEncoding(const QString& encoding);
-    void writeDecoded(QString text);
+    void writeDecoded(QString text, bool last = false);
     void slotData(Nuv::Job* job, const QByteArray& data);
     void slotRestoreData(const QByteArray& data);
     void slotFinished(Nuv::Job* job);

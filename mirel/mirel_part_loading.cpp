@@ -239,6 +239,8 @@ void MirelPart::clear()
     d->m_baseTarget.clear();
     d->m_cacheId = 0;
     d->m_firstWrite = true;
+    d->m_textBeforeParseMode.clear();
+    d->m_parseModeScanned = 0;
     d->m_plainText = false;
     if (!d->m_encodingForced)
         d->m_encoding.clear();
@@ -374,8 +376,15 @@ void MirelPart::write(const char* data, int length)
     writeDecoded(d->m_decoder->decode(length < 0 ? QByteArrayView(data) : QByteArrayView(data, length)));
 }
 
-void MirelPart::writeDecoded(QString text)
+void MirelPart::writeDecoded(QString text, bool last)
 {
+    // However the text is cut, the first piece that is parsed holds the whole doctype, or the first tag.
+    if (d->m_firstWrite && !d->m_plainText) {
+        d->m_textBeforeParseMode += text;
+        if (!last && !DOM::DocumentImpl::decidesParseMode(d->m_textBeforeParseMode, d->m_parseModeScanned))
+            return;
+        text = std::exchange(d->m_textBeforeParseMode, {});
+    }
     if (text.isEmpty())
         return;
     const bool isFirstWrite = std::exchange(d->m_firstWrite, false);
@@ -414,7 +423,7 @@ void MirelPart::end()
         return;
     const BusyScope busy(this);
     if (d->m_decoder)
-        writeDecoded(d->m_decoder->flush());
+        writeDecoded(d->m_decoder->flush(), true);
     // Without its end tag, the parser would take the text's last line break for the document's end.
     if (d->m_plainText && !d->m_firstWrite)
         MirelPart::write(u"</pre>"_s);

@@ -41,6 +41,7 @@ struct Options {
     bool dom = false;
     bool renderTree = false;
     QString pngFile;
+    int pieceSize = 0; // Or the page comes as its URL gives it.
 };
 
 void printLine(FILE* stream, const QString& text)
@@ -87,6 +88,7 @@ Options parseOptions(const QStringList& arguments)
         { u"dom"_s, u"Print the document tree."_s },
         { u"render-tree"_s, u"Print the render tree with its geometry."_s },
         { u"png"_s, u"Save the viewport's picture."_s, u"file"_s },
+        { u"pieces"_s, u"Write the page's file to the view in pieces of this many bytes."_s, u"bytes"_s },
     });
     parser.addPositionalArgument(u"page"_s, u"A URL or a file."_s);
     parser.process(arguments);
@@ -105,6 +107,11 @@ Options parseOptions(const QStringList& arguments)
     options.dom = parser.isSet(u"dom"_s);
     options.renderTree = parser.isSet(u"render-tree"_s);
     options.pngFile = parser.value(u"png"_s);
+    if (parser.isSet(u"pieces"_s)) {
+        options.pieceSize = parser.value(u"pieces"_s).toInt();
+        if (options.pieceSize <= 0 || !options.url.isLocalFile())
+            parser.showHelp(Failure);
+    }
     return options;
 }
 
@@ -190,6 +197,43 @@ bool load(MirelPart& part, const VURL& url)
     return !failed;
 }
 
+// As a slow network would give it: the events that are due run after each piece, and the page is laid out every few
+// kilobytes, each time at another place in the text. The page's tree should not tell.
+bool loadInPieces(MirelPart& part, const VURL& url, int pieceSize)
+{
+    QFile file(url.path());
+    if (!file.open(QIODevice::ReadOnly)) {
+        printLine(stderr, u"Could not read "_s + url.path());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    constexpr qsizetype layoutInterval = 4096;
+
+    QEventLoop loop;
+    bool completed = false;
+    const auto complete = [&] {
+        completed = true;
+        loop.quit();
+    };
+    QObject::connect(&part, qOverload<>(&MirelPart::completed), &loop, complete);
+    QObject::connect(&part, qOverload<bool>(&MirelPart::completed), &loop, complete);
+    part.begin(url);
+    qsizetype laidOutAt = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
+        part.write(bytes.constData() + at, int(std::min<qsizetype>(pieceSize, bytes.size() - at)));
+        QCoreApplication::processEvents();
+        if (at - laidOutAt >= layoutInterval) {
+            laidOutAt = at;
+            if (const DOM::Ref document = part.xmlDocImpl())
+                document->updateLayout();
+        }
+    }
+    part.end();
+    if (!completed)
+        loop.exec();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -222,5 +266,7 @@ int main(int argc, char** argv)
     part.view()->horizontalScrollBar()->setStyleSheet(u"QScrollBar { height: 0 }"_s);
     part.view()->resize(options.size);
     part.view()->show();
-    return load(part, options.url) ? report(part, options) : Failure;
+    const bool loaded
+        = options.pieceSize > 0 ? loadInPieces(part, options.url, options.pieceSize) : load(part, options.url);
+    return loaded ? report(part, options) : Failure;
 }

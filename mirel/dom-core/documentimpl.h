@@ -137,6 +137,9 @@ public:
     void setParseMode(ParseMode mode);
     // Reads the document type declaration in the first text of a page.
     void determineParseMode(const QString& text);
+    // Whether the first text of a page holds all that its parse mode depends on, so that more text would not change it.
+    // Give `scanned` 0 first, and then the same variable as the text grows.
+    static bool decidesParseMode(const QString& text, qsizetype& scanned);
     bool visuallyOrdered() const { return m_visuallyOrdered; }
     void setVisuallyOrdered();
     // False while no LINK element of this document, in the tree or outside, has ever named a shortcut icon, so that

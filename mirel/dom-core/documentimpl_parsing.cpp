@@ -85,8 +85,38 @@ ParseMode modeFor(const Identifiers& found)
     return ParseMode::Compat;
 }
 
+// Through the '>' of the doctype, or of the first tag when no doctype comes before it: a doctype further on does not
+// count. -1 while the text ends before that; `scanned` then tells where to go on once more text has come.
+qsizetype modeDecidingLength(QStringView text, qsizetype& scanned)
+{
+    constexpr qsizetype doctypeTagLength = 9; // "<!doctype"
+    for (qsizetype& at = scanned;;) {
+        const qsizetype open = text.indexOf(u'<', at);
+        at = open < 0 ? text.size() : open;
+        if (open < 0 || text.size() - open < doctypeTagLength)
+            return -1;
+        const QStringView rest = text.sliced(open);
+        if (rest.startsWith(u"<!--")) {
+            const qsizetype end = text.indexOf(u"-->", open + 4);
+            if (end < 0)
+                return -1;
+            at = end + 3;
+            continue;
+        }
+        const qsizetype close = text.indexOf(u'>', open);
+        if (close < 0)
+            return -1;
+        if (rest.startsWith(u"<!doctype", Qt::CaseInsensitive) || (rest[1] != u'!' && rest[1] != u'?'))
+            return close + 1;
+        at = close + 1;
+    }
+}
+
 ParseMode parseModeOf(QStringView text)
 {
+    qsizetype scanned = 0;
+    if (const qsizetype length = modeDecidingLength(text, scanned); length >= 0)
+        text = text.first(length);
     const qsizetype doctype = text.indexOf("!doctype"_L1, 0, Qt::CaseInsensitive);
     const qsizetype open = text.indexOf(u'<', std::max<qsizetype>(doctype - 2, 0));
     const qsizetype close = open < 0 ? -1 : text.indexOf(u'>', open);
@@ -188,6 +218,11 @@ void DocumentImpl::setParseMode(ParseMode mode)
 void DocumentImpl::determineParseMode(const QString& text)
 {
     setParseMode(parseModeOf(text));
+}
+
+bool DocumentImpl::decidesParseMode(const QString& text, qsizetype& scanned)
+{
+    return modeDecidingLength(text, scanned) >= 0;
 }
 
 } // namespace DOM

@@ -87,15 +87,21 @@ void RenderContainer::insertBeforeWrapped(RenderObject* newChild, RenderObject* 
         wrapper->insertChild(newChild, beforeChild);
 }
 
+// The ancestors that held a widget only through this one lose the mark as well.
 void RenderContainer::removeChild(RenderObject* oldChild)
 {
     removeChildNode(oldChild);
     if (!holdsWidget(oldChild))
         return;
-    const RenderObject* child = m_first;
-    while (child && !holdsWidget(child))
-        child = child->nextSibling();
-    setContainsWidget(child != nullptr);
+    for (RenderObject* container = this; container && container->containsWidget() && !container->isWidget();
+         container = container->parent()) {
+        const RenderObject* child = container->firstChild();
+        while (child && !holdsWidget(child))
+            child = child->nextSibling();
+        if (child)
+            return;
+        container->setContainsWidget(false);
+    }
 }
 
 void RenderContainer::appendChildNode(RenderObject* newChild)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace mirel {
 
 namespace {
@@ -40,6 +42,16 @@ RenderObject* moveInlineRun(RenderObject* child, RenderObject* block)
         child = following;
     }
     return child;
+}
+
+// In the time that the smaller count takes.
+bool hasFewerChildren(const RenderObject* a, const RenderObject* b)
+{
+    const RenderObject* childOfA = a->firstChild();
+    const RenderObject* childOfB = b->firstChild();
+    for (; childOfA && childOfB; childOfB = childOfB->nextSibling())
+        childOfA = childOfA->nextSibling();
+    return !childOfA;
 }
 
 bool isLeaf(const RenderObject* renderer)
@@ -160,9 +172,60 @@ void RenderFlow::makeChildrenNonInline()
 
 void RenderFlow::removeChild(RenderObject* oldChild)
 {
+    RenderObject* previous = oldChild->previousSibling();
+    RenderObject* next = oldChild->nextSibling();
     RenderBox::removeChild(oldChild);
     if (isAnonymousBlock(this) && !firstChild() && parent())
-        detach();
+        return detach();
+    if (!m_childrenInline)
+        rejoinLines(previous, next);
+}
+
+// What is left once a child has gone is laid out as it would be had the child never been there: the inline content
+// on either side shares one anonymous block, and a flow that has no block left holds its inline content and floats
+// itself. An inline flow that has become a block on the way stays as it is.
+void RenderFlow::rejoinLines(RenderObject* previous, RenderObject* next)
+{
+    if (holdsLines(previous) && holdsLines(next)) {
+        // The smaller moves, so that removing every other child from the end costs no more than from the start.
+        if (hasFewerChildren(next, previous)) {
+            while (RenderObject* child = next->firstChild())
+                previous->appendChildNode(next->removeChildNode(child));
+            std::swap(previous, next);
+        } else {
+            while (RenderObject* child = previous->lastChild())
+                next->insertChildNode(previous->removeChildNode(child), next->firstChild());
+        }
+        removeChildNode(previous);
+        previous->detach();
+    }
+    if (style()->display() == EDisplay::Inline || hasBlockLevelChild())
+        return;
+    m_childrenInline = true;
+    for (RenderObject* child = firstChild(); child;) {
+        RenderObject* following = child->nextSibling();
+        if (holdsLines(child)) {
+            while (RenderObject* grandchild = child->firstChild())
+                insertChildNode(child->removeChildNode(grandchild), child);
+            removeChildNode(child);
+            child->detach();
+        }
+        child = following;
+    }
+}
+
+// From both ends, as a block is usually near one of them while the others become inline one by one.
+bool RenderFlow::hasBlockLevelChild() const
+{
+    const auto isStacked = [](const RenderObject* child) { return !belongsInLines(child) && !holdsLines(child); };
+    for (const RenderObject *first = firstChild(), *last = lastChild(); first; first = first->nextSibling()) {
+        if (isStacked(first) || isStacked(last))
+            return true;
+        if (first == last || first->nextSibling() == last)
+            return false;
+        last = last->previousSibling();
+    }
+    return false;
 }
 
 RenderObject* RenderFlow::first() const

@@ -104,6 +104,8 @@ private:
     void insertDirectly(RenderObject* newChild, RenderObject* beforeChild);
     void insertIntoLines(RenderObject* newChild, RenderObject* beforeChild);
     RenderObject* splitAnonymousBlock(RenderObject* block, RenderObject* at);
+    void rejoinLines(RenderObject* previous, RenderObject* next);
+    bool hasBlockLevelChild() const;
     bool isBlockLevel(const RenderObject* child) const;
 
     // Widths.

@@ -15,7 +15,7 @@ void RenderTableCell::setStyle(RenderStyle* style)
 
 void RenderTableCell::removeChild(RenderObject* oldChild)
 {
-    RenderBox::removeChild(oldChild);
+    RenderFlow::removeChild(oldChild);
     dropIfEmptyWrapper(this);
 }
 

@@ -90,6 +90,41 @@ QRect Page::box(const char* id) const
     return { x, y, renderer->width(), renderer->height() };
 }
 
+namespace {
+
+void printRenderer(const mirel::RenderObject* renderer, int depth, std::string& text)
+{
+    text += std::string(2 * depth, ' ') + renderer->renderName();
+    const std::pair<const char*, bool> flags[] = {
+        { " anonymous", renderer->isAnonymousBox() },
+        { " inline", renderer->isInline() },
+        { " lines", renderer->childrenInline() },
+        { " float", renderer->isFloating() },
+        { " positioned", renderer->isPositioned() },
+        { " widgets", renderer->containsWidget() },
+    };
+    for (const auto& [name, value] : flags) {
+        if (value)
+            text += name;
+    }
+    text += QString::asprintf(
+        " %d,%d %dx%d\n", renderer->xPos(), renderer->yPos(), renderer->width(), renderer->height())
+                .toStdString();
+    for (const mirel::RenderObject* child = renderer->firstChild(); child; child = child->nextSibling())
+        printRenderer(child, depth + 1, text);
+}
+
+} // namespace
+
+std::string Page::renderTree() const
+{
+    document()->updateLayout();
+    std::string text;
+    if (const mirel::RenderObject* root = document()->renderer())
+        printRenderer(root, 0, text);
+    return text;
+}
+
 QImage Page::picture() const
 {
     document()->updateLayout();

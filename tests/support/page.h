@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPointer>
 
+#include <string>
+
 namespace Test {
 
 // The viewport is 800 x 600 whether or not it has scroll bars, every glyph is a block of 10 x 10 pixels, and scripts
@@ -35,6 +37,10 @@ public:
 
     // The border box of an element's renderer, in contents coordinates.
     QRect box(const char* id) const;
+    // Every renderer on a line of its own, indented by its depth: its class, what it is (anonymous, inline, holding
+    // lines, floating, positioned, holding widgets) and its box, laid out first. Two documents that show alike give the
+    // same text.
+    std::string renderTree() const;
     // The viewport's picture, and the colour of one of its pixels as "#rrggbb".
     QImage picture() const;
     QString pixel(int x, int y) const;

@@ -1,0 +1,110 @@
+#include "mirel/rendering/renderstyle.h"
+#include "tests/support/httpserver.h"
+#include "tests/support/page.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// A page's render tree is a function of its bytes and the view's size: neither where the pieces of its text end nor
+// when its sheet arrives may show in it.
+namespace {
+
+// The sheet ends with this, so that the test sees when it applies.
+const QByteArray sheetMark = "html { z-index: 7 }";
+
+struct LoadCase {
+    QByteArray page; // With a link to "s.css", if it has a sheet.
+    QByteArray sheet;
+};
+
+bool sheetHasApplied(const Test::Page& page)
+{
+    const DOM::ElementImpl* root = page.document() ? page.document()->documentElement() : nullptr;
+    return root && root->style() && root->style()->zIndex() == 7;
+}
+
+// Writes the page in the pieces that `cuts` marks, and answers the sheet as soon as it has been asked for and
+// `sheetAt` bytes have been written. Between pieces, what is due runs and the page is laid out.
+std::string treeOfLoad(const LoadCase& test, const QList<qsizetype>& cuts, qsizetype sheetAt)
+{
+    // A folder of its own for each load, or the sheet would come from the cache.
+    static int loads = 0;
+    const QByteArray folder = '/' + QByteArray::number(++loads) + '/';
+    Test::HttpServer server;
+    server.hold(folder + "s.css");
+    Test::Page page;
+    MirelPart& part = *page.part();
+    part.begin(server.url(QString::fromLatin1(folder + "page.html")));
+    bool answered = test.sheet.isEmpty();
+    const auto answerIfDue = [&](qsizetype written) {
+        if (answered || written < sheetAt || server.held().isEmpty())
+            return;
+        answered = true;
+        server.held().first().reply(test.sheet + sheetMark, "text/css");
+        EXPECT_TRUE(Test::waitUntil([&] { return sheetHasApplied(page); }));
+    };
+    qsizetype from = 0;
+    for (qsizetype cut : cuts + QList<qsizetype> { test.page.size() }) {
+        part.write(test.page.constData() + from, int(cut - from));
+        from = cut;
+        Test::runEventLoopTurn();
+        answerIfDue(from);
+        page.document()->updateLayout();
+    }
+    part.end();
+    EXPECT_TRUE(Test::waitUntil([&] { return answered || !server.held().isEmpty(); }));
+    answerIfDue(from);
+    EXPECT_TRUE(Test::waitUntil([&] { return part.isComplete(); }));
+    return page.renderTree();
+}
+
+QList<qsizetype> everyByte(qsizetype size)
+{
+    QList<qsizetype> cuts;
+    for (qsizetype cut = 1; cut < size; ++cut)
+        cuts += cut;
+    return cuts;
+}
+
+} // namespace
+
+TEST(LoadOrder, NoCutInTheTextShowsInTheTree)
+{
+    // A tag, a character reference, a CR LF pair, a comment, a UTF-8 sequence, and a doctype after a mark of UTF-8,
+    // which hands the text on from the first byte; in strict mode, a length needs its unit and "</br>" is no break.
+    const LoadCase cases[] = {
+        { "<p class=\"a b\" title='x>y'>one &amp;two&#x41;&#66;&nbsp;&notin;&not three\r\nfour\r\n<!-- a > b -->"
+          "<pre>\r\n\r\nfive\r\nsix</pre><p>caf\xC3\xA9 \xE2\x82\xAC<br/>end",
+            {} },
+        { "\xEF\xBB\xBF<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">"
+          "<style>p { margin-left: 40 }</style><table><tr><td><img width=10 height=30></table><p>x</br>y",
+            {} },
+    };
+    for (const LoadCase& test : cases) {
+        SCOPED_TRACE(test.page.toStdString());
+        const std::string whole = treeOfLoad(test, {}, 0);
+        EXPECT_EQ(treeOfLoad(test, everyByte(test.page.size()), 0), whole);
+        for (qsizetype cut = 1; cut < test.page.size(); ++cut)
+            ASSERT_EQ(treeOfLoad(test, { cut }, 0), whole) << "cut at " << cut;
+    }
+}
+
+TEST(LoadOrder, TheSheetMayArriveAtAnyPointOfTheText)
+{
+    // Items made inline, blocks made floats, a text field hidden: each one before, inside and after its element.
+    const LoadCase cases[] = {
+        { "<link rel=stylesheet href=s.css><ul>\n<li>One</li>\n<li>Two</li>\n<li>Three</li>\n</ul><p>below",
+            "li { display: inline } " },
+        { "<link rel=stylesheet href=s.css><div><p class=f>one</p><p class=f>two</p></div><p>below",
+            ".f { float: left; width: 100px } " },
+        { "<link rel=stylesheet href=s.css><form><p>a<input class=h>b</p></form>", ".h { display: none } " },
+    };
+    for (const LoadCase& test : cases) {
+        SCOPED_TRACE(test.page.toStdString());
+        const std::string early = treeOfLoad(test, everyByte(test.page.size()), 0);
+        for (qsizetype at = 1; at <= test.page.size(); ++at)
+            ASSERT_EQ(treeOfLoad(test, everyByte(test.page.size()), at), early) << "sheet after " << at << " bytes";
+    }
+}

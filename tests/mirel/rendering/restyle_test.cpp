@@ -1,0 +1,33 @@
+#include "tests/support/httpserver.h"
+#include "tests/support/page.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// The sheet is linked, so the content has its renderers before the rules arrive; the same rules in a STYLE element
+// hold from the start. A block that becomes inline, or goes, leaves the tree as if it had never been a block.
+TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
+{
+    struct Case {
+        QByteArray sheet;
+        QString body;
+    };
+    const Case cases[] = {
+        { "li { display: inline }", u"<ul>\n<li>One</li>\n<li>Two</li>\n<li>Three</li>\n</ul><p>below"_s },
+        { ".i { display: inline }", u"<div>a<p class=i>b</p> c <p>d</p> e<p class=i>f</p> g</div>"_s },
+        { ".i { display: inline }", u"<div>a<p class=i>b</p> c <p class=i>d</p> e <p>f</p></div>"_s },
+        { ".n { display: none }", u"<div>a<p class=n>b</p>c</div><div><p class=n>d</p></div><p>e"_s },
+        { "div { display: inline }", u"<table><tr><td><div>a</div><div>b</div>c</table>"_s },
+        { "p { display: inline }", u"<ol><li><p>one</p><p>two</p></li><li>three</ol>"_s },
+    };
+    for (const Case& test : cases) {
+        ::Test::HttpServer server;
+        server.serve("/menu.css", test.sheet, "text/css");
+        ::Test::Page late;
+        late.load(u"<link rel=stylesheet href=menu.css>"_s + test.body, server.url(u"/page.html"_s).url());
+        ASSERT_EQ(server.requestsFor("/menu.css").size(), 1);
+        const ::Test::Page early(u"<style>"_s + QString::fromLatin1(test.sheet) + u"</style>"_s + test.body);
+        EXPECT_EQ(late.renderTree(), early.renderTree()) << test.body.toStdString();
+    }
+}
