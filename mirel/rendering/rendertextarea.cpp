@@ -5,6 +5,7 @@
 #include "mirel/rendering/textmetrics.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -50,6 +51,8 @@ RenderTextArea::RenderTextArea(HTMLTextAreaElementImpl* element)
     setQWidget(new TextAreaWidget(element->wrap() != Wrap::Off, offstage()));
     watch(editor());
     connect(editor(), &QPlainTextEdit::textChanged, this, &RenderTextArea::slotTextChanged);
+    // Before the editor lays out what the user has pasted.
+    connect(editor()->document(), &QTextDocument::contentsChange, this, &RenderTextArea::slotContentsChange);
 }
 
 HTMLTextAreaElementImpl* RenderTextArea::textArea() const
@@ -66,6 +69,15 @@ void RenderTextArea::slotTextChanged()
 {
     if (textArea() && !m_valueChanged)
         textArea()->setEdited();
+}
+
+void RenderTextArea::slotContentsChange(int, int removed, int added)
+{
+    if (m_settingText || std::max(removed, added) < maxMeanWordLength)
+        return; // Too little to change the mean length of the words.
+    if (const QTextOption::WrapMode mode = wrapModeFor(editor()->document()->toRawText());
+        mode != editor()->wordWrapMode())
+        editor()->setWordWrapMode(mode);
 }
 
 void RenderTextArea::setValueChanged()
@@ -85,10 +97,12 @@ void RenderTextArea::updateWidget()
     const int position = editor()->textCursor().position();
     const QString text = textArea()->value().string();
     ++s_textsSet;
+    // The editor lays a paragraph out as soon as it is set.
     if (const QTextOption::WrapMode mode = wrapModeFor(text); mode != editor()->wordWrapMode()) {
         editor()->clear(); // Or the old text would be laid out again in the new mode.
         editor()->setWordWrapMode(mode);
     }
+    const QScopedValueRollback settingText(m_settingText, true);
     editor()->setPlainText(text);
     QTextCursor cursor = editor()->textCursor();
     cursor.setPosition(std::min(position, editor()->document()->characterCount() - 1));

@@ -40,8 +40,10 @@ private:
     DOM::HTMLTextAreaElementImpl* textArea() const;
     QPlainTextEdit* editor() const;
     void slotTextChanged();
+    void slotContentsChange(int position, int removed, int added);
 
     bool m_valueChanged = true;
+    bool m_settingText = false;
     static inline uint64_t s_textsSet = 0;
 };
 

@@ -507,4 +507,13 @@ TEST(TextArea, BreaksATextOfLongWordsAnywhereAndIsGivenItOnce)
         EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), value);
     }
     EXPECT_EQ(mirel::RenderTextArea::textsSet(), textsBefore + std::size(cases));
+
+    // What the user pastes, and takes away.
+    auto* editor = page.widget<QPlainTextEdit>("a");
+    editor->insertPlainText(word);
+    EXPECT_EQ(editor->wordWrapMode(), QTextOption::WrapAnywhere);
+    editor->selectAll();
+    editor->insertPlainText(prose);
+    EXPECT_EQ(editor->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_EQ(page.textArea("a")->value().string(), prose);
 }
