@@ -1,5 +1,6 @@
 #include "src/bookmarks.h"
 
+#include "dropin/vlocale.h"
 #include "src/xmltree.h"
 
 #include <utility>
@@ -117,8 +118,14 @@ BookmarkAction::BookmarkAction(const QString& text, const QString& url, QObject*
 }
 
 BookmarkMenu::BookmarkMenu(const BookmarkFolder& folder, QWidget* parent)
+    : BookmarkMenu(folder, folder.first(), parent)
+{
+}
+
+BookmarkMenu::BookmarkMenu(const BookmarkFolder& folder, const Bookmark& first, QWidget* parent)
     : QMenu(parent)
     , m_pendingFolder(folder)
+    , m_pendingFirst(first)
 {
     connect(this, &QMenu::aboutToShow, this, &BookmarkMenu::fillPendingFolder);
 }
@@ -127,6 +134,7 @@ void BookmarkMenu::refill(const BookmarkFolder& folder)
 {
     clearMenu();
     m_pendingFolder = folder;
+    m_pendingFirst = folder.first();
 }
 
 void BookmarkMenu::clearMenu()
@@ -135,26 +143,38 @@ void BookmarkMenu::clearMenu()
     clear();
 }
 
-void BookmarkMenu::fillBookmarkMenu(const BookmarkFolder& folder)
+void BookmarkMenu::fillBookmarkMenu(const BookmarkFolder& folder, Bookmark item)
 {
-    for (Bookmark item = folder.first(); !item.isNull(); item = folder.next(item)) {
+    const auto addSubmenu = [this](BookmarkMenu* submenu, const QString& title) {
+        submenu->setTitle(title);
+        connect(submenu, &BookmarkMenu::activatedBookmark, this, &BookmarkMenu::activatedBookmark);
+        addEntry(submenu->menuAction());
+    };
+    for (int count = 0; !item.isNull(); item = folder.next(item), ++count) {
+        if (count == maxEntries)
+            return addSubmenu(new BookmarkMenu(folder, item, this), i18n("More"));
         if (item.isFolder()) {
-            auto* submenu = new BookmarkMenu(item.toFolder(), this);
-            submenu->setTitle(item.menuTitle());
-            addMenu(submenu);
-            connect(submenu, &BookmarkMenu::activatedBookmark, this, &BookmarkMenu::activatedBookmark);
+            addSubmenu(new BookmarkMenu(item.toFolder(), this), item.menuTitle());
         } else if (item.isSeparator()) {
-            addSeparator();
+            auto* separator = new QAction(this);
+            separator->setSeparator(true);
+            addEntry(separator);
         } else {
             auto* action = new BookmarkAction(item.menuTitle(), item.url(), this);
-            addAction(action);
             connect(action, &BookmarkAction::activated, this, &BookmarkMenu::activatedBookmark);
+            addEntry(action);
         }
     }
+}
+
+void BookmarkMenu::addEntry(QAction* entry)
+{
+    s_entriesPassed += actions().size();
+    addAction(entry);
 }
 
 void BookmarkMenu::fillPendingFolder()
 {
     if (!m_pendingFolder.isNull())
-        fillBookmarkMenu(std::exchange(m_pendingFolder, {}));
+        fillBookmarkMenu(std::exchange(m_pendingFolder, {}), std::exchange(m_pendingFirst, Bookmark()));
 }

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <cstdint>
+
 class BookmarkFolder;
 class XMLElement;
 
@@ -59,26 +61,40 @@ signals:
 };
 
 // Shows a folder, with a submenu for each folder in it. A menu is filled when it is first opened, so that only the
-// levels that the user opens are ever built, and none before the window appears: a menu takes time that grows with
-// the square of its entries. Until then it keeps the handle of its folder: whoever replaces or changes the tree
-// refills the menu.
+// levels that the user opens are ever built, and none before the window appears. Until then it keeps the handle of
+// its folder: whoever replaces or changes the tree refills the menu.
+//
+// The toolkit looks through all the entries of a menu to add one, so that a menu takes time that grows with the
+// square of its entries; and it shows no more of them than fit on the screen. A menu therefore shows at most
+// `maxEntries` items of its folder, and the rest in a last submenu, "More", which continues the folder in the same
+// way.
 class BookmarkMenu : public QMenu {
     Q_OBJECT
 
 public:
+    static constexpr int maxEntries = 200;
+
     explicit BookmarkMenu(const BookmarkFolder& folder, QWidget* parent = nullptr);
 
     void refill(const BookmarkFolder& folder);
+
+    // The entries that the toolkit has looked through to add entries to bookmark menus.
+    static uint64_t entriesPassed() { return s_entriesPassed; }
 
 signals:
     void activatedBookmark(const QString& url);
 
 private:
+    BookmarkMenu(const BookmarkFolder& folder, const Bookmark& first, QWidget* parent);
+
     void clearMenu();
-    void fillBookmarkMenu(const BookmarkFolder& folder);
+    void fillBookmarkMenu(const BookmarkFolder& folder, Bookmark item);
     void fillPendingFolder();
+    void addEntry(QAction* entry);
 
     BookmarkFolder m_pendingFolder;
+    Bookmark m_pendingFirst; // Of a menu that continues its folder.
+    static inline uint64_t s_entriesPassed = 0;
 };
 
 // The text of a menu entry that shows "&" as it is.

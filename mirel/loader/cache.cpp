@@ -183,6 +183,24 @@ void Cache::setSize(qint64 bytes)
     flush(true);
 }
 
+bool Cache::holdImagePixels(CachedImage* image, qint64 pixels)
+{
+    const auto holders = [&](const auto& action) {
+        for (DocLoader* docLoader : std::as_const(s_docLoaders)) {
+            if (docLoader->hasCachedObject(image) && !action(docLoader))
+                return false;
+        }
+        return true;
+    };
+    if (!holders([&](DocLoader* docLoader) { return docLoader->canHoldImagePixels(image, pixels); }))
+        return false;
+    holders([&](DocLoader* docLoader) {
+        docLoader->holdImagePixels(image, pixels);
+        return true;
+    });
+    return true;
+}
+
 void Cache::statistics()
 {
     struct {

@@ -42,6 +42,9 @@ public:
     // lost its last user, so that a page that is left gives its memory back while the next ones add nothing new.
     static void flushSoon();
     static void setSize(qint64 bytes);
+    // Whether every document that asked for the image may hold its decoded pixels, which then count against each.
+    // Zero gives them back.
+    static bool holdImagePixels(CachedImage* image, qint64 pixels);
     static void statistics();
 
     static VURL completeURL(const DOM::DOMString& url, const DOM::DOMString& baseUrl);

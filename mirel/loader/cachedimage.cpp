@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <utility>
+
 namespace mirel {
 namespace {
 
@@ -93,12 +95,17 @@ void CachedImage::clear()
     m_validRect = QRect();
     m_transparent = false;
     setSize(0);
+    if (std::exchange(m_heldPixels, 0))
+        Cache::holdImagePixels(this, 0);
 }
 
 void CachedImage::data(const QByteArray& allBytesSoFar, bool eof)
 {
-    if (!m_decoder && (eof || allBytesSoFar.size() >= Nuv::imageSignatureLength))
+    if (!m_decoder && (eof || allBytesSoFar.size() >= Nuv::imageSignatureLength)) {
         m_decoder = ImageDecoder::create(allBytesSoFar);
+        if (m_decoder)
+            m_decoder->setSizeCheck([this](QSize size) { return holdPixels(size); });
+    }
     if (m_decoder)
         m_decoder->decode(allBytesSoFar, eof);
 
@@ -132,8 +139,11 @@ void CachedImage::completeDecoding(const QByteArray& bytes)
 {
     const std::unique_ptr<ImageDecoder> decoder = std::move(m_decoder);
     m_progressTimer.reset();
-    if (!decoder || decoder->validRect().isEmpty())
+    if (!decoder || decoder->validRect().isEmpty()) {
+        if (m_refusedByDocument)
+            Cache::removeCacheEntry(this); // The next document may have room for it.
         return fail();
+    }
 
     m_complete = true;
     m_naturalSize = decoder->size();
@@ -154,6 +164,16 @@ void CachedImage::showFrame(const QImage& frame)
     m_validRect = frame.rect();
     m_transparent = isInvisibleSpacer(frame);
     do_notify(m_validRect);
+}
+
+// A document holds the pixels of its images up to a limit, past which they are shown as broken.
+bool CachedImage::holdPixels(QSize size)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    m_refusedByDocument = pixels != m_heldPixels && !Cache::holdImagePixels(this, pixels);
+    if (!m_refusedByDocument)
+        m_heldPixels = pixels;
+    return !m_refusedByDocument;
 }
 
 void CachedImage::error(int, const QString&)

@@ -52,6 +52,7 @@ private:
     void completeDecoding(const QByteArray& bytes);
     void showFrame(const QImage& frame);
     void fail();
+    bool holdPixels(QSize size);
     void do_notify(const QRect& changed);
 
     DOM::DOMString m_baseURL;
@@ -67,6 +68,8 @@ private:
     bool m_error = false;
     bool m_complete = false;
     bool m_frozen = false; // Animations were stopped while the data was arriving.
+    qint64 m_heldPixels = 0; // Counted against the documents that asked for the image.
+    bool m_refusedByDocument = false;
 };
 
 } // namespace mirel

@@ -100,6 +100,26 @@ void DocLoader::addCachedObject(CachedObject* object)
     m_objects.insert(object, ++m_lastSerial);
 }
 
+void DocLoader::removeCachedObject(CachedObject* object)
+{
+    m_objects.remove(object);
+    m_imagePixelTotal -= m_imagePixels.take(object);
+}
+
+bool DocLoader::canHoldImagePixels(const CachedImage* image, qint64 pixels) const
+{
+    return m_imagePixelTotal - m_imagePixels.value(image) + pixels <= s_maxImagePixels;
+}
+
+void DocLoader::holdImagePixels(const CachedImage* image, qint64 pixels)
+{
+    m_imagePixelTotal += pixels - m_imagePixels.value(image);
+    if (pixels)
+        m_imagePixels.insert(image, pixels);
+    else
+        m_imagePixels.remove(image);
+}
+
 std::vector<CachedObject*> DocLoader::cachedObjects() const
 {
     std::vector<CachedObject*> objects(m_objects.keyBegin(), m_objects.keyEnd());

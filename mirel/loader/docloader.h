@@ -24,6 +24,10 @@ class CachedScript;
 
 class DocLoader : public Trackable {
 public:
+    // The pixels that the decoded images of one document may hold together: two images of the largest size shown.
+    static constexpr qint64 defaultMaxImagePixels = 64 * 1024 * 1024;
+    static void setMaxImagePixels(qint64 pixels) { s_maxImagePixels = pixels; }
+
     explicit DocLoader(MirelPart* part = nullptr);
     ~DocLoader(); // Cancels the loads that only this document waits for.
     Q_DISABLE_COPY_MOVE(DocLoader)
@@ -57,7 +61,11 @@ public:
 
     // For the cache.
     void addCachedObject(CachedObject* object);
-    void removeCachedObject(CachedObject* object) { m_objects.remove(object); }
+    void removeCachedObject(CachedObject* object);
+    bool hasCachedObject(CachedObject* object) const { return m_objects.contains(object); }
+    // Whether the document's images may hold so many more pixels for the image, in place of what it held before.
+    bool canHoldImagePixels(const CachedImage* image, qint64 pixels) const;
+    void holdImagePixels(const CachedImage* image, qint64 pixels);
 
 private:
     friend class Loader;
@@ -72,11 +80,14 @@ private:
     QHash<CachedObject*, quint64> m_objects; // With the serial number of the latest request.
     quint64 m_lastSerial = 0;
     QSet<CachedObject*> m_awaited; // Kept by the loader.
+    QHash<const CachedObject*, qint64> m_imagePixels; // Of the decoded images.
+    qint64 m_imagePixelTotal = 0;
     QString m_encoding;
     int m_expireDate = 0;
     bool m_remote = false; // A script can keep the document after its part has gone, or gone on to a local page.
     bool m_reloading = false;
     bool m_autoloadImages = true;
+    static inline qint64 s_maxImagePixels = defaultMaxImagePixels;
 };
 
 } // namespace mirel

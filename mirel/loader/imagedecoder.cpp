@@ -97,7 +97,8 @@ std::unique_ptr<ImageDecoder> ImageDecoder::create(const QByteArray& firstBytes)
 
 bool ImageDecoder::setSize(const QSize& size)
 {
-    const bool acceptable = !size.isEmpty() && qint64(size.width()) * size.height() <= maxPixels;
+    const bool acceptable
+        = !size.isEmpty() && qint64(size.width()) * size.height() <= maxPixels && (!m_sizeCheck || m_sizeCheck(size));
     m_size = acceptable ? size : QSize(0, 0);
     return acceptable;
 }

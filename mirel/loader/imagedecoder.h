@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -29,6 +30,8 @@ public:
     QRect validRect() const { return m_validRect; }
     // What has been drawn since the last call.
     QRect takeChangedRect() { return std::exchange(m_changedRect, {}); }
+    // Asked about each size before it is taken; false refuses the image as one too large.
+    void setSizeCheck(std::function<bool(QSize)> check) { m_sizeCheck = std::move(check); }
 
 protected:
     // False when the size is refused.
@@ -38,6 +41,7 @@ protected:
     QImage m_image;
 
 private:
+    std::function<bool(QSize)> m_sizeCheck;
     QSize m_size { 0, 0 };
     QRect m_validRect;
     QRect m_changedRect;

@@ -5,10 +5,12 @@
 #include "mirel/rendering/textmetrics.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -19,12 +21,38 @@ using Wrap = HTMLTextAreaElementImpl::Wrap;
 
 namespace mirel {
 
+namespace {
+
+// The toolkit breaks a line inside a word only after measuring the rest of the word, so that a word many lines long
+// costs the square of its length. A text made mostly of such words is broken anywhere, which is where their lines
+// break anyway: only its short words may then be cut at the end of a line.
+constexpr qsizetype maxMeanWordLength = 256;
+
+QTextOption::WrapMode wrapModeFor(const QString& text)
+{
+    // The mean, over the characters, of the length of the word that each one stands in.
+    qint64 sumOfSquares = 0;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype next = breaks.toNextBoundary();
+        const qsizetype end = next > start ? next : text.size();
+        sumOfSquares += qint64(end - start) * (end - start);
+        start = end;
+    }
+    return sumOfSquares > maxMeanWordLength * text.size() ? QTextOption::WrapAnywhere
+                                                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+} // namespace
+
 RenderTextArea::RenderTextArea(HTMLTextAreaElementImpl* element)
     : RenderFormElement(element)
 {
     setQWidget(new TextAreaWidget(element->wrap() != Wrap::Off, offstage()));
     watch(editor());
     connect(editor(), &QPlainTextEdit::textChanged, this, &RenderTextArea::slotTextChanged);
+    // Before the editor lays out what the user has pasted.
+    connect(editor()->document(), &QTextDocument::contentsChange, this, &RenderTextArea::slotContentsChange);
 }
 
 HTMLTextAreaElementImpl* RenderTextArea::textArea() const
@@ -43,6 +71,15 @@ void RenderTextArea::slotTextChanged()
         textArea()->setEdited();
 }
 
+void RenderTextArea::slotContentsChange(int, int removed, int added)
+{
+    if (m_settingText || std::max(removed, added) < maxMeanWordLength)
+        return; // Too little to change the mean length of the words.
+    if (const QTextOption::WrapMode mode = wrapModeFor(editor()->document()->toRawText());
+        mode != editor()->wordWrapMode())
+        editor()->setWordWrapMode(mode);
+}
+
 void RenderTextArea::setValueChanged()
 {
     if (!std::exchange(m_valueChanged, true))
@@ -58,7 +95,15 @@ void RenderTextArea::updateWidget()
 
     const QSignalBlocker blocker(editor());
     const int position = editor()->textCursor().position();
-    editor()->setPlainText(textArea()->value().string());
+    const QString text = textArea()->value().string();
+    ++s_textsSet;
+    // The editor lays a paragraph out as soon as it is set.
+    if (const QTextOption::WrapMode mode = wrapModeFor(text); mode != editor()->wordWrapMode()) {
+        editor()->clear(); // Or the old text would be laid out again in the new mode.
+        editor()->setWordWrapMode(mode);
+    }
+    const QScopedValueRollback settingText(m_settingText, true);
+    editor()->setPlainText(text);
     QTextCursor cursor = editor()->textCursor();
     cursor.setPosition(std::min(position, editor()->document()->characterCount() - 1));
     editor()->setTextCursor(cursor);

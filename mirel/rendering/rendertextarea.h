@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QPlainTextEdit;
 
 namespace DOM {
@@ -27,6 +29,8 @@ public:
     QString unwrappedText() const;
     // The editor follows at the next layout.
     void setValueChanged();
+    // How often an editor has been given its element's value.
+    static uint64_t textsSet() { return s_textsSet; }
 
 protected:
     void updateWidget() override;
@@ -36,8 +40,11 @@ private:
     DOM::HTMLTextAreaElementImpl* textArea() const;
     QPlainTextEdit* editor() const;
     void slotTextChanged();
+    void slotContentsChange(int position, int removed, int added);
 
     bool m_valueChanged = true;
+    bool m_settingText = false;
+    static inline uint64_t s_textsSet = 0;
 };
 
 } // namespace mirel

@@ -197,23 +197,43 @@ TEST(BookmarkMenu, OpensDeepFoldersLevelByLevel)
     EXPECT_EQ(entriesWhenOpened(entriesWhenOpened(&menu).first()->menu()).first()->text(), "2");
 }
 
-// Building a menu takes time that grows with the square of its entries, and the window waits for nothing that is
-// not shown.
-TEST(BookmarkMenu, HasNoEntriesBeforeItIsOpened)
+// The window waits for nothing that is not shown, and opening a folder costs work that grows with its entries, not
+// with their square: the entries that the toolkit looks through to add one are counted.
+TEST(BookmarkMenu, IsFilledWhenOpenedInWorkLinearInItsEntries)
 {
-    constexpr int count = 1000;
-    const BookmarkFile file(writeFile(fileName, ""));
-    for (int i = 0; i < count; ++i)
-        file.topFolder().appendBookmark().setURL(u"http://a/%1"_s.arg(i));
-    BookmarkMenu menu(file.topFolder());
-    EXPECT_TRUE(menu.actions().isEmpty());
-    const QList<QAction*> entries = entriesWhenOpened(&menu);
-    ASSERT_EQ(entries.size(), count);
-    EXPECT_EQ(entries.last()->statusTip(), "http://a/999");
+    const auto fill = [](int count) {
+        const BookmarkFile file(writeFile(fileName, ""));
+        for (int i = 0; i < count; ++i)
+            file.topFolder().appendBookmark().setURL(u"http://a/%1"_s.arg(i));
+        BookmarkMenu menu(file.topFolder());
+        EXPECT_TRUE(menu.actions().isEmpty());
+        const uint64_t before = BookmarkMenu::entriesPassed();
+        QStringList urls;
+        for (QMenu* level = &menu; level;) {
+            const QList<QAction*> entries = entriesWhenOpened(level);
+            level = nullptr;
+            for (QAction* entry : entries) {
+                if (entry->menu()) {
+                    EXPECT_EQ(entry, entries.last());
+                    EXPECT_EQ(entry->text(), "More");
+                    EXPECT_EQ(entries.size(), BookmarkMenu::maxEntries + 1);
+                    level = entry->menu();
+                } else {
+                    urls << entry->statusTip();
+                }
+            }
+        }
+        EXPECT_EQ(urls.size(), count);
+        EXPECT_EQ(urls.value(count - 1), u"http://a/%1"_s.arg(count - 1));
 
-    menu.refill(file.topFolder());
-    EXPECT_TRUE(menu.actions().isEmpty());
-    EXPECT_EQ(entriesWhenOpened(&menu).size(), count);
+        menu.refill(file.topFolder());
+        EXPECT_TRUE(menu.actions().isEmpty());
+        EXPECT_EQ(entriesWhenOpened(&menu).size(), std::min(count, BookmarkMenu::maxEntries + 1));
+        return BookmarkMenu::entriesPassed() - before;
+    };
+    const uint64_t workAt1000 = fill(1000);
+    const uint64_t workAt8000 = fill(8000);
+    EXPECT_LT(workAt8000, 12 * workAt1000);
 }
 
 class Bookmarks : public Browser {

@@ -1,4 +1,5 @@
 #include "mirel/dom-core/eventimpl.h"
+#include "mirel/rendering/rendertextarea.h"
 #include "tests/mirel/forms/formpage.h"
 
 #include <QApplication>
@@ -473,4 +474,46 @@ TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
 
     page.textArea("a")->setDefaultValue("new");
     EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), "new");
+}
+
+// The editor's line breaking costs the square of the length of a word that spans many lines, unless it may break
+// anywhere; and the editor is given the text only when the value changes, not at each measurement.
+TEST(TextArea, BreaksATextOfLongWordsAnywhereAndIsGivenItOnce)
+{
+    const QString word(200000, u'a');
+    const QString prose
+        = (QString("Some words and a link, ").repeated(20) + "http://host/" + QString(300, u'x')).repeated(4);
+    FormPage page("<textarea id=a>" + word + "</textarea>");
+    const uint64_t textsBefore = mirel::RenderTextArea::textsSet();
+    for (const char* style : { "color:red", "width:50px", "width:300px;height:20px", "font-size:20px" }) {
+        page.textArea("a")->setAttribute(AttrId::Style, style);
+        page.document()->updateLayout();
+    }
+    EXPECT_EQ(mirel::RenderTextArea::textsSet(), textsBefore);
+    EXPECT_EQ(page.widget<QPlainTextEdit>("a")->wordWrapMode(), QTextOption::WrapAnywhere);
+
+    const struct {
+        QString value;
+        QTextOption::WrapMode mode;
+    } cases[] = {
+        { prose, QTextOption::WrapAtWordBoundaryOrAnywhere },
+        { word + u' ' + word, QTextOption::WrapAnywhere },
+        { prose + word, QTextOption::WrapAnywhere },
+        { QString(), QTextOption::WrapAtWordBoundaryOrAnywhere },
+    };
+    for (const auto& [value, mode] : cases) {
+        page.textArea("a")->setValue(value);
+        EXPECT_EQ(page.widget<QPlainTextEdit>("a")->wordWrapMode(), mode) << value.size();
+        EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), value);
+    }
+    EXPECT_EQ(mirel::RenderTextArea::textsSet(), textsBefore + std::size(cases));
+
+    // What the user pastes, and takes away.
+    auto* editor = page.widget<QPlainTextEdit>("a");
+    editor->insertPlainText(word);
+    EXPECT_EQ(editor->wordWrapMode(), QTextOption::WrapAnywhere);
+    editor->selectAll();
+    editor->insertPlainText(prose);
+    EXPECT_EQ(editor->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_EQ(page.textArea("a")->value().string(), prose);
 }

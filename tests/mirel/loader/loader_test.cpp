@@ -6,6 +6,8 @@
 #include "tests/support/images.h"
 #include "tests/support/wait.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -151,6 +153,39 @@ TEST_F(Loading, WhatNobodyUsesIsFlushedWithoutWaitingForNewRequests)
     runEventLoopTurn();
     EXPECT_TRUE(isCached(u"small.png"_s));
     EXPECT_FALSE(isCached(u"large.png"_s));
+}
+
+// The decoded pictures of a document hold at most so many pixels together. Those past the limit are shown as broken,
+// and are not kept for the next document, which has room of its own.
+TEST_F(Loading, ADocumentsPicturesHoldAtMostTheirShareOfPixels)
+{
+    DocLoader::setMaxImagePixels(1000);
+    const auto restore = qScopeGuard([] { DocLoader::setMaxImagePixels(DocLoader::defaultMaxImagePixels); });
+    for (const char* name : { "a.png", "b.png", "d.png" })
+        writeFile(QString::fromLatin1(name), plainImage(20, 20, Qt::red));
+    writeFile(u"c.jpg"_s, plainImage(20, 20, Qt::red, "jpeg"));
+    writeFile(u"e.png"_s, plainImage(30, 10, Qt::red));
+    const auto request = [&](DocLoader& docLoader, const char* name) {
+        const Ref image(docLoader.requestImage(name, base));
+        EXPECT_TRUE(settle(docLoader));
+        return image;
+    };
+
+    const Ref a = request(first, "a.png"), b = request(first, "b.png");
+    const Ref c = request(first, "c.jpg"), d = request(first, "d.png");
+    EXPECT_EQ(a->pixmap_size(), QSize(20, 20));
+    EXPECT_EQ(b->pixmap_size(), QSize(20, 20));
+    EXPECT_TRUE(c->isErrorImage() && d->isErrorImage());
+    EXPECT_FALSE(isCached(u"c.jpg"_s) || isCached(u"d.png"_s));
+
+    const Ref elsewhere = request(second, "c.jpg");
+    EXPECT_EQ(elsewhere->pixmap_size(), QSize(20, 20));
+    EXPECT_FALSE(elsewhere->isErrorImage());
+
+    Cache::removeCacheEntry(a); // As a flush does with a picture that the document no longer shows.
+    const Ref e = request(first, "e.png");
+    EXPECT_EQ(e->pixmap_size(), QSize(30, 10));
+    EXPECT_TRUE(request(first, "d.png")->isErrorImage());
 }
 
 TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
