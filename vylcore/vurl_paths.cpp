@@ -45,6 +45,21 @@ QStringView withoutLeadingSlashes(QStringView text)
     return text;
 }
 
+// The segments of a path, with escaped "." and ".." segments of an encoded one unescaped.
+QStringList segmentsOf(const QString& path, bool encoded, bool& hasDots)
+{
+    QStringList segments = path.split(u'/');
+    for (QString& segment : segments) {
+        if (encoded && segment.size() <= 6 && segment.contains(u'%')) {
+            if (const QString plain = QString(segment).replace("%2e"_L1, "."_L1, Qt::CaseInsensitive);
+                plain == "."_L1 || plain == ".."_L1)
+                segment = plain;
+        }
+        hasDots = hasDots || segment == "."_L1 || segment == ".."_L1;
+    }
+    return segments;
+}
+
 } // namespace
 
 void VURL::cleanPath(bool cleanSeparators)
@@ -58,17 +73,21 @@ void VURL::cleanPath(bool cleanSeparators)
 
 void VURL::removeDotSegments()
 {
-    // Only the encoded form can hold an escaped dot; in the decoded one, "%" is a character of a name.
+    // Only the encoded form can hold an escape; in the decoded one, "%" is a character of a name.
     const bool encoded = !m_encodedPath.isEmpty();
-    QStringList segments = (encoded ? m_encodedPath : m_path).split(u'/');
+    const QString& given = encoded ? m_encodedPath : m_path;
     bool hasDots = false;
-    for (QString& segment : segments) {
-        if (encoded && segment.size() <= 6 && segment.contains(u'%')) {
-            if (const QString plain = QString(segment).replace("%2e"_L1, "."_L1, Qt::CaseInsensitive);
-                plain == "."_L1 || plain == ".."_L1)
-                segment = plain;
+    QStringList segments = segmentsOf(given, encoded, hasDots);
+    // Many servers take an escaped "/" for a separator and others do not, so a path that holds one and dot segments
+    // leads to different places. With every escaped "/" taken as one, it leads to the same place on every server.
+    if (encoded && given.contains("%2f"_L1, Qt::CaseInsensitive)) {
+        bool separatesDots = false;
+        QStringList separated
+            = segmentsOf(QString(given).replace("%2f"_L1, "/"_L1, Qt::CaseInsensitive), true, separatesDots);
+        if (separatesDots) {
+            segments = std::move(separated);
+            hasDots = true;
         }
-        hasDots = hasDots || segment == "."_L1 || segment == ".."_L1;
     }
     if (!hasDots || !segments.first().isEmpty())
         return;

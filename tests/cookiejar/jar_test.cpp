@@ -103,6 +103,7 @@ TEST(CookieJar, SendsACookieOnlyWhereItBelongs)
         { "http://h/", "a=1; path=/a%20%C3%A9", "http://h/a%20%c3%a9/x", true },
         { "http://h/", "a=1; path=/a", "http://h/a/../b/x", false },
         { "http://h/", "a=1; path=/a", "http://h/a/%2E%2e/b/x", false },
+        { "http://h/", "a=1; path=/a", "http://h/a%2f..%2fb/x", false },
         { "http://h/", "a=1; path=/a", "http://h/b/%2e%2e/a/x", true },
         { "http://h/a/%2e%2e/b/x", "a=1", "http://h/b/y", true },
     };

@@ -109,7 +109,7 @@ TEST_F(CookieService, StaysInItsPathWhateverTheDotsInTheRequest)
     restart("Accept");
     receive("example.com", { "a=1; Path=/a" });
     for (const char* url : { "http://example.com/a/../b/x", "http://example.com/a/./../b/x",
-             "http://example.com/a/%2e%2e/b/x", "http://example.com/a/%2E%2E/b/x" })
+             "http://example.com/a/%2e%2e/b/x", "http://example.com/a/%2E%2E/b/x", "http://example.com/a/..%2Fb/x" })
         EXPECT_EQ(sentTo(url), ""_ba) << url;
     EXPECT_EQ(sentTo("http://example.com/b/%2e%2e/a/x"), "a=1"_ba);
     EXPECT_EQ(server.requests().last().path, "/a/x");

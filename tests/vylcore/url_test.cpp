@@ -214,9 +214,14 @@ TEST(Url, RemovesDotSegmentsAsAServerDoes)
         { "http://h/../../x", "/x", "/x" },
         { "http://h/a//b/../c", "/a//c", "/a//c" },
         { "http://h/%C3%A9/%2e%2e/%C3%A9%20x", "/%C3%A9%20x", "/é x" },
-        // Names that only look like dots, and an escaped slash, which separates nothing.
+        // Names that only look like dots, and an escaped slash that has no dots around it to separate.
         { "http://h/a/%2e%2ex/..x/%2e%2e%2e", "/a/%2e%2ex/..x/%2e%2e%2e", "/a/..x/..x/..." },
-        { "http://h/a%2F%2e%2e%2Fb/c", "/a%2F%2e%2e%2Fb/c", "/a/../b/c" },
+        { "http://h/a%2Fb/c?q=/../", "/a%2Fb/c?q=/../", "/a/b/c" },
+        // Where there are, many servers separate there.
+        { "http://h/a%2F%2e%2e%2Fb/c", "/b/c", "/b/c" },
+        { "http://h/a/..%2fb/x", "/b/x", "/b/x" },
+        { "http://h/a/%2e%2e%2Fb/x", "/b/x", "/b/x" },
+        { "http://h/a%2Fb/../c", "/a/c", "/a/c" },
         { "http://h", "/", "" },
         { "file:/a/b/../%2e%2e/c", "/c", "/c" },
     };

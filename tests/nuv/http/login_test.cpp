@@ -324,7 +324,8 @@ TEST_F(Login, GoesUnaskedOnlyWhereTheServedPathLiesInTheSpace)
     server.onOther(
         [](const HttpExchange& exchange) { exchange.reply("open", "text/html", { "Cache-Control: no-store" }); });
     user.logins = QStringList { "ann:a", "dan:d" };
-    const char* outOfTheSpace[] = { "/%1/../b/x", "/%1/./../b/x", "/%1/%2e%2e/b/x", "/%1/%2E%2E/b/x", "/%1/.%2e/b/x" };
+    const char* outOfTheSpace[] = { "/%1/../b/x", "/%1/./../b/x", "/%1/%2e%2e/b/x", "/%1/%2E%2E/b/x", "/%1/.%2e/b/x",
+        "/%1/..%2Fb/x", "/%1%2f%2e%2e%2fb/x" };
     for (const QString& space : { u"a"_s, u"d"_s }) {
         ASSERT_EQ(fetch(server.url(u"/%1/x"_s.arg(space)))->body(), "welcome");
         for (const char* spelling : outOfTheSpace) {
