@@ -169,6 +169,7 @@ void RenderFlow::clearFloats(const RenderFlow* outer)
     special.hangingFloats.clear();
     special.hangingIndex.reset();
     special.paintedByParent.clear();
+    special.tookPositioned = false;
     special.floatBoxes.reset(outer ? outer->floatReach().moved(-m_y) : FloatReach {});
     special.xBesideOuterFloats = outer ? std::optional(outer->xForChild(this)) : std::nullopt;
 }
@@ -250,25 +251,32 @@ void RenderFlow::takeHangingFloats(RenderFlow& child)
     };
 
     // Floats are painted below positioned boxes, except those of a negative z-index: once one of them goes, the
-    // positioned boxes go along.
-    bool tookFloat = false;
+    // positioned boxes go along, in the order of their z-indices. So do those of the children that follow, which are
+    // painted over them.
+    bool takesPositioned = m_special && m_special->tookPositioned;
     for (RenderObject* box : from.floats) {
         if (box && box->isFloating())
-            tookFloat |= take(box, {}, hangsOut(box, {}));
+            takesPositioned |= take(box, {}, hangsOut(box, {}));
     }
     const std::vector<const RenderObject*> order = from.hangingOrder;
     for (const RenderObject* key : order) {
         const SpecialObjects::HangingFloat entry = from.hangingFloats.value(key);
         if (entry.renderer && !entry.renderer->isPositioned())
-            tookFloat |= take(entry.renderer, entry.origin, hangsOut(entry.renderer, entry.origin));
+            takesPositioned |= take(entry.renderer, entry.origin, hangsOut(entry.renderer, entry.origin));
     }
+    const auto takePositioned = [&](RenderObject* box, QPoint origin) {
+        if (take(box, origin, takesPositioned && box->style()->zIndex() >= 0))
+            m_special->tookPositioned = true;
+    };
     for (const RenderObject* key : order) {
         const SpecialObjects::HangingFloat entry = from.hangingFloats.value(key);
         if (entry.renderer && entry.renderer->isPositioned())
-            take(entry.renderer, entry.origin, tookFloat && entry.renderer->style()->zIndex() >= 0);
+            takePositioned(entry.renderer, entry.origin);
     }
-    for (RenderObject* box : positionedInOrder(from))
-        take(box, {}, tookFloat && box->style()->zIndex() >= 0);
+    for (RenderObject* box : child.ownSpecialObjects()) {
+        if (box->isPositioned())
+            takePositioned(box, {});
+    }
 }
 
 void RenderFlow::moveBelowFloats(EClear sides)

@@ -44,6 +44,8 @@ struct SpecialObjects {
     QHash<const RenderObject*, HangingFloat> hangingFloats;
     std::optional<PaintIndex> hangingIndex;
     QSet<const RenderObject*> paintedByParent;
+    // Some of the positioned boxes among them: those of the children that follow are taken along, to stay above.
+    bool tookPositioned = false;
     unsigned nextSequence = 0;
     std::optional<PaintIndex> paintIndex;
 };

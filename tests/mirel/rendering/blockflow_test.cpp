@@ -170,6 +170,7 @@ TEST(BlockFlow, AFloatIsPaintedBelowThePositionedBoxesOfItsBlock)
         { header + below, {} },
         { "<div>" + header + "</div>" + below, {} },
         { "<div style='position:relative;top:20px;left:20px'>" + header + "</div>" + below, { 20, 20 } },
+        { "<table cellspacing=0 cellpadding=0><tr><td>" + header + "</table>", {} },
     };
     FlowPage page;
     for (const auto& [html, origin] : cases) {
@@ -186,6 +187,19 @@ TEST(BlockFlow, AFloatIsPaintedBelowThePositionedBoxesOfItsBlock)
     // One of a negative z-index stays below the float.
     setStyle(page.element("a"), "position:absolute;width:200px;height:100px;background:#00ff00;z-index:-1");
     EXPECT_EQ(page.pixel(10, 10), u"#ff0000");
+
+    // Taken along, they keep their order: by z-index, and below those of the relatively positioned blocks that follow.
+    const std::string box = "position:absolute;width:100px;height:50px;background:";
+    const std::string floated = "<div class=l style='width:10px;height:10px;background:#ff0000'></div>";
+    page.show(QString::fromStdString("<div style='position:relative'><div style='" + box + "#00ff00;z-index:2'></div>"
+        + "<div style='" + box + "#0000ff;z-index:1;left:50px'></div>" + floated + "</div>"));
+    EXPECT_EQ(page.pixel(75, 25), u"#00ff00");
+    EXPECT_EQ(page.pixel(125, 25), u"#0000ff");
+    EXPECT_EQ(page.pixel(5, 5), u"#00ff00");
+    page.show(QString::fromStdString("<div style='position:relative'><div style='" + box + "#00ff00'></div>" + floated
+        + "</div><div style='position:relative'><div style='" + box + "#0000ff;top:25px;left:25px'></div></div>"));
+    EXPECT_EQ(page.pixel(50, 40), u"#0000ff");
+    EXPECT_EQ(page.pixel(10, 10), u"#00ff00");
 }
 
 TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
