@@ -1,6 +1,7 @@
 #include "mirel/loader/docloader.h"
 
 #include "dropin/vglobal.h"
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/loader.h"
@@ -115,8 +116,9 @@ void DocLoader::removeCachedObject(CachedObject* object)
 
 const void* DocLoader::page() const
 {
+    // A document that its part no longer shows, as one that a script keeps after its page was left, is one of its own.
     const MirelPart* page = m_part;
-    if (!page)
+    if (!page || !page->xmlDocImpl() || page->xmlDocImpl()->docLoader() != this)
         return this;
     while (const MirelPart* outer = page->parentPart())
         page = outer;

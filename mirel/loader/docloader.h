@@ -64,7 +64,7 @@ public:
     void removeCachedObject(CachedObject* object);
     bool hasCachedObject(CachedObject* object) const { return m_objects.contains(object); }
     // The documents of one page, its frames', share one bound on their images: the page is the outermost part, or the
-    // loader itself when it has none.
+    // loader itself when its part does not show its document.
     static qint64 maxImagePixels() { return s_maxImagePixels; }
     const void* page() const;
     qint64 imagePixels() const { return m_imagePixelTotal; }

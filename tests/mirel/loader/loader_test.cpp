@@ -208,6 +208,15 @@ TEST_F(Loading, FramesAndPicturesSharedByDocumentsCountAgainstThePage)
         EXPECT_EQ(broken("a.png") + broken("b.png") + broken("c.png"), 1);
     }
     Cache::clear();
+    {
+        // A document that a script keeps after its page was left, with a picture in use, is a page of its own.
+        Page page("<img src=a.png>");
+        const Ref kept(page.document());
+        const SheetClient inUse(Cache::find(Cache::completeURL("a.png", base).url()));
+        page.load("<img src=b.png><img src=c.png>");
+        EXPECT_FALSE(broken("a.png") || broken("b.png") || broken("c.png"));
+    }
+    Cache::clear();
 
     const auto request = [&](DocLoader& docLoader, const char* name) {
         const Ref image(docLoader.requestImage(name, base));
