@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <list>
+#include <vector>
 
 using DOM::DOMString;
 
@@ -185,19 +186,27 @@ void Cache::setSize(qint64 bytes)
 
 bool Cache::holdImagePixels(CachedImage* image, qint64 pixels)
 {
-    const auto holders = [&](const auto& action) {
-        for (DocLoader* docLoader : std::as_const(s_docLoaders)) {
-            if (docLoader->hasCachedObject(image) && !action(docLoader))
-                return false;
+    std::vector<DocLoader*> holders;
+    for (DocLoader* docLoader : std::as_const(s_docLoaders)) {
+        if (docLoader->hasCachedObject(image))
+            holders.push_back(docLoader);
+    }
+    const auto pagePixels = [](const void* page) {
+        qint64 total = 0;
+        for (const DocLoader* docLoader : std::as_const(s_docLoaders)) {
+            if (docLoader->page() == page)
+                total += docLoader->imagePixels();
         }
-        return true;
+        return total;
     };
-    if (!holders([&](DocLoader* docLoader) { return docLoader->canHoldImagePixels(image, pixels); }))
-        return false;
-    holders([&](DocLoader* docLoader) {
-        docLoader->holdImagePixels(image, pixels);
-        return true;
-    });
+    // Giving pixels back is never refused, even by a page that holds more than its share.
+    for (const DocLoader* holder : holders) {
+        const qint64 more = pixels - holder->imagePixels(image);
+        if (more > 0 && pagePixels(holder->page()) + more > DocLoader::maxImagePixels())
+            return false;
+    }
+    for (DocLoader* holder : holders)
+        holder->holdImagePixels(image, pixels);
     return true;
 }
 

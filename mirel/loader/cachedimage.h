@@ -36,6 +36,8 @@ public:
     bool isErrorImage() const { return m_error; }
     bool isAnimated() const { return m_animation != nullptr; }
     const DOM::DOMString& baseURL() const { return m_baseURL; }
+    // The decoded pixels that count against the documents that show the image.
+    qint64 heldPixels() const { return m_heldPixels; }
 
     // False freezes an animation for good.
     void setShowAnimations(bool show);

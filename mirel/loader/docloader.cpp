@@ -1,6 +1,7 @@
 #include "mirel/loader/docloader.h"
 
 #include "dropin/vglobal.h"
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/loader.h"
@@ -98,6 +99,13 @@ void DocLoader::setShowAnimations(bool show)
 void DocLoader::addCachedObject(CachedObject* object)
 {
     m_objects.insert(object, ++m_lastSerial);
+    // A picture that another document has decoded counts against this one too, or a page could keep the pictures of
+    // the frames that it leaves without their pixels counting anywhere.
+    if (object->type() == CachedObject::Image && !m_imagePixels.contains(object)) {
+        const auto* image = static_cast<const CachedImage*>(object);
+        if (const qint64 pixels = image->heldPixels())
+            holdImagePixels(image, pixels);
+    }
 }
 
 void DocLoader::removeCachedObject(CachedObject* object)
@@ -106,9 +114,20 @@ void DocLoader::removeCachedObject(CachedObject* object)
     m_imagePixelTotal -= m_imagePixels.take(object);
 }
 
-bool DocLoader::canHoldImagePixels(const CachedImage* image, qint64 pixels) const
+const void* DocLoader::page() const
 {
-    return m_imagePixelTotal - m_imagePixels.value(image) + pixels <= s_maxImagePixels;
+    // A document that its part no longer shows, as one that a script keeps after its page was left, is one of its own.
+    const MirelPart* page = m_part;
+    if (!page || !page->xmlDocImpl() || page->xmlDocImpl()->docLoader() != this)
+        return this;
+    while (const MirelPart* outer = page->parentPart())
+        page = outer;
+    return page;
+}
+
+qint64 DocLoader::imagePixels(const CachedImage* image) const
+{
+    return m_imagePixels.value(image);
 }
 
 void DocLoader::holdImagePixels(const CachedImage* image, qint64 pixels)

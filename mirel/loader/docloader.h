@@ -24,7 +24,7 @@ class CachedScript;
 
 class DocLoader : public Trackable {
 public:
-    // The pixels that the decoded images of one document may hold together: two images of the largest size shown.
+    // The pixels that the decoded images of one page may hold together: two images of the largest size shown.
     static constexpr qint64 defaultMaxImagePixels = 64 * 1024 * 1024;
     static void setMaxImagePixels(qint64 pixels) { s_maxImagePixels = pixels; }
 
@@ -63,8 +63,12 @@ public:
     void addCachedObject(CachedObject* object);
     void removeCachedObject(CachedObject* object);
     bool hasCachedObject(CachedObject* object) const { return m_objects.contains(object); }
-    // Whether the document's images may hold so many more pixels for the image, in place of what it held before.
-    bool canHoldImagePixels(const CachedImage* image, qint64 pixels) const;
+    // The documents of one page, its frames', share one bound on their images: the page is the outermost part, or the
+    // loader itself when its part does not show its document.
+    static qint64 maxImagePixels() { return s_maxImagePixels; }
+    const void* page() const;
+    qint64 imagePixels() const { return m_imagePixelTotal; }
+    qint64 imagePixels(const CachedImage* image) const;
     void holdImagePixels(const CachedImage* image, qint64 pixels);
 
 private:

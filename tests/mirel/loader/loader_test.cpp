@@ -4,6 +4,7 @@
 #include "mirel/loader/loader.h"
 #include "tests/support/environment.h"
 #include "tests/support/images.h"
+#include "tests/support/page.h"
 #include "tests/support/wait.h"
 
 #include <QScopeGuard>
@@ -186,6 +187,53 @@ TEST_F(Loading, ADocumentsPicturesHoldAtMostTheirShareOfPixels)
     const Ref e = request(first, "e.png");
     EXPECT_EQ(e->pixmap_size(), QSize(30, 10));
     EXPECT_TRUE(request(first, "d.png")->isErrorImage());
+}
+
+// A page shares the bound with its frames, and a picture that a document takes from another counts against it too,
+// so that neither frames nor pictures kept from the frames that a page leaves let it hold more.
+TEST_F(Loading, FramesAndPicturesSharedByDocumentsCountAgainstThePage)
+{
+    DocLoader::setMaxImagePixels(1000);
+    const auto restore = qScopeGuard([] { DocLoader::setMaxImagePixels(DocLoader::defaultMaxImagePixels); });
+    for (const char* name : { "a.png", "b.png", "c.png", "d.png" })
+        writeFile(QString::fromLatin1(name), plainImage(20, 20, Qt::red));
+    const auto broken = [&](const char* name) {
+        const auto* image = static_cast<CachedImage*>(Cache::find(Cache::completeURL(name, base).url()));
+        return !image || image->isErrorImage();
+    };
+    {
+        writeFile(u"b.html"_s, "<img src=b.png>");
+        writeFile(u"c.html"_s, "<img src=c.png>");
+        const Page page("<img src=a.png><iframe src=b.html></iframe><iframe src=c.html></iframe>");
+        EXPECT_EQ(broken("a.png") + broken("b.png") + broken("c.png"), 1);
+    }
+    Cache::clear();
+    {
+        // A document that a script keeps after its page was left, with a picture in use, is a page of its own.
+        Page page("<img src=a.png>");
+        const Ref kept(page.document());
+        const SheetClient inUse(Cache::find(Cache::completeURL("a.png", base).url()));
+        page.load("<img src=b.png><img src=c.png>");
+        EXPECT_FALSE(broken("a.png") || broken("b.png") || broken("c.png"));
+    }
+    Cache::clear();
+
+    const auto request = [&](DocLoader& docLoader, const char* name) {
+        const Ref image(docLoader.requestImage(name, base));
+        EXPECT_TRUE(settle(docLoader));
+        return image;
+    };
+    const Ref a = request(first, "a.png"), b = request(first, "b.png");
+    const Ref sharedA = request(second, "a.png"), sharedB = request(second, "b.png");
+    EXPECT_FALSE(sharedA->isErrorImage() || sharedB->isErrorImage());
+    EXPECT_TRUE(request(second, "c.png")->isErrorImage());
+    // Each gives its share back once.
+    Cache::removeCacheEntry(a);
+    const Ref c = request(second, "c.png");
+    EXPECT_FALSE(c->isErrorImage());
+    EXPECT_EQ(first.imagePixels() + second.imagePixels(), 1200);
+    Cache::removeCacheEntry(b);
+    EXPECT_EQ(first.imagePixels() + second.imagePixels(), 400);
 }
 
 TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
