@@ -218,6 +218,8 @@ void VCookieServer::checkCookies(VHttpCookieGroup cookies, bool queue)
 
 VCookieAdvice VCookieServer::askUser(const VHttpCookieGroup& cookies)
 {
+    if (!m_asking)
+        return VCookieReject;
     m_pendingCookies.prepend(cookies);
     VCookieWin dialog(nullptr, cookies, m_cookieJar.defaultRadioButton(), m_cookieJar.showCookieDetails());
     const VCookieAdvice advice = dialog.advice(m_cookieJar, cookies.first());

@@ -51,6 +51,9 @@ public:
     QString getDomainAdvice(const QString& url) const;
     void reloadPolicy();
     void shutdown();
+    // No user is there to answer from now on: a cookie that the policy would ask about is rejected, as a dialog
+    // that is cancelled rejects it, and the policy stays as it is.
+    void stopAsking() { m_asking = false; }
 
     bool process(
         const QByteArray& function, const QByteArray& data, QByteArray& replyType, QByteArray& replyData) override;
@@ -90,4 +93,5 @@ private:
     std::vector<CookieRequest> m_requestList;
     QTimer m_timer { this };
     bool m_advicePending = false;
+    bool m_asking = true;
 };

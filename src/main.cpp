@@ -55,7 +55,10 @@ int main(int argc, char** argv)
     authCache.setObjId("authcache");
     VCookieServer cookieServer;
     cookieServer.setObjId("vcookiejar");
-    quitOnTerminationSignals(&application, [&cookieServer] { cookieServer.slotSave(); });
+    quitOnTerminationSignals(&application, [&cookieServer] {
+        cookieServer.stopAsking();
+        cookieServer.slotSave();
+    });
     VApplication::setService(Http::cacheCleanerService, http_cache_cleaner_main);
     registerPictures();
 

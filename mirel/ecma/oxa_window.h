@@ -92,6 +92,10 @@ private:
     std::optional<RunLimitPause> m_pause;
 };
 
+// Whether the question that the running script is about to ask is answered at once, as if cancelled: its page is
+// being closed and has shown its one box. So it cannot hold the close back with question after question.
+bool answersAtOnceInClose();
+
 // The window's methods: dialogs, opening and closing, geometry and timers.
 extern const Interface windowFunctions;
 

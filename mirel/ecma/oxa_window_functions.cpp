@@ -27,6 +27,20 @@ namespace {
 
 constexpr int minWindowExtent = 100;
 
+std::vector<QPointer<MirelPart>> closesThatShowedABox;
+
+// True once for each closing part whose script asks.
+bool showsFirstBoxOfClose()
+{
+    const ScriptPage* page = ScriptPage::active();
+    MirelPart* closing = page ? page->part() : nullptr;
+    std::erase_if(closesThatShowedABox, [](const QPointer<MirelPart>& part) { return !part; });
+    if (!closing || std::ranges::any_of(closesThatShowedABox, [closing](const auto& part) { return part == closing; }))
+        return false;
+    closesThatShowedABox.emplace_back(closing);
+    return true;
+}
+
 // Held while a script waits for the user, who is to see what it has done so far. The box holds back the input of
 // the page alone, so that the user can stop the page or close its view or window, and that ends the script at once.
 // A page that is being closed shows the first box of the scripts that began since, as its unload handler: the later
@@ -36,7 +50,7 @@ class DialogScope {
 public:
     explicit DialogScope(const Window& window)
         : m_part(window.part())
-        , m_answersAtOnce(ScriptPage::currentRunIsInClose() && !showsFirstBoxOfClose())
+        , m_answersAtOnce(answersAtOnceInClose())
         , m_busy(window.part())
         , m_view(window.part()->view())
     {
@@ -70,21 +84,7 @@ public:
     }
 
 private:
-    // True once for each closing part whose script asks.
-    static bool showsFirstBoxOfClose()
-    {
-        const ScriptPage* page = ScriptPage::active();
-        MirelPart* closing = page ? page->part() : nullptr;
-        std::erase_if(s_closesThatShowedABox, [](const QPointer<MirelPart>& part) { return !part; });
-        if (!closing
-            || std::ranges::any_of(s_closesThatShowedABox, [closing](const auto& part) { return part == closing; }))
-            return false;
-        s_closesThatShowedABox.emplace_back(closing);
-        return true;
-    }
-
     static inline std::vector<DialogScope*> s_scopes;
-    static inline std::vector<QPointer<MirelPart>> s_closesThatShowedABox;
 
     const MirelPart* m_part;
     bool m_answersAtOnce;
@@ -93,6 +93,15 @@ private:
     QPointer<MirelView> m_view;
     std::unique_ptr<QObject> m_waiting = std::make_unique<QObject>();
 };
+
+} // namespace
+
+bool answersAtOnceInClose()
+{
+    return ScriptPage::currentRunIsInClose() && !showsFirstBoxOfClose();
+}
+
+namespace {
 
 VMessageBox::Box scriptBox(QWidget* parent, const QString& text, const QString& caption)
 {

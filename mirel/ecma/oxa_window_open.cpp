@@ -80,6 +80,8 @@ bool policyAllows(MirelPart& opener)
     const unsigned policy = config.readUnsignedNumEntry(u"WindowOpenPolicy"_s, Allow);
     if (policy != Ask)
         return policy == Allow;
+    if (answersAtOnceInClose())
+        return false;
     const QString question
         = i18n("This site is trying to open up a new browser window using Javascript.\n\nDo you want to allow this?");
     const UserWait wait;

@@ -24,6 +24,29 @@ bool isQuote(char16_t c)
     return c == '"' || c == '\'';
 }
 
+// Attributes that hold text, as a field's value or a title, keep the line breaks that end a quoted value, and so
+// do those of names the table does not know. The others hold a keyword, a number, a colour or an address, which
+// such line breaks were never part of: "stylesheet" followed by one still names a style sheet, "hidden" a hidden
+// field.
+bool keepsFinalLineBreaks(AttrId id)
+{
+    switch (id) {
+    case AttrId::None:
+    case AttrId::Abbr:
+    case AttrId::Alt:
+    case AttrId::Content:
+    case AttrId::Label:
+    case AttrId::Prompt:
+    case AttrId::Standby:
+    case AttrId::Summary:
+    case AttrId::Title:
+    case AttrId::Value:
+        return true;
+    default:
+        return false;
+    }
+}
+
 template<typename Predicate>
 Input takeWhile(Input& input, Predicate belongs)
 {
@@ -167,6 +190,10 @@ void HTMLScanner::scanQuotedValue(Input& input)
     input.remove_prefix(1);
     if (c == '&')
         return startReference();
+    if (!keepsFinalLineBreaks(findAttr(m_name))) {
+        while (!m_value.empty() && isLineBreak(m_value.back()))
+            m_value.pop_back();
+    }
     endAttribute();
 }
 

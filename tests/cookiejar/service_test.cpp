@@ -224,6 +224,24 @@ TEST_F(CookieService, RejectingADomainIsRemembered)
     EXPECT_EQ(user.questions.size(), 1);
 }
 
+// As the program quits with nobody there: a cookie that would be asked about is rejected without a dialog, a page's
+// own as well as one from a server, and the policy still asks.
+TEST_F(CookieService, RejectsWithoutAskingOnceNobodyAnswers)
+{
+    restart("Ask");
+    const CookieUser user([](VCookieWin& dialog) { press(dialog, "&Accept"); });
+    service->stopAsking();
+    service->addCookies(shop, "Set-Cookie: a=1\n", 0);
+    service->addScriptCookies(shop, "Set-Cookie: b=2\n", 0);
+    EXPECT_EQ(user.questions, QStringList());
+    EXPECT_EQ(service->findDOMCookies(shop), QString());
+    EXPECT_EQ(service->getDomainAdvice(shop), u"Dunno"_s);
+
+    restart();
+    service->addCookies(shop, "Set-Cookie: c=3\n", 0);
+    EXPECT_EQ(user.questions.size(), 1);
+}
+
 TEST_F(CookieService, OneAnswerCoversItsHostsQueuedCookiesAndOthersWaitTheirTurn)
 {
     restart("Ask");

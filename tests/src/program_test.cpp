@@ -219,6 +219,30 @@ TEST_F(Program, ATerminationSignalQuitsWithoutShowingTheBoxesOfClosingPages)
         }
         EXPECT_TRUE(readFile("vyl/share/apps/wand-embed/cookies").contains("taken"));
     }
+
+    // Nor does a box that was open when the signal came.
+    server.serve("/open",
+        "<title>Bye</title><body onload=\"alert('hi')\" onunload=\"alert('bye');"
+        "document.cookie = 'unloaded=1"
+            + later + "'\">",
+        "text/html", { "Set-Cookie: taken=1" + later });
+    QFile::remove(homePath("vyl/share/apps/wand-embed/cookies"));
+    ASSERT_NO_FATAL_FAILURE(start({ server.url("/open").url() }, "Bye"));
+    ASSERT_TRUE(waitUntil([&] { return !xdotool("search --onlyvisible --name ^JavaScript").isEmpty(); }));
+    signal(SIGHUP);
+    ASSERT_NO_FATAL_FAILURE(expectCleanExit());
+    EXPECT_TRUE(readFile("vyl/share/apps/wand-embed/cookies").contains("unloaded"));
+    EXPECT_TRUE(readFile("vyl/share/apps/wand-embed/cookies").contains("taken"));
+
+    // Nor does the question about a cookie that the unload handler sets.
+    writeFile("vyl/share/config/wand-embedrc",
+        "[Java/JavaScript Settings]\nEnableJavaScript=true\n[Cookie Policy]\nCookieGlobalAdvice=Ask\n");
+    server.serve("/asks", "<title>Bye</title><body onunload=\"document.cookie = 'unloaded=1" + later + "'\">");
+    QFile::remove(homePath("vyl/share/apps/wand-embed/cookies"));
+    ASSERT_NO_FATAL_FAILURE(start({ server.url("/asks").url() }, "Bye"));
+    signal(SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(expectCleanExit());
+    EXPECT_FALSE(readFile("vyl/share/apps/wand-embed/cookies").contains("unloaded"));
 }
 
 } // namespace

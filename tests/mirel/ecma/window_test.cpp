@@ -450,6 +450,20 @@ TEST_F(ScriptWindow, OpenObeysThePolicyAndGuardsLocalFiles)
     page.expect({ { "typeof open()", "object" } });
 }
 
+// A page that is being closed asks at most once, and opening a window is one of its questions.
+TEST_F(ScriptWindow, APageThatIsBeingClosedAsksOnceToOpenAWindow)
+{
+    setOpenPolicy(1);
+    home.serve("/frame", "<body onunload=\"for (var i = 0; i < 3; ++i) open('p.html'); parent.asked = confirm(4)\">");
+    show(u"<iframe src=frame></iframe>"_s);
+    ASSERT_TRUE(becomesTrue("frames.length == 1 && frames[0].document.body != null"));
+    page.eval("document.body.removeChild(document.body.lastChild)");
+    settle();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(u"Confirmation: Javascript Popup"));
+    page.expect({ { "asked", "false" } });
+}
+
 // The time that the host takes to make each window counts: of three, only the first is made. It takes longer than
 // the limit from its own start, so the run's time is up after it however late it started; the limit leaves a slow
 // machine plenty of time to reach it.

@@ -54,8 +54,9 @@ TEST(FormData, UsesTheFirstAcceptedCharset)
 // A saved section's suffix comes back as the page gave it, with its final blank lines.
 TEST(FormData, KeepsTheLineBreaksThatAValueEndsIn)
 {
-    FormPage page("<form id=f method=post><input type=hidden id=s name=suffix value=\"end\r\n\r\n\">"
+    FormPage page("<form id=f method='post\r\n'><input type='hidden\r\n' id=s name=suffix value=\"end\r\n\r\n\">"
                   "<input type=hidden id=r name=r value='&#13;&#10;'></form>");
+    EXPECT_EQ(page.input("s")->type(), "hidden");
     EXPECT_EQ(page.input("s")->value(), "end\n\n");
     EXPECT_EQ(page.input("r")->getAttribute(AttrId::Value), "\r\n");
 

@@ -109,11 +109,14 @@ TEST(Tokenizer, ReadsTagsAndAttributes)
     });
 }
 
-// Line breaks are read as in text; those that a reference names stay what they are.
+// Line breaks are read as in text; those that a reference names stay what they are. A keyword, a number or an
+// address does not end in the line breaks of its quoted value.
 TEST(Tokenizer, KeepsTheLineBreaksOfAttributeValues)
 {
     expectTrees({
-        { "<i title=\"a\r\n\r\n\" lang='\nb\rc\r'>", "I(title=a\n\n lang=\nb\nc\n)" },
+        { "<i title=\"a\r\n\r\n\" lang='\nb\rc\r'>", "I(title=a\n\n lang=\nb\nc)" },
+        { "<i value='a\r' alt=\"b\n\" x-own='c\r\n' dir=\"rtl\r\n\" width='5&#13;&#10;' rel=\"stylesheet\n\">",
+            "I(value=a\n alt=b\n x-own=c\n dir=rtl width=5 rel=stylesheet)" },
         { "<i title=\"&#13;&#10;a&#13;\" lang=x&#10;>", "I(title=\r\na\r lang=x\n)" },
         { "<i title=\"\r&#10;\n\r&amp;\n\">", "I(title=\n\n\n\n&\n)" },
         { "<b title='a\r'>\r\nc</b>", "B(title=a\n \" c\")" },
