@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -303,12 +304,23 @@ bool MirelPart::isRemotePage() const
     return origin.isValid() && !isLocalProtocol(origin.protocol()) && origin.protocol() != u"man";
 }
 
+bool MirelPart::isGuardedLink(const VURL& link) const
+{
+    return isLocalProtocol(link.protocol()) && isRemotePage();
+}
+
 bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, const QString& buttonText)
 {
-    if (!isLocalProtocol(link.protocol()) || !isRemotePage())
+    if (!isGuardedLink(link))
         return true;
 
     const bool ask = !message.isEmpty();
+    MirelPart* top = this;
+    while (top->parentPart())
+        top = top->parentPart();
+    // A page can hold any number of such links: one alert in each load tells the user of them all.
+    if (!ask && !std::exchange(top->d->m_mayTellRefusedLink, false))
+        return false;
     const QString text
         = ask ? message : i18n("<qt>This untrusted page contains a link<BR><B>%1</B><BR>to your local file system.");
     VMessageBox::Box box;
@@ -326,7 +338,7 @@ bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, cons
             document->tokenizer()->setOnHold(hold);
     };
     holdParser(true);
-    const bool allowed = VMessageBox::show(box) == VMessageBox::Yes && ask;
+    const bool allowed = showPageBox(box) == VMessageBox::Yes && ask;
     holdParser(false);
     // The answer counts only for the page that asked.
     return allowed && self && d->m_doc == document;

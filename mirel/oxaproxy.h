@@ -29,6 +29,8 @@ public:
 
     // The user stops the page or closes it: a script that waits for an answer in one of its dialogs ends.
     virtual void stop() {}
+    // The user stops the page: what its scripts have set to run later does not run.
+    virtual void dropTimers() {}
     // The part has dropped its document: the next script gets a new interpreter.
     virtual void clear() = 0;
     // Follows the last clear(). The part must not be used afterwards.

@@ -104,7 +104,7 @@ void MainWindow::initActions()
     a.closeView = make("Close View", Icon::None, Qt::CTRL | Qt::Key_W, &MainWindow::closeView, "close");
     // Also from the box of a page's script, which holds back the input of that page alone.
     a.closeView->setShortcutContext(Qt::ApplicationShortcut);
-    a.stop = make("Stop Loading", Icon::Stop, {}, inActiveView(&View::stop), "stop");
+    a.stop = make("Stop Loading", Icon::Stop, {}, inActiveView(&View::stopPage), "stop");
     a.back = make("Backward", Icon::Back, Qt::ALT | Qt::Key_Left, inActiveView(&View::back), "back");
     a.forward = make("Forward", Icon::Forward, Qt::ALT | Qt::Key_Right, inActiveView(&View::forward), "forward");
     a.addBookmark = make("Add Bookmark", Icon::None, Qt::CTRL | Qt::Key_B, qOverload<>(&MainWindow::addBookmark));
@@ -143,6 +143,9 @@ void MainWindow::urlEntered(const QString& text)
         VMessageBox::error(this, i18n("Malformed URL\n%1").arg(url.prettyURL()));
     } else if (m_activeView) {
         m_activeView->document()->widget()->setFocus();
+        // The page's scripts would go elsewhere after it: what the user asks for wins.
+        if (!m_activeView->document()->isReferenceJump(url, {}))
+            m_activeView->stopPage();
         m_activeView->openURL(url);
     }
 }
@@ -154,6 +157,14 @@ void MainWindow::setLocationBarURL(const QString& text)
     m_locationCombo->setCurrentIndex(m_locationCombo->findText(text));
     m_locationCombo->setEditText(text);
     m_locationCombo->lineEdit()->setCursorPosition(0);
+}
+
+// What the user is typing stays until it is sent or left: a page's scripts can move it many times a second.
+void MainWindow::showViewLocation(const QString& text)
+{
+    const QLineEdit* edit = m_locationCombo->lineEdit();
+    if (!edit->hasFocus() || !edit->isModified())
+        setLocationBarURL(text);
 }
 
 void MainWindow::setCaption(QString caption)

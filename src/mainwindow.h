@@ -89,6 +89,7 @@ private:
     void connectBars();
     void urlEntered(const QString& text);
     void setLocationBarURL(const QString& text);
+    void showViewLocation(const QString& text);
     void setCaption(QString caption);
     void statusMessage(const QString& text);
     void showFindBar(bool shown);

@@ -147,6 +147,13 @@ void View::stop()
     updateHistoryEntry();
 }
 
+void View::stopPage()
+{
+    m_bufferedSteps = 0;
+    m_part->stopScripts();
+    stop();
+}
+
 void View::reload()
 {
     const VURL url = m_part->url();

@@ -35,6 +35,7 @@ public:
     QVariant evaluate(QStringView code, const DOM::Node& node) override;
     QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
     void stop() override;
+    void dropTimers() override;
     void clear() override;
     void partDestroyed() override;
 

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,13 +34,17 @@ constexpr int minWindowExtent = 100;
 class DialogScope {
 public:
     explicit DialogScope(const Window& window)
-        : m_part(window.part())
+        : DialogScope(*window.part())
+    {
+    }
+    explicit DialogScope(MirelPart& part)
+        : m_part(&part)
         , m_inClose(ScriptPage::currentRunIsInClose())
-        , m_busy(window.part())
-        , m_view(window.part()->view())
+        , m_busy(&part)
+        , m_view(part.view())
     {
         s_scopes.push_back(this);
-        if (const DOM::Ref document = window.part()->xmlDocImpl())
+        if (const DOM::Ref document = part.xmlDocImpl())
             document->updateRendering();
     }
     ~DialogScope() { std::erase(s_scopes, this); }
@@ -61,6 +67,16 @@ public:
             return answer;
         Runtime::abort("The script's page was stopped");
         return VMessageBox::No;
+    }
+
+    // The same for a box that the part shows itself.
+    bool askThroughPart(const std::function<bool()>& question)
+    {
+        const bool agreed = m_waiting && question();
+        if (m_waiting && !m_inClose)
+            return agreed;
+        Runtime::abort("The script's page was stopped");
+        return false;
     }
 
 private:
@@ -256,6 +272,21 @@ Member guardedMethod(const char* name)
 void endDialogsOver(const MirelPart* part)
 {
     DialogScope::endOver(part);
+}
+
+bool askForScript(MirelPart& part, ScriptQuestion kind, const std::function<bool()>& question)
+{
+    // For each kind, the last run in which the user said no.
+    static std::array<quint64, 2> refusedIn {};
+    quint64& refused = refusedIn.at(size_t(kind));
+    const quint64 run = ScriptPage::currentRun();
+    if (run && refused == run)
+        return false;
+    DialogScope dialog(part);
+    const bool agreed = dialog.askThroughPart(question);
+    if (!agreed)
+        refused = run;
+    return agreed;
 }
 
 const Interface windowFunctions("Window", nullptr,

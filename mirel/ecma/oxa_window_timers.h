@@ -26,6 +26,8 @@ public:
     // What a run of a script that was stopped for running too long leaves behind does not run either: on every page,
     // the timers that it or the runs within it set, and the repeating ones whose code it was.
     static void dropTimersOfRun(quint64 run);
+    // The user has stopped the part: none of the timers that its pages have set run.
+    static void dropTimersOf(const MirelPart* part);
 
 private:
     struct Timer {
