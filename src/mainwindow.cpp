@@ -16,6 +16,7 @@
 #include "src/view.h"
 #include "vylcore/vstandarddirs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -132,6 +133,12 @@ void MainWindow::connectBars()
     connect(location, &QLineEdit::returnPressed, this, [this, location] { urlEntered(location->text()); });
     connect(m_locationCombo, &QComboBox::textActivated, this, &MainWindow::urlEntered);
     connect(m_findField, &QLineEdit::returnPressed, this, &MainWindow::findNext);
+    // Left without a change, the bar shows where the view has gone meanwhile.
+    connect(qApp, &QApplication::focusChanged, this, [this, location](const QWidget* old) {
+        if (old && (old == m_locationCombo || m_locationCombo->isAncestorOf(old)) && !location->isModified()
+            && m_activeView)
+            setLocationBarURL(m_activeView->locationBarURL());
+    });
 }
 
 void MainWindow::urlEntered(const QString& text)
@@ -159,11 +166,10 @@ void MainWindow::setLocationBarURL(const QString& text)
     m_locationCombo->lineEdit()->setCursorPosition(0);
 }
 
-// What the user is typing stays until it is sent or left: a page's scripts can move it many times a second.
+// The bar is the user's while it has the focus: a page's scripts can move the view many times a second.
 void MainWindow::showViewLocation(const QString& text)
 {
-    const QLineEdit* edit = m_locationCombo->lineEdit();
-    if (!edit->hasFocus() || !edit->isModified())
+    if (!m_locationCombo->lineEdit()->hasFocus())
         setLocationBarURL(text);
 }
 

@@ -173,13 +173,17 @@ TEST_F(Navigation, StopAndATypedAddressWinOverAScriptsNavigations)
         const qsizetype stoppedAt = loads();
         EXPECT_FALSE(waitUntil([&] { return loads() > stoppedAt; }, std::chrono::milliseconds(300))) << path;
 
-        // What the user types stays while the page moves on, and is where the view goes.
+        // The bar is the user's while it has the focus, and what the user types there is where the view goes.
         open(server.url(path));
         bar->setFocus();
         bar->selectAll();
-        QTest::keyClicks(bar, address("/b"));
-        const qsizetype typedAt = loads();
-        ASSERT_TRUE(waitUntil([&] { return loads() >= typedAt + 3; })) << path;
+        for (const QString& typed : { address("/a"), address("/b") }) {
+            const qsizetype typedAt = loads();
+            ASSERT_TRUE(waitUntil([&] { return loads() >= typedAt + 3; })) << path;
+            EXPECT_EQ(bar->selectedText(), bar->text());
+            QTest::keyClicks(bar, typed);
+            bar->selectAll();
+        }
         EXPECT_EQ(bar->text(), address("/b"));
         QTest::keyClick(bar, Qt::Key_Return);
         waitForCaption(u"B"_s);
