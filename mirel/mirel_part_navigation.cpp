@@ -13,6 +13,7 @@
 #include "mirel/loader/cachedtext.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
+#include "mirel/oxaproxy.h"
 
 #include <QRegularExpression>
 
@@ -304,14 +305,9 @@ bool MirelPart::isRemotePage() const
     return origin.isValid() && !isLocalProtocol(origin.protocol()) && origin.protocol() != u"man";
 }
 
-bool MirelPart::isGuardedLink(const VURL& link) const
-{
-    return isLocalProtocol(link.protocol()) && isRemotePage();
-}
-
 bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, const QString& buttonText)
 {
-    if (!isGuardedLink(link))
+    if (!isLocalProtocol(link.protocol()) || !isRemotePage())
         return true;
 
     const bool ask = !message.isEmpty();
@@ -338,7 +334,9 @@ bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, cons
             document->tokenizer()->setOnHold(hold);
     };
     holdParser(true);
-    const bool allowed = showPageBox(box) == VMessageBox::Yes && ask;
+    const auto answer = [&] { return showPageBox(box) == VMessageBox::Yes; };
+    const std::shared_ptr<OxaProxy> script = ask ? d->m_script : nullptr;
+    const bool allowed = (script ? script->askForRunningScript(answer) : answer()) && ask;
     holdParser(false);
     // The answer counts only for the page that asked.
     return allowed && self && d->m_doc == document;

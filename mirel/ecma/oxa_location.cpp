@@ -135,13 +135,7 @@ bool mayFollow(const ScriptPage& page, const VURL& url)
 {
     const QString question = i18n("<qt>The link <B>%1</B><BR>leads from this untrusted page to your local filesystem."
                                   "<BR>Do you want to follow the link?");
-    if (!page.isShown())
-        return false;
-    MirelPart& part = *page.part();
-    if (!part.isGuardedLink(url))
-        return true;
-    const auto follow = [&] { return part.checkLinkSecurity(url, question, i18n("Follow")); };
-    return askForScript(part, ScriptQuestion::LocalLink, follow) && page.isShown();
+    return page.isShown() && page.part()->checkLinkSecurity(url, question, i18n("Follow")) && page.isShown();
 }
 
 void navigate(MirelPart* part, const QString& url)

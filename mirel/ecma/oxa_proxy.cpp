@@ -75,6 +75,11 @@ void ScriptProxy::dropTimers()
     WindowQObject::dropTimersOf(m_part);
 }
 
+bool ScriptProxy::askForRunningScript(const std::function<bool()>& question)
+{
+    return ScriptPage::currentRun() ? askForScript(*m_part, ScriptQuestion::LocalLink, question) : question();
+}
+
 void ScriptProxy::clear()
 {
     if (const auto page = std::exchange(m_page, nullptr))

@@ -36,6 +36,7 @@ public:
     QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
     void stop() override;
     void dropTimers() override;
+    bool askForRunningScript(const std::function<bool()>& question) override;
     void clear() override;
     void partDestroyed() override;
 

@@ -402,20 +402,23 @@ TEST_F(ScriptWindow, OpenObeysThePolicyAndGuardsLocalFiles)
 TEST_F(ScriptWindow, ARunIsNotAskedAgainWhatTheUserRefused)
 {
     const auto limit = limitRunsTo(200ms);
-    show(u"x"_s);
+    show(u"<form id=f action='file:///x'></form>"_s);
     const struct {
         int policy;
-        const char* open;
+        const char* request;
         const char* caption;
-    } cases[]
-        = { { 0, "open('file:///x')", "Security Warning" }, { 1, "open('/')", "Confirmation: Javascript Popup" } };
-    for (const auto& [policy, open, caption] : cases) {
+    } cases[] = {
+        { 0, "open('file:///x')", "Security Warning" },
+        { 0, "f.submit()", "Security Warning" },
+        { 1, "open('/')", "Confirmation: Javascript Popup" },
+    };
+    for (const auto& [policy, request, caption] : cases) {
         setOpenPolicy(policy);
-        const QString loop = u"var n = 0; for (;;) { n++; %1 }"_s.arg(QString::fromLatin1(open));
+        const QString loop = u"var n = 0; for (;;) { n++; %1 }"_s.arg(QString::fromLatin1(request));
         for (int run = 1; run <= 2; ++run) {
             boxes.clear();
             page.eval(loop);
-            ASSERT_EQ(boxes.size(), 1) << open;
+            ASSERT_EQ(boxes.size(), 1) << request;
             EXPECT_TRUE(boxes[0].startsWith(QString::fromLatin1(caption))) << boxes[0];
             page.expect({ { "n > 1", "true" } });
         }
