@@ -149,9 +149,10 @@ void View::stop()
 
 void View::stopPage()
 {
-    m_bufferedSteps = 0;
-    m_part->stopScripts();
+    // The rest of a page that was coming can run scripts as it is parsed.
     stop();
+    m_part->stopScripts();
+    m_bufferedSteps = 0;
 }
 
 void View::reload()
