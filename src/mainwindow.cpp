@@ -51,6 +51,7 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    disconnect(m_locationFocus); // The focus moves as the widgets go.
     disconnectView();
     for (View* view : std::exchange(m_views, {})) {
         view->disconnect(this);
@@ -134,7 +135,7 @@ void MainWindow::connectBars()
     connect(m_locationCombo, &QComboBox::textActivated, this, &MainWindow::urlEntered);
     connect(m_findField, &QLineEdit::returnPressed, this, &MainWindow::findNext);
     // Left without a change, the bar shows where the view has gone meanwhile.
-    connect(qApp, &QApplication::focusChanged, this, [this, location](const QWidget* old) {
+    m_locationFocus = connect(qApp, &QApplication::focusChanged, this, [this, location](const QWidget* old) {
         if (old && (old == m_locationCombo || m_locationCombo->isAncestorOf(old)) && !location->isModified()
             && m_activeView)
             setLocationBarURL(m_activeView->locationBarURL());

@@ -126,4 +126,5 @@ private:
     QList<View*> m_views;
     View* m_activeView = nullptr;
     QList<QMetaObject::Connection> m_activeViewConnections;
+    QMetaObject::Connection m_locationFocus;
 };

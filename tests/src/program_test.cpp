@@ -216,11 +216,14 @@ TEST_F(Program, LeavesAPageThatAsksOrMovesWithoutEnd)
         { "/popup", "EnableJavaScript=true\nWindowOpenPolicy=1", "Confirmation: Javascript Popup" },
         { "/moving", "EnableJavaScript=true", nullptr },
     };
-    for (const auto& [path, settings, box] : pages) {
+    for (const auto& page : pages) {
+        // Copies, which the lambdas below can hold.
+        const char* path = page.path;
+        const char* box = page.box;
         for (const bool byKey : { true, false }) {
             // The program reads the first setting from one file, the second from the other.
             for (const char* file : { "vyl/share/config/wand-embedrc", "vyl/share/config/wanderlinrc" })
-                writeFile(file, "[Java/JavaScript Settings]\n" + QByteArray(settings) + "\n");
+                writeFile(file, "[Java/JavaScript Settings]\n" + QByteArray(page.settings) + "\n");
             const auto loads = [&] { return server.requestsFor(path).size(); };
             ASSERT_NO_FATAL_FAILURE(start({ server.url(path).url() }, "Trap")) << path;
             const QString window = windowTitled("Trap");
