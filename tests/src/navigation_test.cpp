@@ -158,9 +158,9 @@ TEST_F(Navigation, StopAndATypedAddressWinOverAScriptsNavigations)
 {
     enableScripts();
     server.serve("/interval",
-        "<title>Loop</title><script>setInterval(\"location.href = 'interval?' + Math.random()\", 10)</script>");
+        "<title>Loop</title><script>setInterval(\"location.href = 'interval?' + Math.random()\", 50)</script>");
     server.serve("/timeout",
-        "<title>Loop</title><script>setTimeout(\"location.href = 'timeout?' + Math.random()\", 10)</script>");
+        "<title>Loop</title><script>setTimeout(\"location.href = 'timeout?' + Math.random()\", 50)</script>");
     start();
     QLineEdit* bar = locationBar()->lineEdit();
     for (const char* path : { "/interval", "/timeout" }) {

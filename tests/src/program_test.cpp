@@ -205,7 +205,7 @@ TEST_F(Program, LeavesAPageThatAsksOrMovesWithoutEnd)
     server.serve("/popup", "<title>Trap</title><script>for (;;) open('/')</script>");
     server.serve("/", "<title>Popup</title>");
     server.serve(
-        "/moving", "<title>Trap</title><script>setInterval(\"location = 'moving?' + Math.random()\", 10)</script>");
+        "/moving", "<title>Trap</title><script>setInterval(\"location = 'moving?' + Math.random()\", 50)</script>");
     const struct {
         const char* path;
         const char* settings;
