@@ -2,6 +2,7 @@
 // `completed`, after `canceled` if it failed. The body is spread over the files mirel_part_*.cpp by concern.
 #pragma once
 
+#include "dropin/gui/vmessagebox.h"
 #include "dropin/segmal/part.h"
 #include "mirel/dom-core/domshared.h"
 #include "segmal/urlargs.h"
@@ -95,8 +96,13 @@ public:
     void destroyWhenIdle();
     bool isClosing() const; // It is being destroyed, or will be once it is idle.
     // For the user who stops the page or closes it: the scripts of the page and of its frames that wait for an
-    // answer in a dialog end.
+    // answer in a dialog end, and the boxes of those pages close.
     void endWaitingScripts();
+    // For the user's Stop: besides, nothing that the scripts of the page and of its frames have set for later runs.
+    void stopScripts();
+    // Shows a box that holds back the input of the part's view alone, and closes, giving No, when the waiting scripts
+    // are ended. This runs an event loop.
+    VMessageBox::ButtonCode showPageBox(VMessageBox::Box box);
 
     MirelView* view() const; // Null once the view is being destroyed.
     MirelSettings* settings() const;
@@ -155,8 +161,10 @@ public:
     void setCreator(const MirelPart& creator);
     // The page came from the network, or was made by one that did. It gets no local images, scripts or sheets.
     bool isRemotePage() const;
-    // Whether the page may open the link. A remote page's link to a local file is refused with an alert or, when
-    // there is a message (rich text, "%1" for the link), put to the user. This can run an event loop.
+    // Whether the page may open the link. A remote page's link to a local file is refused or, when there is a message
+    // (rich text, "%1" for the link), put to the user, on behalf of the running script if there is one. The first
+    // refusal without a message in each load of the top page is told in an alert; the others are silent. This can run
+    // an event loop.
     bool checkLinkSecurity(const VURL& link, const QString& message = {}, const QString& buttonText = {});
 
     VURL baseURL() const; // The part's URL when the document sets none.

@@ -271,6 +271,7 @@ void MirelPart::begin(const VURL& url, int xOffset, int yOffset)
         script->clear();
     cancelRedirection();
     d->m_mayOpenPluginPage = !args.metaData().contains(pluginPageKey);
+    d->m_mayTellRefusedLink = true;
 
     setShownURL(pageURL);
     if (pageURL.isValid())

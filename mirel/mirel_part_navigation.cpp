@@ -13,11 +13,13 @@
 #include "mirel/loader/cachedtext.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
+#include "mirel/oxaproxy.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -309,6 +311,12 @@ bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, cons
         return true;
 
     const bool ask = !message.isEmpty();
+    MirelPart* top = this;
+    while (top->parentPart())
+        top = top->parentPart();
+    // A page can hold any number of such links: one alert in each load tells the user of them all.
+    if (!ask && !std::exchange(top->d->m_mayTellRefusedLink, false))
+        return false;
     const QString text
         = ask ? message : i18n("<qt>This untrusted page contains a link<BR><B>%1</B><BR>to your local file system.");
     VMessageBox::Box box;
@@ -326,7 +334,9 @@ bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, cons
             document->tokenizer()->setOnHold(hold);
     };
     holdParser(true);
-    const bool allowed = VMessageBox::show(box) == VMessageBox::Yes && ask;
+    const auto answer = [&] { return showPageBox(box) == VMessageBox::Yes; };
+    const std::shared_ptr<OxaProxy> script = ask ? d->m_script : nullptr;
+    const bool allowed = (script ? script->askForRunningScript(answer) : answer()) && ask;
     holdParser(false);
     // The answer counts only for the page that asked.
     return allowed && self && d->m_doc == document;

@@ -120,6 +120,7 @@ struct MirelPartPrivate {
     std::vector<DOM::Ref<mirel::ChildFrame>> m_objects;
     int m_frameNameCounter = 1;
     bool m_mayOpenPluginPage = true;
+    bool m_mayTellRefusedLink = true; // Of the top part, for its load.
     Segmal::PartManager* m_partManager = nullptr;
     QPointer<Segmal::Part> m_activeFrame;
 
@@ -130,6 +131,7 @@ struct MirelPartPrivate {
     QString m_scriptStatusBarText;
     QString m_scriptDefaultStatusBarText;
     QPointer<VJavaAppletContext> m_javaContext;
+    std::unique_ptr<QObject> m_boxCloser; // The part's boxes close when this is destroyed.
 
     // Commands. The actions belong to the part's action collection.
     VAction* m_viewFrameSourceAction = nullptr;

@@ -3,6 +3,7 @@
 #include "mirel/mirel_part_p.h"
 
 #include "dropin/vlibloader.h"
+#include "mirel/mirel_view.h"
 #include "mirel/oxaproxy.h"
 #include "mirel/vjavaappletcontext.h"
 
@@ -55,10 +56,32 @@ void MirelPart::endWaitingScripts()
 {
     if (const auto script = d->m_script)
         script->stop();
+    d->m_boxCloser.reset();
     for (const mirel::ChildFrame* child : allChildren()) {
         if (auto* frame = qobject_cast<MirelPart*>(child->m_part))
             frame->endWaitingScripts();
     }
+}
+
+void MirelPart::stopScripts()
+{
+    const BusyScope busy(this);
+    endWaitingScripts();
+    if (const auto script = d->m_script)
+        script->dropTimers();
+    for (const mirel::ChildFrame* child : allChildren()) {
+        if (auto* frame = qobject_cast<MirelPart*>(child->m_part))
+            frame->stopScripts();
+    }
+}
+
+VMessageBox::ButtonCode MirelPart::showPageBox(VMessageBox::Box box)
+{
+    if (!d->m_boxCloser)
+        d->m_boxCloser = std::make_unique<QObject>();
+    box.modalTo = view();
+    box.closesWith = d->m_boxCloser.get();
+    return VMessageBox::show(box);
 }
 
 bool MirelPart::scheduleScript(const DOM::Node& thisNode, const QString& script)

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <functional>
+
 class MirelPart;
 
 namespace DOM {
@@ -29,6 +31,11 @@ public:
 
     // The user stops the page or closes it: a script that waits for an answer in one of its dialogs ends.
     virtual void stop() {}
+    // The user stops the page: what its scripts have set to run later does not run.
+    virtual void dropTimers() {}
+    // Puts a question of the part's to the user, and returns the answer. While a script runs, it is asked on the
+    // script's behalf: a run that the user has refused is not asked again, and stopping the page ends the script.
+    virtual bool askForRunningScript(const std::function<bool()>& question) { return question(); }
     // The part has dropped its document: the next script gets a new interpreter.
     virtual void clear() = 0;
     // Follows the last clear(). The part must not be used afterwards.

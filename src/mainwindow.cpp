@@ -16,6 +16,7 @@
 #include "src/view.h"
 #include "vylcore/vstandarddirs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -50,6 +51,7 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    disconnect(m_locationFocus); // The focus moves as the widgets go.
     disconnectView();
     for (View* view : std::exchange(m_views, {})) {
         view->disconnect(this);
@@ -104,7 +106,7 @@ void MainWindow::initActions()
     a.closeView = make("Close View", Icon::None, Qt::CTRL | Qt::Key_W, &MainWindow::closeView, "close");
     // Also from the box of a page's script, which holds back the input of that page alone.
     a.closeView->setShortcutContext(Qt::ApplicationShortcut);
-    a.stop = make("Stop Loading", Icon::Stop, {}, inActiveView(&View::stop), "stop");
+    a.stop = make("Stop Loading", Icon::Stop, {}, inActiveView(&View::stopPage), "stop");
     a.back = make("Backward", Icon::Back, Qt::ALT | Qt::Key_Left, inActiveView(&View::back), "back");
     a.forward = make("Forward", Icon::Forward, Qt::ALT | Qt::Key_Right, inActiveView(&View::forward), "forward");
     a.addBookmark = make("Add Bookmark", Icon::None, Qt::CTRL | Qt::Key_B, qOverload<>(&MainWindow::addBookmark));
@@ -132,6 +134,12 @@ void MainWindow::connectBars()
     connect(location, &QLineEdit::returnPressed, this, [this, location] { urlEntered(location->text()); });
     connect(m_locationCombo, &QComboBox::textActivated, this, &MainWindow::urlEntered);
     connect(m_findField, &QLineEdit::returnPressed, this, &MainWindow::findNext);
+    // Left without a change, the bar shows where the view has gone meanwhile.
+    m_locationFocus = connect(qApp, &QApplication::focusChanged, this, [this, location](const QWidget* old) {
+        if (old && (old == m_locationCombo || m_locationCombo->isAncestorOf(old)) && !location->isModified()
+            && m_activeView)
+            setLocationBarURL(m_activeView->locationBarURL());
+    });
 }
 
 void MainWindow::urlEntered(const QString& text)
@@ -143,6 +151,9 @@ void MainWindow::urlEntered(const QString& text)
         VMessageBox::error(this, i18n("Malformed URL\n%1").arg(url.prettyURL()));
     } else if (m_activeView) {
         m_activeView->document()->widget()->setFocus();
+        // The page's scripts would go elsewhere after it: what the user asks for wins.
+        if (!m_activeView->document()->isReferenceJump(url, {}))
+            m_activeView->stopPage();
         m_activeView->openURL(url);
     }
 }
@@ -154,6 +165,13 @@ void MainWindow::setLocationBarURL(const QString& text)
     m_locationCombo->setCurrentIndex(m_locationCombo->findText(text));
     m_locationCombo->setEditText(text);
     m_locationCombo->lineEdit()->setCursorPosition(0);
+}
+
+// The bar is the user's while it has the focus: a page's scripts can move the view many times a second.
+void MainWindow::showViewLocation(const QString& text)
+{
+    if (!m_locationCombo->lineEdit()->hasFocus())
+        setLocationBarURL(text);
 }
 
 void MainWindow::setCaption(QString caption)

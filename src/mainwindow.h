@@ -89,6 +89,7 @@ private:
     void connectBars();
     void urlEntered(const QString& text);
     void setLocationBarURL(const QString& text);
+    void showViewLocation(const QString& text);
     void setCaption(QString caption);
     void statusMessage(const QString& text);
     void showFindBar(bool shown);
@@ -125,4 +126,5 @@ private:
     QList<View*> m_views;
     View* m_activeView = nullptr;
     QList<QMetaObject::Connection> m_activeViewConnections;
+    QMetaObject::Connection m_locationFocus;
 };

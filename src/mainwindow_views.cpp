@@ -193,16 +193,16 @@ void MainWindow::connectView(View* view)
 {
     m_activeView = view;
     m_activeViewConnections = {
-        connect(view, &View::stopStatusChanged, m_actions.stop, &QAction::setEnabled),
         connect(view, &View::backStatusChanged, m_actions.back, &QAction::setEnabled),
         connect(view, &View::forwardStatusChanged, m_actions.forward, &QAction::setEnabled),
         connect(view, &View::statusMessage, this, &MainWindow::statusMessage),
         connect(view, &View::captionChanged, this, &MainWindow::setCaption),
-        connect(view, &View::locationBarURLChanged, this, &MainWindow::setLocationBarURL),
+        connect(view, &View::locationBarURLChanged, this, &MainWindow::showViewLocation),
         connect(view->document(), qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu), this,
             &MainWindow::popupMenu),
     };
-    m_actions.stop->setEnabled(view->isStopEnabled());
+    // A loaded page can still have scripts, timers and loads to stop.
+    m_actions.stop->setEnabled(true);
     m_actions.back->setEnabled(view->canGoBack());
     m_actions.forward->setEnabled(view->canGoForward());
     setCaption(view->caption());

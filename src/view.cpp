@@ -147,6 +147,14 @@ void View::stop()
     updateHistoryEntry();
 }
 
+void View::stopPage()
+{
+    // The rest of a page that was coming can run scripts as it is parsed.
+    stop();
+    m_part->stopScripts();
+    m_bufferedSteps = 0;
+}
+
 void View::reload()
 {
     const VURL url = m_part->url();

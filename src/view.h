@@ -55,6 +55,8 @@ public slots:
     void forward() { goHistory(1); }
     void reload();
     void stop();
+    // The user's Stop: it also ends what the page's scripts have set to run or load later.
+    void stopPage();
 
     void setFindEnabled(bool enabled) { m_findEnabled = enabled; }
     void setFindText(const QString& text) { m_findText = text; }

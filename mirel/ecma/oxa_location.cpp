@@ -135,7 +135,6 @@ bool mayFollow(const ScriptPage& page, const VURL& url)
 {
     const QString question = i18n("<qt>The link <B>%1</B><BR>leads from this untrusted page to your local filesystem."
                                   "<BR>Do you want to follow the link?");
-    const UserWait wait;
     return page.isShown() && page.part()->checkLinkSecurity(url, question, i18n("Follow")) && page.isShown();
 }
 

@@ -3,6 +3,7 @@
 #include "dropin/vlibloader.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/ecma/oxa_window.h"
+#include "mirel/ecma/oxa_window_timers.h"
 #include "mirel/mirel_part.h"
 
 #include <utility>
@@ -67,6 +68,16 @@ QVariant ScriptProxy::executeFunctionCall(OxaO& thisObject, OxaO& function, List
 void ScriptProxy::stop()
 {
     endDialogsOver(m_part);
+}
+
+void ScriptProxy::dropTimers()
+{
+    WindowQObject::dropTimersOf(m_part);
+}
+
+bool ScriptProxy::askForRunningScript(const std::function<bool()>& question)
+{
+    return ScriptPage::currentRun() ? askForScript(*m_part, ScriptQuestion::LocalLink, question) : question();
 }
 
 void ScriptProxy::clear()

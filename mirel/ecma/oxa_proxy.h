@@ -35,6 +35,8 @@ public:
     QVariant evaluate(QStringView code, const DOM::Node& node) override;
     QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
     void stop() override;
+    void dropTimers() override;
+    bool askForRunningScript(const std::function<bool()>& question) override;
     void clear() override;
     void partDestroyed() override;
 

@@ -6,6 +6,7 @@
 #include "mirel/ecma/oxa_binding.h"
 #include "mirel/ecma/oxa_page.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -102,5 +103,13 @@ extern const Interface windowFunctions;
 // Closes the boxes that scripts wait in over the part, whatever page it showed when they opened, and so ends those
 // scripts.
 void endDialogsOver(const MirelPart* part);
+
+enum class ScriptQuestion { LocalLink, Popup };
+
+// Puts a question to the user that the running script has raised, with a box of the part's page that `question` shows
+// through MirelPart::showPageBox(), and returns whether the user agreed. As in the script's own dialogs, the script
+// ends when the part is stopped meanwhile. Once the user has refused a kind of question, the run's later questions of
+// that kind are refused without asking, so that a loop can neither ask for ever nor stop the run's clock for ever.
+bool askForScript(MirelPart& part, ScriptQuestion kind, const std::function<bool()>& question);
 
 } // namespace Oxa

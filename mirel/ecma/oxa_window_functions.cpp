@@ -15,6 +15,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,16 +51,20 @@ bool showsFirstBoxOfClose()
 class DialogScope {
 public:
     explicit DialogScope(const Window& window)
-        : m_part(window.part())
+        : DialogScope(*window.part())
+    {
+    }
+    explicit DialogScope(MirelPart& part)
+        : m_part(&part)
         , m_answersAtOnce(answersAtOnceInClose())
-        , m_busy(window.part())
-        , m_view(window.part()->view())
+        , m_busy(&part)
+        , m_view(part.view())
     {
         s_scopes.push_back(this);
         if (m_answersAtOnce)
             return; // Its time runs on, and nobody is to see the page.
         m_wait.emplace();
-        if (const DOM::Ref document = window.part()->xmlDocImpl())
+        if (const DOM::Ref document = part.xmlDocImpl())
             document->updateRendering();
     }
     ~DialogScope() { std::erase(s_scopes, this); }
@@ -81,6 +87,16 @@ public:
             return answer;
         Runtime::abort("The script's page was stopped");
         return VMessageBox::No;
+    }
+
+    // The same for a box that the part shows itself.
+    bool askThroughPart(const std::function<bool()>& question)
+    {
+        const bool agreed = m_waiting && !m_answersAtOnce && question();
+        if (m_waiting)
+            return agreed;
+        Runtime::abort("The script's page was stopped");
+        return false;
     }
 
 private:
@@ -285,6 +301,21 @@ Member guardedMethod(const char* name)
 void endDialogsOver(const MirelPart* part)
 {
     DialogScope::endOver(part);
+}
+
+bool askForScript(MirelPart& part, ScriptQuestion kind, const std::function<bool()>& question)
+{
+    // For each kind, the last run in which the user said no.
+    static std::array<quint64, 2> refusedIn {};
+    quint64& refused = refusedIn.at(size_t(kind));
+    const quint64 run = ScriptPage::currentRun();
+    if (run && refused == run)
+        return false;
+    DialogScope dialog(part);
+    const bool agreed = dialog.askThroughPart(question);
+    if (!agreed)
+        refused = run;
+    return agreed;
 }
 
 const Interface windowFunctions("Window", nullptr,

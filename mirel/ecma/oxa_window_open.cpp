@@ -80,13 +80,13 @@ bool policyAllows(MirelPart& opener)
     const unsigned policy = config.readUnsignedNumEntry(u"WindowOpenPolicy"_s, Allow);
     if (policy != Ask)
         return policy == Allow;
-    if (answersAtOnceInClose())
-        return false;
     const QString question
         = i18n("This site is trying to open up a new browser window using Javascript.\n\nDo you want to allow this?");
-    const UserWait wait;
-    return VMessageBox::questionYesNo(opener.view(), question, i18n("Confirmation: Javascript Popup"))
-        == VMessageBox::Yes;
+    VMessageBox::Box box;
+    box.parent = opener.view();
+    box.text = question;
+    box.caption = i18n("Confirmation: Javascript Popup");
+    return askForScript(opener, ScriptQuestion::Popup, [&] { return opener.showPageBox(box) == VMessageBox::Yes; });
 }
 
 // Null unless the name is one of those that stand for a relative.

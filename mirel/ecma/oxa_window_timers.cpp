@@ -83,6 +83,16 @@ void WindowQObject::dropTimersOfRun(quint64 run, quint64 origin)
     }
 }
 
+void WindowQObject::dropTimersOf(const MirelPart* part)
+{
+    for (WindowQObject* object : s_timerObjects) {
+        if (object->m_part != part)
+            continue;
+        for (const int id : object->m_timers.keys())
+            object->clearTimeout(id);
+    }
+}
+
 void WindowQObject::pageCleared()
 {
     for (const Timer& timer : std::as_const(m_timers))

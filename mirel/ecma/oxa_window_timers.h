@@ -27,6 +27,8 @@ public:
     // the timers that it or the runs that it started set, and the repeating ones whose code it or a run that started
     // it was. `origin` is the run's ScriptPage::currentRunOrigin().
     static void dropTimersOfRun(quint64 run, quint64 origin);
+    // The user has stopped the part: none of the timers that its pages have set run.
+    static void dropTimersOf(const MirelPart* part);
 
 private:
     struct Timer {

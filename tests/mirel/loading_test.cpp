@@ -15,6 +15,8 @@
 #include "tests/support/tree.h"
 #include "tests/support/wait.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -247,6 +249,30 @@ TEST_F(Loading, ARemotePageGetsNoLocalFilesNoErrorPagesAndTellsNoSecrets)
     EXPECT_EQ(server.requestsFor("/missing.css").value(0).header("Referer"), server.url(u"/p"_s).url());
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_TRUE(host.boxes[0].startsWith(u"Security Alert:") && !host.boxes[0].contains(u"<i>")) << host.boxes[0];
+}
+
+// However many of them a page and its frames hold, one alert tells of them, which stopping the page closes.
+TEST_F(Loading, ARemotePageTellsOfItsLinksToLocalFilesOnceForEachLoad)
+{
+    QByteArray frames;
+    for (int frame = 0; frame < 100; ++frame)
+        frames += "<iframe src='file:///x'></iframe>";
+    server.serve("/p", frames + "<iframe src=inner></iframe><object data='file:///y'></object>");
+    server.serve("/inner", "<iframe src='file:///z'></iframe>");
+    QStringList shown;
+    const VMessageBox::Responder user([&](const VMessageBox::Box& box) {
+        shown << box.caption;
+        EXPECT_EQ(box.modalTo, page.view());
+        const QPointer closer(box.closesWith);
+        part->endWaitingScripts();
+        EXPECT_TRUE(box.closesWith && !closer);
+        return VMessageBox::No;
+    });
+    for (int load = 1; load <= 2; ++load) {
+        open("/p");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->frames().size() == 101; }));
+        EXPECT_EQ(shown, QStringList(load, u"Security Alert"_s));
+    }
 }
 
 TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)

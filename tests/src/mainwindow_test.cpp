@@ -27,8 +27,9 @@ TEST_F(Window, StartsWithTheStartPage)
     ASSERT_EQ(window->views().size(), 1);
     EXPECT_TRUE(location().endsWith("/wand-embed/start.html"));
     EXPECT_EQ(part()->view()->viewport()->grab().toImage().pixelColor(5, 5).name(), "#1f5f8b");
-    for (const char* text : { "Backward", "Forward", "Window List", "Stop Loading" })
+    for (const char* text : { "Backward", "Forward", "Window List" })
         EXPECT_FALSE(action(text)->isEnabled()) << text;
+    EXPECT_TRUE(action("Stop Loading")->isEnabled()); // A loaded page's scripts can be stopped too.
 }
 
 TEST_F(Window, ListsSwitchesAndClosesViews)

@@ -6,8 +6,11 @@
 #include "tests/support/transfer.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTest>
 
+#include <chrono>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -125,7 +128,7 @@ TEST_F(Navigation, ARedirectedPostIsSentOnce)
     EXPECT_EQ(server.requestsFor("/send").size(), 1);
 }
 
-TEST_F(Navigation, EveryEndOfALoadDisablesStop)
+TEST_F(Navigation, EveryEndOfALoadEndsTheViewsLoading)
 {
     server.hold("/slow");
     server.serve("/later", "<meta http-equiv=refresh content='600;url=b'>");
@@ -136,7 +139,7 @@ TEST_F(Navigation, EveryEndOfALoadDisablesStop)
     ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); }));
     EXPECT_EQ(location(), address("/slow"));
     press(Qt::Key_Escape);
-    EXPECT_FALSE(action("Stop Loading")->isEnabled());
+    EXPECT_FALSE(view()->isStopEnabled());
     EXPECT_EQ(location(), address("/a"));
 
     open(VURL("file:/no/such/file"));
@@ -148,6 +151,46 @@ TEST_F(Navigation, EveryEndOfALoadDisablesStop)
     EXPECT_TRUE(action("Backward")->isEnabled());
     open(server.url("/cut"));
     EXPECT_EQ(view()->historyLength(), 3);
+}
+
+// A page whose scripts move it again and again, by a timer or by one that each of its loads sets.
+TEST_F(Navigation, StopAndATypedAddressWinOverAScriptsNavigations)
+{
+    enableScripts();
+    server.serve("/interval",
+        "<title>Loop</title><script>setInterval(\"location.href = 'interval?' + Math.random()\", 50)</script>");
+    server.serve("/timeout",
+        "<title>Loop</title><script>setTimeout(\"location.href = 'timeout?' + Math.random()\", 50)</script>");
+    start();
+    QLineEdit* bar = locationBar()->lineEdit();
+    for (const char* path : { "/interval", "/timeout" }) {
+        const auto loads = [&] { return server.requestsFor(path).size(); };
+        view()->openURL(server.url(path));
+        ASSERT_TRUE(waitUntil([&] { return loads() >= 3; })) << path;
+        ASSERT_TRUE(action("Stop Loading")->isEnabled());
+        press(Qt::Key_Escape);
+        settle();
+        const qsizetype stoppedAt = loads();
+        EXPECT_FALSE(waitUntil([&] { return loads() > stoppedAt; }, std::chrono::milliseconds(300))) << path;
+
+        // The bar is the user's while it has the focus, and what the user types there is where the view goes.
+        open(server.url(path));
+        bar->setFocus();
+        bar->selectAll();
+        for (const QString& typed : { address("/a"), address("/b") }) {
+            const qsizetype typedAt = loads();
+            ASSERT_TRUE(waitUntil([&] { return loads() >= typedAt + 3; })) << path;
+            EXPECT_EQ(bar->selectedText(), bar->text());
+            QTest::keyClicks(bar, typed);
+            bar->selectAll();
+        }
+        EXPECT_EQ(bar->text(), address("/b"));
+        QTest::keyClick(bar, Qt::Key_Return);
+        waitForCaption(u"B"_s);
+        const qsizetype leftAt = loads();
+        EXPECT_FALSE(waitUntil([&] { return loads() > leftAt; }, std::chrono::milliseconds(300))) << path;
+        EXPECT_EQ(location(), address("/b"));
+    }
 }
 
 TEST_F(Navigation, ASlowPageIsShownAndUsableBeforeItsEnd)

@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +56,31 @@ protected:
         xdotool("windowfocus --sync " + windowTitled(title)); // There is no window manager to do it.
     }
 
+    // What a window manager sends when the user closes the window. There is none here to do it.
+    void askToClose(const QString& window) const
+    {
+        xcb_connection_t* connection = xcb_connect(qPrintable(m_environment.value("DISPLAY")), nullptr);
+        const auto atom = [connection](std::string_view name) {
+            const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, name.size(), name.data());
+            const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+                xcb_intern_atom_reply(connection, cookie, nullptr), &free);
+            return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        };
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window.toUInt();
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        // A reply makes sure that it has been sent.
+        const xcb_void_cookie_t sent = xcb_send_event_checked(
+            connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        const std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(xcb_request_check(connection, sent), &free);
+        EXPECT_FALSE(error) << "the close was not sent to " << window.toStdString();
+        xcb_disconnect(connection);
+    }
+
     QString xdotool(const QString& command)
     {
         QProcess tool;
@@ -60,10 +90,15 @@ protected:
         return tool.readAllStandardOutput().trimmed();
     }
 
+    // Of the program's windows, boxes included.
     QString windowTitled(const QString& title)
     {
-        const QString id = xdotool("search --onlyvisible --limit 1 --classname wand-embed");
-        return !id.isEmpty() && xdotool("getwindowname " + id).startsWith(title + ' ') ? id : QString();
+        for (const QString& id :
+            xdotool("search --onlyvisible --classname wand-embed").split('\n', Qt::SkipEmptyParts)) {
+            if (xdotool("getwindowname " + id).startsWith(title + ' '))
+                return id;
+        }
+        return {};
     }
 
     // Repeats the command, if there is one: a page has its title before it has its layout.
@@ -163,6 +198,57 @@ TEST_F(Program, EndsOnceTheBoxOfAClosedPageIsAnswered)
             << handler;
         xdotool("windowfocus --sync " + box + " key Return");
         ASSERT_NO_FATAL_FAILURE(expectCleanExit()) << handler;
+    }
+}
+
+// Pages that would hold the user in their boxes, or move on without end, are left with a key or the window's close.
+TEST_F(Program, LeavesAPageThatAsksOrMovesWithoutEnd)
+{
+    QByteArray frames;
+    for (int frame = 0; frame < 100; ++frame)
+        frames += "<iframe src='file:///x'></iframe>";
+    server.serve("/frames", "<title>Trap</title>" + frames);
+    server.serve("/local", "<title>Trap</title><script>for (;;) open('file:///x')</script>");
+    server.serve("/popup", "<title>Trap</title><script>for (;;) open('/')</script>");
+    server.serve("/", "<title>Popup</title>");
+    server.serve(
+        "/moving", "<title>Trap</title><script>setInterval(\"location = 'moving?' + Math.random()\", 50)</script>");
+    const struct {
+        const char* path;
+        const char* settings;
+        const char* box; // The caption of the box that the page brings, if any.
+    } pages[] = {
+        { "/frames", "EnableJavaScript=false", "Security Alert" },
+        { "/local", "EnableJavaScript=true", "Security Warning" },
+        { "/popup", "EnableJavaScript=true\nWindowOpenPolicy=1", "Confirmation: Javascript Popup" },
+        { "/moving", "EnableJavaScript=true", nullptr },
+    };
+    for (const auto& page : pages) {
+        // Copies, which the lambdas below can hold.
+        const char* path = page.path;
+        const char* box = page.box;
+        for (const bool byKey : { true, false }) {
+            // The program reads the first setting from one file, the second from the other.
+            for (const char* file : { "vyl/share/config/wand-embedrc", "vyl/share/config/wanderlinrc" })
+                writeFile(file, "[Java/JavaScript Settings]\n" + QByteArray(page.settings) + "\n");
+            const auto loads = [&] { return server.requestsFor(path).size(); };
+            ASSERT_NO_FATAL_FAILURE(start({ server.url(path).url() }, "Trap")) << path;
+            const QString window = windowTitled("Trap");
+            QString shown = window;
+            if (box) {
+                ASSERT_TRUE(waitUntil([&] { return !(shown = windowTitled(box)).isEmpty(); })) << path;
+            } else {
+                ASSERT_TRUE(waitUntil([&] { return loads() >= 3; }));
+                xdotool("windowfocus --sync " + window + " key Escape");
+                const qsizetype stoppedAt = loads();
+                EXPECT_FALSE(waitUntil([&] { return loads() > stoppedAt + 1; }, std::chrono::milliseconds(500)));
+            }
+            if (byKey)
+                xdotool("windowfocus --sync " + shown + " key ctrl+w");
+            else
+                askToClose(window);
+            ASSERT_NO_FATAL_FAILURE(expectCleanExit()) << path << (byKey ? " by key" : " by the window's close");
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QThread>
@@ -462,6 +463,51 @@ TEST_F(ScriptWindow, APageThatIsBeingClosedAsksOnceToOpenAWindow)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(u"Confirmation: Javascript Popup"));
     page.expect({ { "asked", "false" } });
+}
+
+// A loop cannot ask for ever: what the user has refused, the run is refused at once, while its clock runs on; and
+// stopping the page during a question ends the script there.
+TEST_F(ScriptWindow, ARunIsNotAskedAgainWhatTheUserRefused)
+{
+    const auto limit = limitRunsTo(200ms);
+    show(u"<form id=f action='file:///x'></form>"_s);
+    const struct {
+        int policy;
+        const char* request;
+        const char* caption;
+    } cases[] = {
+        { 0, "open('file:///x')", "Security Warning" },
+        { 0, "f.submit()", "Security Warning" },
+        { 1, "open('/')", "Confirmation: Javascript Popup" },
+    };
+    for (const auto& [policy, request, caption] : cases) {
+        setOpenPolicy(policy);
+        const QString loop = u"var n = 0; for (;;) { n++; %1 }"_s.arg(QString::fromLatin1(request));
+        for (int run = 1; run <= 2; ++run) {
+            boxes.clear();
+            page.eval(loop);
+            ASSERT_EQ(boxes.size(), 1) << request;
+            EXPECT_TRUE(boxes[0].startsWith(QString::fromLatin1(caption))) << boxes[0];
+            page.expect({ { "n > 1", "true" } });
+        }
+
+        answer = [&](const VMessageBox::Box& box) {
+            EXPECT_EQ(box.modalTo, page.view());
+            const QPointer closer(box.closesWith);
+            page.part()->endWaitingScripts();
+            EXPECT_TRUE(box.closesWith && !closer);
+            return VMessageBox::No;
+        };
+        page.eval(loop);
+        page.expect({ { "n", "1" } });
+        answer = [](const VMessageBox::Box&) { return VMessageBox::No; };
+    }
+
+    // A yes is not remembered.
+    boxes.clear();
+    answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+    page.eval("for (var i = 0; i < 3; i++) open()");
+    EXPECT_EQ(boxes.size(), 3);
 }
 
 // The time that the host takes to make each window counts: of three, only the first is made. It takes longer than
