@@ -10,6 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
+
+#include <iterator>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using ::Test::runEventLoopTurn;
@@ -96,7 +100,36 @@ void Browser::waitForCaption(const QString& caption) const
 
 void Browser::press(Qt::Key key, Qt::KeyboardModifiers modifiers) const
 {
-    QTest::keyClick(window->windowHandle(), key, modifiers);
+    // As QTest sends a keystroke, one key event at a time, each followed by the events that it leads to; but once a key
+    // has closed the window, the rest of the keystroke reaches no window, as a person's would.
+    const QPointer<QWindow> target = window->windowHandle();
+    const auto send = [&target](QEvent::Type type, Qt::Key code, Qt::KeyboardModifiers held, const QString& text = {}) {
+        if (!target)
+            return;
+        qt_handleKeyEvent(target, type, code, held, text);
+        QCoreApplication::processEvents();
+    };
+    static constexpr std::pair<Qt::KeyboardModifier, Qt::Key> modifierKeys[]
+        = { { Qt::ShiftModifier, Qt::Key_Shift }, { Qt::ControlModifier, Qt::Key_Control },
+              { Qt::AltModifier, Qt::Key_Alt }, { Qt::MetaModifier, Qt::Key_Meta } };
+
+    Qt::KeyboardModifiers held;
+    for (const auto& [modifier, modifierKey] : modifierKeys) {
+        if (modifiers & modifier) {
+            send(QEvent::KeyPress, modifierKey, held);
+            held |= modifier;
+        }
+    }
+    const char ascii = QTest::keyToAscii(key);
+    const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+    send(QEvent::KeyPress, key, modifiers, text);
+    send(QEvent::KeyRelease, key, modifiers, text);
+    for (auto last = std::rbegin(modifierKeys); last != std::rend(modifierKeys); ++last) {
+        if (const auto& [modifier, modifierKey] = *last; modifiers & modifier) {
+            send(QEvent::KeyRelease, modifierKey, held);
+            held &= ~modifier;
+        }
+    }
 }
 
 void Browser::inDialog(const std::function<void()>& open, const std::function<void(QWidget*)>& use, const char* button)
