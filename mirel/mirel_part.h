@@ -162,9 +162,9 @@ public:
     // The page came from the network, or was made by one that did. It gets no local images, scripts or sheets.
     bool isRemotePage() const;
     // Whether the page may open the link. A remote page's link to a local file is refused or, when there is a message
-    // (rich text, "%1" for the link), put to the user, on behalf of the running script if there is one. The first
-    // refusal without a message in each load of the top page is told in an alert; the others are silent. This can run
-    // an event loop.
+    // (rich text, "%1" for the link), put to the user. The first refusal without a message in each load of the top
+    // page is told in an alert; the others are silent. Either box is shown on behalf of the running script if there
+    // is one. This can run an event loop.
     bool checkLinkSecurity(const VURL& link, const QString& message = {}, const QString& buttonText = {});
 
     VURL baseURL() const; // The part's URL when the document sets none.

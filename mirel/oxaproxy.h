@@ -35,7 +35,9 @@ public:
     virtual void dropTimers() {}
     // Puts a question of the part's to the user, and returns the answer. While a script runs, it is asked on the
     // script's behalf: a run that the user has refused is not asked again, and stopping the page ends the script.
-    virtual bool askForRunningScript(const std::function<bool()>& question) { return question(); }
+    // `tellsOnly` marks a box that only tells of a refused link: as a question, it is one of the boxes that a closing
+    // page may show.
+    virtual bool askForRunningScript(const std::function<bool()>& question, bool /*tellsOnly*/) { return question(); }
     // The part has dropped its document: the next script gets a new interpreter.
     virtual void clear() = 0;
     // Follows the last clear(). The part must not be used afterwards.

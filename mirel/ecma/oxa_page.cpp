@@ -39,6 +39,7 @@ quint64 s_currentRun = 0;
 quint64 s_currentOrigin = 0;
 int s_currentLoopLevel = 0;
 bool s_currentRunInClose = false;
+quint64 s_stoppedOrigin = 0;
 
 int loopLevel()
 {
@@ -73,6 +74,11 @@ public:
         s_currentOrigin = m_outerOrigin;
         s_currentLoopLevel = m_outerLoopLevel;
         s_currentRunInClose = m_outerInClose;
+        // The stop ends the run that set off this one as well.
+        if (s_stoppedOrigin == m_origin && m_origin != m_serial)
+            Runtime::abort("The script's page was stopped");
+        else if (s_stoppedOrigin == m_serial)
+            s_stoppedOrigin = 0;
         --m_page->m_runs;
         m_page->releaseIfIdle();
     }
@@ -176,6 +182,12 @@ quint64 ScriptPage::currentRun()
 quint64 ScriptPage::currentRunOrigin()
 {
     return s_currentOrigin;
+}
+
+void ScriptPage::stopCurrentRun()
+{
+    s_stoppedOrigin = s_currentOrigin;
+    Runtime::abort("The script's page was stopped");
 }
 
 bool ScriptPage::currentRunIsInClose()

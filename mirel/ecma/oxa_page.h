@@ -63,6 +63,8 @@ public:
     // unless the run that it is within started it. A run that starts while another waits for the user, as a timer's
     // during a box, was not started by that run.
     static quint64 currentRunOrigin();
+    // Ends the current run, as the user's stop does, with the runs that it was started by.
+    static void stopCurrentRun();
     // The innermost began once its part was closing, as the unload handler of a page that the user closes does.
     static bool currentRunIsInClose();
 

@@ -75,9 +75,10 @@ void ScriptProxy::dropTimers()
     WindowQObject::dropTimersOf(m_part);
 }
 
-bool ScriptProxy::askForRunningScript(const std::function<bool()>& question)
+bool ScriptProxy::askForRunningScript(const std::function<bool()>& question, bool tellsOnly)
 {
-    return ScriptPage::currentRun() ? askForScript(*m_part, ScriptQuestion::LocalLink, question) : question();
+    const ScriptQuestion kind = tellsOnly ? ScriptQuestion::RefusedLink : ScriptQuestion::LocalLink;
+    return ScriptPage::currentRun() ? askForScript(*m_part, kind, question) : question();
 }
 
 void ScriptProxy::clear()

@@ -36,7 +36,7 @@ public:
     QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
     void stop() override;
     void dropTimers() override;
-    bool askForRunningScript(const std::function<bool()>& question) override;
+    bool askForRunningScript(const std::function<bool()>& question, bool tellsOnly) override;
     void clear() override;
     void partDestroyed() override;
 

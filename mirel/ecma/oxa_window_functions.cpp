@@ -85,7 +85,7 @@ public:
         const VMessageBox::ButtonCode answer = m_waiting && !m_answersAtOnce ? VMessageBox::show(box) : VMessageBox::No;
         if (m_waiting)
             return answer;
-        Runtime::abort("The script's page was stopped");
+        ScriptPage::stopCurrentRun();
         return VMessageBox::No;
     }
 
@@ -95,7 +95,7 @@ public:
         const bool agreed = m_waiting && !m_answersAtOnce && question();
         if (m_waiting)
             return agreed;
-        Runtime::abort("The script's page was stopped");
+        ScriptPage::stopCurrentRun();
         return false;
     }
 
@@ -305,10 +305,10 @@ void endDialogsOver(const MirelPart* part)
 
 bool askForScript(MirelPart& part, ScriptQuestion kind, const std::function<bool()>& question)
 {
-    // For each kind, the last run in which the user said no.
-    static std::array<quint64, 2> refusedIn {};
+    // For each kind, the last run in which the user said no. The handlers that a run sets off itself are part of it.
+    static std::array<quint64, 3> refusedIn {};
     quint64& refused = refusedIn.at(size_t(kind));
-    const quint64 run = ScriptPage::currentRun();
+    const quint64 run = ScriptPage::currentRunOrigin();
     if (run && refused == run)
         return false;
     DialogScope dialog(part);

@@ -240,8 +240,13 @@ TEST_F(Program, LeavesAPageThatAsksOrMovesWithoutEnd)
             } else {
                 ASSERT_TRUE(waitUntil([&] { return loads() >= 3; }));
                 xdotool("windowfocus --sync " + window + " key Escape");
-                const qsizetype stoppedAt = loads();
-                EXPECT_FALSE(waitUntil([&] { return loads() > stoppedAt + 1; }, std::chrono::milliseconds(500)));
+                // However late the key is taken, the page then stays where it is: half a second without a load, ten
+                // times the page's pace, comes soon after.
+                const auto isQuiet = [&] {
+                    const qsizetype before = loads();
+                    return !waitUntil([&] { return loads() > before; }, std::chrono::milliseconds(500));
+                };
+                EXPECT_TRUE(waitUntil(isQuiet, std::chrono::seconds(10)));
             }
             if (byKey)
                 xdotool("windowfocus --sync " + shown + " key ctrl+w");

@@ -451,11 +451,14 @@ TEST_F(ScriptWindow, OpenObeysThePolicyAndGuardsLocalFiles)
     page.expect({ { "typeof open()", "object" } });
 }
 
-// A page that is being closed asks at most once, and opening a window is one of its questions.
+// A page that is being closed asks at most once, and opening a window is one of its questions; nor does it tell of a
+// link to a local file after that.
 TEST_F(ScriptWindow, APageThatIsBeingClosedAsksOnceToOpenAWindow)
 {
     setOpenPolicy(1);
-    home.serve("/frame", "<body onunload=\"for (var i = 0; i < 3; ++i) open('p.html'); parent.asked = confirm(4)\">");
+    home.serve("/frame",
+        "<body onunload=\"for (var i = 0; i < 3; ++i) open('p.html'); var f = document.createElement('iframe'); "
+        "f.src = 'file:///x'; document.body.appendChild(f); document.body.offsetWidth; parent.asked = confirm(4)\">");
     show(u"<iframe src=frame></iframe>"_s);
     ASSERT_TRUE(becomesTrue("frames.length == 1 && frames[0].document.body != null"));
     page.eval("document.body.removeChild(document.body.lastChild)");
@@ -470,7 +473,7 @@ TEST_F(ScriptWindow, APageThatIsBeingClosedAsksOnceToOpenAWindow)
 TEST_F(ScriptWindow, ARunIsNotAskedAgainWhatTheUserRefused)
 {
     const auto limit = limitRunsTo(200ms);
-    show(u"<form id=f action='file:///x'></form>"_s);
+    show(u"<form id=f action='file:///x'></form><input id=i onfocus=\"open('file:///x')\">"_s);
     const struct {
         int policy;
         const char* request;
@@ -478,6 +481,7 @@ TEST_F(ScriptWindow, ARunIsNotAskedAgainWhatTheUserRefused)
     } cases[] = {
         { 0, "open('file:///x')", "Security Warning" },
         { 0, "f.submit()", "Security Warning" },
+        { 0, "i.blur(); i.focus()", "Security Warning" }, // Asked by a handler that the run sets off.
         { 1, "open('/')", "Confirmation: Javascript Popup" },
     };
     for (const auto& [policy, request, caption] : cases) {
