@@ -28,15 +28,26 @@ bool belongsInLines(const RenderObject* renderer)
     return renderer->isInline() || renderer->isFloating();
 }
 
+// A float that is no inline box: a flow, or a replaced box displayed as a block. A floated image stays inline.
+bool isFloatingBlock(const RenderObject* renderer)
+{
+    return renderer->isFloating() && !renderer->isInline();
+}
+
+bool isStacked(const RenderObject* renderer)
+{
+    return !belongsInLines(renderer) && !holdsLines(renderer);
+}
+
 RenderText* asText(RenderObject* renderer)
 {
     return renderer && renderer->isText() ? static_cast<RenderText*>(renderer) : nullptr;
 }
 
 // Moves `child` and the inline content that follows it to the end of `block`; returns the sibling that stays.
-RenderObject* moveInlineRun(RenderObject* child, RenderObject* block)
+RenderObject* moveInlineRun(RenderObject* child, RenderObject* block, bool withFloats = true)
 {
-    while (child && belongsInLines(child)) {
+    while (child && belongsInLines(child) && (withFloats || !isFloatingBlock(child))) {
         RenderObject* following = child->nextSibling();
         block->appendChildNode(child->parent()->removeChildNode(child));
         child = following;
@@ -105,12 +116,20 @@ void RenderFlow::insertChild(RenderObject* newChild, RenderObject* beforeChild)
         followingText->dropFirstLetter();
 
     RenderObject* wrapper = childContaining(beforeChild);
-    if (wrapper == beforeChild)
+    if (wrapper == beforeChild) {
         insertDirectly(newChild, beforeChild);
-    else if (holdsLines(wrapper) && beforeChild->parent() == wrapper && isBlockLevel(newChild))
+    } else if (holdsLines(wrapper) && beforeChild->parent() == wrapper && isBlockLevel(newChild)) {
+        const bool leading = wrapper == firstChild();
+        RenderObject* rest = splitAnonymousBlock(wrapper, beforeChild);
+        insertDirectly(newChild, rest);
+        if (leading)
+            setFloatsApart(rest);
+    } else if (holdsLines(wrapper) && beforeChild->parent() == wrapper && isFloatingBlock(newChild)
+        && !leadsTheBlocks(wrapper)) {
         insertDirectly(newChild, splitAnonymousBlock(wrapper, beforeChild));
-    else
+    } else {
         RenderBox::insertChild(newChild, beforeChild);
+    }
 
     for (RenderText* text : { asText(newChild), followingText }) {
         if (text && text->parent())
@@ -118,9 +137,12 @@ void RenderFlow::insertChild(RenderObject* newChild, RenderObject* beforeChild)
     }
 }
 
+// Before the first block, floats are in the lines of the inline content; after it, each flow that floats stands
+// between the blocks. That is where they go when the children come in order.
 void RenderFlow::insertDirectly(RenderObject* newChild, RenderObject* beforeChild)
 {
-    if (!m_childrenInline && newChild->isInline() && !needsAnonymousTable(newChild))
+    const bool intoLines = newChild->isInline() || (newChild->isFloating() && leadsTheBlocks(beforeChild));
+    if (!m_childrenInline && intoLines && !needsAnonymousTable(newChild))
         return insertIntoLines(newChild, beforeChild);
     RenderBox::insertChild(newChild, beforeChild);
     if (m_childrenInline && isBlockLevel(newChild))
@@ -140,6 +162,38 @@ void RenderFlow::insertIntoLines(RenderObject* newChild, RenderObject* beforeChi
     block->insertChild(newChild, nullptr);
 }
 
+// Whether the place before `child` (a child, or null for the end) comes before every block of a flow that stacks them.
+bool RenderFlow::leadsTheBlocks(const RenderObject* child) const
+{
+    const RenderObject* previous = child ? child->previousSibling() : lastChild();
+    return !previous || (previous == firstChild() && holdsLines(previous));
+}
+
+// The flows that float in `block`, which a block now precedes, each stand on their own between the lines that they
+// part.
+void RenderFlow::setFloatsApart(RenderObject* block)
+{
+    RenderObject* child = block->firstChild();
+    while (child && !isFloatingBlock(child))
+        child = child->nextSibling();
+    RenderObject* following = block->nextSibling();
+    while (child) {
+        if (isFloatingBlock(child)) {
+            RenderObject* next = child->nextSibling();
+            insertChildNode(block->removeChildNode(child), following);
+            child = next;
+        } else {
+            RenderObject* lines = createAnonymous(EDisplay::Block);
+            insertChildNode(lines, following);
+            child = moveInlineRun(child, lines, false);
+        }
+    }
+    if (!block->firstChild()) {
+        removeChildNode(block);
+        block->detach();
+    }
+}
+
 // Returns the anonymous block that begins with `at`.
 RenderObject* RenderFlow::splitAnonymousBlock(RenderObject* block, RenderObject* at)
 {
@@ -154,12 +208,14 @@ RenderObject* RenderFlow::splitAnonymousBlock(RenderObject* block, RenderObject*
 void RenderFlow::makeChildrenNonInline()
 {
     m_childrenInline = false;
+    bool afterBlock = false;
     for (RenderObject* child = firstChild(); child;) {
-        if (belongsInLines(child)) {
+        if (belongsInLines(child) && !(afterBlock && isFloatingBlock(child))) {
             RenderObject* block = createAnonymous(EDisplay::Block);
-            child = moveInlineRun(child, block);
+            child = moveInlineRun(child, block, !afterBlock);
             insertChildNode(block, child);
         } else {
+            afterBlock |= !belongsInLines(child);
             child = child->nextSibling();
         }
     }
@@ -174,11 +230,37 @@ void RenderFlow::removeChild(RenderObject* oldChild)
 {
     RenderObject* previous = oldChild->previousSibling();
     RenderObject* next = oldChild->nextSibling();
+    const bool firstBlock = isStacked(oldChild) && leadsTheBlocks(oldChild);
     RenderBox::removeChild(oldChild);
     if (isAnonymousBlock(this) && !firstChild() && parent())
         return detach();
-    if (!m_childrenInline)
-        rejoinLines(previous, next);
+    if (m_childrenInline)
+        return;
+    rejoinLines(previous, next);
+    if (firstBlock && !m_childrenInline)
+        gatherLeadingLines();
+}
+
+// Once the first block has gone, what stands before the next one goes into the lines before it.
+void RenderFlow::gatherLeadingLines()
+{
+    RenderObject* lines = holdsLines(firstChild()) ? firstChild() : nullptr;
+    RenderObject* child = lines ? lines->nextSibling() : firstChild();
+    while (child && !isStacked(child)) {
+        RenderObject* following = child->nextSibling();
+        if (!holdsLines(child)) {
+            if (!lines) {
+                lines = createAnonymous(EDisplay::Block);
+                insertChildNode(lines, child);
+            }
+            lines->appendChildNode(removeChildNode(child));
+        } else if (!lines) {
+            lines = child;
+        } else {
+            lines = joinLines(lines, child);
+        }
+        child = following;
+    }
 }
 
 // What is left once a child has gone is laid out as it would be had the child never been there: the inline content
@@ -186,19 +268,8 @@ void RenderFlow::removeChild(RenderObject* oldChild)
 // itself. An inline flow that has become a block on the way stays as it is.
 void RenderFlow::rejoinLines(RenderObject* previous, RenderObject* next)
 {
-    if (holdsLines(previous) && holdsLines(next)) {
-        // The smaller moves, so that removing every other child from the end costs no more than from the start.
-        if (hasFewerChildren(next, previous)) {
-            while (RenderObject* child = next->firstChild())
-                previous->appendChildNode(next->removeChildNode(child));
-            std::swap(previous, next);
-        } else {
-            while (RenderObject* child = previous->lastChild())
-                next->insertChildNode(previous->removeChildNode(child), next->firstChild());
-        }
-        removeChildNode(previous);
-        previous->detach();
-    }
+    if (holdsLines(previous) && holdsLines(next))
+        joinLines(previous, next);
     if (style()->display() == EDisplay::Inline || hasBlockLevelChild())
         return;
     m_childrenInline = true;
@@ -214,10 +285,26 @@ void RenderFlow::rejoinLines(RenderObject* previous, RenderObject* next)
     }
 }
 
+// Of two neighbouring anonymous blocks, the one that is left; the smaller moves, so that removing every other child
+// from the end costs no more than from the start.
+RenderObject* RenderFlow::joinLines(RenderObject* previous, RenderObject* next)
+{
+    if (hasFewerChildren(next, previous)) {
+        while (RenderObject* child = next->firstChild())
+            previous->appendChildNode(next->removeChildNode(child));
+        std::swap(previous, next);
+    } else {
+        while (RenderObject* child = previous->lastChild())
+            next->insertChildNode(previous->removeChildNode(child), next->firstChild());
+    }
+    removeChildNode(previous);
+    previous->detach();
+    return next;
+}
+
 // From both ends, as a block is usually near one of them while the others become inline one by one.
 bool RenderFlow::hasBlockLevelChild() const
 {
-    const auto isStacked = [](const RenderObject* child) { return !belongsInLines(child) && !holdsLines(child); };
     for (const RenderObject *first = firstChild(), *last = lastChild(); first; first = first->nextSibling()) {
         if (isStacked(first) || isStacked(last))
             return true;

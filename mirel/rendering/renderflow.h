@@ -104,7 +104,11 @@ private:
     void insertDirectly(RenderObject* newChild, RenderObject* beforeChild);
     void insertIntoLines(RenderObject* newChild, RenderObject* beforeChild);
     RenderObject* splitAnonymousBlock(RenderObject* block, RenderObject* at);
+    bool leadsTheBlocks(const RenderObject* child) const;
+    void setFloatsApart(RenderObject* block);
+    void gatherLeadingLines();
     void rejoinLines(RenderObject* previous, RenderObject* next);
+    RenderObject* joinLines(RenderObject* previous, RenderObject* next);
     bool hasBlockLevelChild() const;
     bool isBlockLevel(const RenderObject* child) const;
 

@@ -99,6 +99,8 @@ TEST(LoadOrder, TheSheetMayArriveAtAnyPointOfTheText)
             "li { display: inline } " },
         { "<link rel=stylesheet href=s.css><div><p class=f>one</p><p class=f>two</p></div><p>below",
             ".f { float: left; width: 100px } " },
+        { "<link rel=stylesheet href=s.css><div><span class=f>a</span>b<p>c</p>d<img class=f>e<p class=f>f</p>g</div>",
+            ".f { float: left; width: 50px } " },
         { "<link rel=stylesheet href=s.css><form><p>a<input class=h>b</p></form>", ".h { display: none } " },
     };
     for (const LoadCase& test : cases) {

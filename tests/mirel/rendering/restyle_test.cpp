@@ -20,6 +20,14 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         { ".n { display: none }", u"<div>a<p class=n>b</p>c</div><div><p class=n>d</p></div><p>e"_s },
         { "div { display: inline }", u"<table><tr><td><div>a</div><div>b</div>c</table>"_s },
         { "p { display: inline }", u"<ol><li><p>one</p><p>two</p></li><li>three</ol>"_s },
+        // A float before the first block shares the lines there; after it, a flow that floats stands between them.
+        { ".f { float: left }", u"<div><p class=f>a</p><p>b</p></div>"_s },
+        { ".f { float: left }", u"<div><p>a</p>b<span class=f>c</span>d</div>"_s },
+        { ".f { float: left }", u"<div><p>a</p>b<img class=f>c</div>"_s },
+        { ".f { float: left }", u"<div>a<p class=f>b</p>c<span class=f>d</span>e<p>f</p></div>"_s },
+        { ".i { display: inline }", u"<div>a<p class=i>b</p>c<span style=float:left>d</span>e<p>f</p></div>"_s },
+        { ".b { display: block }", u"<div>a<span class=b>b</span>c<span style=float:left>d</span>e<p>f</p></div>"_s },
+        { ".b { display: block }", u"<div>a<span class=b>b</span>c<span style=float:left>d</span>e</div>"_s },
     };
     for (const Case& test : cases) {
         ::Test::HttpServer server;
