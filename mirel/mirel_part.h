@@ -98,7 +98,8 @@ public:
     // For the user who stops the page or closes it: the scripts of the page and of its frames that wait for an
     // answer in a dialog end, and the boxes of those pages close.
     void endWaitingScripts();
-    // For the user's Stop: besides, nothing that the scripts of the page and of its frames have set for later runs.
+    // For the user's Stop: besides, nothing that the scripts of the page and of its frames have set for later runs, nor
+    // a navigation of theirs that waits for its turn, takes place.
     void stopScripts();
     // Shows a box that holds back the input of the part's view alone, and closes, giving No, when the waiting scripts
     // are ended. This runs an event loop.

@@ -3,6 +3,7 @@
 #include "mirel/mirel_part_p.h"
 
 #include "dropin/vlibloader.h"
+#include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
 #include "mirel/oxaproxy.h"
 #include "mirel/vjavaappletcontext.h"
@@ -67,6 +68,7 @@ void MirelPart::stopScripts()
 {
     const BusyScope busy(this);
     endWaitingScripts();
+    d->m_extension->dropDelayedOpenURLRequest();
     if (const auto script = d->m_script)
         script->dropTimers();
     for (const mirel::ChildFrame* child : allChildren()) {

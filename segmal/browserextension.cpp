@@ -108,6 +108,12 @@ void BrowserExtension::slotEmitOpenURLRequestDelayed()
         emit openURLRequestDelayed(std::exchange(m_delayedURL, VURL()), std::exchange(m_delayedArgs, URLArgs()));
 }
 
+void BrowserExtension::dropDelayedOpenURLRequest()
+{
+    m_delayedURL = VURL();
+    m_delayedArgs = URLArgs();
+}
+
 void BrowserExtension::slotEnableAction(const char* name, bool enabled)
 {
     if (const auto number = actionNumber(name))

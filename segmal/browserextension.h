@@ -53,6 +53,8 @@ public:
     static ActionSlotMap actionSlotMap() { return *actionSlotMapPtr(); }
     static const ActionSlotMap* actionSlotMapPtr();
     bool isActionEnabled(const char* name) const;
+    // The request that waits for its turn of the event loop is not delivered: the user has asked for something else.
+    void dropDelayedOpenURLRequest();
 
 signals:
     void enableAction(const char* name, bool enabled);

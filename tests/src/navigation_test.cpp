@@ -191,6 +191,18 @@ TEST_F(Navigation, StopAndATypedAddressWinOverAScriptsNavigations)
         EXPECT_FALSE(waitUntil([&] { return loads() > leftAt; }, std::chrono::milliseconds(300))) << path;
         EXPECT_EQ(location(), address("/b"));
     }
+
+    // A navigation that the page asked for just before the address was typed waits for its turn, which is not taken.
+    const qsizetype loopsBefore = server.requestsFor("/interval").size();
+    emit part()->browserExtension()->openURLRequest(server.url("/interval"), {});
+    bar->setFocus();
+    bar->selectAll();
+    QTest::keyClicks(bar, address("/a"));
+    QTest::keyClick(bar, Qt::Key_Return);
+    waitForCaption(u"A"_s);
+    settle();
+    EXPECT_EQ(location(), address("/a"));
+    EXPECT_EQ(server.requestsFor("/interval").size(), loopsBefore);
 }
 
 TEST_F(Navigation, ASlowPageIsShownAndUsableBeforeItsEnd)
