@@ -138,7 +138,9 @@ public:
     // Reads the document type declaration in the first text of a page.
     void determineParseMode(const QString& text);
     // Whether the first text of a page holds all that its parse mode depends on, so that more text would not change it.
-    // Give `scanned` 0 first, and then the same variable as the text grows.
+    // Give `scanned` 0 first, and then the same variable as the text grows. Only so many characters count, so that a
+    // page of text alone is shown before its end, and its start need not be kept.
+    static constexpr qsizetype parseModeTextLength = 4096;
     static bool decidesParseMode(const QString& text, qsizetype& scanned);
     bool visuallyOrdered() const { return m_visuallyOrdered; }
     void setVisuallyOrdered();

@@ -114,6 +114,7 @@ qsizetype modeDecidingLength(QStringView text, qsizetype& scanned)
 
 ParseMode parseModeOf(QStringView text)
 {
+    text = text.first(std::min(text.size(), DocumentImpl::parseModeTextLength));
     qsizetype scanned = 0;
     if (const qsizetype length = modeDecidingLength(text, scanned); length >= 0)
         text = text.first(length);
@@ -222,7 +223,7 @@ void DocumentImpl::determineParseMode(const QString& text)
 
 bool DocumentImpl::decidesParseMode(const QString& text, qsizetype& scanned)
 {
-    return modeDecidingLength(text, scanned) >= 0;
+    return text.size() >= parseModeTextLength || modeDecidingLength(text, scanned) >= 0;
 }
 
 } // namespace DOM

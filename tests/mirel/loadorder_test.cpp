@@ -110,3 +110,31 @@ TEST(LoadOrder, TheSheetMayArriveAtAnyPointOfTheText)
             ASSERT_EQ(treeOfLoad(test, everyByte(test.page.size()), at), early) << "sheet after " << at << " bytes";
     }
 }
+
+TEST(LoadOrder, OnlyTheStartOfAPageIsHeldBackForItsParseMode)
+{
+    // Text with no tag, and a comment that is never closed: the mode is known once so much has come, and a doctype
+    // after that counts for nothing, wherever the pieces end.
+    const QByteArray line = "words and no tags, words and no tags, words and no tags, words and no tags.\n";
+    const QByteArray strict = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p style=\"margin-left: 40\">x";
+    for (const QByteArray& start : { QByteArray(), QByteArray("<!-- ") }) {
+        SCOPED_TRACE(start.toStdString());
+        QByteArray text = "\xEF\xBB\xBF" + start; // The mark of UTF-8 lets the text on at once.
+        while (text.size() < 2 * DOM::DocumentImpl::parseModeTextLength)
+            text += line;
+        ::Test::HttpServer server;
+        ::Test::Page page;
+        MirelPart& part = *page.part();
+        part.begin(server.url(u"/text.html"_s));
+        for (qsizetype from = 0; from < text.size(); from += line.size())
+            part.write(text.constData() + from, int(std::min(line.size(), text.size() - from)));
+        EXPECT_EQ(page.document()->parseMode(), DOM::DocumentImpl::ParseMode::Compat);
+        part.end();
+        EXPECT_TRUE(::Test::waitUntil([&] { return part.isComplete(); }));
+
+        const LoadCase late { text + (start.isEmpty() ? "" : "-->") + strict, {} };
+        const std::string whole = treeOfLoad(late, {}, 0);
+        for (qsizetype cut : { 3, 100, 4095, 4096, 4097, 8000 })
+            EXPECT_EQ(treeOfLoad(late, { cut }, 0), whole) << "cut at " << cut;
+    }
+}

@@ -28,6 +28,7 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         { ".i { display: inline }", u"<div>a<p class=i>b</p>c<span style=float:left>d</span>e<p>f</p></div>"_s },
         { ".b { display: block }", u"<div>a<span class=b>b</span>c<span style=float:left>d</span>e<p>f</p></div>"_s },
         { ".b { display: block }", u"<div>a<span class=b>b</span>c<span style=float:left>d</span>e</div>"_s },
+        { ".h { display: none }", u"<form><div><p>a<input class=h>b</p></div></form><p>c"_s },
     };
     for (const Case& test : cases) {
         ::Test::HttpServer server;
