@@ -7,6 +7,9 @@
 #include "mirel/html/markupcharacters.h"
 #include "mirel/html/tagset.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace mirel {
 
 namespace {
@@ -28,23 +31,12 @@ bool isQuote(char16_t c)
 // do those of names the table does not know. The others hold a keyword, a number, a colour or an address, which
 // such line breaks were never part of: "stylesheet" followed by one still names a style sheet, "hidden" a hidden
 // field.
+constexpr AttrId attributesOfText[] = { AttrId::None, AttrId::Abbr, AttrId::Alt, AttrId::Content, AttrId::Label,
+    AttrId::Prompt, AttrId::Standby, AttrId::Summary, AttrId::Title, AttrId::Value };
+
 bool keepsFinalLineBreaks(AttrId id)
 {
-    switch (id) {
-    case AttrId::None:
-    case AttrId::Abbr:
-    case AttrId::Alt:
-    case AttrId::Content:
-    case AttrId::Label:
-    case AttrId::Prompt:
-    case AttrId::Standby:
-    case AttrId::Summary:
-    case AttrId::Title:
-    case AttrId::Value:
-        return true;
-    default:
-        return false;
-    }
+    return std::ranges::find(attributesOfText, id) != std::end(attributesOfText);
 }
 
 template<typename Predicate>
