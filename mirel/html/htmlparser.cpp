@@ -433,10 +433,11 @@ void MirelParser::freeBlock()
         popOneBlock();
 }
 
-// The style decides where there is one. A script, which is never shown, does not interrupt a line.
+// The tag decides, not the style: a sheet may arrive before or after any byte of the page, and what the tree holds
+// must not depend on when it did. A script, which is never shown, does not interrupt a line either.
 bool MirelParser::isInline(const Node& node) const
 {
-    return node.style() && node.id() != TagId::Script ? node.isInline() : isInlineTag(node.id());
+    return isInlineTag(node.id());
 }
 
 } // namespace mirel

@@ -25,8 +25,8 @@ bool sheetHasApplied(const Test::Page& page)
     return root && root->style() && root->style()->zIndex() == 7;
 }
 
-// Writes the page in the pieces that `cuts` marks, and answers the sheet as soon as it has been asked for and
-// `sheetAt` bytes have been written. Between pieces, what is due runs and the page is laid out.
+// Writes the page in the pieces that `cuts` marks, and answers the sheet once the tag after its link and `sheetAt`
+// bytes have been written. Between pieces, what is due runs and the page is laid out.
 std::string treeOfLoad(const LoadCase& test, const QList<qsizetype>& cuts, qsizetype sheetAt)
 {
     // A folder of its own for each load, or the sheet would come from the cache.
@@ -38,12 +38,20 @@ std::string treeOfLoad(const LoadCase& test, const QList<qsizetype>& cuts, qsize
     MirelPart& part = *page.part();
     part.begin(server.url(QString::fromLatin1(folder + "page.html")));
     bool answered = test.sheet.isEmpty();
+    // The sheet is asked for once the tag after its link is whole, where the body begins and the text goes on: from
+    // there the answer waits for the request, so that a sheet due early applies to what follows.
+    const qsizetype linked = test.page.indexOf('>', test.page.indexOf('>') + 1) + 1;
     const auto answerIfDue = [&](qsizetype written) {
-        if (answered || written < sheetAt || server.held().isEmpty())
+        if (answered || written < sheetAt || written < linked)
             return;
+        EXPECT_TRUE(Test::waitUntil([&] { return !server.held().isEmpty(); }));
         answered = true;
         server.held().first().reply(test.sheet + sheetMark, "text/css");
-        EXPECT_TRUE(Test::waitUntil([&] { return sheetHasApplied(page); }));
+        // While the page is parsed, the view restyles at the pace of its layouts; the test does not wait for that.
+        EXPECT_TRUE(Test::waitUntil([&] {
+            page.document()->updateRendering();
+            return sheetHasApplied(page);
+        }));
     };
     qsizetype from = 0;
     for (qsizetype cut : cuts + QList<qsizetype> { test.page.size() }) {
@@ -93,8 +101,14 @@ TEST(LoadOrder, NoCutInTheTextShowsInTheTree)
 
 TEST(LoadOrder, TheSheetMayArriveAtAnyPointOfTheText)
 {
-    // Items made inline, blocks made floats, a text field hidden: each one before, inside and after its element.
+    // Items made inline, blocks made floats, a text field hidden, links and a bold text made blocks, a text hidden,
+    // blocks made inline with spaces between them: each one before, inside and after its element.
     const LoadCase cases[] = {
+        { "<link rel=stylesheet href=s.css><div><a class=b>one</a> <a class=b>two</a> <span class=n>x</span> y "
+          "<b class=b>z<div>w</div></b></div>",
+            ".b { display: block } .n { display: none } " },
+        { "<link rel=stylesheet href=s.css><div class=i>a</div> <div class=i>b</div>\n<span>c</span>",
+            ".i { display: inline } " },
         { "<link rel=stylesheet href=s.css><ul>\n<li>One</li>\n<li>Two</li>\n<li>Three</li>\n</ul><p>below",
             "li { display: inline } " },
         { "<link rel=stylesheet href=s.css><div><p class=f>one</p><p class=f>two</p></div><p>below",
