@@ -47,6 +47,7 @@ private:
     void insertBeforeWrapped(RenderObject* newChild, RenderObject* beforeChild);
     void link(RenderObject* child, RenderObject* previous, RenderObject* next);
     void join(RenderObject* previous, RenderObject* next);
+    void endsMoved(RenderObject* previous, RenderObject* next);
     void childListChanged();
     void indexChildren();
 

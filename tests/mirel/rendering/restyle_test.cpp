@@ -40,3 +40,31 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         EXPECT_EQ(late.renderTree(), early.renderTree()) << test.body.toStdString();
     }
 }
+
+// A text reckons its preferred widths with room for the edges of the elements that it begins or ends. What the parser
+// adds after a layout (a comment ends a text) moves those ends: the table around the text shrinks to the width that the
+// content gives whole.
+TEST(Restyle, AChildAfterAnElementsEndMovesTheRoomForItsEdges)
+{
+    const QString start = u"<table id=t><tr><td><span style='padding:0 30px'>"_s;
+    const struct {
+        const char *before, *after;
+    } cases[] = {
+        { "one<!---->", "<b>two</b></span></table>" },
+        { "one<!---->", "two</span></table>" },
+        { "<i>one</i>", "<b>two</b></span></table>" },
+        { "<i>one <u>two</u>", "three</i> four</span></table>" },
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before);
+        ::Test::Page page;
+        page.part()->begin(VURL(u"about:blank"_s));
+        page.part()->write(start + QString::fromLatin1(before));
+        page.document()->updateLayout();
+        page.part()->write(QString::fromLatin1(after));
+        page.part()->end();
+        page.waitUntilSettled();
+        const ::Test::Page whole(start + QString::fromLatin1(before) + QString::fromLatin1(after));
+        EXPECT_EQ(page.box("t").width(), whole.box("t").width());
+    }
+}
