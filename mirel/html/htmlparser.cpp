@@ -26,9 +26,6 @@ namespace {
 // They stay open to the end of the input, and a fragment has none of them.
 constexpr TagSet documentTags = { TagId::Html, TagId::Head, TagId::Body };
 
-// Whatever their style, these are not closed to make room for a block.
-constexpr TagSet inlineBarriers = documentTags | TagSet { TagId::FrameSet, TagId::Td, TagId::Th, TagId::Font };
-
 // How many elements must be open inside an open element of the tag before its text is accepted: the parents that
 // repairInTable and makeListItem make, and the OPTION that holds the text of a SELECT or an OPTGROUP.
 int levelsNeededBelow(TagId tag)
@@ -409,7 +406,8 @@ bool MirelParser::popBlock(TagId tag)
 bool MirelParser::popInlineBlocks()
 {
     const size_t oldSize = m_blockStack.size();
-    while (!m_blockStack.empty() && !inlineBarriers.contains(currentTag()) && isInline(current()))
+    // A FONT takes blocks, so that the closing ends there.
+    while (!m_blockStack.empty() && currentTag() != TagId::Font && isInline(current()))
         popOneBlock();
     return m_blockStack.size() != oldSize;
 }

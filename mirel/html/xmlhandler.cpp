@@ -172,7 +172,9 @@ bool XMLHandler::followsInlineContent() const
     const NodeImpl* previous = current().lastChild();
     if (!previous || !previous->isElementNode())
         return previous && previous->isTextNode();
-    return previous->style() ? previous->isInline() : previous->isHTMLElement() && isInlineTag(previous->id());
+    // The markup decides, not the style: a sheet that the cache holds applies while the text is read, one that is
+    // fetched only afterwards. Elements other than HTML are inline unless a sheet says otherwise.
+    return previous->isHTMLElement() ? isInlineTag(previous->id()) : previous->attached();
 }
 
 } // namespace mirel

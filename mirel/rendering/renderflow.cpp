@@ -222,8 +222,28 @@ void RenderFlow::makeChildrenNonInline()
     if (!isInlineContent())
         return;
     setInline(false);
-    if (parent() && parent()->isFlow())
-        static_cast<RenderFlow*>(parent())->makeChildrenNonInline();
+    RenderObject* lines = parent();
+    if (holdsLines(lines) && lines->parent() && lines->parent()->isFlow())
+        return static_cast<RenderFlow*>(lines->parent())->takeOutOfLines(this);
+    if (lines && lines->isFlow())
+        static_cast<RenderFlow*>(lines)->makeChildrenNonInline();
+}
+
+// A child of an anonymous block of lines that has become a block stands between the lines before and after it, as
+// it would had it been a block when it came.
+void RenderFlow::takeOutOfLines(RenderObject* block)
+{
+    RenderObject* lines = block->parent();
+    RenderObject* following = block->nextSibling();
+    lines->removeChildNode(block);
+    if (!lines->firstChild()) {
+        following = lines->nextSibling();
+        removeChildNode(lines);
+        lines->detach();
+    } else if (!following) {
+        following = lines->nextSibling();
+    }
+    insertChild(block, following);
 }
 
 void RenderFlow::removeChild(RenderObject* oldChild)

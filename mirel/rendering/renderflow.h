@@ -75,6 +75,7 @@ public:
 protected:
     // From here on the flow stacks its children, and an inline flow is a block.
     void makeChildrenNonInline();
+    void takeOutOfLines(RenderObject* block);
     int naturalHeight() const { return m_naturalHeight; }
 
     // The children in the normal flow and measureSpecialObjects().

@@ -102,7 +102,7 @@ TEST(LoadOrder, NoCutInTheTextShowsInTheTree)
 TEST(LoadOrder, TheSheetMayArriveAtAnyPointOfTheText)
 {
     // Items made inline, blocks made floats, a text field hidden, links and a bold text made blocks, a text hidden,
-    // blocks made inline with spaces between them: each one before, inside and after its element.
+    // blocks made inline with spaces between them, a table made inline: each one before, inside and after its element.
     const LoadCase cases[] = {
         { "<link rel=stylesheet href=s.css><div><a class=b>one</a> <a class=b>two</a> <span class=n>x</span> y "
           "<b class=b>z<div>w</div></b></div>",
@@ -116,6 +116,8 @@ TEST(LoadOrder, TheSheetMayArriveAtAnyPointOfTheText)
         { "<link rel=stylesheet href=s.css><div><span class=f>a</span>b<p>c</p>d<img class=f>e<p class=f>f</p>g</div>",
             ".f { float: left; width: 50px } " },
         { "<link rel=stylesheet href=s.css><form><p>a<input class=h>b</p></form>", ".h { display: none } " },
+        { "<link rel=stylesheet href=s.css><div><table class=i><tr><td>a</table> b\n<ul><li>c</ul></div>",
+            ".i { display: inline } " },
     };
     for (const LoadCase& test : cases) {
         SCOPED_TRACE(test.page.toStdString());

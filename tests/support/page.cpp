@@ -55,10 +55,10 @@ void Page::load(const QString& html, const QString& url)
     waitUntilSettled();
 }
 
-void Page::loadXml(const QString& xml)
+void Page::loadXml(const QString& xml, const QString& url)
 {
     m_part->browserExtension()->setURLArgs({ false, 0, 0, u"text/xml"_s });
-    load(xml);
+    load(xml, url);
 }
 
 void Page::open(const QString& url)

@@ -26,7 +26,7 @@ public:
     // These return when the page has completed or failed, and is laid out. The text's URL is "index.html" in the
     // test's home unless one is given.
     void load(const QString& html, const QString& url = {});
-    void loadXml(const QString& xml);
+    void loadXml(const QString& xml, const QString& url = {});
     void open(const QString& url);
     void waitUntilSettled();
 

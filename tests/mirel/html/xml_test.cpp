@@ -1,6 +1,8 @@
 #include "mirel/dom-core/documenttypeimpl.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"
+#include "tests/support/httpserver.h"
+#include "tests/support/page.h"
 #include "tests/support/tree.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,24 @@ TEST(XMLTokenizer, TakesXHTMLAsItIs)
     EXPECT_EQ(document->findElement(TagId::Table)->firstChild(), document->findElement(TagId::Tr));
     EXPECT_EQ(document->findElement(TagId::Table)->childNodeCount(), 1u);
     EXPECT_EQ(contentOf(document->findElement(TagId::Td)), R"(b("a") " " i("b"))");
+}
+
+// The first load fetches the sheet once the text has been read; the second finds it in the cache while it reads it.
+TEST(XMLTokenizer, TheMarkupAloneDecidesWhereWhiteSpaceCounts)
+{
+    HttpServer server;
+    server.serve("/s.css", "div { display: inline } span { display: block }", "text/css");
+    const QString xml = uR"(<html xmlns="http://www.w3.org/1999/xhtml" xmlns:x="urn:x"><head><link rel="stylesheet"
+        href="s.css"/></head><body><div>a</div> <div>b</div> <p><span>c</span> <span>d</span></p>
+        <x:b>e</x:b> <x:a>f</x:a></body></html>)"_s;
+    Page page;
+    for (int load = 0; load < 2; ++load) {
+        page.loadXml(xml, server.url(u"/page.xhtml"_s).url());
+        EXPECT_EQ(contentOf(page.document()->findElement(TagId::Body)),
+            R"(DIV("a") DIV("b") P(span("c") " " span("d")) x:b("e") " " x:a("f"))")
+            << "load " << load;
+    }
+    EXPECT_EQ(server.requestsFor("/s.css").size(), 1);
 }
 
 TEST(XMLTokenizer, ShowsWhereTheErrorIs)

@@ -29,6 +29,9 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         { ".b { display: block }", u"<div>a<span class=b>b</span>c<span style=float:left>d</span>e<p>f</p></div>"_s },
         { ".b { display: block }", u"<div>a<span class=b>b</span>c<span style=float:left>d</span>e</div>"_s },
         { ".h { display: none }", u"<form><div><p>a<input class=h>b</p></div></form><p>c"_s },
+        // An inline element that holds a block is a block itself, and stands between the lines around it.
+        { ".i { display: inline }", u"<div><table class=i><tr><td>a</table> b<p>c</div>"_s },
+        { ".i { display: inline }", u"<div>a<span><table class=i><tr><td>b</table></span> c<p>d</div>"_s },
     };
     for (const Case& test : cases) {
         ::Test::HttpServer server;
