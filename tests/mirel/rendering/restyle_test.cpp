@@ -57,6 +57,9 @@ TEST(Restyle, AChildAfterAnElementsEndMovesTheRoomForItsEdges)
         { "one<!---->", "two</span></table>" },
         { "<i>one</i>", "<b>two</b></span></table>" },
         { "<i>one <u>two</u>", "three</i> four</span></table>" },
+        // The element becomes a block, so its edges are no longer on the lines of the texts that it began.
+        { "<i>one</i> two<!---->", "<b style='display:block'>x</b></span></table>" },
+        { "one<!----> two<!---->", "<u><b style='display:block'>x</b></u></span></table>" },
     };
     for (const auto& [before, after] : cases) {
         SCOPED_TRACE(before);
