@@ -238,7 +238,9 @@ void RenderFlow::takeOutOfLines(RenderObject* block)
 {
     RenderObject* lines = block->parent();
     RenderObject* following = block->nextSibling();
-    lines->removeChildNode(block);
+    // Not RenderFlow's removal, which would take the emptied lines away; a widget mark that only the block gave them
+    // goes with it.
+    static_cast<RenderContainer*>(lines)->RenderContainer::removeChild(block);
     if (!lines->firstChild()) {
         following = lines->nextSibling();
         removeChildNode(lines);

@@ -32,6 +32,7 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         // An inline element that holds a block is a block itself, and stands between the lines around it.
         { ".i { display: inline }", u"<div><table class=i><tr><td>a</table> b<p>c</div>"_s },
         { ".i { display: inline }", u"<div>a<span><table class=i><tr><td>b</table></span> c<p>d</div>"_s },
+        { ".b { display: block }", u"<div><p>x</p>a<span><b class=b>z</b><input></span> c</div>"_s },
     };
     for (const Case& test : cases) {
         ::Test::HttpServer server;
