@@ -207,6 +207,9 @@ RenderObject* RenderFlow::splitAnonymousBlock(RenderObject* block, RenderObject*
 
 void RenderFlow::makeChildrenNonInline()
 {
+    // The texts that begin or end an inline flow took room for its edges, and for those of the elements around it,
+    // which a block's lines do not give.
+    endsMoved(lastChild(), firstChild());
     m_childrenInline = false;
     bool afterBlock = false;
     for (RenderObject* child = firstChild(); child;) {
@@ -235,7 +238,9 @@ void RenderFlow::takeOutOfLines(RenderObject* block)
 {
     RenderObject* lines = block->parent();
     RenderObject* following = block->nextSibling();
-    lines->removeChildNode(block);
+    // Not RenderFlow's removal, which would take the emptied lines away; a widget mark that only the block gave them
+    // goes with it.
+    static_cast<RenderContainer*>(lines)->RenderContainer::removeChild(block);
     if (!lines->firstChild()) {
         following = lines->nextSibling();
         removeChildNode(lines);

@@ -32,6 +32,14 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         // An inline element that holds a block is a block itself, and stands between the lines around it.
         { ".i { display: inline }", u"<div><table class=i><tr><td>a</table> b<p>c</div>"_s },
         { ".i { display: inline }", u"<div>a<span><table class=i><tr><td>b</table></span> c<p>d</div>"_s },
+        // Taken out first or last in its lines, among floats, from a cell or item, or from another inline box; the
+        // lines that it leaves hold no widget of its.
+        { ".b { display: block }", u"<div><p>x</p>a<span><b class=b>z</b><input></span> c</div>"_s },
+        { ".b { display: block }", u"<div><p>p</p>a<i>y<span><b class=b>z</b></span></i>d</div>"_s },
+        { ".b { display: block }", u"<table><tr><td><p>p</p>a<span><b class=b>z</b></span>c</table>"_s },
+        { ".b { display: block }", u"<ul><li><span><b class=b>z</b></span>c<p>d</ul>"_s },
+        { ".b { display: block }",
+            u"<div><span style=float:left>f</span>a<span><b class=b>z</b></span>c<span style=float:left>g</span>e<p>f</div>"_s },
     };
     for (const Case& test : cases) {
         ::Test::HttpServer server;
@@ -57,6 +65,9 @@ TEST(Restyle, AChildAfterAnElementsEndMovesTheRoomForItsEdges)
         { "one<!---->", "two</span></table>" },
         { "<i>one</i>", "<b>two</b></span></table>" },
         { "<i>one <u>two</u>", "three</i> four</span></table>" },
+        // The element becomes a block, so its edges are no longer on the lines of the texts that it began.
+        { "<i>one</i> two<!---->", "<b style='display:block'>x</b></span></table>" },
+        { "one<!----> two<!---->", "<u><b style='display:block'>x</b></u></span></table>" },
     };
     for (const auto& [before, after] : cases) {
         SCOPED_TRACE(before);
