@@ -18,6 +18,7 @@ constexpr int minTileLength = 32;
 constexpr int maxSpacerLength = 4;
 constexpr int bytesCountedPerPixel = 2;
 constexpr int pixelsPerMillisecondOfDelay = 20000;
+constexpr int pauseMilliseconds = 500;
 
 int tileLength(int frameLength)
 {
@@ -61,18 +62,27 @@ const QPixmap& CachedImage::tiled_pixmap(const QColor& background)
     if (m_error)
         return Cache::nullPixmap();
     const QPixmap& frame = pixmap();
-    if (frame.isNull() || !background.isValid())
+    // A picture whose transfer broke off repeats at its whole size, with nothing where its rows did not come.
+    const QSize whole = m_naturalSize;
+    const bool cut = frame.size() != whole;
+    if (frame.isNull() || (!background.isValid() && !cut))
         return frame;
     // An opaque picture of a good size is its own tile.
-    const QSize size(tileLength(frame.width()), tileLength(frame.height()));
+    const QSize size(tileLength(whole.width()), tileLength(whole.height()));
     if (size == frame.size() && !frame.hasAlphaChannel())
         return frame;
 
     if (m_tiledPixmap.isNull() || m_tiledBackground != background) {
         m_tiledBackground = background;
         m_tiledPixmap = QPixmap(size);
-        m_tiledPixmap.fill(background);
-        QPainter(&m_tiledPixmap).drawTiledPixmap(m_tiledPixmap.rect(), frame);
+        m_tiledPixmap.fill(background.isValid() ? background : Qt::transparent);
+        QPainter painter(&m_tiledPixmap);
+        if (!cut)
+            painter.drawTiledPixmap(m_tiledPixmap.rect(), frame);
+        for (int y = 0; cut && y < size.height(); y += whole.height()) {
+            for (int x = 0; x < size.width(); x += whole.width())
+                painter.drawPixmap(x, y, frame);
+        }
     }
     return m_tiledPixmap;
 }
@@ -90,6 +100,7 @@ void CachedImage::clear()
     m_decoder.reset();
     m_animation.reset();
     m_progressTimer.reset();
+    m_pauseTimer.reset();
     m_pixmap = m_tiledPixmap = QPixmap();
     m_naturalSize = QSize(0, 0);
     m_validRect = QRect();
@@ -121,7 +132,20 @@ void CachedImage::data(const QByteArray& allBytesSoFar, bool eof)
         }
         if (!m_progressTimer->isActive())
             m_progressTimer->start(m_validRect.width() * m_validRect.height() / pixelsPerMillisecondOfDelay);
+        if (!m_pauseTimer) {
+            m_pauseTimer = std::make_unique<QTimer>();
+            m_pauseTimer->setSingleShot(true);
+            QObject::connect(m_pauseTimer.get(), &QTimer::timeout, [this] { dataPaused(); });
+        }
+        m_pauseTimer->start(pauseMilliseconds);
     }
+}
+
+// What has come is shown even when the rest is slow to follow.
+void CachedImage::dataPaused()
+{
+    m_decoder->dataPaused();
+    reportProgress();
 }
 
 void CachedImage::reportProgress()
@@ -139,6 +163,7 @@ void CachedImage::completeDecoding(const QByteArray& bytes)
 {
     const std::unique_ptr<ImageDecoder> decoder = std::move(m_decoder);
     m_progressTimer.reset();
+    m_pauseTimer.reset();
     if (!decoder || decoder->validRect().isEmpty()) {
         if (m_refusedByDocument)
             Cache::removeCacheEntry(this); // The next document may have room for it.
@@ -176,9 +201,10 @@ bool CachedImage::holdPixels(QSize size)
     return !m_refusedByDocument;
 }
 
-void CachedImage::error(int, const QString&)
+void CachedImage::error(int, const QString&, const QByteArray& bytesSoFar)
 {
-    fail();
+    if (!m_complete)
+        data(bytesSoFar, true);
 }
 
 void CachedImage::fail()

@@ -34,6 +34,8 @@ public:
 
     bool isTransparent() const { return m_transparent; } // Tiny, and nothing of it shows.
     bool isErrorImage() const { return m_error; }
+    // The data has ended, whole or cut short, and what is shown stays as it is, but for an animation's frames.
+    bool hasEnded() const { return m_complete; }
     bool isAnimated() const { return m_animation != nullptr; }
     const DOM::DOMString& baseURL() const { return m_baseURL; }
     // The decoded pixels that count against the documents that show the image.
@@ -44,13 +46,15 @@ public:
     void clear();
 
     void data(const QByteArray& allBytesSoFar, bool eof) override;
-    void error(int code, const QString& text) override;
+    // What was decoded before the transfer broke off stays; the broken-image picture is for one of which nothing was.
+    void error(int code, const QString& text, const QByteArray& bytesSoFar) override;
 
 private:
     void clientAdded(CachedObjectClient* client) override;
     void lastClientLeft() override;
 
     void reportProgress();
+    void dataPaused();
     void completeDecoding(const QByteArray& bytes);
     void showFrame(const QImage& frame);
     void fail();
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<ImageDecoder> m_decoder; // Only while data arrives.
     std::unique_ptr<Animation> m_animation;
     std::unique_ptr<QTimer> m_progressTimer;
+    std::unique_ptr<QTimer> m_pauseTimer;
     QSize m_naturalSize { 0, 0 };
     QRect m_validRect;
     mutable QPixmap m_pixmap; // Made on demand while the decoder runs.

@@ -22,6 +22,8 @@ public:
     // Each call passes the bytes of the previous one, and those that have arrived since. After an error the decoder
     // keeps what it has and ignores the rest.
     virtual void decode(const QByteArray& allBytesSoFar, bool eof) = 0;
+    // No data has come for a while: what has arrived is shown even where more is awaited before the next step.
+    virtual void dataPaused() {}
     // Whether the complete bytes hold more than one frame.
     virtual bool isAnimated() const { return false; }
 

@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-// libjpeg leaves through longjmp after an error. No function between advanceGuarded() and a call into the library
+// libjpeg leaves through longjmp after an error. No function between guarded() and a call into the library
 // may have a local variable with a destructor at that call.
 
 namespace mirel {
@@ -90,7 +90,7 @@ void VJPEGFormat::decode(const QByteArray& allBytesSoFar, bool eof)
     m_library->stillToSkip = m_consumed - start;
     m_library->eof = eof;
 
-    if (!advanceGuarded() || eof)
+    if (!guarded(&VJPEGFormat::advance) || eof)
         m_state = State::Ended;
     if (m_state == State::Ended)
         m_library.reset();
@@ -98,11 +98,22 @@ void VJPEGFormat::decode(const QByteArray& allBytesSoFar, bool eof)
         m_consumed = size - m_library->source.bytes_in_buffer + m_library->stillToSkip;
 }
 
-bool VJPEGFormat::advanceGuarded()
+void VJPEGFormat::dataPaused()
+{
+    if (m_state != State::Decompressing || !m_library->info.buffered_image)
+        return;
+    m_library->source.bytes_in_buffer = 0; // A pass of a scan that came whole reads nothing.
+    if (!guarded(&VJPEGFormat::showLastWholeScan)) {
+        m_state = State::Ended;
+        m_library.reset();
+    }
+}
+
+bool VJPEGFormat::guarded(void (VJPEGFormat::*step)())
 {
     if (setjmp(m_library->errorJump))
         return false;
-    advance();
+    (this->*step)();
     return true;
 }
 
@@ -155,9 +166,16 @@ void VJPEGFormat::decodeScans()
     if (status != JPEG_SUSPENDED) {
         outputPass(status == JPEG_REACHED_EOI ? info.input_scan_number : maxScans);
         m_state = State::Ended;
-    } else if (info.input_scan_number - 1 > m_lastShownScan && m_sinceLastPass.hasExpired(millisecondsBetweenPasses)) {
-        outputPass(info.input_scan_number - 1);
+    } else if (m_sinceLastPass.hasExpired(millisecondsBetweenPasses)) {
+        showLastWholeScan();
     }
+}
+
+// The scan being read is not whole.
+void VJPEGFormat::showLastWholeScan()
+{
+    if (const int scan = m_library->info.input_scan_number - 1; scan > m_lastShownScan)
+        outputPass(scan);
 }
 
 void VJPEGFormat::outputPass(int scan)

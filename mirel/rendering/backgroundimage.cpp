@@ -36,7 +36,9 @@ QRect coveredPart(const QRect& area, const QRect& tile, EBackgroundRepeat repeat
 
 bool isComplete(const CachedImage* image)
 {
-    return image && !image->pixmap_size().isEmpty() && image->valid_rect().size() == image->pixmap_size();
+    if (!image || image->valid_rect().isEmpty())
+        return false;
+    return image->hasEnded() || image->valid_rect().size() == image->pixmap_size();
 }
 
 bool isDrawableBackground(const CachedImage* image)

@@ -143,6 +143,28 @@ TEST(Jpeg, ASlowProgressiveFileIsShownCoarselyFirst)
     EXPECT_EQ(decoder->image(), whole);
 }
 
+// All the scans but the end of the last came together, and then nothing more for a while.
+TEST(Jpeg, AProgressiveFileShowsItsLastWholeScanWhenTheDataPauses)
+{
+    const QByteArray bytes = encodeImage(patternImage(99, 99), "jpeg", true);
+    const QByteArray allButTheEnd = bytes.left(bytes.size() - 20);
+    const auto decoder = ImageDecoder::create(bytes);
+    decoder->decode(allButTheEnd, false);
+    decoder->dataPaused();
+    EXPECT_EQ(decoder->takeChangedRect(), QRect(0, 0, 99, 99));
+    const QImage coarse = decoder->image();
+    EXPECT_NE(coarse.pixel(50, 50), qRgb(255, 255, 255));
+    decoder->decode(bytes, true);
+    EXPECT_EQ(decoder->image(), decodeInPieces(bytes, bytes.size())->image());
+
+    const Ref image = freeImage();
+    Watcher watcher;
+    image->ref(&watcher);
+    image->data(allButTheEnd, false);
+    EXPECT_TRUE(waitUntil([&] { return image->valid_rect() == QRect(0, 0, 99, 99); }));
+    image->deref(&watcher);
+}
+
 TEST(Jpeg, ConvertsGreyAndInksAndRefusesTheRest)
 {
     EXPECT_EQ(decodeInPieces(onePixelJpeg(JCS_GRAYSCALE, { 128 }), 9)->image().pixelColor(0, 0).name(), "#808080");

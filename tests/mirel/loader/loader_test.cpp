@@ -3,11 +3,14 @@
 #include "mirel/loader/cachedtext.h"
 #include "mirel/loader/loader.h"
 #include "tests/support/environment.h"
+#include "tests/support/httpserver.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
 #include <QScopeGuard>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,84 @@ TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
     Cache::clear();
     runEventLoopTurn();
     EXPECT_TRUE(client.texts.isEmpty() && first.cachedObjects().empty());
+}
+
+// Red above, blue below, with a little noise that compresses badly.
+QImage redOverBlue(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    std::minstd_rand random;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int noise = int(random() % 32);
+            picture.setPixel(x, y, y < height / 2 ? qRgb(255 - noise, noise, noise) : qRgb(noise, noise, 255 - noise));
+        }
+    }
+    return picture;
+}
+
+// A server that sends part of a picture, says there is more, and closes the connection.
+TEST(Pictures, ATransferCutShortShowsWhatCame)
+{
+    const QByteArray gif = QByteArray::fromHex("47494638396128005000f00000ff00000000ff21f90400000000002c00000000280050"
+                                               "00000259848fa9cbed0fa39cb4da8bb3debcfb0f86e24896e689a6eacab6ee0bc7f24c"
+                                               "d7f68de7face23c10f0c0a87c4a2f1884c2a97cca6f3098d4aa7d4aaf58acd6ab7dcae"
+                                               "f70b0e8bc7e4b2f98c4eabd7ecb6fb0d8fcbe7f47ab000003b");
+    const QByteArray jpeg = encodeImage(redOverBlue(200, 200), "jpeg");
+    const QByteArray progressive = encodeImage(redOverBlue(200, 200), "jpeg", true);
+    const QByteArray png = encodeImage(redOverBlue(300, 300));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qsizetype sent;
+        QSize size;
+        bool bottomShown;
+    } cases[] = {
+        { "baseline.jpg", jpeg, jpeg.size() * 2 / 3, { 200, 200 }, false },
+        { "progressive.jpg", progressive, progressive.size() * 2 / 3, { 200, 200 }, true },
+        { "top.gif", gif, 80, { 40, 80 }, true }, // The reader fills the rest of the frame.
+        { "rows.png", png, png.size() / 2, { 300, 300 }, false },
+    };
+    const auto reddish = [](const QString& color) { return QColor(color).red() > 200 && QColor(color).blue() < 60; };
+    const auto isBlank = [](const QString& color) { return color == u"#ffffff"; };
+    for (const auto& test : cases) {
+        const auto& [name, bytes, sent, size, bottomShown] = test;
+        HttpServer server;
+        server.on("/picture", [&](const HttpExchange& exchange) {
+            exchange.write("HTTP/1.1 200 OK\r\nContent-Type: image/x\r\nContent-Length: "
+                + QByteArray::number(test.bytes.size()) + "\r\n\r\n" + test.bytes.left(test.sent));
+            exchange.close();
+        });
+        Page page;
+        page.load(u"<body style='margin:0'><img id=i src=picture>"
+                  "<div id=d style='position:absolute;left:300px;top:0;width:500px;height:600px;"
+                  "background:url(picture)'></div>"_s,
+            server.url(u"/page.html"_s).url());
+        const QRect shown = page.box("i");
+        const QPoint background = page.box("d").topLeft();
+        EXPECT_EQ(shown.size(), size) << name;
+        EXPECT_TRUE(reddish(page.pixel(shown.x() + 2, shown.y() + 2))) << name << page.pixel(2, 2).toStdString();
+        EXPECT_NE(isBlank(page.pixel(shown.x() + 2, shown.bottom() - 2)), bottomShown) << name;
+        // A background repeats at the picture's whole size, with nothing where its rows did not come.
+        for (const QPoint tile : { background, background + QPoint(size.width(), size.height()) }) {
+            EXPECT_TRUE(reddish(page.pixel(tile.x() + 2, tile.y() + 2))) << name;
+            EXPECT_NE(isBlank(page.pixel(tile.x() + 2, tile.y() + size.height() - 2)), bottomShown) << name;
+        }
+    }
+}
+
+// Nothing that could be decoded came.
+TEST(Pictures, ATransferCutBeforeAnyRowShowsTheBrokenPicture)
+{
+    HttpServer server;
+    const QByteArray jpeg = encodeImage(redOverBlue(200, 200), "jpeg");
+    server.on("/picture", [&](const HttpExchange& exchange) {
+        exchange.write("HTTP/1.1 200 OK\r\nContent-Length: 99999\r\n\r\n" + jpeg.left(100));
+        exchange.close();
+    });
+    Page page;
+    page.load(u"<img id=i src=picture alt=gone>"_s, server.url(u"/page.html"_s).url());
+    EXPECT_EQ(page.box("i").size(), QSize(50, 20)); // The alternative text's.
 }
 
 TEST(Referrer, TellsNoSecrets)
