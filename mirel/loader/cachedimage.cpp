@@ -46,7 +46,11 @@ CachedImage::CachedImage(const DOM::DOMString& url, const DOM::DOMString& baseUR
 {
 }
 
-CachedImage::~CachedImage() = default;
+CachedImage::~CachedImage()
+{
+    if (m_heldPixels)
+        Cache::holdImagePixels(this, 0);
+}
 
 const QPixmap& CachedImage::pixmap() const
 {

@@ -1,6 +1,7 @@
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/cachedtext.h"
+#include "mirel/loader/imagebudget.h"
 #include "mirel/loader/loader.h"
 #include "tests/support/environment.h"
 #include "tests/support/httpserver.h"
@@ -33,6 +34,11 @@ struct SheetClient : CachedObjectClient {
     QStringList texts;
 };
 
+struct PixelBound {
+    explicit PixelBound(qint64 pixels) { ImageBudget::setMaxPixels(pixels); }
+    ~PixelBound() { ImageBudget::setMaxPixels(ImageBudget::defaultMaxPixels); }
+};
+
 struct Loading : testing::Test {
     ~Loading() override { Cache::clear(); }
     bool settle(const DocLoader& docLoader)
@@ -40,6 +46,21 @@ struct Loading : testing::Test {
         return waitUntil([&] { return Cache::loader()->numRequests(&docLoader) == 0; });
     }
     bool isCached(const QString& name) { return Cache::find(Cache::completeURL(name, base).url()); }
+    Ref<CachedImage> request(DocLoader& docLoader, const char* name)
+    {
+        const Ref image(docLoader.requestImage(name, base));
+        EXPECT_TRUE(settle(docLoader));
+        return image;
+    }
+    // As a flush does with a picture that nobody shows any more.
+    static void letGo(Ref<CachedImage>& image, Ref<CachedImage>* alias = nullptr)
+    {
+        CachedImage* raw = image.get();
+        image = nullptr;
+        if (alias)
+            *alias = nullptr;
+        Cache::removeCacheEntry(raw);
+    }
 
     const DOM::DOMString base = VURL(homePath(u"index.html"_s)).url();
     DocLoader first, second;
@@ -163,19 +184,14 @@ TEST_F(Loading, WhatNobodyUsesIsFlushedWithoutWaitingForNewRequests)
 // and are not kept for the next document, which has room of its own.
 TEST_F(Loading, ADocumentsPicturesHoldAtMostTheirShareOfPixels)
 {
-    DocLoader::setMaxImagePixels(1000);
-    const auto restore = qScopeGuard([] { DocLoader::setMaxImagePixels(DocLoader::defaultMaxImagePixels); });
+    const PixelBound bound(1000);
     for (const char* name : { "a.png", "b.png", "d.png" })
         writeFile(QString::fromLatin1(name), plainImage(20, 20, Qt::red));
     writeFile(u"c.jpg"_s, plainImage(20, 20, Qt::red, "jpeg"));
     writeFile(u"e.png"_s, plainImage(30, 10, Qt::red));
-    const auto request = [&](DocLoader& docLoader, const char* name) {
-        const Ref image(docLoader.requestImage(name, base));
-        EXPECT_TRUE(settle(docLoader));
-        return image;
-    };
 
-    const Ref a = request(first, "a.png"), b = request(first, "b.png");
+    Ref a = request(first, "a.png");
+    const Ref b = request(first, "b.png");
     const Ref c = request(first, "c.jpg"), d = request(first, "d.png");
     EXPECT_EQ(a->pixmap_size(), QSize(20, 20));
     EXPECT_EQ(b->pixmap_size(), QSize(20, 20));
@@ -186,57 +202,72 @@ TEST_F(Loading, ADocumentsPicturesHoldAtMostTheirShareOfPixels)
     EXPECT_EQ(elsewhere->pixmap_size(), QSize(20, 20));
     EXPECT_FALSE(elsewhere->isErrorImage());
 
-    Cache::removeCacheEntry(a); // As a flush does with a picture that the document no longer shows.
+    // A picture that the cache gives up counts for as long as it is shown.
+    Cache::removeCacheEntry(b);
+    EXPECT_TRUE(request(first, "e.png")->isErrorImage());
+    letGo(a);
     const Ref e = request(first, "e.png");
     EXPECT_EQ(e->pixmap_size(), QSize(30, 10));
     EXPECT_TRUE(request(first, "d.png")->isErrorImage());
 }
 
 // A page shares the bound with its frames, and a picture that a document takes from another counts against it too,
-// so that neither frames nor pictures kept from the frames that a page leaves let it hold more.
-TEST_F(Loading, FramesAndPicturesSharedByDocumentsCountAgainstThePage)
+// so that neither frames nor pictures kept from the frames that a page leaves let it hold more. Each picture counts
+// once in a page, however many of its documents show it.
+TEST_F(Loading, APictureCountsOnceInEachPageThatShowsIt)
 {
-    DocLoader::setMaxImagePixels(1000);
-    const auto restore = qScopeGuard([] { DocLoader::setMaxImagePixels(DocLoader::defaultMaxImagePixels); });
+    const PixelBound bound(1000);
     for (const char* name : { "a.png", "b.png", "c.png", "d.png" })
         writeFile(QString::fromLatin1(name), plainImage(20, 20, Qt::red));
+    writeFile(u"small.png"_s, plainImage(10, 10, Qt::red));
     const auto broken = [&](const char* name) {
         const auto* image = static_cast<CachedImage*>(Cache::find(Cache::completeURL(name, base).url()));
         return !image || image->isErrorImage();
     };
+    writeFile(u"a.html"_s, "<img src=a.png>");
+    writeFile(u"b.html"_s, "<img src=b.png>");
+    writeFile(u"c.html"_s, "<img src=c.png>");
     {
-        writeFile(u"b.html"_s, "<img src=b.png>");
-        writeFile(u"c.html"_s, "<img src=c.png>");
         const Page page("<img src=a.png><iframe src=b.html></iframe><iframe src=c.html></iframe>");
         EXPECT_EQ(broken("a.png") + broken("b.png") + broken("c.png"), 1);
+        EXPECT_EQ(page.part()->imageBudget().pixels(), 800);
+    }
+    Cache::clear();
+    {
+        const Page page(QString(u"<iframe src=a.html></iframe>"_s).repeated(8) + u"<img src=b.png><img src=a.png>"_s
+            + u"<iframe src=b.html></iframe><img src=small.png>"_s);
+        EXPECT_FALSE(broken("a.png") || broken("b.png") || broken("small.png"));
+        EXPECT_EQ(page.part()->imageBudget().pixels(), 900);
     }
     Cache::clear();
     {
         // A document that a script keeps after its page was left, with a picture in use, is a page of its own.
-        Page page("<img src=a.png>");
+        Page page("<img src=a.png><iframe src=b.html></iframe>");
         const Ref kept(page.document());
         const SheetClient inUse(Cache::find(Cache::completeURL("a.png", base).url()));
-        page.load("<img src=b.png><img src=c.png>");
-        EXPECT_FALSE(broken("a.png") || broken("b.png") || broken("c.png"));
+        page.load("<img src=c.png><img src=d.png>");
+        EXPECT_FALSE(broken("a.png") || broken("b.png") || broken("c.png") || broken("d.png"));
+        EXPECT_EQ(page.part()->imageBudget().pixels(), 800);
+        EXPECT_EQ(kept->docLoader()->imageBudget().pixels(), 400);
+        // Pictures that are decoded already cost nothing more, and are taken whatever the bound.
+        page.load("<img src=a.png><img src=c.png><img src=d.png>");
+        EXPECT_FALSE(broken("a.png") || broken("c.png") || broken("d.png"));
+        EXPECT_EQ(page.part()->imageBudget().pixels(), 1200);
+        EXPECT_EQ(kept->docLoader()->imageBudget().pixels(), 400);
     }
     Cache::clear();
 
-    const auto request = [&](DocLoader& docLoader, const char* name) {
-        const Ref image(docLoader.requestImage(name, base));
-        EXPECT_TRUE(settle(docLoader));
-        return image;
-    };
-    const Ref a = request(first, "a.png"), b = request(first, "b.png");
-    const Ref sharedA = request(second, "a.png"), sharedB = request(second, "b.png");
+    Ref a = request(first, "a.png");
+    const Ref b = request(first, "b.png");
+    Ref sharedA = request(second, "a.png");
+    const Ref sharedB = request(second, "b.png");
     EXPECT_FALSE(sharedA->isErrorImage() || sharedB->isErrorImage());
     EXPECT_TRUE(request(second, "c.png")->isErrorImage());
     // Each gives its share back once.
-    Cache::removeCacheEntry(a);
+    letGo(a, &sharedA);
     const Ref c = request(second, "c.png");
     EXPECT_FALSE(c->isErrorImage());
-    EXPECT_EQ(first.imagePixels() + second.imagePixels(), 1200);
-    Cache::removeCacheEntry(b);
-    EXPECT_EQ(first.imagePixels() + second.imagePixels(), 400);
+    EXPECT_EQ(first.imageBudget().pixels() + second.imageBudget().pixels(), 1200);
 }
 
 TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
