@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace mirel {
@@ -56,8 +57,8 @@ const QPixmap& CachedImage::pixmap() const
 {
     if (m_error)
         return Cache::brokenPixmap();
-    if (m_pixmap.isNull() && m_decoder && !m_validRect.isEmpty())
-        m_pixmap = QPixmap::fromImage(m_decoder->image().copy(m_validRect));
+    if (m_pixmap.isNull() && m_decoder && !m_decodedRect.isEmpty())
+        m_pixmap = QPixmap::fromImage(m_decoder->image().copy(m_decodedRect));
     return m_pixmap;
 }
 
@@ -67,7 +68,7 @@ const QPixmap& CachedImage::tiled_pixmap(const QColor& background)
         return Cache::nullPixmap();
     const QPixmap& frame = pixmap();
     // A picture whose transfer broke off repeats at its whole size, with nothing where its rows did not come.
-    const QSize whole = m_naturalSize;
+    const QSize whole = m_decodedSize;
     const bool cut = frame.size() != whole;
     if (frame.isNull() || (!background.isValid() && !cut))
         return frame;
@@ -106,8 +107,8 @@ void CachedImage::clear()
     m_progressTimer.reset();
     m_pauseTimer.reset();
     m_pixmap = m_tiledPixmap = QPixmap();
-    m_naturalSize = QSize(0, 0);
-    m_validRect = QRect();
+    m_naturalSize = m_decodedSize = QSize(0, 0);
+    m_decodedRect = m_validRect = QRect();
     m_transparent = false;
     setSize(0);
     if (std::exchange(m_heldPixels, 0))
@@ -135,7 +136,7 @@ void CachedImage::data(const QByteArray& allBytesSoFar, bool eof)
             QObject::connect(m_progressTimer.get(), &QTimer::timeout, [this] { reportProgress(); });
         }
         if (!m_progressTimer->isActive())
-            m_progressTimer->start(m_validRect.width() * m_validRect.height() / pixelsPerMillisecondOfDelay);
+            m_progressTimer->start(m_decodedRect.width() * m_decodedRect.height() / pixelsPerMillisecondOfDelay);
         if (!m_pauseTimer) {
             m_pauseTimer = std::make_unique<QTimer>();
             m_pauseTimer->setSingleShot(true);
@@ -158,9 +159,11 @@ void CachedImage::reportProgress()
     if (changed.isEmpty() && m_naturalSize == m_decoder->size())
         return;
     m_naturalSize = m_decoder->size();
-    m_validRect = m_decoder->validRect();
+    m_decodedSize = m_decoder->decodedSize();
+    m_decodedRect = m_decoder->validRect();
+    m_validRect = naturalRect(m_decodedRect);
     m_pixmap = m_tiledPixmap = QPixmap();
-    do_notify(changed);
+    do_notify(naturalRect(changed));
 }
 
 void CachedImage::completeDecoding(const QByteArray& bytes)
@@ -174,9 +177,12 @@ void CachedImage::completeDecoding(const QByteArray& bytes)
         return fail();
     }
 
+    if (m_refusedByDocument)
+        Cache::removeCacheEntry(this); // The next document may have room for all of it.
     m_complete = true;
     m_naturalSize = decoder->size();
-    setSize(qint64(m_naturalSize.width()) * m_naturalSize.height() * bytesCountedPerPixel);
+    m_decodedSize = decoder->decodedSize();
+    setSize(qint64(m_decodedSize.width()) * m_decodedSize.height() * bytesCountedPerPixel);
     if (decoder->isAnimated() && !m_frozen) {
         m_animation = std::make_unique<Animation>(bytes, [this](const QImage& frame) { showFrame(frame); });
         if (hasClients())
@@ -190,19 +196,38 @@ void CachedImage::showFrame(const QImage& frame)
 {
     m_pixmap = QPixmap::fromImage(frame);
     m_tiledPixmap = QPixmap();
-    m_validRect = frame.rect();
+    m_decodedRect = frame.rect();
+    m_validRect = naturalRect(m_decodedRect);
     m_transparent = isInvisibleSpacer(frame);
     do_notify(m_validRect);
+}
+
+QRect CachedImage::naturalRect(const QRect& decoded) const
+{
+    if (m_decodedSize == m_naturalSize || decoded.isEmpty())
+        return decoded;
+    // The edges outwards, so that what is decoded is covered.
+    const auto scaled = [](int length, int natural, int decodedLength, bool up) {
+        return int((qint64(length) * natural + (up ? decodedLength - 1 : 0)) / decodedLength);
+    };
+    const int left = scaled(decoded.x(), m_naturalSize.width(), m_decodedSize.width(), false);
+    const int top = scaled(decoded.y(), m_naturalSize.height(), m_decodedSize.height(), false);
+    const int right = scaled(decoded.x() + decoded.width(), m_naturalSize.width(), m_decodedSize.width(), true);
+    const int bottom = scaled(decoded.y() + decoded.height(), m_naturalSize.height(), m_decodedSize.height(), true);
+    return QRect(
+        left, top, std::min(right, m_naturalSize.width()) - left, std::min(bottom, m_naturalSize.height()) - top);
 }
 
 // A document holds the pixels of its images up to a limit, past which they are shown as broken.
 bool CachedImage::holdPixels(QSize size)
 {
     const qint64 pixels = qint64(size.width()) * size.height();
-    m_refusedByDocument = pixels != m_heldPixels && !Cache::holdImagePixels(this, pixels);
-    if (!m_refusedByDocument)
-        m_heldPixels = pixels;
-    return !m_refusedByDocument;
+    if (pixels != m_heldPixels && !Cache::holdImagePixels(this, pixels)) {
+        m_refusedByDocument = true;
+        return false;
+    }
+    m_heldPixels = pixels;
+    return true;
 }
 
 void CachedImage::error(int, const QString&, const QByteArray& bytesSoFar)

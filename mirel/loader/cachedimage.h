@@ -24,12 +24,17 @@ public:
     CachedImage(const DOM::DOMString& url, const DOM::DOMString& baseURL, bool reload, int expireDate);
     ~CachedImage() override;
 
-    // What is decoded so far, cut to valid_rect(); the broken-image picture after an error.
+    // What is decoded so far, cut to valid_rect(); the broken-image picture after an error. A photo too large for the
+    // bounds on decoded pixels is decoded smaller, and its pixmap is then to be drawn at the natural size.
     const QPixmap& pixmap() const;
     // The natural size: 0 x 0 until it is known, and after an error.
     QSize pixmap_size() const { return m_naturalSize; }
+    // The size of the whole pixmap once it is decoded.
+    QSize decodedSize() const { return m_decodedSize; }
+    // The part of the natural size that is decoded.
     QRect valid_rect() const { return m_validRect; }
-    // For backgrounds: at least 32 x 32 and drawn over the colour, if that is valid. Null after an error.
+    // For backgrounds: at least 32 x 32 and drawn over the colour, if that is valid; at the decoded size, and of it
+    // the decoded part. Null after an error.
     const QPixmap& tiled_pixmap(const QColor& background);
 
     bool isTransparent() const { return m_transparent; } // Tiny, and nothing of it shows.
@@ -57,6 +62,7 @@ private:
     void dataPaused();
     void completeDecoding(const QByteArray& bytes);
     void showFrame(const QImage& frame);
+    QRect naturalRect(const QRect& decoded) const;
     void fail();
     bool holdPixels(QSize size);
     void do_notify(const QRect& changed);
@@ -67,7 +73,9 @@ private:
     std::unique_ptr<QTimer> m_progressTimer;
     std::unique_ptr<QTimer> m_pauseTimer;
     QSize m_naturalSize { 0, 0 };
-    QRect m_validRect;
+    QSize m_decodedSize { 0, 0 };
+    QRect m_decodedRect; // The part of the pixmap that is decoded.
+    QRect m_validRect; // The same part of the natural size.
     mutable QPixmap m_pixmap; // Made on demand while the decoder runs.
     QPixmap m_tiledPixmap;
     QColor m_tiledBackground;
@@ -76,7 +84,7 @@ private:
     bool m_complete = false;
     bool m_frozen = false; // Animations were stopped while the data was arriving.
     qint64 m_heldPixels = 0; // Counted against the documents that asked for the image.
-    bool m_refusedByDocument = false;
+    bool m_refusedByDocument = false; // A size was, so that the picture is broken or decoded smaller.
 };
 
 } // namespace mirel

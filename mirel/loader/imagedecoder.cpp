@@ -207,15 +207,29 @@ std::unique_ptr<ImageDecoder> ImageDecoder::create(const QByteArray& firstBytes)
 
 bool ImageDecoder::setSize(const QSize& size)
 {
-    const bool acceptable
-        = !size.isEmpty() && qint64(size.width()) * size.height() <= maxPixels && (!m_sizeCheck || m_sizeCheck(size));
-    m_size = acceptable ? size : QSize(0, 0);
-    return acceptable;
+    return setScaledSize(size, 1) != 0;
+}
+
+int ImageDecoder::setScaledSize(const QSize& size, int maxDenominator)
+{
+    m_size = m_decodedSize = QSize(0, 0);
+    if (size.isEmpty())
+        return 0;
+    for (int denominator = 1; denominator <= maxDenominator; denominator *= 2) {
+        const QSize scaled(
+            (size.width() + denominator - 1) / denominator, (size.height() + denominator - 1) / denominator);
+        if (qint64(scaled.width()) * scaled.height() > maxPixels || (m_sizeCheck && !m_sizeCheck(scaled)))
+            continue;
+        m_size = size;
+        m_decodedSize = scaled;
+        return denominator;
+    }
+    return 0;
 }
 
 void ImageDecoder::rowsDecoded(int firstRow, int count)
 {
-    const QRect rows(0, firstRow, m_size.width(), count);
+    const QRect rows(0, firstRow, m_decodedSize.width(), count);
     m_validRect |= rows;
     m_changedRect |= rows;
 }

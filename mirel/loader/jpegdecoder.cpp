@@ -15,6 +15,8 @@ namespace {
 constexpr qint64 millisecondsBetweenPasses = 500;
 // Each scan, however short, costs a walk over the whole image. Real files have about ten.
 constexpr int maxScans = 100;
+// libjpeg decodes at 1/2, 1/4 and 1/8 of the size in the same time or less.
+constexpr int maxDenominator = 8;
 
 } // namespace
 
@@ -140,16 +142,23 @@ bool VJPEGFormat::readHeader()
     info.do_block_smoothing = FALSE;
     info.dct_method = JDCT_IFAST;
     const J_COLOR_SPACE space = info.out_color_space;
-    return (space == JCS_GRAYSCALE || space == JCS_RGB || space == JCS_CMYK)
-        && setSize(QSize(int(info.image_width), int(info.image_height)));
+    if (space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_CMYK)
+        return false;
+    // A photo too large for the bounds is decoded smaller, and shown at its own size.
+    const int denominator = setScaledSize(QSize(int(info.image_width), int(info.image_height)), maxDenominator);
+    info.scale_num = 1;
+    info.scale_denom = unsigned(denominator);
+    return denominator != 0;
 }
 
 bool VJPEGFormat::createImage()
 {
-    const int components = m_library->info.output_components;
-    m_image = QImage(size(), components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    const jpeg_decompress_struct& info = m_library->info;
+    if (QSize(int(info.output_width), int(info.output_height)) != decodedSize())
+        return false;
+    m_image = QImage(decodedSize(), info.output_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     m_image.fill(Qt::white);
-    m_row.resize(size_t(size().width()) * components);
+    m_row.resize(size_t(decodedSize().width()) * info.output_components);
     m_sinceLastPass.start();
     return !m_image.isNull();
 }

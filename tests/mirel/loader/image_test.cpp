@@ -165,6 +165,29 @@ TEST(Jpeg, AProgressiveFileShowsItsLastWholeScanWhenTheDataPauses)
     image->deref(&watcher);
 }
 
+TEST(Jpeg, APhotoOverTheBoundOnPixelsIsDecodedSmaller)
+{
+    QImage photo(6000, 6000, QImage::Format_Grayscale8);
+    photo.fill(Qt::gray);
+    const QByteArray bytes = encodeImage(photo, "jpeg");
+    const auto decoder = decodeInPieces(bytes, bytes.size() / 3);
+    EXPECT_EQ(decoder->size(), QSize(6000, 6000));
+    EXPECT_EQ(decoder->decodedSize(), QSize(3000, 3000));
+    EXPECT_EQ(decoder->image().size(), QSize(3000, 3000));
+    EXPECT_EQ(decoder->validRect(), QRect(0, 0, 3000, 3000));
+
+    const Ref image = freeImage();
+    image->data(bytes.left(bytes.size() / 2), false);
+    runEventLoopTurn();
+    EXPECT_EQ(image->valid_rect().width(), 6000);
+    EXPECT_GT(image->valid_rect().height(), 2 * image->pixmap().height() - 2);
+    image->data(bytes, true);
+    EXPECT_EQ(image->pixmap_size(), QSize(6000, 6000));
+    EXPECT_EQ(image->pixmap().size(), QSize(3000, 3000));
+    EXPECT_EQ(image->valid_rect(), QRect(0, 0, 6000, 6000));
+    EXPECT_EQ(image->size(), 3000 * 3000 * 2);
+}
+
 TEST(Jpeg, ConvertsGreyAndInksAndRefusesTheRest)
 {
     EXPECT_EQ(decodeInPieces(onePixelJpeg(JCS_GRAYSCALE, { 128 }), 9)->image().pixelColor(0, 0).name(), "#808080");

@@ -9,6 +9,7 @@
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
+#include <QPainter>
 #include <QScopeGuard>
 
 #include <random>
@@ -180,8 +181,8 @@ TEST_F(Loading, WhatNobodyUsesIsFlushedWithoutWaitingForNewRequests)
     EXPECT_FALSE(isCached(u"large.png"_s));
 }
 
-// The decoded pictures of a document hold at most so many pixels together. Those past the limit are shown as broken,
-// and are not kept for the next document, which has room of its own.
+// The decoded pictures of a document hold at most so many pixels together. Those past the limit are decoded smaller
+// or shown as broken, and are not kept for the next document, which has room of its own.
 TEST_F(Loading, ADocumentsPicturesHoldAtMostTheirShareOfPixels)
 {
     const PixelBound bound(1000);
@@ -195,11 +196,14 @@ TEST_F(Loading, ADocumentsPicturesHoldAtMostTheirShareOfPixels)
     const Ref c = request(first, "c.jpg"), d = request(first, "d.png");
     EXPECT_EQ(a->pixmap_size(), QSize(20, 20));
     EXPECT_EQ(b->pixmap_size(), QSize(20, 20));
-    EXPECT_TRUE(c->isErrorImage() && d->isErrorImage());
+    // A photo is decoded smaller where it can be, at the largest scale that fits.
+    EXPECT_EQ(c->pixmap_size(), QSize(20, 20));
+    EXPECT_EQ(c->decodedSize(), QSize(10, 10));
+    EXPECT_TRUE(d->isErrorImage());
     EXPECT_FALSE(isCached(u"c.jpg"_s) || isCached(u"d.png"_s));
 
     const Ref elsewhere = request(second, "c.jpg");
-    EXPECT_EQ(elsewhere->pixmap_size(), QSize(20, 20));
+    EXPECT_EQ(elsewhere->decodedSize(), QSize(20, 20));
     EXPECT_FALSE(elsewhere->isErrorImage());
 
     // A picture that the cache gives up counts for as long as it is shown.
@@ -340,6 +344,51 @@ TEST(Pictures, ATransferCutShortShowsWhatCame)
             EXPECT_NE(isBlank(page.pixel(tile.x() + 2, tile.y() + size.height() - 2)), bottomShown) << name;
         }
     }
+}
+
+// Photos past the page's bound are decoded smaller, each at the largest scale that fits, and drawn at their size.
+TEST(Pictures, PhotosPastThePagesBoundAreDecodedSmallerAndShownWhole)
+{
+    const PixelBound bound(12500);
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow };
+    QString html = u"<body style='margin:0'>"_s;
+    for (int number = 0; number < 6; ++number) {
+        QImage photo(80, 80, QImage::Format_RGB32);
+        photo.fill(colours[number]);
+        if (number == 2) // Its top left quarter shows where a background places it.
+            QPainter(&photo).fillRect(0, 0, 40, 40, Qt::red);
+        writeFile(u"%1.jpg"_s.arg(number), encodeImage(photo, "jpeg"));
+        html += u"<img id=i%1 src=%1.jpg>"_s.arg(number);
+    }
+    const auto near = [](const QString& shown, const QColor& colour) {
+        const QColor color(shown);
+        return std::abs(color.red() - colour.red()) + std::abs(color.green() - colour.green())
+            + std::abs(color.blue() - colour.blue())
+            < 40;
+    };
+    {
+        const Page page(html);
+        for (int number = 0; number < 6; ++number) {
+            const QByteArray id = "i" + QByteArray::number(number);
+            const QRect box = page.box(id.constData());
+            EXPECT_EQ(box.size(), QSize(80, 80)) << number;
+            EXPECT_TRUE(near(page.pixel(box.right() - 1, box.bottom() - 1), colours[number])) << number;
+        }
+        EXPECT_LE(page.part()->imageBudget().pixels(), 12500);
+    }
+    Cache::clear();
+
+    const PixelBound smaller(2000);
+    const Page page(
+        u"<body style='margin:0'><div id=d style='width:160px;height:160px;background:url(2.jpg)'></div>"_s);
+    const QPoint origin = page.box("d").topLeft();
+    const struct {
+        QPoint at;
+        QColor colour;
+    } points[] = { { { 30, 30 }, Qt::red }, { { 50, 10 }, Qt::blue }, { { 60, 60 }, Qt::blue },
+        { { 110, 110 }, Qt::red }, { { 130, 90 }, Qt::blue } };
+    for (const auto& [at, colour] : points)
+        EXPECT_TRUE(near(page.pixel(origin.x() + at.x(), origin.y() + at.y()), colour)) << at.x() << "," << at.y();
 }
 
 // Nothing that could be decoded came.
