@@ -44,6 +44,7 @@ namespace mirel {
 class CachedObject;
 class DocLoader;
 class DrawContentsEvent;
+class ImageBudget;
 class MouseDoubleClickEvent;
 class MouseEvent;
 class MouseMoveEvent;
@@ -214,6 +215,8 @@ public:
 
     // Frames and embedded objects.
     MirelPart* parentPart() const;
+    // That of the outermost part, which the decoded pictures of its documents and its frames' share.
+    mirel::ImageBudget& imageBudget();
     MirelPart* findFrame(const QString& name) const;
     bool frameExists(const QString& name) const;
     QStringList frameNames() const;

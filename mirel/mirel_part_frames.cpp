@@ -46,6 +46,14 @@ MirelPart* MirelPart::parentPart() const
     return qobject_cast<MirelPart*>(parent());
 }
 
+mirel::ImageBudget& MirelPart::imageBudget()
+{
+    MirelPart* top = this;
+    while (MirelPart* outer = top->parentPart())
+        top = outer;
+    return top->d->m_imageBudget;
+}
+
 ChildFrame* MirelPart::frameNamed(const QString& name) const
 {
     const auto found = std::ranges::find_if(d->m_frames, [&](const auto& child) { return child->m_name == name; });

@@ -5,6 +5,7 @@
 #include "mirel/dom-api/node.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/loader/decoder.h"
+#include "mirel/loader/imagebudget.h"
 #include "mirel/mirel_pagecache.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_settings.h"
@@ -92,6 +93,7 @@ struct MirelPartPrivate {
     QString m_baseTarget;
     QString m_referrer;
     MirelPageCache::Id m_cacheId = 0;
+    mirel::ImageBudget m_imageBudget; // Of the page, in the outermost part.
     mirel::SecurityInfo m_security;
     bool m_focusRestored = false;
     int m_focusLinkNumber = 0;

@@ -5,6 +5,7 @@
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/cachedtext.h"
 #include "mirel/loader/docloader.h"
+#include "mirel/loader/imagebudget.h"
 #include "mirel/loader/loader.h"
 
 #include <QCoreApplication>
@@ -188,25 +189,20 @@ bool Cache::holdImagePixels(CachedImage* image, qint64 pixels)
 {
     std::vector<DocLoader*> holders;
     for (DocLoader* docLoader : std::as_const(s_docLoaders)) {
-        if (docLoader->hasCachedObject(image))
+        if (docLoader->holdsImage(image) || docLoader->hasCachedObject(image))
             holders.push_back(docLoader);
     }
-    const auto pagePixels = [](const void* page) {
-        qint64 total = 0;
-        for (const DocLoader* docLoader : std::as_const(s_docLoaders)) {
-            if (docLoader->page() == page)
-                total += docLoader->imagePixels();
+    if (pixels) {
+        QSet<ImageBudget*> pages;
+        for (DocLoader* holder : holders)
+            pages.insert(&holder->imageBudget());
+        for (ImageBudget* page : std::as_const(pages)) {
+            if (!page->hasRoom(image, pixels))
+                return false;
         }
-        return total;
-    };
-    // Giving pixels back is never refused, even by a page that holds more than its share.
-    for (const DocLoader* holder : holders) {
-        const qint64 more = pixels - holder->imagePixels(image);
-        if (more > 0 && pagePixels(holder->page()) + more > DocLoader::maxImagePixels())
-            return false;
     }
     for (DocLoader* holder : holders)
-        holder->holdImagePixels(image, pixels);
+        holder->holdImage(image, pixels);
     return true;
 }
 

@@ -42,8 +42,8 @@ public:
     // lost its last user, so that a page that is left gives its memory back while the next ones add nothing new.
     static void flushSoon();
     static void setSize(qint64 bytes);
-    // Whether every document that asked for the image may hold its decoded pixels within the bound of its page; they
-    // then count against each. Zero gives them back.
+    // Whether the pages of the documents that asked for the image have room for its decoded pixels; they then count
+    // once in each. Zero gives them back.
     static bool holdImagePixels(CachedImage* image, qint64 pixels);
     static void statistics();
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace mirel {
@@ -18,6 +19,7 @@ constexpr int minTileLength = 32;
 constexpr int maxSpacerLength = 4;
 constexpr int bytesCountedPerPixel = 2;
 constexpr int pixelsPerMillisecondOfDelay = 20000;
+constexpr int pauseMilliseconds = 500;
 
 int tileLength(int frameLength)
 {
@@ -45,14 +47,18 @@ CachedImage::CachedImage(const DOM::DOMString& url, const DOM::DOMString& baseUR
 {
 }
 
-CachedImage::~CachedImage() = default;
+CachedImage::~CachedImage()
+{
+    if (m_heldPixels)
+        Cache::holdImagePixels(this, 0);
+}
 
 const QPixmap& CachedImage::pixmap() const
 {
     if (m_error)
         return Cache::brokenPixmap();
-    if (m_pixmap.isNull() && m_decoder && !m_validRect.isEmpty())
-        m_pixmap = QPixmap::fromImage(m_decoder->image().copy(m_validRect));
+    if (m_pixmap.isNull() && m_decoder && !m_decodedRect.isEmpty())
+        m_pixmap = QPixmap::fromImage(m_decoder->image().copy(m_decodedRect));
     return m_pixmap;
 }
 
@@ -61,18 +67,27 @@ const QPixmap& CachedImage::tiled_pixmap(const QColor& background)
     if (m_error)
         return Cache::nullPixmap();
     const QPixmap& frame = pixmap();
-    if (frame.isNull() || !background.isValid())
+    // A picture whose transfer broke off repeats at its whole size, with nothing where its rows did not come.
+    const QSize whole = m_decodedSize;
+    const bool cut = frame.size() != whole;
+    if (frame.isNull() || (!background.isValid() && !cut))
         return frame;
     // An opaque picture of a good size is its own tile.
-    const QSize size(tileLength(frame.width()), tileLength(frame.height()));
+    const QSize size(tileLength(whole.width()), tileLength(whole.height()));
     if (size == frame.size() && !frame.hasAlphaChannel())
         return frame;
 
     if (m_tiledPixmap.isNull() || m_tiledBackground != background) {
         m_tiledBackground = background;
         m_tiledPixmap = QPixmap(size);
-        m_tiledPixmap.fill(background);
-        QPainter(&m_tiledPixmap).drawTiledPixmap(m_tiledPixmap.rect(), frame);
+        m_tiledPixmap.fill(background.isValid() ? background : Qt::transparent);
+        QPainter painter(&m_tiledPixmap);
+        if (!cut)
+            painter.drawTiledPixmap(m_tiledPixmap.rect(), frame);
+        for (int y = 0; cut && y < size.height(); y += whole.height()) {
+            for (int x = 0; x < size.width(); x += whole.width())
+                painter.drawPixmap(x, y, frame);
+        }
     }
     return m_tiledPixmap;
 }
@@ -90,9 +105,10 @@ void CachedImage::clear()
     m_decoder.reset();
     m_animation.reset();
     m_progressTimer.reset();
+    m_pauseTimer.reset();
     m_pixmap = m_tiledPixmap = QPixmap();
-    m_naturalSize = QSize(0, 0);
-    m_validRect = QRect();
+    m_naturalSize = m_decodedSize = QSize(0, 0);
+    m_decodedRect = m_validRect = QRect();
     m_transparent = false;
     setSize(0);
     if (std::exchange(m_heldPixels, 0))
@@ -120,8 +136,21 @@ void CachedImage::data(const QByteArray& allBytesSoFar, bool eof)
             QObject::connect(m_progressTimer.get(), &QTimer::timeout, [this] { reportProgress(); });
         }
         if (!m_progressTimer->isActive())
-            m_progressTimer->start(m_validRect.width() * m_validRect.height() / pixelsPerMillisecondOfDelay);
+            m_progressTimer->start(m_decodedRect.width() * m_decodedRect.height() / pixelsPerMillisecondOfDelay);
+        if (!m_pauseTimer) {
+            m_pauseTimer = std::make_unique<QTimer>();
+            m_pauseTimer->setSingleShot(true);
+            QObject::connect(m_pauseTimer.get(), &QTimer::timeout, [this] { dataPaused(); });
+        }
+        m_pauseTimer->start(pauseMilliseconds);
     }
+}
+
+// What has come is shown even when the rest is slow to follow.
+void CachedImage::dataPaused()
+{
+    m_decoder->dataPaused();
+    reportProgress();
 }
 
 void CachedImage::reportProgress()
@@ -130,24 +159,30 @@ void CachedImage::reportProgress()
     if (changed.isEmpty() && m_naturalSize == m_decoder->size())
         return;
     m_naturalSize = m_decoder->size();
-    m_validRect = m_decoder->validRect();
+    m_decodedSize = m_decoder->decodedSize();
+    m_decodedRect = m_decoder->validRect();
+    m_validRect = naturalRect(m_decodedRect);
     m_pixmap = m_tiledPixmap = QPixmap();
-    do_notify(changed);
+    do_notify(naturalRect(changed));
 }
 
 void CachedImage::completeDecoding(const QByteArray& bytes)
 {
     const std::unique_ptr<ImageDecoder> decoder = std::move(m_decoder);
     m_progressTimer.reset();
+    m_pauseTimer.reset();
     if (!decoder || decoder->validRect().isEmpty()) {
         if (m_refusedByDocument)
             Cache::removeCacheEntry(this); // The next document may have room for it.
         return fail();
     }
 
+    if (m_refusedByDocument)
+        Cache::removeCacheEntry(this); // The next document may have room for all of it.
     m_complete = true;
     m_naturalSize = decoder->size();
-    setSize(qint64(m_naturalSize.width()) * m_naturalSize.height() * bytesCountedPerPixel);
+    m_decodedSize = decoder->decodedSize();
+    setSize(qint64(m_decodedSize.width()) * m_decodedSize.height() * bytesCountedPerPixel);
     if (decoder->isAnimated() && !m_frozen) {
         m_animation = std::make_unique<Animation>(bytes, [this](const QImage& frame) { showFrame(frame); });
         if (hasClients())
@@ -161,24 +196,44 @@ void CachedImage::showFrame(const QImage& frame)
 {
     m_pixmap = QPixmap::fromImage(frame);
     m_tiledPixmap = QPixmap();
-    m_validRect = frame.rect();
+    m_decodedRect = frame.rect();
+    m_validRect = naturalRect(m_decodedRect);
     m_transparent = isInvisibleSpacer(frame);
     do_notify(m_validRect);
+}
+
+QRect CachedImage::naturalRect(const QRect& decoded) const
+{
+    if (m_decodedSize == m_naturalSize || decoded.isEmpty())
+        return decoded;
+    // The edges outwards, so that what is decoded is covered.
+    const auto scaled = [](int length, int natural, int decodedLength, bool up) {
+        return int((qint64(length) * natural + (up ? decodedLength - 1 : 0)) / decodedLength);
+    };
+    const int left = scaled(decoded.x(), m_naturalSize.width(), m_decodedSize.width(), false);
+    const int top = scaled(decoded.y(), m_naturalSize.height(), m_decodedSize.height(), false);
+    const int right = scaled(decoded.x() + decoded.width(), m_naturalSize.width(), m_decodedSize.width(), true);
+    const int bottom = scaled(decoded.y() + decoded.height(), m_naturalSize.height(), m_decodedSize.height(), true);
+    return QRect(
+        left, top, std::min(right, m_naturalSize.width()) - left, std::min(bottom, m_naturalSize.height()) - top);
 }
 
 // A document holds the pixels of its images up to a limit, past which they are shown as broken.
 bool CachedImage::holdPixels(QSize size)
 {
     const qint64 pixels = qint64(size.width()) * size.height();
-    m_refusedByDocument = pixels != m_heldPixels && !Cache::holdImagePixels(this, pixels);
-    if (!m_refusedByDocument)
-        m_heldPixels = pixels;
-    return !m_refusedByDocument;
+    if (pixels != m_heldPixels && !Cache::holdImagePixels(this, pixels)) {
+        m_refusedByDocument = true;
+        return false;
+    }
+    m_heldPixels = pixels;
+    return true;
 }
 
-void CachedImage::error(int, const QString&)
+void CachedImage::error(int, const QString&, const QByteArray& bytesSoFar)
 {
-    fail();
+    if (!m_complete)
+        data(bytesSoFar, true);
 }
 
 void CachedImage::fail()

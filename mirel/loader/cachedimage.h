@@ -24,16 +24,23 @@ public:
     CachedImage(const DOM::DOMString& url, const DOM::DOMString& baseURL, bool reload, int expireDate);
     ~CachedImage() override;
 
-    // What is decoded so far, cut to valid_rect(); the broken-image picture after an error.
+    // What is decoded so far, cut to valid_rect(); the broken-image picture after an error. A photo too large for the
+    // bounds on decoded pixels is decoded smaller, and its pixmap is then to be drawn at the natural size.
     const QPixmap& pixmap() const;
     // The natural size: 0 x 0 until it is known, and after an error.
     QSize pixmap_size() const { return m_naturalSize; }
+    // The size of the whole pixmap once it is decoded.
+    QSize decodedSize() const { return m_decodedSize; }
+    // The part of the natural size that is decoded.
     QRect valid_rect() const { return m_validRect; }
-    // For backgrounds: at least 32 x 32 and drawn over the colour, if that is valid. Null after an error.
+    // For backgrounds: at least 32 x 32 and drawn over the colour, if that is valid; at the decoded size, and of it
+    // the decoded part. Null after an error.
     const QPixmap& tiled_pixmap(const QColor& background);
 
     bool isTransparent() const { return m_transparent; } // Tiny, and nothing of it shows.
     bool isErrorImage() const { return m_error; }
+    // The data has ended, whole or cut short, and what is shown stays as it is, but for an animation's frames.
+    bool hasEnded() const { return m_complete; }
     bool isAnimated() const { return m_animation != nullptr; }
     const DOM::DOMString& baseURL() const { return m_baseURL; }
     // The decoded pixels that count against the documents that show the image.
@@ -44,15 +51,18 @@ public:
     void clear();
 
     void data(const QByteArray& allBytesSoFar, bool eof) override;
-    void error(int code, const QString& text) override;
+    // What was decoded before the transfer broke off stays; the broken-image picture is for one of which nothing was.
+    void error(int code, const QString& text, const QByteArray& bytesSoFar) override;
 
 private:
     void clientAdded(CachedObjectClient* client) override;
     void lastClientLeft() override;
 
     void reportProgress();
+    void dataPaused();
     void completeDecoding(const QByteArray& bytes);
     void showFrame(const QImage& frame);
+    QRect naturalRect(const QRect& decoded) const;
     void fail();
     bool holdPixels(QSize size);
     void do_notify(const QRect& changed);
@@ -61,8 +71,11 @@ private:
     std::unique_ptr<ImageDecoder> m_decoder; // Only while data arrives.
     std::unique_ptr<Animation> m_animation;
     std::unique_ptr<QTimer> m_progressTimer;
+    std::unique_ptr<QTimer> m_pauseTimer;
     QSize m_naturalSize { 0, 0 };
-    QRect m_validRect;
+    QSize m_decodedSize { 0, 0 };
+    QRect m_decodedRect; // The part of the pixmap that is decoded.
+    QRect m_validRect; // The same part of the natural size.
     mutable QPixmap m_pixmap; // Made on demand while the decoder runs.
     QPixmap m_tiledPixmap;
     QColor m_tiledBackground;
@@ -71,7 +84,7 @@ private:
     bool m_complete = false;
     bool m_frozen = false; // Animations were stopped while the data was arriving.
     qint64 m_heldPixels = 0; // Counted against the documents that asked for the image.
-    bool m_refusedByDocument = false;
+    bool m_refusedByDocument = false; // A size was, so that the picture is broken or decoded smaller.
 };
 
 } // namespace mirel

@@ -55,7 +55,8 @@ public:
     Request* request() const { return m_request; }
     void setRequest(Request* request);
     virtual void data(const QByteArray& allBytesSoFar, bool eof) = 0;
-    virtual void error(int code, const QString& text) = 0;
+    // The load failed, after the bytes that came before it did.
+    virtual void error(int code, const QString& text, const QByteArray& bytesSoFar) = 0;
     // The charset that the reply names, given before its last data.
     virtual void setResponseCharset(const QString& /* charset */) {}
     void finish();

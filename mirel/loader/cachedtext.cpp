@@ -92,7 +92,7 @@ QTextCodec* CachedText::chooseCodec(const QByteArray& bytes, qsizetype& markSize
     return m_hintCodec;
 }
 
-void CachedText::error(int, const QString&)
+void CachedText::error(int, const QString&, const QByteArray&)
 {
     complete();
 }

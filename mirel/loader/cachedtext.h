@@ -14,7 +14,7 @@ namespace mirel {
 class CachedText : public CachedObject {
 public:
     void data(const QByteArray& allBytesSoFar, bool eof) override;
-    void error(int code, const QString& text) override;
+    void error(int code, const QString& text, const QByteArray& bytesSoFar) override;
     void setResponseCharset(const QString& charset) override { m_responseCharset = charset; }
 
     // The name of the encoding that the text was read with; empty until the text is there.

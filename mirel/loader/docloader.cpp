@@ -4,6 +4,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
+#include "mirel/loader/imagebudget.h"
 #include "mirel/loader/loader.h"
 #include "mirel/mirel_part.h"
 #include "vylcore/vcharsets.h"
@@ -23,6 +24,10 @@ DocLoader::DocLoader(MirelPart* part)
 DocLoader::~DocLoader()
 {
     Cache::removeDocLoader(this);
+    if (ImageBudget* budget = m_budget) {
+        for (auto image = m_heldImages.keyBegin(); image != m_heldImages.keyEnd(); ++image)
+            budget->release(this, *image);
+    }
 }
 
 MirelPart* DocLoader::part() const
@@ -99,44 +104,54 @@ void DocLoader::setShowAnimations(bool show)
 void DocLoader::addCachedObject(CachedObject* object)
 {
     m_objects.insert(object, ++m_lastSerial);
-    // A picture that another document has decoded counts against this one too, or a page could keep the pictures of
-    // the frames that it leaves without their pixels counting anywhere.
-    if (object->type() == CachedObject::Image && !m_imagePixels.contains(object)) {
+    // A picture that another document has decoded counts against this one's page too, or a page could keep the
+    // pictures of the frames that it leaves without their pixels counting anywhere.
+    if (object->type() == CachedObject::Image) {
         const auto* image = static_cast<const CachedImage*>(object);
-        if (const qint64 pixels = image->heldPixels())
-            holdImagePixels(image, pixels);
+        if (const qint64 pixels = image->heldPixels(); pixels && !holdsImage(image))
+            holdImage(image, pixels);
     }
 }
 
+// A picture that the cache gives up may still be shown, and goes on counting until it is cleared or dies.
 void DocLoader::removeCachedObject(CachedObject* object)
 {
     m_objects.remove(object);
-    m_imagePixelTotal -= m_imagePixels.take(object);
 }
 
-const void* DocLoader::page() const
+ImageBudget& DocLoader::imageBudget()
 {
-    // A document that its part no longer shows, as one that a script keeps after its page was left, is one of its own.
-    const MirelPart* page = m_part;
-    if (!page || !page->xmlDocImpl() || page->xmlDocImpl()->docLoader() != this)
-        return this;
-    while (const MirelPart* outer = page->parentPart())
-        page = outer;
-    return page;
+    ImageBudget* budget = pageBudget();
+    if (ImageBudget* old = m_budget; old != budget) {
+        m_budget = budget;
+        for (auto held = m_heldImages.cbegin(); held != m_heldImages.cend(); ++held) {
+            if (old)
+                old->release(this, held.key());
+            budget->hold(this, held.key(), held.value());
+        }
+    }
+    return *budget;
 }
 
-qint64 DocLoader::imagePixels(const CachedImage* image) const
+ImageBudget* DocLoader::pageBudget()
 {
-    return m_imagePixels.value(image);
+    MirelPart* part = m_part;
+    if (part && part->xmlDocImpl() && part->xmlDocImpl()->docLoader() == this)
+        return &part->imageBudget();
+    if (!m_ownBudget)
+        m_ownBudget = std::make_unique<ImageBudget>();
+    return m_ownBudget.get();
 }
 
-void DocLoader::holdImagePixels(const CachedImage* image, qint64 pixels)
+void DocLoader::holdImage(const CachedImage* image, qint64 pixels)
 {
-    m_imagePixelTotal += pixels - m_imagePixels.value(image);
-    if (pixels)
-        m_imagePixels.insert(image, pixels);
-    else
-        m_imagePixels.remove(image);
+    ImageBudget& budget = imageBudget();
+    if (pixels) {
+        m_heldImages.insert(image, pixels);
+        budget.hold(this, image, pixels);
+    } else if (m_heldImages.remove(image)) {
+        budget.release(this, image);
+    }
 }
 
 std::vector<CachedObject*> DocLoader::cachedObjects() const

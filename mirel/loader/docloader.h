@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,13 +22,10 @@ class CachedCSSStyleSheet;
 class CachedImage;
 class CachedObject;
 class CachedScript;
+class ImageBudget;
 
 class DocLoader : public Trackable {
 public:
-    // The pixels that the decoded images of one page may hold together: two images of the largest size shown.
-    static constexpr qint64 defaultMaxImagePixels = 64 * 1024 * 1024;
-    static void setMaxImagePixels(qint64 pixels) { s_maxImagePixels = pixels; }
-
     explicit DocLoader(MirelPart* part = nullptr);
     ~DocLoader(); // Cancels the loads that only this document waits for.
     Q_DISABLE_COPY_MOVE(DocLoader)
@@ -63,13 +61,11 @@ public:
     void addCachedObject(CachedObject* object);
     void removeCachedObject(CachedObject* object);
     bool hasCachedObject(CachedObject* object) const { return m_objects.contains(object); }
-    // The documents of one page, its frames', share one bound on their images: the page is the outermost part, or the
-    // loader itself when its part does not show its document.
-    static qint64 maxImagePixels() { return s_maxImagePixels; }
-    const void* page() const;
-    qint64 imagePixels() const { return m_imagePixelTotal; }
-    qint64 imagePixels(const CachedImage* image) const;
-    void holdImagePixels(const CachedImage* image, qint64 pixels);
+    // The budget of the page that the document belongs to now, where the decoded pictures that it holds count.
+    ImageBudget& imageBudget();
+    bool holdsImage(const CachedImage* image) const { return m_heldImages.contains(image); }
+    // The document holds the picture at that many pixels, until the picture is cleared or dies; zero lets it go.
+    void holdImage(const CachedImage* image, qint64 pixels);
 
 private:
     friend class Loader;
@@ -78,20 +74,21 @@ private:
     std::optional<bool> admit(const DOM::DOMString& url, const DOM::DOMString& baseUrl);
     std::vector<CachedImage*> images() const;
     QString charsetHint(const QString& charset) const;
+    ImageBudget* pageBudget();
 
     QPointer<MirelPart> m_part;
     QSet<QString> m_reloadedURLs;
     QHash<CachedObject*, quint64> m_objects; // With the serial number of the latest request.
     quint64 m_lastSerial = 0;
     QSet<CachedObject*> m_awaited; // Kept by the loader.
-    QHash<const CachedObject*, qint64> m_imagePixels; // Of the decoded images.
-    qint64 m_imagePixelTotal = 0;
+    QHash<const CachedImage*, qint64> m_heldImages; // With their decoded pixels.
+    WeakPtr<ImageBudget> m_budget; // Where they count.
+    std::unique_ptr<ImageBudget> m_ownBudget; // For a document that its part does not show.
     QString m_encoding;
     int m_expireDate = 0;
     bool m_remote = false; // A script can keep the document after its part has gone, or gone on to a local page.
     bool m_reloading = false;
     bool m_autoloadImages = true;
-    static inline qint64 s_maxImagePixels = defaultMaxImagePixels;
 };
 
 } // namespace mirel

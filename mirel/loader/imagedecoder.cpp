@@ -7,23 +7,88 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
 namespace mirel {
 namespace {
 
 constexpr qsizetype pngSignatureLength = 8;
 constexpr qsizetype pngChunkHeadLength = 8; // The length of the data, and the type.
 constexpr qsizetype pngChunkCrcLength = 4;
+constexpr double pngGammaUnit = 100000;
+constexpr double displayGamma = 2.2;
+
+// Calls `visit` with the type and data of each chunk that is there whole before the first image data. False while
+// that has not arrived.
+template<typename Visit>
+bool visitPngHeader(const QByteArray& bytes, Visit visit)
+{
+    qsizetype chunk = pngSignatureLength;
+    while (chunk + pngChunkHeadLength <= bytes.size()) {
+        const QByteArrayView type = QByteArrayView(bytes).sliced(chunk + 4, 4);
+        if (type == "IDAT")
+            return true;
+        const qsizetype length = qFromBigEndian<quint32>(bytes.constData() + chunk);
+        if (chunk + pngChunkHeadLength + length <= bytes.size())
+            visit(type, QByteArrayView(bytes).sliced(chunk + pngChunkHeadLength, length));
+        chunk += pngChunkHeadLength + length + pngChunkCrcLength;
+    }
+    return false;
+}
 
 // The PNG reader takes in every chunk before the first image data at once, and complains when one is cut.
 bool hasPngHeader(const QByteArray& bytes)
 {
-    qsizetype chunk = pngSignatureLength;
-    while (chunk + pngChunkHeadLength <= bytes.size()) {
-        if (QByteArrayView(bytes).sliced(chunk + 4, 4) == "IDAT")
-            return true;
-        chunk += pngChunkHeadLength + qFromBigEndian<quint32>(bytes.constData() + chunk) + pngChunkCrcLength;
+    return visitPngHeader(bytes, [](QByteArrayView, QByteArrayView) {});
+}
+
+// The exponent that brings the samples of a PNG from the gamma that it was saved with to that of the display, or 1.
+// A picture that says it is sRGB is made for the display as it is.
+double pngGammaCorrection(const QByteArray& bytes)
+{
+    double fileGamma = 0;
+    bool sRGB = false;
+    visitPngHeader(bytes, [&](QByteArrayView type, QByteArrayView data) {
+        if (type == "sRGB")
+            sRGB = true;
+        else if (type == "gAMA" && data.size() == 4)
+            fileGamma = qFromBigEndian<quint32>(data.data()) / pngGammaUnit;
+    });
+    return sRGB || fileGamma <= 0 ? 1 : 1 / (fileGamma * displayGamma);
+}
+
+void correctGamma(QImage& image, double exponent)
+{
+    constexpr double unnoticed = 0.01;
+    if (std::abs(exponent - 1) < unnoticed)
+        return;
+    std::array<uchar, 256> table;
+    for (int sample = 0; sample < 256; ++sample)
+        table[sample] = uchar(std::lround(255 * std::pow(sample / 255.0, exponent)));
+    const auto corrected = [&](QRgb color) {
+        return qRgba(table[qRed(color)], table[qGreen(color)], table[qBlue(color)], qAlpha(color));
+    };
+
+    if (image.colorCount() > 0) {
+        QList<QRgb> colors = image.colorTable();
+        std::ranges::transform(colors, colors.begin(), corrected);
+        return image.setColorTable(colors);
     }
-    return false;
+    if (image.format() == QImage::Format_Grayscale8) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* row = image.scanLine(y);
+            std::transform(row, row + image.width(), row, [&](uchar sample) { return table[sample]; });
+        }
+        return;
+    }
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::transform(row, row + image.width(), row, corrected);
+    }
 }
 
 // The bytes in which the header may be read whole, or nothing while it cannot be.
@@ -52,30 +117,75 @@ public:
                 readSize(headerBytes(m_format, allBytesSoFar));
             return;
         }
-        QBuffer buffer;
-        buffer.setData(allBytesSoFar);
-        QImageReader reader(&buffer, m_format);
-        reader.setAutoDetectImageFormat(false);
-        if (!setSize(reader.size()))
+        Reader reader(m_format, allBytesSoFar);
+        if (!setSize(reader->size()))
             return;
-        m_animated = reader.supportsAnimation() && reader.imageCount() > 1;
-        if (reader.read(&m_image) && setSize(m_image.size()))
-            rowsDecoded(0, m_image.height());
+        m_animated = reader->supportsAnimation() && reader->imageCount() > 1;
+        QImage image;
+        const bool whole = reader->read(&image);
+        if (image.isNull() || !setSize(image.size()))
+            return;
+        const int rows = whole ? image.height() : readAgain(allBytesSoFar, image);
+        if (rows == 0)
+            return;
+        if (m_format == "png")
+            correctGamma(image, pngGammaCorrection(allBytesSoFar));
+        m_image = std::move(image);
+        rowsDecoded(0, rows);
     }
 
     bool isAnimated() const override { return m_animated; }
 
 private:
+    // A reader over bytes that are there until it ends.
+    class Reader {
+    public:
+        Reader(const QByteArray& format, const QByteArray& bytes)
+            : m_reader(&m_buffer, format)
+        {
+            m_buffer.setData(bytes);
+            m_reader.setAutoDetectImageFormat(false);
+        }
+        QImageReader* operator->() { return &m_reader; }
+
+    private:
+        QBuffer m_buffer;
+        QImageReader m_reader;
+    };
+
     void readSize(const QByteArray& header)
     {
         if (header.isEmpty())
             return;
-        QBuffer buffer;
-        buffer.setData(header);
-        QImageReader reader(&buffer, m_format);
-        reader.setAutoDetectImageFormat(false);
-        if (const QSize size = reader.size(); size.isValid())
+        if (const QSize size = Reader(m_format, header)->size(); size.isValid())
             m_sizeRefused = !setSize(size);
+    }
+
+    // A reader that gives up half-way, on a cut transfer or a damaged check, can leave the rest of its picture as
+    // the memory was. Read again into two pictures of its size that hold other bytes, the rows that it wrote are
+    // those that come out alike, up to the first that does not. Gives their number, and the picture with zeros
+    // below them; none when the reader does not write into a picture that it is given.
+    int readAgain(const QByteArray& bytes, QImage& first) const
+    {
+        std::array<QImage, 2> pictures;
+        for (size_t index = 0; index < pictures.size(); ++index) {
+            QImage& picture = pictures[index];
+            picture = QImage(first.size(), first.format());
+            if (picture.isNull())
+                return 0;
+            picture.setColorTable(first.colorTable());
+            std::memset(picture.bits(), index ? 0xFF : 0, size_t(picture.sizeInBytes()));
+            const uchar* bits = picture.constBits();
+            if (Reader(m_format, bytes)->read(&picture) || picture.constBits() != bits)
+                return 0;
+        }
+        const size_t rowLength = size_t(first.width()) * first.depth() / 8;
+        int rows = 0;
+        while (rows < first.height()
+            && std::memcmp(pictures[0].constScanLine(rows), pictures[1].constScanLine(rows), rowLength) == 0)
+            ++rows;
+        first = pictures[0];
+        return rows;
     }
 
     QByteArray m_format;
@@ -97,15 +207,29 @@ std::unique_ptr<ImageDecoder> ImageDecoder::create(const QByteArray& firstBytes)
 
 bool ImageDecoder::setSize(const QSize& size)
 {
-    const bool acceptable
-        = !size.isEmpty() && qint64(size.width()) * size.height() <= maxPixels && (!m_sizeCheck || m_sizeCheck(size));
-    m_size = acceptable ? size : QSize(0, 0);
-    return acceptable;
+    return setScaledSize(size, 1) != 0;
+}
+
+int ImageDecoder::setScaledSize(const QSize& size, int maxDenominator)
+{
+    m_size = m_decodedSize = QSize(0, 0);
+    if (size.isEmpty())
+        return 0;
+    for (int denominator = 1; denominator <= maxDenominator; denominator *= 2) {
+        const QSize scaled(
+            (size.width() + denominator - 1) / denominator, (size.height() + denominator - 1) / denominator);
+        if (qint64(scaled.width()) * scaled.height() > maxPixels || (m_sizeCheck && !m_sizeCheck(scaled)))
+            continue;
+        m_size = size;
+        m_decodedSize = scaled;
+        return denominator;
+    }
+    return 0;
 }
 
 void ImageDecoder::rowsDecoded(int firstRow, int count)
 {
-    const QRect rows(0, firstRow, m_size.width(), count);
+    const QRect rows(0, firstRow, m_decodedSize.width(), count);
     m_validRect |= rows;
     m_changedRect |= rows;
 }

@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-// libjpeg leaves through longjmp after an error. No function between advanceGuarded() and a call into the library
+// libjpeg leaves through longjmp after an error. No function between guarded() and a call into the library
 // may have a local variable with a destructor at that call.
 
 namespace mirel {
@@ -15,6 +15,8 @@ namespace {
 constexpr qint64 millisecondsBetweenPasses = 500;
 // Each scan, however short, costs a walk over the whole image. Real files have about ten.
 constexpr int maxScans = 100;
+// libjpeg decodes at 1/2, 1/4 and 1/8 of the size in the same time or less.
+constexpr int maxDenominator = 8;
 
 } // namespace
 
@@ -90,7 +92,7 @@ void VJPEGFormat::decode(const QByteArray& allBytesSoFar, bool eof)
     m_library->stillToSkip = m_consumed - start;
     m_library->eof = eof;
 
-    if (!advanceGuarded() || eof)
+    if (!guarded(&VJPEGFormat::advance) || eof)
         m_state = State::Ended;
     if (m_state == State::Ended)
         m_library.reset();
@@ -98,11 +100,22 @@ void VJPEGFormat::decode(const QByteArray& allBytesSoFar, bool eof)
         m_consumed = size - m_library->source.bytes_in_buffer + m_library->stillToSkip;
 }
 
-bool VJPEGFormat::advanceGuarded()
+void VJPEGFormat::dataPaused()
+{
+    if (m_state != State::Decompressing || !m_library->info.buffered_image)
+        return;
+    m_library->source.bytes_in_buffer = 0; // A pass of a scan that came whole reads nothing.
+    if (!guarded(&VJPEGFormat::showLastWholeScan)) {
+        m_state = State::Ended;
+        m_library.reset();
+    }
+}
+
+bool VJPEGFormat::guarded(void (VJPEGFormat::*step)())
 {
     if (setjmp(m_library->errorJump))
         return false;
-    advance();
+    (this->*step)();
     return true;
 }
 
@@ -129,16 +142,23 @@ bool VJPEGFormat::readHeader()
     info.do_block_smoothing = FALSE;
     info.dct_method = JDCT_IFAST;
     const J_COLOR_SPACE space = info.out_color_space;
-    return (space == JCS_GRAYSCALE || space == JCS_RGB || space == JCS_CMYK)
-        && setSize(QSize(int(info.image_width), int(info.image_height)));
+    if (space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_CMYK)
+        return false;
+    // A photo too large for the bounds is decoded smaller, and shown at its own size.
+    const int denominator = setScaledSize(QSize(int(info.image_width), int(info.image_height)), maxDenominator);
+    info.scale_num = 1;
+    info.scale_denom = unsigned(denominator);
+    return denominator != 0;
 }
 
 bool VJPEGFormat::createImage()
 {
-    const int components = m_library->info.output_components;
-    m_image = QImage(size(), components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    const jpeg_decompress_struct& info = m_library->info;
+    if (QSize(int(info.output_width), int(info.output_height)) != decodedSize())
+        return false;
+    m_image = QImage(decodedSize(), info.output_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     m_image.fill(Qt::white);
-    m_row.resize(size_t(size().width()) * components);
+    m_row.resize(size_t(decodedSize().width()) * info.output_components);
     m_sinceLastPass.start();
     return !m_image.isNull();
 }
@@ -155,9 +175,16 @@ void VJPEGFormat::decodeScans()
     if (status != JPEG_SUSPENDED) {
         outputPass(status == JPEG_REACHED_EOI ? info.input_scan_number : maxScans);
         m_state = State::Ended;
-    } else if (info.input_scan_number - 1 > m_lastShownScan && m_sinceLastPass.hasExpired(millisecondsBetweenPasses)) {
-        outputPass(info.input_scan_number - 1);
+    } else if (m_sinceLastPass.hasExpired(millisecondsBetweenPasses)) {
+        showLastWholeScan();
     }
+}
+
+// The scan being read is not whole.
+void VJPEGFormat::showLastWholeScan()
+{
+    if (const int scan = m_library->info.input_scan_number - 1; scan > m_lastShownScan)
+        outputPass(scan);
 }
 
 void VJPEGFormat::outputPass(int scan)

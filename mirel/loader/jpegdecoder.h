@@ -16,16 +16,19 @@ public:
     ~VJPEGFormat() override;
 
     void decode(const QByteArray& allBytesSoFar, bool eof) override;
+    // Shows the last scan that has come whole.
+    void dataPaused() override;
 
 private:
     enum class State { Start, HeaderRead, Decompressing, Ended };
     struct Library;
 
-    bool advanceGuarded();
+    bool guarded(void (VJPEGFormat::*step)());
     void advance();
     bool readHeader();
     bool createImage();
     void decodeScans();
+    void showLastWholeScan();
     void outputPass(int scan);
     bool readRows();
     void storeRow(int y);

@@ -103,7 +103,7 @@ void Loader::slotFinished(Nuv::Job* job)
     const bool failed = job->error() || static_cast<Nuv::TransferJob*>(job)->isErrorPage();
     if (failed) {
         Cache::removeCacheEntry(request->object); // The next page tries again.
-        request->object->error(job->error(), job->errorText());
+        request->object->error(job->error(), job->errorText(), request->buffer);
     } else {
         request->object->setResponseCharset(request->charset);
         request->object->data(request->buffer, true);

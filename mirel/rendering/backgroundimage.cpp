@@ -36,7 +36,9 @@ QRect coveredPart(const QRect& area, const QRect& tile, EBackgroundRepeat repeat
 
 bool isComplete(const CachedImage* image)
 {
-    return image && !image->pixmap_size().isEmpty() && image->valid_rect().size() == image->pixmap_size();
+    if (!image || image->valid_rect().isEmpty())
+        return false;
+    return image->hasEnded() || image->valid_rect().size() == image->pixmap_size();
 }
 
 bool isDrawableBackground(const CachedImage* image)
@@ -53,7 +55,21 @@ void drawBackgroundImage(
     if (target.isEmpty())
         return;
     const QPoint phase(wrapped(target.x() - tile.x(), tile.width()), wrapped(target.y() - tile.y(), tile.height()));
-    p->drawTiledPixmap(target, image->tiled_pixmap(color), phase);
+    const QPixmap& tiles = image->tiled_pixmap(color);
+    const QSize decoded = image->decodedSize();
+    if (decoded == tile.size())
+        return p->drawTiledPixmap(target, tiles, phase);
+
+    // A photo too large for the bounds on decoded pixels is decoded smaller, and drawn at its natural size.
+    const qreal xScale = qreal(tile.width()) / decoded.width();
+    const qreal yScale = qreal(tile.height()) / decoded.height();
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    p->translate(target.topLeft());
+    p->scale(xScale, yScale);
+    p->drawTiledPixmap(QRectF(0, 0, target.width() / xScale, target.height() / yScale), tiles,
+        QPointF(phase.x() / xScale, phase.y() / yScale));
+    p->restore();
 }
 
 } // namespace mirel

@@ -10,7 +10,7 @@ namespace mirel {
 class CachedImage;
 class RenderStyle;
 
-// Whether every part of the image has arrived and been decoded.
+// Whether the image stays as it is: its data has ended, whole or cut short, and something of it could be decoded.
 bool isComplete(const CachedImage* image);
 // Whether the image is shown as a background: complete, and neither a spacer nor broken.
 bool isDrawableBackground(const CachedImage* image);

@@ -212,12 +212,14 @@ void RenderImage::printPicture(QPainter* p, const QRect& content, const QRect& a
 {
     if (content.isEmpty() || m_intrinsicSize.isEmpty())
         return;
-    if (content.size() == m_intrinsicSize)
+    // A photo too large for the bounds on decoded pixels is decoded smaller.
+    const QSize decoded = m_image->decodedSize().isEmpty() ? m_intrinsicSize : m_image->decodedSize();
+    if (content.size() == m_intrinsicSize && decoded == m_intrinsicSize)
         return p->drawPixmap(content.topLeft(), m_picture);
 
     // The picture holds only the rows decoded so far.
-    const QSize size(scaled(m_picture.width(), content.width(), intrinsicWidth()),
-        scaled(m_picture.height(), content.height(), intrinsicHeight()));
+    const QSize size(scaled(m_picture.width(), content.width(), decoded.width()),
+        scaled(m_picture.height(), content.height(), decoded.height()));
     const QRect target(content.topLeft(), size);
     if (target.isEmpty() || !target.intersects(area))
         return;

@@ -148,8 +148,13 @@ void RenderListMarker::printObject(QPainter* p, int, int, int, int, int tx, int 
 {
     if (!isVisible() || m_suppressed)
         return;
-    if (showsImage())
-        return p->drawPixmap(symbolX(tx, m_listImage->pixmap_size().width(), outsideGap), ty, m_listImage->pixmap());
+    if (showsImage()) {
+        // At the natural size of what is decoded, which may be decoded smaller.
+        const QRect decoded = m_listImage->valid_rect();
+        return p->drawPixmap(
+            QRect(symbolX(tx, m_listImage->pixmap_size().width(), outsideGap), ty, decoded.width(), decoded.height()),
+            m_listImage->pixmap());
+    }
 
     const TextMetrics& font = style()->metrics();
     const QColor color = style()->color().isValid() ? style()->color() : Qt::black;

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 using namespace mirel;
@@ -48,6 +51,26 @@ QByteArray onePixelJpeg(J_COLOR_SPACE space, std::vector<JSAMPLE> samples)
     const QByteArray bytes(reinterpret_cast<char*>(buffer), qsizetype(size));
     std::free(buffer);
     return bytes;
+}
+
+// The PNG with a chunk put in after its header.
+QByteArray withPngChunk(QByteArray png, const QByteArray& type, const QByteArray& data)
+{
+    constexpr qsizetype afterHeader = 33;
+    const QByteArray typed = type + data;
+    const auto bigEndian = [](quint32 number) {
+        const quint32 stored = qToBigEndian(number);
+        return QByteArray(reinterpret_cast<const char*>(&stored), 4);
+    };
+    return png.insert(afterHeader,
+        bigEndian(quint32(data.size())) + typed
+            + bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size())))));
+}
+
+QByteArray pngGamma(quint32 gamma)
+{
+    const quint32 stored = qToBigEndian(gamma);
+    return QByteArray(reinterpret_cast<const char*>(&stored), 4);
 }
 
 // One pixel, red and then blue, for ever.
@@ -118,6 +141,51 @@ TEST(Jpeg, ASlowProgressiveFileIsShownCoarselyFirst)
     EXPECT_NE(decoder->image(), whole);
     decoder->decode(bytes, true);
     EXPECT_EQ(decoder->image(), whole);
+}
+
+// All the scans but the end of the last came together, and then nothing more for a while.
+TEST(Jpeg, AProgressiveFileShowsItsLastWholeScanWhenTheDataPauses)
+{
+    const QByteArray bytes = encodeImage(patternImage(99, 99), "jpeg", true);
+    const QByteArray allButTheEnd = bytes.left(bytes.size() - 20);
+    const auto decoder = ImageDecoder::create(bytes);
+    decoder->decode(allButTheEnd, false);
+    decoder->dataPaused();
+    EXPECT_EQ(decoder->takeChangedRect(), QRect(0, 0, 99, 99));
+    const QImage coarse = decoder->image();
+    EXPECT_NE(coarse.pixel(50, 50), qRgb(255, 255, 255));
+    decoder->decode(bytes, true);
+    EXPECT_EQ(decoder->image(), decodeInPieces(bytes, bytes.size())->image());
+
+    const Ref image = freeImage();
+    Watcher watcher;
+    image->ref(&watcher);
+    image->data(allButTheEnd, false);
+    EXPECT_TRUE(waitUntil([&] { return image->valid_rect() == QRect(0, 0, 99, 99); }));
+    image->deref(&watcher);
+}
+
+TEST(Jpeg, APhotoOverTheBoundOnPixelsIsDecodedSmaller)
+{
+    QImage photo(6000, 6000, QImage::Format_Grayscale8);
+    photo.fill(Qt::gray);
+    const QByteArray bytes = encodeImage(photo, "jpeg");
+    const auto decoder = decodeInPieces(bytes, bytes.size() / 3);
+    EXPECT_EQ(decoder->size(), QSize(6000, 6000));
+    EXPECT_EQ(decoder->decodedSize(), QSize(3000, 3000));
+    EXPECT_EQ(decoder->image().size(), QSize(3000, 3000));
+    EXPECT_EQ(decoder->validRect(), QRect(0, 0, 3000, 3000));
+
+    const Ref image = freeImage();
+    image->data(bytes.left(bytes.size() / 2), false);
+    runEventLoopTurn();
+    EXPECT_EQ(image->valid_rect().width(), 6000);
+    EXPECT_GT(image->valid_rect().height(), 2 * image->pixmap().height() - 2);
+    image->data(bytes, true);
+    EXPECT_EQ(image->pixmap_size(), QSize(6000, 6000));
+    EXPECT_EQ(image->pixmap().size(), QSize(3000, 3000));
+    EXPECT_EQ(image->valid_rect(), QRect(0, 0, 6000, 6000));
+    EXPECT_EQ(image->size(), 3000 * 3000 * 2);
 }
 
 TEST(Jpeg, ConvertsGreyAndInksAndRefusesTheRest)
@@ -196,6 +264,72 @@ TEST(CachedImage, ALargePictureIsNotCopiedForEveryChunk)
     EXPECT_GT(watcher.colors.size(), 1);
     EXPECT_LT(watcher.colors.size(), chunks / 2);
     image->deref(&watcher);
+}
+
+// The reader gives up on a damaged check or cut data, and leaves what it has not written as the memory was.
+TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
+{
+    const QImage picture = patternImage(300, 200); // Its reader takes the image data in pieces of some size.
+    const QByteArray png = encodeImage(picture);
+    const qsizetype lastImageData = png.lastIndexOf("IDAT") - 4;
+    const qsizetype imageDataEnd = lastImageData + 12 + qFromBigEndian<quint32>(png.constData() + lastImageData);
+    QByteArray damaged = png;
+    damaged[imageDataEnd - 1] = char(damaged[imageDataEnd - 1] ^ 0x55);
+
+    const auto decoded = [](const QByteArray& bytes) {
+        const Ref image = freeImage();
+        testing::internal::CaptureStderr();
+        image->data(bytes, true);
+        testing::internal::GetCapturedStderr();
+        return image;
+    };
+    const Ref whole = decoded(damaged);
+    EXPECT_FALSE(whole->isErrorImage());
+    EXPECT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture);
+
+    const Ref cut = decoded(png.left(png.size() / 2));
+    ASSERT_FALSE(cut->isErrorImage());
+    const int rows = cut->valid_rect().height();
+    EXPECT_TRUE(rows > 0 && rows < 200) << rows;
+    EXPECT_EQ(cut->pixmap_size(), picture.size());
+    EXPECT_EQ(cut->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture.copy(0, 0, 300, rows));
+
+    EXPECT_TRUE(decoded(png.left(png.indexOf("IDAT") + 100))->isErrorImage());
+}
+
+TEST(CachedImage, APngIsShownWithTheGammaOfTheDisplay)
+{
+    QImage grey(2, 1, QImage::Format_ARGB32);
+    grey.setPixel(0, 0, qRgba(128, 128, 128, 255));
+    grey.setPixel(1, 0, qRgba(64, 64, 64, 128));
+    const QByteArray truecolour = encodeImage(grey);
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({ grey.pixel(0, 0), grey.pixel(1, 0) });
+    indexed.setPixel(0, 0, 0);
+    indexed.setPixel(1, 0, 1);
+    const QByteArray palette = encodeImage(indexed);
+    const QByteArray linear = pngGamma(100000);
+    const struct {
+        QByteArray png;
+        int opaque, translucent;
+    } cases[] = {
+        { truecolour, 128, 64 },
+        { withPngChunk(truecolour, "gAMA", linear), 186, 136 },
+        { withPngChunk(palette, "gAMA", linear), 186, 136 },
+        { withPngChunk(truecolour, "gAMA", pngGamma(45455)), 128, 64 },
+        { withPngChunk(withPngChunk(truecolour, "gAMA", linear), "sRGB", "\0"_ba), 128, 64 },
+    };
+    for (const auto& [png, opaque, translucent] : cases) {
+        const Ref image = freeImage();
+        testing::internal::CaptureStderr();
+        image->data(png, true);
+        testing::internal::GetCapturedStderr();
+        const QImage shown = image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown.pixel(0, 0), qRgba(opaque, opaque, opaque, 255)) << png.toHex().data();
+        // The translucent pixel is kept premultiplied.
+        EXPECT_NEAR(qGreen(shown.pixel(1, 0)), translucent, 1) << png.toHex().data();
+        EXPECT_EQ(qAlpha(shown.pixel(1, 0)), 128);
+    }
 }
 
 TEST(CachedImage, UnreadableOrGiantDataIsBroken)

@@ -1,13 +1,18 @@
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/cachedtext.h"
+#include "mirel/loader/imagebudget.h"
 #include "mirel/loader/loader.h"
 #include "tests/support/environment.h"
+#include "tests/support/httpserver.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
+#include <QPainter>
 #include <QScopeGuard>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,11 @@ struct SheetClient : CachedObjectClient {
     QStringList texts;
 };
 
+struct PixelBound {
+    explicit PixelBound(qint64 pixels) { ImageBudget::setMaxPixels(pixels); }
+    ~PixelBound() { ImageBudget::setMaxPixels(ImageBudget::defaultMaxPixels); }
+};
+
 struct Loading : testing::Test {
     ~Loading() override { Cache::clear(); }
     bool settle(const DocLoader& docLoader)
@@ -37,6 +47,21 @@ struct Loading : testing::Test {
         return waitUntil([&] { return Cache::loader()->numRequests(&docLoader) == 0; });
     }
     bool isCached(const QString& name) { return Cache::find(Cache::completeURL(name, base).url()); }
+    Ref<CachedImage> request(DocLoader& docLoader, const char* name)
+    {
+        const Ref image(docLoader.requestImage(name, base));
+        EXPECT_TRUE(settle(docLoader));
+        return image;
+    }
+    // As a flush does with a picture that nobody shows any more.
+    static void letGo(Ref<CachedImage>& image, Ref<CachedImage>* alias = nullptr)
+    {
+        CachedImage* raw = image.get();
+        image = nullptr;
+        if (alias)
+            *alias = nullptr;
+        Cache::removeCacheEntry(raw);
+    }
 
     const DOM::DOMString base = VURL(homePath(u"index.html"_s)).url();
     DocLoader first, second;
@@ -156,84 +181,97 @@ TEST_F(Loading, WhatNobodyUsesIsFlushedWithoutWaitingForNewRequests)
     EXPECT_FALSE(isCached(u"large.png"_s));
 }
 
-// The decoded pictures of a document hold at most so many pixels together. Those past the limit are shown as broken,
-// and are not kept for the next document, which has room of its own.
+// The decoded pictures of a document hold at most so many pixels together. Those past the limit are decoded smaller
+// or shown as broken, and are not kept for the next document, which has room of its own.
 TEST_F(Loading, ADocumentsPicturesHoldAtMostTheirShareOfPixels)
 {
-    DocLoader::setMaxImagePixels(1000);
-    const auto restore = qScopeGuard([] { DocLoader::setMaxImagePixels(DocLoader::defaultMaxImagePixels); });
+    const PixelBound bound(1000);
     for (const char* name : { "a.png", "b.png", "d.png" })
         writeFile(QString::fromLatin1(name), plainImage(20, 20, Qt::red));
     writeFile(u"c.jpg"_s, plainImage(20, 20, Qt::red, "jpeg"));
     writeFile(u"e.png"_s, plainImage(30, 10, Qt::red));
-    const auto request = [&](DocLoader& docLoader, const char* name) {
-        const Ref image(docLoader.requestImage(name, base));
-        EXPECT_TRUE(settle(docLoader));
-        return image;
-    };
 
-    const Ref a = request(first, "a.png"), b = request(first, "b.png");
+    Ref a = request(first, "a.png");
+    const Ref b = request(first, "b.png");
     const Ref c = request(first, "c.jpg"), d = request(first, "d.png");
     EXPECT_EQ(a->pixmap_size(), QSize(20, 20));
     EXPECT_EQ(b->pixmap_size(), QSize(20, 20));
-    EXPECT_TRUE(c->isErrorImage() && d->isErrorImage());
+    // A photo is decoded smaller where it can be, at the largest scale that fits.
+    EXPECT_EQ(c->pixmap_size(), QSize(20, 20));
+    EXPECT_EQ(c->decodedSize(), QSize(10, 10));
+    EXPECT_TRUE(d->isErrorImage());
     EXPECT_FALSE(isCached(u"c.jpg"_s) || isCached(u"d.png"_s));
 
     const Ref elsewhere = request(second, "c.jpg");
-    EXPECT_EQ(elsewhere->pixmap_size(), QSize(20, 20));
+    EXPECT_EQ(elsewhere->decodedSize(), QSize(20, 20));
     EXPECT_FALSE(elsewhere->isErrorImage());
 
-    Cache::removeCacheEntry(a); // As a flush does with a picture that the document no longer shows.
+    // A picture that the cache gives up counts for as long as it is shown.
+    Cache::removeCacheEntry(b);
+    EXPECT_TRUE(request(first, "e.png")->isErrorImage());
+    letGo(a);
     const Ref e = request(first, "e.png");
     EXPECT_EQ(e->pixmap_size(), QSize(30, 10));
     EXPECT_TRUE(request(first, "d.png")->isErrorImage());
 }
 
 // A page shares the bound with its frames, and a picture that a document takes from another counts against it too,
-// so that neither frames nor pictures kept from the frames that a page leaves let it hold more.
-TEST_F(Loading, FramesAndPicturesSharedByDocumentsCountAgainstThePage)
+// so that neither frames nor pictures kept from the frames that a page leaves let it hold more. Each picture counts
+// once in a page, however many of its documents show it.
+TEST_F(Loading, APictureCountsOnceInEachPageThatShowsIt)
 {
-    DocLoader::setMaxImagePixels(1000);
-    const auto restore = qScopeGuard([] { DocLoader::setMaxImagePixels(DocLoader::defaultMaxImagePixels); });
+    const PixelBound bound(1000);
     for (const char* name : { "a.png", "b.png", "c.png", "d.png" })
         writeFile(QString::fromLatin1(name), plainImage(20, 20, Qt::red));
+    writeFile(u"small.png"_s, plainImage(10, 10, Qt::red));
     const auto broken = [&](const char* name) {
         const auto* image = static_cast<CachedImage*>(Cache::find(Cache::completeURL(name, base).url()));
         return !image || image->isErrorImage();
     };
+    writeFile(u"a.html"_s, "<img src=a.png>");
+    writeFile(u"b.html"_s, "<img src=b.png>");
+    writeFile(u"c.html"_s, "<img src=c.png>");
     {
-        writeFile(u"b.html"_s, "<img src=b.png>");
-        writeFile(u"c.html"_s, "<img src=c.png>");
         const Page page("<img src=a.png><iframe src=b.html></iframe><iframe src=c.html></iframe>");
         EXPECT_EQ(broken("a.png") + broken("b.png") + broken("c.png"), 1);
+        EXPECT_EQ(page.part()->imageBudget().pixels(), 800);
+    }
+    Cache::clear();
+    {
+        const Page page(QString(u"<iframe src=a.html></iframe>"_s).repeated(8) + u"<img src=b.png><img src=a.png>"_s
+            + u"<iframe src=b.html></iframe><img src=small.png>"_s);
+        EXPECT_FALSE(broken("a.png") || broken("b.png") || broken("small.png"));
+        EXPECT_EQ(page.part()->imageBudget().pixels(), 900);
     }
     Cache::clear();
     {
         // A document that a script keeps after its page was left, with a picture in use, is a page of its own.
-        Page page("<img src=a.png>");
+        Page page("<img src=a.png><iframe src=b.html></iframe>");
         const Ref kept(page.document());
         const SheetClient inUse(Cache::find(Cache::completeURL("a.png", base).url()));
-        page.load("<img src=b.png><img src=c.png>");
-        EXPECT_FALSE(broken("a.png") || broken("b.png") || broken("c.png"));
+        page.load("<img src=c.png><img src=d.png>");
+        EXPECT_FALSE(broken("a.png") || broken("b.png") || broken("c.png") || broken("d.png"));
+        EXPECT_EQ(page.part()->imageBudget().pixels(), 800);
+        EXPECT_EQ(kept->docLoader()->imageBudget().pixels(), 400);
+        // Pictures that are decoded already cost nothing more, and are taken whatever the bound.
+        page.load("<img src=a.png><img src=c.png><img src=d.png>");
+        EXPECT_FALSE(broken("a.png") || broken("c.png") || broken("d.png"));
+        EXPECT_EQ(page.part()->imageBudget().pixels(), 1200);
+        EXPECT_EQ(kept->docLoader()->imageBudget().pixels(), 400);
     }
     Cache::clear();
 
-    const auto request = [&](DocLoader& docLoader, const char* name) {
-        const Ref image(docLoader.requestImage(name, base));
-        EXPECT_TRUE(settle(docLoader));
-        return image;
-    };
-    const Ref a = request(first, "a.png"), b = request(first, "b.png");
-    const Ref sharedA = request(second, "a.png"), sharedB = request(second, "b.png");
+    Ref a = request(first, "a.png");
+    const Ref b = request(first, "b.png");
+    Ref sharedA = request(second, "a.png");
+    const Ref sharedB = request(second, "b.png");
     EXPECT_FALSE(sharedA->isErrorImage() || sharedB->isErrorImage());
     EXPECT_TRUE(request(second, "c.png")->isErrorImage());
     // Each gives its share back once.
-    Cache::removeCacheEntry(a);
+    letGo(a, &sharedA);
     const Ref c = request(second, "c.png");
     EXPECT_FALSE(c->isErrorImage());
-    EXPECT_EQ(first.imagePixels() + second.imagePixels(), 1200);
-    Cache::removeCacheEntry(b);
-    EXPECT_EQ(first.imagePixels() + second.imagePixels(), 400);
+    EXPECT_EQ(first.imageBudget().pixels() + second.imageBudget().pixels(), 1200);
 }
 
 TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
@@ -242,6 +280,129 @@ TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
     Cache::clear();
     runEventLoopTurn();
     EXPECT_TRUE(client.texts.isEmpty() && first.cachedObjects().empty());
+}
+
+// Red above, blue below, with a little noise that compresses badly.
+QImage redOverBlue(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    std::minstd_rand random;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int noise = int(random() % 32);
+            picture.setPixel(x, y, y < height / 2 ? qRgb(255 - noise, noise, noise) : qRgb(noise, noise, 255 - noise));
+        }
+    }
+    return picture;
+}
+
+// A server that sends part of a picture, says there is more, and closes the connection.
+TEST(Pictures, ATransferCutShortShowsWhatCame)
+{
+    const QByteArray gif = QByteArray::fromHex("47494638396128005000f00000ff00000000ff21f90400000000002c00000000280050"
+                                               "00000259848fa9cbed0fa39cb4da8bb3debcfb0f86e24896e689a6eacab6ee0bc7f24c"
+                                               "d7f68de7face23c10f0c0a87c4a2f1884c2a97cca6f3098d4aa7d4aaf58acd6ab7dcae"
+                                               "f70b0e8bc7e4b2f98c4eabd7ecb6fb0d8fcbe7f47ab000003b");
+    const QByteArray jpeg = encodeImage(redOverBlue(200, 200), "jpeg");
+    const QByteArray progressive = encodeImage(redOverBlue(200, 200), "jpeg", true);
+    const QByteArray png = encodeImage(redOverBlue(300, 300));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qsizetype sent;
+        QSize size;
+        bool bottomShown;
+    } cases[] = {
+        { "baseline.jpg", jpeg, jpeg.size() * 2 / 3, { 200, 200 }, false },
+        { "progressive.jpg", progressive, progressive.size() * 2 / 3, { 200, 200 }, true },
+        { "top.gif", gif, 80, { 40, 80 }, true }, // The reader fills the rest of the frame.
+        { "rows.png", png, png.size() / 2, { 300, 300 }, false },
+    };
+    const auto reddish = [](const QString& color) { return QColor(color).red() > 200 && QColor(color).blue() < 60; };
+    const auto isBlank = [](const QString& color) { return color == u"#ffffff"; };
+    for (const auto& test : cases) {
+        const auto& [name, bytes, sent, size, bottomShown] = test;
+        HttpServer server;
+        server.on("/picture", [&](const HttpExchange& exchange) {
+            exchange.write("HTTP/1.1 200 OK\r\nContent-Type: image/x\r\nContent-Length: "
+                + QByteArray::number(test.bytes.size()) + "\r\n\r\n" + test.bytes.left(test.sent));
+            exchange.close();
+        });
+        Page page;
+        page.load(u"<body style='margin:0'><img id=i src=picture>"
+                  "<div id=d style='position:absolute;left:300px;top:0;width:500px;height:600px;"
+                  "background:url(picture)'></div>"_s,
+            server.url(u"/page.html"_s).url());
+        const QRect shown = page.box("i");
+        const QPoint background = page.box("d").topLeft();
+        EXPECT_EQ(shown.size(), size) << name;
+        EXPECT_TRUE(reddish(page.pixel(shown.x() + 2, shown.y() + 2))) << name << page.pixel(2, 2).toStdString();
+        EXPECT_NE(isBlank(page.pixel(shown.x() + 2, shown.bottom() - 2)), bottomShown) << name;
+        // A background repeats at the picture's whole size, with nothing where its rows did not come.
+        for (const QPoint tile : { background, background + QPoint(size.width(), size.height()) }) {
+            EXPECT_TRUE(reddish(page.pixel(tile.x() + 2, tile.y() + 2))) << name;
+            EXPECT_NE(isBlank(page.pixel(tile.x() + 2, tile.y() + size.height() - 2)), bottomShown) << name;
+        }
+    }
+}
+
+// Photos past the page's bound are decoded smaller, each at the largest scale that fits, and drawn at their size.
+TEST(Pictures, PhotosPastThePagesBoundAreDecodedSmallerAndShownWhole)
+{
+    const PixelBound bound(12500);
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow };
+    QString html = u"<body style='margin:0'>"_s;
+    for (int number = 0; number < 6; ++number) {
+        QImage photo(80, 80, QImage::Format_RGB32);
+        photo.fill(colours[number]);
+        if (number == 2) // Its top left quarter shows where a background places it.
+            QPainter(&photo).fillRect(0, 0, 40, 40, Qt::red);
+        writeFile(u"%1.jpg"_s.arg(number), encodeImage(photo, "jpeg"));
+        html += u"<img id=i%1 src=%1.jpg>"_s.arg(number);
+    }
+    const auto near = [](const QString& shown, const QColor& colour) {
+        const QColor color(shown);
+        return std::abs(color.red() - colour.red()) + std::abs(color.green() - colour.green())
+            + std::abs(color.blue() - colour.blue())
+            < 40;
+    };
+    {
+        const Page page(html);
+        for (int number = 0; number < 6; ++number) {
+            const QByteArray id = "i" + QByteArray::number(number);
+            const QRect box = page.box(id.constData());
+            EXPECT_EQ(box.size(), QSize(80, 80)) << number;
+            EXPECT_TRUE(near(page.pixel(box.right() - 1, box.bottom() - 1), colours[number])) << number;
+        }
+        EXPECT_LE(page.part()->imageBudget().pixels(), 12500);
+    }
+    Cache::clear();
+
+    const PixelBound smaller(2000);
+    const Page page(
+        u"<body style='margin:0'><div id=d style='width:160px;height:160px;background:url(2.jpg)'></div>"_s);
+    const QPoint origin = page.box("d").topLeft();
+    const struct {
+        QPoint at;
+        QColor colour;
+    } points[] = { { { 30, 30 }, Qt::red }, { { 50, 10 }, Qt::blue }, { { 60, 60 }, Qt::blue },
+        { { 110, 110 }, Qt::red }, { { 130, 90 }, Qt::blue } };
+    for (const auto& [at, colour] : points)
+        EXPECT_TRUE(near(page.pixel(origin.x() + at.x(), origin.y() + at.y()), colour)) << at.x() << "," << at.y();
+}
+
+// Nothing that could be decoded came.
+TEST(Pictures, ATransferCutBeforeAnyRowShowsTheBrokenPicture)
+{
+    HttpServer server;
+    const QByteArray jpeg = encodeImage(redOverBlue(200, 200), "jpeg");
+    server.on("/picture", [&](const HttpExchange& exchange) {
+        exchange.write("HTTP/1.1 200 OK\r\nContent-Length: 99999\r\n\r\n" + jpeg.left(100));
+        exchange.close();
+    });
+    Page page;
+    page.load(u"<img id=i src=picture alt=gone>"_s, server.url(u"/page.html"_s).url());
+    EXPECT_EQ(page.box("i").size(), QSize(50, 20)); // The alternative text's.
 }
 
 TEST(Referrer, TellsNoSecrets)
