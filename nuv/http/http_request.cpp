@@ -91,10 +91,10 @@ bool HTTPProtocol::collectBody()
 QByteArray HTTPProtocol::requestTarget() const
 {
     QString target = m_req.url.encodedPathAndQuery(VURL::TrailingSlash::Keep, true);
+    // Without user information, which no request target may carry (RFC 9112, 3.2.2).
     if (m_req.viaProxy) {
         VURL site;
         site.setProtocol(QString::fromLatin1(m_protocol));
-        site.setUser(m_req.user);
         site.setHost(m_req.host);
         site.setPort(m_req.port);
         target.prepend(site.url());
