@@ -3,6 +3,7 @@
 
 #include "dropin/vdebug.h"
 #include "dropin/vlocale.h"
+#include "nuv/http/httptext.h"
 
 using namespace Qt::StringLiterals;
 using namespace Nuv;
@@ -14,19 +15,6 @@ namespace {
 
 // Enough for a proxy, a site and a stale nonce. Beyond it, the server is leading us in circles.
 constexpr int maxRepeatsWithoutPrompt = 3;
-
-quint16 effectivePort(const VURL& url)
-{
-    if (url.port() != 0)
-        return url.port();
-    return url.protocol() == "https"_L1 ? 443 : 80;
-}
-
-bool isSameServer(const VURL& a, const VURL& b)
-{
-    return a.protocol() == b.protocol() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && effectivePort(a) == effectivePort(b);
-}
 
 // As in the request line, without the query.
 QByteArray pathOf(const VURL& url)
@@ -45,7 +33,7 @@ QByteArrayList protectionSpace(const Challenge& challenge, const VURL& answered)
             if (uri.startsWith('/'))
                 space.append(uri);
             else if (const VURL absolute(QString::fromLatin1(uri));
-                     !absolute.isMalformed() && absolute.hasHost() && isSameServer(absolute, answered))
+                     !absolute.isMalformed() && absolute.hasHost() && Http::isSameServer(absolute, answered))
                 space.append(pathOf(absolute));
         }
     }

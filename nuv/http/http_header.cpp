@@ -160,8 +160,7 @@ bool HTTPProtocol::followLocation()
     if (response.location.isEmpty()
         || (response.statusClass() != StatusClass::Redirection && !m_dialect.followsAnyLocation))
         return true;
-    // Escaped, so that the server gets the same bytes back whatever their encoding.
-    const VURL target(m_req.url, QString::fromLatin1(Http::escapeUnprintable(response.location)));
+    const VURL target = Http::resolveReference(m_req.url, response.location);
     if (target.isMalformed() || target.isLocalFile())
         return fail(ErrMalformedUrl, Http::textWithoutPassword(target));
     redirection(target);

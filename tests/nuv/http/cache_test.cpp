@@ -147,6 +147,56 @@ TEST_F(Cache, HoldsTheLatestStorableResponse)
     }
 }
 
+// A request that may change what the server holds, and succeeds, makes the entries of its address and of a Location
+// on the same server out of date.
+TEST_F(Cache, DropsWhatASuccessfulPostMakesOutOfDate)
+{
+    HttpServer elsewhere; // The same host on another port.
+    const VURL elsewhereList = elsewhere.url("/list");
+    const struct {
+        QByteArray response;
+        bool board;
+        bool list;
+        bool elsewhereList;
+    } cases[] = {
+        { httpResponse("200 OK", {}, "done"), false, true, true },
+        { httpResponse("204 No Content"), false, true, true },
+        { httpResponse("201 Created", { "Location: /list?page=2" }, "done"), false, true, true },
+        { httpResponse("201 Created", { "Location: list#new" }, "done"), false, false, true },
+        { httpResponse("201 Created", { "Location: ./x/../list" }, "done"), false, false, true },
+        { httpResponse("201 Created", { "Location: //127.0.0.1:" + QByteArray::number(server.port()) + "/list" }),
+            false, false, true },
+        { httpResponse("201 Created", { "Location: " + elsewhereList.url().toLatin1() }), false, true, true },
+        { httpResponse("404 Not Found", { "Location: /list" }), true, true, true },
+        { httpResponse("500 Broken", { "Location: /list" }), true, true, true },
+    };
+    for (const auto& [response, board, list, elsewhereKept] : cases) {
+        for (HttpServer* site : { &server, &elsewhere }) {
+            site->serve("/board", "board", "text/html", { fresh });
+            site->serve("/list", "list", "text/html", { fresh });
+            for (const char* path : { "/board", "/list" })
+                fetch(site->url(path));
+        }
+        server.serveRaw("/board", response);
+        run(http_post(server.url("/board"), "a=1"));
+        const auto isKept = [](const VURL& url) { return fetch(url, { { "cache", "cacheonly" } })->error == NoError; };
+        EXPECT_EQ(isKept(server.url("/board")), board) << response.constData();
+        EXPECT_EQ(isKept(server.url("/list")), list) << response.constData();
+        EXPECT_EQ(isKept(elsewhereList), elsewhereKept) << response.constData();
+        EXPECT_TRUE(isKept(elsewhere.url("/board"))) << response.constData();
+    }
+
+    // The page that a post leads to comes anew.
+    int listed = 0;
+    server.on("/list", [&listed](const HttpExchange& exchange) {
+        exchange.reply("list " + QByteArray::number(++listed), "text/html", { fresh });
+    });
+    server.redirect("/board", "/list", "303 See Other");
+    fetch("/list", { { "cache", "reload" } });
+    EXPECT_EQ(fetch("/list")->body(), "list 1");
+    EXPECT_EQ(run(http_post(server.url("/board"), "a=1"))->body(), "list 2");
+}
+
 TEST_F(Cache, KeepsTwoWritersOfOneURLApart)
 {
     server.hold("/");
