@@ -39,9 +39,13 @@ HTTPProtocol::HeaderResult HTTPProtocol::readCachedHeader()
     return HeaderResult::BodyFollows;
 }
 
+// The entry is good for this request. If the server now says that it varies, it is good for no other.
 HTTPProtocol::HeaderResult HTTPProtocol::serveRevalidatedEntry()
 {
-    CacheEntry::updateExpireDate(cacheKey(), m_exchange.expireDate, true);
+    if (m_exchange.response.variesBeyondEncoding())
+        m_exchange.supersedesEntry = true;
+    else
+        CacheEntry::updateExpireDate(cacheKey(), m_exchange.expireDate, true);
     m_exchange.cacheEntry = CacheEntry::open(cacheKey());
     // The cleaner or another slave has deleted it meanwhile.
     if (!m_exchange.cacheEntry) {

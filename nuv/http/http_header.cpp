@@ -194,8 +194,9 @@ void HTTPProtocol::reportResponse()
 
     // A page behind a login is private unless the server has given the matter some thought.
     const bool isPrivate = m_session.login.challenge.scheme != Http::AuthScheme::None && !response.hasCacheDirective;
+    // The cache keeps no request headers, so it cannot tell which request a varying reply was made for.
     const bool mayCache = response.statusAllowsCaching() && !response.forbidsCaching && !response.refresh
-        && !m_exchange.redirected && !isPrivate;
+        && !m_exchange.redirected && !isPrivate && !response.variesBeyondEncoding();
     report(u"modified"_s, response.lastModified);
     if (!mayCache)
         report(u"no-cache"_s, "true");

@@ -147,6 +147,47 @@ TEST_F(Cache, HoldsTheLatestStorableResponse)
     }
 }
 
+// An entry keeps no request header, so a reply that one other than Accept-Encoding chose is given to no other
+// request, and neither is the entry that it replaces.
+TEST_F(Cache, GivesBackNoReplyThatARequestHeaderChose)
+{
+    const struct {
+        QByteArrayList vary;
+        bool fromCache;
+    } cases[] = {
+        { {}, true },
+        { { "Vary: Accept-Encoding" }, true },
+        { { "Vary: ACCEPT-ENCODING , " }, true },
+        { { "Vary: Cookie" }, false },
+        { { "Vary: User-Agent" }, false },
+        { { "Vary: Accept-Encoding, Accept-Language" }, false },
+        { { "Vary: Accept-Encoding", "Vary: Cookie" }, false },
+        { { "Vary: *" }, false },
+    };
+    for (const auto& [vary, fromCache] : cases) {
+        server.serve("/", "old", "text/html", { fresh });
+        fetch("/", { { "cache", "reload" } });
+        server.serve("/", "new", "text/html", QByteArrayList { fresh } + vary);
+        fetch("/", { { "cache", "reload" } });
+        const qsizetype before = server.requests().size();
+        EXPECT_EQ(fetch("/", { { "UserAgent", "Other/1.0" } })->body(), "new") << vary.join('|').constData();
+        EXPECT_EQ(server.requests().size() == before, fromCache) << vary.join('|').constData();
+    }
+
+    // An entry that the server now says varies serves the request that it was revalidated for, and no other.
+    server.on("/", [](const HttpExchange& exchange) {
+        if (exchange.request.header("If-None-Match").isNull())
+            return exchange.reply("body", "text/html", { "ETag: \"e\"", stale });
+        exchange.write("HTTP/1.1 304 Not Modified\r\nVary: Cookie\r\n" + fresh + "\r\n\r\n");
+    });
+    fetch("/", { { "cache", "reload" } });
+    EXPECT_EQ(fetch("/")->body(), "body");
+    EXPECT_EQ(fetch("/")->body(), "body");
+    const QList<HttpRequest> requests = server.requests().last(3);
+    EXPECT_FALSE(requests[1].header("If-None-Match").isNull());
+    EXPECT_TRUE(requests[2].header("If-None-Match").isNull());
+}
+
 // A request that may change what the server holds, and succeeds, makes the entries of its address and of a Location
 // on the same server out of date.
 TEST_F(Cache, DropsWhatASuccessfulPostMakesOutOfDate)
