@@ -169,6 +169,7 @@ protected:
     virtual bool tolerateUnsupportedChallenge(const QByteArrayList& headerValues);
     virtual AuthResult getAuthorization();
     bool loginWithoutPrompt();
+    bool retryInLatin1();
     bool retryPrompt();
     bool promptForLogin();
     virtual void saveAuthorization();

@@ -160,11 +160,8 @@ HTTPProtocol::AuthResult HTTPProtocol::getAuthorization()
         ++m_session.repeatsWithoutPrompt;
         return AuthResult::Repeat;
     }
-    // An older server holds its passwords in Latin-1.
-    if (sameAgain && loginFor(code).fallBackToLatin1()) {
-        ++m_session.repeatsWithoutPrompt;
+    if (retryInLatin1())
         return AuthResult::Repeat;
-    }
     if ((!refused || retryPrompt()) && promptForLogin())
         return AuthResult::Repeat;
     return m_session.errorPage ? AuthResult::ShowPage : AuthResult::Cancel;
@@ -194,6 +191,16 @@ bool HTTPProtocol::loginWithoutPrompt()
     login.password = known.password;
     login.space = known.space;
     login.latin1 = known.latin1;
+    return true;
+}
+
+// An older server holds its passwords in Latin-1: once it has refused a login, the same one goes again in that.
+bool HTTPProtocol::retryInLatin1()
+{
+    const int code = m_session.responseCode;
+    if (code != m_session.prevResponseCode || !loginFor(code).fallBackToLatin1())
+        return false;
+    ++m_session.repeatsWithoutPrompt;
     return true;
 }
 
