@@ -92,10 +92,8 @@ void HTTPProtocol::prepareLogins()
     };
     if (m_session.login.challenge.scheme == AuthScheme::None) {
         const std::optional<Login> cached = cachedLogin(m_req.url, m_session.login);
-        if (cached && cached->covers(pathOf(m_req.url))) {
+        if (cached && cached->covers(pathOf(m_req.url)))
             m_session.login = *cached;
-            m_session.loginIsCached = true;
-        }
     }
     if (m_req.viaProxy && m_proxyLogin.challenge.scheme == AuthScheme::None) {
         if (m_proxyLogin.hasCredentials())
@@ -105,17 +103,28 @@ void HTTPProtocol::prepareLogins()
     }
 }
 
-// RFC 7616, 3.4: each request made with a nonce counts. Other slaves go on from the count of a cached login, so it
-// goes back to the cache at once.
+// RFC 7616, 3.4: each request made with a nonce counts. Other slaves may be answering the same nonce at this moment,
+// so the count comes from the authorization cache, which hands out each one once, and in the order in which the
+// requests reach the server.
 void HTTPProtocol::countNonceUse()
 {
-    if (m_proxyLogin.challenge.scheme == AuthScheme::Digest && m_req.viaProxy)
-        ++m_proxyLogin.challenge.nonceCount;
-    if (m_session.login.challenge.scheme != AuthScheme::Digest)
-        return;
-    ++m_session.login.challenge.nonceCount;
-    if (m_session.loginIsCached)
-        cacheAuthentication(authInfoFor(Http::Unauthorized));
+    const auto count = [this](const VURL& url, Challenge& challenge) {
+        if (challenge.scheme != AuthScheme::Digest)
+            return;
+        const QString nonce = QString::fromLatin1(challenge.parameters.value("nonce"));
+        challenge.nonceCount = takeNonceCount(url, nonce, challenge.nonceCount);
+        m_exchange.countedNonces.append({ url, nonce, challenge.nonceCount });
+    };
+    if (m_req.viaProxy)
+        count(m_proxyUrl, m_proxyLogin.challenge);
+    count(m_req.url, m_session.login.challenge);
+}
+
+// The server has read the request, or never will: the next one with the nonce may go.
+void HTTPProtocol::releaseNonceCounts()
+{
+    for (const CountedNonce& counted : std::exchange(m_exchange.countedNonces, {}))
+        releaseNonceCount(counted.url, counted.nonce, counted.count);
 }
 
 HTTPProtocol::HeaderResult HTTPProtocol::answerChallenge()
@@ -127,8 +136,6 @@ HTTPProtocol::HeaderResult HTTPProtocol::answerChallenge()
     if (challenge.scheme == AuthScheme::None && !tolerateUnsupportedChallenge(offers))
         return HeaderResult::Failed;
     loginFor(response.code).challenge = challenge;
-    if (response.code == Http::Unauthorized)
-        m_session.loginIsCached = false;
 
     switch (getAuthorization()) {
     case AuthResult::Repeat:
@@ -240,9 +247,7 @@ bool HTTPProtocol::promptForLogin()
 void HTTPProtocol::saveAuthorization()
 {
     const int code = m_session.prevResponseCode;
-    if (code == Http::Unauthorized) {
+    if (code == Http::Unauthorized)
         m_session.login.widenSpace(protectionSpace(m_session.login.challenge, m_req.url));
-        m_session.loginIsCached = true;
-    }
     cacheAuthentication(authInfoFor(code));
 }

@@ -24,6 +24,7 @@ HTTPProtocol::HeaderResult HTTPProtocol::readHeader()
     if (m_exchange.cachedRead)
         return readCachedHeader();
     const HeaderResult received = receiveHeader();
+    releaseNonceCounts();
     if (received != HeaderResult::BodyFollows || !m_stream.isOpen())
         return received;
 
