@@ -522,3 +522,22 @@ TEST_F(Login, SendsTheRequestsOfSlavesThatShareANonceWithRisingCounts)
     EXPECT_EQ(server.requests().size(), 2 + 3);
     EXPECT_EQ(user.prompts.size(), 1);
 }
+
+// A request that the server leaves unanswered, or whose slave dies, holds its count for a while only.
+TEST_F(Login, LetsTheNextRequestOnANonceGoWhenTheOneBeforeStaysUnanswered)
+{
+    DigestSite digest;
+    server.onOther(digest.handler());
+    server.hold("/d/held");
+    user.logins = QStringList { "dan:d" };
+    EXPECT_EQ(fetch("/d/1")->body(), "welcome");
+
+    const auto unanswered = start(get(server.url("/d/held")));
+    ASSERT_TRUE(waitUntil([this] { return server.held().size() == 1; }));
+    EXPECT_EQ(fetch("/d/2")->body(), "welcome");
+    EXPECT_EQ(nonceCount(server.held().first().request.header("Authorization")), "00000002");
+    EXPECT_EQ(digest.counts, QByteArrayList({ "00000001", "00000003" }));
+    server.held().first().reply("late");
+    ASSERT_TRUE(unanswered->wait());
+    EXPECT_EQ(unanswered->body(), "late");
+}
