@@ -6,6 +6,7 @@
 #include "nuv/vprotocolmanager.h"
 #include "vylcore/datastream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -341,6 +342,26 @@ void SlaveBase::cacheAuthentication(const AuthInfo& info)
 {
     if (!m_ralkClient.send(authCache, authCache, "storeAuthCache(QString,QString,QString,QString,QString)",
             pack(authCacheKey(info.url), info.realm, info.userName, info.password, info.digestInfo)))
+        warnOfUnreachableAuthCache();
+}
+
+quint32 SlaveBase::takeNonceCount(const VURL& url, const QString& nonce, quint32 last)
+{
+    QByteArray replyType;
+    QByteArray reply;
+    quint32 count = 0;
+    if (!m_ralkClient.call(authCache, authCache, "takeNonceCount(QString,QString,Q_UINT32)",
+            pack(authCacheKey(url), nonce, last), replyType, reply))
+        warnOfUnreachableAuthCache();
+    else if (replyType != "Q_UINT32" || !unpack(reply, count))
+        vdError() << "Ralk function takeNonceCount(...) returns " << replyType << ", expected Q_UINT32\n";
+    return std::max(count, last + 1);
+}
+
+void SlaveBase::releaseNonceCount(const VURL& url, const QString& nonce, quint32 count)
+{
+    if (!m_ralkClient.send(
+            authCache, authCache, "releaseNonceCount(QString,QString,Q_UINT32)", pack(authCacheKey(url), nonce, count)))
         warnOfUnreachableAuthCache();
 }
 

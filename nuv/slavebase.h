@@ -103,6 +103,12 @@ public:
     // password and the digest text.
     bool checkCachedAuthentication(AuthInfo& info);
     void cacheAuthentication(const AuthInfo& info);
+    // The count for the next request with a Digest nonce of the URL's host and port, from the authorization cache,
+    // which counts for every slave and may hold the caller back until the request before has been answered. `last`
+    // is this slave's latest; one above it is all that is known when the cache cannot be reached.
+    quint32 takeNonceCount(const VURL& url, const QString& nonce, quint32 last);
+    // The request with that count has been answered, or will never be sent.
+    void releaseNonceCount(const VURL& url, const QString& nonce, quint32 count);
     void setMultipleAuthCaching(bool enable) { m_multipleAuthCaching = enable; }
 
 private:

@@ -271,6 +271,7 @@ void HTTPProtocol::finishRequest()
 
 bool HTTPProtocol::fail(int code, const QString& text)
 {
+    releaseNonceCounts();
     m_keepAlive = false;
     http_close();
     // An error discards the metadata, and with it the cookies that the job is to get.

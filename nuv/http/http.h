@@ -90,8 +90,14 @@ protected:
         int responseCode = Http::NoStatus;
         int prevResponseCode = Http::NoStatus;
         int repeatsWithoutPrompt = 0;
-        bool loginIsCached = false; // The authorization cache holds the login as it is now.
         bool mayRevalidate = true;
+    };
+
+    // A Digest nonce count that a request holds until it is answered.
+    struct CountedNonce {
+        VURL url; // Of the server or the proxy.
+        QString nonce;
+        quint32 count = 0;
     };
 
     // One request on the wire, or one look into the cache, and its response.
@@ -104,6 +110,7 @@ protected:
         bool supersedesEntry = false; // The entry on disk must go, unless this response takes its place.
         bool redirected = false;
         qint64 expireDate = 0;
+        QList<CountedNonce> countedNonces;
     };
 
     // Reads no settings and starts no cleaner.
@@ -138,7 +145,7 @@ protected:
     virtual bool http_open();
     bool collectBody();
     QByteArray requestTarget() const;
-    QByteArray requestHeader();
+    QByteArray requestHeader(const QByteArrayList& cookies);
     QByteArray userAgent() const;
     QByteArray hostValue() const;
     QByteArrayList cookieLines();
@@ -164,11 +171,13 @@ protected:
     Nuv::AuthInfo authInfoFor(int code);
     void prepareLogins();
     void countNonceUse();
+    void releaseNonceCounts();
     std::optional<Nuv::AuthInfo> findCachedLogin(const VURL& url, const Http::Login& given, const QString& realm = {});
     HeaderResult answerChallenge();
     virtual bool tolerateUnsupportedChallenge(const QByteArrayList& headerValues);
     virtual AuthResult getAuthorization();
     bool loginWithoutPrompt();
+    bool retryInLatin1();
     bool retryPrompt();
     bool promptForLogin();
     virtual void saveAuthorization();

@@ -3,6 +3,7 @@
 
 #include "dropin/vdebug.h"
 #include "dropin/vlocale.h"
+#include "nuv/http/httptext.h"
 
 using namespace Qt::StringLiterals;
 using namespace Nuv;
@@ -14,19 +15,6 @@ namespace {
 
 // Enough for a proxy, a site and a stale nonce. Beyond it, the server is leading us in circles.
 constexpr int maxRepeatsWithoutPrompt = 3;
-
-quint16 effectivePort(const VURL& url)
-{
-    if (url.port() != 0)
-        return url.port();
-    return url.protocol() == "https"_L1 ? 443 : 80;
-}
-
-bool isSameServer(const VURL& a, const VURL& b)
-{
-    return a.protocol() == b.protocol() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && effectivePort(a) == effectivePort(b);
-}
 
 // As in the request line, without the query.
 QByteArray pathOf(const VURL& url)
@@ -45,7 +33,7 @@ QByteArrayList protectionSpace(const Challenge& challenge, const VURL& answered)
             if (uri.startsWith('/'))
                 space.append(uri);
             else if (const VURL absolute(QString::fromLatin1(uri));
-                     !absolute.isMalformed() && absolute.hasHost() && isSameServer(absolute, answered))
+                     !absolute.isMalformed() && absolute.hasHost() && Http::isSameServer(absolute, answered))
                 space.append(pathOf(absolute));
         }
     }
@@ -104,10 +92,8 @@ void HTTPProtocol::prepareLogins()
     };
     if (m_session.login.challenge.scheme == AuthScheme::None) {
         const std::optional<Login> cached = cachedLogin(m_req.url, m_session.login);
-        if (cached && cached->covers(pathOf(m_req.url))) {
+        if (cached && cached->covers(pathOf(m_req.url)))
             m_session.login = *cached;
-            m_session.loginIsCached = true;
-        }
     }
     if (m_req.viaProxy && m_proxyLogin.challenge.scheme == AuthScheme::None) {
         if (m_proxyLogin.hasCredentials())
@@ -117,17 +103,28 @@ void HTTPProtocol::prepareLogins()
     }
 }
 
-// RFC 7616, 3.4: each request made with a nonce counts. Other slaves go on from the count of a cached login, so it
-// goes back to the cache at once.
+// RFC 7616, 3.4: each request made with a nonce counts. Other slaves may be answering the same nonce at this moment,
+// so the count comes from the authorization cache, which hands out each one once, and in the order in which the
+// requests reach the server.
 void HTTPProtocol::countNonceUse()
 {
-    if (m_proxyLogin.challenge.scheme == AuthScheme::Digest && m_req.viaProxy)
-        ++m_proxyLogin.challenge.nonceCount;
-    if (m_session.login.challenge.scheme != AuthScheme::Digest)
-        return;
-    ++m_session.login.challenge.nonceCount;
-    if (m_session.loginIsCached)
-        cacheAuthentication(authInfoFor(Http::Unauthorized));
+    const auto count = [this](const VURL& url, Challenge& challenge) {
+        if (challenge.scheme != AuthScheme::Digest)
+            return;
+        const QString nonce = QString::fromLatin1(challenge.parameters.value("nonce"));
+        challenge.nonceCount = takeNonceCount(url, nonce, challenge.nonceCount);
+        m_exchange.countedNonces.append({ url, nonce, challenge.nonceCount });
+    };
+    if (m_req.viaProxy)
+        count(m_proxyUrl, m_proxyLogin.challenge);
+    count(m_req.url, m_session.login.challenge);
+}
+
+// The server has read the request, or never will: the next one with the nonce may go.
+void HTTPProtocol::releaseNonceCounts()
+{
+    for (const CountedNonce& counted : std::exchange(m_exchange.countedNonces, {}))
+        releaseNonceCount(counted.url, counted.nonce, counted.count);
 }
 
 HTTPProtocol::HeaderResult HTTPProtocol::answerChallenge()
@@ -139,8 +136,6 @@ HTTPProtocol::HeaderResult HTTPProtocol::answerChallenge()
     if (challenge.scheme == AuthScheme::None && !tolerateUnsupportedChallenge(offers))
         return HeaderResult::Failed;
     loginFor(response.code).challenge = challenge;
-    if (response.code == Http::Unauthorized)
-        m_session.loginIsCached = false;
 
     switch (getAuthorization()) {
     case AuthResult::Repeat:
@@ -172,11 +167,8 @@ HTTPProtocol::AuthResult HTTPProtocol::getAuthorization()
         ++m_session.repeatsWithoutPrompt;
         return AuthResult::Repeat;
     }
-    // An older server holds its passwords in Latin-1.
-    if (sameAgain && loginFor(code).fallBackToLatin1()) {
-        ++m_session.repeatsWithoutPrompt;
+    if (retryInLatin1())
         return AuthResult::Repeat;
-    }
     if ((!refused || retryPrompt()) && promptForLogin())
         return AuthResult::Repeat;
     return m_session.errorPage ? AuthResult::ShowPage : AuthResult::Cancel;
@@ -206,6 +198,16 @@ bool HTTPProtocol::loginWithoutPrompt()
     login.password = known.password;
     login.space = known.space;
     login.latin1 = known.latin1;
+    return true;
+}
+
+// An older server holds its passwords in Latin-1: once it has refused a login, the same one goes again in that.
+bool HTTPProtocol::retryInLatin1()
+{
+    const int code = m_session.responseCode;
+    if (code != m_session.prevResponseCode || !loginFor(code).fallBackToLatin1())
+        return false;
+    ++m_session.repeatsWithoutPrompt;
     return true;
 }
 
@@ -245,9 +247,7 @@ bool HTTPProtocol::promptForLogin()
 void HTTPProtocol::saveAuthorization()
 {
     const int code = m_session.prevResponseCode;
-    if (code == Http::Unauthorized) {
+    if (code == Http::Unauthorized)
         m_session.login.widenSpace(protectionSpace(m_session.login.challenge, m_req.url));
-        m_session.loginIsCached = true;
-    }
     cacheAuthentication(authInfoFor(code));
 }

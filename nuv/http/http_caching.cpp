@@ -39,9 +39,13 @@ HTTPProtocol::HeaderResult HTTPProtocol::readCachedHeader()
     return HeaderResult::BodyFollows;
 }
 
+// The entry is good for this request. If the server now says that it varies, it is good for no other.
 HTTPProtocol::HeaderResult HTTPProtocol::serveRevalidatedEntry()
 {
-    CacheEntry::updateExpireDate(cacheKey(), m_exchange.expireDate, true);
+    if (m_exchange.response.variesBeyondEncoding())
+        m_exchange.supersedesEntry = true;
+    else
+        CacheEntry::updateExpireDate(cacheKey(), m_exchange.expireDate, true);
     m_exchange.cacheEntry = CacheEntry::open(cacheKey());
     // The cleaner or another slave has deleted it meanwhile.
     if (!m_exchange.cacheEntry) {
@@ -56,18 +60,41 @@ HTTPProtocol::HeaderResult HTTPProtocol::serveRevalidatedEntry()
     return readCachedHeader();
 }
 
-// The server's answer supersedes the entry even if that answer is never stored. A failing server supersedes nothing.
+// The server's answer to a GET supersedes the entry even if that answer is never stored. A failing server supersedes
+// nothing. A request that may change what the server holds, and succeeds, makes the entry out of date (RFC 9111, 4.4).
 bool HTTPProtocol::supersedesEntry() const
 {
     const Http::Response& response = m_exchange.response;
-    return usesCache() && m_req.method == Method::Get && response.code != Http::NotModified
-        && response.statusClass() != Http::StatusClass::ServerError;
+    if (!usesCache())
+        return false;
+    switch (m_req.method) {
+    case Method::Get:
+        return response.code != Http::NotModified && response.statusClass() != Http::StatusClass::ServerError;
+    case Method::Head:
+        return false;
+    case Method::Put:
+    case Method::Post:
+    case Method::Delete:
+        break;
+    }
+    return response.statusClass() == Http::StatusClass::Success
+        || response.statusClass() == Http::StatusClass::Redirection;
 }
 
 void HTTPProtocol::dropSupersededEntry()
 {
-    if (std::exchange(m_exchange.supersedesEntry, false))
-        cacheKey().removeEntry();
+    if (!std::exchange(m_exchange.supersedesEntry, false))
+        return;
+    cacheKey().removeEntry();
+    if (m_req.method == Method::Get || m_req.method == Method::Head)
+        return;
+    // So is the one of the place where the change shows, as far as it is on this server.
+    const Http::Response& response = m_exchange.response;
+    if (response.location.isEmpty())
+        return;
+    const VURL location = Http::resolveReference(m_req.url, response.location);
+    if (!location.isMalformed() && Http::isSameServer(location, m_req.url))
+        Http::CacheKey(m_cacheDir, location).removeEntry();
 }
 
 std::unique_ptr<Http::CacheWriter> HTTPProtocol::createCacheEntry() const

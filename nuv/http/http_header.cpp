@@ -24,6 +24,7 @@ HTTPProtocol::HeaderResult HTTPProtocol::readHeader()
     if (m_exchange.cachedRead)
         return readCachedHeader();
     const HeaderResult received = receiveHeader();
+    releaseNonceCounts();
     if (received != HeaderResult::BodyFollows || !m_stream.isOpen())
         return received;
 
@@ -160,8 +161,7 @@ bool HTTPProtocol::followLocation()
     if (response.location.isEmpty()
         || (response.statusClass() != StatusClass::Redirection && !m_dialect.followsAnyLocation))
         return true;
-    // Escaped, so that the server gets the same bytes back whatever their encoding.
-    const VURL target(m_req.url, QString::fromLatin1(Http::escapeUnprintable(response.location)));
+    const VURL target = Http::resolveReference(m_req.url, response.location);
     if (target.isMalformed() || target.isLocalFile())
         return fail(ErrMalformedUrl, Http::textWithoutPassword(target));
     redirection(target);
@@ -195,8 +195,9 @@ void HTTPProtocol::reportResponse()
 
     // A page behind a login is private unless the server has given the matter some thought.
     const bool isPrivate = m_session.login.challenge.scheme != Http::AuthScheme::None && !response.hasCacheDirective;
+    // The cache keeps no request headers, so it cannot tell which request a varying reply was made for.
     const bool mayCache = response.statusAllowsCaching() && !response.forbidsCaching && !response.refresh
-        && !m_exchange.redirected && !isPrivate;
+        && !m_exchange.redirected && !isPrivate && !response.variesBeyondEncoding();
     report(u"modified"_s, response.lastModified);
     if (!mayCache)
         report(u"no-cache"_s, "true");

@@ -64,9 +64,11 @@ bool HTTPProtocol::http_open()
         return false;
 
     prepareLogins();
+    // The cookie service may wait for the user, and a nonce count must not wait with it.
+    const QByteArrayList cookies = cookieLines();
     countNonceUse();
     // In one piece, or the body could wait for a delayed acknowledgement of the header.
-    if (!sendRequest(requestHeader() + m_session.postData.value_or(QByteArray())))
+    if (!sendRequest(requestHeader(cookies) + m_session.postData.value_or(QByteArray())))
         return false;
     infoMessage(i18n("<b>%1</b> contacted. Waiting for reply...").arg(m_req.host.toHtmlEscaped()));
     return true;
@@ -91,10 +93,10 @@ bool HTTPProtocol::collectBody()
 QByteArray HTTPProtocol::requestTarget() const
 {
     QString target = m_req.url.encodedPathAndQuery(VURL::TrailingSlash::Keep, true);
+    // Without user information, which no request target may carry (RFC 9112, 3.2.2).
     if (m_req.viaProxy) {
         VURL site;
         site.setProtocol(QString::fromLatin1(m_protocol));
-        site.setUser(m_req.user);
         site.setHost(m_req.host);
         site.setPort(m_req.port);
         target.prepend(site.url());
@@ -102,7 +104,7 @@ QByteArray HTTPProtocol::requestTarget() const
     return Http::escapeUnprintable(target.toUtf8());
 }
 
-QByteArray HTTPProtocol::requestHeader()
+QByteArray HTTPProtocol::requestHeader(const QByteArrayList& cookies)
 {
     const Http::RequestSummary request { methodNames[static_cast<int>(m_req.method)], requestTarget(),
         m_session.postData.value_or(QByteArray()) };
@@ -128,7 +130,7 @@ QByteArray HTTPProtocol::requestHeader()
     header.add("Accept-Charset", m_acceptCharset);
     header.add("Accept-Language", m_acceptLanguage);
     header.add("Host", hostValue());
-    for (const QByteArray& line : cookieLines())
+    for (const QByteArray& line : cookies)
         header.addLine(line);
     if (m_req.method == Method::Post)
         header.addLine(metaData(u"content-type"_s).toLatin1());

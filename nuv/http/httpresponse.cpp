@@ -155,6 +155,7 @@ constexpr struct {
     { "ETag:", Http10, [](Response& r, Value v) { r.etag = v; } },
     { "Expires:", Http10, [](Response& r, Value v) { r.expires = std::max(parseDate(v), alreadyExpired); } },
     { "Last-Modified:", Http10, [](Response& r, Value v) { r.lastModified = v; } },
+    { "Vary:", Http10, [](Response& r, Value v) { r.vary += splitTokens(v); } },
     { "Warning:", Http10, [](Response& r, Value v) { r.warnings.append(v); } },
     { "Pragma:", Http10, parsePragma },
     { "Refresh:", Http10, [](Response& r, Value v) { r.refresh = v; } },
@@ -210,6 +211,11 @@ bool Response::statusAllowsCaching() const
     if (statusClass() == StatusClass::Redirection)
         return (code < MovedPermanently || code > NotModified) && code != TemporaryRedirect;
     return statusClass() == StatusClass::Success;
+}
+
+bool Response::variesBeyondEncoding() const
+{
+    return std::ranges::any_of(vary, [](const QByteArray& name) { return name != "accept-encoding"; });
 }
 
 qint64 Response::expireDate(qint64 now, qint64 defaultLifetime) const

@@ -40,6 +40,9 @@ struct Response {
 
     StatusClass statusClass() const;
     bool statusAllowsCaching() const;
+    // Whether the body may differ for a request that differs in a header other than Accept-Encoding, whose coding
+    // is undone before anything is stored.
+    bool variesBeyondEncoding() const;
     // Seconds since 1970; 1 for a response that has expired already.
     qint64 expireDate(qint64 now, qint64 defaultLifetime) const;
 
@@ -71,6 +74,7 @@ struct Response {
     bool forbidsCaching = false;
     QByteArray etag;
     QByteArray lastModified;
+    QByteArrayList vary; // The names of the request headers that chose the body, in lower case; "*" for all.
 
     QByteArray location;
     std::optional<QByteArray> refresh;

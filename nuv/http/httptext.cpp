@@ -53,6 +53,28 @@ std::optional<qint64> leadingNumber(QByteArrayView text, int base)
     return failure == std::errc() ? std::optional(number) : std::nullopt;
 }
 
+namespace {
+
+quint16 effectivePort(const VURL& url)
+{
+    if (url.port() != 0)
+        return url.port();
+    return url.protocol() == "https"_L1 ? 443 : 80;
+}
+
+} // namespace
+
+bool isSameServer(const VURL& a, const VURL& b)
+{
+    return a.protocol() == b.protocol() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && effectivePort(a) == effectivePort(b);
+}
+
+VURL resolveReference(const VURL& requestURL, QByteArrayView reference)
+{
+    return VURL(requestURL, QString::fromLatin1(escapeUnprintable(reference)));
+}
+
 QString textWithoutPassword(VURL url)
 {
     url.setPass({});

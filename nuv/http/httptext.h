@@ -22,6 +22,12 @@ QByteArrayList splitTokens(const QByteArray& value);
 // The digits that the text begins with. A number too large for 64 bits gives the largest that fits.
 std::optional<qint64> leadingNumber(QByteArrayView text, int base = 10);
 
+// Whether the two lead to one server: the same scheme, host and port.
+bool isSameServer(const VURL& a, const VURL& b);
+// A Location or other reference that a server has sent, resolved against the request's URL. Its bytes are escaped,
+// so that the server gets the same ones back whatever their encoding.
+VURL resolveReference(const VURL& requestURL, QByteArrayView reference);
+
 // For error texts and other processes.
 QString textWithoutPassword(VURL url);
 // What a server may learn of the page that a request comes from; empty for any page that is not an http one.

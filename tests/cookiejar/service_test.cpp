@@ -113,6 +113,11 @@ TEST_F(CookieService, StaysInItsPathWhateverTheDotsInTheRequest)
         EXPECT_EQ(sentTo(url), ""_ba) << url;
     EXPECT_EQ(sentTo("http://example.com/b/%2e%2e/a/x"), "a=1"_ba);
     EXPECT_EQ(server.requests().last().path, "/a/x");
+
+    // A page's scripts name its address as it was written, dots and all.
+    EXPECT_EQ(service->findDOMCookies(u"http://example.com/a/../b/x"_s), QString());
+    EXPECT_EQ(service->findDOMCookies(u"http://example.com/b/%2e%2e/a/x"_s), u"a=1"_s);
+    EXPECT_EQ(service->findDOMCookies(u"http://example.com/a/..%2Fb/x"_s), QString());
 }
 
 TEST_F(CookieService, PersistentCookiesSurviveRestarts)

@@ -126,8 +126,7 @@ HTTPProtocol::AuthResult HTTPSProtocol::getAuthorization()
     const bool refused = m_session.responseCode == m_session.prevResponseCode;
     if (!refused && useCachedLogin())
         return AuthResult::Repeat;
-    // An older server holds its passwords in Latin-1.
-    if (refused && loginFor(m_session.responseCode).fallBackToLatin1())
+    if (retryInLatin1())
         return AuthResult::Repeat;
     return (!refused || retryPrompt()) && promptForLogin() ? AuthResult::Repeat : AuthResult::Cancel;
 }

@@ -90,6 +90,30 @@ TEST_F(AuthCacheTest, AFullTableDropsTheLeastRecentlyUsedLogin)
     EXPECT_EQ(search("http://h2/"), "ann:pw");
 }
 
+TEST_F(AuthCacheTest, CountsEachNonceOfEachServerOnFromWhatEveryCallerKnows)
+{
+    const struct {
+        const char* url;
+        const char* nonce;
+        quint32 last;
+        quint32 count;
+    } cases[] = {
+        { "http://h/a", "n1", 0, 1 },
+        { "http://h:80/b", "n1", 0, 2 },
+        { "http://h/", "n2", 0, 1 },
+        { "http://h:81/", "n1", 0, 1 },
+        { "http://g/", "n1", 0, 1 },
+        { "http://h/", "n1", 7, 8 },
+        { "http://h/", "n1", 3, 9 },
+    };
+    for (const auto& [url, nonce, last, count] : cases)
+        EXPECT_EQ(slave.takeNonceCount(VURL(url), nonce, last), count) << url << ' ' << nonce << ' ' << last;
+
+    server.wipeAuthCache();
+    EXPECT_EQ(slave.takeNonceCount(VURL("http://h/"), "n1", 0), 1u);
+    EXPECT_EQ(slave.takeNonceCount(VURL("http://h/"), "n1", 4), 5u);
+}
+
 TEST(PasswordDialog, AnswersTheSlaveWithWhatTheUserDid)
 {
     ScriptedSlave slave;

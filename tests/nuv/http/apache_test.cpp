@@ -17,7 +17,7 @@ namespace {
 
 constexpr char program[] = "/usr/sbin/apache2";
 constexpr const char* modules[] = { "mpm_prefork", "alias", "auth_basic", "auth_digest", "authn_core", "authn_file",
-    "authz_core", "authz_user", "deflate", "filter", "headers", "proxy", "proxy_http" };
+    "authz_core", "authz_user", "deflate", "filter", "headers", "proxy", "proxy_http", "socache_shmcb" };
 
 constexpr char settings[] = R"(
 ServerRoot %1
@@ -29,6 +29,7 @@ User nobody
 Group nogroup
 PidFile pid
 ErrorLog errors
+LogLevel warn auth_digest:info
 CustomLog requests "%m %U %>s %k %u %{Content-Encoding}o %{Transfer-Encoding}o"
 CustomLog credentials "%U %{Authorization}i"
 Redirect /old /page
@@ -74,7 +75,7 @@ protected:
             socket.connectToHost(QHostAddress::LocalHost, server.port());
             return socket.waitForConnected();
         };
-        ASSERT_TRUE(waitUntil(listens)) << readFile(m_root.filePath("errors")).constData();
+        ASSERT_TRUE(waitUntil(listens)) << errors().constData();
     }
 
     void TearDown() override
@@ -95,6 +96,8 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return (text = readFile(m_root.filePath(name))).count('\n') >= lineCount; }));
         return text.trimmed().split('\n');
     }
+
+    QByteArray errors() const { return readFile(m_root.filePath("errors")); }
 
 private:
     void writeConfiguration()
@@ -178,6 +181,31 @@ TEST_F(Apache, CountsItsDigestRequestsAndKeepsTheLoginInItsDirectory)
             "GET /digest/3 200 2 bob - -", "GET /digest/4 200 3 bob - -", "GET /digest/5 200 4 bob - -",
             "GET /page 200 5 - - -" }));
     EXPECT_EQ(log(7, u"credentials"_s).last(), "/page -");
+}
+
+// As for the pictures of a page: three slaves at once, each on a connection of its own, on one nonce.
+TEST_F(Apache, TakesTheDigestCountsOfManySlavesAtOnce)
+{
+    publish("/digest/page", "page");
+    std::vector<QByteArray> pages;
+    for (int number = 0; number < 24; ++number) {
+        pages.push_back("/digest/" + QByteArray::number(number));
+        publish(QString::fromLatin1(pages.back()), pages.back());
+    }
+    user.logins = QStringList { "bob:secret" };
+    EXPECT_EQ(fetch("/digest/page")->body(), "page");
+
+    std::vector<Result> transfers;
+    for (const QByteArray& page : pages)
+        transfers.push_back(start(get(server.url(QString::fromLatin1(page)))));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        ASSERT_TRUE(transfers[i]->wait());
+        EXPECT_EQ(transfers[i]->body(), pages[i]);
+    }
+    const QByteArrayList lines = log(2 + pages.size());
+    EXPECT_EQ(lines.size(), 2 + qsizetype(pages.size()));
+    EXPECT_EQ(std::ranges::count_if(lines, [](const QByteArray& line) { return line.contains(" 401 "); }), 1);
+    EXPECT_FALSE(errors().contains("nonce-count")) << errors().constData();
 }
 
 TEST_F(Apache, ForwardsRequestsAsAProxyWithoutItsPassword)

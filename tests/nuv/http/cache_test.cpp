@@ -147,6 +147,97 @@ TEST_F(Cache, HoldsTheLatestStorableResponse)
     }
 }
 
+// An entry keeps no request header, so a reply that one other than Accept-Encoding chose is given to no other
+// request, and neither is the entry that it replaces.
+TEST_F(Cache, GivesBackNoReplyThatARequestHeaderChose)
+{
+    const struct {
+        QByteArrayList vary;
+        bool fromCache;
+    } cases[] = {
+        { {}, true },
+        { { "Vary: Accept-Encoding" }, true },
+        { { "Vary: ACCEPT-ENCODING , " }, true },
+        { { "Vary: Cookie" }, false },
+        { { "Vary: User-Agent" }, false },
+        { { "Vary: Accept-Encoding, Accept-Language" }, false },
+        { { "Vary: Accept-Encoding", "Vary: Cookie" }, false },
+        { { "Vary: *" }, false },
+    };
+    for (const auto& [vary, fromCache] : cases) {
+        server.serve("/", "old", "text/html", { fresh });
+        fetch("/", { { "cache", "reload" } });
+        server.serve("/", "new", "text/html", QByteArrayList { fresh } + vary);
+        fetch("/", { { "cache", "reload" } });
+        const qsizetype before = server.requests().size();
+        EXPECT_EQ(fetch("/", { { "UserAgent", "Other/1.0" } })->body(), "new") << vary.join('|').constData();
+        EXPECT_EQ(server.requests().size() == before, fromCache) << vary.join('|').constData();
+    }
+
+    // An entry that the server now says varies serves the request that it was revalidated for, and no other.
+    server.on("/", [](const HttpExchange& exchange) {
+        if (exchange.request.header("If-None-Match").isNull())
+            return exchange.reply("body", "text/html", { "ETag: \"e\"", stale });
+        exchange.write("HTTP/1.1 304 Not Modified\r\nVary: Cookie\r\n" + fresh + "\r\n\r\n");
+    });
+    fetch("/", { { "cache", "reload" } });
+    EXPECT_EQ(fetch("/")->body(), "body");
+    EXPECT_EQ(fetch("/")->body(), "body");
+    const QList<HttpRequest> requests = server.requests().last(3);
+    EXPECT_FALSE(requests[1].header("If-None-Match").isNull());
+    EXPECT_TRUE(requests[2].header("If-None-Match").isNull());
+}
+
+// A request that may change what the server holds, and succeeds, makes the entries of its address and of a Location
+// on the same server out of date.
+TEST_F(Cache, DropsWhatASuccessfulPostMakesOutOfDate)
+{
+    HttpServer elsewhere; // The same host on another port.
+    const VURL elsewhereList = elsewhere.url("/list");
+    const struct {
+        QByteArray response;
+        bool board;
+        bool list;
+        bool elsewhereList;
+    } cases[] = {
+        { httpResponse("200 OK", {}, "done"), false, true, true },
+        { httpResponse("204 No Content"), false, true, true },
+        { httpResponse("201 Created", { "Location: /list?page=2" }, "done"), false, true, true },
+        { httpResponse("201 Created", { "Location: list#new" }, "done"), false, false, true },
+        { httpResponse("201 Created", { "Location: ./x/../list" }, "done"), false, false, true },
+        { httpResponse("201 Created", { "Location: //127.0.0.1:" + QByteArray::number(server.port()) + "/list" }),
+            false, false, true },
+        { httpResponse("201 Created", { "Location: " + elsewhereList.url().toLatin1() }), false, true, true },
+        { httpResponse("404 Not Found", { "Location: /list" }), true, true, true },
+        { httpResponse("500 Broken", { "Location: /list" }), true, true, true },
+    };
+    for (const auto& [response, board, list, elsewhereKept] : cases) {
+        for (HttpServer* site : { &server, &elsewhere }) {
+            site->serve("/board", "board", "text/html", { fresh });
+            site->serve("/list", "list", "text/html", { fresh });
+            for (const char* path : { "/board", "/list" })
+                fetch(site->url(path));
+        }
+        server.serveRaw("/board", response);
+        run(http_post(server.url("/board"), "a=1"));
+        const auto isKept = [](const VURL& url) { return fetch(url, { { "cache", "cacheonly" } })->error == NoError; };
+        EXPECT_EQ(isKept(server.url("/board")), board) << response.constData();
+        EXPECT_EQ(isKept(server.url("/list")), list) << response.constData();
+        EXPECT_EQ(isKept(elsewhereList), elsewhereKept) << response.constData();
+        EXPECT_TRUE(isKept(elsewhere.url("/board"))) << response.constData();
+    }
+
+    // The page that a post leads to comes anew.
+    int listed = 0;
+    server.on("/list", [&listed](const HttpExchange& exchange) {
+        exchange.reply("list " + QByteArray::number(++listed), "text/html", { fresh });
+    });
+    server.redirect("/board", "/list", "303 See Other");
+    fetch("/list", { { "cache", "reload" } });
+    EXPECT_EQ(fetch("/list")->body(), "list 1");
+    EXPECT_EQ(run(http_post(server.url("/board"), "a=1"))->body(), "list 2");
+}
+
 TEST_F(Cache, KeepsTwoWritersOfOneURLApart)
 {
     server.hold("/");

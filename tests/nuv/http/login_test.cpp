@@ -1,3 +1,4 @@
+#include "dropin/ralkclient.h"
 #include "nuv/http/httpauth.h"
 #include "tests/nuv/http/httptest.h"
 
@@ -78,6 +79,36 @@ struct DigestSite {
     QByteArray nonce = "n1";
     QByteArray extra; // More parameters, each after a comma.
     QByteArrayList counts; // Of the accepted requests.
+};
+
+// Holds back its answers to the first lookups until as many have come, as when that many slaves start at once.
+class SimultaneousLookups : public VAuthCacheServer {
+public:
+    explicit SimultaneousLookups(size_t count)
+        : m_count(count)
+    {
+        setObjId("authcache"); // Over the fixture's own, while this one lives.
+    }
+
+    bool process(const QByteArray& function, const QByteArray& data, QByteArray& replyType, QByteArray& reply) override
+    {
+        RalkClientTransaction* transaction = nullptr;
+        if (function != "searchAuthCache(QString,QString)" || m_held.size() == m_count
+            || !(transaction = RalkClient().beginTransaction()))
+            return VAuthCacheServer::process(function, data, replyType, reply);
+        m_held.push_back({ transaction, data });
+        if (m_held.size() == m_count) {
+            for (const auto& [held, arguments] : m_held) {
+                VAuthCacheServer::process(function, arguments, replyType, reply);
+                RalkClient().endTransaction(held, replyType, reply);
+            }
+        }
+        return true;
+    }
+
+private:
+    const size_t m_count;
+    std::vector<std::pair<RalkClientTransaction*, QByteArray>> m_held;
 };
 
 } // namespace
@@ -468,4 +499,45 @@ TEST_F(Login, CountsTheRequestsOnANonceInEverySlave)
     EXPECT_EQ(digest.counts, QByteArrayList({ "00000001", "00000002", "00000003", "00000004", "00000005" }));
     EXPECT_EQ(server.requests().size(), 2 + 1 + 4);
     EXPECT_NE(server.requestsFor("/d/2").first().connection, server.requestsFor("/d/1").first().connection);
+}
+
+// Like a counting server, this one refuses a count below one that it has seen: three slaves that find the login at
+// one moment must send their requests one after the other, each with a count of its own.
+TEST_F(Login, SendsTheRequestsOfSlavesThatShareANonceWithRisingCounts)
+{
+    DigestSite digest;
+    server.onOther(digest.handler());
+    user.logins = QStringList { "dan:d" };
+    EXPECT_EQ(fetch("/d/1")->body(), "welcome");
+
+    const SimultaneousLookups lookups(3);
+    std::vector<Result> transfers;
+    for (const char* path : { "/d/2", "/d/3", "/d/4" })
+        transfers.push_back(start(get(server.url(path))));
+    for (const Result& transfer : transfers) {
+        ASSERT_TRUE(transfer->wait());
+        EXPECT_EQ(transfer->body(), "welcome");
+    }
+    EXPECT_EQ(digest.counts, QByteArrayList({ "00000001", "00000002", "00000003", "00000004" }));
+    EXPECT_EQ(server.requests().size(), 2 + 3);
+    EXPECT_EQ(user.prompts.size(), 1);
+}
+
+// A request that the server leaves unanswered, or whose slave dies, holds its count for a while only.
+TEST_F(Login, LetsTheNextRequestOnANonceGoWhenTheOneBeforeStaysUnanswered)
+{
+    DigestSite digest;
+    server.onOther(digest.handler());
+    server.hold("/d/held");
+    user.logins = QStringList { "dan:d" };
+    EXPECT_EQ(fetch("/d/1")->body(), "welcome");
+
+    const auto unanswered = start(get(server.url("/d/held")));
+    ASSERT_TRUE(waitUntil([this] { return server.held().size() == 1; }));
+    EXPECT_EQ(fetch("/d/2")->body(), "welcome");
+    EXPECT_EQ(nonceCount(server.held().first().request.header("Authorization")), "00000002");
+    EXPECT_EQ(digest.counts, QByteArrayList({ "00000001", "00000003" }));
+    server.held().first().reply("late");
+    ASSERT_TRUE(unanswered->wait());
+    EXPECT_EQ(unanswered->body(), "late");
 }

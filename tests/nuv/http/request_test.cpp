@@ -86,12 +86,14 @@ TEST_F(Request, TakesValuesFromMetaDataWithoutLettingThemInjectLines)
     EXPECT_EQ(fetch(url)->error, ErrMalformedUrl);
 }
 
-TEST_F(Request, NamesTheWholeURLButNoPasswordToAProxy)
+TEST_F(Request, NamesTheWholeURLButNoLoginToAProxy)
 {
     server.useAsProxy();
     fetch(VURL("http://ann:secret@site.example?q#r"));
     fetch(VURL("http://[::1]:81/a"));
-    EXPECT_EQ(server.log(), QByteArrayList({ "GET http://ann@site.example:80/?q", "GET http://[::1]:81/a" }));
+    fetch(VURL("http://ann@site.example/b"));
+    EXPECT_EQ(server.log(),
+        QByteArrayList({ "GET http://site.example:80/?q", "GET http://[::1]:81/a", "GET http://site.example:80/b" }));
     EXPECT_EQ(server.requests().at(0).header("Host"), "site.example");
     EXPECT_EQ(server.requests().at(1).header("Host"), "[::1]:81");
 
