@@ -476,6 +476,30 @@ TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
     EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), "new");
 }
 
+// Short words keep whole on their lines even when the long words of the text let the editor break anywhere.
+TEST(TextArea, HardWrapsCutOnlyTheWordsLongerThanALine)
+{
+    const QString words = "alpha beta gamma delta epsilon ";
+    const QString longWord(3000, u'q');
+    for (const QString& typed :
+        { words.repeated(4) + u'\n' + longWord, words + longWord + u' ' + words, longWord + u' ' + words }) {
+        SCOPED_TRACE(typed.size());
+        FormPage page("<textarea id=a wrap=hard cols=20></textarea>");
+        page.textArea("a")->setValue(typed);
+        ASSERT_EQ(page.widget<QPlainTextEdit>("a")->wordWrapMode(), QTextOption::WrapAnywhere);
+        page.textArea("a")->setEdited();
+        const QStringList lines = page.textArea("a")->value().string().split(u'\n');
+        EXPECT_GT(lines.size(), 10);
+        QString joined;
+        for (const QString& line : lines) {
+            for (const QString& word : line.split(u' ', Qt::SkipEmptyParts))
+                EXPECT_TRUE(words.split(u' ').contains(word) || word.count(u'q') == word.size()) << line.toStdString();
+            joined += line;
+        }
+        EXPECT_EQ(joined, QString(typed).remove(u'\n'));
+    }
+}
+
 // The editor's line breaking costs the square of the length of a word that spans many lines, unless it may break
 // anywhere; and the editor is given the text only when the value changes, not at each measurement.
 TEST(TextArea, BreaksATextOfLongWordsAnywhereAndIsGivenItOnce)
