@@ -88,6 +88,41 @@ TEST(Select, ListsItsOptionsAndGroups)
     EXPECT_EQ(select->selectedIndex(), -1);
 }
 
+// A closed box shows the option that is sent: the selected one, or else the first; never a group's label.
+TEST(Select, AClosedBoxNeverShowsAGroupsLabel)
+{
+    const struct {
+        const char *options, *shown, *sent;
+    } cases[] = {
+        { "<optgroup label=G1><option>a<option>b</optgroup><optgroup label=G2><option>c</optgroup>", "    a", "s=a" },
+        { "<optgroup label=G1><option>a<option>b<optgroup label=G2><option selected>c", "    c", "s=c" },
+        { "<optgroup label=G1><option value=x>a</optgroup><option>b", "    a", "s=x" },
+        { "<option>a<optgroup label=G1><option>b", "a", "s=a" },
+    };
+    FormPage page("");
+    for (const auto& [options, shown, sent] : cases) {
+        SCOPED_TRACE(options);
+        page.load(QString("<form id=f><select id=s name=s>") + options + "</select></form>");
+        auto* combo = page.widget<QComboBox>("s");
+        EXPECT_EQ(combo->currentText(), shown);
+        EXPECT_EQ(page.form()->formData(), sent);
+    }
+
+    // Choosing a label chooses its first option, also when that one is chosen already.
+    page.load("<form id=f><select id=s name=s><optgroup label=G1><option>a<option>b</optgroup>"
+              "<optgroup label=G2><option>c</optgroup></select></form>");
+    auto* combo = page.widget<QComboBox>("s");
+    for (const int label : { 3, 3, 0 }) {
+        combo->setCurrentIndex(label);
+        Q_EMIT combo->activated(label);
+        page.document()->updateLayout();
+        EXPECT_EQ(combo->currentText(), label ? "    c" : "    a");
+    }
+    page.select("s")->setSelectedIndex(-1);
+    page.document()->updateLayout();
+    EXPECT_EQ(combo->currentText(), "    a");
+}
+
 TEST(Select, ItsListFollowsChangesBetweenReads)
 {
     FormPage page("<select id=s><option selected>a</select>"
