@@ -133,6 +133,7 @@ private:
     // mirel_view_keyboard.cpp
     bool scrollForKey(int key);
     bool gotoLink(bool forward);
+    bool enterLinkWalk(bool forward);
     bool startLinkWalk(bool forward, const DOM::ElementImpl* first);
     void focusLink(DOM::ElementImpl* element);
 

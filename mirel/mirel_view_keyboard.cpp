@@ -6,6 +6,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/htmlanchorelementimpl.h"
 #include "mirel/mirel_part.h"
+#include "mirel/rendering/renderpart.h"
 
 #include <QKeyEvent>
 
@@ -31,6 +32,24 @@ const DOM::HTMLAnchorElementImpl* asLink(const DOM::ElementImpl* element)
         return nullptr;
     const auto* anchor = static_cast<const DOM::HTMLAnchorElementImpl*>(element);
     return anchor->href().isNull() ? nullptr : anchor;
+}
+
+// The view of the page that a FRAME or IFRAME shows, where the walk through the links goes on.
+MirelView* frameView(const DOM::ElementImpl& element)
+{
+    if (!element.hasTag(DOM::TagId::Frame) && !element.hasTag(DOM::TagId::IFrame))
+        return nullptr;
+    const auto* frame = static_cast<const mirel::RenderPart*>(element.renderer());
+    return frame ? frame->childView() : nullptr;
+}
+
+DOM::ElementImpl* frameElementOf(const DOM::DocumentImpl& document, const MirelView& view)
+{
+    for (DOM::NodeImpl* node = document.firstChild(); node; node = node->traverseNextNode()) {
+        if (node->isElementNode() && frameView(*static_cast<DOM::ElementImpl*>(node)) == &view)
+            return static_cast<DOM::ElementImpl*>(node);
+    }
+    return nullptr;
 }
 
 // One direction of a view.
@@ -135,8 +154,14 @@ bool MirelView::focusNextPrevChild(bool next)
     setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     if (!self || gotoLink(next) || !self)
         return true;
-    if (MirelView* outer = parentView())
+    if (MirelView* outer = parentView()) {
+        // The walk goes on after this frame in the enclosing page, also when the user came into it by a click.
+        if (const DOM::Ref enclosing = outer->document()) {
+            if (DOM::ElementImpl* frame = frameElementOf(*enclosing, *this))
+                enclosing->setFocusNode(frame);
+        }
         return outer->focusNextPrevChild(next);
+    }
     if (m_part)
         m_part->overURL({}, {});
     return ScrollView::focusNextPrevChild(next);
@@ -159,6 +184,16 @@ bool MirelView::gotoLink(bool forward)
         next = nullptr;
 
     const QRect edge(contentsX() + visibleWidth() / 2, forward ? contentsHeight() : 0, 0, 0);
+    for (MirelView* frame; next && (frame = frameView(*next)); next = shown->findNextLink(next, forward)) {
+        // A frame is no stop of its own: the walk goes through its links, and past it when it has none.
+        if (!scrollTo(next->getRect()))
+            return true;
+        const QPointer inner(frame);
+        shown->setFocusNode(next); // A handler may close the frame, or this view.
+        if (!self || (inner && inner->enterLinkWalk(forward)) || !self)
+            return true;
+        setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
     if (!scrollTo(next ? next->getRect() : edge))
         return true;
     if (next) {
@@ -168,6 +203,20 @@ bool MirelView::gotoLink(bool forward)
         shown->setFocusNode(nullptr);
     }
     return next != nullptr;
+}
+
+// Walks into a frame from the page around it, from its first link forward or its last backward.
+bool MirelView::enterLinkWalk(bool forward)
+{
+    const QPointer self(this);
+    if (const DOM::Ref shown = document())
+        shown->setFocusNode(nullptr);
+    if (!self)
+        return false;
+    d->m_page.linkWalkStarted = false;
+    // Before the walk, which may go on into a frame of this page.
+    setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return self && gotoLink(forward);
 }
 
 // Goes to the edge where the walk begins. False when that is a step of its own, as it does not show the first link.
