@@ -4,6 +4,7 @@
 
 #include "mirel/dom-api/node.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/eventimpl.h"
 #include "mirel/html/htmlanchorelementimpl.h"
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderpart.h"
@@ -23,6 +24,11 @@ constexpr int revealBorder = 30; // Between a rectangle that is brought into vie
 bool isReturn(const QKeyEvent& event)
 {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+bool isButton(const DOM::ElementImpl* element)
+{
+    return element && element->hasTag(DOM::TagId::Button);
 }
 
 // Null for anything but an A or AREA element with an HREF.
@@ -81,8 +87,8 @@ void MirelView::keyPressEvent(QKeyEvent* event)
     if (event->modifiers().testFlag(Qt::ShiftModifier)) {
         if (event->key() == Qt::Key_Space)
             scrollForKey(Qt::Key_PageUp);
-    } else if (isReturn(*event)) {
-        d->m_page.activatedNode = document() ? document()->focusNode() : nullptr;
+    } else if (isReturn(*event) || (event->key() == Qt::Key_Space && isButton(focusedElement()))) {
+        d->m_page.activatedNode = focusedElement();
         toggleActLink(true);
     } else if (!scrollForKey(event->key())) {
         return event->ignore();
@@ -128,10 +134,16 @@ bool MirelView::scrollForKey(int key)
 
 void MirelView::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!isReturn(*event))
+    const bool presses = isReturn(*event) || (event->key() == Qt::Key_Space && isButton(d->m_page.activatedNode.get()));
+    if (!presses)
         ScrollView::keyReleaseEvent(event);
     else if (!event->isAutoRepeat())
         toggleActLink(false);
+}
+
+DOM::ElementImpl* MirelView::focusedElement() const
+{
+    return document() ? document()->focusNode() : nullptr;
 }
 
 void MirelView::toggleActLink(bool active)
@@ -145,6 +157,19 @@ void MirelView::toggleActLink(bool active)
     element->setActive(active);
     if (const DOM::HTMLAnchorElementImpl* link = asLink(element); link && follow && part)
         part->urlSelected(link->href().string(), Qt::LeftButton, {}, link->target().string());
+    else if (isButton(element) && follow && part)
+        clickFromKeyboard(*element);
+}
+
+// As the mouse would click in the middle of the element.
+void MirelView::clickFromKeyboard(DOM::ElementImpl& element)
+{
+    const QPointer self(this);
+    const QPoint middle = element.getRect().center();
+    const DOM::MouseState state { .screen = viewport()->mapToGlobal(contentsToViewport(middle)), .client = middle };
+    const bool prevented = !element.dispatchMouseEvent(DOM::EventId::Click, state, 1);
+    if (self && element.inDocument())
+        element.dispatchViewClick(state, 1, false, prevented);
 }
 
 bool MirelView::focusNextPrevChild(bool next)

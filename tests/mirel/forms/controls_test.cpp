@@ -368,6 +368,48 @@ TEST(Controls, TabEntersFieldSetsAndLayoutRunsNoBlurHandler)
     EXPECT_TRUE(waitUntil([&] { return log == "+a-a+b-b"; }));
 }
 
+// A BUTTON has no widget: the view gives it the focus, shows it, and presses it for Space and Return as a click does.
+TEST(Controls, AButtonIsFocusedAndPressedFromTheKeyboard)
+{
+    FormPage page("<form id=f action=find><input id=t name=t value=x><button id=b type=submit name=b value=pressed>"
+                  "Send</button><button id=off disabled>off</button><button id=r type=reset>Reset</button>"
+                  "<button id=n type=button>n</button><a id=a href=next>a</a></form>");
+    activateWindow(page);
+    QString clicks;
+    for (const char* id : { "b", "r", "n" })
+        page.listen(id, EventId::Click, [&clicks, id](Event&) { clicks += id; });
+    page.clickWidget("t");
+    QTest::keyClick(page.widget("t"), Qt::Key_Tab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("b"));
+    EXPECT_GT(page.element("b")->renderer()->style()->outlineWidth(), 0);
+    EXPECT_EQ(page.element("t")->renderer()->style()->outlineWidth(), 0);
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter }) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(page.takeQueries(), "?t=x&b=pressed") << key;
+    }
+    EXPECT_EQ(clicks, "bbb");
+    EXPECT_EQ(page.view()->contentsY(), 0);
+
+    // Past the disabled one, to the reset button, which resets, and to the plain one, which runs its handler.
+    page.input("t")->setValue("changed");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("r"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(page.input("t")->value(), "x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(clicks, "bbbrn");
+    EXPECT_EQ(page.takeQueries(), "");
+
+    // Shift+Tab comes back; a handler that cancels the click keeps the form.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("b"));
+    page.listen("b", EventId::Click, [](Event& event) { event.preventDefault(); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(page.takeQueries(), "");
+}
+
 // A control far out of view is left hidden until it is scrolled to or given the focus.
 TEST(Controls, AreShownWhenScrolledToOrFocused)
 {
