@@ -134,7 +134,8 @@ ParseMode parseModeOf(QStringView text)
     DocumentImpl::ParseModeScan scan;
     if (const qsizetype length = modeDecidingLength(text, scan); length >= 0)
         text = text.first(length);
-    const qsizetype doctype = text.indexOf("!doctype"_L1, 0, Qt::CaseInsensitive);
+    // Not in the comments before it, which may quote another.
+    const qsizetype doctype = text.indexOf("!doctype"_L1, std::min(scan.at, text.size()), Qt::CaseInsensitive);
     const qsizetype open = text.indexOf(u'<', std::max<qsizetype>(doctype - 2, 0));
     const qsizetype close = open < 0 ? -1 : text.indexOf(u'>', open);
     if (close < 0)

@@ -208,4 +208,6 @@ TEST(LoadOrder, CommentsAndWhiteSpaceBeforeTheDoctypeDoNotCount)
     EXPECT_EQ(parseModeOfLoad(comment(3 * bound) + text(room + 1) + strictStart, { 100, bound + 3 }), Mode::Compat);
     EXPECT_EQ(parseModeOfLoad(text(room / 2) + space(bound) + text(room / 2) + strictStart, {}), Mode::Strict);
     EXPECT_EQ(parseModeOfLoad(text(bound) + comment(10) + strictStart, { bound - 1 }), Mode::Compat);
+    const QByteArray quoted = "<!-- Was: <!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\"> -->\n";
+    EXPECT_EQ(parseModeOfLoad(quoted + strictStart, {}), Mode::Strict);
 }
