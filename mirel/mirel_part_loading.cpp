@@ -240,7 +240,7 @@ void MirelPart::clear()
     d->m_cacheId = 0;
     d->m_firstWrite = true;
     d->m_textBeforeParseMode.clear();
-    d->m_parseModeScanned = 0;
+    d->m_parseModeScan = {};
     d->m_plainText = false;
     if (!d->m_encodingForced)
         d->m_encoding.clear();
@@ -382,7 +382,7 @@ void MirelPart::writeDecoded(QString text, bool last)
     // However the text is cut, the first piece that is parsed holds the whole doctype, or the first tag.
     if (d->m_firstWrite && !d->m_plainText) {
         d->m_textBeforeParseMode += text;
-        if (!last && !DOM::DocumentImpl::decidesParseMode(d->m_textBeforeParseMode, d->m_parseModeScanned))
+        if (!last && !DOM::DocumentImpl::decidesParseMode(d->m_textBeforeParseMode, d->m_parseModeScan))
             return;
         text = std::exchange(d->m_textBeforeParseMode, {});
     }

@@ -132,7 +132,10 @@ private:
 
     // mirel_view_keyboard.cpp
     bool scrollForKey(int key);
+    DOM::ElementImpl* focusedElement() const;
+    void clickFromKeyboard(DOM::ElementImpl& element);
     bool gotoLink(bool forward);
+    bool enterLinkWalk(bool forward);
     bool startLinkWalk(bool forward, const DOM::ElementImpl* first);
     void focusLink(DOM::ElementImpl* element);
 

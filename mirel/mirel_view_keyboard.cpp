@@ -4,8 +4,10 @@
 
 #include "mirel/dom-api/node.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/eventimpl.h"
 #include "mirel/html/htmlanchorelementimpl.h"
 #include "mirel/mirel_part.h"
+#include "mirel/rendering/renderpart.h"
 
 #include <QKeyEvent>
 
@@ -24,6 +26,11 @@ bool isReturn(const QKeyEvent& event)
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
 }
 
+bool isButton(const DOM::ElementImpl* element)
+{
+    return element && element->hasTag(DOM::TagId::Button);
+}
+
 // Null for anything but an A or AREA element with an HREF.
 const DOM::HTMLAnchorElementImpl* asLink(const DOM::ElementImpl* element)
 {
@@ -31,6 +38,24 @@ const DOM::HTMLAnchorElementImpl* asLink(const DOM::ElementImpl* element)
         return nullptr;
     const auto* anchor = static_cast<const DOM::HTMLAnchorElementImpl*>(element);
     return anchor->href().isNull() ? nullptr : anchor;
+}
+
+// The view of the page that a FRAME or IFRAME shows, where the walk through the links goes on.
+MirelView* frameView(const DOM::ElementImpl& element)
+{
+    if (!element.hasTag(DOM::TagId::Frame) && !element.hasTag(DOM::TagId::IFrame))
+        return nullptr;
+    const auto* frame = static_cast<const mirel::RenderPart*>(element.renderer());
+    return frame ? frame->childView() : nullptr;
+}
+
+DOM::ElementImpl* frameElementOf(const DOM::DocumentImpl& document, const MirelView& view)
+{
+    for (DOM::NodeImpl* node = document.firstChild(); node; node = node->traverseNextNode()) {
+        if (node->isElementNode() && frameView(*static_cast<DOM::ElementImpl*>(node)) == &view)
+            return static_cast<DOM::ElementImpl*>(node);
+    }
+    return nullptr;
 }
 
 // One direction of a view.
@@ -62,8 +87,8 @@ void MirelView::keyPressEvent(QKeyEvent* event)
     if (event->modifiers().testFlag(Qt::ShiftModifier)) {
         if (event->key() == Qt::Key_Space)
             scrollForKey(Qt::Key_PageUp);
-    } else if (isReturn(*event)) {
-        d->m_page.activatedNode = document() ? document()->focusNode() : nullptr;
+    } else if (isReturn(*event) || (event->key() == Qt::Key_Space && isButton(focusedElement()))) {
+        d->m_page.activatedNode = focusedElement();
         toggleActLink(true);
     } else if (!scrollForKey(event->key())) {
         return event->ignore();
@@ -109,10 +134,16 @@ bool MirelView::scrollForKey(int key)
 
 void MirelView::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!isReturn(*event))
+    const bool presses = isReturn(*event) || (event->key() == Qt::Key_Space && isButton(d->m_page.activatedNode.get()));
+    if (!presses)
         ScrollView::keyReleaseEvent(event);
     else if (!event->isAutoRepeat())
         toggleActLink(false);
+}
+
+DOM::ElementImpl* MirelView::focusedElement() const
+{
+    return document() ? document()->focusNode() : nullptr;
 }
 
 void MirelView::toggleActLink(bool active)
@@ -126,6 +157,19 @@ void MirelView::toggleActLink(bool active)
     element->setActive(active);
     if (const DOM::HTMLAnchorElementImpl* link = asLink(element); link && follow && part)
         part->urlSelected(link->href().string(), Qt::LeftButton, {}, link->target().string());
+    else if (isButton(element) && follow && part)
+        clickFromKeyboard(*element);
+}
+
+// As the mouse would click in the middle of the element.
+void MirelView::clickFromKeyboard(DOM::ElementImpl& element)
+{
+    const QPointer self(this);
+    const QPoint middle = element.getRect().center();
+    const DOM::MouseState state { .screen = viewport()->mapToGlobal(contentsToViewport(middle)), .client = middle };
+    const bool prevented = !element.dispatchMouseEvent(DOM::EventId::Click, state, 1);
+    if (self && element.inDocument())
+        element.dispatchViewClick(state, 1, false, prevented);
 }
 
 bool MirelView::focusNextPrevChild(bool next)
@@ -135,8 +179,14 @@ bool MirelView::focusNextPrevChild(bool next)
     setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     if (!self || gotoLink(next) || !self)
         return true;
-    if (MirelView* outer = parentView())
+    if (MirelView* outer = parentView()) {
+        // The walk goes on after this frame in the enclosing page, also when the user came into it by a click.
+        if (const DOM::Ref enclosing = outer->document()) {
+            if (DOM::ElementImpl* frame = frameElementOf(*enclosing, *this))
+                enclosing->setFocusNode(frame);
+        }
         return outer->focusNextPrevChild(next);
+    }
     if (m_part)
         m_part->overURL({}, {});
     return ScrollView::focusNextPrevChild(next);
@@ -159,6 +209,16 @@ bool MirelView::gotoLink(bool forward)
         next = nullptr;
 
     const QRect edge(contentsX() + visibleWidth() / 2, forward ? contentsHeight() : 0, 0, 0);
+    for (MirelView* frame; next && (frame = frameView(*next)); next = shown->findNextLink(next, forward)) {
+        // A frame is no stop of its own: the walk goes through its links, and past it when it has none.
+        if (!scrollTo(next->getRect()))
+            return true;
+        const QPointer inner(frame);
+        shown->setFocusNode(next); // A handler may close the frame, or this view.
+        if (!self || (inner && inner->enterLinkWalk(forward)) || !self)
+            return true;
+        setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
     if (!scrollTo(next ? next->getRect() : edge))
         return true;
     if (next) {
@@ -168,6 +228,20 @@ bool MirelView::gotoLink(bool forward)
         shown->setFocusNode(nullptr);
     }
     return next != nullptr;
+}
+
+// Walks into a frame from the page around it, from its first link forward or its last backward.
+bool MirelView::enterLinkWalk(bool forward)
+{
+    const QPointer self(this);
+    if (const DOM::Ref shown = document())
+        shown->setFocusNode(nullptr);
+    if (!self)
+        return false;
+    d->m_page.linkWalkStarted = false;
+    // Before the walk, which may go on into a frame of this page.
+    setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return self && gotoLink(forward);
 }
 
 // Goes to the edge where the walk begins. False when that is a step of its own, as it does not show the first link.

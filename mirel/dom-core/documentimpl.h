@@ -137,11 +137,18 @@ public:
     void setParseMode(ParseMode mode);
     // Reads the document type declaration in the first text of a page.
     void determineParseMode(const QString& text);
-    // Whether the first text of a page holds all that its parse mode depends on, so that more text would not change it.
-    // Give `scanned` 0 first, and then the same variable as the text grows. Only so many characters count, so that a
-    // page of text alone is shown before its end, and its start need not be kept.
+    // How far the first text of a page has been read for its parse mode. Comments, processing instructions and white
+    // space before the doctype are passed over however long they are; other text and the doctype or first tag count,
+    // and only so many characters of them, so that a page of text alone is shown before its end.
     static constexpr qsizetype parseModeTextLength = 4096;
-    static bool decidesParseMode(const QString& text, qsizetype& scanned);
+    struct ParseModeScan {
+        qsizetype at = 0; // Where the markup begins that has not ended yet.
+        qsizetype searched = 0; // How far its end has been looked for.
+        qsizetype counted = 0; // The characters that count for the bound before `at`.
+    };
+    // Whether the first text of a page holds all that its parse mode depends on, so that more text would not change it.
+    // Give it a new scan first, and then the same one as the text grows.
+    static bool decidesParseMode(const QString& text, ParseModeScan& scan);
     bool visuallyOrdered() const { return m_visuallyOrdered; }
     void setVisuallyOrdered();
     // False while no LINK element of this document, in the tree or outside, has ever named a shortcut icon, so that

@@ -85,40 +85,57 @@ ParseMode modeFor(const Identifiers& found)
     return ParseMode::Compat;
 }
 
+bool isMarkupSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
 // Through the '>' of the doctype, or of the first tag when no doctype comes before it: a doctype further on does not
-// count. -1 while the text ends before that; `scanned` then tells where to go on once more text has come.
-qsizetype modeDecidingLength(QStringView text, qsizetype& scanned)
+// count. Where the characters that count reach the bound, the text is cut there. -1 while the text ends before that;
+// `scan` then tells where to go on once more text has come.
+qsizetype modeDecidingLength(QStringView text, DocumentImpl::ParseModeScan& scan)
 {
     constexpr qsizetype doctypeTagLength = 9; // "<!doctype"
-    for (qsizetype& at = scanned;;) {
-        const qsizetype open = text.indexOf(u'<', at);
-        at = open < 0 ? text.size() : open;
-        if (open < 0 || text.size() - open < doctypeTagLength)
+    constexpr qsizetype bound = DocumentImpl::parseModeTextLength;
+    for (;;) {
+        if (scan.searched <= scan.at) { // Text before the next markup.
+            for (; scan.at < text.size() && text[scan.at] != u'<'; ++scan.at) {
+                if (!isMarkupSpace(text[scan.at]) && ++scan.counted >= bound)
+                    return scan.at + 1;
+            }
+            scan.searched = scan.at;
+        }
+        const qsizetype open = scan.at;
+        if (text.size() - open < doctypeTagLength)
             return -1;
         const QStringView rest = text.sliced(open);
-        if (rest.startsWith(u"<!--")) {
-            const qsizetype end = text.indexOf(u"-->", open + 4);
-            if (end < 0)
-                return -1;
-            at = end + 3;
-            continue;
-        }
-        const qsizetype close = text.indexOf(u'>', open);
-        if (close < 0)
+        const bool comment = rest.startsWith(u"<!--");
+        const bool passedOver
+            = comment || rest[1] == u'?' || (rest[1] == u'!' && !rest.startsWith(u"<!doctype", Qt::CaseInsensitive));
+        const QStringView end = comment ? u"-->" : u">";
+        const qsizetype from = std::max(scan.searched, open + (comment ? 4 : 1));
+        const qsizetype found = text.indexOf(end, from);
+        if (found < 0) {
+            scan.searched = std::max(from, text.size() - end.size() + 1);
+            if (!passedOver && scan.counted + (text.size() - open) >= bound)
+                return open + (bound - scan.counted);
             return -1;
-        if (rest.startsWith(u"<!doctype", Qt::CaseInsensitive) || (rest[1] != u'!' && rest[1] != u'?'))
-            return close + 1;
-        at = close + 1;
+        }
+        const qsizetype close = found + end.size();
+        if (!passedOver)
+            return scan.counted + (close - open) > bound ? open + (bound - scan.counted) : close;
+        scan.at = close;
+        scan.searched = close;
     }
 }
 
 ParseMode parseModeOf(QStringView text)
 {
-    text = text.first(std::min(text.size(), DocumentImpl::parseModeTextLength));
-    qsizetype scanned = 0;
-    if (const qsizetype length = modeDecidingLength(text, scanned); length >= 0)
+    DocumentImpl::ParseModeScan scan;
+    if (const qsizetype length = modeDecidingLength(text, scan); length >= 0)
         text = text.first(length);
-    const qsizetype doctype = text.indexOf("!doctype"_L1, 0, Qt::CaseInsensitive);
+    // Not in the comments before it, which may quote another.
+    const qsizetype doctype = text.indexOf("!doctype"_L1, std::min(scan.at, text.size()), Qt::CaseInsensitive);
     const qsizetype open = text.indexOf(u'<', std::max<qsizetype>(doctype - 2, 0));
     const qsizetype close = open < 0 ? -1 : text.indexOf(u'>', open);
     if (close < 0)
@@ -221,9 +238,9 @@ void DocumentImpl::determineParseMode(const QString& text)
     setParseMode(parseModeOf(text));
 }
 
-bool DocumentImpl::decidesParseMode(const QString& text, qsizetype& scanned)
+bool DocumentImpl::decidesParseMode(const QString& text, ParseModeScan& scan)
 {
-    return text.size() >= parseModeTextLength || modeDecidingLength(text, scanned) >= 0;
+    return modeDecidingLength(text, scan) >= 0;
 }
 
 } // namespace DOM

@@ -33,25 +33,37 @@ mirel::RenderObject* make(HTMLInputElementImpl* input)
     return new Renderer(input);
 }
 
+enum class Lines : bool { Many, One };
+
 struct InputKind {
     QLatin1StringView keyword;
     mirel::RenderObject* (*createRenderer)(HTMLInputElementImpl*);
+    // A control of one line shows and sends its value without the line breaks that the page gave it.
+    Lines lines;
 };
 
 // In the order of Type.
 constexpr InputKind inputKinds[] = {
-    { "text"_L1, make<mirel::RenderLineEdit> },
-    { "password"_L1, make<mirel::RenderLineEdit> },
-    { "checkbox"_L1, make<mirel::RenderCheckBox> },
-    { "radio"_L1, make<mirel::RenderRadioButton> },
-    { "submit"_L1, make<mirel::RenderSubmitButton> },
-    { "reset"_L1, make<mirel::RenderResetButton> },
-    { "file"_L1, make<mirel::RenderFileButton> },
-    { "hidden"_L1, nullptr },
-    { "image"_L1, make<mirel::RenderImageButton> },
-    { "button"_L1, make<mirel::RenderPushButton> },
-    { "mirel_isindex"_L1, make<mirel::RenderLineEdit> },
+    { "text"_L1, make<mirel::RenderLineEdit>, Lines::One },
+    { "password"_L1, make<mirel::RenderLineEdit>, Lines::One },
+    { "checkbox"_L1, make<mirel::RenderCheckBox>, Lines::Many },
+    { "radio"_L1, make<mirel::RenderRadioButton>, Lines::Many },
+    { "submit"_L1, make<mirel::RenderSubmitButton>, Lines::One },
+    { "reset"_L1, make<mirel::RenderResetButton>, Lines::One },
+    { "file"_L1, make<mirel::RenderFileButton>, Lines::Many },
+    { "hidden"_L1, nullptr, Lines::Many },
+    { "image"_L1, make<mirel::RenderImageButton>, Lines::Many },
+    { "button"_L1, make<mirel::RenderPushButton>, Lines::One },
+    { "mirel_isindex"_L1, make<mirel::RenderLineEdit>, Lines::One },
 };
+
+DOMString withoutLineBreaks(const DOMString& value)
+{
+    const QString text = value.string();
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return value;
+    return QString(text).remove(u'\n').remove(u'\r');
+}
 
 Type typeForKeyword(const DOMString& keyword)
 {
@@ -110,8 +122,11 @@ DOMString HTMLInputElementImpl::type() const
 
 DOMString HTMLInputElementImpl::value() const
 {
-    const DOMString& value = m_type == Type::File ? m_filename : m_value;
-    return value.isNull() ? DOMString("") : value;
+    if (m_type == Type::File)
+        return m_filename.isNull() ? DOMString("") : m_filename;
+    if (m_value.isNull())
+        return DOMString("");
+    return inputKinds[size_t(m_type)].lines == Lines::One ? withoutLineBreaks(m_value) : m_value;
 }
 
 void HTMLInputElementImpl::setValue(const DOMString& value)
@@ -300,7 +315,9 @@ void HTMLInputElementImpl::encoding(FormDataList& list)
     if (name().isEmpty())
         return;
 
-    if (isTextField() || m_type == Type::Hidden || (m_type == Type::Radio && m_checked))
+    if (isTextField())
+        list.append(name().string(), value().string());
+    else if (m_type == Type::Hidden || (m_type == Type::Radio && m_checked))
         list.append(name().string(), m_value.string());
     else if (m_type == Type::CheckBox && m_checked)
         list.append(name().string(), m_value.isNull() ? u"on"_s : m_value.string());
@@ -314,7 +331,7 @@ void HTMLInputElementImpl::encodeSubmitButton(FormDataList& list) const
 {
     if (!isActiveSubmit())
         return;
-    const QString label = m_value.isNull() ? i18n("Submit") : m_value.string();
+    const QString label = m_value.isNull() ? i18n("Submit") : value().string();
     if (!label.isEmpty())
         list.append(name().string(), label);
 }

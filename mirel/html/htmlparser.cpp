@@ -186,6 +186,9 @@ void MirelParser::processCloseTag(TagId tag)
         m_map = nullptr;
     else if (tag == TagId::Title && currentTag() == TagId::Title && !m_fragment)
         static_cast<HTMLTitleElementImpl&>(current()).setTitle();
+    else if (tag == TagId::OptGroup && currentTag() == TagId::Option && current().parentNode()
+        && current().parentNode()->hasTag(TagId::OptGroup))
+        popBlock(TagId::Option); // Whose end tag may be left out.
     popBlock(tag);
 }
 
@@ -283,6 +286,12 @@ void MirelParser::closeImpliedElements(TagId tag)
     case TagId::TFoot:
     case TagId::THead:
         popToTable();
+        break;
+    case TagId::OptGroup:
+        if (currentTag() == TagId::Option)
+            popBlock(TagId::Option);
+        if (currentTag() == TagId::OptGroup)
+            popBlock(TagId::OptGroup);
         break;
     default:
         break;

@@ -26,6 +26,11 @@ RenderPart::RenderPart(MirelView* view, DOM::HTMLElementImpl* element)
 {
 }
 
+MirelView* RenderPart::childView() const
+{
+    return viewOf(widget());
+}
+
 const DOM::HTMLFrameElementImpl* RenderPart::frameImpl() const
 {
     return dynamic_cast<const DOM::HTMLFrameElementImpl*>(m_element.get());

@@ -19,6 +19,8 @@ public:
 
     const char* renderName() const override { return "RenderPart"; }
     DOM::HTMLElementImpl* ownerElement() const { return m_element; }
+    // The view of the page that the child shows, if it is one of ours.
+    MirelView* childView() const;
 
     virtual void setWidget(QWidget* widget);
     // No part could be made for the child's type.

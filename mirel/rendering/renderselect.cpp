@@ -150,8 +150,8 @@ void RenderSelect::updateSelection()
 {
     const auto isSelected = [this](int row) { return optionAt(row) && optionAt(row)->selected(); };
     if (QComboBox* combo = comboBox()) {
-        const int row = selectElement()->optionToListIndex(selectElement()->selectedIndex());
-        combo->setCurrentIndex(isSelected(row) ? row : 0);
+        // The selected option, or the first when none is: never a group's label.
+        combo->setCurrentIndex(selectElement()->optionToListIndex(selectElement()->selectedIndex()));
         return;
     }
     QListWidget* list = listBox();

@@ -43,6 +43,54 @@ QTextOption::WrapMode wrapModeFor(const QString& text)
                                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
+// Breaks a paragraph into lines of the given width at its line-break opportunities, the way the editor does when it
+// may break only between words, but in time linear in the paragraph's length. Only a word wider than a line is cut,
+// and it begins a line of its own.
+QStringList breakAtWords(const QString& paragraph, const QFont& font, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+    QString line;
+    qreal lineWidth = 0;
+    const auto endLine = [&] {
+        lines << std::exchange(line, QString());
+        lineWidth = 0;
+    };
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+    for (qsizetype start = 0; start < paragraph.size();) {
+        const qsizetype next = breaks.toNextBoundary();
+        const qsizetype end = next > start ? next : paragraph.size();
+        const QString word = paragraph.mid(start, end - start);
+        start = end;
+        qsizetype inkLength = word.size(); // The trailing white space may hang past the line's end.
+        while (inkLength > 0 && word.at(inkLength - 1).isSpace())
+            --inkLength;
+        const qreal inkWidth = metrics.horizontalAdvance(word.left(inkLength));
+        if (!line.isEmpty() && lineWidth + inkWidth > width)
+            endLine();
+        if (inkWidth <= width || inkLength == 0) {
+            line += word;
+            lineWidth += metrics.horizontalAdvance(word);
+            continue;
+        }
+        QTextLayout layout(word, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine piece = layout.createLine(); piece.isValid(); piece = layout.createLine()) {
+            piece.setLineWidth(width);
+            if (!line.isEmpty())
+                endLine();
+            line = word.mid(piece.textStart(), piece.textLength());
+            lineWidth = piece.naturalTextWidth();
+        }
+        layout.endLayout();
+    }
+    lines << line;
+    return lines;
+}
+
 } // namespace
 
 RenderTextArea::RenderTextArea(HTMLTextAreaElementImpl* element)
@@ -143,9 +191,17 @@ QString RenderTextArea::text() const
 
     QStringList lines;
     const QTextDocument* document = editor()->document();
+    // A text of long words is shown broken anywhere, but its short words are sent whole.
+    const bool breaksAnywhere = editor()->wordWrapMode() == QTextOption::WrapAnywhere;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         document->documentLayout()->blockBoundingRect(block); // Lays out a block that has never been in view.
         const QString paragraph = block.text();
+        if (breaksAnywhere && block.layout()->lineCount() > 0) {
+            const qreal width = block.layout()->lineAt(0).width();
+            for (const QString& part : paragraph.split(QChar::LineSeparator))
+                lines << breakAtWords(part, editor()->font(), width);
+            continue;
+        }
         for (int index = 0; index < block.layout()->lineCount(); ++index) {
             const QTextLine line = block.layout()->lineAt(index);
             lines << paragraph.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);

@@ -262,33 +262,75 @@ TEST(ViewInFrames, TheWheelTurnsTheNearestViewThatHasABar)
     }
 }
 
+namespace {
+
+QList<MirelPart*> allParts(MirelPart* part)
+{
+    QList<MirelPart*> parts { part };
+    for (Segmal::ReadOnlyPart* frame : part->frames()) {
+        if (auto* child = qobject_cast<MirelPart*>(frame))
+            parts += allParts(child);
+    }
+    return parts;
+}
+
+} // namespace
+
+// Each Tab goes to the next link, from the last of one frame to the first of the next in the order of the page,
+// however the frames are nested, and wherever the user clicked first.
 TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
 {
     ::Test::writeFile(u"a.html"_s, "<a href=a1>x</a><a href=a2>x</a>");
-    ::Test::writeFile(u"b.html"_s, "<a href=b1>x</a>");
+    ::Test::writeFile(u"b.html"_s, "<a href=b1>x</a><a href=b2>x</a>");
+    ::Test::writeFile(u"c.html"_s, "<a href=c1>x</a>");
+    ::Test::writeFile(u"none.html"_s, "no links");
+    ::Test::writeFile(u"nest.html"_s, "<frameset rows=*,*><frame src=b.html><frame src=c.html></frameset>");
+    const QString sideBySide = u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s;
+    const QString nested = u"<frameset cols=*,*><frame src=a.html><frame src=nest.html></frameset>"_s;
+    const QString withEmpty
+        = u"<frameset cols=*,*,*><frame src=a.html><frame src=none.html><frame src=c.html></frameset>"_s;
+    const QString inline_ = u"<a href=p1>x</a><iframe src=a.html></iframe><a href=p2>x</a>"_s;
     const struct {
         QString html;
+        int clickedFrame; // -1 for none.
         Qt::Key key;
         const char* links;
     } cases[] = {
-        { u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s, Qt::Key_Tab, "a1 a2 b1" },
-        { u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s, Qt::Key_Backtab, "b1 a2 a1" },
-        { u"<a href=p1>x</a><iframe src=b.html></iframe><a href=p2>x</a>"_s, Qt::Key_Tab, "p1 b1 p2" },
+        { sideBySide, -1, Qt::Key_Tab, "a1 a2 b1 b2" },
+        { sideBySide, -1, Qt::Key_Backtab, "b2 b1 a2 a1" },
+        { sideBySide, 1, Qt::Key_Tab, "a1 a2 b1 b2" },
+        { sideBySide, 2, Qt::Key_Backtab, "b2 b1 a2 a1" },
+        { nested, -1, Qt::Key_Tab, "a1 a2 b1 b2 c1" },
+        { nested, -1, Qt::Key_Backtab, "c1 b2 b1 a2 a1" },
+        { nested, 4, Qt::Key_Backtab, "c1 b2 b1 a2 a1" },
+        { withEmpty, 1, Qt::Key_Tab, "a1 a2 c1" },
+        { withEmpty, 3, Qt::Key_Backtab, "c1 a2 a1" },
+        { inline_, -1, Qt::Key_Tab, "p1 a1 a2 p2" },
+        { inline_, -1, Qt::Key_Backtab, "p2 a2 a1 p1" },
     };
-    for (const auto& [html, key, expected] : cases) {
-        QStringList links;
+    for (const auto& [html, clickedFrame, key, expected] : cases) {
+        SCOPED_TRACE(html.toStdString() + ' ' + std::to_string(clickedFrame) + ' ' + std::to_string(key));
         ::Test::Page page(html);
         page.view()->activateWindow();
         page.view()->setFocus();
-        for (Segmal::ReadOnlyPart* part : page.part()->frames() + QList<Segmal::ReadOnlyPart*> { page.part() }) {
-            ASSERT_TRUE(::Test::waitUntil([&] { return part->widget()->isVisible() && page.view()->hasFocus(); }));
-            QObject::connect(static_cast<MirelPart*>(part), &MirelPart::onURL, page.part(), [&](const QString& url) {
-                if (!url.isEmpty())
-                    links << url;
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return parts.size() > 1 && std::ranges::all_of(parts, [](MirelPart* part) {
+                return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
             });
-        }
-        for (int i = 0; i < 10 && links.size() < 3; ++i)
+        }));
+        const QList<MirelPart*> parts = allParts(page.part());
+        QString shown;
+        for (MirelPart* part : parts)
+            QObject::connect(part, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+        if (clickedFrame >= 0)
+            QTest::mouseClick(parts[clickedFrame]->view()->viewport(), Qt::LeftButton, {}, { 200, 100 });
+        QStringList links;
+        for (int step = QString(expected).count(u' ') + 1; step > 0; --step) {
             QTest::keyClick(QApplication::focusWidget(), key);
+            links << (shown.isEmpty() ? u"-"_s : shown);
+            shown.clear();
+        }
         EXPECT_EQ(links.join(u' '), expected);
     }
 }

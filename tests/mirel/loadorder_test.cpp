@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 // A page's render tree is a function of its bytes and the view's size: neither where the pieces of its text end nor
@@ -127,30 +129,85 @@ TEST(LoadOrder, TheSheetMayArriveAtAnyPointOfTheText)
     }
 }
 
+namespace {
+
+const QByteArray strictStart = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+                               "\"http://www.w3.org/TR/html4/strict.dtd\"><p style=\"margin-left: 40\">x";
+
+// Writes the text in the pieces that `cuts` marks.
+DOM::DocumentImpl::ParseMode parseModeOfLoad(const QByteArray& text, const QList<qsizetype>& cuts)
+{
+    Test::HttpServer server;
+    Test::Page page;
+    MirelPart& part = *page.part();
+    part.begin(server.url(u"/page.html"_s));
+    qsizetype from = 0;
+    for (qsizetype cut : cuts + QList<qsizetype> { text.size() }) {
+        cut = std::min(cut, text.size());
+        if (cut > from)
+            part.write(text.constData() + from, int(cut - from));
+        from = std::max(from, cut);
+    }
+    part.end();
+    EXPECT_TRUE(Test::waitUntil([&] { return part.isComplete(); }));
+    return page.document()->parseMode();
+}
+
+} // namespace
+
 TEST(LoadOrder, OnlyTheStartOfAPageIsHeldBackForItsParseMode)
 {
-    // Text with no tag, and a comment that is never closed: the mode is known once so much has come, and a doctype
-    // after that counts for nothing, wherever the pieces end.
+    // Text with no tag: the mode is known once so much has come, and a doctype after that counts for nothing,
+    // wherever the pieces end.
     const QByteArray line = "words and no tags, words and no tags, words and no tags, words and no tags.\n";
-    const QByteArray strict = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p style=\"margin-left: 40\">x";
-    for (const QByteArray& start : { QByteArray(), QByteArray("<!-- ") }) {
-        SCOPED_TRACE(start.toStdString());
-        QByteArray text = "\xEF\xBB\xBF" + start; // The mark of UTF-8 lets the text on at once.
-        while (text.size() < 2 * DOM::DocumentImpl::parseModeTextLength)
-            text += line;
-        ::Test::HttpServer server;
-        ::Test::Page page;
-        MirelPart& part = *page.part();
-        part.begin(server.url(u"/text.html"_s));
-        for (qsizetype from = 0; from < text.size(); from += line.size())
-            part.write(text.constData() + from, int(std::min(line.size(), text.size() - from)));
-        EXPECT_EQ(page.document()->parseMode(), DOM::DocumentImpl::ParseMode::Compat);
-        part.end();
-        EXPECT_TRUE(::Test::waitUntil([&] { return part.isComplete(); }));
+    QByteArray text = "\xEF\xBB\xBF"; // The mark of UTF-8 lets the text on at once.
+    while (text.size() < 2 * DOM::DocumentImpl::parseModeTextLength)
+        text += line;
+    ::Test::HttpServer server;
+    ::Test::Page page;
+    MirelPart& part = *page.part();
+    part.begin(server.url(u"/text.html"_s));
+    for (qsizetype from = 0; from < text.size(); from += line.size())
+        part.write(text.constData() + from, int(std::min(line.size(), text.size() - from)));
+    EXPECT_EQ(page.document()->parseMode(), DOM::DocumentImpl::ParseMode::Compat);
+    part.end();
+    EXPECT_TRUE(::Test::waitUntil([&] { return part.isComplete(); }));
 
-        const LoadCase late { text + (start.isEmpty() ? "" : "-->") + strict, {} };
-        const std::string whole = treeOfLoad(late, {}, 0);
-        for (qsizetype cut : { 3, 100, 4095, 4096, 4097, 8000 })
-            EXPECT_EQ(treeOfLoad(late, { cut }, 0), whole) << "cut at " << cut;
+    const LoadCase late { text + strictStart, {} };
+    const std::string whole = treeOfLoad(late, {}, 0);
+    for (qsizetype cut : { 3, 100, 4095, 4096, 4097, 8000 })
+        EXPECT_EQ(treeOfLoad(late, { cut }, 0), whole) << "cut at " << cut;
+}
+
+// A licence in a comment, an XML declaration or blank lines, however long, leave the doctype after them in force;
+// text before it counts for the bound.
+TEST(LoadOrder, CommentsAndWhiteSpaceBeforeTheDoctypeDoNotCount)
+{
+    using Mode = DOM::DocumentImpl::ParseMode;
+    constexpr qsizetype bound = DOM::DocumentImpl::parseModeTextLength;
+    const auto comment = [](qsizetype length) { return "<!--" + QByteArray(length - 7, '-') + "-->"; };
+    const auto instruction = [](qsizetype length) { return "<?x " + QByteArray(length - 6, 'y') + "?>"; };
+    const auto space = [](qsizetype length) { return QByteArray(length, '\n'); };
+    const auto mixed = [&](qsizetype length) { return comment(length / 3) + "\r\n " + instruction(length / 3); };
+    const auto text = [](qsizetype length) { return QByteArray(length, 'w'); };
+    const struct {
+        std::function<QByteArray(qsizetype)> make;
+        const char* kind;
+    } prefixes[] = { { comment, "comment" }, { instruction, "instruction" }, { space, "space" }, { mixed, "mixed" } };
+    for (const auto& [make, kind] : prefixes) {
+        for (qsizetype length : { bound - 1, bound, bound + 1, 3 * bound }) {
+            const QByteArray page = make(length) + strictStart;
+            for (const QList<qsizetype>& cuts :
+                { QList<qsizetype> {}, { 1, bound - 1, bound, bound + 1, length + 5 }, { length - 2, length - 1 } })
+                EXPECT_EQ(parseModeOfLoad(page, cuts), Mode::Strict) << kind << ' ' << length << ' ' << cuts.size();
+        }
     }
+
+    const qsizetype room = bound - strictStart.indexOf('>') - 1;
+    EXPECT_EQ(parseModeOfLoad(comment(3 * bound) + text(room) + strictStart, { 100, bound + 3 }), Mode::Strict);
+    EXPECT_EQ(parseModeOfLoad(comment(3 * bound) + text(room + 1) + strictStart, { 100, bound + 3 }), Mode::Compat);
+    EXPECT_EQ(parseModeOfLoad(text(room / 2) + space(bound) + text(room / 2) + strictStart, {}), Mode::Strict);
+    EXPECT_EQ(parseModeOfLoad(text(bound) + comment(10) + strictStart, { bound - 1 }), Mode::Compat);
+    const QByteArray quoted = "<!-- Was: <!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\"> -->\n";
+    EXPECT_EQ(parseModeOfLoad(quoted + strictStart, {}), Mode::Strict);
 }

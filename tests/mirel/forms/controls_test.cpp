@@ -88,6 +88,41 @@ TEST(Select, ListsItsOptionsAndGroups)
     EXPECT_EQ(select->selectedIndex(), -1);
 }
 
+// A closed box shows the option that is sent: the selected one, or else the first; never a group's label.
+TEST(Select, AClosedBoxNeverShowsAGroupsLabel)
+{
+    const struct {
+        const char *options, *shown, *sent;
+    } cases[] = {
+        { "<optgroup label=G1><option>a<option>b</optgroup><optgroup label=G2><option>c</optgroup>", "    a", "s=a" },
+        { "<optgroup label=G1><option>a<option>b<optgroup label=G2><option selected>c", "    c", "s=c" },
+        { "<optgroup label=G1><option value=x>a</optgroup><option>b", "    a", "s=x" },
+        { "<option>a<optgroup label=G1><option>b", "a", "s=a" },
+    };
+    FormPage page("");
+    for (const auto& [options, shown, sent] : cases) {
+        SCOPED_TRACE(options);
+        page.load(QString("<form id=f><select id=s name=s>") + options + "</select></form>");
+        auto* combo = page.widget<QComboBox>("s");
+        EXPECT_EQ(combo->currentText(), shown);
+        EXPECT_EQ(page.form()->formData(), sent);
+    }
+
+    // Choosing a label chooses its first option, also when that one is chosen already.
+    page.load("<form id=f><select id=s name=s><optgroup label=G1><option>a<option>b</optgroup>"
+              "<optgroup label=G2><option>c</optgroup></select></form>");
+    auto* combo = page.widget<QComboBox>("s");
+    for (const int label : { 3, 3, 0 }) {
+        combo->setCurrentIndex(label);
+        Q_EMIT combo->activated(label);
+        page.document()->updateLayout();
+        EXPECT_EQ(combo->currentText(), label ? "    c" : "    a");
+    }
+    page.select("s")->setSelectedIndex(-1);
+    page.document()->updateLayout();
+    EXPECT_EQ(combo->currentText(), "    a");
+}
+
 TEST(Select, ItsListFollowsChangesBetweenReads)
 {
     FormPage page("<select id=s><option selected>a</select>"
@@ -333,6 +368,48 @@ TEST(Controls, TabEntersFieldSetsAndLayoutRunsNoBlurHandler)
     EXPECT_TRUE(waitUntil([&] { return log == "+a-a+b-b"; }));
 }
 
+// A BUTTON has no widget: the view gives it the focus, shows it, and presses it for Space and Return as a click does.
+TEST(Controls, AButtonIsFocusedAndPressedFromTheKeyboard)
+{
+    FormPage page("<form id=f action=find><input id=t name=t value=x><button id=b type=submit name=b value=pressed>"
+                  "Send</button><button id=off disabled>off</button><button id=r type=reset>Reset</button>"
+                  "<button id=n type=button>n</button><a id=a href=next>a</a></form>");
+    activateWindow(page);
+    QString clicks;
+    for (const char* id : { "b", "r", "n" })
+        page.listen(id, EventId::Click, [&clicks, id](Event&) { clicks += id; });
+    page.clickWidget("t");
+    QTest::keyClick(page.widget("t"), Qt::Key_Tab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("b"));
+    EXPECT_GT(page.element("b")->renderer()->style()->outlineWidth(), 0);
+    EXPECT_EQ(page.element("t")->renderer()->style()->outlineWidth(), 0);
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter }) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(page.takeQueries(), "?t=x&b=pressed") << key;
+    }
+    EXPECT_EQ(clicks, "bbb");
+    EXPECT_EQ(page.view()->contentsY(), 0);
+
+    // Past the disabled one, to the reset button, which resets, and to the plain one, which runs its handler.
+    page.input("t")->setValue("changed");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("r"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(page.input("t")->value(), "x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(clicks, "bbbrn");
+    EXPECT_EQ(page.takeQueries(), "");
+
+    // Shift+Tab comes back; a handler that cancels the click keeps the form.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("b"));
+    page.listen("b", EventId::Click, [](Event& event) { event.preventDefault(); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(page.takeQueries(), "");
+}
+
 // A control far out of view is left hidden until it is scrolled to or given the focus.
 TEST(Controls, AreShownWhenScrolledToOrFocused)
 {
@@ -474,6 +551,30 @@ TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
 
     page.textArea("a")->setDefaultValue("new");
     EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), "new");
+}
+
+// Short words keep whole on their lines even when the long words of the text let the editor break anywhere.
+TEST(TextArea, HardWrapsCutOnlyTheWordsLongerThanALine)
+{
+    const QString words = "alpha beta gamma delta epsilon ";
+    const QString longWord(3000, u'q');
+    for (const QString& typed :
+        { words.repeated(4) + u'\n' + longWord, words + longWord + u' ' + words, longWord + u' ' + words }) {
+        SCOPED_TRACE(typed.size());
+        FormPage page("<textarea id=a wrap=hard cols=20></textarea>");
+        page.textArea("a")->setValue(typed);
+        ASSERT_EQ(page.widget<QPlainTextEdit>("a")->wordWrapMode(), QTextOption::WrapAnywhere);
+        page.textArea("a")->setEdited();
+        const QStringList lines = page.textArea("a")->value().string().split(u'\n');
+        EXPECT_GT(lines.size(), 10);
+        QString joined;
+        for (const QString& line : lines) {
+            for (const QString& word : line.split(u' ', Qt::SkipEmptyParts))
+                EXPECT_TRUE(words.split(u' ').contains(word) || word.count(u'q') == word.size()) << line.toStdString();
+            joined += line;
+        }
+        EXPECT_EQ(joined, QString(typed).remove(u'\n'));
+    }
 }
 
 // The editor's line breaking costs the square of the length of a word that spans many lines, unless it may break

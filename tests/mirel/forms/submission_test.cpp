@@ -1,6 +1,7 @@
 #include "tests/mirel/forms/formpage.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace DOM;
 using namespace Test;
@@ -64,6 +65,48 @@ TEST(FormData, KeepsTheLineBreaksThatAValueEndsIn)
     runEventLoopTurn();
     ASSERT_EQ(page.host.requests.size(), 1);
     EXPECT_EQ(page.host.requests[0].args.postData, "suffix=end%0D%0A%0D%0A&r=%0D%0A");
+}
+
+// A control of one line drops every line break of its value, which the attribute keeps; the others keep them.
+TEST(FormData, SingleLineControlsDropTheLineBreaksOfTheirValue)
+{
+    const char* const writings[]
+        = { "\nA", "A\r\nB", "A\n\r", "&#13;&#10;A", "A&#10;B", "A&#13;", "\r\nA\nB&#13;&#10;" };
+    const struct {
+        const char* type;
+        bool oneLine;
+    } types[] = { { nullptr, true }, { "text", true }, { "TEXT", true }, { "search", true }, { "email", true },
+        { "url", true }, { "tel", true }, { "password", true }, { "submit", true }, { "reset", true },
+        { "button", true }, { "hidden", false }, { "checkbox", false }, { "radio", false } };
+    FormPage page("");
+    for (const char* written : writings) {
+        for (const auto& [type, oneLine] : types) {
+            const QString typeAttribute = type ? QString(" type=") + type : QString();
+            SCOPED_TRACE(typeAttribute.toStdString() + " value=" + written);
+            page.load("<form id=f><input id=i name=n checked" + typeAttribute + " value='" + written + "'></form>");
+            const QString attribute = page.input("i")->getAttribute(AttrId::Value).string();
+            EXPECT_TRUE(attribute.contains(u'\n') || attribute.contains(u'\r'));
+            const QString value = page.input("i")->value().string();
+            EXPECT_EQ(value, oneLine ? QString(attribute).remove(u'\r').remove(u'\n') : attribute);
+            if (QLineEdit* edit = page.input("i")->renderer() ? page.widget<QLineEdit>("i") : nullptr) {
+                EXPECT_EQ(edit->text(), value);
+            }
+            if (QPushButton* button = page.input("i")->renderer() ? page.widget<QPushButton>("i") : nullptr) {
+                EXPECT_EQ(button->text(), value);
+            }
+            if (const QString sent = page.form()->formData(); sent.startsWith("n=")) {
+                EXPECT_EQ(sent.contains("%0A"), !oneLine && attribute.contains(u'\n')) << sent.toStdString();
+                EXPECT_EQ(sent.contains("%0D"), !oneLine && attribute.contains(u'\n')) << sent.toStdString();
+            }
+        }
+    }
+
+    page.load("<form id=f><input id=s type=submit name=s value='Go&#13;&#10;'></form>");
+    page.clickWidget("s");
+    EXPECT_EQ(page.takeQueries(), "?s=Go");
+    page.input("s")->setAttribute(AttrId::Type, "text");
+    page.input("s")->setValue("a\nb\r\n");
+    EXPECT_EQ(page.input("s")->value(), "ab");
 }
 
 TEST(Submission, AClickedButtonSendsOneGet)

@@ -246,6 +246,32 @@ TEST(TreeBuilder, ClosesElementsByPriority)
     });
 }
 
+// However many of the end tags of options and groups are left out, each group holds its own options.
+TEST(TreeBuilder, OptionGroupsEndTheirOptions)
+{
+    const char* const optionalEnds[] = { "</option>", "</option>", "</optgroup>", "</option>" };
+    for (int written = 0; written < 1 << std::size(optionalEnds); ++written) {
+        for (const bool lastGroupEnds : { false, true }) {
+            const auto end = [&](int index) { return written & (1 << index) ? optionalEnds[index] : ""; };
+            const QString markup = QString("<body><select><optgroup label=G1><option>a%1<option>b%2%3"
+                                           "<optgroup label=G2><option>c%4%5<option>d</select>")
+                                       .arg(end(0), end(1), end(2), end(3), lastGroupEnds ? "</optgroup>" : "");
+            SCOPED_TRACE(markup.toStdString());
+            EXPECT_EQ(parsedTree({ markup }, Scope::Body),
+                lastGroupEnds
+                    ? R"(SELECT(OPTGROUP(label=G1 OPTION("a") OPTION("b")) OPTGROUP(label=G2 OPTION("c")) OPTION("d")))"
+                    : R"(SELECT(OPTGROUP(label=G1 OPTION("a") OPTION("b")) OPTGROUP(label=G2 OPTION("c") OPTION("d"))))");
+        }
+    }
+    expectTrees({
+        { "<select><option>a<optgroup label=G><option>b</optgroup></optgroup><option>c",
+            R"(SELECT(OPTION("a") OPTGROUP(label=G OPTION("b")) OPTION("c")))" },
+        { "<select><option>a</optgroup><option>b", R"(SELECT(OPTION("a") OPTION("b")))" },
+        { "<select><optgroup label=G></optgroup><optgroup label=H><option>a",
+            R"(SELECT(OPTGROUP(label=G) OPTGROUP(label=H OPTION("a"))))" },
+    });
+}
+
 TEST(TreeBuilder, OnlyAnAnchorThatIsNoLinkClosesItself)
 {
     expectTrees({
