@@ -16,6 +16,8 @@ namespace {
 
 constexpr auto defaultGroup = "<default>"_L1;
 constexpr QByteArrayView byteOrderMark = "\xef\xbb\xbf";
+// Settings can hold passwords, such as a proxy's.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // QString::fromUtf8() would drop a leading U+FEFF, and so turn a key that goes on with "[" into a group header.
 QString decodeLine(const QByteArray& line)
@@ -95,7 +97,8 @@ bool VConfigFileBackend::save()
     const bool absolute = m_fileName.startsWith(u'/');
     QSaveFile file(absolute ? m_fileName : VGlobal::dirs()->saveLocation("config") + m_fileName);
     // QSaveFile::commit() overlooks a failure of its own flush, and would put a truncated file in place.
-    if (file.open(QIODevice::WriteOnly) && file.write(serialize()) >= 0 && file.flush() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly) && file.write(serialize()) >= 0
+        && file.flush() && file.commit())
         return true;
     vdWarning() << "could not save " << file.fileName() << ": " << file.errorString() << "\n";
     return false;

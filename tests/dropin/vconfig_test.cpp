@@ -3,6 +3,7 @@
 #include "dropin/vinstance.h"
 #include "tests/support/environment.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using ::Test::homePath;
 using ::Test::readFile;
 using ::Test::writeFile;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -160,6 +163,30 @@ TEST(Config, IsWrittenOnDestructionOnlyAfterAChange)
 
     VInstance("app").config()->writeEntry("k", 1);
     EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/apprc")));
+}
+
+// A proxy's password is among the settings.
+TEST(Config, IsReadableByItsOwnerAlone)
+{
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const auto loose = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    for (const mode_t mask : { 022, 002 }) {
+        const mode_t original = umask(mask);
+        for (const QString& name : { u"trc"_s, homePath("rc") }) {
+            const QString path = name.startsWith(u'/') ? name : homePath(".vyl/share/config/trc");
+            for (const bool exists : { false, true }) {
+                QFile::remove(path);
+                if (exists)
+                    QFile::setPermissions(writeFile(path, "k=1\n"), loose);
+                VConfig config(name);
+                config.writeEntry("k", 2);
+                EXPECT_TRUE(config.sync());
+                EXPECT_EQ(QFile::permissions(path), ownerOnly)
+                    << path << (exists ? " written again" : " made") << " at umask " << QString::number(mask, 8);
+            }
+        }
+        umask(original);
+    }
 }
 
 TEST(Config, AFailedSaveKeepsTheFileAndIsRetriedOnDestruction)
