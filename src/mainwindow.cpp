@@ -282,6 +282,14 @@ void MainWindow::initBookmarks()
     m_bookmarks = std::make_unique<BookmarkFile>(locateLocal("data", u"wand-embed/bookmarks.xml"_s));
     m_bookmarkMenu = new BookmarkMenu(m_bookmarks->topFolder(), this);
     connect(m_bookmarkMenu, &BookmarkMenu::activatedBookmark, this, &MainWindow::bookmarkSelected);
+    // Before the bookmark menu can open: another browser may have saved bookmarks meanwhile.
+    connect(m_mainMenu, &QMenu::aboutToShow, this, &MainWindow::reloadBookmarks);
+}
+
+void MainWindow::reloadBookmarks()
+{
+    if (m_bookmarks->reload())
+        m_bookmarkMenu->refill(m_bookmarks->topFolder());
 }
 
 void MainWindow::addBookmark()
@@ -300,6 +308,7 @@ void MainWindow::addBookmark(const VURL& url, const QString& title)
 
 void MainWindow::editBookmarks()
 {
+    reloadBookmarks();
     Forms::run(new BookmarkEditor(m_bookmarks->tree().clone(), this), [this](BookmarkEditor& editor) {
         m_bookmarks->setTree(editor.donateBookmarks());
         saveBookmarks();
