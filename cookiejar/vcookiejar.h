@@ -94,7 +94,7 @@ private:
     // Gives the cookies of a file, and whether all of its lines could be read.
     static std::pair<QList<VHttpCookie>, bool> readCookieFile(const QString& filename);
     void takeInFile(const QString& filename);
-    bool keepDamagedFile(const QString& filename);
+    bool keepDamagedFile(const QString& filename, QString* reason);
     void storeCookie(VHttpCookie cookie);
     void removeCookie(const VHttpCookie& cookie);
     // Whether the jar holds that very cookie, with its value and its expiry.

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -130,11 +131,8 @@ bool VCookieJar::saveCookies(const QString& filename, QString* reason)
     const VFolderLock lock(filename, lockTime);
     if (filename == m_fileName && VFileStamp::of(filename) != m_fileStamp)
         takeInFile(filename);
-    if (m_fileDamaged && filename == m_fileName && QFile::exists(filename) && !keepDamagedFile(filename)) {
-        if (reason)
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (m_fileDamaged && filename == m_fileName && QFile::exists(filename) && !keepDamagedFile(filename, reason))
         return false;
-    }
 
     VSaveFile saveFile(filename, fileMode);
     FILE* file = saveFile.status() == 0 ? saveFile.fstream() : nullptr;
@@ -211,6 +209,9 @@ void VCookieJar::loadCookies(const QString& filename)
 void VCookieJar::takeInFile(const QString& filename)
 {
     m_fileStamp = VFileStamp::of(filename);
+    // What is gone, or cannot be read, is no jar that another browser saved.
+    if (const QFileInfo file(filename); !file.isFile() || !file.isReadable())
+        return;
     const auto [cookies, whole] = readCookieFile(filename);
     m_fileDamaged = m_fileDamaged || (!whole && QFile::exists(filename));
     for (VHttpCookieList& list : m_cookieDomains)
@@ -235,13 +236,17 @@ bool VCookieJar::isStored(const VHttpCookie& cookie) const
     });
 }
 
-bool VCookieJar::keepDamagedFile(const QString& filename)
+bool VCookieJar::keepDamagedFile(const QString& filename, QString* reason)
 {
     QString copy = filename + ".damaged"_L1;
     for (int number = 2; QFile::exists(copy); ++number)
         copy = filename + ".damaged"_L1 + QString::number(number);
-    if (!QFile::copy(filename, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
+    QFile file(filename);
+    if (!file.copy(copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner)) {
+        if (reason)
+            *reason = file.errorString();
         return false;
+    }
     m_damagedCopy = copy;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "dropin/vconfigfilebackend.h"
 
 #include "dropin/vdebug.h"
+#include "dropin/vfilenotices.h"
 #include "dropin/vglobal.h"
 #include "vylcore/vstandarddirs.h"
 
@@ -24,6 +25,14 @@ QString decodeLine(const QByteArray& line)
 {
     using Flag = QStringDecoder::Flag;
     return QStringDecoder(QStringDecoder::Utf8, Flag::Stateless | Flag::ConvertInitialBom).decode(line.trimmed());
+}
+
+// Bytes that no text editor writes: a NUL, as in UTF-16, or a sequence that is no UTF-8.
+bool isDamaged(const QByteArray& contents)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(contents);
+    return contents.contains('\0') || decoder.hasError();
 }
 
 bool hasLineBreak(const QString& text)
@@ -56,12 +65,26 @@ void VConfigFileBackend::load()
     QStringList paths = copies();
     m_groups.clear();
     m_group = defaultGroup;
+    m_damaged = false;
+    const QString usersFolder
+        = paths.isEmpty() || m_fileName.startsWith(u'/') ? m_fileName : VGlobal::dirs()->localvyldir();
 
     std::reverse(paths.begin(), paths.end()); // The user's copy is read last, and wins.
     for (const QString& path : paths) {
-        if (QFile file(path); file.open(QIODevice::ReadOnly))
-            merge(file.readAll());
+        if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+            const QByteArray contents = file.readAll();
+            if (path.startsWith(usersFolder))
+                m_damaged = isDamaged(contents);
+            merge(contents);
+        }
     }
+}
+
+QString VConfigFileBackend::savePath() const
+{
+    if (m_fileName.startsWith(u'/'))
+        return m_fileName;
+    return VGlobal::dirs()->saveLocation("config") + m_fileName;
 }
 
 QStringList VConfigFileBackend::copies() const
@@ -94,14 +117,36 @@ bool VConfigFileBackend::save()
 {
     if (m_fileName.isEmpty())
         return true;
-    const bool absolute = m_fileName.startsWith(u'/');
-    QSaveFile file(absolute ? m_fileName : VGlobal::dirs()->saveLocation("config") + m_fileName);
+    const QString path = savePath();
+    if (m_damaged && QFile::exists(path) && !keepDamagedCopy(path))
+        return false;
+    m_damaged = false;
+
+    QSaveFile file(path);
     // QSaveFile::commit() overlooks a failure of its own flush, and would put a truncated file in place.
     if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly) && file.write(serialize()) >= 0
-        && file.flush() && file.commit())
+        && file.flush() && file.commit()) {
+        m_saveError.clear();
         return true;
-    vdWarning() << "could not save " << file.fileName() << ": " << file.errorString() << "\n";
+    }
+    m_saveError = file.errorString();
+    vdWarning() << "could not save " << file.fileName() << ": " << m_saveError << "\n";
     return false;
+}
+
+bool VConfigFileBackend::keepDamagedCopy(const QString& path)
+{
+    QString copy = path + u".damaged"_s;
+    for (int number = 2; QFile::exists(copy); ++number)
+        copy = path + u".damaged"_s + QString::number(number);
+    QFile file(path);
+    if (!file.copy(copy) || !QFile::setPermissions(copy, ownerOnly)) {
+        m_saveError = file.errorString();
+        vdWarning() << "could not keep a copy of " << path << ": " << m_saveError << "\n";
+        return false;
+    }
+    VFileNotices::tellDamaged(path, copy);
+    return true;
 }
 
 QByteArray VConfigFileBackend::serialize() const

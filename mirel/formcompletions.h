@@ -14,6 +14,9 @@ class FormCompletions {
 public:
     static std::shared_ptr<FormCompletions> shared();
     explicit FormCompletions(const QString& path);
+    // Saves, and tells the user of a failure.
+    ~FormCompletions();
+    Q_DISABLE_COPY_MOVE(FormCompletions)
 
     // Newest first.
     QStringList items(const QString& name) const;
@@ -23,6 +26,7 @@ public:
 private:
     QString m_path;
     VConfig m_config;
+    bool m_changed = false;
 };
 
 } // namespace mirel

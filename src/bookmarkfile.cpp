@@ -1,6 +1,7 @@
 #include "src/bookmarkfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
@@ -170,8 +171,11 @@ bool BookmarkFile::reload()
     const VFileStamp stamp = VFileStamp::of(m_path);
     if (stamp == m_stamp)
         return false;
-    Contents theirs = read(m_path);
     m_stamp = stamp;
+    // What is gone, or cannot be read, is no list of bookmarks that another browser saved.
+    if (const QFileInfo file(m_path); !file.isFile() || !file.isReadable())
+        return false;
+    Contents theirs = read(m_path);
     m_damaged = m_damaged || theirs.damaged;
     std::unique_ptr<XMLElement> saved = theirs.root->clone();
     applyChanges(*m_saved->firstChild(), *m_root->firstChild(), *theirs.root->firstChild());

@@ -5,6 +5,7 @@
 #include "dropin/gui/vapplication.h"
 #include "dropin/gui/vmessagebox.h"
 #include "dropin/vconfig.h"
+#include "dropin/vfilenotices.h"
 #include "dropin/vlocale.h"
 #include "mirel/mirel_extensions.h"
 #include "src/bookmarkeditorimpl.h"
@@ -319,6 +320,8 @@ void MainWindow::saveBookmarks()
 {
     const bool saved = m_bookmarks->save();
     m_bookmarkMenu->refill(m_bookmarks->topFolder());
+    if (const QString copy = m_bookmarks->takeDamagedCopy(); !copy.isEmpty())
+        VFileNotices::tellDamaged(m_bookmarks->path(), copy);
     if (!saved)
         VMessageBox::error(this, i18n("Could not save the bookmarks to\n%1").arg(m_bookmarks->path()));
 }

@@ -290,6 +290,38 @@ TEST(CookieFile, ADamagedLineCostsOnlyItself)
     EXPECT_FALSE(jar.changed());
 }
 
+// Whatever the jar could not read is kept beside the file before the file is written over.
+TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
+{
+    const QByteArray line = "h \"\" \"\" 4102444800 100 a 1 0";
+    const struct {
+        QByteArray contents;
+        bool damaged;
+    } cases[] = {
+        { "# VYL Cookie File\n" + line + '\n', false },
+        { "# VYL Cookie File\n#\n\n[.h]\n" + line, false },
+        { "", false },
+        { "# VYL Cookie File\r\n" + line + "\r\n", true },
+        { "\xef\xbb\xbf# VYL Cookie File\n" + line + '\n', true },
+        { "# Another Cookie File\n" + line + '\n', true },
+        { "# VYL Cookie File\nh \"\" \"\" 4102444800\n" + line + '\n', true },
+    };
+    const QString path = homePath(u"cookies"_s);
+    for (const auto& [contents, damaged] : cases) {
+        QFile::remove(path + u".damaged"_s);
+        writeFile(path, contents);
+        VCookieJar jar;
+        jar.loadCookies(path);
+        receive(jar, shop, { "new=1; max-age=999" });
+        ASSERT_TRUE(jar.saveCookies(path));
+        EXPECT_EQ(readFile(path + u".damaged"_s), damaged ? contents : QByteArray()) << contents.constData();
+        EXPECT_EQ(jar.takeDamagedCopy(), damaged ? path + u".damaged"_s : QString());
+        EXPECT_TRUE(jar.takeDamagedCopy().isEmpty());
+        ASSERT_TRUE(jar.saveCookies(path));
+        EXPECT_TRUE(jar.takeDamagedCopy().isEmpty()) << "one copy is enough";
+    }
+}
+
 TEST(CookiePolicy, ReloadingReplacesTheDomainsAdvice)
 {
     VConfig config(

@@ -165,6 +165,43 @@ TEST(Config, IsWrittenOnDestructionOnlyAfterAChange)
     EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/apprc")));
 }
 
+// A file that an editor wrote is read whole, and written over; one of other bytes is kept beside it first.
+TEST(Config, KeepsACopyOfAFileThatCouldNotBeReadWhole)
+{
+    const struct {
+        QByteArray contents;
+        bool damaged;
+    } cases[] = {
+        { "[g]\nk=é\n# note\nno entry\n[open\nlast=1", false },
+        { "\xef\xbb\xbf[g]\nk=1\r\n", false },
+        { "", false },
+        { QByteArray("\xff\xfe[\0g\0]\0\n\0k\0=\0\x31\0\n\0", 16), true },
+        { "[g]\nk=caf\xe9\n", true },
+        { "k=1\n\x8f\x01\xc3(\n", true },
+    };
+    for (const auto& [contents, damaged] : cases) {
+        for (const QString& name : { u"trc"_s, homePath("rc") }) {
+            const QString path = name.startsWith(u'/') ? name : homePath(".vyl/share/config/trc");
+            writeFile(path, contents);
+            QFile::remove(path + ".damaged");
+            VConfig config(name);
+            config.writeEntry("new", 1);
+            ASSERT_TRUE(config.sync());
+            EXPECT_EQ(QFile::exists(path + ".damaged"), damaged) << contents.toHex().constData();
+            if (damaged) {
+                EXPECT_EQ(readFile(path + ".damaged"), contents);
+                config.writeEntry("new", 2);
+                ASSERT_TRUE(config.sync());
+                EXPECT_FALSE(QFile::exists(path + ".damaged2")) << "one copy is enough";
+            }
+        }
+    }
+    writeFile(".vyl/share/config/trc", "[g]\nk=\xff\n");
+    QFile::remove(homePath(".vyl/share/config/trc.damaged"));
+    VConfig("trc", true).sync();
+    EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/trc.damaged"))) << "nothing is written over";
+}
+
 // A proxy's password is among the settings.
 TEST(Config, IsReadableByItsOwnerAlone)
 {
