@@ -313,6 +313,58 @@ TEST_F(Program, TwoOnOneHomeKeepWhatTheOtherSaved)
     }
 }
 
+// One program removes a bookmark in its editor while the other adds one; neither brings back what the other removed.
+TEST_F(Program, OneRemovesWhileTheOtherAdds)
+{
+    const QString file = "vyl/share/apps/wand-embed/bookmarks.xml";
+    writeFile(file,
+        "<xbel><bookmark href='http://x/'><title>X</title></bookmark>"
+        "<bookmark href='http://y/'><title>Y</title></bookmark></xbel>");
+    const QStringList titles = { "A", "B" };
+    for (const int browser : { 0, 1 }) {
+        use(browser);
+        ASSERT_NO_FATAL_FAILURE(
+            start({ writeFile(titles[browser] + ".html", "<title>" + titles[browser].toLatin1() + "</title>") },
+                titles[browser]));
+    }
+    const auto press = [&](const QString& window, const QString& keys) {
+        xdotool("windowfocus --sync " + windowTitled(window) + " key " + keys);
+    };
+    const auto titlesSaved = [&] {
+        QStringList saved;
+        for (const QByteArray& part : readFile(file).split('<')) {
+            if (part.startsWith("title>"))
+                saved << QString::fromLatin1(part.mid(6));
+        }
+        return saved;
+    };
+
+    // The main menu's button, then its entry for the editor; in the editor the first row, then its button to delete.
+    xdotool("windowraise " + windowTitled("A"));
+    press("A", "Escape");
+    xdotool("mousemove 20 18 click 1 sleep 0.3 mousemove 84 138 click 1");
+    ASSERT_TRUE(reach("Edit Bookmarks"));
+    const QString editor = windowTitled("Edit Bookmarks");
+    xdotool(
+        "mousemove --window " + editor + " 20 79 click 1 sleep 0.3 mousemove --window " + editor + " 90 29 click 1");
+    press("B", "ctrl+b");
+    ASSERT_TRUE(waitUntil([&] { return titlesSaved() == QStringList { "X", "Y", "B" }; })) << titlesSaved().join(' ');
+    press("Edit Bookmarks", "Return");
+    ASSERT_TRUE(waitUntil([&] { return titlesSaved() == QStringList { "Y", "B" }; })) << titlesSaved().join(' ');
+
+    press("A", "ctrl+b");
+    press("B", "ctrl+b");
+    ASSERT_TRUE(waitUntil([&] {
+        return titlesSaved() == QStringList { "Y", "B", "A", "B" };
+    })) << titlesSaved().join(' ');
+    for (const int browser : { 1, 0 }) {
+        use(browser);
+        press(titles[browser], "ctrl+w");
+        ASSERT_NO_FATAL_FAILURE(expectCleanExit());
+    }
+    EXPECT_EQ(titlesSaved(), (QStringList { "Y", "B", "A", "B" }));
+}
+
 // Each start sends what the jar held at the end of the one before.
 TEST_F(Program, ATerminationSignalEndsItAsAQuitDoes)
 {
