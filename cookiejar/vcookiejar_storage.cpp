@@ -213,7 +213,7 @@ void VCookieJar::takeInFile(const QString& filename)
     if (const QFileInfo file(filename); !file.isFile() || !file.isReadable())
         return;
     const auto [cookies, whole] = readCookieFile(filename);
-    m_fileDamaged = m_fileDamaged || (!whole && QFile::exists(filename));
+    m_fileDamaged = !whole; // That file is the one to keep, if any.
     for (VHttpCookieList& list : m_cookieDomains)
         list.cookies.removeIf([](const VHttpCookie& cookie) { return !cookie.isSessionCookie(); });
     for (const VHttpCookie& cookie : cookies)

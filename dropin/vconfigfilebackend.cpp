@@ -65,18 +65,11 @@ void VConfigFileBackend::load()
     QStringList paths = copies();
     m_groups.clear();
     m_group = defaultGroup;
-    m_damaged = false;
-    const QString usersFolder
-        = paths.isEmpty() || m_fileName.startsWith(u'/') ? m_fileName : VGlobal::dirs()->localvyldir();
 
     std::reverse(paths.begin(), paths.end()); // The user's copy is read last, and wins.
     for (const QString& path : paths) {
-        if (QFile file(path); file.open(QIODevice::ReadOnly)) {
-            const QByteArray contents = file.readAll();
-            if (path.startsWith(usersFolder))
-                m_damaged = isDamaged(contents);
-            merge(contents);
-        }
+        if (QFile file(path); file.open(QIODevice::ReadOnly))
+            merge(file.readAll());
     }
 }
 
@@ -100,7 +93,8 @@ void VConfigFileBackend::merge(const QByteArray& contents)
     const qsizetype start = contents.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
     for (const QByteArray& rawLine : contents.mid(start).split('\n')) {
         const QString line = decodeLine(rawLine);
-        if (line.startsWith(u'#'))
+        // A NUL is in no text, and would make the file that a save writes no text either.
+        if (line.startsWith(u'#') || line.contains(QChar(0)))
             continue;
         if (line.startsWith(u'[')) {
             if (const qsizetype end = line.indexOf(u']'); end != -1) {
@@ -117,10 +111,10 @@ bool VConfigFileBackend::save()
 {
     if (m_fileName.isEmpty())
         return true;
+    // Judged as it is now: another store may have written it since this one read it.
     const QString path = savePath();
-    if (m_damaged && QFile::exists(path) && !keepDamagedCopy(path))
+    if (QFile old(path); old.open(QIODevice::ReadOnly) && isDamaged(old.readAll()) && !keepDamagedCopy(path))
         return false;
-    m_damaged = false;
 
     QSaveFile file(path);
     // QSaveFile::commit() overlooks a failure of its own flush, and would put a truncated file in place.

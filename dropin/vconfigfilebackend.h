@@ -11,7 +11,7 @@ public:
 
     // Leaves the default group current.
     void load() override;
-    // A user's copy that could not be read whole is first copied to "<path>.damaged", which the user is told.
+    // A user's copy that could not be read whole is first copied to "<path>.damaged", and the user is told.
     bool save() override;
     QString saveError() const override { return m_saveError; }
 
@@ -38,6 +38,5 @@ private:
     QString m_fileName;
     QMap<QString, EntryMap> m_groups;
     QString m_group;
-    bool m_damaged = false; // The user's copy, which a save replaces.
     QString m_saveError;
 };

@@ -176,7 +176,7 @@ bool BookmarkFile::reload()
     if (const QFileInfo file(m_path); !file.isFile() || !file.isReadable())
         return false;
     Contents theirs = read(m_path);
-    m_damaged = m_damaged || theirs.damaged;
+    m_damaged = theirs.damaged; // That file is the one to keep, if any.
     std::unique_ptr<XMLElement> saved = theirs.root->clone();
     applyChanges(*m_saved->firstChild(), *m_root->firstChild(), *theirs.root->firstChild());
     m_root = std::move(theirs.root);

@@ -320,6 +320,18 @@ TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
         ASSERT_TRUE(jar.saveCookies(path));
         EXPECT_TRUE(jar.takeDamagedCopy().isEmpty()) << "one copy is enough";
     }
+
+    // A browser that read the file before another mended it keeps no copy of the mended file.
+    writeFile(path, "# VYL Cookie File\r\n");
+    QFile::remove(path + u".damaged"_s);
+    VCookieJar first;
+    VCookieJar second;
+    first.loadCookies(path);
+    second.loadCookies(path);
+    ASSERT_TRUE(first.saveCookies(path));
+    ASSERT_TRUE(second.saveCookies(path));
+    EXPECT_FALSE(first.takeDamagedCopy().isEmpty());
+    EXPECT_TRUE(second.takeDamagedCopy().isEmpty());
 }
 
 TEST(CookiePolicy, ReloadingReplacesTheDomainsAdvice)

@@ -183,7 +183,8 @@ TEST(Config, KeepsACopyOfAFileThatCouldNotBeReadWhole)
         for (const QString& name : { u"trc"_s, homePath("rc") }) {
             const QString path = name.startsWith(u'/') ? name : homePath(".vyl/share/config/trc");
             writeFile(path, contents);
-            QFile::remove(path + ".damaged");
+            for (const char* copy : { ".damaged", ".damaged2" })
+                QFile::remove(path + copy);
             VConfig config(name);
             config.writeEntry("new", 1);
             ASSERT_TRUE(config.sync());
@@ -200,6 +201,16 @@ TEST(Config, KeepsACopyOfAFileThatCouldNotBeReadWhole)
     QFile::remove(homePath(".vyl/share/config/trc.damaged"));
     VConfig("trc", true).sync();
     EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/trc.damaged"))) << "nothing is written over";
+
+    // A store that read the file before another mended it keeps no copy of the mended file.
+    VConfig first("trc");
+    VConfig second("trc");
+    first.writeEntry("a", 1);
+    ASSERT_TRUE(first.sync());
+    second.writeEntry("b", 1);
+    ASSERT_TRUE(second.sync());
+    EXPECT_TRUE(QFile::exists(homePath(".vyl/share/config/trc.damaged")));
+    EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/trc.damaged2")));
 }
 
 // A proxy's password is among the settings.

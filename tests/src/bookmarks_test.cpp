@@ -140,7 +140,17 @@ TEST(BookmarkFile, KeepsACopyOfADamagedFile)
         EXPECT_EQ(readFile(fileName + copy), contents);
         EXPECT_EQ(modeOf(fileName + copy), 0600u);
         EXPECT_EQ(savedTitles(), expected);
+        EXPECT_EQ(file.takeDamagedCopy(), homePath(fileName + copy));
+        EXPECT_TRUE(file.takeDamagedCopy().isEmpty());
     }
+
+    // A browser that read the file before another mended it keeps no copy of the mended file.
+    writeFile(fileName, "<xbel><");
+    BookmarkFile first(homePath(fileName));
+    BookmarkFile second(homePath(fileName));
+    ASSERT_TRUE(first.save() && second.save());
+    EXPECT_FALSE(first.takeDamagedCopy().isEmpty());
+    EXPECT_TRUE(second.takeDamagedCopy().isEmpty());
 }
 
 Bookmark bookmarkTitled(const BookmarkFile& file, const QString& title)
