@@ -98,7 +98,7 @@ TEST_F(Saving, TellsWhereTheCopyOfADamagedFileIsKept)
         return "The file\n" + homePath(file) + "\ncould not be read whole. It has been kept as\n" + homePath(file)
             + ".damaged";
     };
-    writeFile(settingsFile, QByteArray("\xff\xfe[\0C\0", 8));
+    writeFile(settingsFile, QByteArray("\xff\xfe[\0C\0", 6));
     VGlobal::config()->reparseConfiguration();
     start();
     inDialog([&] { action("Preferences...")->trigger(); }, [](QWidget*) {});
