@@ -238,17 +238,8 @@ bool VCookieJar::isStored(const VHttpCookie& cookie) const
 
 bool VCookieJar::keepDamagedFile(const QString& filename, QString* reason)
 {
-    QString copy = filename + ".damaged"_L1;
-    for (int number = 2; QFile::exists(copy); ++number)
-        copy = filename + ".damaged"_L1 + QString::number(number);
-    QFile file(filename);
-    if (!file.copy(copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    m_damagedCopy = copy;
-    return true;
+    m_damagedCopy = keepDamagedCopy(filename, reason);
+    return !m_damagedCopy.isNull();
 }
 
 void VCookieJar::recordChange(const VHttpCookie& cookie, bool eaten)

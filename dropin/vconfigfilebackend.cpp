@@ -3,6 +3,7 @@
 #include "dropin/vdebug.h"
 #include "dropin/vfilenotices.h"
 #include "dropin/vglobal.h"
+#include "vylcore/vsharedfile.h"
 #include "vylcore/vstandarddirs.h"
 
 #include <QFile>
@@ -113,7 +114,7 @@ bool VConfigFileBackend::save()
         return true;
     // Judged as it is now: another store may have written it since this one read it.
     const QString path = savePath();
-    if (QFile old(path); old.open(QIODevice::ReadOnly) && isDamaged(old.readAll()) && !keepDamagedCopy(path))
+    if (QFile old(path); old.open(QIODevice::ReadOnly) && isDamaged(old.readAll()) && !keepDamagedFile(path))
         return false;
 
     QSaveFile file(path);
@@ -128,14 +129,10 @@ bool VConfigFileBackend::save()
     return false;
 }
 
-bool VConfigFileBackend::keepDamagedCopy(const QString& path)
+bool VConfigFileBackend::keepDamagedFile(const QString& path)
 {
-    QString copy = path + u".damaged"_s;
-    for (int number = 2; QFile::exists(copy); ++number)
-        copy = path + u".damaged"_s + QString::number(number);
-    QFile file(path);
-    if (!file.copy(copy) || !QFile::setPermissions(copy, ownerOnly)) {
-        m_saveError = file.errorString();
+    const QString copy = keepDamagedCopy(path, &m_saveError);
+    if (copy.isNull()) {
         vdWarning() << "could not keep a copy of " << path << ": " << m_saveError << "\n";
         return false;
     }

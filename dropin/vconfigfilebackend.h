@@ -31,7 +31,7 @@ public:
 private:
     QStringList copies() const;
     QString savePath() const;
-    bool keepDamagedCopy(const QString& path);
+    bool keepDamagedFile(const QString& path);
     void merge(const QByteArray& contents);
     QByteArray serialize() const;
 

@@ -212,11 +212,6 @@ bool BookmarkFile::keepDamagedFile()
 {
     if (!QFile::exists(m_path))
         return true;
-    QString copy = m_path + u".damaged"_s;
-    for (int number = 2; QFile::exists(copy); ++number)
-        copy = m_path + u".damaged"_s + QString::number(number);
-    if (!QFile::copy(m_path, copy) || !QFile::setPermissions(copy, ownerOnly))
-        return false;
-    m_damagedCopy = copy;
-    return true;
+    m_damagedCopy = keepDamagedCopy(m_path);
+    return !m_damagedCopy.isNull();
 }

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::chrono::milliseconds lockPoll(10);
@@ -23,6 +25,19 @@ VFileStamp VFileStamp::of(const QString& path)
     if (stat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
     return { status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec };
+}
+
+QString keepDamagedCopy(const QString& path, QString* error)
+{
+    QString copy = path + ".damaged"_L1;
+    for (int number = 2; QFile::exists(copy); ++number)
+        copy = path + ".damaged"_L1 + QString::number(number);
+    QFile file(path);
+    if (file.copy(copy) && QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
+        return copy;
+    if (error)
+        *error = file.errorString();
+    return {};
 }
 
 VFolderLock::VFolderLock(const QString& path, std::chrono::milliseconds patience)

@@ -21,6 +21,10 @@ struct VFileStamp {
     std::int64_t modifiedNanoseconds = 0;
 };
 
+// Copies a file that could not be read whole beside it, to "<path>.damaged", or "<path>.damaged2" and so on when that
+// is taken, readable by its owner alone, before it is written over. Gives the copy, or null and why not.
+QString keepDamagedCopy(const QString& path, QString* error = nullptr);
+
 // Makes the programs that read a file and replace it take turns, by a lock on its folder that ends with the
 // process, so that a program that dies leaves nothing behind. Waits at most `patience` for another to finish;
 // the lock is then not held, and the caller goes on without it rather than lose what it has to save.
