@@ -35,8 +35,12 @@ FormCompletions::FormCompletions(const QString& path)
 
 FormCompletions::~FormCompletions()
 {
-    if (!m_changed)
+    if (m_added.empty())
         return;
+    // Another browser of the same user may have saved its own since the file was read.
+    m_config.reparseConfiguration();
+    for (const Addition& addition : m_added)
+        store(addition);
     if (m_config.sync()) {
         VFileNotices::tellSaved(m_path);
         return;
@@ -55,11 +59,19 @@ void FormCompletions::add(const QString& name, const QString& value, int maxItem
 {
     if (name.isEmpty() || value.isEmpty() || containsAny(name, u"\r\n=[") || containsAny(value, u"\r\n,"))
         return;
-    QStringList values = items(name);
-    if (!values.contains(value))
-        values.prepend(value);
-    m_config.writeEntry(name, values.mid(0, std::max(maxItems, 0)));
-    m_changed = true;
+    const Addition addition { name, value, maxItems };
+    store(addition);
+    if (std::ranges::none_of(
+            m_added, [&](const Addition& earlier) { return earlier.name == name && earlier.value == value; }))
+        m_added.push_back(addition);
+}
+
+void FormCompletions::store(const Addition& addition)
+{
+    QStringList values = items(addition.name);
+    if (!values.contains(addition.value))
+        values.prepend(addition.value);
+    m_config.writeEntry(addition.name, values.mid(0, std::max(addition.maxItems, 0)));
 }
 
 } // namespace mirel
