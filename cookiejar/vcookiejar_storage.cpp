@@ -209,11 +209,14 @@ void VCookieJar::loadCookies(const QString& filename)
 void VCookieJar::takeInFile(const QString& filename)
 {
     m_fileStamp = VFileStamp::of(filename);
-    // What is gone, or cannot be read, is no jar that another browser saved.
+    // What is gone, or cannot be read, is no jar that another browser saved. Nor is a damaged file, since a browser
+    // replaces the file whole: the cookies here stay, and the save keeps a copy of that file.
     if (const QFileInfo file(filename); !file.isFile() || !file.isReadable())
         return;
     const auto [cookies, whole] = readCookieFile(filename);
-    m_fileDamaged = !whole; // That file is the one to keep, if any.
+    m_fileDamaged = !whole;
+    if (m_fileDamaged)
+        return;
     for (VHttpCookieList& list : m_cookieDomains)
         list.cookies.removeIf([](const VHttpCookie& cookie) { return !cookie.isSessionCookie(); });
     for (const VHttpCookie& cookie : cookies)

@@ -172,11 +172,14 @@ bool BookmarkFile::reload()
     if (stamp == m_stamp)
         return false;
     m_stamp = stamp;
-    // What is gone, or cannot be read, is no list of bookmarks that another browser saved.
+    // What is gone, or cannot be read, is no list of bookmarks that another browser saved. Nor is a damaged file,
+    // since a browser replaces the file whole: the bookmarks here stay, and a save keeps a copy of that file.
     if (const QFileInfo file(m_path); !file.isFile() || !file.isReadable())
         return false;
     Contents theirs = read(m_path);
-    m_damaged = theirs.damaged; // That file is the one to keep, if any.
+    m_damaged = theirs.damaged;
+    if (m_damaged)
+        return false;
     std::unique_ptr<XMLElement> saved = theirs.root->clone();
     applyChanges(*m_saved->firstChild(), *m_root->firstChild(), *theirs.root->firstChild());
     m_root = std::move(theirs.root);

@@ -321,6 +321,17 @@ TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
         EXPECT_TRUE(jar.takeDamagedCopy().isEmpty()) << "one copy is enough";
     }
 
+    // A file damaged while the browser runs takes nothing away from its cookies.
+    VCookieJar running;
+    running.loadCookies(path);
+    receive(running, shop, { "b=1; max-age=999" });
+    writeFile(path, "# VYL Cookie File\r\n");
+    ASSERT_TRUE(running.saveCookies(path));
+    EXPECT_EQ(readFile(running.takeDamagedCopy()), "# VYL Cookie File\r\n");
+    VCookieJar reread;
+    reread.loadCookies(path);
+    EXPECT_EQ(cookiesOf(reread, shop), (QStringList { u"b=1"_s, u"new=1"_s }));
+
     // A browser that read the file before another mended it keeps no copy of the mended file.
     writeFile(path, "# VYL Cookie File\r\n");
     QFile::remove(path + u".damaged"_s);

@@ -144,6 +144,15 @@ TEST(BookmarkFile, KeepsACopyOfADamagedFile)
         EXPECT_TRUE(file.takeDamagedCopy().isEmpty());
     }
 
+    // A file damaged while the browser runs takes nothing away from its bookmarks.
+    writeFile(fileName, "<xbel><bookmark><title>a</title></bookmark><bookmark><title>b</title></bookmark></xbel>");
+    BookmarkFile running(homePath(fileName));
+    writeFile(fileName, "<xbel><bookmark><title>a</title></bookmark><");
+    running.topFolder().appendBookmark().setTitle("c");
+    ASSERT_TRUE(running.save());
+    EXPECT_EQ(savedTitles(), (QStringList { "a", "b", "c" }));
+    EXPECT_EQ(readFile(running.takeDamagedCopy()), "<xbel><bookmark><title>a</title></bookmark><");
+
     // A browser that read the file before another mended it keeps no copy of the mended file.
     writeFile(fileName, "<xbel><");
     BookmarkFile first(homePath(fileName));
