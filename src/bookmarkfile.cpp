@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +19,15 @@ namespace {
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // Long enough for another browser to save thousands of bookmarks.
 constexpr std::chrono::seconds lockTime(5);
+
+// Nothing for a file that cannot be opened.
+std::optional<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
 
 // An item of a folder, known by what is written of it and by how many items before it are written alike.
 using ItemKey = std::pair<QString, int>;
@@ -138,25 +148,23 @@ BookmarkFile::BookmarkFile(const QString& path)
     : m_path(path)
     , m_stamp(VFileStamp::of(path))
 {
-    Contents contents = read(path);
+    const std::optional<QByteArray> bytes = readFile(path);
+    Contents contents = parse(bytes);
     m_root = std::move(contents.root);
-    m_saved = m_root->clone();
-    m_damaged = contents.damaged;
+    m_saved = bytes.value_or(QByteArray());
+    m_damaged = contents.damaged || (!bytes && QFile::exists(path));
 }
 
-BookmarkFile::Contents BookmarkFile::read(const QString& path)
+BookmarkFile::Contents BookmarkFile::parse(const std::optional<QByteArray>& bytes)
 {
     Contents contents;
-    contents.root = XMLElement::load(path, &contents.damaged);
-    XMLElement* root = contents.root.get();
-    if (root) {
-        root->setTagName(u"!DOCTYPE BOOKMARKS "_s);
+    if (bytes) {
+        contents.root = XMLElement::parse(*bytes, &contents.damaged);
+        contents.root->setTagName(u"!DOCTYPE BOOKMARKS "_s);
     } else {
         contents.root = std::make_unique<XMLElement>(u"!DOCTYPE BOOKMARKS"_s);
-        root = contents.root.get();
-        contents.damaged = QFile::exists(path);
     }
-
+    XMLElement* root = contents.root.get();
     if (XMLElement* top = root->firstChild(); top && top->tagName() != u"xbel") {
         root->removeChild(top);
         contents.damaged = true;
@@ -176,14 +184,14 @@ bool BookmarkFile::reload()
     // since a browser replaces the file whole: the bookmarks here stay, and a save keeps a copy of that file.
     if (const QFileInfo file(m_path); !file.isFile() || !file.isReadable())
         return false;
-    Contents theirs = read(m_path);
+    std::optional<QByteArray> bytes = readFile(m_path);
+    Contents theirs = parse(bytes);
     m_damaged = theirs.damaged;
     if (m_damaged)
         return false;
-    std::unique_ptr<XMLElement> saved = theirs.root->clone();
-    applyChanges(*m_saved->firstChild(), *m_root->firstChild(), *theirs.root->firstChild());
+    applyChanges(*parse(m_saved).root->firstChild(), *m_root->firstChild(), *theirs.root->firstChild());
     m_root = std::move(theirs.root);
-    m_saved = std::move(saved);
+    m_saved = std::move(bytes).value_or(QByteArray());
     return true;
 }
 
@@ -196,17 +204,17 @@ bool BookmarkFile::save()
         return false;
     m_damaged = false;
 
-    // A bookmarked address can hold a password.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly))
-        return false;
-    QTextStream stream(&file);
+    QByteArray bytes;
+    QTextStream stream(&bytes);
     m_root->save(stream);
     stream.flush();
+    // A bookmarked address can hold a password.
+    QSaveFile file(m_path);
     // QSaveFile::commit() does not know of a failed flush, and would put a truncated file in place.
-    if (stream.status() != QTextStream::Ok || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly) || file.write(bytes) != bytes.size()
+        || !file.flush() || !file.commit())
         return false;
-    m_saved = m_root->clone();
+    m_saved = std::move(bytes);
     m_stamp = VFileStamp::of(m_path);
     return true;
 }

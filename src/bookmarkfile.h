@@ -6,6 +6,7 @@
 #include "src/xmltree.h"
 #include "vylcore/vsharedfile.h"
 
+#include <optional>
 #include <utility>
 
 class BookmarkFile {
@@ -33,12 +34,15 @@ private:
         bool damaged = false;
     };
 
-    static Contents read(const QString& path);
+    // Nothing stands for a file that could not be opened.
+    static Contents parse(const std::optional<QByteArray>& bytes);
     bool keepDamagedFile();
 
     QString m_path;
     std::unique_ptr<XMLElement> m_root;
-    std::unique_ptr<XMLElement> m_saved; // As the file held it when it was last read or written.
+    // What the file held when it was last read or written. Kept as text, which takes less room than a tree, and is
+    // parsed only to take in what another browser saved.
+    QByteArray m_saved;
     VFileStamp m_stamp;
     bool m_damaged = false;
     QString m_damagedCopy;
