@@ -88,6 +88,7 @@ private:
     // A cookie taken or deleted here since the file was last saved, as the last change of that cookie.
     struct Change {
         VHttpCookie cookie;
+        QString identity;
         bool eaten;
     };
 

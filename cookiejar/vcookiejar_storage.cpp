@@ -24,6 +24,8 @@ constexpr char firstLine[] = "# VYL Cookie File\n";
 constexpr int fileMode = 0600;
 // Long enough for another browser to save thousands of cookies.
 constexpr std::chrono::seconds lockTime(5);
+// Of the changes that another browser's save makes this one apply again, the oldest beyond these are forgotten.
+constexpr size_t maxChanges = 20000;
 // Added to a cookie's version, it tells that the value is written as it is. Older files may put quotes around it.
 constexpr qint64 verbatimValueOffset = 100;
 // Added to the secure flag, it tells that the cookie is HttpOnly. A reader that knows only the flag takes such a cookie
@@ -247,11 +249,16 @@ bool VCookieJar::keepDamagedFile(const QString& filename, QString* reason)
 
 void VCookieJar::recordChange(const VHttpCookie& cookie, bool eaten)
 {
-    const QString identity = cookie.host + u'\0' + cookie.domain + u'\0' + cookie.escapedPath() + u'\0' + cookie.name;
+    QString identity = cookie.host + u'\0' + cookie.domain + u'\0' + cookie.escapedPath() + u'\0' + cookie.name;
     if (const auto earlier = m_changeOfCookie.constFind(identity); earlier != m_changeOfCookie.cend())
         m_changes.erase(*earlier);
-    m_changes.emplace(m_changeCount, Change { cookie, eaten });
-    m_changeOfCookie.insert(identity, m_changeCount++);
+    m_changeOfCookie.insert(identity, m_changeCount);
+    m_changes.emplace(m_changeCount++, Change { cookie, std::move(identity), eaten });
+    // Pages that make and delete cookies without end, while the file cannot be saved, must not fill the memory.
+    if (m_changes.size() > maxChanges) {
+        m_changeOfCookie.remove(m_changes.begin()->second.identity);
+        m_changes.erase(m_changes.begin());
+    }
 }
 
 void VCookieJar::saveConfig(VConfig* config) const
