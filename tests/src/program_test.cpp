@@ -263,7 +263,7 @@ TEST_F(Program, LeavesAPageThatAsksOrMovesWithoutEnd)
 }
 
 // Two programs on one home, as when the user starts the browser again from a menu, each take three cookies and add
-// three bookmarks, turn by turn. Whichever quits first, both keep all of them.
+// three bookmarks, turn by turn. Whichever quits first, and however, both keep all of them.
 TEST_F(Program, TwoOnOneHomeKeepWhatTheOtherSaved)
 {
     writeFile("vyl/share/config/wand-embedrc", "[Cookie Policy]\nCookieGlobalAdvice=Accept\n");
@@ -296,11 +296,20 @@ TEST_F(Program, TwoOnOneHomeKeepWhatTheOtherSaved)
                 xdotool("windowfocus --sync " + windowTitled(title) + " key ctrl+b" + (shown == 1 ? "" : " ctrl+w"));
             }
         }
+        // By its key, by a signal, or by the window's close.
+        int way = firstQuitsFirst ? 0 : 1;
         for (const int browser : { firstQuitsFirst ? 0 : 1, firstQuitsFirst ? 1 : 0 }) {
             use(browser);
             ASSERT_TRUE(reach(names[browser][1]));
-            xdotool("windowfocus --sync " + windowTitled(names[browser][1]) + " key ctrl+w");
+            const QString window = windowTitled(names[browser][1]);
+            if (way == 0)
+                xdotool("windowfocus --sync " + window + " key ctrl+w");
+            else if (way == 1)
+                signal(SIGTERM);
+            else
+                askToClose(window);
             ASSERT_NO_FATAL_FAILURE(expectCleanExit());
+            ++way;
         }
         const QByteArray bookmarks = readFile("vyl/share/apps/wand-embed/bookmarks.xml");
         const QByteArray cookies = readFile("vyl/share/apps/wand-embed/cookies");
