@@ -122,6 +122,13 @@ VCookieAdvice VCookieJar::cookieAdvice(const VHttpCookie& cookie) const
 void VCookieJar::addCookie(VHttpCookie cookie)
 {
     cookie.fixDomain();
+    recordChange(cookie, false);
+    storeCookie(std::move(cookie));
+}
+
+void VCookieJar::storeCookie(VHttpCookie cookie)
+{
+    cookie.fixDomain();
     removeNamesakes(cookie);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (cookie.isExpired(now))
@@ -225,6 +232,12 @@ QList<VHttpCookie> VCookieJar::getCookieList(const QString& domain) const
 
 void VCookieJar::eatCookie(const VHttpCookie& cookie)
 {
+    recordChange(cookie, true);
+    removeCookie(cookie);
+}
+
+void VCookieJar::removeCookie(const VHttpCookie& cookie)
+{
     const QString key = stripDomain(cookie);
     const auto isSame
         = [&](const VHttpCookie& stored) { return stored.domain == cookie.domain && isNamesake(stored, cookie); };
@@ -239,6 +252,8 @@ void VCookieJar::eatCookiesForDomain(const QString& domain)
     VHttpCookieList* list = findList(domain);
     if (!list || list->cookies.isEmpty())
         return;
+    for (const VHttpCookie& cookie : std::as_const(list->cookies))
+        recordChange(cookie, true);
     list->cookies.clear();
     removeListIfUnused(domain);
     m_cookiesChanged = true;
@@ -253,8 +268,12 @@ void VCookieJar::eatSessionCookies(qint32 windowId)
 void VCookieJar::eatSessionCookies(const QString& fqdn, qint32 windowId, bool isFQDN)
 {
     if (VHttpCookieList* list = findList(isFQDN ? stripDomain(fqdn) : fqdn)) {
-        list->cookies.removeIf(
-            [windowId](const VHttpCookie& cookie) { return cookie.isSessionCookie() && cookie.windowId == windowId; });
+        list->cookies.removeIf([&](const VHttpCookie& cookie) {
+            const bool eaten = cookie.isSessionCookie() && cookie.windowId == windowId;
+            if (eaten)
+                recordChange(cookie, true);
+            return eaten;
+        });
     }
 }
 

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "cookiejar/vhttpcookie.h"
+#include "vylcore/vsharedfile.h"
 
 #include <QByteArray>
 #include <QHash>
+
+#include <map>
+#include <utility>
 
 class VConfig;
 
@@ -59,8 +63,14 @@ public:
     // Saving does not reset this.
     bool changed() const { return m_cookiesChanged || m_configChanged; }
 
-    bool saveCookies(const QString& filename);
+    // When the file is the one that was last loaded or saved, and another browser has saved it since, what it holds
+    // now replaces the cookies that were read from it, and the cookies taken and deleted here since are applied to
+    // that. A file that could not be read whole is first copied to "<filename>.damaged". On failure `reason` tells
+    // why.
+    bool saveCookies(const QString& filename, QString* reason = nullptr);
     void loadCookies(const QString& filename);
+    // Where saveCookies() has kept a damaged file, once; then empty.
+    QString takeDamagedCopy() { return std::exchange(m_damagedCopy, {}); }
     void saveConfig(VConfig* config) const;
     void loadConfig(VConfig* config, bool reparse);
 
@@ -74,6 +84,23 @@ private:
         QList<VHttpCookie> cookies; // Oldest first.
         VCookieAdvice advice = VCookieDunno;
     };
+
+    // A cookie taken or deleted here since the file was last saved, as the last change of that cookie.
+    struct Change {
+        VHttpCookie cookie;
+        QString identity;
+        bool eaten;
+    };
+
+    // Gives the cookies of a file, and whether all of its lines could be read.
+    static std::pair<QList<VHttpCookie>, bool> readCookieFile(const QString& filename);
+    void takeInFile(const QString& filename);
+    bool keepDamagedFile(const QString& filename, QString* reason);
+    void storeCookie(VHttpCookie cookie);
+    void removeCookie(const VHttpCookie& cookie);
+    // Whether the jar holds that very cookie, with its value and its expiry.
+    bool isStored(const VHttpCookie& cookie) const;
+    void recordChange(const VHttpCookie& cookie, bool eaten);
 
     VHttpCookieList* findList(const QString& domain);
     VHttpCookieList& ensureList(const QString& domain);
@@ -89,4 +116,12 @@ private:
     VCookieAdvice m_globalAdvice = VCookieDunno;
     bool m_configChanged = false;
     bool m_cookiesChanged = false;
+
+    std::map<qint64, Change> m_changes; // In the order that they were made.
+    QHash<QString, qint64> m_changeOfCookie;
+    qint64 m_changeCount = 0;
+    QString m_fileName; // Last loaded or saved, as it was then.
+    VFileStamp m_fileStamp;
+    bool m_fileDamaged = false;
+    QString m_damagedCopy;
 };

@@ -7,9 +7,13 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +22,10 @@ namespace {
 
 constexpr char firstLine[] = "# VYL Cookie File\n";
 constexpr int fileMode = 0600;
+// Long enough for another browser to save thousands of cookies.
+constexpr std::chrono::seconds lockTime(5);
+// Of the changes that another browser's save makes this one apply again, the oldest beyond these are forgotten.
+constexpr size_t maxChanges = 20000;
 // Added to a cookie's version, it tells that the value is written as it is. Older files may put quotes around it.
 constexpr qint64 verbatimValueOffset = 100;
 // Added to the secure flag, it tells that the cookie is HttpOnly. A reader that knows only the flag takes such a cookie
@@ -119,11 +127,20 @@ VHttpCookie parseCookie(QStringView line)
 
 } // namespace
 
-bool VCookieJar::saveCookies(const QString& filename)
+bool VCookieJar::saveCookies(const QString& filename, QString* reason)
 {
+    // Keeps another browser from saving between the reading and the rename.
+    const VFolderLock lock(filename, lockTime);
+    if (filename == m_fileName && VFileStamp::of(filename) != m_fileStamp)
+        takeInFile(filename);
+    if (m_fileDamaged && filename == m_fileName && QFile::exists(filename) && !keepDamagedFile(filename, reason))
+        return false;
+
     VSaveFile saveFile(filename, fileMode);
     FILE* file = saveFile.status() == 0 ? saveFile.fstream() : nullptr;
     if (!file) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(saveFile.status()));
         saveFile.abort();
         return false;
     }
@@ -142,24 +159,106 @@ bool VCookieJar::saveCookies(const QString& filename)
                 writeCookie(file, cookie);
         }
     }
-    return saveFile.close();
+    if (!saveFile.close()) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(saveFile.status()));
+        return false;
+    }
+    m_fileName = filename;
+    m_fileStamp = VFileStamp::of(filename);
+    m_fileDamaged = false;
+    m_changes.clear();
+    m_changeOfCookie.clear();
+    return true;
+}
+
+std::pair<QList<VHttpCookie>, bool> VCookieJar::readCookieFile(const QString& filename)
+{
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly))
+        return { {}, true };
+    if (file.readLine() != firstLine)
+        return { {}, file.size() == 0 };
+
+    QList<VHttpCookie> cookies;
+    bool whole = true;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& line : QString::fromLatin1(file.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u'['))
+            continue;
+        const VHttpCookie cookie = parseCookie(line);
+        if (!cookie.isWellFormed())
+            whole = false;
+        else if (!cookie.isSessionCookie() && !cookie.isExpired(now))
+            cookies.append(cookie);
+    }
+    return { cookies, whole };
 }
 
 void VCookieJar::loadCookies(const QString& filename)
 {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly) || file.readLine() != firstLine)
-        return;
-
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (const QString& line : QString::fromLatin1(file.readAll()).split(u'\n')) {
-        if (line.startsWith(u'#') || line.startsWith(u'['))
-            continue;
-        const VHttpCookie cookie = parseCookie(line);
-        if (cookie.isWellFormed() && !cookie.isSessionCookie() && !cookie.isExpired(now))
-            addCookie(cookie);
-    }
+    m_fileName = filename;
+    m_fileStamp = VFileStamp::of(filename);
+    const auto [cookies, whole] = readCookieFile(filename);
+    m_fileDamaged = !whole && QFile::exists(filename);
+    for (const VHttpCookie& cookie : cookies)
+        storeCookie(cookie);
     m_cookiesChanged = false;
+}
+
+// The cookies of this session stay: they are in no file. A cookie deleted here that the other browser has since
+// replaced by another of the same name stays too.
+void VCookieJar::takeInFile(const QString& filename)
+{
+    m_fileStamp = VFileStamp::of(filename);
+    // What is gone, or cannot be read, is no jar that another browser saved. Nor is a damaged file, since a browser
+    // replaces the file whole: the cookies here stay, and the save keeps a copy of that file.
+    if (const QFileInfo file(filename); !file.isFile() || !file.isReadable())
+        return;
+    const auto [cookies, whole] = readCookieFile(filename);
+    m_fileDamaged = !whole;
+    if (m_fileDamaged)
+        return;
+    for (VHttpCookieList& list : m_cookieDomains)
+        list.cookies.removeIf([](const VHttpCookie& cookie) { return !cookie.isSessionCookie(); });
+    for (const VHttpCookie& cookie : cookies)
+        storeCookie(cookie);
+    for (const auto& [order, change] : m_changes) {
+        if (!change.eaten)
+            storeCookie(change.cookie);
+        else if (isStored(change.cookie))
+            removeCookie(change.cookie);
+    }
+    for (const QString& key : getDomainList())
+        removeListIfUnused(key);
+}
+
+bool VCookieJar::isStored(const VHttpCookie& cookie) const
+{
+    return std::ranges::any_of(m_cookieDomains.value(stripDomain(cookie)).cookies, [&](const VHttpCookie& stored) {
+        return stored.name == cookie.name && stored.host == cookie.host && stored.domain == cookie.domain
+            && stored.path == cookie.path && stored.value == cookie.value && stored.expireDate == cookie.expireDate;
+    });
+}
+
+bool VCookieJar::keepDamagedFile(const QString& filename, QString* reason)
+{
+    m_damagedCopy = keepDamagedCopy(filename, reason);
+    return !m_damagedCopy.isNull();
+}
+
+void VCookieJar::recordChange(const VHttpCookie& cookie, bool eaten)
+{
+    QString identity = cookie.host + u'\0' + cookie.domain + u'\0' + cookie.escapedPath() + u'\0' + cookie.name;
+    if (const auto earlier = m_changeOfCookie.constFind(identity); earlier != m_changeOfCookie.cend())
+        m_changes.erase(*earlier);
+    m_changeOfCookie.insert(identity, m_changeCount);
+    m_changes.emplace(m_changeCount++, Change { cookie, std::move(identity), eaten });
+    // Pages that make and delete cookies without end, while the file cannot be saved, must not fill the memory.
+    if (m_changes.size() > maxChanges) {
+        m_changeOfCookie.remove(m_changes.begin()->second.identity);
+        m_changes.erase(m_changes.begin());
+    }
 }
 
 void VCookieJar::saveConfig(VConfig* config) const

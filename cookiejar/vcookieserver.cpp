@@ -3,7 +3,9 @@
 #include "cookiejar/vcookiewin.h"
 #include "dropin/vcmdlineargs.h"
 #include "dropin/vdebug.h"
+#include "dropin/vfilenotices.h"
 #include "dropin/vglobal.h"
+#include "dropin/vlocale.h"
 #include "vylcore/datastream.h"
 #include "vylcore/vstandarddirs.h"
 
@@ -96,7 +98,7 @@ void VCookieServer::loadCookieJar()
     if (!olderFile.isEmpty())
         m_cookieJar.loadCookies(olderFile);
     m_cookieJar.loadCookies(cookieFile());
-    if (!olderFile.isEmpty() && m_cookieJar.saveCookies(cookieFile()))
+    if (!olderFile.isEmpty() && writeCookieFile())
         QFile::remove(olderFile);
 }
 
@@ -109,9 +111,25 @@ void VCookieServer::saveCookieJar()
 void VCookieServer::slotSave()
 {
     m_timer.stop();
-    // No message box: this runs unasked, every few minutes and at exit.
-    if (m_mode == Mode::Persistent && !m_cookieJar.saveCookies(cookieFile()))
-        vdWarning() << "could not save " << cookieFile() << "\n";
+    if (m_mode == Mode::Persistent)
+        writeCookieFile();
+}
+
+// This runs unasked, every few minutes and at exit: a failure is told once for each kind, not at every save.
+bool VCookieServer::writeCookieFile()
+{
+    const QString path = cookieFile();
+    QString reason;
+    const bool saved = m_cookieJar.saveCookies(path, &reason);
+    if (const QString copy = m_cookieJar.takeDamagedCopy(); !copy.isEmpty())
+        VFileNotices::tellDamaged(path, copy);
+    if (saved) {
+        VFileNotices::tellSaved(path);
+    } else {
+        vdWarning() << "could not save " << path << "\n";
+        VFileNotices::tellNotSaved(i18n("Could not save the cookies to\n%1").arg(path), path, reason);
+    }
+    return saved;
 }
 
 QString VCookieServer::findCookies(const QString& url)

@@ -77,6 +77,7 @@ private:
 
     void loadCookieJar();
     void saveCookieJar();
+    bool writeCookieFile();
 
     QString findOrHoldBack(const QString& url, bool useDOMFormat);
     bool cookiesPending(const QString& url) const;

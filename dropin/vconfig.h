@@ -21,6 +21,8 @@ public:
 
     // Writes the store back, unless it is read-only. False if that failed, which leaves the file as it was.
     bool sync();
+    // Why the last sync failed.
+    QString saveError() const { return m_backend->saveError(); }
     // Reloads the store, dropping unsaved changes.
     void reparseConfiguration();
     // Keeps the destructor from writing the changes made so far.

@@ -15,6 +15,8 @@ public:
 
     virtual void load() = 0;
     virtual bool save() = 0;
+    // Why the last save failed.
+    virtual QString saveError() const { return {}; }
 
     // Null when no group is current.
     virtual QString group() const = 0;

@@ -1,7 +1,9 @@
 #include "dropin/vconfigfilebackend.h"
 
 #include "dropin/vdebug.h"
+#include "dropin/vfilenotices.h"
 #include "dropin/vglobal.h"
+#include "vylcore/vsharedfile.h"
 #include "vylcore/vstandarddirs.h"
 
 #include <QFile>
@@ -16,12 +18,22 @@ namespace {
 
 constexpr auto defaultGroup = "<default>"_L1;
 constexpr QByteArrayView byteOrderMark = "\xef\xbb\xbf";
+// Settings can hold passwords, such as a proxy's.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // QString::fromUtf8() would drop a leading U+FEFF, and so turn a key that goes on with "[" into a group header.
 QString decodeLine(const QByteArray& line)
 {
     using Flag = QStringDecoder::Flag;
     return QStringDecoder(QStringDecoder::Utf8, Flag::Stateless | Flag::ConvertInitialBom).decode(line.trimmed());
+}
+
+// Bytes that no text editor writes: a NUL, as in UTF-16, or a sequence that is no UTF-8.
+bool isDamaged(const QByteArray& contents)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(contents);
+    return contents.contains('\0') || decoder.hasError();
 }
 
 bool hasLineBreak(const QString& text)
@@ -62,6 +74,13 @@ void VConfigFileBackend::load()
     }
 }
 
+QString VConfigFileBackend::savePath() const
+{
+    if (m_fileName.startsWith(u'/'))
+        return m_fileName;
+    return VGlobal::dirs()->saveLocation("config") + m_fileName;
+}
+
 QStringList VConfigFileBackend::copies() const
 {
     if (m_fileName.isEmpty())
@@ -75,7 +94,8 @@ void VConfigFileBackend::merge(const QByteArray& contents)
     const qsizetype start = contents.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
     for (const QByteArray& rawLine : contents.mid(start).split('\n')) {
         const QString line = decodeLine(rawLine);
-        if (line.startsWith(u'#'))
+        // A NUL is in no text, and would make the file that a save writes no text either.
+        if (line.startsWith(u'#') || line.contains(QChar(0)))
             continue;
         if (line.startsWith(u'[')) {
             if (const qsizetype end = line.indexOf(u']'); end != -1) {
@@ -92,13 +112,32 @@ bool VConfigFileBackend::save()
 {
     if (m_fileName.isEmpty())
         return true;
-    const bool absolute = m_fileName.startsWith(u'/');
-    QSaveFile file(absolute ? m_fileName : VGlobal::dirs()->saveLocation("config") + m_fileName);
+    // Judged as it is now: another store may have written it since this one read it.
+    const QString path = savePath();
+    if (QFile old(path); old.open(QIODevice::ReadOnly) && isDamaged(old.readAll()) && !keepDamagedFile(path))
+        return false;
+
+    QSaveFile file(path);
     // QSaveFile::commit() overlooks a failure of its own flush, and would put a truncated file in place.
-    if (file.open(QIODevice::WriteOnly) && file.write(serialize()) >= 0 && file.flush() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly) && file.write(serialize()) >= 0
+        && file.flush() && file.commit()) {
+        m_saveError.clear();
         return true;
-    vdWarning() << "could not save " << file.fileName() << ": " << file.errorString() << "\n";
+    }
+    m_saveError = file.errorString();
+    vdWarning() << "could not save " << file.fileName() << ": " << m_saveError << "\n";
     return false;
+}
+
+bool VConfigFileBackend::keepDamagedFile(const QString& path)
+{
+    const QString copy = keepDamagedCopy(path, &m_saveError);
+    if (copy.isNull()) {
+        vdWarning() << "could not keep a copy of " << path << ": " << m_saveError << "\n";
+        return false;
+    }
+    VFileNotices::tellDamaged(path, copy);
+    return true;
 }
 
 QByteArray VConfigFileBackend::serialize() const

@@ -11,7 +11,9 @@ public:
 
     // Leaves the default group current.
     void load() override;
+    // A user's copy that could not be read whole is first copied to "<path>.damaged", and the user is told.
     bool save() override;
+    QString saveError() const override { return m_saveError; }
 
     QString group() const override { return m_group; }
     void setGroup(const QString& name) override;
@@ -28,10 +30,13 @@ public:
 
 private:
     QStringList copies() const;
+    QString savePath() const;
+    bool keepDamagedFile(const QString& path);
     void merge(const QByteArray& contents);
     QByteArray serialize() const;
 
     QString m_fileName;
     QMap<QString, EntryMap> m_groups;
     QString m_group;
+    QString m_saveError;
 };

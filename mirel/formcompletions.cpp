@@ -1,8 +1,8 @@
 #include "mirel/formcompletions.h"
 
+#include "dropin/vfilenotices.h"
+#include "dropin/vlocale.h"
 #include "vylcore/vstandarddirs.h"
-
-#include <QFile>
 
 #include <algorithm>
 
@@ -14,12 +14,6 @@ namespace {
 bool containsAny(const QString& text, QStringView characters)
 {
     return std::ranges::any_of(characters, [&](QChar character) { return text.contains(character); });
-}
-
-// Saving keeps the mode of an existing file.
-void createPrivateFile(const QString& path)
-{
-    QFile(path).open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
@@ -39,6 +33,23 @@ FormCompletions::FormCompletions(const QString& path)
 {
 }
 
+FormCompletions::~FormCompletions()
+{
+    if (m_added.empty())
+        return;
+    // Another browser of the same user may have saved its own since the file was read.
+    m_config.reparseConfiguration();
+    for (const Addition& addition : m_added)
+        store(addition);
+    if (m_config.sync()) {
+        VFileNotices::tellSaved(m_path);
+        return;
+    }
+    VFileNotices::tellNotSaved(
+        i18n("Could not save the form completions to\n%1").arg(m_path), m_path, m_config.saveError());
+    m_config.markClean();
+}
+
 QStringList FormCompletions::items(const QString& name) const
 {
     return m_config.readListEntry(name);
@@ -48,11 +59,19 @@ void FormCompletions::add(const QString& name, const QString& value, int maxItem
 {
     if (name.isEmpty() || value.isEmpty() || containsAny(name, u"\r\n=[") || containsAny(value, u"\r\n,"))
         return;
-    QStringList values = items(name);
-    if (!values.contains(value))
-        values.prepend(value);
-    createPrivateFile(m_path);
-    m_config.writeEntry(name, values.mid(0, std::max(maxItems, 0)));
+    const Addition addition { name, value, maxItems };
+    store(addition);
+    if (std::ranges::none_of(
+            m_added, [&](const Addition& earlier) { return earlier.name == name && earlier.value == value; }))
+        m_added.push_back(addition);
+}
+
+void FormCompletions::store(const Addition& addition)
+{
+    QStringList values = items(addition.name);
+    if (!values.contains(addition.value))
+        values.prepend(addition.value);
+    m_config.writeEntry(addition.name, values.mid(0, std::max(addition.maxItems, 0)));
 }
 
 } // namespace mirel

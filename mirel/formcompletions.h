@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace mirel {
 
@@ -14,6 +15,9 @@ class FormCompletions {
 public:
     static std::shared_ptr<FormCompletions> shared();
     explicit FormCompletions(const QString& path);
+    // Saves what was added to what the file holds by then, and tells the user of a failure.
+    ~FormCompletions();
+    Q_DISABLE_COPY_MOVE(FormCompletions)
 
     // Newest first.
     QStringList items(const QString& name) const;
@@ -21,8 +25,17 @@ public:
     void add(const QString& name, const QString& value, int maxItems);
 
 private:
+    struct Addition {
+        QString name;
+        QString value;
+        int maxItems;
+    };
+
+    void store(const Addition& addition);
+
     QString m_path;
     VConfig m_config;
+    std::vector<Addition> m_added; // Each value once.
 };
 
 } // namespace mirel

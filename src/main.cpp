@@ -66,5 +66,6 @@ int main(int argc, char** argv)
     window->openInitialViews(QApplication::arguments().mid(1));
     const int status = QApplication::exec();
     delete window; // Unless closing it has; its pages need the services to the last.
+    VApplication::tellFileNotices(); // Those that came as the event loop ended.
     return status;
 }

@@ -5,6 +5,7 @@
 #include "dropin/gui/vapplication.h"
 #include "dropin/gui/vmessagebox.h"
 #include "dropin/vconfig.h"
+#include "dropin/vfilenotices.h"
 #include "dropin/vlocale.h"
 #include "mirel/mirel_extensions.h"
 #include "src/bookmarkeditorimpl.h"
@@ -282,6 +283,14 @@ void MainWindow::initBookmarks()
     m_bookmarks = std::make_unique<BookmarkFile>(locateLocal("data", u"wand-embed/bookmarks.xml"_s));
     m_bookmarkMenu = new BookmarkMenu(m_bookmarks->topFolder(), this);
     connect(m_bookmarkMenu, &BookmarkMenu::activatedBookmark, this, &MainWindow::bookmarkSelected);
+    // Before the bookmark menu can open: another browser may have saved bookmarks meanwhile.
+    connect(m_mainMenu, &QMenu::aboutToShow, this, &MainWindow::reloadBookmarks);
+}
+
+void MainWindow::reloadBookmarks()
+{
+    if (m_bookmarks->reload())
+        m_bookmarkMenu->refill(m_bookmarks->topFolder());
 }
 
 void MainWindow::addBookmark()
@@ -300,6 +309,7 @@ void MainWindow::addBookmark(const VURL& url, const QString& title)
 
 void MainWindow::editBookmarks()
 {
+    reloadBookmarks();
     Forms::run(new BookmarkEditor(m_bookmarks->tree().clone(), this), [this](BookmarkEditor& editor) {
         m_bookmarks->setTree(editor.donateBookmarks());
         saveBookmarks();
@@ -310,6 +320,8 @@ void MainWindow::saveBookmarks()
 {
     const bool saved = m_bookmarks->save();
     m_bookmarkMenu->refill(m_bookmarks->topFolder());
+    if (const QString copy = m_bookmarks->takeDamagedCopy(); !copy.isEmpty())
+        VFileNotices::tellDamaged(m_bookmarks->path(), copy);
     if (!saved)
         VMessageBox::error(this, i18n("Could not save the bookmarks to\n%1").arg(m_bookmarks->path()));
 }

@@ -103,6 +103,7 @@ private:
     void addBookmark(const VURL& url, const QString& title);
     void bookmarkSelected(const QString& url) { urlEntered(url); }
     void editBookmarks();
+    void reloadBookmarks();
     void saveBookmarks();
 
     // mainwindow_views.cpp

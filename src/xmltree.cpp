@@ -272,7 +272,11 @@ std::unique_ptr<XMLElement> XMLElement::load(const QString& path, bool* damaged)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    const QByteArray contents = file.readAll();
+    return parse(file.readAll(), damaged);
+}
+
+std::unique_ptr<XMLElement> XMLElement::parse(const QByteArray& contents, bool* damaged)
+{
     QXmlStreamReader reader(contents);
     reader.setNamespaceProcessing(false);
     auto root = std::make_unique<XMLElement>();

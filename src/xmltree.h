@@ -47,6 +47,8 @@ public:
     static QString encodeAttr(const QString& text);
     // Null if the file cannot be opened. Of a damaged file it gives what stands before the error.
     static std::unique_ptr<XMLElement> load(const QString& path, bool* damaged = nullptr);
+    // The same, of a file's contents.
+    static std::unique_ptr<XMLElement> parse(const QByteArray& contents, bool* damaged = nullptr);
 
 private:
     bool isText() const { return !m_value.isEmpty() || (m_parent && m_tagName.isEmpty()); }

@@ -1,7 +1,11 @@
 #include "dropin/gui/vapplication.h"
 
+#include "dropin/gui/vmessagebox.h"
+#include "dropin/vfilenotices.h"
 #include "dropin/vglobal.h"
 #include "vylcore/vstandarddirs.h"
+
+#include <QThread>
 
 #include <cstdlib>
 
@@ -28,11 +32,25 @@ VApplication::VApplication(int& argc, char** argv, const QByteArray& name)
     VGlobal::setInstance(this);
     BackgroundService::setArguments(argc, argv);
     dirs()->addResourceType("appdata", VStandardDirs::vyl_default("data") + QString::fromUtf8(name) + u'/');
+    // A save can fail inside a page's event or a slave's call, whose callers a box could free.
+    VFileNotices::setWaker([this] {
+        if (QThread::currentThread()->loopLevel() > 0)
+            QMetaObject::invokeMethod(this, &VApplication::tellFileNotices, Qt::QueuedConnection);
+        else
+            tellFileNotices();
+    });
 }
 
 VApplication::~VApplication()
 {
+    VFileNotices::setWaker({});
     s_self = nullptr;
+}
+
+void VApplication::tellFileNotices()
+{
+    for (const QString& text : VFileNotices::takePending())
+        VMessageBox::error(nullptr, text);
 }
 
 VApplication* VApplication::self()

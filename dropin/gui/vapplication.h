@@ -30,6 +30,10 @@ public:
 
     static int random();
 
+    // Shows, each in a box, what there is to tell of the user's files (VFileNotices). Notices that come while the
+    // event loop runs wait for it; at other times they are shown at once.
+    static void tellFileNotices();
+
 Q_SIGNALS:
     void vdisplayPaletteChanged();
 

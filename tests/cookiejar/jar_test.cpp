@@ -227,6 +227,53 @@ TEST(CookieFile, KeepsAwkwardTextIntact)
     }
 }
 
+// The cookies that a document sees, in the order of their names.
+QStringList cookiesOf(const VCookieJar& jar, const QString& url)
+{
+    QStringList cookies = jar.findCookies(url, true).split(u"; "_s, Qt::SkipEmptyParts);
+    cookies.sort();
+    return cookies;
+}
+
+// Two browsers of one user, each with the file as it was when it started, save one after the other. A deleted cookie
+// that the other browser has replaced meanwhile stays.
+TEST(CookieFile, TakesInWhatAnotherBrowserSaved)
+{
+    const QString path = homePath(u"cookies"_s);
+    for (const bool oneSavesFirst : { true, false }) {
+        VCookieJar start;
+        receive(start, shop, { "a=1; max-age=999", "b=1; max-age=999", "c=1; max-age=999" });
+        ASSERT_TRUE(start.saveCookies(path));
+
+        VCookieJar one;
+        VCookieJar other;
+        one.loadCookies(path);
+        other.loadCookies(path);
+        receive(one, shop, { "a=2; max-age=999", "x=1; max-age=999", "session=1" });
+        one.eatCookie(parse(shop, "b=1"));
+        other.eatCookiesForDomain(u".example.com"_s);
+        receive(other, shop, { "y=1; max-age=999" });
+        receive(other, u"http://other.org/"_s, { "z=1; max-age=999" });
+
+        VCookieJar* const order[] = { oneSavesFirst ? &one : &other, oneSavesFirst ? &other : &one };
+        ASSERT_TRUE(order[0]->saveCookies(path));
+        ASSERT_TRUE(order[1]->saveCookies(path));
+        VCookieJar saved;
+        saved.loadCookies(path);
+        const QStringList onDisk { u"a=2"_s, u"x=1"_s, u"y=1"_s };
+        EXPECT_EQ(cookiesOf(saved, shop), onDisk) << oneSavesFirst;
+        EXPECT_EQ(cookiesOf(saved, u"http://other.org/"_s), QStringList { u"z=1"_s });
+
+        // The first to save takes in the other's cookies with its next save, and keeps those of its session.
+        ASSERT_TRUE(order[0]->saveCookies(path));
+        EXPECT_EQ(cookiesOf(one, shop), (QStringList { u"a=2"_s, u"session=1"_s, u"x=1"_s, u"y=1"_s }));
+        EXPECT_EQ(cookiesOf(other, shop), onDisk);
+        EXPECT_EQ(cookiesOf(one, u"http://other.org/"_s), QStringList { u"z=1"_s });
+        saved.loadCookies(path);
+        EXPECT_EQ(cookiesOf(saved, shop), onDisk);
+    }
+}
+
 TEST(CookieFile, ADamagedLineCostsOnlyItself)
 {
     const QByteArray forging = QByteArray("h \"\" \"\" 4102444800 100 long ").leftJustified(8191, 'x');
@@ -241,6 +288,61 @@ TEST(CookieFile, ADamagedLineCostsOnlyItself)
     jar.loadCookies(writeFile(u"cookies"_s, "# VYL Cookie File\n" + lines));
     EXPECT_EQ(jar.findCookies(u"http://h/"_s, true), u"last=1; older=a b"_s);
     EXPECT_FALSE(jar.changed());
+}
+
+// Whatever the jar could not read is kept beside the file before the file is written over.
+TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
+{
+    const QByteArray line = "h \"\" \"\" 4102444800 100 a 1 0";
+    const struct {
+        QByteArray contents;
+        bool damaged;
+    } cases[] = {
+        { "# VYL Cookie File\n" + line + '\n', false },
+        { "# VYL Cookie File\n#\n\n[.h]\n" + line, false },
+        { "", false },
+        { "# VYL Cookie File\r\n" + line + "\r\n", true },
+        { "\xef\xbb\xbf# VYL Cookie File\n" + line + '\n', true },
+        { "# Another Cookie File\n" + line + '\n', true },
+        { "# VYL Cookie File\nh \"\" \"\" 4102444800\n" + line + '\n', true },
+    };
+    const QString path = homePath(u"cookies"_s);
+    for (const auto& [contents, damaged] : cases) {
+        QFile::remove(path + u".damaged"_s);
+        writeFile(path, contents);
+        VCookieJar jar;
+        jar.loadCookies(path);
+        receive(jar, shop, { "new=1; max-age=999" });
+        ASSERT_TRUE(jar.saveCookies(path));
+        EXPECT_EQ(readFile(path + u".damaged"_s), damaged ? contents : QByteArray()) << contents.constData();
+        EXPECT_EQ(jar.takeDamagedCopy(), damaged ? path + u".damaged"_s : QString());
+        EXPECT_TRUE(jar.takeDamagedCopy().isEmpty());
+        ASSERT_TRUE(jar.saveCookies(path));
+        EXPECT_TRUE(jar.takeDamagedCopy().isEmpty()) << "one copy is enough";
+    }
+
+    // A file damaged while the browser runs takes nothing away from its cookies.
+    VCookieJar running;
+    running.loadCookies(path);
+    receive(running, shop, { "b=1; max-age=999" });
+    writeFile(path, "# VYL Cookie File\r\n");
+    ASSERT_TRUE(running.saveCookies(path));
+    EXPECT_EQ(readFile(running.takeDamagedCopy()), "# VYL Cookie File\r\n");
+    VCookieJar reread;
+    reread.loadCookies(path);
+    EXPECT_EQ(cookiesOf(reread, shop), (QStringList { u"b=1"_s, u"new=1"_s }));
+
+    // A browser that read the file before another mended it keeps no copy of the mended file.
+    writeFile(path, "# VYL Cookie File\r\n");
+    QFile::remove(path + u".damaged"_s);
+    VCookieJar first;
+    VCookieJar second;
+    first.loadCookies(path);
+    second.loadCookies(path);
+    ASSERT_TRUE(first.saveCookies(path));
+    ASSERT_TRUE(second.saveCookies(path));
+    EXPECT_FALSE(first.takeDamagedCopy().isEmpty());
+    EXPECT_TRUE(second.takeDamagedCopy().isEmpty());
 }
 
 TEST(CookiePolicy, ReloadingReplacesTheDomainsAdvice)

@@ -3,6 +3,7 @@
 #include "dropin/vinstance.h"
 #include "tests/support/environment.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using ::Test::homePath;
 using ::Test::readFile;
 using ::Test::writeFile;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -160,6 +163,78 @@ TEST(Config, IsWrittenOnDestructionOnlyAfterAChange)
 
     VInstance("app").config()->writeEntry("k", 1);
     EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/apprc")));
+}
+
+// A file that an editor wrote is read whole, and written over; one of other bytes is kept beside it first.
+TEST(Config, KeepsACopyOfAFileThatCouldNotBeReadWhole)
+{
+    const struct {
+        QByteArray contents;
+        bool damaged;
+    } cases[] = {
+        { "[g]\nk=é\n# note\nno entry\n[open\nlast=1", false },
+        { "\xef\xbb\xbf[g]\nk=1\r\n", false },
+        { "", false },
+        { QByteArray("\xff\xfe[\0g\0]\0\n\0k\0=\0\x31\0\n\0", 16), true },
+        { "[g]\nk=caf\xe9\n", true },
+        { "k=1\n\x8f\x01\xc3(\n", true },
+    };
+    for (const auto& [contents, damaged] : cases) {
+        for (const QString& name : { u"trc"_s, homePath("rc") }) {
+            const QString path = name.startsWith(u'/') ? name : homePath(".vyl/share/config/trc");
+            writeFile(path, contents);
+            for (const char* copy : { ".damaged", ".damaged2" })
+                QFile::remove(path + copy);
+            VConfig config(name);
+            config.writeEntry("new", 1);
+            ASSERT_TRUE(config.sync());
+            EXPECT_EQ(QFile::exists(path + ".damaged"), damaged) << contents.toHex().constData();
+            if (damaged) {
+                EXPECT_EQ(readFile(path + ".damaged"), contents);
+                config.writeEntry("new", 2);
+                ASSERT_TRUE(config.sync());
+                EXPECT_FALSE(QFile::exists(path + ".damaged2")) << "one copy is enough";
+            }
+        }
+    }
+    writeFile(".vyl/share/config/trc", "[g]\nk=\xff\n");
+    QFile::remove(homePath(".vyl/share/config/trc.damaged"));
+    VConfig("trc", true).sync();
+    EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/trc.damaged"))) << "nothing is written over";
+
+    // A store that read the file before another mended it keeps no copy of the mended file.
+    VConfig first("trc");
+    VConfig second("trc");
+    first.writeEntry("a", 1);
+    ASSERT_TRUE(first.sync());
+    second.writeEntry("b", 1);
+    ASSERT_TRUE(second.sync());
+    EXPECT_TRUE(QFile::exists(homePath(".vyl/share/config/trc.damaged")));
+    EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/trc.damaged2")));
+}
+
+// A proxy's password is among the settings.
+TEST(Config, IsReadableByItsOwnerAlone)
+{
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const auto loose = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    for (const mode_t mask : { 022, 002 }) {
+        const mode_t original = umask(mask);
+        for (const QString& name : { u"trc"_s, homePath("rc") }) {
+            const QString path = name.startsWith(u'/') ? name : homePath(".vyl/share/config/trc");
+            for (const bool exists : { false, true }) {
+                QFile::remove(path);
+                if (exists)
+                    QFile::setPermissions(writeFile(path, "k=1\n"), loose);
+                VConfig config(name);
+                config.writeEntry("k", 2);
+                EXPECT_TRUE(config.sync());
+                EXPECT_EQ(QFile::permissions(path), ownerOnly)
+                    << path << (exists ? " written again" : " made") << " at umask " << QString::number(mask, 8);
+            }
+        }
+        umask(original);
+    }
 }
 
 TEST(Config, AFailedSaveKeepsTheFileAndIsRetriedOnDestruction)

@@ -1,4 +1,5 @@
 #include "mirel/domtreeview.h"
+#include "mirel/formcompletions.h"
 #include "mirel/mirel_settings.h"
 #include "mirel/rendering/renderroot.h"
 #include "tests/support/page.h"
@@ -202,6 +203,22 @@ TEST(View, SharesFormCompletionsAndKeepsThemInAPrivateFile)
     const QString path = locateLocal("data", u"mirel/formcompletions"_s);
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), 0);
     EXPECT_EQ(::Test::Page().view()->formCompletionItems(u"q"_s).join(u' '), "10 9 8 7 6 5 4 3 2 1");
+}
+
+// Two browsers of one user, each with the file as it was when it started, save one after the other.
+TEST(View, FormCompletionsKeepWhatAnotherBrowserSaved)
+{
+    const QString path = ::Test::writeFile(u"completions"_s, "[<default>]\nq=old\n");
+    {
+        mirel::FormCompletions one(path);
+        mirel::FormCompletions other(path);
+        one.add(u"q"_s, u"one"_s, 10);
+        other.add(u"q"_s, u"other"_s, 10);
+        other.add(u"r"_s, u"other"_s, 10);
+    }
+    const mirel::FormCompletions saved(path);
+    EXPECT_EQ(saved.items(u"q"_s).join(u' '), "one other old");
+    EXPECT_EQ(saved.items(u"r"_s).join(u' '), "other");
 }
 
 TEST(DomTreeView, FollowsTheActivatedNodeAndActivatesClickedRows)

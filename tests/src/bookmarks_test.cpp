@@ -140,6 +140,95 @@ TEST(BookmarkFile, KeepsACopyOfADamagedFile)
         EXPECT_EQ(readFile(fileName + copy), contents);
         EXPECT_EQ(modeOf(fileName + copy), 0600u);
         EXPECT_EQ(savedTitles(), expected);
+        EXPECT_EQ(file.takeDamagedCopy(), homePath(fileName + copy));
+        EXPECT_TRUE(file.takeDamagedCopy().isEmpty());
+    }
+
+    // A file damaged while the browser runs takes nothing away from its bookmarks.
+    writeFile(fileName, "<xbel><bookmark><title>a</title></bookmark><bookmark><title>b</title></bookmark></xbel>");
+    BookmarkFile running(homePath(fileName));
+    writeFile(fileName, "<xbel><bookmark><title>a</title></bookmark><");
+    running.topFolder().appendBookmark().setTitle("c");
+    ASSERT_TRUE(running.save());
+    EXPECT_EQ(savedTitles(), (QStringList { "a", "b", "c" }));
+    EXPECT_EQ(readFile(running.takeDamagedCopy()), "<xbel><bookmark><title>a</title></bookmark><");
+
+    // A browser that read the file before another mended it keeps no copy of the mended file.
+    writeFile(fileName, "<xbel><");
+    BookmarkFile first(homePath(fileName));
+    BookmarkFile second(homePath(fileName));
+    ASSERT_TRUE(first.save() && second.save());
+    EXPECT_FALSE(first.takeDamagedCopy().isEmpty());
+    EXPECT_TRUE(second.takeDamagedCopy().isEmpty());
+}
+
+Bookmark bookmarkTitled(const BookmarkFile& file, const QString& title)
+{
+    const BookmarkFolder top = file.topFolder();
+    Bookmark item = top.first();
+    while (!item.isNull() && item.title() != title)
+        item = top.next(item);
+    return item;
+}
+
+// Two browsers of one user, each with the file as it was when it started, save one after the other.
+TEST(BookmarkFile, TakesInWhatAnotherBrowserSaved)
+{
+    using Change = std::function<void(BookmarkFile&)>;
+    const auto add = [](const char* title) {
+        return [=](BookmarkFile& file) { file.topFolder().appendBookmark().setTitle(title); };
+    };
+    const auto remove = [](const char* title) {
+        return [=](BookmarkFile& file) {
+            XMLElement* element = bookmarkTitled(file, title).xmlElement();
+            element->parent()->removeChild(element);
+        };
+    };
+    const auto rename = [](const char* title, const char* newTitle) {
+        return [=](BookmarkFile& file) { bookmarkTitled(file, title).setTitle(newTitle); };
+    };
+    const auto moveFirst = [](const char* title) {
+        return [=](BookmarkFile& file) {
+            XMLElement* top = file.topFolder().xmlElement();
+            top->insertBefore(bookmarkTitled(file, title).xmlElement(), top->firstChild());
+        };
+    };
+    const struct {
+        Change first, second;
+        QStringList savedFirstToLast, savedLastToFirst;
+    } cases[] = {
+        { add("x"), add("y"), { "a", "b", "c", "x", "y" }, { "a", "b", "c", "y", "x" } },
+        { remove("b"), add("y"), { "a", "c", "y" }, { "a", "c", "y" } },
+        { remove("a"), remove("a"), { "b", "c" }, { "b", "c" } },
+        { remove("c"), remove("a"), { "b" }, { "b" } },
+        { rename("b", "B"), add("y"), { "a", "B", "c", "y" }, { "a", "B", "c", "y" } },
+        { rename("b", "B"), remove("b"), { "a", "B", "c" }, { "a", "B", "c" } },
+        { moveFirst("c"), add("y"), { "c", "a", "b", "y" }, { "c", "a", "b", "y" } },
+        { moveFirst("c"), remove("c"), { "a", "b" }, { "a", "b" } },
+        { add("a"), remove("a"), { "b", "c", "a" }, { "b", "c", "a" } },
+    };
+    for (const auto& [first, second, savedFirstToLast, savedLastToFirst] : cases) {
+        for (const bool firstSavesFirst : { true, false }) {
+            writeFile(fileName, R"(<xbel><bookmark><title>a</title></bookmark><bookmark><title>b</title></bookmark>
+                <bookmark><title>c</title></bookmark></xbel>)");
+            BookmarkFile one(homePath(fileName));
+            BookmarkFile other(homePath(fileName));
+            first(one);
+            second(other);
+            BookmarkFile* const order[] = { &one, &other };
+            ASSERT_TRUE(order[firstSavesFirst ? 0 : 1]->save());
+            ASSERT_TRUE(order[firstSavesFirst ? 1 : 0]->save());
+            EXPECT_EQ(savedTitles(), firstSavesFirst ? savedFirstToLast : savedLastToFirst);
+
+            // Each takes in the other's changes, and the first to save has no more to add.
+            for (BookmarkFile* file : order) {
+                file->reload();
+                EXPECT_EQ(titles(file->topFolder()), savedTitles());
+            }
+            const QByteArray saved = readFile(fileName);
+            ASSERT_TRUE(one.save() && other.save());
+            EXPECT_EQ(readFile(fileName), saved);
+        }
     }
 }
 
@@ -279,6 +368,31 @@ TEST_F(Bookmarks, SurviveARestart)
 
     edit([](QWidget*) {});
     EXPECT_EQ(readFile(fileName), saved.replace("BOOKMARKS>", "BOOKMARKS >"));
+}
+
+TEST_F(Bookmarks, TheMenuShowsWhatAnotherBrowserSavedOnceOpenedAgain)
+{
+    start({ writeFile("page.html", "<title>Here</title>") });
+    trigger("Add Bookmark");
+    const auto bookmarkTitles = [&] {
+        entriesWhenOpened(action("Menu")->menu());
+        QStringList result;
+        for (const QAction* entry : entriesWhenOpened(action("Bookmarks")->menu()))
+            result << entry->text();
+        return result;
+    };
+    EXPECT_EQ(bookmarkTitles(), QStringList { "Here" });
+
+    BookmarkFile other(homePath(fileName));
+    other.topFolder().appendBookmark().setTitle("There");
+    ASSERT_TRUE(other.save());
+    EXPECT_EQ(bookmarkTitles(), (QStringList { "Here", "There" }));
+    edit([](QWidget* editor) {
+        EXPECT_EQ(child<QTreeWidget>(editor, "view")->topLevelItemCount(), 2);
+        selectRow(editor, 0);
+        push(editor, "deleteBookmarkButton");
+    });
+    EXPECT_EQ(savedTitles(), QStringList { "There" });
 }
 
 TEST_F(Bookmarks, TheEditorWorksAroundFoldersAndOnACopy)

@@ -38,7 +38,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* process : { &m_browser, &m_display }) {
+        for (QProcess* process : { &m_browsers[0], &m_browsers[1], &m_display }) {
             process->terminate();
             process->waitForFinished();
         }
@@ -47,11 +47,12 @@ protected:
     // Returns when the page with that title is shown.
     void start(const QStringList& arguments, const QString& title)
     {
-        m_browser.setProcessEnvironment(m_environment);
-        m_browser.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_browser.setChildProcessModifier([] { setsid(); });
-        m_browser.start(QCoreApplication::applicationDirPath() + "/wand-embed", arguments);
-        m_session = m_browser.processId();
+        QProcess& browser = m_browsers[m_current];
+        browser.setProcessEnvironment(m_environment);
+        browser.setProcessChannelMode(QProcess::ForwardedChannels);
+        browser.setChildProcessModifier([] { setsid(); });
+        browser.start(QCoreApplication::applicationDirPath() + "/wand-embed", arguments);
+        m_sessions[m_current] = browser.processId();
         ASSERT_TRUE(waitUntil([&] { return !windowTitled(title).isEmpty(); }));
         xdotool("windowfocus --sync " + windowTitled(title)); // There is no window manager to do it.
     }
@@ -111,18 +112,21 @@ protected:
         });
     }
 
-    void signal(int number) { kill(pid_t(m_browser.processId()), number); }
+    // Which of two programs on the same home the calls above and below are about.
+    void use(int browser) { m_current = browser; }
+
+    void signal(int number) { kill(pid_t(m_browsers[m_current].processId()), number); }
 
     [[nodiscard]] bool ends()
     {
-        return waitUntil([&] { return m_browser.state() == QProcess::NotRunning; });
+        return waitUntil([&] { return m_browsers[m_current].state() == QProcess::NotRunning; });
     }
 
     void expectCleanExit()
     {
         ASSERT_TRUE(ends());
-        EXPECT_EQ(m_browser.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_browser.exitCode(), 0);
+        EXPECT_EQ(m_browsers[m_current].exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_browsers[m_current].exitCode(), 0);
         EXPECT_TRUE(waitUntil([&] { return !hasLivingProcesses(); }));
     }
 
@@ -135,7 +139,7 @@ private:
             const QByteArray stat = readFile("/proc/" + pid + "/stat");
             // After the name: state, parent, group, session.
             const QByteArrayList fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-            if (fields.value(3).toLongLong() == m_session && fields.value(0) != "Z")
+            if (fields.value(3).toLongLong() == m_sessions[m_current] && fields.value(0) != "Z")
                 return true;
         }
         return false;
@@ -143,8 +147,9 @@ private:
 
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     QProcess m_display;
-    QProcess m_browser;
-    qint64 m_session = -1;
+    QProcess m_browsers[2];
+    qint64 m_sessions[2] { -1, -1 };
+    int m_current = 0;
 };
 
 TEST_F(Program, BrowsesAsAPersonWould)
@@ -255,6 +260,118 @@ TEST_F(Program, LeavesAPageThatAsksOrMovesWithoutEnd)
             ASSERT_NO_FATAL_FAILURE(expectCleanExit()) << path << (byKey ? " by key" : " by the window's close");
         }
     }
+}
+
+// Two programs on one home, as when the user starts the browser again from a menu, each take three cookies and add
+// three bookmarks, turn by turn. Whichever quits first, and however, both keep all of them.
+TEST_F(Program, TwoOnOneHomeKeepWhatTheOtherSaved)
+{
+    writeFile("vyl/share/config/wand-embedrc", "[Cookie Policy]\nCookieGlobalAdvice=Accept\n");
+    const QByteArray later = "; expires=Fri, 01 Jan 2100 00:00:00 GMT";
+    const QStringList names[] = { { "A1", "A2", "A3" }, { "B1", "B2", "B3" } };
+    for (const QStringList& pages : names) {
+        for (const QString& name : pages)
+            server.serve("/" + name.toLatin1(), "<title>" + name.toLatin1() + "</title>", "text/html",
+                { "Set-Cookie: " + name.toLatin1() + "=1" + later, "Cache-Control: no-store" });
+    }
+    for (const bool firstQuitsFirst : { true, false }) {
+        SCOPED_TRACE(firstQuitsFirst ? "the first quits first" : "the second quits first");
+        QFile::remove(homePath("vyl/share/apps/wand-embed/bookmarks.xml"));
+        QFile::remove(homePath("vyl/share/apps/wand-embed/cookies"));
+        for (const int browser : { 0, 1 }) {
+            use(browser);
+            QStringList urls;
+            for (const QString& name : names[browser])
+                urls << server.url("/" + name).url();
+            const qsizetype loaded = server.requestsFor("/" + names[browser][0].toLatin1()).size();
+            ASSERT_NO_FATAL_FAILURE(start(urls, names[browser][2]));
+            for (const QString& name : names[browser])
+                ASSERT_TRUE(waitUntil([&] { return server.requestsFor("/" + name.toLatin1()).size() > loaded; }));
+        }
+        // Closing the last view shows the first, and then the second.
+        for (const int shown : { 2, 0, 1 }) {
+            for (const int browser : { 0, 1 }) {
+                const QString& title = names[browser][shown];
+                ASSERT_TRUE(reach(title)) << title;
+                xdotool("windowfocus --sync " + windowTitled(title) + " key ctrl+b" + (shown == 1 ? "" : " ctrl+w"));
+            }
+        }
+        // By its key, by a signal, or by the window's close.
+        int way = firstQuitsFirst ? 0 : 1;
+        for (const int browser : { firstQuitsFirst ? 0 : 1, firstQuitsFirst ? 1 : 0 }) {
+            use(browser);
+            ASSERT_TRUE(reach(names[browser][1]));
+            const QString window = windowTitled(names[browser][1]);
+            if (way == 0)
+                xdotool("windowfocus --sync " + window + " key ctrl+w");
+            else if (way == 1)
+                signal(SIGTERM);
+            else
+                askToClose(window);
+            ASSERT_NO_FATAL_FAILURE(expectCleanExit());
+            ++way;
+        }
+        const QByteArray bookmarks = readFile("vyl/share/apps/wand-embed/bookmarks.xml");
+        const QByteArray cookies = readFile("vyl/share/apps/wand-embed/cookies");
+        for (const QStringList& pages : names) {
+            for (const QString& name : pages) {
+                EXPECT_TRUE(bookmarks.contains("<title>" + name.toLatin1() + "</title>")) << name;
+                EXPECT_TRUE(cookies.contains(" " + name.toLatin1() + " ")) << name;
+            }
+        }
+    }
+}
+
+// One program removes a bookmark in its editor while the other adds one; neither brings back what the other removed.
+TEST_F(Program, OneRemovesWhileTheOtherAdds)
+{
+    const QString file = "vyl/share/apps/wand-embed/bookmarks.xml";
+    writeFile(file,
+        "<xbel><bookmark href='http://x/'><title>X</title></bookmark>"
+        "<bookmark href='http://y/'><title>Y</title></bookmark></xbel>");
+    const QStringList titles = { "A", "B" };
+    for (const int browser : { 0, 1 }) {
+        use(browser);
+        ASSERT_NO_FATAL_FAILURE(
+            start({ writeFile(titles[browser] + ".html", "<title>" + titles[browser].toLatin1() + "</title>") },
+                titles[browser]));
+    }
+    const auto press = [&](const QString& window, const QString& keys) {
+        xdotool("windowfocus --sync " + windowTitled(window) + " key " + keys);
+    };
+    const auto titlesSaved = [&] {
+        QStringList saved;
+        for (const QByteArray& part : readFile(file).split('<')) {
+            if (part.startsWith("title>"))
+                saved << QString::fromLatin1(part.mid(6));
+        }
+        return saved;
+    };
+
+    // The main menu's button, then its entry for the editor; in the editor the first row, then its button to delete.
+    xdotool("windowraise " + windowTitled("A"));
+    press("A", "Escape");
+    xdotool("mousemove 20 18 click 1 sleep 0.3 mousemove 84 138 click 1");
+    ASSERT_TRUE(reach("Edit Bookmarks"));
+    const QString editor = windowTitled("Edit Bookmarks");
+    xdotool(
+        "mousemove --window " + editor + " 20 79 click 1 sleep 0.3 mousemove --window " + editor + " 90 29 click 1");
+    press("B", "ctrl+b");
+    ASSERT_TRUE(waitUntil([&] { return titlesSaved() == QStringList { "X", "Y", "B" }; })) << titlesSaved().join(' ');
+    press("Edit Bookmarks", "Return");
+    ASSERT_TRUE(waitUntil([&] { return titlesSaved() == QStringList { "Y", "B" }; })) << titlesSaved().join(' ');
+
+    press("A", "ctrl+b");
+    press("B", "ctrl+b");
+    ASSERT_TRUE(waitUntil([&] {
+        return titlesSaved() == QStringList { "Y", "B", "A", "B" };
+    })) << titlesSaved().join(' ');
+    for (const int browser : { 1, 0 }) {
+        use(browser);
+        press(titles[browser], "ctrl+w");
+        ASSERT_NO_FATAL_FAILURE(expectCleanExit());
+    }
+    EXPECT_EQ(titlesSaved(), (QStringList { "Y", "B", "A", "B" }));
 }
 
 // Each start sends what the jar held at the end of the one before.

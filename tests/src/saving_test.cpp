@@ -1,7 +1,10 @@
 // The user's files when a save is cut short, by a full disk or by the death of the browser.
 
+#include "dropin/vglobal.h"
+#include "mirel/mirel_view.h"
 #include "tests/src/browser.h"
 #include "tests/support/cookies.h"
+#include "vylcore/vstandarddirs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,23 +91,79 @@ TEST_F(Saving, PreferencesSurviveAFailure)
     expectAlone(settingsFile);
 }
 
-TEST_F(Saving, CookiesSurviveAFailure)
+// The user learns which file was damaged, and where its copy is, as the browser writes over it.
+TEST_F(Saving, TellsWhereTheCopyOfADamagedFileIsKept)
+{
+    const auto notice = [](const QString& file) {
+        return "The file\n" + homePath(file) + "\ncould not be read whole. It has been kept as\n" + homePath(file)
+            + ".damaged";
+    };
+    writeFile(settingsFile, QByteArray("\xff\xfe[\0C\0", 6));
+    VGlobal::config()->reparseConfiguration();
+    start();
+    inDialog([&] { action("Preferences...")->trigger(); }, [](QWidget*) {});
+    EXPECT_EQ(messages, QStringList { notice(settingsFile) });
+
+    writeFile(bookmarkFile, "<xbel><bookmark><title>kept</title></bookmark><</xbel>");
+    start();
+    trigger("Add Bookmark");
+    trigger("Add Bookmark");
+    EXPECT_EQ(messages, (QStringList { notice(settingsFile), notice(bookmarkFile) }));
+
+    writeFile(cookieFile, "# VYL Cookie File\r\nh \"\" \"\" 4102444800 100 a 1 0\r\n");
+    const auto service = startCookieService("Accept");
+    service->addCookies("http://h/", "Set-Cookie: b=1; Max-Age=999\n", 0);
+    service->slotSave();
+    service->slotSave();
+    EXPECT_EQ(messages, (QStringList { notice(settingsFile), notice(bookmarkFile), notice(cookieFile) }));
+}
+
+TEST_F(Saving, CookiesSurviveAFailureAndTellEachKindOfItOnce)
 {
     const auto service = startCookieService("Accept");
     int number = 0;
-    expectIntact(cookieFile, [&] {
+    const auto takeAndSave = [&] {
         service->addCookies("http://h/", "Set-Cookie: a=" + QByteArray::number(++number) + "; Max-Age=999\n", 0);
         service->slotSave();
-    });
+    };
+    expectIntact(cookieFile, takeAndSave);
+    const QString notice = "Could not save the cookies to\n" + homePath(cookieFile);
+    EXPECT_EQ(messages, QStringList { notice });
     service->slotSave();
     expectAlone(cookieFile);
 
     QFile::remove(homePath(cookieFile));
     QDir().mkpath(homePath(cookieFile));
     testing::internal::CaptureStderr();
-    service->slotSave();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "debug: WARNING: could not save " + homePath(cookieFile).toStdString() + '\n');
+    takeAndSave();
+    takeAndSave();
+    const std::string warning = "debug: WARNING: could not save " + homePath(cookieFile).toStdString() + '\n';
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), warning + warning);
+    onFullDisk(WhenFull::Refuse, takeAndSave);
+    EXPECT_EQ(messages, QStringList(3, notice));
+
+    // The cookies were kept meanwhile.
+    QDir().rmdir(homePath(cookieFile));
+    takeAndSave();
+    EXPECT_TRUE(readFile(cookieFile).contains(" a          " + QByteArray::number(number) + ' '));
+}
+
+TEST_F(Saving, FormCompletionsTellEachKindOfFailureOnce)
+{
+    const QString path = locateLocal("data", u"mirel/formcompletions"_s);
+    QDir().mkpath(path);
+    for (const char* value : { "1", "2" }) {
+        start();
+        part()->view()->addFormCompletionItem(u"q"_s, QString::fromLatin1(value));
+        delete window;
+    }
+    EXPECT_EQ(messages, QStringList { "Could not save the form completions to\n" + path });
+
+    QDir().rmdir(path);
+    start();
+    part()->view()->addFormCompletionItem(u"q"_s, u"3"_s);
+    delete window;
+    EXPECT_EQ(readFile(path), "[<default>]\nq=3\n");
 }
 
 } // namespace
