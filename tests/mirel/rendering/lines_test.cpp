@@ -148,6 +148,9 @@ TEST(Lines, SpacesLinesByTheirLineHeight)
         { "<p style='line-height:1.5em;font-size:20px'>a<br>b</p>c", "0,10:a|0,40:b|0,60:c" },
         { "<h1 style='margin:0;font-size:20px;line-height:1.5'>a</h1>c", "0,10:a|0,30:c" },
         { "<ul style='font-size:20px;line-height:1.5'><li>a<li>b</ul>c", "100,10:a|100,40:b|0,60:c" },
+        { "<pre style='font-size:20px;line-height:1.5'>a\nb</pre>c", "0,10:a|0,40:b|0,60:c" },
+        { "<table cellspacing=0 cellpadding=0><tr><td style='font-size:20px;line-height:150%'>a<br>b</table>c",
+            "0,10:a|0,40:b|0,60:c" },
         // A number is handed down as it is, a percentage as the length it gave.
         { "<div style='font-size:10px;line-height:2'><p style='font-size:20px'>a<br>b</div>c", "0,15:a|0,55:b|0,80:c" },
         { "<div style='font-size:10px;line-height:200%'><p style='font-size:20px'>a<br>b</div>c",
