@@ -248,7 +248,9 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
 {
     const BusyScope busy(this);
     const DOM::Ref holder(child);
-    child->m_run = nullptr; // It is done, and deletes itself.
+    // It is done, and deletes itself. The page may have waited for the type of an object.
+    if (std::exchange(child->m_run, nullptr) && child->m_kind == ChildFrame::Object)
+        QTimer::singleShot(0, this, &MirelPart::checkCompleted);
     if (url.isEmpty() && mimeType.isEmpty()) {
         child->m_notifyHost = false;
         settleChild(child);

@@ -485,6 +485,8 @@ bool MirelPart::isWaitingForAnything() const
 {
     return d->m_job || d->m_awaitingData || d->m_parsing || d->m_userSheetLoader
         || !std::ranges::all_of(d->m_frames, [](const auto& child) { return child->m_completed; })
+        // An object's size and picture wait on its type, though not on what it then loads.
+        || std::ranges::any_of(d->m_objects, [](const auto& child) { return bool(child->m_run); })
         || (d->m_doc && mirel::Cache::loader()->numRequests(d->m_doc->docLoader()) > 0);
 }
 

@@ -197,8 +197,8 @@ bool load(MirelPart& part, const VURL& url)
     return !failed;
 }
 
-// As a slow network would give it: the events that are due run after each piece, and the page is laid out every few
-// kilobytes, each time at another place in the text. The page's tree should not tell.
+// As a slow network would give it: the events that are due run after each piece, so that the page is laid out at the
+// pace that its own timers set, each time at another place in the text. The page's tree should not tell.
 bool loadInPieces(MirelPart& part, const VURL& url, int pieceSize)
 {
     QFile file(url.path());
@@ -207,7 +207,6 @@ bool loadInPieces(MirelPart& part, const VURL& url, int pieceSize)
         return false;
     }
     const QByteArray bytes = file.readAll();
-    constexpr qsizetype layoutInterval = 4096;
 
     QEventLoop loop;
     bool completed = false;
@@ -218,15 +217,9 @@ bool loadInPieces(MirelPart& part, const VURL& url, int pieceSize)
     QObject::connect(&part, qOverload<>(&MirelPart::completed), &loop, complete);
     QObject::connect(&part, qOverload<bool>(&MirelPart::completed), &loop, complete);
     part.begin(url);
-    qsizetype laidOutAt = 0;
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
         part.write(bytes.constData() + at, int(std::min<qsizetype>(pieceSize, bytes.size() - at)));
         QCoreApplication::processEvents();
-        if (at - laidOutAt >= layoutInterval) {
-            laidOutAt = at;
-            if (const DOM::Ref document = part.xmlDocImpl())
-                document->updateLayout();
-        }
     }
     part.end();
     if (!completed)

@@ -195,12 +195,18 @@ std::optional<Length> toBackgroundOffset(Context context, Primitive value)
     return isZero ? Length(0, LengthType::Fixed) : toLength(context, value);
 }
 
+// A number is inherited as it stands, and multiplies the font size of each element; a percentage is a length from the
+// element's own font size, which its children inherit.
 std::optional<Length> toLineHeight(Context context, Primitive value)
 {
     if (value.getIdent() == K::Normal)
-        return Length(100, LengthType::Percent);
+        return Length();
     if (value.primitiveType() == CSS_NUMBER)
-        return Length(truncated(value.getFloatValue() * 100), LengthType::Percent);
+        return Length(truncated(std::round(value.getFloatValue() * 100)), LengthType::Percent);
+    if (value.primitiveType() == CSS_PERCENTAGE) {
+        const float fontSize = float(pixelSizeOf(context.style.font()));
+        return Length(truncated(value.getFloatValue() * fontSize / 100), LengthType::Fixed);
+    }
     return toLength(context, value);
 }
 

@@ -63,8 +63,15 @@ void applyInOrder(const Selections& selections, const CSSStyleDeclarationImpl* i
     append(inlineEntries);
 
     std::ranges::sort(entries, {}, &CSSOrderedProperty::rank);
-    for (const CSSOrderedProperty* entry : entries)
+    const CSSOrderedProperty* lineHeight = nullptr;
+    for (const CSSOrderedProperty* entry : entries) {
         applyRule(context, entry->id, *entry->value);
+        if (entry->id == CSSProperty::LineHeight)
+            lineHeight = entry;
+    }
+    // A line height of ems or a percentage is measured against the font size that wins, whichever came first.
+    if (lineHeight)
+        applyRule(context, lineHeight->id, *lineHeight->value);
 }
 
 Ref<RenderStyle> inheritedStyle(const RenderStyle* parent)

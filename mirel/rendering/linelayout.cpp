@@ -42,7 +42,9 @@ RunBox boxOf(const RenderObject* leaf, bool firstLine)
     if (!leaf->isText())
         return { leaf->lineHeight(), leaf->baselinePosition(), leaf->verticalPositionHint() };
     const auto* text = static_cast<const RenderText*>(leaf);
-    return { text->lineHeight(firstLine), text->metrics(firstLine).ascent(), text->verticalPositionHint() };
+    // Texts of different line heights share the baseline of their glyphs.
+    const int baseline = text->halfLeading(firstLine) + text->metrics(firstLine).ascent();
+    return { text->lineHeight(firstLine), baseline, text->verticalPositionHint() };
 }
 
 } // namespace

@@ -260,7 +260,7 @@ void RenderObject::setDependsOnViewHeight()
 
 int RenderObject::lineHeight() const
 {
-    return m_replaced ? intrinsicHeight() : m_style->lineHeight().width(m_style->metrics().height());
+    return m_replaced ? intrinsicHeight() : m_style->usedLineHeight();
 }
 
 int RenderObject::baselinePosition() const

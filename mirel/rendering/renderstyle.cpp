@@ -1,5 +1,6 @@
 #include "mirel/rendering/renderstyle.h"
 
+#include "mirel/css/csshelper.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <QGuiApplication>
@@ -176,6 +177,14 @@ const TextMetrics& RenderStyle::metrics() const
     if (!metrics || !metrics->isCurrent())
         metrics = TextMetrics::forFont(font());
     return *metrics;
+}
+
+int RenderStyle::usedLineHeight() const
+{
+    const Length lineHeight = m_inherited->line_height;
+    if (lineHeight.isPercent())
+        return scaled(pixelSizeOf(font()), lineHeight.value(), 100);
+    return lineHeight.width(metrics().height());
 }
 
 void RenderStyle::setPaletteColor(QPalette::ColorGroup group, QPalette::ColorRole role, const QColor& color)

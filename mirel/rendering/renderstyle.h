@@ -88,8 +88,11 @@ public:
 
     Length textIndent() const { return m_inherited->indent; }
     void setTextIndent(Length value) { set(m_inherited, value, &Inherited::indent); }
+    // "normal" is Variable, a number a Percent of the font size, and a percentage a Fixed length computed from it.
     Length lineHeight() const { return m_inherited->line_height; }
     void setLineHeight(Length value) { set(m_inherited, value, &Inherited::line_height); }
+    // In pixels: "normal" is the font's own line spacing, a number that many times the font size.
+    int usedLineHeight() const;
     const QColor& color() const { return m_inherited->color; }
     void setColor(const QColor& value) { set(m_inherited, value, &Inherited::color); }
     const QColor& textDecorationColor() const { return m_inherited->decoration_color; }

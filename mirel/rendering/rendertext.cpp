@@ -244,9 +244,13 @@ int RenderText::width(int from, int len, bool firstLine) const
 int RenderText::lineHeight(bool firstLine) const
 {
     const RenderStyle* used = lineStyle(firstLine);
-    const int fontHeight = used->metrics().height();
-    const int height = used->lineHeight().width(fontHeight);
-    return height < 1 ? fontHeight : height;
+    const int height = used->usedLineHeight();
+    return height < 1 ? used->metrics().height() : height;
+}
+
+int RenderText::halfLeading(bool firstLine) const
+{
+    return (lineHeight(firstLine) - metrics(firstLine).height()) / 2;
 }
 
 VerticalPosition RenderText::verticalPositionHint() const
@@ -304,9 +308,8 @@ void RenderText::position(int x, int y, int from, int len, int width, bool rever
     if (len == 0 || (len == 1 && isForcedBreak(from)))
         return;
     const int left = leftEdge(from);
-    const int halfLeading = (lineHeight(firstLine) - metrics(firstLine).height()) / 2;
     ++s_slaveGeneration;
-    m_lines.push_back({ from, len, saturate(x + left), saturate(y + halfLeading),
+    m_lines.push_back({ from, len, saturate(x + left), saturate(y + halfLeading(firstLine)),
         saturate(width - left - rightEdge(from + len)), reverse && !style()->visuallyOrdered(), firstLine });
 }
 

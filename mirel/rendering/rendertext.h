@@ -72,6 +72,8 @@ public:
     virtual int width(int from, int len, bool firstLine) const;
     int lineHeight(bool firstLine) const;
     int lineHeight() const override { return lineHeight(false); }
+    // The room above the glyphs in a line of lineHeight(firstLine); negative when the line is lower than the font.
+    int halfLeading(bool firstLine) const;
     VerticalPosition verticalPositionHint() const override;
     int marginLeft() const override { return style()->marginLeft().minWidth(0); }
     int marginRight() const override { return style()->marginRight().minWidth(0); }

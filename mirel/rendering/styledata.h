@@ -138,7 +138,7 @@ struct StyleInheritedData : SharedData {
     void setDefaultValues();
 
     Length indent { 0, LengthType::Fixed };
-    Length line_height { 100, LengthType::Percent };
+    Length line_height; // normal
     int8_t letter_spacing = 0;
     int8_t word_spacing = 0;
     int16_t border_spacing = 0;

@@ -211,3 +211,18 @@ TEST(LoadOrder, CommentsAndWhiteSpaceBeforeTheDoctypeDoNotCount)
     const QByteArray quoted = "<!-- Was: <!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\"> -->\n";
     EXPECT_EQ(parseModeOfLoad(quoted + strictStart, {}), Mode::Strict);
 }
+
+TEST(LoadOrder, ALateSheetSpacesLinesAsTheSameRulesInAStyleElement)
+{
+    const QByteArray body = "<div class=n>a<br>b <span class=s>c</span></div><p class=p>d<br>e <b class=l>f</b>\n"
+                            "<ul><li class=n>g<li>h</ul><h2 class=m>i</h2>j";
+    const QByteArray rules = ".n { font-size: 20px; line-height: 1.5 } .p { font-size: 20px; line-height: 150% } "
+                             ".s { line-height: 3 } .l { line-height: 30px } .m { line-height: normal } ";
+    const LoadCase test { "<link rel=stylesheet href=s.css>" + body, rules };
+    ::Test::Page styled;
+    styled.load(QString::fromLatin1("<style>" + rules + sheetMark + "</style>" + body));
+    const std::string early = treeOfLoad(test, everyByte(test.page.size()), 0);
+    EXPECT_EQ(early, styled.renderTree());
+    for (qsizetype at = 1; at <= test.page.size(); ++at)
+        ASSERT_EQ(treeOfLoad(test, everyByte(test.page.size()), at), early) << "sheet after " << at << " bytes";
+}

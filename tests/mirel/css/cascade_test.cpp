@@ -280,7 +280,7 @@ TEST(ApplyRule, ShorthandsGiveWhatTheyLeaveOutItsInitialValue)
     EXPECT_FALSE(style.font().italic());
     EXPECT_EQ(style.fontVariant(), EFontVariant::Normal);
     EXPECT_EQ(style.font().pixelSize(), 20);
-    EXPECT_EQ(style.lineHeight(), percent(100));
+    EXPECT_EQ(style.lineHeight(), RenderStyle::defaultStyle().lineHeight());
     EXPECT_EQ(style.border().top.width, 2);
     EXPECT_FALSE(style.borderTopColor().isValid()) << "A border of the text colour";
     EXPECT_EQ(style.borderLeftColor().name(), "#ff0000");

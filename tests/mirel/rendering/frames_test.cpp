@@ -1,6 +1,7 @@
 #include "mirel/html/htmlobjectelements.h"
 #include "mirel/rendering/renderpart.h"
 #include "tests/support/host.h"
+#include "tests/support/httpserver.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
@@ -164,6 +165,30 @@ TEST(Object, ShowsAPageOrWithoutPluginsItsContent)
     page.part()->setPluginsEnabled(false);
     page.load(html);
     EXPECT_EQ(page.pixel(5, 5) + page.pixel(40, 40), "#0000ff#ffffff");
+}
+
+// The size of an object without a type waits for the answer that tells what it holds; what it then loads does not.
+TEST(Object, ThePageCompletesOnceEachObjectKnowsItsTypeOrHasFailed)
+{
+    for (const bool fails : { false, true }) {
+        HttpServer server;
+        server.serve("/page.html", "<style>object { width: 100% }</style><body><object id=o data=a.svg></object>");
+        server.hold("/a.svg");
+        Page page;
+        MirelPart* part = page.part();
+        part->openURL(server.url(u"/page.html"_s));
+        ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); })) << fails;
+        runEventLoopTurn();
+        EXPECT_FALSE(part->isComplete()) << fails;
+        if (fails)
+            server.held().first().reset();
+        else
+            server.held().first().reply("<svg xmlns='http://www.w3.org/2000/svg'/>", "image/svg+xml");
+        EXPECT_TRUE(waitUntil([&] { return part->isComplete(); })) << fails;
+        if (!fails) {
+            EXPECT_EQ(page.box("o").size(), QSize(784, 392));
+        }
+    }
 }
 
 TEST(Object, TakesNoRoomWithDisplayNone)

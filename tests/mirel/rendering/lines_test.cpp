@@ -133,6 +133,38 @@ TEST(Lines, AlignsRuns)
     });
 }
 
+// Every glyph is 10 high whatever its size, so "normal" is 10, and the text sits half of the rest below the top.
+TEST(Lines, SpacesLinesByTheirLineHeight)
+{
+    expectPieces({
+        { "<p style='font-size:20px'>a<br>b</p>c", "0,0:a|0,10:b|0,20:c" },
+        { "<p style='font-size:20px;line-height:normal'>a<br>b</p>c", "0,0:a|0,10:b|0,20:c" },
+        { "<p style='font-size:20px;line-height:1'>a<br>b</p>c", "0,5:a|0,25:b|0,40:c" },
+        { "<p style='font-size:20px;line-height:1.5'>a<br>b</p>c", "0,10:a|0,40:b|0,60:c" },
+        { "<p style='font-size:20px;line-height:150%'>a<br>b</p>c", "0,10:a|0,40:b|0,60:c" },
+        { "<p style='font-size:20px;line-height:30px'>a<br>b</p>c", "0,10:a|0,40:b|0,60:c" },
+        { "<p style='font-size:20px;line-height:1.5em'>a<br>b</p>c", "0,10:a|0,40:b|0,60:c" },
+        { "<p style='line-height:150%;font-size:20px'>a<br>b</p>c", "0,10:a|0,40:b|0,60:c" },
+        { "<p style='line-height:1.5em;font-size:20px'>a<br>b</p>c", "0,10:a|0,40:b|0,60:c" },
+        { "<h1 style='margin:0;font-size:20px;line-height:1.5'>a</h1>c", "0,10:a|0,30:c" },
+        { "<ul style='font-size:20px;line-height:1.5'><li>a<li>b</ul>c", "100,10:a|100,40:b|0,60:c" },
+        { "<pre style='font-size:20px;line-height:1.5'>a\nb</pre>c", "0,10:a|0,40:b|0,60:c" },
+        { "<table cellspacing=0 cellpadding=0><tr><td style='font-size:20px;line-height:150%'>a<br>b</table>c",
+            "0,10:a|0,40:b|0,60:c" },
+        // A number is handed down as it is, a percentage as the length it gave.
+        { "<div style='font-size:10px;line-height:2'><p style='font-size:20px'>a<br>b</div>c", "0,15:a|0,55:b|0,80:c" },
+        { "<div style='font-size:10px;line-height:200%'><p style='font-size:20px'>a<br>b</div>c",
+            "0,5:a|0,25:b|0,40:c" },
+        { "<div style='font-size:20px;line-height:150%'><b style='font-size:40px'>a</b><br>b</div>c",
+            "0,10:a|0,40:b|0,60:c" },
+        // An inline element's line height counts on its line only.
+        { "<p>a<span style='font-size:20px;line-height:3'>b</span><br>c</p>d", "0,25:a|10,25:b|0,60:c|0,70:d" },
+        { "<p>a<span style='line-height:30px'>b</span><br>c</p>d", "0,10:a|10,10:b|0,30:c|0,40:d" },
+        { "<p style='font-size:20px;line-height:3'>a<span style='line-height:normal'>b</span></p>c",
+            "0,25:a|10,25:b|0,60:c" },
+    });
+}
+
 TEST(Lines, ReordersBidirectionalText)
 {
     expectPieces({
