@@ -133,8 +133,11 @@ bool VCookieJar::saveCookies(const QString& filename, QString* reason)
     const VFolderLock lock(filename, lockTime);
     if (filename == m_fileName && VFileStamp::of(filename) != m_fileStamp)
         takeInFile(filename);
-    if (m_fileDamaged && filename == m_fileName && QFile::exists(filename) && !keepDamagedFile(filename, reason))
-        return false;
+    if (m_fileDamaged && filename == m_fileName && QFile::exists(filename)) {
+        if (!keepDamagedFile(filename, reason))
+            return false;
+        m_fileDamaged = false; // One copy is enough, even if this save fails.
+    }
 
     VSaveFile saveFile(filename, fileMode);
     FILE* file = saveFile.status() == 0 ? saveFile.fstream() : nullptr;

@@ -7,6 +7,7 @@
 #include "vylcore/vstandarddirs.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -131,11 +132,17 @@ bool VConfigFileBackend::save()
 
 bool VConfigFileBackend::keepDamagedFile(const QString& path)
 {
+    // A save that fails after the copy, and every save after it, would keep another, and tell of it again.
+    static QHash<QString, VFileStamp> copied;
+    const VFileStamp stamp = VFileStamp::of(path);
+    if (copied.value(path) == stamp)
+        return true;
     const QString copy = keepDamagedCopy(path, &m_saveError);
     if (copy.isNull()) {
         vdWarning() << "could not keep a copy of " << path << ": " << m_saveError << "\n";
         return false;
     }
+    copied.insert(path, stamp);
     VFileNotices::tellDamaged(path, copy);
     return true;
 }

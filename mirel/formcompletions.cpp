@@ -2,14 +2,19 @@
 
 #include "dropin/vfilenotices.h"
 #include "dropin/vlocale.h"
+#include "vylcore/vsharedfile.h"
 #include "vylcore/vstandarddirs.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
 namespace mirel {
 namespace {
+
+// Long enough for another browser to save thousands of completions.
+constexpr std::chrono::seconds lockTime(5);
 
 bool containsAny(const QString& text, QStringView characters)
 {
@@ -37,7 +42,9 @@ FormCompletions::~FormCompletions()
 {
     if (m_added.empty())
         return;
-    // Another browser of the same user may have saved its own since the file was read.
+    // Another browser of the same user may have saved its own since the file was read, or be saving them now, as
+    // when both quit at once.
+    const VFolderLock lock(m_path, lockTime);
     m_config.reparseConfiguration();
     for (const Addition& addition : m_added)
         store(addition);

@@ -93,8 +93,16 @@ void HTTPProtocol::dropSupersededEntry()
     if (response.location.isEmpty())
         return;
     const VURL location = Http::resolveReference(m_req.url, response.location);
-    if (!location.isMalformed() && Http::isSameServer(location, m_req.url))
-        Http::CacheKey(m_cacheDir, location).removeEntry();
+    if (location.isMalformed() || !Http::isSameServer(location, m_req.url))
+        return;
+    Http::CacheKey(m_cacheDir, location).removeEntry();
+    // An entry is filed under the URL as it was asked for, which may name the server otherwise than an absolute
+    // Location does: in other letters, with the default port, or with a user.
+    VURL asRequested = location;
+    asRequested.setUser(m_req.url.user());
+    asRequested.setHost(m_req.url.host());
+    asRequested.setPort(m_req.url.port());
+    Http::CacheKey(m_cacheDir, asRequested).removeEntry();
 }
 
 std::unique_ptr<Http::CacheWriter> HTTPProtocol::createCacheEntry() const

@@ -343,6 +343,28 @@ TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
     ASSERT_TRUE(second.saveCookies(path));
     EXPECT_FALSE(first.takeDamagedCopy().isEmpty());
     EXPECT_TRUE(second.takeDamagedCopy().isEmpty());
+
+    // A save that fails after the copy was kept, as on a disk that fills up, keeps no second one.
+    writeFile(path, "# VYL Cookie File\r\n");
+    for (const QString& copy : { path + u".damaged"_s, path + u".damaged2"_s })
+        QFile::remove(copy);
+    VCookieJar full;
+    full.loadCookies(path);
+    receive(full, shop, { "f=1; max-age=999" });
+    rlimit usual;
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const rlimit small { 40, usual.rlim_max };
+    const auto usualHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool savedWhenFull[] = { full.saveCookies(path), full.saveCookies(path) };
+    setrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, usualHandler);
+    EXPECT_FALSE(savedWhenFull[0] || savedWhenFull[1]);
+    EXPECT_EQ(full.takeDamagedCopy(), path + u".damaged"_s);
+    ASSERT_TRUE(full.saveCookies(path));
+    EXPECT_TRUE(full.takeDamagedCopy().isEmpty());
+    EXPECT_FALSE(QFile::exists(path + u".damaged2"_s));
+    EXPECT_EQ(readFile(path + u".damaged"_s), "# VYL Cookie File\r\n");
 }
 
 TEST(CookiePolicy, ReloadingReplacesTheDomainsAdvice)

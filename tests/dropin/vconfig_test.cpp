@@ -197,6 +197,31 @@ TEST(Config, KeepsACopyOfAFileThatCouldNotBeReadWhole)
             }
         }
     }
+    // A save that fails after the copy was kept, as on a disk that fills up, keeps no second one, whichever store
+    // of the file tries again.
+    const QString damaged = writeFile(".vyl/share/config/trc", "[g]\nk=\xff\n");
+    for (const char* copy : { ".damaged", ".damaged2" })
+        QFile::remove(damaged + copy);
+    {
+        VConfig one("trc");
+        VConfig other("trc");
+        one.writeEntry("a", QString(100, u'x'));
+        other.writeEntry("b", QString(100, u'x'));
+        rlimit original;
+        getrlimit(RLIMIT_FSIZE, &original);
+        const rlimit small { 40, original.rlim_max };
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved[] = { one.sync(), one.sync(), other.sync() };
+        setrlimit(RLIMIT_FSIZE, &original);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved[0] || saved[1] || saved[2]);
+        EXPECT_EQ(readFile(damaged + ".damaged"), "[g]\nk=\xff\n");
+        EXPECT_FALSE(QFile::exists(damaged + ".damaged2"));
+        one.markClean();
+        other.markClean();
+    }
+
     writeFile(".vyl/share/config/trc", "[g]\nk=\xff\n");
     QFile::remove(homePath(".vyl/share/config/trc.damaged"));
     VConfig("trc", true).sync();

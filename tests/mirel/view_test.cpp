@@ -4,6 +4,7 @@
 #include "mirel/rendering/renderroot.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
+#include "vylcore/vsharedfile.h"
 #include "vylcore/vstandarddirs.h"
 
 #include <QApplication>
@@ -12,9 +13,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -219,6 +224,22 @@ TEST(View, FormCompletionsKeepWhatAnotherBrowserSaved)
     const mirel::FormCompletions saved(path);
     EXPECT_EQ(saved.items(u"q"_s).join(u' '), "one other old");
     EXPECT_EQ(saved.items(u"r"_s).join(u' '), "other");
+}
+
+// A browser that quits while another saves its completions waits for it, and keeps them.
+TEST(View, FormCompletionsWaitForAnotherBrowserThatIsSaving)
+{
+    const QString path = ::Test::writeFile(u"completions"_s, "[<default>]\nq=old\n");
+    auto mine = std::make_unique<mirel::FormCompletions>(path);
+    mine->add(u"q"_s, u"mine"_s, 10);
+    std::optional<VFolderLock> otherSaving(std::in_place, path, std::chrono::milliseconds(0));
+    ASSERT_TRUE(otherSaving->isHeld());
+    std::thread quitting([&] { mine.reset(); });
+    QThread::msleep(50); // Gives the store the time to reach the file, which it must not before the other is done.
+    ::Test::writeFile(u"completions"_s, "[<default>]\nq=theirs,old\n");
+    otherSaving.reset();
+    quitting.join();
+    EXPECT_EQ(mirel::FormCompletions(path).items(u"q"_s).join(u' '), "mine theirs old");
 }
 
 TEST(DomTreeView, FollowsTheActivatedNodeAndActivatesClickedRows)

@@ -238,6 +238,23 @@ TEST_F(Cache, DropsWhatASuccessfulPostMakesOutOfDate)
     EXPECT_EQ(run(http_post(server.url("/board"), "a=1"))->body(), "list 2");
 }
 
+// The entry of a Location goes however the Location names the server that the post reached.
+TEST_F(Cache, DropsTheEntryOfALocationThatSpellsTheServerOtherwise)
+{
+    server.useAsProxy();
+    const VURL board("http://ann@board.test/board");
+    const VURL list("http://ann@board.test/list");
+    for (const QByteArray location : { "http://BOARD.test/list", "http://board.test:80/list", "http://board.test/list",
+             "http://ann@board.test/list" }) {
+        server.serve("/list", "list", "text/html", { fresh });
+        fetch(list);
+        ASSERT_EQ(fetch(list, { { "cache", "cacheonly" } })->error, NoError);
+        server.serveRaw("/board", httpResponse("201 Created", { "Location: " + location }, "done"));
+        run(http_post(board, "a=1"));
+        EXPECT_NE(fetch(list, { { "cache", "cacheonly" } })->error, NoError) << location.constData();
+    }
+}
+
 TEST_F(Cache, KeepsTwoWritersOfOneURLApart)
 {
     server.hold("/");
