@@ -2,6 +2,7 @@
 // is shown.
 #pragma once
 
+#include "mirel/oxaproxy.h"
 #include "oxa/value.h"
 #include "vylcore/vurl.h"
 
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <bitset>
 #include <memory>
 #include <unordered_map>
 
@@ -56,18 +58,6 @@ public:
     // For an Entry, under which objects are made on the page's behalf.
     OxaScript& interpreter() const { return *m_interpreter; }
 
-    // Each run of a script, on any page, has a number above those of the runs before it. 0 stands for none.
-    static quint64 currentRun(); // The innermost of those that are running.
-    static quint64 lastRun(); // The one that started last.
-    // The outermost run that the current one was started by, through the runs between them: the current run itself,
-    // unless the run that it is within started it. A run that starts while another waits for the user, as a timer's
-    // during a box, was not started by that run.
-    static quint64 currentRunOrigin();
-    // Ends the current run, as the user's stop does, with the runs that it was started by.
-    static void stopCurrentRun();
-    // The innermost began once its part was closing, as the unload handler of a page that the user closes does.
-    static bool currentRunIsInClose();
-
     // Saves the object from the collector while the page is shown.
     void keep(const Imp* object);
 
@@ -79,7 +69,7 @@ Q_SIGNALS:
     void cleared();
 
 private:
-    class Run;
+    friend class ScriptRun;
 
     explicit ScriptPage(MirelPart* part);
 
@@ -92,6 +82,46 @@ private:
     std::unordered_map<const Imp*, OxaO> m_kept;
     int m_runs = 0;
     bool m_isShown = true;
+};
+
+// One run of a script of a page, from the call into its interpreter to the return, pushed and popped by the run itself.
+// A run that starts while another one runs is within that one.
+class ScriptRun {
+public:
+    explicit ScriptRun(ScriptPage& page);
+    ~ScriptRun();
+    Q_DISABLE_COPY_MOVE(ScriptRun)
+
+    static ScriptRun* current(); // The innermost of those that are running; null outside scripts.
+    // Each run, on any page, has a number above those of the runs before it. 0 stands for none.
+    static quint64 lastSerial(); // That of the run that started last.
+    quint64 serial() const { return m_serial; }
+
+    // The outermost run that this one was started by, through the runs between them: this run itself, unless the run
+    // that it is within started it. A run that starts while another waits for the user, as a timer's during a box, was
+    // not started by that run.
+    ScriptRun& origin() const { return *m_origin; }
+    // It began once its part was closing, as the unload handler of a page that the user closes does.
+    bool isInClose() const { return m_inClose; }
+
+    // Ends the current run, as the user's stop does, with the runs that it was started by.
+    static void stopCurrent();
+    // The kinds of question that the user has refused in the runs that the origin started, the origin's own included.
+    bool hasRefused(ScriptQuestion kind) const { return m_origin->m_refused.test(size_t(kind)); }
+    void refuse(ScriptQuestion kind) { m_origin->m_refused.set(size_t(kind)); }
+
+    // A script stopped for running too long leaves nothing to run after it.
+    void finish(const OxaScript& interpreter) const;
+
+private:
+    std::shared_ptr<ScriptPage> m_page;
+    ScriptRun* m_outer;
+    ScriptRun* m_origin;
+    quint64 m_serial;
+    int m_loopLevel;
+    bool m_inClose;
+    bool m_stopped = false;
+    std::bitset<3> m_refused;
 };
 
 // A script value that something outside the engine holds, such as a listener's function. It belongs to the page that

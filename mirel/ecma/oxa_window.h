@@ -104,9 +104,6 @@ extern const Interface windowFunctions;
 // scripts.
 void endDialogsOver(const MirelPart* part);
 
-// A RefusedLink box only tells that a link to a local file was refused.
-enum class ScriptQuestion { LocalLink, Popup, RefusedLink };
-
 // Puts a question to the user that the running script has raised, with a box of the part's page that `question` shows
 // through MirelPart::showPageBox(), and returns whether the user agreed. As in the script's own dialogs, the script
 // ends when the part is stopped meanwhile. Once the user has refused a kind of question, the run's later questions of
