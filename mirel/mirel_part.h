@@ -93,7 +93,8 @@ public:
     ~MirelPart() override;
 
     // Deletes the part and its view: at once, or if it is busy, after emptying it and taking it off the screen.
-    void destroyWhenIdle();
+    // `withHost` tells that the widget that holds the view is being destroyed itself.
+    void destroyWhenIdle(bool withHost = false);
     bool isClosing() const; // It is being destroyed, or will be once it is idle.
     // For the user who stops the page or closes it: the scripts of the page and of its frames that wait for an
     // answer in a dialog end, and the boxes of those pages close.
@@ -294,7 +295,7 @@ private:
 
     // mirel_part.cpp
     void inheritFrom(const MirelPart& outer);
-    void leaveParents();
+    void leaveParents(bool withView = true);
     void forgetView(); // For the view's destructor.
     void takeHostPolicies();
     void applyFontBase();

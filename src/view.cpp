@@ -48,10 +48,10 @@ View::~View()
     delete m_run;
     if (!m_part)
         return;
-    // The page's unload handlers are still to run.
+    // The page's unload handlers are still to run. Only the window's end ends a view.
     m_part->disconnect(this);
     m_part->browserExtension()->disconnect();
-    m_part->destroyWhenIdle();
+    m_part->destroyWhenIdle(true);
 }
 
 void View::connectPart()

@@ -117,7 +117,7 @@ bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype rep
         return true;
     Runtime::abort("The page's scripts have put too much text into it");
     if (MirelPart* part = ScriptPage::active() ? ScriptPage::active()->part() : nullptr)
-        emit part->setStatusBarText(i18n("A script was stopped: it put too much text into its page."));
+        showStatusLine(*part, i18n("A script was stopped: it put too much text into its page."));
     return false;
 }
 

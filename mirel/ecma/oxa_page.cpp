@@ -8,6 +8,7 @@
 #include "oxa/oxa.h"
 
 #include <QThread>
+#include <QTimer>
 
 namespace Oxa {
 
@@ -25,6 +26,19 @@ QVariant toVariant(Value value)
 }
 
 } // namespace
+
+void showStatusLine(MirelPart& part, const QString& text, bool loadIsDue)
+{
+    if (part.isComplete() && !loadIsDue)
+        return emit part.setStatusBarText(text);
+    auto* const waiting = new QObject(&part);
+    const auto show = [waiting, &part, text] {
+        waiting->deleteLater();
+        QTimer::singleShot(0, &part, [&part, text] { emit part.setStatusBarText(text); });
+    };
+    QObject::connect(&part, qOverload<>(&MirelPart::completed), waiting, show, Qt::SingleShotConnection);
+    QObject::connect(&part, qOverload<bool>(&MirelPart::completed), waiting, show, Qt::SingleShotConnection);
+}
 
 bool originCheck(const VURL& first, const VURL& second)
 {
@@ -81,6 +95,18 @@ void ScriptRun::stopCurrent()
     if (s_currentRun)
         s_currentRun->m_origin->m_stopped = true;
     Runtime::abort("The script's page was stopped");
+}
+
+MirelPart* ScriptRun::lastWindowOpened() const
+{
+    return static_cast<MirelPart*>(m_origin->m_lastWindowOpened.data());
+}
+
+void ScriptRun::addWindowOpened(MirelPart* part, bool loads)
+{
+    ++m_origin->m_windowsOpened;
+    m_origin->m_lastWindowOpened = part;
+    m_origin->m_lastWindowLoads = loads;
 }
 
 void ScriptRun::finish(const OxaScript& interpreter) const

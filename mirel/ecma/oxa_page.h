@@ -13,6 +13,7 @@
 #include <bitset>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 class MirelPart;
 class OxaScript;
@@ -84,6 +85,10 @@ private:
     bool m_isShown = true;
 };
 
+// Shows a line in the status bar of the part's window, where the part's load would cover it at once: after the load
+// has said that it is complete, if it is loading or is about to.
+void showStatusLine(MirelPart& part, const QString& text, bool loadIsDue = false);
+
 // One run of a script of a page, from the call into its interpreter to the return, pushed and popped by the run itself.
 // A run that starts while another one runs is within that one.
 class ScriptRun {
@@ -110,6 +115,15 @@ public:
     bool hasRefused(ScriptQuestion kind) const { return m_origin->m_refused.test(size_t(kind)); }
     void refuse(ScriptQuestion kind) { m_origin->m_refused.set(size_t(kind)); }
 
+    // The windows that the runs that the origin started have opened, the origin's own included, and the last of them
+    // while it is there.
+    int windowsOpened() const { return m_origin->m_windowsOpened; }
+    MirelPart* lastWindowOpened() const;
+    bool lastWindowLoads() const { return m_origin->m_lastWindowLoads; } // It has been given a page to load.
+    void addWindowOpened(MirelPart* part, bool loads);
+    // True the first time only: the user is told once that the runs may open no more windows.
+    bool takesWindowRefusal() { return !std::exchange(m_origin->m_toldOfRefusedWindows, true); }
+
     // A script stopped for running too long leaves nothing to run after it.
     void finish(const OxaScript& interpreter) const;
 
@@ -122,6 +136,10 @@ private:
     bool m_inClose;
     bool m_stopped = false;
     std::bitset<3> m_refused;
+    int m_windowsOpened = 0;
+    QPointer<QObject> m_lastWindowOpened;
+    bool m_lastWindowLoads = false;
+    bool m_toldOfRefusedWindows = false;
 };
 
 // A script value that something outside the engine holds, such as a listener's function. It belongs to the page that

@@ -169,8 +169,12 @@ TEST(ParserScripts, ScriptsPutABoundedAmountOfTextIntoTheirPage)
         QObject::connect(page.part(), &MirelPart::setStatusBarText, [&](const QString& text) { status << text; });
         page.load(u"<body><script>"_s + megabyte + QString::fromLatin1(body) + u"</script>"_s);
         EXPECT_EQ(page.eval("n"), QString::fromLatin1(count)) << name;
+        // The line comes after those of the load, which would cover it.
+        const QString notice = u"A script was stopped: it put too much text into its page."_s;
         const bool stopped = std::string_view(name) != "replaced" && std::string_view(name) != "refused";
-        EXPECT_EQ(status.contains(u"A script was stopped: it put too much text into its page."_s), stopped) << name;
+        const auto noticed = [&] { return !status.isEmpty() && status.last() == notice; };
+        EXPECT_EQ(waitUntil(noticed, stopped ? waitLimit : std::chrono::milliseconds(100)), stopped) << name;
+        EXPECT_EQ(status.count(notice), stopped ? 1 : 0) << name;
         EXPECT_LE(page.eval("document.body.innerHTML.length").toLongLong(), 8 * 1048576 + 1000) << name;
         EXPECT_EQ(page.eval("1 + 1"), u"2"_s) << name;
     }

@@ -514,6 +514,38 @@ TEST_F(ScriptWindow, ARunIsNotAskedAgainWhatTheUserRefused)
     EXPECT_EQ(boxes.size(), 3);
 }
 
+// A run, with the runs that it sets off, opens no more windows than a person could use. The rest are refused as the
+// policy "deny" refuses them, and the user is told once, in the status bar of the window that was opened last. The
+// next run may open windows again.
+TEST_F(ScriptWindow, ARunOpensABoundedNumberOfWindows)
+{
+    const auto limit = limitRunsTo(200ms);
+    home.serve("/p.html", "<p>x");
+    QStringList status;
+    QObject::connect(page.part()->browserExtension(),
+        qOverload<const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
+            &Segmal::BrowserExtension::createNewWindow),
+        [&](const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*& part) {
+            QObject::connect(part, &Segmal::Part::setStatusBarText, [&](const QString& text) { status << text; });
+        });
+    show(u"<input id=i onfocus=\"for (var k = 0; k < 10; k++) open('p.html')\">"_s);
+    const QString refused = u"A script was refused the windows that it opened beyond 20."_s;
+
+    page.expect({ { "var n = 0; for (;;) { if (typeof open('p.html?' + n) == 'object') n++ }", "" } });
+    EXPECT_EQ(windows.size(), 20U);
+    // It comes once the window has loaded, whose lines would cover it.
+    EXPECT_TRUE(waitUntil([&] { return status.count(refused) == 1; }));
+    page.expect({
+        { "n", "20" },
+        { "for (var k = 0; k < 15; k++) open('p.html'); i.focus(); typeof open('p.html')", "undefined" },
+        { "typeof open('p.html')", "object" },
+    });
+    EXPECT_EQ(windows.size(), 41U);
+    EXPECT_TRUE(waitUntil([&] { return status.count(refused) == 2; }));
+    settle();
+    EXPECT_EQ(status.count(refused), 2);
+}
+
 // The time that the host takes to make each window counts: of three, only the first is made. It takes longer than
 // the limit from its own start, so the run's time is up after it however late it started; the limit leaves a slow
 // machine plenty of time to reach it.
