@@ -40,6 +40,9 @@ View::View(const QString& frameName, QWidget* parentWidget, const char* widgetNa
     setObjectName(QString::fromUtf8(name));
     m_part->setObjectName(frameName); // Scripts read it as the window's name.
     m_part->browserExtension()->setBrowserInterface(new BrowserInterface(this, "browseriface"));
+    m_movedByPage.setSingleShot(true);
+    m_movedByPage.setInterval(std::chrono::seconds(2));
+    connect(&m_movedByPage, &QTimer::timeout, this, &View::announceStop);
     connectPart();
 }
 
@@ -60,7 +63,7 @@ void View::connectPart()
     connect(m_part, &HTMLView::setWindowCaption, this, &View::setCaption);
     connect(m_part, &HTMLView::started, this, &View::started);
     connect(m_part, qOverload<>(&HTMLView::completed), this, &View::completed);
-    connect(m_part, qOverload<bool>(&HTMLView::completed), this, &View::completed);
+    connect(m_part, qOverload<bool>(&HTMLView::completed), this, &View::completedWithRedirection);
     connect(m_part, &HTMLView::canceled, this, &View::completed);
     connect(m_part, &QObject::destroyed, this, &View::htmlViewDestroyed);
 
@@ -79,8 +82,14 @@ void View::htmlViewDestroyed()
 void View::pageRequestedURL(const VURL& url, const URLArgs& args)
 {
     // A part runs its own page's script URLs. One that comes here is meant for another window, perhaps another site's.
-    if (mirel::scriptOfUrl(url.url()).isNull())
-        openURL(url, args);
+    if (!mirel::scriptOfUrl(url.url()).isNull())
+        return;
+    // The page's own redirections, which its scripts' changes of location are, replace their history entry.
+    if (args.lockHistory()) {
+        m_movedByPage.start();
+        announceStop();
+    }
+    openURL(url, args);
 }
 
 void View::openURL(const VURL& url, const URLArgs& args)
@@ -143,6 +152,7 @@ void View::stop()
     m_part->endWaitingScripts();
     abandonProbe();
     m_part->closeURL();
+    m_redirectionPending = false;
     setStopEnabled(false);
     updateHistoryEntry();
 }
@@ -150,6 +160,7 @@ void View::stop()
 void View::stopPage()
 {
     // The rest of a page that was coming can run scripts as it is parsed.
+    m_movedByPage.stop();
     stop();
     m_part->stopScripts();
     m_bufferedSteps = 0;
@@ -168,6 +179,7 @@ void View::reload()
 
 void View::started(Nuv::Job* job)
 {
+    m_redirectionPending = false;
     setStopEnabled(true);
     if (job)
         connect(job, &Nuv::Job::infoMessage, this, &View::infoMessage, Qt::UniqueConnection);
@@ -177,6 +189,12 @@ void View::completed()
 {
     setStopEnabled(!m_run.isNull());
     updateHistoryEntry();
+}
+
+void View::completedWithRedirection(bool redirectionPending)
+{
+    m_redirectionPending = redirectionPending;
+    completed();
 }
 
 void View::createHistoryEntry()
@@ -287,7 +305,18 @@ void View::setLocationBarURL(const QString& url)
 void View::setStopEnabled(bool enabled)
 {
     m_stopEnabled = enabled;
-    emit stopStatusChanged(enabled);
+    announceStop();
+}
+
+bool View::hasSomethingToStop() const
+{
+    return m_stopEnabled || m_redirectionPending || m_movedByPage.isActive();
+}
+
+void View::announceStop()
+{
+    if (const bool stoppable = hasSomethingToStop(); stoppable != std::exchange(m_stopAnnounced, stoppable))
+        emit stopStatusChanged(stoppable);
 }
 
 void View::infoMessage(Nuv::Job*, const QString& text)
