@@ -2,7 +2,6 @@
 // `completed`, after `canceled` if it failed. The body is spread over the files mirel_part_*.cpp by concern.
 #pragma once
 
-#include "dropin/gui/vmessagebox.h"
 #include "dropin/segmal/part.h"
 #include "mirel/dom-core/domshared.h"
 #include "segmal/urlargs.h"
@@ -102,9 +101,9 @@ public:
     // For the user's Stop: besides, nothing that the scripts of the page and of its frames have set for later runs, nor
     // a navigation of theirs that waits for its turn, takes place.
     void stopScripts();
-    // Shows a box that holds back the input of the part's view alone, and closes, giving No, when the waiting scripts
-    // are ended. This runs an event loop.
-    VMessageBox::ButtonCode showPageBox(VMessageBox::Box box);
+    // Lives until the waiting scripts are ended: the part's own boxes close, giving No, with it. See
+    // MirelPartBrowserExtension::showPageBox().
+    QObject* boxCloser();
 
     MirelView* view() const; // Null once the view is being destroyed.
     MirelSettings* settings() const;

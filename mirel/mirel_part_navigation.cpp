@@ -334,7 +334,7 @@ bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, cons
             document->tokenizer()->setOnHold(hold);
     };
     holdParser(true);
-    const auto answer = [&] { return showPageBox(box) == VMessageBox::Yes; };
+    const auto answer = [&] { return d->m_extension->showPageBox(box) == VMessageBox::Yes; };
     const std::shared_ptr<OxaProxy> script = d->m_script;
     const ScriptQuestion kind = ask ? ScriptQuestion::LocalLink : ScriptQuestion::RefusedLink;
     const bool allowed = (script ? script->askForRunningScript(kind, answer) : answer()) && ask;

@@ -4,6 +4,7 @@
 #include "mirel/mirel_extensions.h"
 #include "src/browseriface.h"
 #include "src/htmlview.h"
+#include "src/quitpolicy.h"
 #include "src/run.h"
 #include "vylcore/datastream.h"
 
@@ -67,7 +68,9 @@ void View::connectPart()
     connect(m_part, &HTMLView::canceled, this, &View::completed);
     connect(m_part, &QObject::destroyed, this, &View::htmlViewDestroyed);
 
-    const BrowserExtension* extension = m_part->browserExtension();
+    const MirelPartBrowserExtension* extension = m_part->browserExtension();
+    connect(extension, &MirelPartBrowserExtension::pageBoxRequested, this,
+        [](const VMessageBox::Box& box, std::optional<VMessageBox::ButtonCode>& answer) { answer = showPageBox(box); });
     connect(extension, &BrowserExtension::openURLRequestDelayed, this, &View::pageRequestedURL);
     connect(extension, &BrowserExtension::openURLNotify, this, &View::openURLNotify);
     connect(extension, &BrowserExtension::setLocationBarURL, this, &View::setLocationBarURL);

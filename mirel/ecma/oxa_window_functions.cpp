@@ -9,6 +9,7 @@
 #include "mirel/ecma/oxa_proxy.h"
 #include "mirel/ecma/oxa_window_companions.h"
 #include "mirel/ecma/oxa_window_open.h"
+#include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
 
 #include <QPointer>
@@ -66,7 +67,8 @@ public:
     {
         box.modalTo = m_view;
         box.closesWith = m_waiting.get();
-        const VMessageBox::ButtonCode answer = m_waiting && !m_answersAtOnce ? VMessageBox::show(box) : VMessageBox::No;
+        const bool asks = m_waiting && !m_answersAtOnce && m_part;
+        const VMessageBox::ButtonCode answer = asks ? m_part->browserExtension()->showPageBox(box) : VMessageBox::No;
         if (m_waiting)
             return answer;
         ScriptRun::stopCurrent();

@@ -98,7 +98,8 @@ bool policyAllows(MirelPart& opener)
     box.parent = opener.view();
     box.text = question;
     box.caption = i18n("Confirmation: Javascript Popup");
-    return askForScript(opener, ScriptQuestion::Popup, [&] { return opener.showPageBox(box) == VMessageBox::Yes; });
+    return askForScript(
+        opener, ScriptQuestion::Popup, [&] { return opener.browserExtension()->showPageBox(box) == VMessageBox::Yes; });
 }
 
 // Null unless the name is one of those that stand for a relative.

@@ -184,6 +184,28 @@ TEST_F(ScriptWindow, APageThatIsBeingClosedShowsOneBoxMore)
     EXPECT_EQ(boxes, (QStringList { u"JavaScript:frame"_s, u"JavaScript:page"_s }));
 }
 
+// Each box of a page, a frame's too, goes to the host of the part, which may answer it without showing it: a box that
+// is not shown is cancelled, as the boxes of unload handlers are while the program quits without a user.
+TEST_F(ScriptWindow, ThePartsHostAnswersItsBoxes)
+{
+    home.serve("/next", "<p>next");
+    home.serve("/frame", "<script>parent.fromFrame = confirm('frame')</script>");
+    QStringList unseen;
+    QObject::connect(page.part()->browserExtension(), &MirelPartBrowserExtension::pageBoxRequested,
+        [&](const VMessageBox::Box& box, std::optional<VMessageBox::ButtonCode>& answer) {
+            EXPECT_TRUE(box.modalTo && box.closesWith) << box.text;
+            unseen << box.text;
+            answer = VMessageBox::No;
+        });
+    answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+    show(u"<body onunload=\"name = [confirm('one'), confirm('two'), prompt('three', 'd')]\"><iframe src=frame>"_s);
+    ASSERT_TRUE(becomesTrue("fromFrame === false"));
+    page.eval("location = 'next'");
+    EXPECT_TRUE(waitUntil([&] { return page.part()->objectName() == u"false,false,"_s; }));
+    EXPECT_EQ(unseen, (QStringList { u"frame"_s, u"one"_s, u"two"_s, u"three"_s }));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 TEST(ScriptPrompt, ShowsPlainText)
 {
     const ScriptedPage page(u"x"_s);
