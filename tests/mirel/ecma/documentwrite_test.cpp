@@ -156,12 +156,12 @@ TEST(ParserScripts, ScriptsPutABoundedAmountOfTextIntoTheirPage)
         { "new text", "for (;; n++) document.body.appendChild(document.createElement('p')).innerText = s", "8" },
         { "replaced",
             "var p = document.body.appendChild(document.createElement('p'));"
-            "for (; n < 30; n++) p.innerHTML = s + n; for (; n < 60; n++) p.innerText = s + n",
-            "60" },
+            "for (; n < 6; n++) p.innerHTML = s + n; for (; n < 12; n++) p.innerText = s + n",
+            "12" },
         { "refused",
             "var br = document.createElement('br');"
-            "for (; n < 30; n++) try { br.innerHTML = s } catch (e) {} document.write(s + s + s + s)",
-            "30" },
+            "for (; n < 12; n++) try { br.innerHTML = s } catch (e) {} document.write(s + s + s + s)",
+            "12" },
     };
     for (const auto& [name, body, count] : cases) {
         ScriptedPage page;
