@@ -1,6 +1,8 @@
 // The bounds that keep a hostile page from exhausting the stack or the machine.
 #pragma once
 
+#include <QtGlobal>
+
 namespace mirel {
 
 // No document tree or render tree is deeper, so walks over them may recurse.
@@ -12,5 +14,9 @@ inline constexpr int maxEventDepth = 64;
 // Frames, inline frames and embedded objects: how deep they nest, and how many one top page may have in all.
 inline constexpr int maxFrameDepth = 10;
 inline constexpr int maxChildParts = 200;
+
+// The characters of text that the scripts of one document may put into it, by writing or as an element's content,
+// beyond what they have replaced. A page of this much markup already takes hundreds of megabytes once it is laid out.
+inline constexpr qsizetype maxScriptText = qsizetype(8) * 1024 * 1024;
 
 } // namespace mirel

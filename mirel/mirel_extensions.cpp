@@ -30,6 +30,17 @@ void MirelPartBrowserExtension::restoreState(QDataStream& stream)
     m_part->restoreState(stream);
 }
 
+VMessageBox::ButtonCode MirelPartBrowserExtension::showPageBox(VMessageBox::Box box)
+{
+    if (!box.modalTo)
+        box.modalTo = m_part->view();
+    if (!box.closesWith)
+        box.closesWith = m_part->boxCloser();
+    std::optional<VMessageBox::ButtonCode> answer;
+    emit pageBoxRequested(box, answer);
+    return answer ? *answer : VMessageBox::show(box);
+}
+
 void MirelPartBrowserExtension::reparseConfiguration()
 {
     m_part->reparseConfiguration();

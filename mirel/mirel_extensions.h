@@ -1,7 +1,10 @@
 // The extensions through which a browser reaches a MirelPart and its frames. They only forward.
 #pragma once
 
+#include "dropin/gui/vmessagebox.h"
 #include "segmal/browserextension.h"
+
+#include <optional>
 
 class MirelPart;
 
@@ -16,10 +19,20 @@ public:
     void saveState(QDataStream& stream) override;
     void restoreState(QDataStream& stream) override;
 
+    // A box of the page, for its scripts or for the part: the host shows it, or answers it unseen as a cancelled box
+    // is answered. Where no host takes it, as in a frame's part that its parent does not pass on, it is shown. A box
+    // that names no widget holds back the input of the part's view alone, and one that names no object to close with
+    // closes, giving No, when the waiting scripts are ended. This runs an event loop.
+    VMessageBox::ButtonCode showPageBox(VMessageBox::Box box);
+
     // The edit actions do not follow the focus.
     void editableWidgetFocused(QWidget*) {}
     void editableWidgetBlurred(QWidget*) {}
     void setExtensionProxy(Segmal::BrowserExtension*) {}
+
+signals:
+    // The host answers, whether it shows the box or not.
+    void pageBoxRequested(const VMessageBox::Box& box, std::optional<VMessageBox::ButtonCode>& answer);
 
 public slots:
     void copy() {} // Selecting text has copied it already.

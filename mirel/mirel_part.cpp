@@ -111,14 +111,16 @@ MirelPart::~MirelPart()
     MirelFactory::deregisterPart(this);
 }
 
-void MirelPart::destroyWhenIdle()
+void MirelPart::destroyWhenIdle(bool withHost)
 {
     if (d->m_destroyWhenIdle)
         return;
     if (d->m_busyCount == 0) {
-        // The host may go during an unload handler's dialog. A frame's handler needs its parent, which is busy.
+        // The host may go during an unload handler's dialog. A frame's handler needs its parent, which is busy. A
+        // host that is going already cannot: the view stays, since taking it out of its window walks over every widget
+        // there, and a window that closes with many views would take the square of their number.
         if (!parentPart())
-            leaveParents();
+            leaveParents(!withHost);
         delete this;
         return;
     }
@@ -136,14 +138,14 @@ bool MirelPart::isClosing() const
     return d && d->m_destroyWhenIdle;
 }
 
-// Nothing that dies from now on takes the part or its view along, or hears from them.
-void MirelPart::leaveParents()
+// Nothing that dies from now on takes the part, or if asked its view, along, or hears from them.
+void MirelPart::leaveParents(bool withView)
 {
     if (parent())
         disconnect(this, nullptr, parent(), nullptr);
     d->m_extension->disconnect();
     setParent(nullptr);
-    if (d->m_view)
+    if (d->m_view && withView)
         d->m_view->setParent(nullptr);
 }
 

@@ -2,7 +2,6 @@
 // `completed`, after `canceled` if it failed. The body is spread over the files mirel_part_*.cpp by concern.
 #pragma once
 
-#include "dropin/gui/vmessagebox.h"
 #include "dropin/segmal/part.h"
 #include "mirel/dom-core/domshared.h"
 #include "segmal/urlargs.h"
@@ -94,7 +93,8 @@ public:
     ~MirelPart() override;
 
     // Deletes the part and its view: at once, or if it is busy, after emptying it and taking it off the screen.
-    void destroyWhenIdle();
+    // `withHost` tells that the widget that holds the view is being destroyed itself.
+    void destroyWhenIdle(bool withHost = false);
     bool isClosing() const; // It is being destroyed, or will be once it is idle.
     // For the user who stops the page or closes it: the scripts of the page and of its frames that wait for an
     // answer in a dialog end, and the boxes of those pages close.
@@ -102,9 +102,9 @@ public:
     // For the user's Stop: besides, nothing that the scripts of the page and of its frames have set for later runs, nor
     // a navigation of theirs that waits for its turn, takes place.
     void stopScripts();
-    // Shows a box that holds back the input of the part's view alone, and closes, giving No, when the waiting scripts
-    // are ended. This runs an event loop.
-    VMessageBox::ButtonCode showPageBox(VMessageBox::Box box);
+    // Lives until the waiting scripts are ended: the part's own boxes close, giving No, with it. See
+    // MirelPartBrowserExtension::showPageBox().
+    QObject* boxCloser();
 
     MirelView* view() const; // Null once the view is being destroyed.
     MirelSettings* settings() const;
@@ -297,7 +297,7 @@ private:
 
     // mirel_part.cpp
     void inheritFrom(const MirelPart& outer);
-    void leaveParents();
+    void leaveParents(bool withView = true);
     void forgetView(); // For the view's destructor.
     void takeHostPolicies();
     void applyFontBase();

@@ -364,6 +364,9 @@ void MirelPart::connectChildPart(ChildFrame* child)
     if (!inner)
         return;
     BrowserExtension* outer = d->m_extension;
+    if (auto* frame = qobject_cast<MirelPartBrowserExtension*>(inner))
+        connect(frame, &MirelPartBrowserExtension::pageBoxRequested, d->m_extension,
+            &MirelPartBrowserExtension::pageBoxRequested);
     relay(inner, outer, &BrowserExtension::openURLNotify);
     relay(inner, outer, &BrowserExtension::infoMessage);
     relay(inner, outer, qOverload<const VURL&, const URLArgs&>(&BrowserExtension::createNewWindow));

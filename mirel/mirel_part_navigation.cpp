@@ -334,9 +334,10 @@ bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, cons
             document->tokenizer()->setOnHold(hold);
     };
     holdParser(true);
-    const auto answer = [&] { return showPageBox(box) == VMessageBox::Yes; };
+    const auto answer = [&] { return d->m_extension->showPageBox(box) == VMessageBox::Yes; };
     const std::shared_ptr<OxaProxy> script = d->m_script;
-    const bool allowed = (script ? script->askForRunningScript(answer, !ask) : answer()) && ask;
+    const ScriptQuestion kind = ask ? ScriptQuestion::LocalLink : ScriptQuestion::RefusedLink;
+    const bool allowed = (script ? script->askForRunningScript(kind, answer) : answer()) && ask;
     holdParser(false);
     // The answer counts only for the page that asked.
     return allowed && self && d->m_doc == document;

@@ -77,13 +77,11 @@ void MirelPart::stopScripts()
     }
 }
 
-VMessageBox::ButtonCode MirelPart::showPageBox(VMessageBox::Box box)
+QObject* MirelPart::boxCloser()
 {
     if (!d->m_boxCloser)
         d->m_boxCloser = std::make_unique<QObject>();
-    box.modalTo = view();
-    box.closesWith = d->m_boxCloser.get();
-    return VMessageBox::show(box);
+    return d->m_boxCloser.get();
 }
 
 bool MirelPart::scheduleScript(const DOM::Node& thisNode, const QString& script)

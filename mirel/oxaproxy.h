@@ -18,6 +18,10 @@ class List;
 class OxaO;
 } // namespace Oxa
 
+// The questions that the part and the scripts put to the user on a script's behalf. A RefusedLink box only tells that
+// a link to a local file was refused: as a question, it is one of the boxes that a closing page may show.
+enum class ScriptQuestion { LocalLink, Popup, RefusedLink };
+
 class OxaProxy {
 public:
     using InitFunction = OxaProxy* (*)(MirelPart* part);
@@ -35,9 +39,10 @@ public:
     virtual void dropTimers() {}
     // Puts a question of the part's to the user, and returns the answer. While a script runs, it is asked on the
     // script's behalf: a run that the user has refused is not asked again, and stopping the page ends the script.
-    // `tellsOnly` marks a box that only tells of a refused link: as a question, it is one of the boxes that a closing
-    // page may show.
-    virtual bool askForRunningScript(const std::function<bool()>& question, bool /*tellsOnly*/) { return question(); }
+    virtual bool askForRunningScript(ScriptQuestion /*kind*/, const std::function<bool()>& question)
+    {
+        return question();
+    }
     // The part has dropped its document: the next script gets a new interpreter.
     virtual void clear() = 0;
     // Follows the last clear(). The part must not be used afterwards.

@@ -94,6 +94,7 @@ GlobalImp* OxaScriptImp::ensureGlobal()
 {
     if (!global()) {
         m_global = new GlobalImp;
+        ++s_globals;
         const QScopedValueRollback current(Runtime::s_global, global());
         installBuiltins(*global());
     }
@@ -113,12 +114,25 @@ void OxaScriptImp::clear()
         return;
     m_global = {};
     m_outcome = {};
+    --s_globals;
+    ++s_clearedSinceCollection;
     if (s_current == this && Entry::s_depth > 0)
         Runtime::abort(clearedMessage);
     else if (s_current == this)
         makeCurrent(nullptr);
     if (m_runs == 0)
-        Collector::collect();
+        collectCleared();
+}
+
+// A page that replaces another frees the other's objects at once. When many go together, as the pages of a program
+// that is closing do, each collection waits until a quarter as many as are left have gone, so that their end costs
+// what their objects do rather than the square of it.
+void OxaScriptImp::collectCleared()
+{
+    if (s_clearedSinceCollection * 4 <= s_globals)
+        return;
+    s_clearedSinceCollection = 0;
+    Collector::collect();
 }
 
 // Describing a thrown object can run script, so the exception is taken away first.
@@ -159,7 +173,7 @@ bool OxaScriptImp::run(const std::function<Outcome()>& action)
     const bool wasCleared = !startGlobal.isSame(m_global);
     startGlobal = {};
     if (wasCleared && m_runs == 0)
-        Collector::collect();
+        collectCleared();
     return m_outcome.errorType == 0;
 }
 

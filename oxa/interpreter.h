@@ -51,7 +51,11 @@ private:
     GlobalImp* ensureGlobal();
     bool run(const std::function<Outcome()>& action);
 
+    static void collectCleared();
+
     static inline OxaScriptImp* s_current = nullptr;
+    static inline int s_globals = 0; // Of all interpreters.
+    static inline int s_clearedSinceCollection = 0;
 
     OxaScript* m_owner;
     Object m_global;

@@ -193,6 +193,7 @@ void MainWindow::connectView(View* view)
 {
     m_activeView = view;
     m_activeViewConnections = {
+        connect(view, &View::stopStatusChanged, m_actions.stop, &QAction::setEnabled),
         connect(view, &View::backStatusChanged, m_actions.back, &QAction::setEnabled),
         connect(view, &View::forwardStatusChanged, m_actions.forward, &QAction::setEnabled),
         connect(view, &View::statusMessage, this, &MainWindow::statusMessage),
@@ -201,8 +202,7 @@ void MainWindow::connectView(View* view)
         connect(view->document(), qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu), this,
             &MainWindow::popupMenu),
     };
-    // A loaded page can still have scripts, timers and loads to stop.
-    m_actions.stop->setEnabled(true);
+    m_actions.stop->setEnabled(view->hasSomethingToStop());
     m_actions.back->setEnabled(view->canGoBack());
     m_actions.forward->setEnabled(view->canGoForward());
     setCaption(view->caption());

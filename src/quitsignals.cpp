@@ -1,6 +1,6 @@
 #include "src/quitsignals.h"
 
-#include "dropin/gui/vmessagebox.h"
+#include "src/quitpolicy.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -58,7 +58,7 @@ void wakeUp(int number)
 
 void quit(const std::function<void()>& saveFirst)
 {
-    static const VMessageBox::Responder nobody([](const VMessageBox::Box&) { return VMessageBox::No; });
+    quitWithoutUser();
     if (saveFirst)
         saveFirst();
     restoreDefaultActions();

@@ -1,8 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP end the browser as closing its window does: the cookies and settings are saved and the
-// slaves are ended. No user is there to answer a box, so none is shown from then on: each gives the answer of a box
-// that is cancelled, and a page's unload handler cannot hold the quit. `saveFirst` runs before the windows close: it
-// saves what must not be lost and stops the questions that are not boxes. Should the quit hang all the same, another
-// signal ends the process at once.
+// slaves are ended. The program quits without a user (see quitpolicy.h), and shows no box from then on. `saveFirst`
+// runs before the windows close: it saves what must not be lost and stops the questions that are not boxes. Should
+// the quit hang all the same, another signal ends the process at once.
 #pragma once
 
 #include <functional>

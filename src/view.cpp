@@ -4,6 +4,7 @@
 #include "mirel/mirel_extensions.h"
 #include "src/browseriface.h"
 #include "src/htmlview.h"
+#include "src/quitpolicy.h"
 #include "src/run.h"
 #include "vylcore/datastream.h"
 
@@ -40,6 +41,9 @@ View::View(const QString& frameName, QWidget* parentWidget, const char* widgetNa
     setObjectName(QString::fromUtf8(name));
     m_part->setObjectName(frameName); // Scripts read it as the window's name.
     m_part->browserExtension()->setBrowserInterface(new BrowserInterface(this, "browseriface"));
+    m_movedByPage.setSingleShot(true);
+    m_movedByPage.setInterval(std::chrono::seconds(2));
+    connect(&m_movedByPage, &QTimer::timeout, this, &View::announceStop);
     connectPart();
 }
 
@@ -48,10 +52,10 @@ View::~View()
     delete m_run;
     if (!m_part)
         return;
-    // The page's unload handlers are still to run.
+    // The page's unload handlers are still to run. Only the window's end ends a view.
     m_part->disconnect(this);
     m_part->browserExtension()->disconnect();
-    m_part->destroyWhenIdle();
+    m_part->destroyWhenIdle(true);
 }
 
 void View::connectPart()
@@ -60,11 +64,13 @@ void View::connectPart()
     connect(m_part, &HTMLView::setWindowCaption, this, &View::setCaption);
     connect(m_part, &HTMLView::started, this, &View::started);
     connect(m_part, qOverload<>(&HTMLView::completed), this, &View::completed);
-    connect(m_part, qOverload<bool>(&HTMLView::completed), this, &View::completed);
+    connect(m_part, qOverload<bool>(&HTMLView::completed), this, &View::completedWithRedirection);
     connect(m_part, &HTMLView::canceled, this, &View::completed);
     connect(m_part, &QObject::destroyed, this, &View::htmlViewDestroyed);
 
-    const BrowserExtension* extension = m_part->browserExtension();
+    const MirelPartBrowserExtension* extension = m_part->browserExtension();
+    connect(extension, &MirelPartBrowserExtension::pageBoxRequested, this,
+        [](const VMessageBox::Box& box, std::optional<VMessageBox::ButtonCode>& answer) { answer = showPageBox(box); });
     connect(extension, &BrowserExtension::openURLRequestDelayed, this, &View::pageRequestedURL);
     connect(extension, &BrowserExtension::openURLNotify, this, &View::openURLNotify);
     connect(extension, &BrowserExtension::setLocationBarURL, this, &View::setLocationBarURL);
@@ -79,8 +85,14 @@ void View::htmlViewDestroyed()
 void View::pageRequestedURL(const VURL& url, const URLArgs& args)
 {
     // A part runs its own page's script URLs. One that comes here is meant for another window, perhaps another site's.
-    if (mirel::scriptOfUrl(url.url()).isNull())
-        openURL(url, args);
+    if (!mirel::scriptOfUrl(url.url()).isNull())
+        return;
+    // The page's own redirections, which its scripts' changes of location are, replace their history entry.
+    if (args.lockHistory()) {
+        m_movedByPage.start();
+        announceStop();
+    }
+    openURL(url, args);
 }
 
 void View::openURL(const VURL& url, const URLArgs& args)
@@ -143,6 +155,7 @@ void View::stop()
     m_part->endWaitingScripts();
     abandonProbe();
     m_part->closeURL();
+    m_redirectionPending = false;
     setStopEnabled(false);
     updateHistoryEntry();
 }
@@ -150,6 +163,7 @@ void View::stop()
 void View::stopPage()
 {
     // The rest of a page that was coming can run scripts as it is parsed.
+    m_movedByPage.stop();
     stop();
     m_part->stopScripts();
     m_bufferedSteps = 0;
@@ -168,6 +182,7 @@ void View::reload()
 
 void View::started(Nuv::Job* job)
 {
+    m_redirectionPending = false;
     setStopEnabled(true);
     if (job)
         connect(job, &Nuv::Job::infoMessage, this, &View::infoMessage, Qt::UniqueConnection);
@@ -177,6 +192,12 @@ void View::completed()
 {
     setStopEnabled(!m_run.isNull());
     updateHistoryEntry();
+}
+
+void View::completedWithRedirection(bool redirectionPending)
+{
+    m_redirectionPending = redirectionPending;
+    completed();
 }
 
 void View::createHistoryEntry()
@@ -287,7 +308,18 @@ void View::setLocationBarURL(const QString& url)
 void View::setStopEnabled(bool enabled)
 {
     m_stopEnabled = enabled;
-    emit stopStatusChanged(enabled);
+    announceStop();
+}
+
+bool View::hasSomethingToStop() const
+{
+    return m_stopEnabled || m_redirectionPending || m_movedByPage.isActive();
+}
+
+void View::announceStop()
+{
+    if (const bool stoppable = hasSomethingToStop(); stoppable != std::exchange(m_stopAnnounced, stoppable))
+        emit stopStatusChanged(stoppable);
 }
 
 void View::infoMessage(Nuv::Job*, const QString& text)

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <vector>
 
@@ -31,7 +32,10 @@ public:
     HTMLView* document() const { return m_part; }
     QString caption() const { return m_caption; }
     QString locationBarURL() const { return m_locationBarURL; }
-    bool isStopEnabled() const { return m_stopEnabled; }
+    bool isStopEnabled() const { return m_stopEnabled; } // It is loading.
+    // What the user's Stop acts on: the view is loading, a navigation that its page has asked for waits, or its page
+    // has moved it by itself within the last two seconds, as the next step of a loop would.
+    bool hasSomethingToStop() const;
     bool isFindEnabled() const { return m_findEnabled; }
 
     qsizetype historyLength() const { return std::ssize(m_history); }
@@ -67,7 +71,7 @@ signals:
     void openURLRequest(View* view, const VURL& url, const Segmal::URLArgs& args);
     void captionChanged(const QString& caption);
     void locationBarURLChanged(const QString& url);
-    void stopStatusChanged(bool enabled);
+    void stopStatusChanged(bool enabled); // As hasSomethingToStop().
     void backStatusChanged(bool enabled);
     void forwardStatusChanged(bool enabled);
     void statusMessage(const QString& text);
@@ -87,6 +91,7 @@ private:
     void runError();
     void started(Nuv::Job* job);
     void completed();
+    void completedWithRedirection(bool redirectionPending);
 
     void createHistoryEntry();
     void updateHistoryEntry();
@@ -98,6 +103,7 @@ private:
     void setCaption(const QString& caption);
     void setLocationBarURL(const QString& url);
     void setStopEnabled(bool enabled);
+    void announceStop();
     void infoMessage(Nuv::Job* job, const QString& text);
 
     const QString m_frameName;
@@ -113,5 +119,8 @@ private:
     QString m_previousLocationBarURL;
     QString m_findText;
     bool m_stopEnabled = false;
+    bool m_redirectionPending = false;
+    QTimer m_movedByPage;
+    bool m_stopAnnounced = false;
     bool m_findEnabled = false;
 };

@@ -127,6 +127,11 @@ public:
     void write(const DOMString& text);
     void write(const QString& text);
     void writeln(const DOMString& text);
+    // Text that the page's scripts put in, by writing or as the content of an element, counts against
+    // mirel::maxScriptText: false refuses it, and leaves the count as it was. What it replaces gives its length back.
+    bool admitScriptText(qsizetype added, qsizetype replaced = 0);
+    qsizetype scriptText() const { return m_scriptText; }
+    void setScriptText(qsizetype count) { m_scriptText = count; } // For a change that took less, or more.
     void finishParsing();
     void close();
     void clear();
@@ -267,6 +272,7 @@ private:
     DOMString m_url;
     DOMString m_textColor = "#000000";
     int m_logicalDpiY = 96;
+    qsizetype m_scriptText = 0;
     ParseMode m_parseMode = ParseMode::Strict;
     uint8_t m_listenerTypes = 0;
     bool m_visuallyOrdered = false;

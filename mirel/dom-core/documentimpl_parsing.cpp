@@ -2,6 +2,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/tokenizer.h"
 #include "mirel/html/xmltokenizer.h"
+#include "mirel/limits.h"
 #include "mirel/rendering/renderroot.h"
 
 #include <algorithm>
@@ -181,6 +182,15 @@ void DocumentImpl::writeln(const DOMString& text)
     const Ref self(this);
     write(text);
     write(u"\n"_s);
+}
+
+bool DocumentImpl::admitScriptText(qsizetype added, qsizetype replaced)
+{
+    const qsizetype kept = std::max<qsizetype>(0, m_scriptText - replaced);
+    if (added > mirel::maxScriptText - kept)
+        return false;
+    m_scriptText = kept + added;
+    return true;
 }
 
 void DocumentImpl::finishParsing()

@@ -13,8 +13,9 @@
 #include <vector>
 
 namespace DOM {
+class DocumentImpl;
 struct ElementProperty;
-}
+} // namespace DOM
 
 namespace Oxa {
 
@@ -35,6 +36,10 @@ DOM::Node findNamedElement(const DOM::Node& document, const Identifier& name);
 // An index or a length by the 32-bit conversion, except that what is no number is negative and so names no item.
 // Undefined is 0.
 int32_t toPosition(const OxaO& value);
+
+// Takes text that the running script puts into the document against the document's allowance (see
+// DOM::DocumentImpl::admitScriptText). Past it, nothing is put in, the run ends, and the status bar tells why.
+bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype replaced = 0);
 
 class HTMLDocument final : public DOMDocument {
 public:

@@ -1,6 +1,7 @@
 // The wrapper of an HTML document.
 #include "mirel/ecma/oxa_html.h"
 
+#include "dropin/vlocale.h"
 #include "mirel/dom-api/htmldocument.h"
 #include "mirel/ecma/oxa_location.h"
 #include "mirel/ecma/oxa_page.h"
@@ -9,6 +10,7 @@
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/html/namedelementindex.h"
 #include "mirel/mirel_part.h"
+#include "oxa/runtime.h"
 
 namespace Oxa {
 
@@ -91,8 +93,9 @@ void writeArguments(const DOM::HTMLDocument& document, const List& args)
     UString text = args[0].toString();
     for (int index = 1; index < args.size() && !hadException(); ++index)
         text += args[index].toString();
-    if (!hadException())
-        (document.*write)(toDOMString(text));
+    const DOMString written = hadException() ? DOMString() : toDOMString(text);
+    if (!hadException() && !document.isNull() && admitScriptText(*document.handle(), written.length()))
+        (document.*write)(written);
 }
 
 // What a script stores under one of these names hides it.
@@ -107,6 +110,16 @@ const Interface replaceableMethods("HTMLDocument", nullptr,
     });
 
 } // namespace
+
+bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype replaced)
+{
+    if (document.admitScriptText(added, replaced))
+        return true;
+    Runtime::abort("The page's scripts have put too much text into it");
+    if (MirelPart* part = ScriptPage::active() ? ScriptPage::active()->part() : nullptr)
+        showStatusLine(*part, i18n("A script was stopped: it put too much text into its page."));
+    return false;
+}
 
 template<CollectionKind kind>
 OxaO HTMLDocument::collection()

@@ -6,10 +6,13 @@
 #include "mirel/dom-api/htmltableelements.h"
 #include "mirel/dom-api/htmltextelements.h"
 #include "mirel/dom-api/text.h"
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/ecma/oxa_css.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/mirel_part.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +46,12 @@ PropertyIndex indexProperties(TagId tag)
             index.try_emplace(UString(QString(property.name)), &property);
     }
     return index;
+}
+
+// The properties that replace the element's content with a script's text.
+bool putsContent(const ElementProperty& property)
+{
+    return property.name == QLatin1StringView("innerHTML") || property.name == QLatin1StringView("innerText");
 }
 
 const ElementProperty* findProperty(TagId tag, const Identifier& name)
@@ -267,8 +276,21 @@ void HTMLElement::tryPut(const Identifier& name, const OxaO& value)
     if (!reflected || reflected->isReadOnly())
         return DOMElement::tryPut(name, value);
     const ElementProperty::Value converted = convert(value, reflected->kind);
-    if (!hadException())
-        reflected->set(handle(), converted);
+    if (hadException())
+        return;
+    DOM::DocumentImpl* document = handle().handle()->document();
+    if (!putsContent(*reflected) || !document)
+        return reflected->set(handle(), converted);
+    // The markup of the content is the measure, before and after: an element may take less than it is given, and the
+    // handle throws for one that takes none.
+    const DOM::HTMLElement element(handle());
+    const qsizetype before = document->scriptText();
+    const qsizetype replaced = element.innerHTML().length();
+    if (!admitScriptText(*document, std::get<DOM::DOMString>(converted).length(), replaced))
+        return;
+    const auto measure = qScopeGuard(
+        [&] { document->setScriptText(std::max<qsizetype>(0, before - replaced) + element.innerHTML().length()); });
+    reflected->set(handle(), converted);
 }
 
 bool HTMLElement::tryHasProperty(const Identifier& name, bool recursive) const

@@ -8,6 +8,7 @@
 #include "oxa/oxa.h"
 
 #include <QThread>
+#include <QTimer>
 
 namespace Oxa {
 
@@ -26,6 +27,19 @@ QVariant toVariant(Value value)
 
 } // namespace
 
+void showStatusLine(MirelPart& part, const QString& text, bool loadIsDue)
+{
+    if (part.isComplete() && !loadIsDue)
+        return emit part.setStatusBarText(text);
+    auto* const waiting = new QObject(&part);
+    const auto show = [waiting, &part, text] {
+        waiting->deleteLater();
+        QTimer::singleShot(0, &part, [&part, text] { emit part.setStatusBarText(text); });
+    };
+    QObject::connect(&part, qOverload<>(&MirelPart::completed), waiting, show, Qt::SingleShotConnection);
+    QObject::connect(&part, qOverload<bool>(&MirelPart::completed), waiting, show, Qt::SingleShotConnection);
+}
+
 bool originCheck(const VURL& first, const VURL& second)
 {
     return first.protocol() == second.protocol() && first.host() == second.host() && first.port() == second.port()
@@ -34,72 +48,72 @@ bool originCheck(const VURL& first, const VURL& second)
 
 namespace {
 
+ScriptRun* s_currentRun = nullptr;
 quint64 s_lastRun = 0;
-quint64 s_currentRun = 0;
-quint64 s_currentOrigin = 0;
-int s_currentLoopLevel = 0;
-bool s_currentRunInClose = false;
-quint64 s_stoppedOrigin = 0;
 
 int loopLevel()
 {
     return QThread::currentThread()->loopLevel();
 }
 
-// A run that starts in an event loop that the current run waits in, as a box's, is not the current run's doing.
-quint64 originOf(quint64 run)
-{
-    return s_currentRun != 0 && loopLevel() == s_currentLoopLevel ? s_currentOrigin : run;
-}
-
 } // namespace
 
-// Holds the page and its interpreter while one of its scripts runs.
-class ScriptPage::Run {
-public:
-    explicit Run(ScriptPage& page)
-        : m_page(page.shared_from_this())
-        , m_serial(++s_lastRun)
-        , m_origin(originOf(m_serial))
-        , m_outerOrigin(std::exchange(s_currentOrigin, m_origin))
-        , m_outerLoopLevel(std::exchange(s_currentLoopLevel, loopLevel()))
-        , m_outerRun(std::exchange(s_currentRun, m_serial))
-        , m_outerInClose(std::exchange(s_currentRunInClose, page.part() && page.part()->isClosing()))
-    {
-        ++m_page->m_runs;
-    }
-    ~Run()
-    {
-        s_currentRun = m_outerRun;
-        s_currentOrigin = m_outerOrigin;
-        s_currentLoopLevel = m_outerLoopLevel;
-        s_currentRunInClose = m_outerInClose;
-        // The stop ends the run that set off this one as well.
-        if (s_stoppedOrigin == m_origin && m_origin != m_serial)
-            Runtime::abort("The script's page was stopped");
-        else if (s_stoppedOrigin == m_serial)
-            s_stoppedOrigin = 0;
-        --m_page->m_runs;
-        m_page->releaseIfIdle();
-    }
-    Q_DISABLE_COPY_MOVE(Run)
+// A run that starts in an event loop that the current run waits in, as a box's, is not the current run's doing.
+ScriptRun::ScriptRun(ScriptPage& page)
+    : m_page(page.shared_from_this())
+    , m_outer(std::exchange(s_currentRun, this))
+    , m_origin(m_outer && loopLevel() == m_outer->m_loopLevel ? m_outer->m_origin : this)
+    , m_serial(++s_lastRun)
+    , m_loopLevel(loopLevel())
+    , m_inClose(page.part() && page.part()->isClosing())
+{
+    ++m_page->m_runs;
+}
 
-    // A script stopped for running too long leaves nothing to run after it.
-    void finish(const OxaScript& interpreter) const
-    {
-        if (interpreter.ranOutOfTime())
-            WindowQObject::dropTimersOfRun(m_serial, m_origin);
-    }
+ScriptRun::~ScriptRun()
+{
+    s_currentRun = m_outer;
+    // The stop ends the run that set off this one as well.
+    if (m_origin != this && m_origin->m_stopped)
+        Runtime::abort("The script's page was stopped");
+    --m_page->m_runs;
+    m_page->releaseIfIdle();
+}
 
-private:
-    std::shared_ptr<ScriptPage> m_page;
-    quint64 m_serial;
-    quint64 m_origin;
-    quint64 m_outerOrigin;
-    int m_outerLoopLevel;
-    quint64 m_outerRun;
-    bool m_outerInClose;
-};
+ScriptRun* ScriptRun::current()
+{
+    return s_currentRun;
+}
+
+quint64 ScriptRun::lastSerial()
+{
+    return s_lastRun;
+}
+
+void ScriptRun::stopCurrent()
+{
+    if (s_currentRun)
+        s_currentRun->m_origin->m_stopped = true;
+    Runtime::abort("The script's page was stopped");
+}
+
+MirelPart* ScriptRun::lastWindowOpened() const
+{
+    return static_cast<MirelPart*>(m_origin->m_lastWindowOpened.data());
+}
+
+void ScriptRun::addWindowOpened(MirelPart* part, bool loads)
+{
+    ++m_origin->m_windowsOpened;
+    m_origin->m_lastWindowOpened = part;
+    m_origin->m_lastWindowLoads = loads;
+}
+
+void ScriptRun::finish(const OxaScript& interpreter) const
+{
+    if (interpreter.ranOutOfTime())
+        WindowQObject::dropTimersOfRun(m_serial, m_origin->m_serial);
+}
 
 ScriptPage::ScriptPage(MirelPart* part)
     : m_part(part)
@@ -152,7 +166,7 @@ bool ScriptPage::sharesOriginWith(const ScriptPage& other) const
 
 QVariant ScriptPage::evaluate(QStringView code, const DOM::Node& node)
 {
-    const Run run(*this);
+    const ScriptRun run(*this);
     OxaO thisObject = globalObject();
     if (!node.isNull()) {
         const Entry entry(interpreter());
@@ -169,35 +183,9 @@ QVariant ScriptPage::evaluate(QStringView code, const DOM::Node& node)
 
 void ScriptPage::call(const OxaO& function, const OxaO& thisValue, const List& args)
 {
-    const Run run(*this);
+    const ScriptRun run(*this);
     interpreter().callFunction(function, thisValue, args);
     run.finish(interpreter());
-}
-
-quint64 ScriptPage::currentRun()
-{
-    return s_currentRun;
-}
-
-quint64 ScriptPage::currentRunOrigin()
-{
-    return s_currentOrigin;
-}
-
-void ScriptPage::stopCurrentRun()
-{
-    s_stoppedOrigin = s_currentOrigin;
-    Runtime::abort("The script's page was stopped");
-}
-
-bool ScriptPage::currentRunIsInClose()
-{
-    return s_currentRunInClose;
-}
-
-quint64 ScriptPage::lastRun()
-{
-    return s_lastRun;
 }
 
 void ScriptPage::keep(const Imp* object)
@@ -208,7 +196,7 @@ void ScriptPage::keep(const Imp* object)
 
 void ScriptPage::clear()
 {
-    const Run run(*this);
+    const ScriptRun run(*this);
     m_isShown = false;
     m_kept.clear();
     Q_EMIT cleared();

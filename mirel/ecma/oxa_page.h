@@ -2,6 +2,7 @@
 // is shown.
 #pragma once
 
+#include "mirel/oxaproxy.h"
 #include "oxa/value.h"
 #include "vylcore/vurl.h"
 
@@ -9,8 +10,10 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <bitset>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 class MirelPart;
 class OxaScript;
@@ -56,18 +59,6 @@ public:
     // For an Entry, under which objects are made on the page's behalf.
     OxaScript& interpreter() const { return *m_interpreter; }
 
-    // Each run of a script, on any page, has a number above those of the runs before it. 0 stands for none.
-    static quint64 currentRun(); // The innermost of those that are running.
-    static quint64 lastRun(); // The one that started last.
-    // The outermost run that the current one was started by, through the runs between them: the current run itself,
-    // unless the run that it is within started it. A run that starts while another waits for the user, as a timer's
-    // during a box, was not started by that run.
-    static quint64 currentRunOrigin();
-    // Ends the current run, as the user's stop does, with the runs that it was started by.
-    static void stopCurrentRun();
-    // The innermost began once its part was closing, as the unload handler of a page that the user closes does.
-    static bool currentRunIsInClose();
-
     // Saves the object from the collector while the page is shown.
     void keep(const Imp* object);
 
@@ -79,7 +70,7 @@ Q_SIGNALS:
     void cleared();
 
 private:
-    class Run;
+    friend class ScriptRun;
 
     explicit ScriptPage(MirelPart* part);
 
@@ -92,6 +83,63 @@ private:
     std::unordered_map<const Imp*, OxaO> m_kept;
     int m_runs = 0;
     bool m_isShown = true;
+};
+
+// Shows a line in the status bar of the part's window, where the part's load would cover it at once: after the load
+// has said that it is complete, if it is loading or is about to.
+void showStatusLine(MirelPart& part, const QString& text, bool loadIsDue = false);
+
+// One run of a script of a page, from the call into its interpreter to the return, pushed and popped by the run itself.
+// A run that starts while another one runs is within that one.
+class ScriptRun {
+public:
+    explicit ScriptRun(ScriptPage& page);
+    ~ScriptRun();
+    Q_DISABLE_COPY_MOVE(ScriptRun)
+
+    static ScriptRun* current(); // The innermost of those that are running; null outside scripts.
+    // Each run, on any page, has a number above those of the runs before it. 0 stands for none.
+    static quint64 lastSerial(); // That of the run that started last.
+    quint64 serial() const { return m_serial; }
+
+    // The outermost run that this one was started by, through the runs between them: this run itself, unless the run
+    // that it is within started it. A run that starts while another waits for the user, as a timer's during a box, was
+    // not started by that run.
+    ScriptRun& origin() const { return *m_origin; }
+    // It began once its part was closing, as the unload handler of a page that the user closes does.
+    bool isInClose() const { return m_inClose; }
+
+    // Ends the current run, as the user's stop does, with the runs that it was started by.
+    static void stopCurrent();
+    // The kinds of question that the user has refused in the runs that the origin started, the origin's own included.
+    bool hasRefused(ScriptQuestion kind) const { return m_origin->m_refused.test(size_t(kind)); }
+    void refuse(ScriptQuestion kind) { m_origin->m_refused.set(size_t(kind)); }
+
+    // The windows that the runs that the origin started have opened, the origin's own included, and the last of them
+    // while it is there.
+    int windowsOpened() const { return m_origin->m_windowsOpened; }
+    MirelPart* lastWindowOpened() const;
+    bool lastWindowLoads() const { return m_origin->m_lastWindowLoads; } // It has been given a page to load.
+    void addWindowOpened(MirelPart* part, bool loads);
+    // True the first time only: the user is told once that the runs may open no more windows.
+    bool takesWindowRefusal() { return !std::exchange(m_origin->m_toldOfRefusedWindows, true); }
+
+    // A script stopped for running too long leaves nothing to run after it.
+    void finish(const OxaScript& interpreter) const;
+
+private:
+    std::shared_ptr<ScriptPage> m_page;
+    ScriptRun* m_outer;
+    ScriptRun* m_origin;
+    quint64 m_serial;
+    int m_loopLevel;
+    bool m_inClose;
+    bool m_stopped = false;
+    std::bitset<3> m_refused;
+    int m_windowsOpened = 0;
+    QPointer<QObject> m_lastWindowOpened;
+    bool m_lastWindowLoads = false;
+    bool m_toldOfRefusedWindows = false;
 };
 
 // A script value that something outside the engine holds, such as a listener's function. It belongs to the page that

@@ -75,10 +75,9 @@ void ScriptProxy::dropTimers()
     WindowQObject::dropTimersOf(m_part);
 }
 
-bool ScriptProxy::askForRunningScript(const std::function<bool()>& question, bool tellsOnly)
+bool ScriptProxy::askForRunningScript(ScriptQuestion kind, const std::function<bool()>& question)
 {
-    const ScriptQuestion kind = tellsOnly ? ScriptQuestion::RefusedLink : ScriptQuestion::LocalLink;
-    return ScriptPage::currentRun() ? askForScript(*m_part, kind, question) : question();
+    return ScriptRun::current() ? askForScript(*m_part, kind, question) : question();
 }
 
 void ScriptProxy::clear()

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 OxaProxy* oxa_html_init(MirelPart* part);
 
@@ -31,12 +32,14 @@ public:
     MirelPart* opener() const;
     bool isOpenedByScript() const { return m_openedByScript; }
     void setOpener(MirelPart* opener);
+    // True the first time only: a part that is closing shows one box of its scripts.
+    bool takesBoxOfClose() { return !std::exchange(m_closeShowedABox, true); }
 
     QVariant evaluate(QStringView code, const DOM::Node& node) override;
     QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
     void stop() override;
     void dropTimers() override;
-    bool askForRunningScript(const std::function<bool()>& question, bool tellsOnly) override;
+    bool askForRunningScript(ScriptQuestion kind, const std::function<bool()>& question) override;
     void clear() override;
     void partDestroyed() override;
 
@@ -45,6 +48,7 @@ private:
     std::shared_ptr<ScriptPage> m_page;
     QPointer<QObject> m_opener;
     bool m_openedByScript = false;
+    bool m_closeShowedABox = false;
 };
 
 } // namespace Oxa

@@ -104,14 +104,11 @@ extern const Interface windowFunctions;
 // scripts.
 void endDialogsOver(const MirelPart* part);
 
-// A RefusedLink box only tells that a link to a local file was refused.
-enum class ScriptQuestion { LocalLink, Popup, RefusedLink };
-
 // Puts a question to the user that the running script has raised, with a box of the part's page that `question` shows
-// through MirelPart::showPageBox(), and returns whether the user agreed. As in the script's own dialogs, the script
-// ends when the part is stopped meanwhile. Once the user has refused a kind of question, the run's later questions of
-// that kind are refused without asking, so that a loop can neither ask for ever nor stop the run's clock for ever. The
-// handlers that the run sets off belong to it.
+// through MirelPartBrowserExtension::showPageBox(), and returns whether the user agreed. As in the script's own
+// dialogs, the script ends when the part is stopped meanwhile. Once the user has refused a kind of question, the run's
+// later questions of that kind are refused without asking, so that a loop can neither ask for ever nor stop the run's
+// clock for ever. The handlers that the run sets off belong to it.
 bool askForScript(MirelPart& part, ScriptQuestion kind, const std::function<bool()>& question);
 
 } // namespace Oxa

@@ -9,13 +9,12 @@
 #include "mirel/ecma/oxa_proxy.h"
 #include "mirel/ecma/oxa_window_companions.h"
 #include "mirel/ecma/oxa_window_open.h"
+#include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
 
 #include <QPointer>
 #include <QScreen>
 
-#include <algorithm>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,20 +27,6 @@ namespace Oxa {
 namespace {
 
 constexpr int minWindowExtent = 100;
-
-std::vector<QPointer<MirelPart>> closesThatShowedABox;
-
-// True once for each closing part whose script asks.
-bool showsFirstBoxOfClose()
-{
-    const ScriptPage* page = ScriptPage::active();
-    MirelPart* closing = page ? page->part() : nullptr;
-    std::erase_if(closesThatShowedABox, [](const QPointer<MirelPart>& part) { return !part; });
-    if (!closing || std::ranges::any_of(closesThatShowedABox, [closing](const auto& part) { return part == closing; }))
-        return false;
-    closesThatShowedABox.emplace_back(closing);
-    return true;
-}
 
 // Held while a script waits for the user, who is to see what it has done so far. The box holds back the input of
 // the page alone, so that the user can stop the page or close its view or window, and that ends the script at once.
@@ -82,10 +67,11 @@ public:
     {
         box.modalTo = m_view;
         box.closesWith = m_waiting.get();
-        const VMessageBox::ButtonCode answer = m_waiting && !m_answersAtOnce ? VMessageBox::show(box) : VMessageBox::No;
+        const bool asks = m_waiting && !m_answersAtOnce && m_part;
+        const VMessageBox::ButtonCode answer = asks ? m_part->browserExtension()->showPageBox(box) : VMessageBox::No;
         if (m_waiting)
             return answer;
-        ScriptPage::stopCurrentRun();
+        ScriptRun::stopCurrent();
         return VMessageBox::No;
     }
 
@@ -95,7 +81,7 @@ public:
         const bool agreed = m_waiting && !m_answersAtOnce && question();
         if (m_waiting)
             return agreed;
-        ScriptPage::stopCurrentRun();
+        ScriptRun::stopCurrent();
         return false;
     }
 
@@ -114,7 +100,12 @@ private:
 
 bool answersAtOnceInClose()
 {
-    return ScriptPage::currentRunIsInClose() && !showsFirstBoxOfClose();
+    const ScriptRun* run = ScriptRun::current();
+    if (!run || !run->isInClose())
+        return false;
+    const ScriptPage* page = ScriptPage::active();
+    MirelPart* closing = page ? page->part() : nullptr;
+    return !closing || !ScriptProxy::of(closing).takesBoxOfClose();
 }
 
 namespace {
@@ -305,16 +296,13 @@ void endDialogsOver(const MirelPart* part)
 
 bool askForScript(MirelPart& part, ScriptQuestion kind, const std::function<bool()>& question)
 {
-    // For each kind, the last run in which the user said no. The handlers that a run sets off itself are part of it.
-    static std::array<quint64, 3> refusedIn {};
-    quint64& refused = refusedIn.at(size_t(kind));
-    const quint64 run = ScriptPage::currentRunOrigin();
-    if (run && refused == run)
+    ScriptRun* run = ScriptRun::current();
+    if (run && run->hasRefused(kind))
         return false;
     DialogScope dialog(part);
     const bool agreed = dialog.askThroughPart(question);
-    if (!agreed)
-        refused = run;
+    if (!agreed && run)
+        run->refuse(kind);
     return agreed;
 }
 

@@ -24,6 +24,9 @@ enum OpenPolicy : unsigned { Allow, Ask }; // Any other value denies.
 
 constexpr int frameAllowance = 4;
 
+// The most windows that a run of a script and the runs that it starts may open: as many as a person could use.
+constexpr int maxWindowsOfRun = 20;
+
 struct NumberFeature {
     QStringView key;
     int WindowArgs::*field;
@@ -75,6 +78,15 @@ WindowArgs parseFeatures(const QString& features)
 
 bool policyAllows(MirelPart& opener)
 {
+    ScriptRun* run = ScriptRun::current();
+    if (run && run->windowsOpened() >= maxWindowsOfRun) {
+        // The user sees the window that was opened last.
+        MirelPart* shown = run->lastWindowOpened() ? run->lastWindowOpened() : &opener;
+        const QString text = i18n("A script was refused the windows that it opened beyond %1.").arg(maxWindowsOfRun);
+        if (run->takesWindowRefusal())
+            showStatusLine(*shown, text, shown != &opener && run->lastWindowLoads());
+        return false;
+    }
     VConfig config(u"wanderlinrc"_s, true);
     config.setGroup(u"Java/JavaScript Settings"_s);
     const unsigned policy = config.readUnsignedNumEntry(u"WindowOpenPolicy"_s, Allow);
@@ -86,7 +98,8 @@ bool policyAllows(MirelPart& opener)
     box.parent = opener.view();
     box.text = question;
     box.caption = i18n("Confirmation: Javascript Popup");
-    return askForScript(opener, ScriptQuestion::Popup, [&] { return opener.showPageBox(box) == VMessageBox::Yes; });
+    return askForScript(
+        opener, ScriptQuestion::Popup, [&] { return opener.browserExtension()->showPageBox(box) == VMessageBox::Yes; });
 }
 
 // Null unless the name is one of those that stand for a relative.
@@ -164,6 +177,8 @@ MirelPart* openWindow(MirelPart* opener, const QString& urlText, const QString& 
 
     const QString frameName = name.compare(u"_blank", Qt::CaseInsensitive) == 0 ? QString() : name;
     if (isNewWindow(part)) {
+        if (ScriptRun* run = ScriptRun::current())
+            run->addWindowOpened(part, !url.isEmpty());
         // The rights are those of the script, which may have called another origin's open().
         part->setCreator(*page.part());
         ScriptProxy::of(part).setOpener(opener);

@@ -39,7 +39,8 @@ int WindowQObject::installTimeout(const QString& code, int milliseconds, bool si
     connect(timer, &QTimer::timeout, this, [this, id, code, singleShot] { fire(id, code, singleShot); });
     timer->setTimerType(Qt::PreciseTimer);
     timer->start(std::max(milliseconds, 0));
-    m_timers.insert(id, { timer, ScriptPage::currentRun(), ScriptPage::currentRunOrigin() });
+    const ScriptRun* run = ScriptRun::current();
+    m_timers.insert(id, { timer, run ? run->serial() : 0, run ? run->origin().serial() : 0 });
     return id;
 }
 
@@ -48,7 +49,7 @@ void WindowQObject::fire(int id, const QString& code, bool singleShot)
     if (singleShot)
         clearTimeout(id);
     else if (const auto timer = m_timers.find(id); timer != m_timers.end())
-        timer->firingSince = ScriptPage::lastRun() + 1;
+        timer->firingSince = ScriptRun::lastSerial() + 1;
 
     const QPointer self(this);
     m_part->executeScript(code);

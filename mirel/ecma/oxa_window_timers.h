@@ -25,7 +25,7 @@ public:
 
     // What a run of a script that was stopped for running too long leaves behind does not run either: on every page,
     // the timers that it or the runs that it started set, and the repeating ones whose code it or a run that started
-    // it was. `origin` is the run's ScriptPage::currentRunOrigin().
+    // it was. `origin` is the serial of the run's ScriptRun::origin().
     static void dropTimersOfRun(quint64 run, quint64 origin);
     // The user has stopped the part: none of the timers that its pages have set run.
     static void dropTimersOf(const MirelPart* part);

@@ -1,5 +1,6 @@
 #include "dropin/gui/vaction.h"
 #include "dropin/gui/viconloader.h"
+#include "dropin/gui/vmessagebox.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"

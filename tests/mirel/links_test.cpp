@@ -1,3 +1,4 @@
+#include "dropin/gui/vmessagebox.h"
 #include "tests/support/host.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"

@@ -29,7 +29,7 @@ TEST_F(Window, StartsWithTheStartPage)
     EXPECT_EQ(part()->view()->viewport()->grab().toImage().pixelColor(5, 5).name(), "#1f5f8b");
     for (const char* text : { "Backward", "Forward", "Window List" })
         EXPECT_FALSE(action(text)->isEnabled()) << text;
-    EXPECT_TRUE(action("Stop Loading")->isEnabled()); // A loaded page's scripts can be stopped too.
+    EXPECT_FALSE(action("Stop Loading")->isEnabled()); // A loaded page has nothing to stop.
 }
 
 TEST_F(Window, ListsSwitchesAndClosesViews)

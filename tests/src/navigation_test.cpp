@@ -205,6 +205,42 @@ TEST_F(Navigation, StopAndATypedAddressWinOverAScriptsNavigations)
     EXPECT_EQ(server.requestsFor("/interval").size(), loopsBefore);
 }
 
+// Stop is lit while there is something to stop. When it is dark, Escape leaves the page's scripts alone: a clock goes
+// on. A refresh that waits is something to stop, and so is a page that moves itself from time to time.
+TEST_F(Navigation, StopIsLitWhileThereIsSomethingToStop)
+{
+    enableScripts();
+    server.serve("/clock", "<title>Clock</title><script>var ticks = 0; setInterval('ticks++', 20)</script>");
+    server.serve("/refresh", "<title>Refresh</title><meta http-equiv=refresh content='30; url=/clock'>");
+    server.serve(
+        "/hop", "<title>Hop</title><script>setTimeout(\"location.href = 'hop?' + Math.random()\", 600)</script>");
+    start();
+    QAction* stop = action("Stop Loading");
+    const auto ticks = [&] { return part()->executeScript(u"ticks"_s).toInt(); };
+
+    open(server.url("/clock"));
+    EXPECT_FALSE(stop->isEnabled());
+    press(Qt::Key_Escape);
+    const int ticked = ticks();
+    EXPECT_TRUE(waitUntil([&] { return ticks() > ticked + 2; }));
+
+    open(server.url("/refresh"));
+    EXPECT_TRUE(stop->isEnabled());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(server.requestsFor("/clock").size(), 1);
+
+    // Between two steps of the loop the view has loaded, and Stop stays lit.
+    const auto hops = [&] { return server.requestsFor("/hop").size(); };
+    view()->openURL(server.url("/hop"));
+    ASSERT_TRUE(waitUntil([&] { return hops() >= 2 && !view()->isStopEnabled(); }));
+    EXPECT_TRUE(stop->isEnabled());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(stop->isEnabled());
+    const qsizetype stoppedAt = hops();
+    EXPECT_FALSE(waitUntil([&] { return hops() > stoppedAt; }, std::chrono::milliseconds(1500)));
+}
+
 TEST_F(Navigation, ASlowPageIsShownAndUsableBeforeItsEnd)
 {
     start();

@@ -236,13 +236,15 @@ TEST_F(Program, LeavesAPageThatAsksOrMovesWithoutEnd)
             // The program reads the first setting from one file, the second from the other.
             for (const char* file : { "vyl/share/config/wand-embedrc", "vyl/share/config/wanderlinrc" })
                 writeFile(file, "[Java/JavaScript Settings]\n" + QByteArray(page.settings) + "\n");
-            const auto loads = [&] { return server.requestsFor(path).size(); };
+            const qsizetype loadsBefore = server.requestsFor(path).size();
+            const auto loads = [&] { return server.requestsFor(path).size() - loadsBefore; };
             ASSERT_NO_FATAL_FAILURE(start({ server.url(path).url() }, "Trap")) << path;
             const QString window = windowTitled("Trap");
             QString shown = window;
             if (box) {
                 ASSERT_TRUE(waitUntil([&] { return !(shown = windowTitled(box)).isEmpty(); })) << path;
             } else {
+                // It has moved by itself, which lights Stop.
                 ASSERT_TRUE(waitUntil([&] { return loads() >= 3; }));
                 xdotool("windowfocus --sync " + window + " key Escape");
                 // However late the key is taken, the page then stays where it is: half a second without a load, ten

@@ -142,3 +142,40 @@ TEST(ParserScripts, TheLastHandlerAttributeWins)
     page.click(page.box("p").topLeft());
     EXPECT_EQ(page.part()->executeScript(u"log"_s).toString(), "load new");
 }
+
+// A script that writes without end, into the page that is being parsed or as elements' content, is stopped once the
+// page holds its allowance of such text. Content that replaces content gives back what it replaces.
+TEST(ParserScripts, ScriptsPutABoundedAmountOfTextIntoTheirPage)
+{
+    const QString megabyte = u"var s = 'x'; while (s.length < 1048576) s += s; var n = 0;"_s;
+    const struct {
+        const char *name, *body, *count;
+    } cases[] = {
+        { "written", "for (;; n++) document.write(s)", "8" },
+        { "new content", "for (;; n++) document.body.appendChild(document.createElement('p')).innerHTML = s", "8" },
+        { "new text", "for (;; n++) document.body.appendChild(document.createElement('p')).innerText = s", "8" },
+        { "replaced",
+            "var p = document.body.appendChild(document.createElement('p'));"
+            "for (; n < 6; n++) p.innerHTML = s + n; for (; n < 12; n++) p.innerText = s + n",
+            "12" },
+        { "refused",
+            "var br = document.createElement('br');"
+            "for (; n < 12; n++) try { br.innerHTML = s } catch (e) {} document.write(s + s + s + s)",
+            "12" },
+    };
+    for (const auto& [name, body, count] : cases) {
+        ScriptedPage page;
+        QStringList status;
+        QObject::connect(page.part(), &MirelPart::setStatusBarText, [&](const QString& text) { status << text; });
+        page.load(u"<body><script>"_s + megabyte + QString::fromLatin1(body) + u"</script>"_s);
+        EXPECT_EQ(page.eval("n"), QString::fromLatin1(count)) << name;
+        // The line comes after those of the load, which would cover it.
+        const QString notice = u"A script was stopped: it put too much text into its page."_s;
+        const bool stopped = std::string_view(name) != "replaced" && std::string_view(name) != "refused";
+        const auto noticed = [&] { return !status.isEmpty() && status.last() == notice; };
+        EXPECT_EQ(waitUntil(noticed, stopped ? waitLimit : std::chrono::milliseconds(100)), stopped) << name;
+        EXPECT_EQ(status.count(notice), stopped ? 1 : 0) << name;
+        EXPECT_LE(page.eval("document.body.innerHTML.length").toLongLong(), 8 * 1048576 + 1000) << name;
+        EXPECT_EQ(page.eval("1 + 1"), u"2"_s) << name;
+    }
+}

@@ -184,6 +184,28 @@ TEST_F(ScriptWindow, APageThatIsBeingClosedShowsOneBoxMore)
     EXPECT_EQ(boxes, (QStringList { u"JavaScript:frame"_s, u"JavaScript:page"_s }));
 }
 
+// Each box of a page, a frame's too, goes to the host of the part, which may answer it without showing it: a box that
+// is not shown is cancelled, as the boxes of unload handlers are while the program quits without a user.
+TEST_F(ScriptWindow, ThePartsHostAnswersItsBoxes)
+{
+    home.serve("/next", "<p>next");
+    home.serve("/frame", "<script>parent.fromFrame = confirm('frame')</script>");
+    QStringList unseen;
+    QObject::connect(page.part()->browserExtension(), &MirelPartBrowserExtension::pageBoxRequested,
+        [&](const VMessageBox::Box& box, std::optional<VMessageBox::ButtonCode>& answer) {
+            EXPECT_TRUE(box.modalTo && box.closesWith) << box.text;
+            unseen << box.text;
+            answer = VMessageBox::No;
+        });
+    answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+    show(u"<body onunload=\"name = [confirm('one'), confirm('two'), prompt('three', 'd')]\"><iframe src=frame>"_s);
+    ASSERT_TRUE(becomesTrue("fromFrame === false"));
+    page.eval("location = 'next'");
+    EXPECT_TRUE(waitUntil([&] { return page.part()->objectName() == u"false,false,"_s; }));
+    EXPECT_EQ(unseen, (QStringList { u"frame"_s, u"one"_s, u"two"_s, u"three"_s }));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 TEST(ScriptPrompt, ShowsPlainText)
 {
     const ScriptedPage page(u"x"_s);
@@ -512,6 +534,38 @@ TEST_F(ScriptWindow, ARunIsNotAskedAgainWhatTheUserRefused)
     answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
     page.eval("for (var i = 0; i < 3; i++) open()");
     EXPECT_EQ(boxes.size(), 3);
+}
+
+// A run, with the runs that it sets off, opens no more windows than a person could use. The rest are refused as the
+// policy "deny" refuses them, and the user is told once, in the status bar of the window that was opened last. The
+// next run may open windows again.
+TEST_F(ScriptWindow, ARunOpensABoundedNumberOfWindows)
+{
+    const auto limit = limitRunsTo(200ms);
+    home.serve("/p.html", "<p>x");
+    QStringList status;
+    QObject::connect(page.part()->browserExtension(),
+        qOverload<const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
+            &Segmal::BrowserExtension::createNewWindow),
+        [&](const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*& part) {
+            QObject::connect(part, &Segmal::Part::setStatusBarText, [&](const QString& text) { status << text; });
+        });
+    show(u"<input id=i onfocus=\"for (var k = 0; k < 10; k++) open('p.html')\">"_s);
+    const QString refused = u"A script was refused the windows that it opened beyond 20."_s;
+
+    page.expect({ { "var n = 0; for (;;) { if (typeof open('p.html?' + n) == 'object') n++ }", "" } });
+    EXPECT_EQ(windows.size(), 20U);
+    // It comes once the window has loaded, whose lines would cover it.
+    EXPECT_TRUE(waitUntil([&] { return status.count(refused) == 1; }));
+    page.expect({
+        { "n", "20" },
+        { "for (var k = 0; k < 15; k++) open('p.html'); i.focus(); typeof open('p.html')", "undefined" },
+        { "typeof open('p.html')", "object" },
+    });
+    EXPECT_EQ(windows.size(), 41U);
+    EXPECT_TRUE(waitUntil([&] { return status.count(refused) == 2; }));
+    settle();
+    EXPECT_EQ(status.count(refused), 2);
 }
 
 // The time that the host takes to make each window counts: of three, only the first is made. It takes longer than
