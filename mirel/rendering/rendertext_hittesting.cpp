@@ -29,6 +29,27 @@ bool RenderText::checkPoint(int x, int y, int tx, int ty) const
     });
 }
 
+QRect RenderText::checkPointBounds(int tx, int ty) const
+{
+    QRect bounds;
+    if (const RenderText* letter = firstLetterText())
+        bounds = letter->checkPointBounds(tx + firstLetterOffset().x(), ty + firstLetterOffset().y());
+    if (m_lines.empty())
+        return bounds;
+    // The same edges as checkPoint(): both ends of a piece and the whole of its line, the last row included.
+    int left = maxCoordinate, right = -maxCoordinate, top = maxCoordinate, bottom = -maxCoordinate;
+    for (const TextSlave& slave : m_lines) {
+        left = std::min(left, slave.x - (opensElement(slave.from) ? borderLeft() + paddingLeft() : 0));
+        right = std::max(
+            right, slave.x + slave.width + (closesElement(slave.end()) ? borderRight() + paddingRight() : 0));
+        top = std::min(top, slave.y);
+        bottom = std::max(bottom, slave.y);
+    }
+    return bounds
+        | QRect(QPoint(saturate(tx + left), saturate(ty + top)),
+            QPoint(saturate(tx + right), saturate(int64_t(ty) + bottom + lineHeight())));
+}
+
 SelectionPoint RenderText::checkSelectionPoint(int x, int y, int tx, int ty, int& offset) const
 {
     if (const RenderText* letter = firstLetterText()) {
