@@ -131,13 +131,18 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
         event->currentZIndex = std::max(event->currentZIndex, renderer()->style()->zIndex());
 
     bool inside = boxContains(*renderer(), position, x, y) && event->acceptHit(this, tx, ty);
+    // As forEachChild(), but the children that the index passes over are not even referenced: one list can be long.
     const HitTestIndex* index = document() ? &document()->hitTestIndex() : nullptr;
-    forEachChild([&](NodeImpl& child) {
-        if (index && !index->mustVisit(child, x, y))
-            return;
+    for (NodeImpl* child = firstChild(); child;) {
+        if (index && !index->mustVisit(*child, x, y)) {
+            child = child->nextSibling();
+            continue;
+        }
+        const Ref<NodeImpl> visited(child);
         WalkCounter::step();
-        inside |= child.prepareMouseEvent(x, y, position.x(), position.y(), event);
-    });
+        inside |= visited->prepareMouseEvent(x, y, position.x(), position.y(), event);
+        child = visited->parentNode() == this ? visited->nextSibling() : nullptr;
+    }
     updateMouseState(inside, *event);
     return inside;
 }

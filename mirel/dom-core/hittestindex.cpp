@@ -75,7 +75,7 @@ void HitTestIndex::markStatePaths()
 bool HitTestIndex::mustVisit(const NodeImpl& node, int x, int y) const
 {
     // A hover style that the hit test has applied may have moved boxes that it has yet to visit.
-    if (!m_active || !m_root || !m_root->layouted())
+    if (!m_active || !m_root || !m_root->layouted() || m_root->layoutCount() != m_layoutCount)
         return true;
     if (node.m_stateWalk == m_walk || node.m_hitGeneration != m_generation)
         return true;
