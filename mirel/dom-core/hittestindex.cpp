@@ -2,6 +2,7 @@
 
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
+#include "mirel/rendering/rendercontainer.h"
 #include "mirel/rendering/renderroot.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ HitTestIndex::Scope::Scope(HitTestIndex& index, DocumentImpl& document)
     if (!index.isCurrent(root))
         index.measure(document, root);
     index.markStatePaths();
+    index.m_childListChanges = mirel::RenderContainer::childListChanges();
     index.m_active = true;
 }
 
@@ -74,8 +76,10 @@ void HitTestIndex::markStatePaths()
 
 bool HitTestIndex::mustVisit(const NodeImpl& node, int x, int y) const
 {
-    // A hover style that the hit test has applied may have moved boxes that it has yet to visit.
-    if (!m_active || !m_root || !m_root->layouted() || m_root->layoutCount() != m_layoutCount)
+    // A hover style that the hit test has applied restyles what the test has visited. Boxes move only in a layout,
+    // but a new renderer can take others into an anonymous box.
+    if (!m_active || !m_root || m_root->layoutCount() != m_layoutCount
+        || mirel::RenderContainer::childListChanges() != m_childListChanges)
         return true;
     if (node.m_stateWalk == m_walk || node.m_hitGeneration != m_generation)
         return true;

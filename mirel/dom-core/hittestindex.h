@@ -64,6 +64,7 @@ private:
 
     // Set while a hit test runs with rectangles that hold.
     bool m_active = false;
+    uint64_t m_childListChanges = 0;
     uint32_t m_walk = 0;
     std::vector<WeakPtr<NodeImpl>> m_stateNodes;
 };
