@@ -17,7 +17,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qsizetype blockSize = 8192;
-constexpr auto pumpInterval = 20ms;
+// Each step hands out blocks for this long, and the next one follows as soon as the event loop has handled what
+// waits, so that a page comes back as fast as it can be parsed while a key or a click still gets through.
 constexpr auto timePerPumpStep = 10ms;
 
 } // namespace
@@ -61,7 +62,7 @@ MirelPageCache::MirelPageCache(QObject* parent)
     : QObject(parent)
 {
     m_pump.setSingleShot(true);
-    m_pump.setInterval(pumpInterval);
+    m_pump.setInterval(0);
     connect(&m_pump, &QTimer::timeout, this, &MirelPageCache::sendData);
 }
 

@@ -34,6 +34,13 @@ void reserveHeapInHugePages()
         madvise(reinterpret_cast<void*>(start), newEnd - start, MADV_HUGEPAGE);
 }
 
+// Leaving a big page frees hundreds of thousands of small objects at once. Kept in fast bins, they would be merged
+// again later in one sweep over the whole heap, which costs more than merging each while it is freed.
+void freeSmallObjectsAtOnce()
+{
+    mallopt(M_MXFAST, 0);
+}
+
 // Qt looks for desktop services on the session bus. Without one, D-Bus would fork the browser to launch an empty bus.
 void avoidLaunchingSessionBus()
 {
@@ -48,6 +55,7 @@ void avoidLaunchingSessionBus()
 void tuneProcess()
 {
     reserveHeapInHugePages();
+    freeSmallObjectsAtOnce();
     avoidLaunchingSessionBus();
     // Qt shares out fills among a thread for each core. Ours are so small that starting those costs more than it saves.
     QThreadPool::globalInstance()->setMaxThreadCount(1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mirel/dom-core/abstractviewimpl.h"
+#include "mirel/dom-core/hittestindex.h"
 #include "mirel/dom-core/nodeimpl.h"
 
 #include <QHash>
@@ -192,6 +193,7 @@ public:
     void setSelection(NodeImpl* start, int startOffset, NodeImpl* end, int endOffset);
     void clearSelection();
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
+    HitTestIndex& hitTestIndex() { return m_hitTestIndex; }
     SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset) override;
 
     // Focus.
@@ -298,6 +300,7 @@ private:
     QHash<QString, TagId> m_elementIds;
     IdIndex m_idIndex;
     mutable TitleIndex m_titleIndex;
+    HitTestIndex m_hitTestIndex;
 };
 
 } // namespace DOM

@@ -265,6 +265,7 @@ bool DocumentImpl::prepareMouseEvent(int x, int y, int, int, MouseEvent* event)
     const Ref self(this);
     updateLayout();
     const Ref<ElementImpl> root = documentElement();
+    const HitTestIndex::Scope indexed(m_hitTestIndex, *this);
     return root && root->prepareMouseEvent(x, y, 0, 0, event);
 }
 

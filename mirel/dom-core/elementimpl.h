@@ -76,6 +76,7 @@ public:
     bool isInline() const override;
 
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
+    QRect measureHitBounds(int tx, int ty, uint32_t generation) override;
     SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset) override;
     virtual void mouseEventHandler(MouseEvent*, bool /*inside*/) {}
 

@@ -2,6 +2,7 @@
 #include "mirel/css/cssstyleselector.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/renderstyle.h"
 
@@ -19,12 +20,15 @@ namespace DOM {
 namespace {
 
 // Text and inline elements run along the lines of their block; it is their leaves that are hit.
+bool boxTakesHits(const RenderObject& renderer)
+{
+    return !(renderer.isInlineContent() && renderer.firstChild() && !renderer.isFloating())
+        && renderer.style()->visiblity() != mirel::EVisiblity::Hidden;
+}
+
 bool boxContains(const RenderObject& renderer, QPoint position, int x, int y)
 {
-    if (renderer.isInlineContent() && renderer.firstChild() && !renderer.isFloating())
-        return false;
-    return renderer.containsPoint(x, y, position.x(), position.y())
-        && renderer.style()->visiblity() != mirel::EVisiblity::Hidden;
+    return boxTakesHits(renderer) && renderer.containsPoint(x, y, position.x(), position.y());
 }
 
 // A renderer that its parent has refused is not on the page.
@@ -127,9 +131,31 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
         event->currentZIndex = std::max(event->currentZIndex, renderer()->style()->zIndex());
 
     bool inside = boxContains(*renderer(), position, x, y) && event->acceptHit(this, tx, ty);
-    forEachChild([&](NodeImpl& child) { inside |= child.prepareMouseEvent(x, y, position.x(), position.y(), event); });
+    // As forEachChild(), but the children that the index passes over are not even referenced: one list can be long.
+    const HitTestIndex* index = document() ? &document()->hitTestIndex() : nullptr;
+    for (NodeImpl* child = firstChild(); child;) {
+        if (index && !index->mustVisit(*child, x, y)) {
+            child = child->nextSibling();
+            continue;
+        }
+        const Ref<NodeImpl> visited(child);
+        WalkCounter::step();
+        inside |= visited->prepareMouseEvent(x, y, position.x(), position.y(), event);
+        child = visited->parentNode() == this ? visited->nextSibling() : nullptr;
+    }
     updateMouseState(inside, *event);
     return inside;
+}
+
+QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
+{
+    if (!isOnPage(*this))
+        return storeHitBounds({}, generation);
+    const QPoint position = positionOf(renderer(), { tx, ty });
+    QRect bounds = boxTakesHits(*renderer()) ? renderer()->containsPointBounds(position.x(), position.y()) : QRect();
+    for (NodeImpl* child = firstChild(); child; child = child->nextSibling())
+        bounds |= child->measureHitBounds(position.x(), position.y(), generation);
+    return storeHitBounds(bounds, generation);
 }
 
 void ElementImpl::updateMouseState(bool inside, const MouseEvent& event)
@@ -143,6 +169,8 @@ void ElementImpl::updateMouseState(bool inside, const MouseEvent& event)
         m_active = false;
     else if (event.type == MouseEventType::Press)
         m_active = true;
+    if ((inside || active()) && document())
+        document()->hitTestIndex().remember(*this);
 
     if (style() && ((inside != wasInside && style()->hasHover()) || (active() != wasActive && style()->hasActive())))
         applyChanges(true, false);

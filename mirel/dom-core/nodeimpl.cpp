@@ -148,8 +148,12 @@ void NodeImpl::setFocus(bool focused)
 
 void NodeImpl::setActive(bool active)
 {
-    for (NodeImpl* node = this; node; node = node->traverseNextNode(this))
+    for (NodeImpl* node = this; node; node = node->traverseNextNode(this)) {
         node->m_active = active;
+        // Only the hit test clears it again, and only on elements.
+        if (active && node->isElementNode() && document())
+            document()->hitTestIndex().remember(*node);
+    }
 }
 
 void NodeImpl::attach()
@@ -171,6 +175,11 @@ void NodeImpl::applyChanges(bool, bool)
 bool NodeImpl::prepareMouseEvent(int, int, int, int, MouseEvent*)
 {
     return false;
+}
+
+QRect NodeImpl::measureHitBounds(int, int, uint32_t generation)
+{
+    return storeHitBounds({}, generation);
 }
 
 SelectionPoint NodeImpl::findSelectionNode(int, int, int, int, Ref<NodeImpl>&, int&)

@@ -186,6 +186,10 @@ public:
     virtual void getCursor(int offset, int& x, int& y, int& height);
     // The hit test: whether the point is inside the node or one of its descendants.
     virtual bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event);
+    // For the hit test's index: a rectangle outside which prepareMouseEvent() with the same offsets finds nothing in
+    // the subtree, as the layout stands. An override mirrors its own prepareMouseEvent(), and keeps what it returns
+    // for the generation with storeHitBounds().
+    virtual QRect measureHitBounds(int tx, int ty, uint32_t generation);
     virtual SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset);
 
     // The markup of the children.
@@ -218,10 +222,16 @@ protected:
 
     // The position of this node's renderer or of one above it, given that of the parent node's renderer.
     QPoint positionOf(const mirel::RenderObject* box, QPoint parentPosition) const;
+    QRect storeHitBounds(const QRect& bounds, uint32_t generation)
+    {
+        m_hitGeneration = generation;
+        return m_hitBounds = bounds;
+    }
 
 private:
     friend class DocumentImpl;
     friend class ElementImpl;
+    friend class HitTestIndex;
     friend class NodeBaseImpl;
     friend class XMLElementImpl;
 
@@ -247,6 +257,12 @@ private:
     bool m_active : 1 = false;
     // Set while the children are being attached to a new renderer, in order.
     bool m_attachingChildren : 1 = false;
+    // In the list of the document's hit test index.
+    bool m_stateRemembered : 1 = false;
+    // What the hit test index knows of the node.
+    uint32_t m_hitGeneration = 0;
+    uint32_t m_stateWalk = 0;
+    QRect m_hitBounds;
 };
 
 // The record of one hit test: the view fills in the question and the nodes the answer.

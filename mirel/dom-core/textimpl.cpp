@@ -199,6 +199,14 @@ bool TextImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event
     return textRenderer(*this)->checkPoint(x, y, origin.x(), origin.y()) && event->acceptHit(this, tx, ty);
 }
 
+QRect TextImpl::measureHitBounds(int tx, int ty, uint32_t generation)
+{
+    if (!renderer() || !renderer()->parent() || renderer()->style()->visiblity() == mirel::EVisiblity::Hidden)
+        return storeHitBounds({}, generation);
+    const QPoint origin = positionOf(renderer()->parent(), { tx, ty });
+    return storeHitBounds(textRenderer(*this)->checkPointBounds(origin.x(), origin.y()), generation);
+}
+
 SelectionPoint TextImpl::findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset)
 {
     if (!renderer())

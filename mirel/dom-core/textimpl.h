@@ -55,6 +55,7 @@ public:
     void applyChanges(bool top = true, bool force = true) override;
 
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
+    QRect measureHitBounds(int tx, int ty, uint32_t generation) override;
     SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset) override;
 
 protected:

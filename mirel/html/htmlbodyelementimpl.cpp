@@ -154,4 +154,10 @@ bool HTMLBodyElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseE
     return !inside;
 }
 
+QRect HTMLBodyElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
+{
+    HTMLElementImpl::measureHitBounds(tx, ty, generation);
+    return storeHitBounds(HitTestIndex::everywhere, generation);
+}
+
 } // namespace DOM

@@ -29,6 +29,7 @@ public:
     void attach() override;
     // Claims the points that nothing else is under, and returns true only for those.
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
+    QRect measureHitBounds(int tx, int ty, uint32_t generation) override;
     // The rules for LINK, VLINK and ALINK.
     StyleSheetImpl* sheet() const override;
 

@@ -164,6 +164,12 @@ bool HTMLFrameSetElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, Mo
     return !noResize() && frameSetRenderer()->canResize(point, event->type) && event->acceptHit(this, tx, ty);
 }
 
+// A drag takes every point.
+QRect HTMLFrameSetElementImpl::measureHitBounds(int, int, uint32_t generation)
+{
+    return storeHitBounds(HitTestIndex::everywhere, generation);
+}
+
 SelectionPoint HTMLFrameSetElementImpl::findSelectionNode(int, int, int, int, Ref<NodeImpl>& node, int& offset)
 {
     node = nullptr; // A frameset has no text.

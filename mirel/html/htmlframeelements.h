@@ -36,6 +36,7 @@ public:
     void parseAttribute(AttrImpl* attr) override;
     void detach() override;
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
+    QRect measureHitBounds(int tx, int ty, uint32_t generation) override;
     SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset) override;
     void defaultEventHandler(EventImpl* event) override;
 

@@ -151,6 +151,7 @@ void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderOb
 // Null stands for an end of the list.
 void RenderContainer::join(RenderObject* previous, RenderObject* next)
 {
+    ++s_childListChanges;
     if (previous)
         previous->setNextSibling(next);
     else

@@ -5,6 +5,7 @@
 #include "mirel/rendering/paintindex.h"
 #include "mirel/rendering/renderobject.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace mirel {
@@ -23,6 +24,9 @@ public:
     void appendChildNode(RenderObject* newChild) final;
     void insertChildNode(RenderObject* child, RenderObject* beforeChild) final;
     RenderObject* removeChildNode(RenderObject* oldChild) final;
+    // Grows with every child linked or unlinked anywhere, so that a reader of the tree can tell that it has kept its
+    // shape.
+    static uint64_t childListChanges() { return s_childListChanges; }
 
     // A container that is no box, such as a table row, shares the coordinates of its parent and paints only children.
     void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
@@ -58,6 +62,7 @@ private:
     RenderObject* m_last = nullptr;
     std::unique_ptr<PaintIndex> m_paintIndex; // Only for many children.
     Extent m_contentsExtent;
+    static inline uint64_t s_childListChanges = 0;
 };
 
 } // namespace mirel

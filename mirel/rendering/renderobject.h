@@ -253,6 +253,8 @@ public:
     virtual bool absolutePosition(int& x, int& y, bool fixed = false) const;
     // Whether (x, y) is in the box when its top left corner is at (tx, ty).
     virtual bool containsPoint(int x, int y, int tx, int ty) const;
+    // A rectangle outside which containsPoint() is false for the same corner.
+    virtual QRect containsPointBounds(int tx, int ty) const { return { tx, ty, width(), height() }; }
     // The visible part of the document; empty when the renderer is not under a root.
     virtual QRect viewRect() const;
 

@@ -52,6 +52,8 @@ public:
     // What percentage heights in the body refer to: the visible height, also while printing.
     int viewHeight() const;
     bool absolutePosition(int& x, int& y, bool fixed = false) const override;
+    // Boxes that stay where they are in the view, so that scrolling moves them in the document.
+    bool hasFixedBoxes() const;
 
     // In printing mode, and without a view, the size is the one given to setWidth() and setHeight().
     bool printingMode() const { return m_printingMode; }
@@ -82,7 +84,6 @@ private:
     // Widgets are never moved or shown from inside a paint event; they are placed just after it.
     void placeWidgetsOutsidePaint();
     void placeWidgets();
-    bool hasFixedBoxes() const;
 
     QPointer<MirelView> m_view;
     QSize m_printingSize { 0, 0 };

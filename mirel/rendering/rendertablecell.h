@@ -30,6 +30,7 @@ public:
     int borderBottomExtra() const override { return m_bottomExtra; }
     int yPos() const override { return saturate(m_y + m_topExtra); }
     bool containsPoint(int x, int y, int tx, int ty) const override;
+    QRect containsPointBounds(int tx, int ty) const override { return decorationRect(tx, ty); }
 
     // Also paints the background of its row or section, and does so on paper too.
     void printBoxDecorations(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;

@@ -109,6 +109,8 @@ public:
 
     // (tx, ty) is the position of the containing block.
     bool checkPoint(int x, int y, int tx, int ty) const;
+    // A rectangle outside which checkPoint() is false for the same origin; empty when it always is.
+    QRect checkPointBounds(int tx, int ty) const;
     DOM::SelectionPoint checkSelectionPoint(int x, int y, int tx, int ty, int& offset) const;
     void cursorPos(int offset, int& x, int& y, int& height) const override;
     // The document position of the piece that holds the character.

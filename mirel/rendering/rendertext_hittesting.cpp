@@ -29,6 +29,30 @@ bool RenderText::checkPoint(int x, int y, int tx, int ty) const
     });
 }
 
+QRect RenderText::checkPointBounds(int tx, int ty) const
+{
+    QRect bounds;
+    if (const RenderText* letter = firstLetterText())
+        bounds = letter->checkPointBounds(tx + firstLetterOffset().x(), ty + firstLetterOffset().y());
+    if (m_lines.empty())
+        return bounds;
+    // The same edges as checkPoint(): the pieces at the ends of an element take its edges, and each piece the whole of
+    // its line, the last row included.
+    const int end = length();
+    const int opening = opensElement(0) ? borderLeft() + paddingLeft() : 0;
+    const int closing = closesElement(end) ? borderRight() + paddingRight() : 0;
+    int left = maxCoordinate, right = -maxCoordinate, top = maxCoordinate, bottom = -maxCoordinate;
+    for (const TextSlave& slave : m_lines) {
+        left = std::min(left, slave.x - (slave.from == 0 ? opening : 0));
+        right = std::max(right, slave.x + slave.width + (slave.end() == end ? closing : 0));
+        top = std::min(top, slave.y);
+        bottom = std::max(bottom, slave.y);
+    }
+    return bounds
+        | QRect(QPoint(saturate(tx + left), saturate(ty + top)),
+            QPoint(saturate(tx + right), saturate(int64_t(ty) + bottom + lineHeight())));
+}
+
 SelectionPoint RenderText::checkSelectionPoint(int x, int y, int tx, int ty, int& offset) const
 {
     if (const RenderText* letter = firstLetterText()) {

@@ -4,7 +4,9 @@
 #include "vylcore/datastream.h"
 #include "vylcore/vstandarddirs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,28 @@ TEST_F(PageCache, DeliveriesOfOneEntryTakeTurnsAndCanBeCancelledFromInside)
     cache.saveData(id, &stream);
     EXPECT_EQ(saved, page);
     EXPECT_TRUE(QDir(locateLocal("data", u"mirel/"_s)).isEmpty());
+}
+
+TEST_F(PageCache, BlocksFollowOneAnotherWithoutWaitingYetLetWaitingEventsThrough)
+{
+    const QByteArray page(10 * 8192, 'x');
+    const auto id = store(page);
+    QList<qsizetype> sizes;
+    cache.fetchData(id, &first, [&](const QByteArray& block) {
+        if (sizes.isEmpty()) {
+            // A block that takes long to parse: what the user did meanwhile comes before the next block.
+            QMetaObject::invokeMethod(
+                &second, [&] { sizes << -1; }, Qt::QueuedConnection);
+            QThread::msleep(60);
+        }
+        sizes << block.size();
+    });
+    // Turns of the event loop that never wait: a pump that sleeps between its steps would not be done by then.
+    for (int turn = 0; turn < 100 && !sizes.endsWith(0); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(sizes.endsWith(0)) << sizes.size();
+    EXPECT_EQ(sizes.mid(0, 2), (QList<qsizetype> { 8192, -1 }));
+    EXPECT_EQ(sizes.size(), 12);
 }
 
 TEST_F(PageCache, TheLeastRecentlyUsedEntryIsPushedOut)

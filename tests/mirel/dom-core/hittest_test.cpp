@@ -1,0 +1,184 @@
+#include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/dom-core/textimpl.h"
+#include "mirel/dom-core/walkcounter.h"
+#include "mirel/mirel_view.h"
+#include "tests/support/page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace DOM;
+using namespace Test;
+using namespace Qt::StringLiterals;
+using HitType = NodeImpl::MouseEventType;
+
+namespace {
+
+// Where a node lies in its tree, so that the nodes of two copies of a page can be compared.
+std::string pathOf(const NodeImpl* node)
+{
+    std::string path;
+    for (; node && node->parentNode(); node = node->parentNode())
+        path = std::to_string(node->nodeIndex()) + "/" + path;
+    return node ? path : "none";
+}
+
+// The hover and active states of every node, in tree order.
+std::string statesOf(DocumentImpl& document)
+{
+    std::string states;
+    for (NodeImpl* node = &document; node; node = node->traverseNextNode())
+        states += char('0' + (node->mouseInside() ? 1 : 0) + (node->active() ? 2 : 0));
+    return states;
+}
+
+struct Outcome {
+    bool inside;
+    std::string node, url;
+    int absX, absY, zIndex;
+    bool noHref;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& stream, const Outcome& outcome)
+{
+    return stream << outcome.inside << " " << outcome.node << " '" << outcome.url << "' " << outcome.absX << ","
+                  << outcome.absY << " z" << outcome.zIndex << (outcome.noHref ? " nohref" : "");
+}
+
+// The document's hit test, or the walk through every node that it must agree with.
+Outcome hitTest(DocumentImpl& document, QPoint point, HitType type, bool everyNode)
+{
+    NodeImpl::MouseEvent event(type == HitType::Press ? Qt::LeftButton : Qt::NoButton, type);
+    bool inside = false;
+    if (everyNode) {
+        document.updateLayout();
+        inside = document.documentElement()->prepareMouseEvent(point.x(), point.y(), 0, 0, &event);
+    } else {
+        inside = document.prepareMouseEvent(point.x(), point.y(), 0, 0, &event);
+    }
+    return { inside, pathOf(event.innerNode.get()), event.url.string().toStdString(), event.nodeAbsX, event.nodeAbsY,
+        event.innerZIndex, event.noHref };
+}
+
+constexpr const char16_t* pages[] = {
+    // Floats that hang out of their blocks, negative margins, relative offsets, and hover rules that move them.
+    u"<style>div:hover { margin-left: 7px } b:hover { font-size: 30px }</style><body style='margin:0'>"
+    "<div style='height:10px'><div style='float:left;width:50px;height:90px'>float <b>bold</b></div></div>"
+    "<p style='margin-top:-30px'>pulled <a href=up>up</a> over the float</p>"
+    "<p style='position:relative;left:300px;top:-40px'>moved <i>aside</i></p>"
+    "<div style='float:right;width:100px;margin-right:-60px'>out to the right</div>",
+    // Positioned boxes in stacking order, one fixed, and a menu that hover opens.
+    u"<style>li:hover > ul { display: block } ul ul { display: none; position: absolute; left: 40px }"
+    "a:hover { text-decoration: underline; letter-spacing: 3px }</style><body style='margin:0'>"
+    "<ul><li>menu<ul><li><a href=one>one</a><li><a href=two>two</a></ul><li>more</ul>"
+    "<div style='position:absolute;left:100px;top:20px;z-index:2;width:80px;height:50px'>top"
+    "<div style='position:absolute;left:30px;top:30px;z-index:1'>inner</div></div>"
+    "<div style='position:absolute;left:120px;top:40px;z-index:1;width:80px;height:60px'>below</div>"
+    "<div style='position:fixed;left:300px;top:10px'><a href=fixed>fixed</a></div>"
+    "<div style='height:2000px'>tall</div>",
+    // Inline boxes over several lines, hidden boxes with shown children, a first letter that floats.
+    u"<style>span:hover { padding: 0 9px } p:first-letter { float: left; font-size: 30px }</style>"
+    "<body style='margin:0;width:200px'><p>Letter first</p>"
+    "<span style='border:3px solid;padding:4px'>a span of words that runs over several lines <a href=in>"
+    "with a link that wraps too</a></span>"
+    "<div style='visibility:hidden'>hidden <em style='visibility:visible'>shown</em> hidden</div>",
+    // Tables, lists, pictures with a map, controls.
+    u"<style>td:hover { border: 4px solid } li:hover { list-style-position: inside }</style>"
+    "<body style='margin:0'><table border=1><caption>caption</caption><tr><td rowspan=2>tall<td>a<tr><td>"
+    "<a href=cell>b</a></table><ol><li>first<li>second</ol>"
+    "<img src=none.png width=60 height=40 usemap=#m><map name=m><area shape=rect coords=0,0,30,40 href=left>"
+    "<area shape=rect coords=30,0,60,40 nohref></map>"
+    "<input value=text><select><option>choice</select><span style='display:inline-block;width:50px'>block</span>",
+    // Frames, and their borders.
+    u"<frameset cols='50%,*'><frame><frameset rows='100,*'><frame><frame></frameset></frameset>",
+};
+
+class Copies {
+public:
+    explicit Copies(const char16_t* html)
+        : m_indexed(QString::fromUtf16(html))
+        , m_full(QString::fromUtf16(html))
+    {
+    }
+
+    // Both copies answer alike and end in the same states.
+    void expectAlike(QPoint point, HitType type, const std::string& where)
+    {
+        const Outcome indexed = hitTest(*m_indexed.document(), point, type, false);
+        const Outcome full = hitTest(*m_full.document(), point, type, true);
+        EXPECT_EQ(indexed, full) << where;
+        EXPECT_EQ(statesOf(*m_indexed.document()), statesOf(*m_full.document())) << where;
+    }
+
+    void scrollTo(int y)
+    {
+        m_indexed.view()->setContentsPos(0, y);
+        m_full.view()->setContentsPos(0, y);
+    }
+
+    ElementImpl* element(bool indexed, const char* tag) const
+    {
+        const Ref<NodeListImpl> list = (indexed ? m_indexed : m_full).document()->getElementsByTagName(tag);
+        return static_cast<ElementImpl*>(list->item(0));
+    }
+
+private:
+    Page m_indexed;
+    Page m_full;
+};
+
+} // namespace
+
+TEST(HitTest, PassingOverSubtreesGivesTheAnswersAndStatesOfAWalkThroughEveryNode)
+{
+    for (const char16_t* html : pages) {
+        Copies copies(html);
+        const std::string page = QString::fromUtf16(html).left(60).toStdString();
+        for (const int scroll : { 0, 50 }) {
+            copies.scrollTo(scroll);
+            for (int y = scroll; y < scroll + 300; y += 6) {
+                for (int x = 0; x < 420; x += 9) {
+                    const std::string where = page + " at " + std::to_string(x) + "," + std::to_string(y);
+                    copies.expectAlike({ x, y }, HitType::Move, where);
+                    if ((x + y) % 45 == 0) {
+                        copies.expectAlike({ x, y }, HitType::Press, where + " press");
+                        copies.expectAlike({ x + 3, y }, HitType::Release, where + " release");
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(HitTest, ElementsMadeActiveByTheKeyboardAreClearedByTheNextMove)
+{
+    Copies copies(u"<style>a:active { color: red }</style><body style='margin:0'>"
+                  "<p style='margin-top:400px'><a href=x>far <b>below</b></a></p>");
+    for (const bool indexed : { true, false })
+        copies.element(indexed, "a")->setActive(true);
+    copies.expectAlike({ 5, 5 }, HitType::Move, "after the key");
+    EXPECT_FALSE(copies.element(true, "a")->active());
+}
+
+TEST(HitTest, AMoveOnABigPageVisitsOnlyTheNodesNearThePoint)
+{
+    const auto visits = [](int paragraphs) {
+        QString html = u"<body style='margin:0'>"_s;
+        for (int i = 0; i < paragraphs; ++i)
+            html += u"<p>Paragraph %1 with <a href=p%1>a link</a> and <b>some bold</b> words.</p>"_s.arg(i);
+        const Page page(html);
+        DocumentImpl& document = *page.document();
+        hitTest(document, { 5, 5 }, HitType::Move, false);
+        const uint64_t before = WalkCounter::steps();
+        for (int y = 100; y < 600; y += 50)
+            hitTest(document, { 40, y }, HitType::Move, false);
+        return WalkCounter::steps() - before;
+    };
+    const uint64_t small = visits(500);
+    EXPECT_LT(small, 100u);
+    EXPECT_EQ(visits(4000), small);
+}
