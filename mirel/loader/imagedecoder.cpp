@@ -7,10 +7,13 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace mirel {
 namespace {
@@ -43,6 +46,31 @@ bool visitPngHeader(const QByteArray& bytes, Visit visit)
 bool hasPngHeader(const QByteArray& bytes)
 {
     return visitPngHeader(bytes, [](QByteArrayView, QByteArrayView) {});
+}
+
+// The PNG with the check of each whole chunk of image data made to fit its data, or nothing when each did. A damaged
+// check hides nothing of what the data holds, and the reader would give up on it at the first such chunk.
+std::optional<QByteArray> withImageDataChecksMended(const QByteArray& bytes)
+{
+    std::optional<QByteArray> mended;
+    qsizetype chunk = pngSignatureLength;
+    while (chunk + pngChunkHeadLength <= bytes.size()) {
+        const qsizetype length = qFromBigEndian<quint32>(bytes.constData() + chunk);
+        const qsizetype end = chunk + pngChunkHeadLength + length + pngChunkCrcLength;
+        if (end > bytes.size())
+            break;
+        if (QByteArrayView(bytes).sliced(chunk + 4, 4) == "IDAT") {
+            const auto* typed = reinterpret_cast<const Bytef*>(bytes.constData() + chunk + 4);
+            const quint32 check = quint32(crc32_z(0, typed, size_t(length) + 4));
+            if (check != qFromBigEndian<quint32>(bytes.constData() + end - pngChunkCrcLength)) {
+                if (!mended)
+                    mended = bytes;
+                qToBigEndian(check, mended->data() + end - pngChunkCrcLength);
+            }
+        }
+        chunk = end;
+    }
+    return mended;
 }
 
 // The exponent that brings the samples of a PNG from the gamma that it was saved with to that of the display, or 1.
@@ -122,10 +150,18 @@ public:
             return;
         m_animated = reader->supportsAnimation() && reader->imageCount() > 1;
         QImage image;
-        const bool whole = reader->read(&image);
+        bool whole = reader->read(&image);
+        QByteArray bytes = allBytesSoFar;
+        if (!whole && m_format == "png") {
+            if (std::optional<QByteArray> mended = withImageDataChecksMended(allBytesSoFar)) {
+                bytes = *std::move(mended);
+                image = QImage();
+                whole = Reader(m_format, bytes)->read(&image);
+            }
+        }
         if (image.isNull() || !setSize(image.size()))
             return;
-        const int rows = whole ? image.height() : readAgain(allBytesSoFar, image);
+        const int rows = whole ? image.height() : readAgain(bytes, image);
         if (rows == 0)
             return;
         if (m_format == "png")

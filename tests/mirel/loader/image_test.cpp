@@ -271,10 +271,14 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
 {
     const QImage picture = patternImage(300, 200); // Its reader takes the image data in pieces of some size.
     const QByteArray png = encodeImage(picture);
-    const qsizetype lastImageData = png.lastIndexOf("IDAT") - 4;
-    const qsizetype imageDataEnd = lastImageData + 12 + qFromBigEndian<quint32>(png.constData() + lastImageData);
-    QByteArray damaged = png;
-    damaged[imageDataEnd - 1] = char(damaged[imageDataEnd - 1] ^ 0x55);
+    // The check of the first chunk of image data, or of the last.
+    const auto damagedCheck = [&](qsizetype imageData) {
+        const qsizetype end = imageData + 12 + qFromBigEndian<quint32>(png.constData() + imageData);
+        QByteArray damaged = png;
+        damaged[end - 1] = char(damaged[end - 1] ^ 0x55);
+        return damaged;
+    };
+    ASSERT_LT(png.indexOf("IDAT"), png.lastIndexOf("IDAT"));
 
     const auto decoded = [](const QByteArray& bytes) {
         const Ref image = freeImage();
@@ -283,9 +287,11 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
         testing::internal::GetCapturedStderr();
         return image;
     };
-    const Ref whole = decoded(damaged);
-    EXPECT_FALSE(whole->isErrorImage());
-    EXPECT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture);
+    for (const qsizetype imageData : { png.indexOf("IDAT") - 4, png.lastIndexOf("IDAT") - 4 }) {
+        const Ref whole = decoded(damagedCheck(imageData));
+        EXPECT_FALSE(whole->isErrorImage()) << imageData;
+        EXPECT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture) << imageData;
+    }
 
     const Ref cut = decoded(png.left(png.size() / 2));
     ASSERT_FALSE(cut->isErrorImage());
