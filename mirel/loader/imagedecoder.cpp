@@ -161,6 +161,8 @@ public:
         }
         if (image.isNull() || !setSize(image.size()))
             return;
+        if (whole && m_format == "bmp" && !clearUnwrittenRows(bytes, image))
+            return;
         const int rows = whole ? image.height() : readAgain(bytes, image);
         if (rows == 0)
             return;
@@ -197,31 +199,67 @@ private:
             m_sizeRefused = !setSize(size);
     }
 
-    // A reader that gives up half-way, on a cut transfer or a damaged check, can leave the rest of its picture as
-    // the memory was. Read again into two pictures of its size that hold other bytes, the rows that it wrote are
-    // those that come out alike, up to the first that does not. Gives their number, and the picture with zeros
-    // below them; none when the reader does not write into a picture that it is given.
-    int readAgain(const QByteArray& bytes, QImage& first) const
+    // Reads again into two pictures of the size of `first` that hold other bytes: the rows that the reader wrote come
+    // out alike in both. None when the reader does not write into a picture that it is given, or reads the bytes whole
+    // one time and not another.
+    std::optional<std::array<QImage, 2>> readTwice(const QByteArray& bytes, const QImage& first, bool whole) const
     {
         std::array<QImage, 2> pictures;
         for (size_t index = 0; index < pictures.size(); ++index) {
             QImage& picture = pictures[index];
             picture = QImage(first.size(), first.format());
             if (picture.isNull())
-                return 0;
+                return std::nullopt;
             picture.setColorTable(first.colorTable());
             std::memset(picture.bits(), index ? 0xFF : 0, size_t(picture.sizeInBytes()));
             const uchar* bits = picture.constBits();
-            if (Reader(m_format, bytes)->read(&picture) || picture.constBits() != bits)
-                return 0;
+            if (Reader(m_format, bytes)->read(&picture) != whole || picture.constBits() != bits)
+                return std::nullopt;
         }
-        const size_t rowLength = size_t(first.width()) * first.depth() / 8;
+        return pictures;
+    }
+
+    static bool isWritten(const std::array<QImage, 2>& pictures, int row)
+    {
+        const size_t rowLength = size_t(pictures[0].width()) * pictures[0].depth() / 8;
+        return std::memcmp(pictures[0].constScanLine(row), pictures[1].constScanLine(row), rowLength) == 0;
+    }
+
+    // A reader that gives up half-way, on a cut transfer or a damaged check, can leave the rest of its picture as
+    // the memory was. Gives the number of rows that it wrote from the top, and the picture with zeros below them.
+    int readAgain(const QByteArray& bytes, QImage& first) const
+    {
+        const std::optional<std::array<QImage, 2>> pictures = readTwice(bytes, first, false);
+        if (!pictures)
+            return 0;
         int rows = 0;
-        while (rows < first.height()
-            && std::memcmp(pictures[0].constScanLine(rows), pictures[1].constScanLine(rows), rowLength) == 0)
+        while (rows < first.height() && isWritten(*pictures, rows))
             ++rows;
-        first = pictures[0];
+        first = (*pictures)[0];
         return rows;
+    }
+
+    // The reader of a BMP whose data is cut short says that it read it whole, and leaves the rows that it did not
+    // write, at the top of a picture stored from the bottom up, as the memory was. Makes them transparent. False when
+    // no row was written, or which were cannot be told.
+    bool clearUnwrittenRows(const QByteArray& bytes, QImage& image) const
+    {
+        const std::optional<std::array<QImage, 2>> pictures = readTwice(bytes, image, true);
+        if (!pictures)
+            return false;
+        QImage cleared = (*pictures)[0];
+        int written = 0;
+        for (int row = 0; row < cleared.height(); ++row) {
+            if (isWritten(*pictures, row)) {
+                ++written;
+                continue;
+            }
+            if (cleared.depth() != 32 || !cleared.hasAlphaChannel())
+                cleared.convertTo(QImage::Format_ARGB32);
+            std::memset(cleared.scanLine(row), 0, size_t(cleared.bytesPerLine()));
+        }
+        image = std::move(cleared);
+        return written > 0;
     }
 
     QByteArray m_format;

@@ -303,6 +303,31 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
     EXPECT_TRUE(decoded(png.left(png.indexOf("IDAT") + 100))->isErrorImage());
 }
 
+// The rows of a BMP are stored from the bottom up, and its reader leaves those it did not come to as they were.
+TEST(CachedImage, ABmpCutShortShowsNothingWhereItsRowsDidNotCome)
+{
+    const QImage picture = patternImage(64, 64);
+    for (const QImage& source : { picture, picture.convertToFormat(QImage::Format_Indexed8) }) {
+        const QByteArray bmp = encodeImage(source, "bmp");
+        const Ref whole = freeImage();
+        whole->data(bmp, true);
+        EXPECT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+            source.convertToFormat(QImage::Format_RGB32));
+
+        const Ref cut = freeImage();
+        cut->data(bmp.left(bmp.size() / 2), true);
+        ASSERT_FALSE(cut->isErrorImage());
+        const QImage shown = cut->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), picture.size());
+        EXPECT_EQ(qAlpha(shown.pixel(10, 0)), 0);
+        EXPECT_EQ(shown.pixel(10, 63), source.convertToFormat(QImage::Format_ARGB32).pixel(10, 63));
+
+        const Ref headerOnly = freeImage();
+        headerOnly->data(bmp.left(60), true);
+        EXPECT_TRUE(headerOnly->isErrorImage());
+    }
+}
+
 TEST(CachedImage, APngIsShownWithTheGammaOfTheDisplay)
 {
     QImage grey(2, 1, QImage::Format_ARGB32);
