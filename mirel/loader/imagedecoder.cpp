@@ -73,6 +73,42 @@ std::optional<QByteArray> withImageDataChecksMended(const QByteArray& bytes)
     return mended;
 }
 
+// The GIF with every colour of the tables that its first picture is drawn with turned over, or nothing when they
+// cannot be found whole.
+std::optional<QByteArray> withColoursTurnedOver(const QByteArray& bytes)
+{
+    constexpr qsizetype screenFlags = 10;
+    constexpr qsizetype afterScreen = 13;
+    constexpr qsizetype descriptorLength = 10;
+    constexpr qsizetype descriptorFlags = 9;
+    const auto tableLength = [](uchar flags) { return flags & 0x80 ? 3 * (qsizetype(2) << (flags & 7)) : 0; };
+    QByteArray turned = bytes;
+    const auto turnOver = [&](qsizetype start, qsizetype length) {
+        if (start + length > turned.size())
+            return false;
+        for (qsizetype at = start; at < start + length; ++at)
+            turned[at] = char(~turned[at]);
+        return true;
+    };
+    if (bytes.size() < afterScreen)
+        return std::nullopt;
+    qsizetype at = afterScreen + tableLength(uchar(bytes[screenFlags]));
+    if (!turnOver(afterScreen, at - afterScreen))
+        return std::nullopt;
+    while (at < bytes.size() && bytes[at] == '!') { // An extension, in blocks that end with an empty one.
+        at += 2;
+        while (at < bytes.size() && bytes[at] != 0)
+            at += 1 + uchar(bytes[at]);
+        ++at;
+    }
+    if (at + descriptorLength > bytes.size() || bytes[at] != ',')
+        return std::nullopt;
+    const qsizetype localTable = tableLength(uchar(bytes[at + descriptorFlags]));
+    if (!turnOver(at + descriptorLength, localTable))
+        return std::nullopt;
+    return turned;
+}
+
 // The exponent that brings the samples of a PNG from the gamma that it was saved with to that of the display, or 1.
 // A picture that says it is sRGB is made for the display as it is.
 double pngGammaCorrection(const QByteArray& bytes)
@@ -163,6 +199,8 @@ public:
             return;
         if (whole && m_format == "bmp" && !clearUnwrittenRows(bytes, image))
             return;
+        if (whole && m_format == "gif" && !bytes.endsWith(';') && !m_animated)
+            clearUndrawnPixels(bytes, image);
         const int rows = whole ? image.height() : readAgain(bytes, image);
         if (rows == 0)
             return;
@@ -260,6 +298,27 @@ private:
         }
         image = std::move(cleared);
         return written > 0;
+    }
+
+    // The reader of a GIF whose data is cut short says that it read it whole, and fills the rest of the picture with
+    // black. Read again with other colours, a pixel that it drew comes out otherwise, unless it is transparent: those
+    // that come out alike are made transparent.
+    void clearUndrawnPixels(const QByteArray& bytes, QImage& image) const
+    {
+        const std::optional<QByteArray> turned = withColoursTurnedOver(bytes);
+        QImage other;
+        if (!turned || !Reader(m_format, *turned)->read(&other) || other.size() != image.size())
+            return;
+        image.convertTo(QImage::Format_ARGB32);
+        other.convertTo(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const auto* otherRow = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (row[x] == otherRow[x])
+                    row[x] = 0;
+            }
+        }
     }
 
     QByteArray m_format;

@@ -328,6 +328,37 @@ TEST(CachedImage, ABmpCutShortShowsNothingWhereItsRowsDidNotCome)
     }
 }
 
+// Its reader fills what it did not come to with black.
+TEST(CachedImage, AGifCutShortShowsNothingWhereItsRowsDidNotCome)
+{
+    // 40 x 80, red above and blue below, and then with a transparent colour.
+    const QByteArray gif = QByteArray::fromHex("47494638396128005000f00000ff00000000ff21f90400000000002c00000000280050"
+                                               "00000259848fa9cbed0fa39cb4da8bb3debcfb0f86e24896e689a6eacab6ee0bc7f24c"
+                                               "d7f68de7face23c10f0c0a87c4a2f1884c2a97cca6f3098d4aa7d4aaf58acd6ab7dcae"
+                                               "f70b0e8bc7e4b2f98c4eabd7ecb6fb0d8fcbe7f47ab000003b");
+    QByteArray blueSeeThrough = gif;
+    blueSeeThrough[22] = 0x01; // The graphic control's flags, with the transparent colour of index 1.
+    blueSeeThrough[25] = 0x01;
+    const struct {
+        QByteArray bytes;
+        int bottomAlpha;
+    } cases[] = { { gif, 255 }, { blueSeeThrough, 0 } };
+    for (const auto& test : cases) {
+        const auto shown = [&](qsizetype length) {
+            const Ref image = freeImage();
+            image->data(test.bytes.left(length), true);
+            return image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage whole = shown(test.bytes.size());
+        EXPECT_EQ(whole.pixel(5, 2), qRgb(255, 0, 0));
+        EXPECT_EQ(qAlpha(whole.pixel(5, 75)), test.bottomAlpha);
+        const QImage cut = shown(80);
+        ASSERT_EQ(cut.size(), QSize(40, 80));
+        EXPECT_EQ(cut.pixel(5, 2), qRgb(255, 0, 0));
+        EXPECT_EQ(cut.pixel(5, 75), 0u);
+    }
+}
+
 TEST(CachedImage, APngIsShownWithTheGammaOfTheDisplay)
 {
     QImage grey(2, 1, QImage::Format_ARGB32);
