@@ -48,26 +48,41 @@ bool hasPngHeader(const QByteArray& bytes)
     return visitPngHeader(bytes, [](QByteArrayView, QByteArrayView) {});
 }
 
-// The PNG with the check of each whole chunk of image data made to fit its data, or nothing when each did. A damaged
-// check hides nothing of what the data holds, and the reader would give up on it at the first such chunk.
-std::optional<QByteArray> withImageDataChecksMended(const QByteArray& bytes)
+// The PNG with the check of each whole chunk of image data made to fit its data, and a chunk of image data that is
+// cut short ended where its bytes end; nothing when there was nothing to mend. A damaged check hides nothing of what
+// the data holds, yet the reader gives up on it, as it does on a chunk that has not come whole, of which it then takes
+// in nothing.
+std::optional<QByteArray> withImageDataMended(const QByteArray& bytes)
 {
+    static constexpr char imageEnd[] = "\0\0\0\0IEND\xae\x42\x60\x82";
     std::optional<QByteArray> mended;
+    const auto fitCheck = [&](qsizetype chunk, qsizetype length) {
+        const auto* typed = reinterpret_cast<const Bytef*>(bytes.constData() + chunk + 4);
+        const quint32 check = quint32(crc32_z(0, typed, size_t(length) + 4));
+        const qsizetype at = chunk + pngChunkHeadLength + length;
+        if (at + pngChunkCrcLength <= bytes.size() && check == qFromBigEndian<quint32>(bytes.constData() + at))
+            return;
+        if (!mended)
+            mended = bytes;
+        if (mended->size() < at + pngChunkCrcLength)
+            mended->resize(at + pngChunkCrcLength);
+        qToBigEndian(check, mended->data() + at);
+    };
     qsizetype chunk = pngSignatureLength;
     while (chunk + pngChunkHeadLength <= bytes.size()) {
+        const bool imageData = QByteArrayView(bytes).sliced(chunk + 4, 4) == "IDAT";
         const qsizetype length = qFromBigEndian<quint32>(bytes.constData() + chunk);
         const qsizetype end = chunk + pngChunkHeadLength + length + pngChunkCrcLength;
-        if (end > bytes.size())
-            break;
-        if (QByteArrayView(bytes).sliced(chunk + 4, 4) == "IDAT") {
-            const auto* typed = reinterpret_cast<const Bytef*>(bytes.constData() + chunk + 4);
-            const quint32 check = quint32(crc32_z(0, typed, size_t(length) + 4));
-            if (check != qFromBigEndian<quint32>(bytes.constData() + end - pngChunkCrcLength)) {
-                if (!mended)
-                    mended = bytes;
-                qToBigEndian(check, mended->data() + end - pngChunkCrcLength);
+        if (end > bytes.size()) {
+            if (const qsizetype came = bytes.size() - chunk - pngChunkHeadLength; imageData && came > 0) {
+                fitCheck(chunk, came);
+                qToBigEndian(quint32(came), mended->data() + chunk);
+                mended->append(imageEnd, sizeof imageEnd - 1);
             }
+            break;
         }
+        if (imageData)
+            fitCheck(chunk, length);
         chunk = end;
     }
     return mended;
@@ -189,7 +204,7 @@ public:
         bool whole = reader->read(&image);
         QByteArray bytes = allBytesSoFar;
         if (!whole && m_format == "png") {
-            if (std::optional<QByteArray> mended = withImageDataChecksMended(allBytesSoFar)) {
+            if (std::optional<QByteArray> mended = withImageDataMended(allBytesSoFar)) {
                 bytes = *std::move(mended);
                 image = QImage();
                 whole = Reader(m_format, bytes)->read(&image);

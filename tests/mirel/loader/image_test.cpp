@@ -300,7 +300,17 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
     EXPECT_EQ(cut->pixmap_size(), picture.size());
     EXPECT_EQ(cut->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture.copy(0, 0, 300, rows));
 
-    EXPECT_TRUE(decoded(png.left(png.indexOf("IDAT") + 100))->isErrorImage());
+    // Of a picture whose data is one chunk, that is, the rows that its first part holds.
+    const QImage small = patternImage(60, 40);
+    const QByteArray onePiece = encodeImage(small);
+    ASSERT_EQ(onePiece.indexOf("IDAT"), onePiece.lastIndexOf("IDAT"));
+    const Ref top = decoded(onePiece.left(onePiece.size() * 2 / 3));
+    ASSERT_FALSE(top->isErrorImage());
+    const int topRows = top->valid_rect().height();
+    EXPECT_TRUE(topRows > 0 && topRows < 40) << topRows;
+    EXPECT_EQ(top->pixmap().toImage().convertToFormat(QImage::Format_RGB32), small.copy(0, 0, 60, topRows));
+
+    EXPECT_TRUE(decoded(png.left(png.indexOf("IDAT") + 4))->isErrorImage());
 }
 
 // The rows of a BMP are stored from the bottom up, and its reader leaves those it did not come to as they were.
