@@ -7,10 +7,13 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace mirel {
 namespace {
@@ -43,6 +46,82 @@ bool visitPngHeader(const QByteArray& bytes, Visit visit)
 bool hasPngHeader(const QByteArray& bytes)
 {
     return visitPngHeader(bytes, [](QByteArrayView, QByteArrayView) {});
+}
+
+// The PNG with the check of each whole chunk of image data made to fit its data, and a chunk of image data that is
+// cut short ended where its bytes end; nothing when there was nothing to mend. A damaged check hides nothing of what
+// the data holds, yet the reader gives up on it, as it does on a chunk that has not come whole, of which it then takes
+// in nothing.
+std::optional<QByteArray> withImageDataMended(const QByteArray& bytes)
+{
+    static constexpr char imageEnd[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+    std::optional<QByteArray> mended;
+    const auto fitCheck = [&](qsizetype chunk, qsizetype length) {
+        const auto* typed = reinterpret_cast<const Bytef*>(bytes.constData() + chunk + 4);
+        const quint32 check = quint32(crc32_z(0, typed, size_t(length) + 4));
+        const qsizetype at = chunk + pngChunkHeadLength + length;
+        if (at + pngChunkCrcLength <= bytes.size() && check == qFromBigEndian<quint32>(bytes.constData() + at))
+            return;
+        if (!mended)
+            mended = bytes;
+        if (mended->size() < at + pngChunkCrcLength)
+            mended->resize(at + pngChunkCrcLength);
+        qToBigEndian(check, mended->data() + at);
+    };
+    qsizetype chunk = pngSignatureLength;
+    while (chunk + pngChunkHeadLength <= bytes.size()) {
+        const bool imageData = QByteArrayView(bytes).sliced(chunk + 4, 4) == "IDAT";
+        const qsizetype length = qFromBigEndian<quint32>(bytes.constData() + chunk);
+        const qsizetype end = chunk + pngChunkHeadLength + length + pngChunkCrcLength;
+        if (end > bytes.size()) {
+            if (const qsizetype came = bytes.size() - chunk - pngChunkHeadLength; imageData && came > 0) {
+                fitCheck(chunk, came);
+                qToBigEndian(quint32(came), mended->data() + chunk);
+                mended->append(imageEnd, sizeof imageEnd - 1);
+            }
+            break;
+        }
+        if (imageData)
+            fitCheck(chunk, length);
+        chunk = end;
+    }
+    return mended;
+}
+
+// The GIF with every colour of the tables that its first picture is drawn with turned over, or nothing when they
+// cannot be found whole.
+std::optional<QByteArray> withColoursTurnedOver(const QByteArray& bytes)
+{
+    constexpr qsizetype screenFlags = 10;
+    constexpr qsizetype afterScreen = 13;
+    constexpr qsizetype descriptorLength = 10;
+    constexpr qsizetype descriptorFlags = 9;
+    const auto tableLength = [](uchar flags) { return flags & 0x80 ? 3 * (qsizetype(2) << (flags & 7)) : 0; };
+    QByteArray turned = bytes;
+    const auto turnOver = [&](qsizetype start, qsizetype length) {
+        if (start + length > turned.size())
+            return false;
+        for (qsizetype at = start; at < start + length; ++at)
+            turned[at] = char(~turned[at]);
+        return true;
+    };
+    if (bytes.size() < afterScreen)
+        return std::nullopt;
+    qsizetype at = afterScreen + tableLength(uchar(bytes[screenFlags]));
+    if (!turnOver(afterScreen, at - afterScreen))
+        return std::nullopt;
+    while (at < bytes.size() && bytes[at] == '!') { // An extension, in blocks that end with an empty one.
+        at += 2;
+        while (at < bytes.size() && bytes[at] != 0)
+            at += 1 + uchar(bytes[at]);
+        ++at;
+    }
+    if (at + descriptorLength > bytes.size() || bytes[at] != ',')
+        return std::nullopt;
+    const qsizetype localTable = tableLength(uchar(bytes[at + descriptorFlags]));
+    if (!turnOver(at + descriptorLength, localTable))
+        return std::nullopt;
+    return turned;
 }
 
 // The exponent that brings the samples of a PNG from the gamma that it was saved with to that of the display, or 1.
@@ -122,10 +201,22 @@ public:
             return;
         m_animated = reader->supportsAnimation() && reader->imageCount() > 1;
         QImage image;
-        const bool whole = reader->read(&image);
+        bool whole = reader->read(&image);
+        QByteArray bytes = allBytesSoFar;
+        if (!whole && m_format == "png") {
+            if (std::optional<QByteArray> mended = withImageDataMended(allBytesSoFar)) {
+                bytes = *std::move(mended);
+                image = QImage();
+                whole = Reader(m_format, bytes)->read(&image);
+            }
+        }
         if (image.isNull() || !setSize(image.size()))
             return;
-        const int rows = whole ? image.height() : readAgain(allBytesSoFar, image);
+        if (whole && m_format == "bmp" && !clearUnwrittenRows(bytes, image))
+            return;
+        if (whole && m_format == "gif" && !bytes.endsWith(';') && !m_animated)
+            clearUndrawnPixels(bytes, image);
+        const int rows = whole ? image.height() : readAgain(bytes, image);
         if (rows == 0)
             return;
         if (m_format == "png")
@@ -161,31 +252,88 @@ private:
             m_sizeRefused = !setSize(size);
     }
 
-    // A reader that gives up half-way, on a cut transfer or a damaged check, can leave the rest of its picture as
-    // the memory was. Read again into two pictures of its size that hold other bytes, the rows that it wrote are
-    // those that come out alike, up to the first that does not. Gives their number, and the picture with zeros
-    // below them; none when the reader does not write into a picture that it is given.
-    int readAgain(const QByteArray& bytes, QImage& first) const
+    // Reads again into two pictures of the size of `first` that hold other bytes: the rows that the reader wrote come
+    // out alike in both. None when the reader does not write into a picture that it is given, or reads the bytes whole
+    // one time and not another.
+    std::optional<std::array<QImage, 2>> readTwice(const QByteArray& bytes, const QImage& first, bool whole) const
     {
         std::array<QImage, 2> pictures;
         for (size_t index = 0; index < pictures.size(); ++index) {
             QImage& picture = pictures[index];
             picture = QImage(first.size(), first.format());
             if (picture.isNull())
-                return 0;
+                return std::nullopt;
             picture.setColorTable(first.colorTable());
             std::memset(picture.bits(), index ? 0xFF : 0, size_t(picture.sizeInBytes()));
             const uchar* bits = picture.constBits();
-            if (Reader(m_format, bytes)->read(&picture) || picture.constBits() != bits)
-                return 0;
+            if (Reader(m_format, bytes)->read(&picture) != whole || picture.constBits() != bits)
+                return std::nullopt;
         }
-        const size_t rowLength = size_t(first.width()) * first.depth() / 8;
+        return pictures;
+    }
+
+    static bool isWritten(const std::array<QImage, 2>& pictures, int row)
+    {
+        const size_t rowLength = size_t(pictures[0].width()) * pictures[0].depth() / 8;
+        return std::memcmp(pictures[0].constScanLine(row), pictures[1].constScanLine(row), rowLength) == 0;
+    }
+
+    // A reader that gives up half-way, on a cut transfer or a damaged check, can leave the rest of its picture as
+    // the memory was. Gives the number of rows that it wrote from the top, and the picture with zeros below them.
+    int readAgain(const QByteArray& bytes, QImage& first) const
+    {
+        const std::optional<std::array<QImage, 2>> pictures = readTwice(bytes, first, false);
+        if (!pictures)
+            return 0;
         int rows = 0;
-        while (rows < first.height()
-            && std::memcmp(pictures[0].constScanLine(rows), pictures[1].constScanLine(rows), rowLength) == 0)
+        while (rows < first.height() && isWritten(*pictures, rows))
             ++rows;
-        first = pictures[0];
+        first = (*pictures)[0];
         return rows;
+    }
+
+    // The reader of a BMP whose data is cut short says that it read it whole, and leaves the rows that it did not
+    // write, at the top of a picture stored from the bottom up, as the memory was. Makes them transparent. False when
+    // no row was written, or which were cannot be told.
+    bool clearUnwrittenRows(const QByteArray& bytes, QImage& image) const
+    {
+        const std::optional<std::array<QImage, 2>> pictures = readTwice(bytes, image, true);
+        if (!pictures)
+            return false;
+        QImage cleared = (*pictures)[0];
+        int written = 0;
+        for (int row = 0; row < cleared.height(); ++row) {
+            if (isWritten(*pictures, row)) {
+                ++written;
+                continue;
+            }
+            if (cleared.depth() != 32 || !cleared.hasAlphaChannel())
+                cleared.convertTo(QImage::Format_ARGB32);
+            std::memset(cleared.scanLine(row), 0, size_t(cleared.bytesPerLine()));
+        }
+        image = std::move(cleared);
+        return written > 0;
+    }
+
+    // The reader of a GIF whose data is cut short says that it read it whole, and fills the rest of the picture with
+    // black. Read again with other colours, a pixel that it drew comes out otherwise, unless it is transparent: those
+    // that come out alike are made transparent.
+    void clearUndrawnPixels(const QByteArray& bytes, QImage& image) const
+    {
+        const std::optional<QByteArray> turned = withColoursTurnedOver(bytes);
+        QImage other;
+        if (!turned || !Reader(m_format, *turned)->read(&other) || other.size() != image.size())
+            return;
+        image.convertTo(QImage::Format_ARGB32);
+        other.convertTo(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const auto* otherRow = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (row[x] == otherRow[x])
+                    row[x] = 0;
+            }
+        }
     }
 
     QByteArray m_format;

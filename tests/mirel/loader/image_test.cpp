@@ -271,10 +271,14 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
 {
     const QImage picture = patternImage(300, 200); // Its reader takes the image data in pieces of some size.
     const QByteArray png = encodeImage(picture);
-    const qsizetype lastImageData = png.lastIndexOf("IDAT") - 4;
-    const qsizetype imageDataEnd = lastImageData + 12 + qFromBigEndian<quint32>(png.constData() + lastImageData);
-    QByteArray damaged = png;
-    damaged[imageDataEnd - 1] = char(damaged[imageDataEnd - 1] ^ 0x55);
+    // The check of the first chunk of image data, or of the last.
+    const auto damagedCheck = [&](qsizetype imageData) {
+        const qsizetype end = imageData + 12 + qFromBigEndian<quint32>(png.constData() + imageData);
+        QByteArray damaged = png;
+        damaged[end - 1] = char(damaged[end - 1] ^ 0x55);
+        return damaged;
+    };
+    ASSERT_LT(png.indexOf("IDAT"), png.lastIndexOf("IDAT"));
 
     const auto decoded = [](const QByteArray& bytes) {
         const Ref image = freeImage();
@@ -283,9 +287,11 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
         testing::internal::GetCapturedStderr();
         return image;
     };
-    const Ref whole = decoded(damaged);
-    EXPECT_FALSE(whole->isErrorImage());
-    EXPECT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture);
+    for (const qsizetype imageData : { png.indexOf("IDAT") - 4, png.lastIndexOf("IDAT") - 4 }) {
+        const Ref whole = decoded(damagedCheck(imageData));
+        EXPECT_FALSE(whole->isErrorImage()) << imageData;
+        EXPECT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture) << imageData;
+    }
 
     const Ref cut = decoded(png.left(png.size() / 2));
     ASSERT_FALSE(cut->isErrorImage());
@@ -294,7 +300,73 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
     EXPECT_EQ(cut->pixmap_size(), picture.size());
     EXPECT_EQ(cut->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture.copy(0, 0, 300, rows));
 
-    EXPECT_TRUE(decoded(png.left(png.indexOf("IDAT") + 100))->isErrorImage());
+    // Of a picture whose data is one chunk, that is, the rows that its first part holds.
+    const QImage small = patternImage(60, 40);
+    const QByteArray onePiece = encodeImage(small);
+    ASSERT_EQ(onePiece.indexOf("IDAT"), onePiece.lastIndexOf("IDAT"));
+    const Ref top = decoded(onePiece.left(onePiece.size() * 2 / 3));
+    ASSERT_FALSE(top->isErrorImage());
+    const int topRows = top->valid_rect().height();
+    EXPECT_TRUE(topRows > 0 && topRows < 40) << topRows;
+    EXPECT_EQ(top->pixmap().toImage().convertToFormat(QImage::Format_RGB32), small.copy(0, 0, 60, topRows));
+
+    EXPECT_TRUE(decoded(png.left(png.indexOf("IDAT") + 4))->isErrorImage());
+}
+
+// The rows of a BMP are stored from the bottom up, and its reader leaves those it did not come to as they were.
+TEST(CachedImage, ABmpCutShortShowsNothingWhereItsRowsDidNotCome)
+{
+    const QImage picture = patternImage(64, 64);
+    for (const QImage& source : { picture, picture.convertToFormat(QImage::Format_Indexed8) }) {
+        const QByteArray bmp = encodeImage(source, "bmp");
+        const Ref whole = freeImage();
+        whole->data(bmp, true);
+        EXPECT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+            source.convertToFormat(QImage::Format_RGB32));
+
+        const Ref cut = freeImage();
+        cut->data(bmp.left(bmp.size() / 2), true);
+        ASSERT_FALSE(cut->isErrorImage());
+        const QImage shown = cut->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), picture.size());
+        EXPECT_EQ(qAlpha(shown.pixel(10, 0)), 0);
+        EXPECT_EQ(shown.pixel(10, 63), source.convertToFormat(QImage::Format_ARGB32).pixel(10, 63));
+
+        const Ref headerOnly = freeImage();
+        headerOnly->data(bmp.left(60), true);
+        EXPECT_TRUE(headerOnly->isErrorImage());
+    }
+}
+
+// Its reader fills what it did not come to with black.
+TEST(CachedImage, AGifCutShortShowsNothingWhereItsRowsDidNotCome)
+{
+    // 40 x 80, red above and blue below, and then with a transparent colour.
+    const QByteArray gif = QByteArray::fromHex("47494638396128005000f00000ff00000000ff21f90400000000002c00000000280050"
+                                               "00000259848fa9cbed0fa39cb4da8bb3debcfb0f86e24896e689a6eacab6ee0bc7f24c"
+                                               "d7f68de7face23c10f0c0a87c4a2f1884c2a97cca6f3098d4aa7d4aaf58acd6ab7dcae"
+                                               "f70b0e8bc7e4b2f98c4eabd7ecb6fb0d8fcbe7f47ab000003b");
+    QByteArray blueSeeThrough = gif;
+    blueSeeThrough[22] = 0x01; // The graphic control's flags, with the transparent colour of index 1.
+    blueSeeThrough[25] = 0x01;
+    const struct {
+        QByteArray bytes;
+        int bottomAlpha;
+    } cases[] = { { gif, 255 }, { blueSeeThrough, 0 } };
+    for (const auto& test : cases) {
+        const auto shown = [&](qsizetype length) {
+            const Ref image = freeImage();
+            image->data(test.bytes.left(length), true);
+            return image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage whole = shown(test.bytes.size());
+        EXPECT_EQ(whole.pixel(5, 2), qRgb(255, 0, 0));
+        EXPECT_EQ(qAlpha(whole.pixel(5, 75)), test.bottomAlpha);
+        const QImage cut = shown(80);
+        ASSERT_EQ(cut.size(), QSize(40, 80));
+        EXPECT_EQ(cut.pixel(5, 2), qRgb(255, 0, 0));
+        EXPECT_EQ(cut.pixel(5, 75), 0u);
+    }
 }
 
 TEST(CachedImage, APngIsShownWithTheGammaOfTheDisplay)

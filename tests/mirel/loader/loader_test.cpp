@@ -315,7 +315,7 @@ TEST(Pictures, ATransferCutShortShowsWhatCame)
     } cases[] = {
         { "baseline.jpg", jpeg, jpeg.size() * 2 / 3, { 200, 200 }, false },
         { "progressive.jpg", progressive, progressive.size() * 2 / 3, { 200, 200 }, true },
-        { "top.gif", gif, 80, { 40, 80 }, true }, // The reader fills the rest of the frame.
+        { "top.gif", gif, 80, { 40, 80 }, false },
         { "rows.png", png, png.size() / 2, { 300, 300 }, false },
     };
     const auto reddish = [](const QString& color) { return QColor(color).red() > 200 && QColor(color).blue() < 60; };
