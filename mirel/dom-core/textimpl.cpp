@@ -5,8 +5,12 @@
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/rendering/rendertext.h"
 
+#include <QStringView>
+
+#include <algorithm>
 #include <utility>
 
+using mirel::RenderObject;
 using mirel::RenderText;
 
 namespace DOM {
@@ -21,6 +25,22 @@ Ref<DOMStringImpl> bufferOf(const DOMString& text)
 RenderText* textRenderer(const NodeImpl& node)
 {
     return static_cast<RenderText*>(node.renderer());
+}
+
+bool isBlank(QStringView text)
+{
+    return std::ranges::all_of(text, [](QChar c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'; });
+}
+
+// The box before the node's own in the flow of its parent's lines: floats and positioned boxes stand outside it.
+const RenderObject* previousInFlow(const NodeImpl& node)
+{
+    for (const NodeImpl* sibling = node.previousSibling(); sibling; sibling = sibling->previousSibling()) {
+        const RenderObject* renderer = sibling->renderer();
+        if (renderer && renderer->parent() && !renderer->isFloating() && !renderer->isPositioned())
+            return renderer;
+    }
+    return nullptr;
 }
 
 bool hasDataListener(const NodeImpl& node)
@@ -157,9 +177,28 @@ mirel::RenderStyle* TextImpl::style() const
     return parentNode() ? parentNode()->style() : nullptr;
 }
 
+// White space that would collapse away makes no box (CSS 2.1, 9.2.2.1): at the start of a block, after a block or a
+// line break, and between the parts of a table (17.2.1).
+bool TextImpl::rendererIsNeeded() const
+{
+    const RenderObject* container = parentNode()->renderer();
+    if (!isBlank(string()->view()))
+        return true;
+    if (container->isTable() || container->isTableSection() || container->isTableRow())
+        return false;
+    if (style()->whiteSpace() == mirel::EWhiteSpace::Pre)
+        return true;
+    const RenderObject* previous = previousInFlow(*this);
+    if (previous && previous->isBR())
+        return false;
+    if (container->isInlineContent())
+        return !previous || previous->isInline();
+    return previous && previous->isInline();
+}
+
 void TextImpl::attach()
 {
-    if (!renderer() && style() && parentNode()->renderer()) {
+    if (!renderer() && style() && parentNode()->renderer() && rendererIsNeeded()) {
         setRenderer(new RenderText(string()));
         renderer()->setStyle(style());
         parentNode()->renderer()->addChild(renderer(), nextRenderer());
@@ -177,10 +216,17 @@ void TextImpl::detach()
     }
 }
 
+// What the neighbours and the style are now may call for a box where there was none, or the other way round.
 void TextImpl::recalcStyle()
 {
-    if (renderer() && style())
+    if (!attached() || !style() || !parentNode()->renderer())
+        return;
+    if (rendererIsNeeded() != bool(renderer())) {
+        detach();
+        attach();
+    } else if (renderer()) {
         renderer()->setStyle(style());
+    }
 }
 
 void TextImpl::applyChanges(bool top, bool force)

@@ -1,5 +1,7 @@
 #include "mirel/rendering/rendercontainer.h"
 
+#include "mirel/rendering/rendertext.h"
+
 #include <utility>
 #include <vector>
 
@@ -67,9 +69,12 @@ bool RenderContainer::needsAnonymousTable(const RenderObject* child) const
     return (child->isTableSection() || child->isTableCaption()) && !isTable();
 }
 
+// Neighbouring table parts share one anonymous table, also when the child comes before one that is no table part.
 void RenderContainer::insertIntoAnonymousTable(RenderObject* newChild, RenderObject* beforeChild)
 {
     RenderObject* table = beforeChild ? beforeChild : m_last;
+    if (!isAnonymousTable(table) && beforeChild && isAnonymousTable(beforeChild->previousSibling()))
+        table = beforeChild->previousSibling();
     if (!isAnonymousTable(table)) {
         table = createAnonymous(EDisplay::Table);
         insertChild(table, beforeChild);
@@ -122,12 +127,14 @@ void RenderContainer::insertChildNode(RenderObject* child, RenderObject* beforeC
 RenderObject* RenderContainer::removeChildNode(RenderObject* oldChild)
 {
     RENDER_CHECK(oldChild->parent() == this);
-    endsMoved(oldChild->previousSibling(), oldChild->nextSibling());
-    join(oldChild->previousSibling(), oldChild->nextSibling());
+    RenderObject* next = oldChild->nextSibling();
+    endsMoved(oldChild->previousSibling(), next);
+    join(oldChild->previousSibling(), next);
     oldChild->setPreviousSibling(nullptr);
     oldChild->setNextSibling(nullptr);
     oldChild->setParent(nullptr);
     childListChanged();
+    RenderText::leadingSpacesMayChange(nullptr, next);
     return oldChild;
 }
 
@@ -146,6 +153,7 @@ void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderOb
         setDependsOnViewHeight();
     child->setLayouted(false);
     childListChanged();
+    RenderText::leadingSpacesMayChange(child, next);
 }
 
 // Null stands for an end of the list.
