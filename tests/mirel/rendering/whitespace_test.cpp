@@ -95,6 +95,18 @@ TEST(WhiteSpace, BlocksMadeInlineKeepTheSpacesBetweenThem)
 }
 
 // Each case makes one table, of one row of two cells or of two rows of two.
+// A line break that is not shown leaves the white space after it between the texts that it parted.
+TEST(WhiteSpace, AHiddenLineBreakKeepsTheSpaceAfterIt)
+{
+    expectSameWhenLate({
+        { ".details br { display: none }", u"<div class=details><span>Tester</span><br>\n<span>t@example.org</span>"_s,
+            "Tester t@example.org" },
+        { ".details b { display: none }", u"<div class=details><span>Tester</span><br>\n<span>t@example.org</span>"_s,
+            "Tester/t@example.org" },
+        { ".h { display: none }", u"<p>a<br class=h> <br class=h>\tb<br>\nc"_s, "a b/c" },
+    });
+}
+
 TEST(WhiteSpace, BetweenTablePartsIsDropped)
 {
     const auto count = [](const std::string& tree, const char* name) {
