@@ -132,7 +132,8 @@ void RenderText::transformText()
 {
     m_shown = style() ? transformed(m_source, style()) : m_source;
     m_sourceOffsets.clear();
-    if (!style())
+    // A line break's line feed is the break itself.
+    if (!style() || isBR())
         return;
     if (parent() && m_start == 0)
         m_dropsLeadingSpace = followsCollapsibleSpace();
@@ -220,7 +221,7 @@ bool RenderText::followsCollapsibleSpace() const
 
 bool RenderText::updateLeadingSpace()
 {
-    const bool drops = parent() && m_start == 0 && followsCollapsibleSpace();
+    const bool drops = parent() && m_start == 0 && !isBR() && followsCollapsibleSpace();
     if (drops == m_dropsLeadingSpace || !style() || m_start != 0)
         return false;
     const int oldLength = length();

@@ -107,6 +107,20 @@ TEST(WhiteSpace, AHiddenLineBreakKeepsTheSpaceAfterIt)
     });
 }
 
+// A line break after a space is no space to collapse, however often it is restyled.
+TEST(WhiteSpace, ALineBreakAfterASpaceStillBreaks)
+{
+    expectSameWhenLate({
+        { "br { color: red }", u"<p>a <br><br>b <br>\n<br> c"_s, "a/b/c" },
+    });
+    ::Test::HttpServer server;
+    server.serve("/rules.css", "br { color: red }", "text/css");
+    ::Test::Page late;
+    late.load(u"<link rel=stylesheet href=rules.css><p id=p>a <br><br>b"_s, server.url(u"/page.html"_s).url());
+    const ::Test::Page plain(u"<p id=p>a<br><br>b"_s);
+    EXPECT_EQ(late.box("p").height(), plain.box("p").height());
+}
+
 TEST(WhiteSpace, BetweenTablePartsIsDropped)
 {
     const auto count = [](const std::string& tree, const char* name) {
