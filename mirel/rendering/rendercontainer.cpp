@@ -127,21 +127,20 @@ void RenderContainer::insertChildNode(RenderObject* child, RenderObject* beforeC
 RenderObject* RenderContainer::removeChildNode(RenderObject* oldChild)
 {
     RENDER_CHECK(oldChild->parent() == this);
+    RenderObject* previous = oldChild->previousSibling();
     RenderObject* next = oldChild->nextSibling();
-    endsMoved(oldChild->previousSibling(), next);
-    join(oldChild->previousSibling(), next);
+    join(previous, next);
     oldChild->setPreviousSibling(nullptr);
     oldChild->setNextSibling(nullptr);
     oldChild->setParent(nullptr);
     childListChanged();
-    RenderText::leadingSpacesMayChange(nullptr, next);
+    RenderText::spliced(*this, previous, nullptr, next);
     return oldChild;
 }
 
 void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderObject* next)
 {
     child->setParent(this);
-    endsMoved(previous, next);
     join(previous, child);
     join(child, next);
 
@@ -153,7 +152,7 @@ void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderOb
         setDependsOnViewHeight();
     child->setLayouted(false);
     childListChanged();
-    RenderText::leadingSpacesMayChange(child, next);
+    RenderText::spliced(*this, previous, child, next);
 }
 
 // Null stands for an end of the list.
@@ -167,23 +166,6 @@ void RenderContainer::join(RenderObject* previous, RenderObject* next)
         next->setPreviousSibling(previous);
     else
         setLastChild(previous);
-}
-
-// A text that begins or ends an inline element takes room for the element's edges, and for those of the elements
-// around it that it also begins or ends. A child linked or unlinked between two others moves those ends, so the texts
-// at the inner ends of the two, which reckoned their preferred widths with the old ends, reckon them again.
-void RenderContainer::endsMoved(RenderObject* previous, RenderObject* next)
-{
-    if (!isInlineContent())
-        return;
-    for (RenderObject* renderer = previous; renderer && renderer->isInlineContent(); renderer = renderer->lastChild()) {
-        if (renderer->isText())
-            renderer->updateSize();
-    }
-    for (RenderObject* renderer = next; renderer && renderer->isInlineContent(); renderer = renderer->firstChild()) {
-        if (renderer->isText())
-            renderer->updateSize();
-    }
 }
 
 void RenderContainer::childListChanged()

@@ -174,7 +174,7 @@ void RenderFlow::makeChildrenNonInline()
 {
     // The texts that begin or end an inline flow took room for its edges, and for those of the elements around it,
     // which a block's lines do not give.
-    endsMoved(lastChild(), firstChild());
+    RenderText::spliced(*this, lastChild(), nullptr, firstChild());
     m_childrenInline = false;
     bool afterBlock = false;
     for (RenderObject* child = firstChild(); child;) {

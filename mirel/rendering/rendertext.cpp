@@ -115,6 +115,7 @@ void RenderText::setStyle(RenderStyle* style)
         return;
     RenderObject::setStyle(style);
     transformText();
+    surroundingsChanged();
 }
 
 void RenderText::setText(DOMStringImpl* text)
@@ -236,14 +237,32 @@ bool RenderText::updateLeadingSpace()
     return true;
 }
 
-void RenderText::leadingSpacesMayChange(RenderObject* inserted, RenderObject* following)
+void RenderText::surroundingsChanged()
 {
+    if (!updateLeadingSpace())
+        updateSize();
+}
+
+void RenderText::spliced(
+    const RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next)
+{
+    const auto changed = [](RenderObject* renderer) {
+        if (renderer->isText() && !renderer->isBR())
+            static_cast<RenderText*>(renderer)->surroundingsChanged();
+    };
+    if (container.isInlineContent()) {
+        for (RenderObject* end = previous; end && end->isInlineContent(); end = end->lastChild())
+            changed(end);
+        for (RenderObject* end = next; end && end->isInlineContent(); end = end->firstChild())
+            changed(end);
+    }
+
     while (inserted && inserted->isInlineContent() && !inserted->isText())
         inserted = inserted->firstChild();
-    if (inserted && inserted->isText() && !inserted->isBR())
-        static_cast<RenderText*>(inserted)->updateLeadingSpace();
-
-    RenderObject* leaf = following ? firstLeafFrom(following) : nullptr;
+    if (inserted)
+        changed(inserted);
+    // A text that now shows no more than a space passes the change on.
+    RenderObject* leaf = next ? firstLeafFrom(next) : nullptr;
     for (int steps = 0; leaf && leaf->isText() && !leaf->isBR() && steps < maxTransparentSteps; ++steps) {
         auto* text = static_cast<RenderText*>(leaf);
         if (!text->updateLeadingSpace() || text->length() > 1)

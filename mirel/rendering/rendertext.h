@@ -52,12 +52,15 @@ public:
     int length() const final;
     int sourceOffset(int shown) const;
     int shownOffset(int source) const;
-    // Whether the text begins with a space that collapses into one that ends the text before it in its lines, and
-    // shows without it. Returns whether that has changed.
-    bool updateLeadingSpace();
-    // After a splice: the first text of `inserted`, and the first text from `following` on in its lines (with the one
-    // after that if it shows no more than a space), may gain or lose their leading spaces.
-    static void leadingSpacesMayChange(RenderObject* inserted, RenderObject* following);
+    // What is around the text has changed: its style, its neighbours in the lines, or the ends of the elements that
+    // hold it. What it shows and the room that it takes are reckoned again. The one way to mark a text for measuring.
+    void surroundingsChanged();
+    // The texts that a change to the children of `container` concerns, between `previous` and `next`, where
+    // `inserted` (or nothing) now stands: those at the inner ends of the two, which take room for the edges of the
+    // elements that they begin or end, and the first of `inserted` and from `next` on, whose leading spaces may now
+    // collapse or show.
+    static void spliced(
+        const RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next);
 
     // The first letter of an element with such a style is shown by an inline flow just before the text, which the text
     // owns. What the text shows itself begins at start().
@@ -140,6 +143,9 @@ private:
     void transformText();
     void applyWhiteSpace();
     bool followsCollapsibleSpace() const;
+    // Whether the text begins with a space that collapses into one that ends the text before it in its lines, and
+    // shows without it. Returns whether what it shows has changed.
+    bool updateLeadingSpace();
     bool isFirstContent() const;
     RenderText* firstLetterText() const;
     QPoint firstLetterOffset() const;
