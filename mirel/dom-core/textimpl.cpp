@@ -32,10 +32,16 @@ bool isBlank(QStringView text)
     return std::ranges::all_of(text, [](QChar c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'; });
 }
 
+// Siblings without a box in the flow that the search for the box before a text passes. Past them the text counts as
+// the first, so that a long run of comments or hidden elements costs no more than this for each text after it.
+constexpr int maxSiblingsPassed = 64;
+
 // The box before the node's own in the flow of its parent's lines: floats and positioned boxes stand outside it.
 const RenderObject* previousInFlow(const NodeImpl& node)
 {
-    for (const NodeImpl* sibling = node.previousSibling(); sibling; sibling = sibling->previousSibling()) {
+    int passed = 0;
+    for (const NodeImpl* sibling = node.previousSibling(); sibling && passed < maxSiblingsPassed;
+         sibling = sibling->previousSibling(), ++passed) {
         const RenderObject* renderer = sibling->renderer();
         if (renderer && renderer->parent() && !renderer->isFloating() && !renderer->isPositioned())
             return renderer;

@@ -46,7 +46,9 @@ bool isEmptyInlineElement(const RenderObject* renderer)
 // elements; null at the end of the lines.
 RenderObject* firstLeafFrom(RenderObject* renderer)
 {
-    while (renderer) {
+    for (int steps = 0; renderer; ++steps) {
+        if (steps == maxTransparentSteps)
+            return nullptr;
         if (renderer->isText() || !renderer->isInlineContent())
             return renderer;
         if (renderer->firstChild()) {
