@@ -181,6 +181,20 @@ TEST(WhiteSpace, LinesBreakOnlyWhereTheyMay)
     });
 }
 
+// The space that ends a line is not shown, but the line is as high as its font makes it, in either direction.
+TEST(WhiteSpace, ASpaceThatEndsALineKeepsItsHeight)
+{
+    for (const char* direction : { "ltr", "rtl" }) {
+        SCOPED_TRACE(direction);
+        const QString start = u"<p id=p dir=%1 style='font-size: 40px'><b><img width=16 height=16></b>"_s.arg(
+            QLatin1StringView(direction));
+        const ::Test::Page space(start + u" </p>"_s);
+        const ::Test::Page shown(start + u"&nbsp;</p>"_s);
+        EXPECT_EQ(space.box("p").height(), shown.box("p").height());
+        EXPECT_GT(space.box("p").height(), 16);
+    }
+}
+
 // The text that scripts read keeps what the page holds.
 TEST(WhiteSpace, TheDocumentKeepsWhatThePageHolds)
 {
