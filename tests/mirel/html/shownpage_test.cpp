@@ -1,4 +1,5 @@
 // The tree builder and the head's elements in a page that has a view, and therefore styles and a part.
+#include "mirel/dom-api/htmldocument.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_extensions.h"
@@ -88,8 +89,9 @@ TEST(ShownPage, TitleAndBaseReachThePart)
     Page page;
     QString caption;
     QObject::connect(page.part(), &MirelPart::setWindowCaption, [&](const QString& text) { caption = text; });
-    page.load(u"<title>A &amp; B</title><base href=' b/ ' target=t>"_s, u"file:/a/index.html"_s);
+    page.load(u"<title>\n  A &amp;\n\t B </title><base href=' b/ ' target=t>"_s, u"file:/a/index.html"_s);
     EXPECT_EQ(caption, "A & B");
+    EXPECT_EQ(page.part()->htmlDocument().title().string(), "A & B");
     EXPECT_EQ(page.part()->baseURL().path(), "/a/b/");
     EXPECT_EQ(page.part()->baseTarget(), "t");
 }
