@@ -94,7 +94,6 @@ TEST(WhiteSpace, BlocksMadeInlineKeepTheSpacesBetweenThem)
     });
 }
 
-// Each case makes one table, of one row of two cells or of two rows of two.
 // A line break that is not shown leaves the white space after it between the texts that it parted.
 TEST(WhiteSpace, AHiddenLineBreakKeepsTheSpaceAfterIt)
 {
@@ -121,6 +120,7 @@ TEST(WhiteSpace, ALineBreakAfterASpaceStillBreaks)
     EXPECT_EQ(late.box("p").height(), plain.box("p").height());
 }
 
+// Each case makes one table, of one row of two cells or of two rows of two.
 TEST(WhiteSpace, BetweenTablePartsIsDropped)
 {
     const auto count = [](const std::string& tree, const char* name) {
