@@ -1,5 +1,6 @@
 #include "mirel/rendering/linelayout.h"
 
+#include "mirel/rendering/linebreak.h"
 #include "mirel/rendering/renderbr.h"
 #include "mirel/rendering/textmetrics.h"
 
@@ -28,6 +29,12 @@ bool atForcedBreak(const BidiIterator& position)
 bool atDroppableSpace(const BidiIterator& position)
 {
     return position.text() && position.text()->isDroppableSpace(position.position());
+}
+
+bool atBreakOpportunity(const BidiIterator& position)
+{
+    const RenderText* text = position.text();
+    return text && !text->isUnbroken() && isBreakable(text->text().data(), position.position());
 }
 
 // What a run needs of the line box.
@@ -176,7 +183,7 @@ BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
             meetFloat(leaf, line.committed + line.pending);
             line.available = m_flow.lineWidth(m_flow.height());
         } else if (RenderText* text = position.text()) {
-            glued = inWord && !atDroppableSpace(position);
+            glued = inWord && !atDroppableSpace(position) && !atBreakOpportunity(position);
             if (const std::optional<BidiIterator> end = addWords(line, text, position.position(), glued))
                 return *end;
             inWord = text->length() > 0 && !text->isDroppableSpace(text->length() - 1);

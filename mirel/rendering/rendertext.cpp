@@ -468,7 +468,8 @@ void RenderText::calcMinMaxWidth()
     const auto breaksAt = [this, characters](int pos) {
         return isPreformatted() ? isBlank(characters[pos]) : !isUnbroken() && isDroppableSpace(pos);
     };
-    m_beginsWithBreak = !empty && breaksAt(m_start);
+    // A line may also end before a character of the scripts that are written without spaces.
+    m_beginsWithBreak = !empty && (breaksAt(m_start) || (!isUnbroken() && isBreakable(m_shown->unicode(), m_start)));
     m_endsWithBreak = !empty && breaksAt(int(characters.size()) - 1);
     if (isUnbroken() && !isPreformatted()) {
         m_minWidth = m_maxWidth = m_firstWordWidth = m_lastWordWidth = width(m_start, length() - m_start, false);
