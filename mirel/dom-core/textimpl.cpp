@@ -49,6 +49,13 @@ const RenderObject* previousInFlow(const NodeImpl& node)
     return nullptr;
 }
 
+// By the style, which later content cannot change: an inline element that comes to hold a block is still one.
+bool isInlineLevel(const RenderObject& renderer)
+{
+    const mirel::EDisplay display = renderer.style()->display();
+    return renderer.isText() || display == mirel::EDisplay::Inline || display == mirel::EDisplay::InlineTable;
+}
+
 bool hasDataListener(const NodeImpl& node)
 {
     return node.document() && node.document()->hasListenerType(DocumentImpl::ListenerType::CharacterDataModified);
@@ -197,9 +204,9 @@ bool TextImpl::rendererIsNeeded() const
     const RenderObject* previous = previousInFlow(*this);
     if (previous && previous->isBR())
         return false;
-    if (container->isInlineContent())
-        return !previous || previous->isInline();
-    return previous && previous->isInline();
+    if (isInlineLevel(*container) && !container->isReplaced())
+        return !previous || isInlineLevel(*previous);
+    return previous && isInlineLevel(*previous);
 }
 
 void TextImpl::attach()

@@ -120,6 +120,20 @@ TEST(WhiteSpace, ALineBreakAfterASpaceStillBreaks)
     EXPECT_EQ(late.box("p").height(), plain.box("p").height());
 }
 
+// Whether white space makes a box is decided again whenever the styles are, and the answer does not depend on what
+// came after it: an inline element that comes to hold a block is still inline.
+TEST(WhiteSpace, AStyleRecalculationKeepsTheTree)
+{
+    for (const char* body : { "<div><a href=x>\n<img style='display:block'></a>\n<b>x</b></div>",
+             "<div><span>\n<span>a<div>b</div></span>\n</span> c</div>" }) {
+        SCOPED_TRACE(body);
+        const ::Test::Page page(QString::fromLatin1(body));
+        const std::string tree = page.renderTree();
+        page.document()->recalcStyle();
+        EXPECT_EQ(page.renderTree(), tree);
+    }
+}
+
 // Each case makes one table, of one row of two cells or of two rows of two.
 TEST(WhiteSpace, BetweenTablePartsIsDropped)
 {
