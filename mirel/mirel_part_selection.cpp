@@ -42,11 +42,16 @@ NodeImpl* nextShownText(NodeImpl* node, bool forward)
     return node;
 }
 
+const mirel::RenderText& rendererOf(const NodeImpl& text)
+{
+    return *static_cast<const mirel::RenderText*>(text.renderer());
+}
+
 void scrollToCharacter(MirelView& view, const NodeImpl& text, int offset)
 {
     int x = 0;
     int y = 0;
-    static_cast<const mirel::RenderText*>(text.renderer())->posOfChar(offset, x, y);
+    rendererOf(text).posOfChar(offset, x, y);
     view.setContentsPos(x - matchMargin, y - matchMargin);
 }
 
@@ -81,11 +86,12 @@ bool MirelPart::findNext(bool forward, Search search)
 
     for (; d->m_findNode; d->m_findNode = step(d->m_findNode, forward)) {
         const NodeImpl& node = *d->m_findNode;
-        d->m_findPosition = isShownText(node) ? search(node.nodeValue().string(), d->m_findPosition + 1) : -1;
+        // The search goes through the characters as they are shown, with their white space collapsed.
+        d->m_findPosition = isShownText(node) ? search(rendererOf(node).text().toString(), d->m_findPosition + 1) : -1;
         if (d->m_findPosition < 0)
             continue;
         if (d->m_view)
-            scrollToCharacter(*d->m_view, node, int(d->m_findPosition));
+            scrollToCharacter(*d->m_view, node, rendererOf(node).sourceOffset(int(d->m_findPosition)));
         return true;
     }
     return false;
@@ -97,8 +103,10 @@ bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensiti
     const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (!findNext(forward, [&](const QString& data, qsizetype from) { return data.indexOf(text, from, sensitivity); }))
         return false;
+    const mirel::RenderText& shown = rendererOf(*d->m_findNode);
     const int offset = int(d->m_findPosition);
-    d->m_selection = { { d->m_findNode, offset }, { d->m_findNode, offset + int(text.size()) } };
+    d->m_selection = { { d->m_findNode, shown.sourceOffset(offset) },
+        { d->m_findNode, shown.sourceOffset(offset + int(text.size())) } };
     showSelection();
     emitSelectionChanged();
     return true;

@@ -2,6 +2,7 @@
 
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/html/tagset.h"
+#include "mirel/rendering/rendertext.h"
 
 #include <algorithm>
 
@@ -93,10 +94,12 @@ QString TextSelection::text() const
         // Only what a renderer shows counts: not the code of scripts and style sheets, nor what style hides.
         const bool isShown = node->renderer() != nullptr;
         if (isShown && node->nodeType() == DOM::NodeType::Text) {
-            const QString data = node->nodeValue().string();
-            const QStringView shown = QStringView(data)
-                                          .first(isLast ? last.offset : data.size())
-                                          .sliced(node == first.node.get() ? first.offset : 0);
+            // The characters as they are shown, with their white space collapsed.
+            const auto* text = static_cast<const RenderText*>(node->renderer());
+            const QStringView data = text->text();
+            const int end = isLast ? std::min(text->shownOffset(last.offset), int(data.size())) : int(data.size());
+            const int begin = node == first.node.get() ? std::min(text->shownOffset(first.offset), end) : 0;
+            const QStringView shown = data.sliced(begin, end - begin);
             if (afterBlock && !shown.isEmpty() && !result.isEmpty() && !result.endsWith(u'\n'))
                 result += u'\n';
             afterBlock = afterBlock && shown.isEmpty();

@@ -7,6 +7,7 @@
 #include "mirel/dom-core/nodelistimpl.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
+#include "mirel/html/htmlheadcontent.h"
 #include "mirel/mirel_view.h"
 #include "vylcore/datastream.h"
 
@@ -56,8 +57,8 @@ HTMLDocument::HTMLDocument(MirelView* view)
 
 DOMString HTMLDocument::title() const
 {
-    const Node title = isNull() ? nullptr : handle()->titleElement();
-    return CharacterData(title.firstChild()).data();
+    const auto* title = isNull() ? nullptr : static_cast<const HTMLTitleElementImpl*>(handle()->titleElement());
+    return title ? title->text() : DOMString();
 }
 
 DOMString HTMLDocument::referrer() const

@@ -86,6 +86,7 @@ protected:
     // A new renderer that has the element's style, or null. Called only when the parent has a renderer and the
     // display is not none; the default chooses by the display.
     virtual mirel::RenderObject* createRenderer();
+    void followingTextMayChange();
     // The steps of attach(), for elements that have something to do between them.
     void computeStyle();
     void insertRenderer(mirel::RenderObject* renderer);

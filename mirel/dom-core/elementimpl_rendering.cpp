@@ -47,6 +47,15 @@ void ElementImpl::attach()
             insertRenderer(createRenderer());
     }
     NodeBaseImpl::attach();
+    followingTextMayChange();
+}
+
+// Whether the white space after an element makes a box depends on the element's box.
+void ElementImpl::followingTextMayChange()
+{
+    NodeImpl* next = nextSibling();
+    if (next && next->isTextNode() && next->attached())
+        next->recalcStyle();
 }
 
 void ElementImpl::detach()
@@ -92,6 +101,8 @@ void ElementImpl::recalcStyle()
         detach();
         if (!attached() && parentNode() && parentNode()->attached())
             attach();
+        else
+            followingTextMayChange();
         return;
     }
     if (renderer())

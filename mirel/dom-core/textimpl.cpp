@@ -5,8 +5,12 @@
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/rendering/rendertext.h"
 
+#include <QStringView>
+
+#include <algorithm>
 #include <utility>
 
+using mirel::RenderObject;
 using mirel::RenderText;
 
 namespace DOM {
@@ -21,6 +25,35 @@ Ref<DOMStringImpl> bufferOf(const DOMString& text)
 RenderText* textRenderer(const NodeImpl& node)
 {
     return static_cast<RenderText*>(node.renderer());
+}
+
+bool isBlank(QStringView text)
+{
+    return std::ranges::all_of(text, [](QChar c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'; });
+}
+
+// Siblings without a box in the flow that the search for the box before a text passes. Past them the text counts as
+// the first, so that a long run of comments or hidden elements costs no more than this for each text after it.
+constexpr int maxSiblingsPassed = 64;
+
+// The box before the node's own in the flow of its parent's lines: floats and positioned boxes stand outside it.
+const RenderObject* previousInFlow(const NodeImpl& node)
+{
+    int passed = 0;
+    for (const NodeImpl* sibling = node.previousSibling(); sibling && passed < maxSiblingsPassed;
+         sibling = sibling->previousSibling(), ++passed) {
+        const RenderObject* renderer = sibling->renderer();
+        if (renderer && renderer->parent() && !renderer->isFloating() && !renderer->isPositioned())
+            return renderer;
+    }
+    return nullptr;
+}
+
+// By the style, which later content cannot change: an inline element that comes to hold a block is still one.
+bool isInlineLevel(const RenderObject& renderer)
+{
+    const mirel::EDisplay display = renderer.style()->display();
+    return renderer.isText() || display == mirel::EDisplay::Inline || display == mirel::EDisplay::InlineTable;
 }
 
 bool hasDataListener(const NodeImpl& node)
@@ -157,9 +190,28 @@ mirel::RenderStyle* TextImpl::style() const
     return parentNode() ? parentNode()->style() : nullptr;
 }
 
+// White space that would collapse away makes no box (CSS 2.1, 9.2.2.1): at the start of a block, after a block or a
+// line break, and between the parts of a table (17.2.1).
+bool TextImpl::rendererIsNeeded() const
+{
+    const RenderObject* container = parentNode()->renderer();
+    if (!isBlank(string()->view()))
+        return true;
+    if (container->isTable() || container->isTableSection() || container->isTableRow())
+        return false;
+    if (style()->whiteSpace() == mirel::EWhiteSpace::Pre)
+        return true;
+    const RenderObject* previous = previousInFlow(*this);
+    if (previous && previous->isBR())
+        return false;
+    if (isInlineLevel(*container) && !container->isReplaced())
+        return !previous || isInlineLevel(*previous);
+    return previous && isInlineLevel(*previous);
+}
+
 void TextImpl::attach()
 {
-    if (!renderer() && style() && parentNode()->renderer()) {
+    if (!renderer() && style() && parentNode()->renderer() && rendererIsNeeded()) {
         setRenderer(new RenderText(string()));
         renderer()->setStyle(style());
         parentNode()->renderer()->addChild(renderer(), nextRenderer());
@@ -177,10 +229,17 @@ void TextImpl::detach()
     }
 }
 
+// What the neighbours and the style are now may call for a box where there was none, or the other way round.
 void TextImpl::recalcStyle()
 {
-    if (renderer() && style())
+    if (!attached() || !style() || !parentNode()->renderer())
+        return;
+    if (rendererIsNeeded() != bool(renderer())) {
+        detach();
+        attach();
+    } else if (renderer()) {
         renderer()->setStyle(style());
+    }
 }
 
 void TextImpl::applyChanges(bool top, bool force)

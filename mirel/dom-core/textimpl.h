@@ -59,6 +59,7 @@ public:
     SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset) override;
 
 protected:
+    bool rendererIsNeeded() const;
     TextImpl(DocumentPtr* document, NodeType type, const DOMString& text);
 
     // A node of the same class and document.

@@ -3,6 +3,7 @@
 #include "dropin/nuv/job.h"
 #include "mirel/css/csshelper.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/html/markupcharacters.h"
 #include "mirel/loader/docloader.h"
 #include "mirel/mirel_part.h"
 
@@ -130,7 +131,26 @@ void HTMLTitleElementImpl::setTitle()
 {
     MirelPart* part = partOf(*this);
     if (part && !part->parentPart() && firstChild() && firstChild()->isTextNode())
-        emit part->setWindowCaption(firstChild()->nodeValue().string());
+        emit part->setWindowCaption(text().string());
+}
+
+DOMString HTMLTitleElementImpl::text() const
+{
+    if (!firstChild() || !firstChild()->isTextNode())
+        return {};
+    QString shown;
+    bool afterBlank = true;
+    for (const QChar c : firstChild()->nodeValue().string()) {
+        const bool blank = mirel::isMarkupSpace(c.unicode());
+        if (!blank)
+            shown += c;
+        else if (!afterBlank)
+            shown += u' ';
+        afterBlank = blank;
+    }
+    if (shown.endsWith(u' '))
+        shown.chop(1);
+    return shown;
 }
 
 } // namespace DOM

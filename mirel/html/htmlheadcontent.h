@@ -55,6 +55,9 @@ public:
 
     // Makes the text the window's caption, unless the page is a frame.
     void setTitle();
+    // The text of the title as it is shown: without the white space at its ends, and with each run inside it one
+    // space.
+    DOMString text() const;
 };
 
 } // namespace DOM

@@ -75,10 +75,14 @@ mirel::RenderObject* HTMLLIElementImpl::createRenderer()
     return renderer;
 }
 
-// Nothing for an item that counts on from the one before it.
+// Nothing for an item that counts on from the one before it. Text before the first item, such as white space, does
+// not count.
 std::optional<int> HTMLLIElementImpl::givenNumber() const
 {
-    if (!m_value && !previousSibling() && parentNode() && parentNode()->hasTag(TagId::Ol))
+    const NodeImpl* previous = previousSibling();
+    while (previous && !previous->isElementNode())
+        previous = previous->previousSibling();
+    if (!m_value && !previous && parentNode() && parentNode()->hasTag(TagId::Ol))
         return static_cast<const HTMLOListElementImpl*>(parentNode())->start();
     return m_value;
 }

@@ -84,12 +84,9 @@ void MirelParser::parseToken(const Token& token)
         return;
 
     m_parentsMade = 0;
-    const bool spaceAfterItem = std::exchange(m_spaceAfterItem, false);
     if (token.id == TagId::Text) {
         processText(token);
     } else if (token.kind == Token::Kind::StartTag || (token.id == TagId::Br && !doc()->inStrictMode())) {
-        if (spaceAfterItem && token.id == TagId::Li && followsListItem())
-            keepSpaceBetweenItems();
         processStartTag(token);
     } else {
         processCloseTag(token.id);
@@ -121,32 +118,29 @@ void MirelParser::processText(const Token& token)
     if (token.kind == Token::Kind::Code && !inCodeElement)
         return;
 
-    if (token.kind == Token::Kind::Text && followsListItem()
-        && std::ranges::all_of(token.text.string(), [](QChar c) { return isMarkupSpace(c.unicode()); })) {
-        m_spaceAfterItem = true;
-        return;
-    }
-
+    const bool blank = token.kind == Token::Kind::Text
+        && std::ranges::all_of(token.text.string(), [](QChar c) { return isMarkupSpace(c.unicode()); });
+    if (blank)
+        return processWhiteSpace(token);
     if (m_inBody)
         m_bodyIsDisposable = false;
+    insertNode(*makeRef<TextImpl>(m_document, token.text));
+}
+
+// White space goes where text may go, and between the parts of tables and lists, which a sheet may show inline; the
+// renderer shows it or not as the style says. Elsewhere it separates nothing, and never opens the body or repairs the
+// markup.
+void MirelParser::processWhiteSpace(const Token& token)
+{
+    constexpr TagSet partsThatMayBeInline = { TagId::Dir, TagId::Dl, TagId::Menu, TagId::Ol, TagId::Table, TagId::TBody,
+        TagId::TFoot, TagId::THead, TagId::Tr, TagId::Ul };
+    if (!m_inBody)
+        return;
     const Ref text = makeRef<TextImpl>(m_document, token.text);
-    if (insertNode(*text) && !inCodeElement)
-        m_inlineSeen = true;
-}
-
-// Items may be shown inline, as in a menu, and the space keeps them apart. Between block items it makes no box.
-void MirelParser::keepSpaceBetweenItems()
-{
-    const Ref space = makeRef<TextImpl>(m_document, DOMString(" "));
-    static_cast<Element&>(current()).addChildUnchecked(space);
-    completeNode(*space);
-}
-
-bool MirelParser::followsListItem() const
-{
-    constexpr TagSet lists = { TagId::Dir, TagId::Menu, TagId::Ol, TagId::Ul };
-    const Node* last = m_inBody && lists.contains(currentTag()) ? current().lastChild() : nullptr;
-    return last && last->hasTag(TagId::Li);
+    if (addTo(current(), *text, Placement::Flat) || !partsThatMayBeInline.contains(currentTag()))
+        return;
+    static_cast<Element&>(current()).addChildUnchecked(text);
+    completeNode(*text);
 }
 
 void MirelParser::processStartTag(const Token& token)
@@ -168,10 +162,6 @@ void MirelParser::processStartTag(const Token& token)
             m_form = nullptr;
         if (m_map == element)
             m_map = nullptr;
-    } else if (token.isInlineObject()) {
-        m_inlineSeen = true;
-    } else if (token.id == TagId::Br || token.id == TagId::Hr) {
-        m_inlineSeen = false;
     }
 }
 
@@ -387,10 +377,6 @@ void MirelParser::popOneBlock()
     --m_openCounts[size_t(top.id)];
     m_forbidden.removeForbidden(top.id);
 
-    if (!isInline(*top.element))
-        m_inlineSeen = false;
-    else if (top.id == TagId::Select)
-        m_inlineSeen = true; // Its options have cleared it.
     if (RenderObject* renderer = top.element->renderer(); renderer && !m_stopped)
         renderer->close();
 }

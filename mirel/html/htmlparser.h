@@ -42,8 +42,6 @@ public:
 
     bool isOpen(TagId tag) const { return m_openCounts[size_t(tag)] > 0; }
     bool selectMode() const { return isOpen(TagId::Select); }
-    // Whether white space here would separate nothing.
-    bool noSpaces() const { return (!m_inBody || !m_inlineSeen) && !followsListItem(); }
     bool skipMode() const { return m_skipUntil != TagId::None; }
     DOM::DocumentPtr* docPtr() const { return m_document; }
     DOM::HTMLDocumentImpl* doc() const;
@@ -67,6 +65,7 @@ private:
     bool skips(const Token& token);
     void skipUntilEndOf(TagId tag);
     void processText(const Token& token);
+    void processWhiteSpace(const Token& token);
     void processStartTag(const Token& token);
     void processCloseTag(TagId tag);
     void processIsIndex(const Token& token);
@@ -88,8 +87,6 @@ private:
     void popToTable();
     void popExcluding(TagId tag);
     bool isInline(const Node& node) const;
-    bool followsListItem() const;
-    void keepSpaceBetweenItems();
 
     // htmlparser_insertion.cpp: where a node goes.
     bool insertNode(Node& node, Placement placement = Placement::Open);
@@ -133,8 +130,6 @@ private:
     bool m_inBody = false;
     bool m_bodyIsDisposable = true; // It was made up and has no text yet, so a FRAMESET may replace it.
     bool m_hasFrameSet = false;
-    bool m_inlineSeen = false;
-    bool m_spaceAfterItem = false; // White space after an item of a list, kept only if another item follows.
     bool m_stopped = false;
 };
 

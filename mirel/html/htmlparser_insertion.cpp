@@ -80,8 +80,6 @@ void MirelParser::openElement(Element& element)
     // No sheets follow. Applying them while the tree is still tiny saves styling the whole body twice.
     if (element.id() == TagId::Body && element.attached() && element.document())
         element.document()->updateRendering();
-    if (element.id() != TagId::Script)
-        m_inlineSeen = isInline(element);
 
     if (element.id() == TagId::Body && m_waitingIsIndex)
         insertNode(*std::exchange(m_waitingIsIndex, nullptr), Placement::Flat);

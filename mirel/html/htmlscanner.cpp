@@ -119,14 +119,20 @@ void HTMLScanner::addCharacter(char16_t c)
     }
 }
 
+// White space stays as it is, for the renderer to collapse or keep as the style says. Only preformatted text expands
+// its tabs, and the label of an option is one line with single spaces.
 void HTMLScanner::addLineBreak()
 {
-    if (m_discard == Discard::None) {
-        if (m_preformatted)
-            addPending();
+    if (std::exchange(m_discard, Discard::None) == Discard::LineFeed)
+        return;
+    if (m_preformatted) {
+        addPending();
         m_pending = PendingSpace::LineFeed;
-    } else if (m_preformatted || m_discard == Discard::LineFeed) {
-        m_discard = Discard::None;
+    } else if (m_parser.selectMode()) {
+        if (m_pending == PendingSpace::None)
+            m_pending = PendingSpace::LineFeed;
+    } else {
+        m_text += u'\n';
     }
 }
 
@@ -134,9 +140,10 @@ void HTMLScanner::addBlank(PendingSpace blank)
 {
     if (m_preformatted)
         addPending();
-    else if (m_discard == Discard::All)
-        return;
-    m_pending = blank;
+    if (m_preformatted || m_parser.selectMode())
+        m_pending = blank;
+    else
+        m_text += blank == PendingSpace::Tab ? u'\t' : u' ';
 }
 
 void HTMLScanner::addWord(Input word)

@@ -61,7 +61,7 @@ private:
         Instruction,
     };
     enum class PendingSpace : uint8_t { None, Space, LineFeed, Tab };
-    enum class Discard : uint8_t { None, LineFeed, All };
+    enum class Discard : uint8_t { None, LineFeed };
     // Each comment that is never closed makes the later ones end sooner, so that recovery takes linear time.
     enum class CommentEnd : uint8_t { AfterHyphens, AtBracket, AtOnce };
     enum class LeadingBreak : uint8_t { Expected, AfterCarriageReturn, Passed };

@@ -66,17 +66,12 @@ void HTMLScanner::scanTagOpen(Input& input)
     }
 }
 
-// White space next to a tag becomes at most one space, which is placed before the tag.
+// Between the options of a list, white space is nothing.
 void HTMLScanner::startTag()
 {
-    if (m_preformatted) {
+    if (m_preformatted)
         addPending();
-    } else if (m_parser.selectMode() || (m_text.empty() && m_parser.noSpaces())) {
-        m_pending = PendingSpace::None;
-    } else if (m_pending != PendingSpace::None) {
-        addPending();
-        m_discard = Discard::All;
-    }
+    m_pending = PendingSpace::None;
 
     m_state = State::TagName;
     m_name.clear();
@@ -234,8 +229,6 @@ void HTMLScanner::endTag()
     if (!m_parser.isOpen(TagId::Pre))
         m_preformatted = false;
 
-    if (m_tag.isInlineObject())
-        m_discard = Discard::None;
     if (isStartTag && rawTextTags.contains(m_tag.id))
         startRawText();
 }

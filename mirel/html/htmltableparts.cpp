@@ -50,16 +50,27 @@ void HTMLTablePartElementImpl::parseAttribute(AttrImpl* attr)
     }
 }
 
+// Indexes count the rows of a section, or the cells of a row: the white space between them is no part.
+NodeImpl* HTMLTablePartElementImpl::elementChild(int32_t index) const
+{
+    NodeImpl* child = firstChild();
+    for (; child; child = child->nextSibling()) {
+        if (child->isElementNode() && index-- == 0)
+            break;
+    }
+    return child;
+}
+
 void HTMLTablePartElementImpl::insertChildAt(NodeImpl* child, int32_t index)
 {
     int ignored = 0;
-    insertBefore(child, index == -1 ? nullptr : childNode(std::max(index, 0)), ignored);
+    insertBefore(child, index == -1 ? nullptr : elementChild(std::max(index, 0)), ignored);
 }
 
 void HTMLTablePartElementImpl::removeChildAt(int32_t index)
 {
     int ignored = 0;
-    if (NodeImpl* child = index < 0 ? nullptr : childNode(index))
+    if (NodeImpl* child = index < 0 ? nullptr : elementChild(index))
         removeChild(child, ignored);
 }
 

@@ -16,6 +16,7 @@ public:
 protected:
     using HTMLElementImpl::HTMLElementImpl;
 
+    NodeImpl* elementChild(int32_t index) const;
     void insertChildAt(NodeImpl* child, int32_t index);
     void removeChildAt(int32_t index);
 };

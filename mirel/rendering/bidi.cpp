@@ -216,6 +216,11 @@ std::vector<BidiRun> BidiResolver::splitByLevel(const std::vector<BidiRun>& runs
     std::vector<BidiRun> result;
     auto unit = m_units.begin();
     for (const BidiRun& run : runs) {
+        // A run that lost its last space to the end of the line still takes its height in the line.
+        if (run.from == run.to) {
+            result.push_back({ run.object, run.from, run.to, result.empty() ? m_lastLevel : result.back().level });
+            continue;
+        }
         for (int i = run.from; i < run.to; ++i, ++unit) {
             if (i == run.from || unit->level != result.back().level)
                 result.push_back({ run.object, i, i, unit->level });

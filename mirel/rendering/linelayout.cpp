@@ -1,5 +1,6 @@
 #include "mirel/rendering/linelayout.h"
 
+#include "mirel/rendering/linebreak.h"
 #include "mirel/rendering/renderbr.h"
 #include "mirel/rendering/textmetrics.h"
 
@@ -28,6 +29,12 @@ bool atForcedBreak(const BidiIterator& position)
 bool atDroppableSpace(const BidiIterator& position)
 {
     return position.text() && position.text()->isDroppableSpace(position.position());
+}
+
+bool atBreakOpportunity(const BidiIterator& position)
+{
+    const RenderText* text = position.text();
+    return text && !text->isUnbroken() && isBreakable(text->text().data(), position.position());
 }
 
 // What a run needs of the line box.
@@ -166,39 +173,53 @@ void LineLayout::meetFloat(RenderObject* box, int64_t usedWidth)
 BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
 {
     Line line { start, start, m_flow.lineWidth(m_flow.height()) };
+    bool inWord = false; // The last text ended inside a word.
     for (BidiIterator position = start;; position = position.nextLeaf()) {
         RenderObject* leaf = position.object();
         if (!leaf || leaf->isBR())
             return line.fits() || line.end == start ? position : line.end;
 
+        // Two texts that touch are one word: the line may not end between them.
+        bool glued = false;
         if (leaf->isFloating()) {
             meetFloat(leaf, line.committed + line.pending);
             line.available = m_flow.lineWidth(m_flow.height());
         } else if (RenderText* text = position.text()) {
-            if (const std::optional<BidiIterator> end = addWords(line, text, position.position()))
+            glued = inWord && !atDroppableSpace(position) && !atBreakOpportunity(position);
+            if (const std::optional<BidiIterator> end = addWords(line, text, position.position(), glued))
                 return *end;
+            inWord = text->length() > 0 && !text->isDroppableSpace(text->length() - 1);
         } else if (!leaf->isPositioned()) {
             line.pending += outerWidth(leaf);
+            inWord = false;
         }
 
-        // Preformatted content is not broken between its leaves either, however wide the line.
-        if (makeRoom(line, leafTolerance) || leaf->style()->whiteSpace() == EWhiteSpace::Pre)
+        // Content that is not to wrap is not broken between its leaves either, however wide the line.
+        if (makeRoom(line, leafTolerance) || leaf->style()->whiteSpace() != EWhiteSpace::Normal)
             continue;
         if (line.committed > 0)
             return line.end;
+        if (glued)
+            continue;
         return position == start ? position.nextLeaf() : position;
     }
 }
 
 // Returns the end of the line if that lies before the text's last word.
-std::optional<BidiIterator> LineLayout::addWords(Line& line, RenderText* text, int from)
+std::optional<BidiIterator> LineLayout::addWords(Line& line, RenderText* text, int from, bool glued)
 {
     const int length = text->length();
     int wordStart = from;
     for (int pos = nextBreak(text, from); pos < length; pos = nextBreak(text, pos + 1)) {
         line.pending += wordWidth(text, wordStart, pos);
-        if (!makeRoom(line))
-            return line.end != line.start ? line.end : breakOverlongWord(line, text, pos);
+        if (!makeRoom(line)) {
+            if (line.end != line.start)
+                return line.end;
+            // A word that began in the text before has no place to break before this one: the line overflows.
+            if (!glued || wordStart != from)
+                return breakOverlongWord(line, text, pos);
+            return BidiIterator { &m_flow, text, pos };
+        }
         line.end = { &m_flow, text, pos };
         if (text->isForcedBreak(pos))
             return line.end;
@@ -285,6 +306,22 @@ void LineLayout::collectRuns(const BidiIterator& start, const BidiIterator& end)
     }
     if (position != end)
         m_runs.push_back({ end.object(), position.position(), end.position() });
+    dropTrailingSpaces();
+}
+
+// CSS 2.1, 16.6.1: a space that the style lets collapse is removed at the end of a line. A run left empty still
+// takes its height in the line.
+void LineLayout::dropTrailingSpaces()
+{
+    for (auto run = m_runs.rbegin(); run != m_runs.rend(); ++run) {
+        if (!run->object->isText() || run->object->isBR())
+            return;
+        const auto* text = static_cast<const RenderText*>(run->object);
+        while (run->to > run->from && text->isDroppableSpace(run->to - 1))
+            --run->to;
+        if (run->to > run->from || text->isPreformatted())
+            return;
+    }
 }
 
 // Gives each run its y and returns the height of the line.

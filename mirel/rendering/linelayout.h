@@ -75,7 +75,8 @@ private:
 
     // Breaking.
     BidiIterator findNextLineBreak(const BidiIterator& start);
-    std::optional<BidiIterator> addWords(Line& line, RenderText* text, int from);
+    // `glued`: the text continues the word of the one before it.
+    std::optional<BidiIterator> addWords(Line& line, RenderText* text, int from, bool glued);
     bool makeRoom(Line& line, int tolerance = 0);
     BidiIterator breakOverlongWord(const Line& line, RenderText* text, int wordEnd) const;
     int nextBreak(const RenderText* text, int from);
@@ -84,6 +85,7 @@ private:
     // Building.
     void bidiReorderLine(const BidiIterator& start, const BidiIterator& end);
     void collectRuns(const BidiIterator& start, const BidiIterator& end);
+    void dropTrailingSpaces();
     int alignRunsVertically();
     void placeRuns();
     int alignedStart(int width) const;

@@ -1,5 +1,7 @@
 #include "mirel/rendering/rendercontainer.h"
 
+#include "mirel/rendering/rendertext.h"
+
 #include <utility>
 #include <vector>
 
@@ -67,9 +69,12 @@ bool RenderContainer::needsAnonymousTable(const RenderObject* child) const
     return (child->isTableSection() || child->isTableCaption()) && !isTable();
 }
 
+// Neighbouring table parts share one anonymous table, also when the child comes before one that is no table part.
 void RenderContainer::insertIntoAnonymousTable(RenderObject* newChild, RenderObject* beforeChild)
 {
     RenderObject* table = beforeChild ? beforeChild : m_last;
+    if (!isAnonymousTable(table) && beforeChild && isAnonymousTable(beforeChild->previousSibling()))
+        table = beforeChild->previousSibling();
     if (!isAnonymousTable(table)) {
         table = createAnonymous(EDisplay::Table);
         insertChild(table, beforeChild);
@@ -122,19 +127,20 @@ void RenderContainer::insertChildNode(RenderObject* child, RenderObject* beforeC
 RenderObject* RenderContainer::removeChildNode(RenderObject* oldChild)
 {
     RENDER_CHECK(oldChild->parent() == this);
-    endsMoved(oldChild->previousSibling(), oldChild->nextSibling());
-    join(oldChild->previousSibling(), oldChild->nextSibling());
+    RenderObject* previous = oldChild->previousSibling();
+    RenderObject* next = oldChild->nextSibling();
+    join(previous, next);
     oldChild->setPreviousSibling(nullptr);
     oldChild->setNextSibling(nullptr);
     oldChild->setParent(nullptr);
     childListChanged();
+    RenderText::spliced(*this, previous, nullptr, next);
     return oldChild;
 }
 
 void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderObject* next)
 {
     child->setParent(this);
-    endsMoved(previous, next);
     join(previous, child);
     join(child, next);
 
@@ -146,6 +152,7 @@ void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderOb
         setDependsOnViewHeight();
     child->setLayouted(false);
     childListChanged();
+    RenderText::spliced(*this, previous, child, next);
 }
 
 // Null stands for an end of the list.
@@ -160,23 +167,6 @@ void RenderContainer::join(RenderObject* previous, RenderObject* next)
         next->setPreviousSibling(previous);
     else
         setLastChild(previous);
-}
-
-// A text that begins or ends an inline element takes room for the element's edges, and for those of the elements
-// around it that it also begins or ends. A child linked or unlinked between two others moves those ends, so the texts
-// at the inner ends of the two, which reckoned their preferred widths with the old ends, reckon them again.
-void RenderContainer::endsMoved(RenderObject* previous, RenderObject* next)
-{
-    if (!isInlineContent())
-        return;
-    for (RenderObject* renderer = previous; renderer && renderer->isInlineContent(); renderer = renderer->lastChild()) {
-        if (renderer->isText())
-            renderer->updateSize();
-    }
-    for (RenderObject* renderer = next; renderer && renderer->isInlineContent(); renderer = renderer->firstChild()) {
-        if (renderer->isText())
-            renderer->updateSize();
-    }
 }
 
 void RenderContainer::childListChanged()

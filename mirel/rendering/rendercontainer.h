@@ -46,10 +46,6 @@ protected:
     virtual Extent measureContents();
     Extent contentsExtent() const { return m_contentsExtent; }
 
-    // Reckons again the preferred widths of the texts at the inner ends of two inline children, whose room for the
-    // edges of the elements around them has moved.
-    void endsMoved(RenderObject* previous, RenderObject* next);
-
 private:
     void insertIntoAnonymousTable(RenderObject* newChild, RenderObject* beforeChild);
     void insertBeforeWrapped(RenderObject* newChild, RenderObject* beforeChild);

@@ -101,7 +101,7 @@ private:
     };
     struct MarginState;
 
-    // The tree.
+    // The anonymous blocks (renderflow_anonymous.cpp).
     void insertDirectly(RenderObject* newChild, RenderObject* beforeChild);
     void insertIntoLines(RenderObject* newChild, RenderObject* beforeChild);
     RenderObject* splitAnonymousBlock(RenderObject* block, RenderObject* at);
@@ -110,8 +110,8 @@ private:
     void gatherLeadingLines();
     void rejoinLines(RenderObject* previous, RenderObject* next);
     RenderObject* joinLines(RenderObject* previous, RenderObject* next);
-    bool hasBlockLevelChild() const;
-    bool isBlockLevel(const RenderObject* child) const;
+    bool hasStackedBlock() const;
+    bool isStackedBlock(const RenderObject* child) const;
 
     // Widths.
     void calcBlockMinMaxWidth();

@@ -37,16 +37,27 @@ public:
     {
         m_run = 0;
         m_line = 0;
+        m_inWord = false;
     }
 
-    // A no-break space at either end joins a text to its neighbour.
+    // A text that neither begins nor ends with a place to break joins its words to those of its neighbours: touching
+    // inline elements are one word, and so is what is not to wrap. A no-break space at either end also joins it to a
+    // box beside it.
     void addText(const RenderText& text)
     {
         const QStringView characters = text.text().sliced(text.start());
-        const bool gluedBefore = characters.front() == QChar::Nbsp;
-        const bool gluedAfter = characters.back() == QChar::Nbsp && characters.front() != u' ';
-        const bool wasGlued = std::exchange(m_glued, gluedAfter && !text.hasBreakableChar());
-        addToRun(text.minWidth(), gluedBefore || m_atStart || (wasGlued && !text.hasBreakableChar()));
+        if (characters.isEmpty())
+            return;
+        const bool joined = m_atStart || characters.front() == QChar::Nbsp || (m_inWord && !text.beginsWithBreak());
+        m_glued = characters.back() == QChar::Nbsp;
+        if (text.hasBreakableChar()) {
+            addToRun(text.firstWordWidth(), joined);
+            m_minimum = std::max<int64_t>(m_minimum, text.minWidth());
+            m_run = text.lastWordWidth();
+        } else {
+            addToRun(text.minWidth(), joined);
+        }
+        m_inWord = !text.endsWithBreak();
         m_afterFloat = false;
 
         if (!text.hasForcedBreak())
@@ -61,6 +72,7 @@ public:
         const int margins = box.style()->marginLeft().minWidth(0) + box.style()->marginRight().minWidth(0);
         const bool afterFloat = std::exchange(m_afterFloat, box.isFloating());
         const bool glued = std::exchange(m_glued, false);
+        m_inWord = false;
         addToRun(
             margins + box.minWidth(), glued || m_atStart || (afterFloat && box.isFloating() && m_keepsFloatsTogether));
         addToLine(margins + box.maxWidth());
@@ -87,6 +99,7 @@ private:
     bool m_keepsFloatsTogether;
     bool m_atStart = true;
     bool m_glued = false;
+    bool m_inWord = false;
     bool m_afterFloat = false;
 };
 

@@ -15,9 +15,58 @@ namespace mirel {
 
 namespace {
 
+// Preformatted tabs stop at every eighth column.
+constexpr int tabWidth = 8;
+// Empty inline elements and floats that the search for the text before another may pass.
+constexpr int maxTransparentSteps = 64;
+
 bool isBlank(QChar character)
 {
     return character == u' ' || character == u'\n' || character == u'\t' || character == u'\r';
+}
+
+bool needsCollapsing(QStringView text, bool dropsLeadingSpace)
+{
+    bool afterBlank = dropsLeadingSpace;
+    for (const QChar c : text) {
+        const bool blank = isBlank(c);
+        if (blank && (afterBlank || c != u' '))
+            return true;
+        afterBlank = blank;
+    }
+    return false;
+}
+
+bool isEmptyInlineElement(const RenderObject* renderer)
+{
+    return renderer->isInlineContent() && !renderer->isText() && !renderer->firstChild();
+}
+
+// The leaf that a walk through the lines of a block comes to first at or after `renderer`, descending into inline
+// elements; null at the end of the lines.
+RenderObject* firstLeafFrom(RenderObject* renderer)
+{
+    for (int steps = 0; renderer; ++steps) {
+        if (steps == maxTransparentSteps)
+            return nullptr;
+        if (renderer->isText() || !renderer->isInlineContent())
+            return renderer;
+        if (renderer->firstChild()) {
+            renderer = renderer->firstChild();
+            continue;
+        }
+        while (renderer && !renderer->nextSibling())
+            renderer = renderer->parent() && renderer->parent()->isInlineContent() ? renderer->parent() : nullptr;
+        renderer = renderer ? renderer->nextSibling() : nullptr;
+    }
+    return nullptr;
+}
+
+RenderObject* leafAfter(RenderObject* renderer)
+{
+    while (renderer && !renderer->nextSibling())
+        renderer = renderer->parent() && renderer->parent()->isInlineContent() ? renderer->parent() : nullptr;
+    return renderer ? firstLeafFrom(renderer->nextSibling()) : nullptr;
 }
 
 // By code point: punctuation outside the Basic Multilingual Plane is a surrogate pair.
@@ -68,6 +117,7 @@ void RenderText::setStyle(RenderStyle* style)
         return;
     RenderObject::setStyle(style);
     transformText();
+    surroundingsChanged();
 }
 
 void RenderText::setText(DOMStringImpl* text)
@@ -84,8 +134,143 @@ void RenderText::setText(DOMStringImpl* text)
 void RenderText::transformText()
 {
     m_shown = style() ? transformed(m_source, style()) : m_source;
+    m_sourceOffsets.clear();
+    // A line break's line feed is the break itself.
+    if (!style() || isBR())
+        return;
+    if (parent() && m_start == 0)
+        m_dropsLeadingSpace = followsCollapsibleSpace();
+    applyWhiteSpace();
     if (parent())
         updateFirstLetter();
+}
+
+// CSS 2.1, 16.6.1: unless the text is preformatted, each run of white space shows as one space, and as none at all
+// where the text before it in the line ends with one.
+void RenderText::applyWhiteSpace()
+{
+    const QStringView text = m_shown->view();
+    const bool preformatted = isPreformatted();
+    if (preformatted ? !text.contains(u'\t') : !needsCollapsing(text, m_dropsLeadingSpace))
+        return;
+
+    QString shown;
+    shown.reserve(text.size());
+    std::vector<int> offsets;
+    offsets.reserve(size_t(text.size()) + 1);
+    bool afterBlank = m_dropsLeadingSpace;
+    int column = 0;
+    for (int pos = 0; pos < text.size(); ++pos) {
+        const QChar c = text[pos];
+        if (preformatted && c == u'\t') {
+            const int width = tabWidth - column % tabWidth;
+            shown.append(QString(width, u' '));
+            offsets.insert(offsets.end(), size_t(width), pos);
+            column += width;
+        } else if (preformatted) {
+            shown += c;
+            offsets.push_back(pos);
+            column = c == u'\n' ? 0 : column + 1;
+        } else if (!isBlank(c) || !afterBlank) {
+            shown += isBlank(c) ? QChar(u' ') : c;
+            offsets.push_back(pos);
+        }
+        afterBlank = !preformatted && isBlank(c);
+    }
+    offsets.push_back(int(text.size()));
+    m_shown = new DOMStringImpl(QStringView(shown));
+    m_sourceOffsets = std::move(offsets);
+}
+
+int RenderText::sourceOffset(int shown) const
+{
+    if (m_sourceOffsets.empty())
+        return shown;
+    return m_sourceOffsets[size_t(std::clamp(shown, 0, int(m_sourceOffsets.size()) - 1))];
+}
+
+int RenderText::shownOffset(int source) const
+{
+    if (m_sourceOffsets.empty())
+        return source;
+    return int(std::ranges::lower_bound(m_sourceOffsets, source) - m_sourceOffsets.begin());
+}
+
+// The search stops at the start of the lines, at a box that is no text, and after a few empty elements or floats.
+bool RenderText::followsCollapsibleSpace() const
+{
+    const RenderObject* renderer = this;
+    for (int steps = 0; steps < maxTransparentSteps; ++steps) {
+        const RenderObject* previous = renderer->previousSibling();
+        if (!previous) {
+            renderer = renderer->parent();
+            if (!renderer || !renderer->isInlineContent() || renderer->isText())
+                return false;
+            continue;
+        }
+        while (previous->isInlineContent() && !previous->isText() && previous->lastChild())
+            previous = previous->lastChild();
+        renderer = previous;
+        if (previous->isFloating() || previous->isPositioned() || isEmptyInlineElement(previous))
+            continue;
+        if (!previous->isText() || previous->isBR())
+            return false;
+        const auto* text = static_cast<const RenderText*>(previous);
+        if (text->length() > 0)
+            return !text->isPreformatted() && text->text().back() == u' ';
+    }
+    return false;
+}
+
+bool RenderText::updateLeadingSpace()
+{
+    const bool drops = parent() && m_start == 0 && !isBR() && followsCollapsibleSpace();
+    if (drops == m_dropsLeadingSpace || !style() || m_start != 0)
+        return false;
+    const int oldLength = length();
+    m_dropsLeadingSpace = drops;
+    m_shown = transformed(m_source, style());
+    m_sourceOffsets.clear();
+    applyWhiteSpace();
+    if (length() == oldLength)
+        return false;
+    deleteSlaves();
+    updateSize();
+    return true;
+}
+
+void RenderText::surroundingsChanged()
+{
+    if (!updateLeadingSpace())
+        updateSize();
+}
+
+void RenderText::spliced(
+    const RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next)
+{
+    const auto changed = [](RenderObject* renderer) {
+        if (renderer->isText() && !renderer->isBR())
+            static_cast<RenderText*>(renderer)->surroundingsChanged();
+    };
+    if (container.isInlineContent()) {
+        for (RenderObject* end = previous; end && end->isInlineContent(); end = end->lastChild())
+            changed(end);
+        for (RenderObject* end = next; end && end->isInlineContent(); end = end->firstChild())
+            changed(end);
+    }
+
+    while (inserted && inserted->isInlineContent() && !inserted->isText())
+        inserted = inserted->firstChild();
+    if (inserted)
+        changed(inserted);
+    // A text that now shows no more than a space passes the change on.
+    RenderObject* leaf = next ? firstLeafFrom(next) : nullptr;
+    for (int steps = 0; leaf && leaf->isText() && !leaf->isBR() && steps < maxTransparentSteps; ++steps) {
+        auto* text = static_cast<RenderText*>(leaf);
+        if (!text->updateLeadingSpace() || text->length() > 1)
+            return;
+        leaf = leafAfter(leaf);
+    }
 }
 
 QStringView RenderText::text() const
@@ -115,7 +300,7 @@ void RenderText::updateFirstLetter()
     const auto letterStyle = makeRef<RenderStyle>(*pseudo);
     letterStyle->setDisplay(EDisplay::Inline);
     letterStyle->setPosition(EPosition::Static);
-    auto* letterText = new RenderText(m_source->substring(0, m_start));
+    auto* letterText = new RenderText(m_source->substring(0, sourceOffset(m_start)));
     letterText->setStyle(letterStyle);
     m_firstLetter = createForStyle(letterStyle);
     m_firstLetter->appendChildNode(letterText);
@@ -160,11 +345,13 @@ bool RenderText::isDroppableSpace(int pos) const
     return !isPreformatted() && (isBlank(character) || character.direction() == QChar::DirWS);
 }
 
-// Preformatted text breaks at its line feeds only; a longer line overflows.
+// Preformatted text breaks at its line feeds only; a longer line overflows. Text that is not to wrap does not break.
 int RenderText::nextBreak(int pos) const
 {
-    if (!isPreformatted())
+    if (!isUnbroken())
         return nextOpportunity(pos);
+    if (!isPreformatted())
+        return length();
     const QChar* characters = m_shown->unicode();
     const int end = length();
     while (pos < end && characters[pos] != u'\n')
@@ -202,7 +389,16 @@ bool RenderText::opensElement(int from) const
 
 bool RenderText::closesElement(int to) const
 {
-    return !nextSibling() && to == length() && inInlineElement();
+    return !nextSibling() && reachesEnd(to) && inInlineElement();
+}
+
+// The spaces that end a line are gone, and with them nothing of what ends with the text.
+bool RenderText::reachesEnd(int to) const
+{
+    int end = length();
+    while (end > to && isDroppableSpace(end - 1))
+        --end;
+    return to == end;
 }
 
 // What the inline elements that begin or end with the characters add before or after them: the text's parent, and
@@ -271,8 +467,22 @@ void RenderText::calcMinMaxWidth()
     m_hasForcedBreak = false;
 
     const QStringView characters = text();
+    const bool empty = m_start >= characters.size();
+    // Preformatted text counts its spaces here too.
+    const auto breaksAt = [this, characters](int pos) {
+        return isPreformatted() ? isBlank(characters[pos]) : !isUnbroken() && isDroppableSpace(pos);
+    };
+    // A line may also end before a character of the scripts that are written without spaces.
+    m_beginsWithBreak = !empty && (breaksAt(m_start) || (!isUnbroken() && isBreakable(m_shown->unicode(), m_start)));
+    m_endsWithBreak = !empty && breaksAt(int(characters.size()) - 1);
+    if (isUnbroken() && !isPreformatted()) {
+        m_minWidth = m_maxWidth = m_firstWordWidth = m_lastWordWidth = width(m_start, length() - m_start, false);
+        return setMinMaxKnown();
+    }
     const int spaceWidth = metrics(false).width(u" ");
     int line = 0;
+    m_firstWordWidth = 0;
+    m_lastWordWidth = 0;
     for (int from = m_start; from < characters.size();) {
         const int to = nextOpportunity(from + 1);
         const bool forced = isForcedBreak(from);
@@ -283,6 +493,9 @@ void RenderText::calcMinMaxWidth()
         m_maxWidth = std::max(m_maxWidth, line);
         m_hasBreakableChar |= to < characters.size();
         m_hasForcedBreak |= forced;
+        if (from == m_start)
+            m_firstWordWidth = word;
+        m_lastWordWidth = word;
         from = to;
     }
     setMinMaxKnown();

@@ -45,10 +45,22 @@ public:
     void setStyle(RenderStyle* style) override;
     void detach() override;
 
-    // The characters as they are shown, after text-transform.
+    // The characters as they are shown, after text-transform and with their white space collapsed as the style says
+    // (CSS 2.1, 16.6.1). Offsets into them are not those of the node's text: see sourceOffset() and shownOffset().
     void setText(DOM::DOMStringImpl* text);
     QStringView text() const;
     int length() const final;
+    int sourceOffset(int shown) const;
+    int shownOffset(int source) const;
+    // What is around the text has changed: its style, its neighbours in the lines, or the ends of the elements that
+    // hold it. What it shows and the room that it takes are reckoned again. The one way to mark a text for measuring.
+    void surroundingsChanged();
+    // The texts that a change to the children of `container` concerns, between `previous` and `next`, where
+    // `inserted` (or nothing) now stands: those at the inner ends of the two, which take room for the edges of the
+    // elements that they begin or end, and the first of `inserted` and from `next` on, whose leading spaces may now
+    // collapse or show.
+    static void spliced(
+        const RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next);
 
     // The first letter of an element with such a style is shown by an inline flow just before the text, which the text
     // owns. What the text shows itself begins at start().
@@ -58,6 +70,8 @@ public:
 
     // Breaking. Unless the text is preformatted, line feeds and tabs are spaces.
     bool isPreformatted() const { return style()->whiteSpace() == EWhiteSpace::Pre; }
+    // Neither its spaces nor its ends are places to break a line.
+    bool isUnbroken() const { return style()->whiteSpace() != EWhiteSpace::Normal; }
     bool isForcedBreak(int pos) const;
     bool isDroppableSpace(int pos) const;
     // The first place from `pos` on where a line may end, or length().
@@ -86,6 +100,11 @@ public:
     bool hasForcedBreak() const { return m_hasForcedBreak; }
     int widthBeforeForcedBreaks() const;
     int widthAfterForcedBreaks() const;
+    // The words at the ends, which join those of the texts beside them unless a space parts them.
+    int firstWordWidth() const { return m_firstWordWidth; }
+    int lastWordWidth() const { return m_lastWordWidth; }
+    bool beginsWithBreak() const { return m_beginsWithBreak; }
+    bool endsWithBreak() const { return m_endsWithBreak; }
 
     // The pieces, from top to bottom and within a line from left to right.
     void layout() override;
@@ -126,6 +145,11 @@ private:
     // Where a line might end, counting the spaces of preformatted text too.
     int nextOpportunity(int pos) const;
     void transformText();
+    void applyWhiteSpace();
+    bool followsCollapsibleSpace() const;
+    // Whether the text begins with a space that collapses into one that ends the text before it in its lines, and
+    // shows without it. Returns whether what it shows has changed.
+    bool updateLeadingSpace();
     bool isFirstContent() const;
     RenderText* firstLetterText() const;
     QPoint firstLetterOffset() const;
@@ -134,6 +158,7 @@ private:
     bool inInlineElement() const { return parent() && parent()->isInlineContent(); }
     bool opensElement(int from) const;
     bool closesElement(int to) const;
+    bool reachesEnd(int to) const;
     int leftEdge(int from) const;
     int rightEdge(int to) const;
 
@@ -161,7 +186,7 @@ private:
     }
     bool closes(const EnclosingElement& element, const TextSlave& slave) const
     {
-        return element.atEnd && slave.end() == length();
+        return element.atEnd && reachesEnd(slave.end());
     }
     // How far the padding box of `elements[index]` reaches out to the left and right of a piece: past the piece, its
     // own padding where it begins or ends, and the edges of the elements within it that begin or end there.
@@ -188,11 +213,15 @@ private:
 
     Ref<DOM::DOMStringImpl> m_source;
     Ref<DOM::DOMStringImpl> m_shown;
+    // For each character shown, and for the end, its offset in the source; empty when the two are alike.
+    std::vector<int> m_sourceOffsets;
     std::vector<TextSlave> m_lines;
     WeakPtr<RenderObject> m_firstLetter;
     int m_start = 0;
     int m_minWidth = 0;
     int m_maxWidth = 0;
+    int m_firstWordWidth = 0;
+    int m_lastWordWidth = 0;
     SelectionState m_selectionState = SelectionNone;
     // For each element around the text whose background image is drawn: where this text's first piece begins in the
     // element's strip, and the strip's length, measured from the pieces of all the texts inside it as they stood at
@@ -208,6 +237,9 @@ private:
     bool m_hasBidiText : 1 = false;
     bool m_hasBreakableChar : 1 = false;
     bool m_hasForcedBreak : 1 = false;
+    bool m_dropsLeadingSpace : 1 = false;
+    bool m_beginsWithBreak : 1 = false;
+    bool m_endsWithBreak : 1 = false;
 };
 
 } // namespace mirel

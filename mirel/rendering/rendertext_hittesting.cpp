@@ -79,9 +79,10 @@ SelectionPoint RenderText::checkSelectionPoint(int x, int y, int tx, int ty, int
             offset = m_start;
         else
             return SelectionPoint::Before;
+        offset = sourceOffset(offset);
         return SelectionPoint::Inside;
     }
-    offset = length();
+    offset = sourceOffset(length());
     return SelectionPoint::After;
 }
 
@@ -119,8 +120,9 @@ const TextSlave* RenderText::findTextSlave(int offset) const
     return m_lines.empty() ? nullptr : &m_lines.back();
 }
 
-void RenderText::cursorPos(int offset, int& x, int& y, int& height) const
+void RenderText::cursorPos(int sourceOffset, int& x, int& y, int& height) const
 {
+    const int offset = shownOffset(sourceOffset);
     if (offset < m_start && firstLetterText())
         return firstLetterText()->cursorPos(offset, x, y, height);
 
@@ -132,8 +134,9 @@ void RenderText::cursorPos(int offset, int& x, int& y, int& height) const
     height = lineHeight();
 }
 
-void RenderText::posOfChar(int offset, int& x, int& y) const
+void RenderText::posOfChar(int sourceOffset, int& x, int& y) const
 {
+    const int offset = shownOffset(sourceOffset);
     if (offset < m_start && firstLetterText())
         return firstLetterText()->posOfChar(offset, x, y);
     if (!parent()) {

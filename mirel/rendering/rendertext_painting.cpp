@@ -261,6 +261,8 @@ void RenderText::printSelection(QPainter* p, const TextSlave& slave, const QRect
     int start = 0;
     int end = 0;
     selectionStartEnd(start, end);
+    start = shownOffset(start);
+    end = shownOffset(end);
     const bool startsHere = m_selectionState == SelectionStart || m_selectionState == SelectionBoth;
     const bool endsHere = m_selectionState == SelectionEnd || m_selectionState == SelectionBoth;
     start = startsHere ? std::max(start, slave.from) : slave.from;

@@ -137,7 +137,7 @@ TEST_F(Loading, AReplyOfTypeTextPlainShowsAsItsTextInItsCharsetAlsoInAFrameAndFr
     } cases[] = {
         { server.url(u"/raw"_s).url(), shown },
         { writeFile(u"raw.txt"_s, raw), shown },
-        { server.url(u"/html"_s).url(), "HTML(BODY(\"Hello world line three \" B(\"&\")))" },
+        { server.url(u"/html"_s).url(), "HTML(BODY(\"Hello world\nline three \" B(\"&\") \"\n\"))" },
         { server.url(u"/latin2"_s).url(), "HTML(BODY(PRE(\"\n\xC4\x85 <meta charset=utf-8>\n\n\")))" },
         { writeFile(u"marked.txt"_s, "\xEF\xBB\xBF<p>caf\xC3\xA9"), "HTML(BODY(PRE(\"\n<p>caf\xC3\xA9\")))" },
     };

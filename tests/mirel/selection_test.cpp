@@ -43,6 +43,10 @@ TEST(Find, SelectsEachShownMatchInTurn)
     EXPECT_EQ(matchesOf(*page.part(), u"TWO"_s, false, false), "two@6 two@4");
     EXPECT_EQ(matchesOf(*page.part(), u"TWO"_s, true, true), "");
     EXPECT_EQ(matchesOf(*page.part(), u"aa"_s, true, true), "aa@0 aa@1");
+
+    // A match is found, and selected, as the text shows: with its white space collapsed.
+    page.load(u"<p>x one\n   two</p><pre>one\n   two</pre>"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"one two"_s, true, true), "one two@2");
 }
 
 TEST(Find, ScrollsToAnExpressionWithoutSelecting)
@@ -77,6 +81,7 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         QString html, text;
     } cases[] = {
         { u"<p>one two</p><p>three two</p>"_s, u"one two\n\nthree two"_s },
+        { u"<p>one\n  two</p>\n<p>three\ttwo</p>"_s, u"one two\n\nthree two"_s },
         { u"<title>t</title>a<br>b<!-- c --><b>d</b><ul><li>e</ul>"_s, u"a\nbd\n\ne"_s },
         { u"<title>t</title>"_s, {} },
         { u"<div>alpha</div><div>beta</div>"_s, u"alpha\nbeta"_s },

@@ -53,43 +53,37 @@ int heightOf(const NodeImpl* root)
 
 } // namespace
 
-TEST(Tokenizer, CollapsesWhiteSpace)
+// The text holds the white space that the page holds; the renderer decides what shows. Before the body, and where
+// only elements may stand outside tables and lists, it separates nothing.
+TEST(Tokenizer, KeepsWhiteSpaceAsThePageHoldsIt)
 {
     expectTrees({
-        { "a  b\r\n\tc\u00a0\u00a0d", "\"a b c\u00a0\u00a0d\"" },
-        { "x <b> y</b>", R"("x " B("y"))" },
-        { "<div> <p>a</p>\n<p>b</p> </div>", R"(DIV(P("a") P("b")))" },
-        { "a<div> <p>b", R"("a" DIV(P("b")))" },
+        { "a  b\r\n\tc\u00a0\u00a0d\re", "\"a  b\n\tc\u00a0\u00a0d\ne\"" },
+        { "x <b> y</b>", R"("x " B(" y"))" },
+        { "<div> <p>a</p>\n<p>b</p> </div>", "DIV(\" \" P(\"a\") \"\n\" P(\"b\") \" \")" },
+        { "a<div> <p>b", R"("a" DIV(" " P("b")))" },
         { "<b>a</b> <i>b</i>", R"(B("a") " " I("b"))" },
         { "<img> <img>", R"(IMG() " " IMG())" },
         { "a <input> b", R"("a " INPUT() " b")" },
-        { "<input type=hidden> <p>", R"(INPUT(type=hidden) P())" },
+        { "<input type=hidden> <p>", R"(INPUT(type=hidden) " " P())" },
         { "a<!-- --> <b>", R"("a" " " B())" },
         { "a<script>x</script> <b>", R"("a" SCRIPT("x") " " B())" },
         { "a<?php '>' ?>\nb", R"("ab")" },
         { "\u0097\u00b7\u0093", R"("-*"")" },
+        { "<select> <option> a \n b </option> </select>", R"(SELECT(OPTION(" a b")))" },
+        { "<table> <tr> <td> a </td> </tr> </table>", R"(TABLE(" " TBODY(TR(" " TD(" a ") " ") " ")))" },
+        { "<ul> <li>a</li>\n<li>b</li> </ul>", "UL(\" \" LI(\"a\") \"\n\" LI(\"b\") \" \")" },
+        { "<dl><dt>a</dt> <dd>b</dd></dl>", R"(DL(DT("a") " " DD("b")))" },
     });
-}
-
-// One space stays between the items of a list, which may be shown in a line.
-TEST(Tokenizer, KeepsASpaceBetweenListItems)
-{
-    expectTrees({
-        { "<ul><li>One</li>\n<li>Two</li> <li>Three</li></ul>", R"(UL(LI("One") " " LI("Two") " " LI("Three")))" },
-        { "<ol> <li>a</li> </ol> <menu><li>b</li><!-- -->\n<li>c </li></menu>",
-            R"(OL(LI("a")) MENU(LI("b") " " LI("c ")))" },
-        { "<dir><li>a\n<li>b</dir><ul><li>c</li>\n<p>d</p> <li>e</ul>",
-            R"(DIR(LI("a ") LI("b")) UL(LI("c") LI(P("d")) LI("e")))" },
-        { "<ul><li>a<ul><li>b</li> </ul> </li> <li>c</ul>", R"(UL(LI("a" UL(LI("b"))) " " LI("c")))" },
-        { "<dl><dt>a</dt> <dd>b</dd> <dt>c</dl>", R"(DL(DT("a") DD("b") DT("c")))" },
-    });
+    expectTrees(
+        { { "<html> <head> <title>T</title> </head>\n<body> x", R"(HEAD(TITLE("T")) BODY(" x"))" } }, Scope::Root);
 }
 
 TEST(Tokenizer, KeepsWhiteSpaceWhilePreIsOpen)
 {
     expectTrees({
         { "<pre>\na  b\r\nc\r\tx<b>y\tz</b></pre>", "PRE(\"\na  b\nc\n        x\" B(\"y      z\"))" },
-        { "<table><tr><td><pre>a  b</td><td>c  d", R"(TABLE(TBODY(TR(TD(PRE("a  b")) TD("c d")))))" },
+        { "<table><tr><td><pre>a  b</td><td>c  d", R"(TABLE(TBODY(TR(TD(PRE("a  b")) TD("c  d")))))" },
         { "<table><tr><td><select><option>a </td><td>b <i>",
             R"(TABLE(TBODY(TR(TD(SELECT(OPTION("a"))) TD("b " I())))))" },
     });
@@ -119,7 +113,7 @@ TEST(Tokenizer, KeepsTheLineBreaksOfAttributeValues)
             "I(value=a\n alt=b\n x-own=c\n dir=rtl width=5 rel=stylesheet)" },
         { "<i title=\"&#13;&#10;a&#13;\" lang=x&#10;>", "I(title=\r\na\r lang=x\n)" },
         { "<i title=\"\r&#10;\n\r&amp;\n\">", "I(title=\n\n\n\n&\n)" },
-        { "<b title='a\r'>\r\nc</b>", "B(title=a\n \" c\")" },
+        { "<b title='a\r'>\r\nc</b>", "B(title=a\n \"\nc\")" },
     });
 }
 
@@ -219,7 +213,7 @@ TEST(TreeBuilder, SuppliesTheFrameOfTheDocument)
     expectTrees(
         {
             { "<title>T</title><p>a  b<p>c<table>x<tr><td>1<td>2</table>",
-                R"(HEAD(TITLE("T")) BODY(P("a b") P("c") -WANDBLOCK("x") TABLE(TBODY(TR() TR(TD("1") TD("2"))))))" },
+                R"(HEAD(TITLE("T")) BODY(P("a  b") P("c") -WANDBLOCK("x") TABLE(TBODY(TR() TR(TD("1") TD("2"))))))" },
             { "x</body></html>y", R"(BODY("x" "y"))" },
             { "a<title>T</title><meta><head>b", R"(HEAD(TITLE("T") META()) BODY("a" "b"))" },
             { "<body id=a>x<body id=b class=c>", R"(BODY(id=a class=c "x"))" },

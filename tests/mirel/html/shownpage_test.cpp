@@ -1,4 +1,5 @@
 // The tree builder and the head's elements in a page that has a view, and therefore styles and a part.
+#include "mirel/dom-api/htmldocument.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_extensions.h"
@@ -15,20 +16,21 @@ using namespace DOM;
 using namespace Qt::StringLiterals;
 using namespace Test;
 
-// What a block closes, and where white space counts, follow from the tags: a sheet may come before or after any byte.
+// What a block closes follows from the tags, and the white space is all kept: a sheet may come before or after any
+// byte.
 TEST(ShownPage, TheTagDecidesWhatABlockCloses)
 {
     const struct {
         const char *markup, *body;
     } cases[] = {
         { "<title>T</title><p>a  b<p>c<table>x<tr><td>1<td>2</table>",
-            R"(BODY(P("a b") P("c") -WANDBLOCK("x") TABLE(TBODY(TR() TR(TD("1") TD("2"))))))" },
+            R"(BODY(P("a  b") P("c") -WANDBLOCK("x") TABLE(TBODY(TR() TR(TD("1") TD("2"))))))" },
         { "<b><i>a<div>b", R"(BODY(B(I("a")) DIV("b")))" },
         { "<style>b { display: block }</style><b>a<div>b", R"(BODY(B("a") DIV("b")))" },
         { "<b style=\"display: none\">a<div>b", R"(BODY(B(style=display: none "a") DIV("b")))" },
         { "<style>a { display: block } span { display: none }</style><p><a>x</a> <a>y</a> <span>z</span> w",
             R"(BODY(P(A("x") " " A("y") " " SPAN("z") " w")))" },
-        { "<style>div { display: inline }</style><div>x</div> <div>y</div>", R"(BODY(DIV("x") DIV("y")))" },
+        { "<style>div { display: inline }</style><div>x</div> <div>y</div>", R"(BODY(DIV("x") " " DIV("y")))" },
         { "<style>html, body { display: inline }</style><b>a<div>b", R"(BODY(B("a") DIV("b")))" },
         { "<style>td { display: inline }</style><table><td><b>a<div>b",
             R"(BODY(TABLE(TBODY(TR(TD(B("a") DIV("b")))))))" },
@@ -87,8 +89,9 @@ TEST(ShownPage, TitleAndBaseReachThePart)
     Page page;
     QString caption;
     QObject::connect(page.part(), &MirelPart::setWindowCaption, [&](const QString& text) { caption = text; });
-    page.load(u"<title>A &amp; B</title><base href=' b/ ' target=t>"_s, u"file:/a/index.html"_s);
+    page.load(u"<title>\n  A &amp;\n\t B </title><base href=' b/ ' target=t>"_s, u"file:/a/index.html"_s);
     EXPECT_EQ(caption, "A & B");
+    EXPECT_EQ(page.part()->htmlDocument().title().string(), "A & B");
     EXPECT_EQ(page.part()->baseURL().path(), "/a/b/");
     EXPECT_EQ(page.part()->baseTarget(), "t");
 }

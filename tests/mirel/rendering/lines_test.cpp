@@ -96,7 +96,7 @@ TEST(Lines, KeepsPreformattedText)
     FlowPage page;
     page.show(u"<p id=t style='width:30px'>x"_s);
     textNode(page, "t")->setData("\n\ta\nb\tcc");
-    EXPECT_EQ(page.pieces(), "0,0:a\nb|0,10:cc");
+    EXPECT_EQ(page.pieces(), "0,0:a b|0,10:cc");
     EXPECT_EQ(page.box("t").height(), 20);
 }
 

@@ -1,0 +1,223 @@
+// White space as the style of the boxes says, whenever the sheet arrives: collapsed, dropped, kept or a place to break.
+#include "mirel/rendering/rendertext.h"
+#include "tests/support/httpserver.h"
+#include "tests/support/page.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The text that shows, a line of it for each height, and "|" where the pieces of a line do not touch.
+std::string linesOf(const ::Test::Page& page)
+{
+    page.document()->updateLayout();
+    std::map<int, std::map<int, std::tuple<int, QString>>> lines;
+    for (const mirel::RenderObject* object = page.document()->renderer(); object; object = object->traverseNext()) {
+        if (!object->isText())
+            continue;
+        const auto* text = static_cast<const mirel::RenderText*>(object);
+        QPoint origin;
+        text->parent()->absolutePosition(origin.rx(), origin.ry());
+        for (const mirel::TextSlave& slave : text->slaves()) {
+            lines[origin.y() + slave.y][origin.x() + slave.x]
+                = { slave.width, text->text().sliced(slave.from, slave.length).toString() };
+        }
+    }
+    QStringList result;
+    for (const auto& [y, pieces] : lines) {
+        QString line;
+        int end = pieces.begin()->first;
+        for (const auto& [x, piece] : pieces) {
+            if (x != end)
+                line += u'|';
+            line += std::get<1>(piece);
+            end = x + std::get<0>(piece);
+        }
+        result += line;
+    }
+    return result.join(u'/').toStdString();
+}
+
+struct Case {
+    QByteArray sheet;
+    QString body;
+    const char* lines;
+};
+
+// The sheet is linked and answered once the page has its renderers, and the same rules stand in a STYLE element of
+// another page from the start: both give one tree, and the text shows as stated.
+void expectSameWhenLate(std::initializer_list<Case> cases)
+{
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.body.toStdString());
+        ::Test::HttpServer server;
+        server.serve("/rules.css", "body { margin: 0 } " + test.sheet, "text/css");
+        ::Test::Page late;
+        late.load(u"<link rel=stylesheet href=rules.css>"_s + test.body, server.url(u"/page.html"_s).url());
+        ASSERT_EQ(server.requestsFor("/rules.css").size(), 1);
+        const ::Test::Page early(
+            u"<style>body { margin: 0 } "_s + QString::fromLatin1(test.sheet) + u"</style>"_s + test.body);
+        EXPECT_EQ(late.renderTree(), early.renderTree());
+        EXPECT_EQ(linesOf(early), test.lines);
+        EXPECT_EQ(linesOf(late), test.lines);
+    }
+}
+
+} // namespace
+
+TEST(WhiteSpace, BlocksMadeInlineKeepTheSpacesBetweenThem)
+{
+    expectSameWhenLate({
+        { ".nav div { display: inline }",
+            u"<div class=nav>\n  <div>Home</div>\n  <div>About</div>\n  <div>Contact</div>\n</div>"_s,
+            "Home About Contact" },
+        { "p { display: inline }", u"<p>Alpha</p> <p>Beta</p>"_s, "Alpha Beta" },
+        { "h4 { display: inline }", u"<h4>Note:</h4>\n<span>keep</span>"_s, "Note: keep" },
+        { "div { display: inline }", u"<label>field</label>\n<div>City</div>"_s, "field City" },
+        { "blockquote { display: inline; margin: 0 }", u"<blockquote>quoted</blockquote>\nmore"_s, "quoted more" },
+        { "pre { display: inline }", u"<pre>code</pre>\nafter"_s, "code after" },
+        { "dt, dd { display: inline; margin: 0 }", u"<dl>\n<dt>Term</dt>\n<dd>definition</dd>\n</dl>"_s,
+            "Term definition" },
+        { "li { display: inline }", u"<ul>\n<li>One</li>\n<li>Two</li>\n</ul>"_s, "One Two" },
+        { "b { display: block }", u"<div><b>a</b> <b>b</b> c</div>"_s, "a/b/c" },
+        { "span { display: none }", u"<div>a <span>b</span> c</div>"_s, "a c" },
+        // White space next to blocks, and between a block and one made inline, makes no box and no space.
+        { ".i { display: inline }", u"<div>\n<div>A</div>\n<div class=i>B</div>\n<div>C</div>\n</div>"_s, "A/B/C" },
+        { ".i { display: inline }", u"<div>x <div class=i> y </div> z</div>"_s, "x y z" },
+    });
+}
+
+// A line break that is not shown leaves the white space after it between the texts that it parted.
+TEST(WhiteSpace, AHiddenLineBreakKeepsTheSpaceAfterIt)
+{
+    expectSameWhenLate({
+        { ".details br { display: none }", u"<div class=details><span>Tester</span><br>\n<span>t@example.org</span>"_s,
+            "Tester t@example.org" },
+        { ".details b { display: none }", u"<div class=details><span>Tester</span><br>\n<span>t@example.org</span>"_s,
+            "Tester/t@example.org" },
+        { ".h { display: none }", u"<p>a<br class=h> <br class=h>\tb<br>\nc"_s, "a b/c" },
+    });
+}
+
+// A line break after a space is no space to collapse, however often it is restyled.
+TEST(WhiteSpace, ALineBreakAfterASpaceStillBreaks)
+{
+    expectSameWhenLate({
+        { "br { color: red }", u"<p>a <br><br>b <br>\n<br> c"_s, "a/b/c" },
+    });
+    ::Test::HttpServer server;
+    server.serve("/rules.css", "br { color: red }", "text/css");
+    ::Test::Page late;
+    late.load(u"<link rel=stylesheet href=rules.css><p id=p>a <br><br>b"_s, server.url(u"/page.html"_s).url());
+    const ::Test::Page plain(u"<p id=p>a<br><br>b"_s);
+    EXPECT_EQ(late.box("p").height(), plain.box("p").height());
+}
+
+// Whether white space makes a box is decided again whenever the styles are, and the answer does not depend on what
+// came after it: an inline element that comes to hold a block is still inline.
+TEST(WhiteSpace, AStyleRecalculationKeepsTheTree)
+{
+    for (const char* body : { "<div><a href=x>\n<img style='display:block'></a>\n<b>x</b></div>",
+             "<div><span>\n<span>a<div>b</div></span>\n</span> c</div>" }) {
+        SCOPED_TRACE(body);
+        const ::Test::Page page(QString::fromLatin1(body));
+        const std::string tree = page.renderTree();
+        page.document()->recalcStyle();
+        EXPECT_EQ(page.renderTree(), tree);
+    }
+}
+
+// Each case makes one table, of one row of two cells or of two rows of two.
+TEST(WhiteSpace, BetweenTablePartsIsDropped)
+{
+    const auto count = [](const std::string& tree, const char* name) {
+        size_t found = 0;
+        for (size_t at = tree.find(name); at != std::string::npos; at = tree.find(name, at + 1))
+            ++found;
+        return found;
+    };
+    expectSameWhenLate({
+        { "span { display: table-cell }", u"<div><span>A</span> <span>B</span></div>"_s, "AB" },
+        { "span { display: table-cell }", u"<div>\n  <span>A</span>\n  <span>B</span>\n</div>"_s, "AB" },
+        { ".t { display: table } .r { display: table-row } .c { display: table-cell }",
+            u"<div class=t>\n <span class=r>\n  <span class=c>1</span>\n  <span class=c>2</span>\n </span>\n"
+            " <span class=r> <span class=c>3</span> <span class=c>4</span> </span>\n</div>"_s,
+            "12/34" },
+        { "a { display: table-cell }", u"<div><a href=one>One</a>\n<a href=two>Two</a></div>"_s, "OneTwo" },
+        { "td { padding: 0 }", u"<table>\n<tr>\n<td>A</td>\n<td>B</td>\n</tr>\n</table>"_s, "A|B" },
+    });
+    for (const char* body : { "<div><span>A</span> <span>B</span></div>", "<div>\n<a>A</a>\n<a>B</a>\n</div>",
+             "<table>\n<tr>\n<td>A</td>\n<td>B</td>\n</tr>\n</table>" }) {
+        SCOPED_TRACE(body);
+        const ::Test::Page page(u"<style>span, a { display: table-cell }</style>"_s + QString::fromLatin1(body));
+        const std::string tree = page.renderTree();
+        EXPECT_EQ(count(tree, "RenderTable "), 1u);
+        EXPECT_EQ(count(tree, "RenderTableRow "), 1u);
+        EXPECT_EQ(count(tree, "RenderTableCell "), 2u);
+    }
+}
+
+TEST(WhiteSpace, PreAndNowrapHoldOnAnyElement)
+{
+    expectSameWhenLate({
+        { ".p { white-space: pre }", u"<div class=p>    four</div>"_s, "    four" },
+        { ".p { white-space: pre }", u"<div class=p>a  b\n  <b>c</b>\n d\te</div>"_s, "a  b/  c/ d      e" },
+        { ".p { white-space: pre }", u"<div class=p>\n  <b>x</b>\n</div>"_s, "  x" },
+        { ".p { white-space: pre }", u"<div>a  b <span class=p> c  </span> d</div>"_s, "a b  c   d" },
+        { "div { width: 50px } .n { white-space: nowrap }", u"<div class=n>one two three</div>"_s, "one two three" },
+        { "div { width: 50px }", u"<div>one two three</div>"_s, "one/two/three" },
+    });
+
+    // The same pixels as PRE.
+    const ::Test::Page pre(u"<pre style='margin: 0'>a  b\n\tc</pre>"_s);
+    const ::Test::Page div(u"<div style='white-space: pre; font-family: monospace'>a  b\n\tc</div>"_s);
+    EXPECT_EQ(pre.picture(), div.picture());
+}
+
+// Touching inline elements give no place to break, and what is not to wrap gives none at all, also in a cell.
+TEST(WhiteSpace, LinesBreakOnlyWhereTheyMay)
+{
+    expectSameWhenLate({
+        { "table { width: 1px } td { padding: 0 }",
+            u"<table><tr><td><span>virtual</span><span>default</span> <b>x</b>y</table>"_s, "virtualdefault/xy" },
+        { "table { width: 50px } td { padding: 0 } .n { white-space: nowrap }",
+            u"<table><tr><td class=n>one two three</table>"_s, "one two three" },
+        { "table { width: 50px } td { padding: 0 }", u"<table><tr><td nowrap>one two three</table>"_s,
+            "one two three" },
+        { "div { width: 30px }", u"<div><span>ab</span><span>cd</span> ef</div>"_s, "abcd/ef" },
+        // Before a character of a script written without spaces a line may end, as inside a text.
+        { "div { width: 30px }", u"<div><span>ab</span><span>\u3042\u3044</span></div>"_s, "ab\u3042/\u3044" },
+        { "table { width: 1px } td { padding: 0 }",
+            u"<table><tr><td><span>ab</span><span>\u3042\u3044</span></table>"_s, "ab/\u3042\u3044" },
+    });
+}
+
+// The space that ends a line is not shown, but the line is as high as its font makes it, in either direction.
+TEST(WhiteSpace, ASpaceThatEndsALineKeepsItsHeight)
+{
+    for (const char* direction : { "ltr", "rtl" }) {
+        SCOPED_TRACE(direction);
+        const QString start = u"<p id=p dir=%1 style='font-size: 40px'><b><img width=16 height=16></b>"_s.arg(
+            QLatin1StringView(direction));
+        const ::Test::Page space(start + u" </p>"_s);
+        const ::Test::Page shown(start + u"&nbsp;</p>"_s);
+        EXPECT_EQ(space.box("p").height(), shown.box("p").height());
+        EXPECT_GT(space.box("p").height(), 16);
+    }
+}
+
+// The text that scripts read keeps what the page holds.
+TEST(WhiteSpace, TheDocumentKeepsWhatThePageHolds)
+{
+    const ::Test::Page page(u"<p id=p>a  <b>\n b</b>\t</p>"_s);
+    EXPECT_EQ(page.element("p")->firstChild()->nodeValue().string(), u"a  "_s);
+    EXPECT_EQ(page.element("p")->lastChild()->nodeValue().string(), u"\t"_s);
+    EXPECT_EQ(linesOf(page), "a b");
+}
