@@ -25,11 +25,6 @@ namespace {
 // The reader recurses for each level, so a document that is nested deeper than this is an error.
 constexpr int maxNesting = 8 * maxTreeDepth;
 
-bool isWhiteSpace(const QString& text)
-{
-    return std::ranges::all_of(text, [](QChar c) { return isMarkupSpace(c.unicode()); });
-}
-
 } // namespace
 
 XMLHandler::XMLHandler(DocumentImpl& document, std::function<bool()> isCancelled)
@@ -162,19 +157,10 @@ bool XMLHandler::add(NodeImpl* node)
 bool XMLHandler::addGatheredText()
 {
     const QString text = std::exchange(m_text, {});
-    if (text.isEmpty() || m_openElements.empty() || (isWhiteSpace(text) && !followsInlineContent()))
+    // White space stays in the tree as the document holds it; the renderer decides where it shows.
+    if (text.isEmpty() || m_openElements.empty())
         return true;
     return add(m_document->createTextNode(text));
-}
-
-bool XMLHandler::followsInlineContent() const
-{
-    const NodeImpl* previous = current().lastChild();
-    if (!previous || !previous->isElementNode())
-        return previous && previous->isTextNode();
-    // The markup decides, not the style: a sheet that the cache holds applies while the text is read, one that is
-    // fetched only afterwards. Elements other than HTML are inline unless a sheet says otherwise.
-    return previous->isHTMLElement() ? isInlineTag(previous->id()) : previous->attached();
 }
 
 } // namespace mirel

@@ -44,7 +44,6 @@ private:
     DOM::NodeBaseImpl& current() const;
     bool add(DOM::NodeImpl* node);
     bool addGatheredText();
-    bool followsInlineContent() const;
 
     Ref<DOM::DocumentImpl> m_document;
     std::function<bool()> m_isCancelled;

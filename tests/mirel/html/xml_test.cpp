@@ -32,8 +32,9 @@ TEST(XMLTokenizer, BuildsEveryKindOfNode)
         <r xmlns:x="urn:x" x:k="">
         <link> a&amp;&e;&nbsp;<!--c-->b<![CDATA[ <]]><?p d?></link>
         <SCRIPT/></r>)"_s);
-    EXPECT_EQ(
-        contentOf(document), "r(k= link(\" a&E\u00a0\" #comment\"c\" \"b\" #cdata-section\" <\" p\"d\") SCRIPT())");
+    EXPECT_EQ(contentOf(document),
+        "r(k= \"\n        \" link(\" a&E\u00a0\" #comment\"c\" \"b\" #cdata-section\" <\" p\"d\") \"\n        \" "
+        "SCRIPT())");
     EXPECT_EQ(document->findElement(TagId::Link), nullptr);
     EXPECT_EQ(contentOf(document->doctype()->entities()->getNamedItem("e")), R"("E")");
     EXPECT_EQ(document->doctype()->notations()->length(), 1u);
@@ -43,27 +44,16 @@ TEST(XMLTokenizer, TakesXHTMLAsItIs)
 {
     const Ref document = parseXML(uR"(<html xmlns="http://www.w3.org/1999/xhtml"><body>
         <table> <tr><td><b>a</b> <i>b</i></td></tr> </table></body></html>)"_s);
-    EXPECT_EQ(document->findElement(TagId::Table)->firstChild(), document->findElement(TagId::Tr));
-    EXPECT_EQ(document->findElement(TagId::Table)->childNodeCount(), 1u);
+    EXPECT_EQ(document->findElement(TagId::Tr)->parentNode(), document->findElement(TagId::Table));
+    EXPECT_EQ(document->findElement(TagId::Table)->childNodeCount(), 3u); // The row between two spaces.
     EXPECT_EQ(contentOf(document->findElement(TagId::Td)), R"(b("a") " " i("b"))");
 }
 
-// The first load fetches the sheet once the text has been read; the second finds it in the cache while it reads it.
-TEST(XMLTokenizer, TheMarkupAloneDecidesWhereWhiteSpaceCounts)
+// Whatever the elements, white space stays where the document has it.
+TEST(XMLTokenizer, KeepsTheWhiteSpaceOfTheDocument)
 {
-    HttpServer server;
-    server.serve("/s.css", "div { display: inline } span { display: block }", "text/css");
-    const QString xml = uR"(<html xmlns="http://www.w3.org/1999/xhtml" xmlns:x="urn:x"><head><link rel="stylesheet"
-        href="s.css"/></head><body><div>a</div> <div>b</div> <p><span>c</span> <span>d</span></p>
-        <x:b>e</x:b> <x:a>f</x:a></body></html>)"_s;
-    Page page;
-    for (int load = 0; load < 2; ++load) {
-        page.loadXml(xml, server.url(u"/page.xhtml"_s).url());
-        EXPECT_EQ(contentOf(page.document()->findElement(TagId::Body)),
-            R"(DIV("a") DIV("b") P(span("c") " " span("d")) x:b("e") " " x:a("f"))")
-            << "load " << load;
-    }
-    EXPECT_EQ(server.requestsFor("/s.css").size(), 1);
+    const Ref document = parseXML(u"<r>\n <a>x</a> <b> </b>\t<c/>\n</r>"_s);
+    EXPECT_EQ(contentOf(document), "r(\"\n \" a(\"x\") \" \" b(\" \") \"\t\" c() \"\n\")");
 }
 
 TEST(XMLTokenizer, ShowsWhereTheErrorIs)

@@ -221,3 +221,30 @@ TEST(WhiteSpace, TheDocumentKeepsWhatThePageHolds)
     EXPECT_EQ(page.element("p")->lastChild()->nodeValue().string(), u"\t"_s);
     EXPECT_EQ(linesOf(page), "a b");
 }
+
+// A document read as XML keeps its white space too, and shows it as the same rules show it in HTML, whether its
+// sheet is fetched or already in the cache.
+TEST(WhiteSpace, AnXmlDocumentShowsItAsHtmlDoes)
+{
+    const QByteArray sheet = "body { margin: 0 } .i { display: inline } .b { display: block } br { display: none }";
+    const QString body = uR"(<div><div class="i">Home</div>
+  <div class="i">About</div></div><p><span class="b">c</span> <span class="b">d</span></p>
+<div><span>Tester</span><br/>
+<span>t@example.org</span></div><div>x <div class="i"> y </div> z</div>
+<table><tr> <td>A</td>
+ <td>B</td> </tr></table>)"_s;
+    ::Test::HttpServer server;
+    server.serve("/rules.css", sheet, "text/css");
+    const QString xhtml = uR"(<html xmlns="http://www.w3.org/1999/xhtml"><head><link rel="stylesheet" href="rules.css"/>
+</head><body>)"_s
+        + body + u"</body></html>"_s;
+    const ::Test::Page html(u"<style>"_s + QString::fromLatin1(sheet) + u"</style>"_s + body);
+    ::Test::Page xml;
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        xml.loadXml(xhtml, server.url(u"/page.xhtml"_s).url());
+        EXPECT_EQ(linesOf(xml), linesOf(html));
+        EXPECT_EQ(linesOf(xml), "Home About/c/d/Tester t@example.org/x y z/A|B");
+    }
+    EXPECT_EQ(server.requestsFor("/rules.css").size(), 1);
+}
