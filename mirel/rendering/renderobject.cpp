@@ -196,14 +196,50 @@ void RenderObject::setStyle(RenderStyle* style)
     if (m_style && style->needsNewRenderer(*m_style))
         removeFromSpecialObjects();
 
+    const bool paintOnly = m_style && m_parent && keepsLayoutOnRestyle() && style->changesOnlyPaint(*m_style);
     const Ref<RenderStyle> old = std::exchange(m_style, style);
     m_floating = false;
     m_positioned = false;
     m_relPositioned = false;
     m_hasDecorations = style->backgroundColor().isValid() || style->hasBorder() || style->backgroundImage();
     m_visible = style->visiblity() == EVisiblity::Visible;
-    updateSize();
+    if (paintOnly)
+        repaintPaintedRows();
+    else
+        updateSize();
     imageUseChanged(old ? old->backgroundImage() : nullptr, style->backgroundImage());
+}
+
+// All but the classes that read colours or backgrounds while they lay out, or share them with renderers around them:
+// widgets take them into their palettes, the document's root and body paint the canvas, table parts resolve borders
+// together.
+bool RenderObject::keepsLayoutOnRestyle() const
+{
+    return !isWidget() && !isRoot() && !isHtml() && !isBody() && !isFrameSet() && !isFrame() && !isTable()
+        && !isTableSection() && !isTableRow() && !isTableCell() && !isTableCol() && !isTableCaption();
+}
+
+// Every row that the painting of the box around this renderer may touch, across the document: its content may stick
+// out sideways.
+void RenderObject::repaintPaintedRows()
+{
+    RenderObject* box = this;
+    while (box->isInlineContent() && box->m_parent)
+        box = box->m_parent;
+    RenderObject* holder = box->container();
+    RenderRoot* root = findRoot();
+    if (!holder || !root)
+        return box->repaint();
+    // What stays in place in the view is painted wherever the view has scrolled to.
+    for (const RenderObject* ancestor = box; ancestor; ancestor = ancestor->m_parent) {
+        if (ancestor->m_style && ancestor->m_style->position() == EPosition::Fixed)
+            return root->repaint();
+    }
+    const Extent rows = box->paintExtent();
+    if (rows.isEmpty())
+        return;
+    const int width = root->docWidth();
+    holder->repaintRectangle(-width, rows.top, saturate(2 * qint64(width)), saturate(qint64(rows.bottom) - rows.top));
 }
 
 void RenderObject::imageUseChanged(CachedImage* old, CachedImage* image)

@@ -3,7 +3,8 @@
 //
 // Marking. Nothing is laid out when it changes. A change calls updateSize(), or updateHeight() if preferred widths
 // cannot have changed; these clear layouted() (and minMaxKnown()) on the renderer and on every ancestor, and the root
-// asks the view for one layout later. Linking or unlinking a child, setStyle() and a box's close() mark by themselves.
+// asks the view for one layout later. Linking or unlinking a child, setStyle() and a box's close() mark by themselves,
+// though setStyle() only repaints where the new style changes nothing but what is painted.
 // So a renderer whose mark is still set has had no change anywhere below it. Never mark from inside layout; there, a
 // parent that wants a child laid out again calls setLayouted(false) on it.
 //
@@ -303,6 +304,8 @@ private:
     }
     int percentPadding(Length padding) const;
     void markUpwards(bool widthsToo);
+    bool keepsLayoutOnRestyle() const;
+    void repaintPaintedRows();
     bool isTooDeepFor(const RenderObject* child) const;
     int baselineShift() const;
 

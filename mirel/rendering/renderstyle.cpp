@@ -90,6 +90,59 @@ bool RenderStyle::isCopyOf(const RenderStyle& other) const
         && m_surround.get() == other.m_surround.get() && m_inherited.get() == other.m_inherited.get();
 }
 
+namespace {
+
+bool operator==(const LengthBox& a, const LengthBox& b)
+{
+    return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+
+bool sameBox(const StyleBoxData& a, const StyleBoxData& b)
+{
+    return a.width == b.width && a.height == b.height && a.min_width == b.min_width && a.max_width == b.max_width
+        && a.min_height == b.min_height && a.max_height == b.max_height && a.vertical_align == b.vertical_align
+        && a.z_index == b.z_index;
+}
+
+bool sameGeometry(const StyleSurroundData& a, const StyleSurroundData& b)
+{
+    const BorderData& x = a.border;
+    const BorderData& y = b.border;
+    return a.offset == b.offset && a.margin == b.margin && a.padding == b.padding
+        && x.left.usedWidth() == y.left.usedWidth() && x.right.usedWidth() == y.right.usedWidth()
+        && x.top.usedWidth() == y.top.usedWidth() && x.bottom.usedWidth() == y.bottom.usedWidth()
+        && a.outline.usedWidth() == b.outline.usedWidth();
+}
+
+bool sameGeometry(const StyleInheritedData& a, const StyleInheritedData& b)
+{
+    return a.indent == b.indent && a.line_height == b.line_height && a.letter_spacing == b.letter_spacing
+        && a.word_spacing == b.word_spacing && a.border_spacing == b.border_spacing && a.style_image == b.style_image
+        && a.cursor_image == b.cursor_image && a.font == b.font;
+}
+
+} // namespace
+
+bool RenderStyle::changesOnlyPaint(const RenderStyle& old) const
+{
+    if (m_pseudoStyle || old.m_pseudoStyle || m_styleType != old.m_styleType)
+        return false;
+    InheritedFlags inheritedFlags = m_inheritedFlags;
+    inheritedFlags.textDecoration = old.m_inheritedFlags.textDecoration;
+    inheritedFlags.cursor = old.m_inheritedFlags.cursor;
+    Flags flags = m_flags;
+    flags.backgroundRepeat = old.m_flags.backgroundRepeat;
+    flags.hasHover = old.m_flags.hasHover;
+    flags.hasFocus = old.m_flags.hasFocus;
+    flags.hasActive = old.m_flags.hasActive;
+    return inheritedFlags == old.m_inheritedFlags && flags == old.m_flags
+        && (m_box.get() == old.m_box.get() || sameBox(*m_box.get(), *old.m_box.get()))
+        && (m_visual.get() == old.m_visual.get() || m_visual->palette == old.m_visual->palette)
+        && backgroundImage() == old.backgroundImage()
+        && (m_surround.get() == old.m_surround.get() || sameGeometry(*m_surround.get(), *old.m_surround.get()))
+        && (m_inherited.get() == old.m_inherited.get() || sameGeometry(*m_inherited.get(), *old.m_inherited.get()));
+}
+
 size_t RenderStyle::recordHash() const
 {
     return qHashMulti(0, m_box.get(), m_background.get(), m_surround.get(), m_inherited.get(), int(display()),

@@ -18,7 +18,9 @@ TEST(RenderTree, AChangeMarksEveryAncestorButNoSibling)
     PlainBox* sibling = append(*top);
     const std::function<void()> changes[] = {
         [&] { leaf->updateSize(); },
-        [&] { leaf->setStyle(blockStyle()); },
+        [&] {
+            leaf->setStyle(blockStyle([](RenderStyle& style) { style.setWidth({ 50, LengthType::Fixed }); }));
+        },
         [&] { append(*leaf); },
         [&] { leaf->firstChild()->detach(); },
     };

@@ -1,3 +1,4 @@
+#include "mirel/rendering/renderroot.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
 
@@ -80,5 +81,59 @@ TEST(Restyle, AChildAfterAnElementsEndMovesTheRoomForItsEdges)
         page.waitUntilSettled();
         const ::Test::Page whole(start + QString::fromLatin1(before) + QString::fromLatin1(after));
         EXPECT_EQ(page.box("t").width(), whole.box("t").width());
+    }
+}
+
+// A hover style that changes only what is painted repaints without a layout; any other lays the page out. Either way
+// the page then shows what it shows when the style holds from the start.
+TEST(Restyle, AStyleThatOnlyPaintsKeepsTheLayout)
+{
+    const struct {
+        const char* base;
+        const char* hover;
+        bool paintOnly;
+        QString body = u"<div><a href=x>link text</a> and more text</div><p>below</p>"_s;
+    } cases[] = {
+        { "", "a:hover { color: red }", true },
+        { "", "a:hover { text-decoration: underline }", true },
+        { "a { padding: 4px }", "a:hover { background-color: #0f0 }", true },
+        { "a { border: 3px solid blue }", "a:hover { border-color: red }", true },
+        { "a { border: 3px solid blue }", "a:hover { border-style: dashed }", true },
+        { "a { outline: 2px dotted blue }", "a:hover { outline: 2px solid red }", true },
+        { "div { width: 200px }", "div:hover { background-color: red; color: blue }", true },
+        { "", "a:hover { cursor: pointer }", true },
+        { "", "a:hover { font-size: 20px }", false },
+        { "", "a:hover { padding: 3px }", false },
+        { "", "a:hover { letter-spacing: 2px }", false },
+        { "a { border: 3px solid blue }", "a:hover { border-style: none }", false },
+        { "", "a:hover { outline: 4px solid red }", false },
+        { "", "a:hover { text-transform: uppercase }", false },
+        { "", "a:hover { display: block }", false },
+        { "div { width: 200px }", "div:hover { width: 300px }", false },
+        // Painted outside the box: a list's marker, a float that sticks out, a box that stays in place in the view.
+        { "", "li:hover { color: red }", true, u"<ul><li>item</li></ul><p>next</p>"_s },
+        { "div { height: 5px }", "span:hover { background-color: red }", true,
+            u"<div><span style='float:left; height:50px'>float</span></div>"_s },
+        { "body { height: 2000px }", "a:hover { color: red }", true,
+            u"<div style='position:fixed; top:0'><a>fixed</a></div>"_s },
+        { "", "li:hover { list-style-type: square }", false, u"<ul><li>item</li></ul>"_s },
+    };
+    const QPoint point(25, 5);
+    for (const auto& [base, hover, paintOnly, body] : cases) {
+        SCOPED_TRACE(hover);
+        const QString common
+            = u"<style>body, ul { margin: 0 } ul { padding-left: 20px } "_s + QString::fromLatin1(base);
+        ::Test::Page page(common + u" "_s + QString::fromLatin1(hover) + u"</style>"_s + body);
+        page.document()->updateLayout();
+        const int layouts = page.document()->renderRoot()->layoutCount();
+        page.moveMouse(point);
+        page.document()->updateLayout();
+        EXPECT_EQ(page.document()->renderRoot()->layoutCount() == layouts, paintOnly);
+
+        const QString fromStart = QString::fromLatin1(hover).remove(u":hover"_s);
+        ::Test::Page whole(common + u" "_s + fromStart + u"</style>"_s + body);
+        whole.moveMouse(point);
+        EXPECT_EQ(page.renderTree(), whole.renderTree());
+        EXPECT_TRUE(page.picture() == whole.picture());
     }
 }
