@@ -196,7 +196,7 @@ void RenderObject::setStyle(RenderStyle* style)
     if (m_style && style->needsNewRenderer(*m_style))
         removeFromSpecialObjects();
 
-    const bool paintOnly = m_style && m_parent && keepsLayoutOnRestyle() && style->changesOnlyPaint(*m_style);
+    const bool paintOnly = onlyPaintsWith(*style);
     const Ref<RenderStyle> old = std::exchange(m_style, style);
     m_floating = false;
     m_positioned = false;
@@ -208,6 +208,11 @@ void RenderObject::setStyle(RenderStyle* style)
     else
         updateSize();
     imageUseChanged(old ? old->backgroundImage() : nullptr, style->backgroundImage());
+}
+
+bool RenderObject::onlyPaintsWith(const RenderStyle& style) const
+{
+    return m_style && m_parent && keepsLayoutOnRestyle() && style.changesOnlyPaint(*m_style);
 }
 
 // All but the classes that read colours or backgrounds while they lay out, or share them with renderers around them:

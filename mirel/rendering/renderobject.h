@@ -297,6 +297,9 @@ protected:
     bool paintExtentKnown() const { return m_paintExtentKnown; }
     void setPaintExtentKnown() { m_paintExtentKnown = true; }
 
+    // Whether taking this style in place of the present one changes only what is painted, so that no box moves.
+    bool onlyPaintsWith(const RenderStyle& style) const;
+
 private:
     int resolvePadding(Length padding) const
     {

@@ -115,9 +115,12 @@ void RenderText::setStyle(RenderStyle* style)
 {
     if (style == this->style())
         return;
+    // A change that only paints keeps the text where it is in its lines.
+    const bool paintOnly = onlyPaintsWith(*style);
     RenderObject::setStyle(style);
     transformText();
-    surroundingsChanged();
+    if (!paintOnly)
+        surroundingsChanged();
 }
 
 void RenderText::setText(DOMStringImpl* text)
