@@ -104,6 +104,7 @@ private:
     void setLocationBarURL(const QString& url);
     void setStopEnabled(bool enabled);
     void announceStop();
+    void movedByPage(); // Its page or a frame of that page has moved by itself, as the next step of a loop would.
     void infoMessage(Nuv::Job* job, const QString& text);
 
     const QString m_frameName;

@@ -239,6 +239,21 @@ TEST_F(Navigation, StopIsLitWhileThereIsSomethingToStop)
     EXPECT_FALSE(stop->isEnabled());
     const qsizetype stoppedAt = hops();
     EXPECT_FALSE(waitUntil([&] { return hops() > stoppedAt; }, std::chrono::milliseconds(1500)));
+
+    // So is a frame that moves itself, however deep in the page.
+    server.serve("/inline", "<title>Inline</title><iframe src=hop></iframe>");
+    server.serve("/frameset", "<title>Frames</title><frameset cols='50%,*'><frame src=clock><frame src=inline>");
+    for (const char* page : { "/inline", "/frameset" }) {
+        SCOPED_TRACE(page);
+        const qsizetype before = hops();
+        view()->openURL(server.url(page));
+        ASSERT_TRUE(waitUntil([&] { return hops() >= before + 2 && !view()->isStopEnabled(); }));
+        EXPECT_TRUE(stop->isEnabled());
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(stop->isEnabled());
+        const qsizetype framesStoppedAt = hops();
+        EXPECT_FALSE(waitUntil([&] { return hops() > framesStoppedAt; }, std::chrono::milliseconds(1500)));
+    }
 }
 
 TEST_F(Navigation, ASlowPageIsShownAndUsableBeforeItsEnd)
