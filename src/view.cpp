@@ -318,7 +318,8 @@ void View::setStopEnabled(bool enabled)
 
 bool View::hasSomethingToStop() const
 {
-    return m_stopEnabled || m_redirectionPending || m_movedByPage.isActive();
+    return m_stopEnabled || m_redirectionPending || m_movedByPage.isActive()
+        || (m_part && m_part->hasWaitingNavigation());
 }
 
 void View::announceStop()
