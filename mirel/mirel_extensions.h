@@ -33,6 +33,8 @@ public:
 signals:
     // The host answers, whether it shows the box or not.
     void pageBoxRequested(const VMessageBox::Box& box, std::optional<VMessageBox::ButtonCode>& answer);
+    // A frame of the page, at any depth, has moved by itself, as its scripts' changes of location and its refreshes do.
+    void frameMovedByPage();
 
 public slots:
     void copy() {} // Selecting text has copied it already.

@@ -102,6 +102,8 @@ public:
     // For the user's Stop: besides, nothing that the scripts of the page and of its frames have set for later runs, nor
     // a navigation of theirs that waits for its turn, takes place.
     void stopScripts();
+    // A refresh or a change of location that the page or one of its frames has asked for waits for its time.
+    bool hasWaitingNavigation() const;
     // Lives until the waiting scripts are ended: the part's own boxes close, giving No, with it. See
     // MirelPartBrowserExtension::showPageBox().
     QObject* boxCloser();

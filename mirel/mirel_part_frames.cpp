@@ -447,6 +447,12 @@ void MirelPart::slotChildCompleted(ChildFrame* child)
 
 void MirelPart::slotChildURLRequest(ChildFrame* child, const VURL& url, const URLArgs& args)
 {
+    if (args.lockHistory()) {
+        MirelPart* top = this;
+        while (MirelPart* outer = top->parentPart())
+            top = outer;
+        emit top->d->m_extension->frameMovedByPage();
+    }
     // A script runs in the frame that asked, whatever the target: any other may be another site's.
     if (const QString script = mirel::scriptOfUrl(url.url()); !script.isNull()) {
         if (auto* asker = qobject_cast<MirelPart*>(child->m_part))

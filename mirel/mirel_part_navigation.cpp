@@ -223,6 +223,14 @@ void MirelPart::startRedirectionTimer()
     d->m_redirectionTimer.start(std::chrono::seconds(d->m_redirectDelay));
 }
 
+bool MirelPart::hasWaitingNavigation() const
+{
+    return d->m_redirectionTimer.isActive() || std::ranges::any_of(allChildren(), [](const auto& child) {
+        const auto* frame = qobject_cast<const MirelPart*>(child->m_part);
+        return frame && frame->hasWaitingNavigation();
+    });
+}
+
 void MirelPart::cancelRedirection()
 {
     d->m_redirectionTimer.stop();

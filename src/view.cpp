@@ -72,6 +72,7 @@ void View::connectPart()
     connect(extension, &MirelPartBrowserExtension::pageBoxRequested, this,
         [](const VMessageBox::Box& box, std::optional<VMessageBox::ButtonCode>& answer) { answer = showPageBox(box); });
     connect(extension, &BrowserExtension::openURLRequestDelayed, this, &View::pageRequestedURL);
+    connect(extension, &MirelPartBrowserExtension::frameMovedByPage, this, &View::movedByPage);
     connect(extension, &BrowserExtension::openURLNotify, this, &View::openURLNotify);
     connect(extension, &BrowserExtension::setLocationBarURL, this, &View::setLocationBarURL);
 }
@@ -88,11 +89,15 @@ void View::pageRequestedURL(const VURL& url, const URLArgs& args)
     if (!mirel::scriptOfUrl(url.url()).isNull())
         return;
     // The page's own redirections, which its scripts' changes of location are, replace their history entry.
-    if (args.lockHistory()) {
-        m_movedByPage.start();
-        announceStop();
-    }
+    if (args.lockHistory())
+        movedByPage();
     openURL(url, args);
+}
+
+void View::movedByPage()
+{
+    m_movedByPage.start();
+    announceStop();
 }
 
 void View::openURL(const VURL& url, const URLArgs& args)
@@ -313,7 +318,8 @@ void View::setStopEnabled(bool enabled)
 
 bool View::hasSomethingToStop() const
 {
-    return m_stopEnabled || m_redirectionPending || m_movedByPage.isActive();
+    return m_stopEnabled || m_redirectionPending || m_movedByPage.isActive()
+        || (m_part && m_part->hasWaitingNavigation());
 }
 
 void View::announceStop()

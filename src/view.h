@@ -33,8 +33,8 @@ public:
     QString caption() const { return m_caption; }
     QString locationBarURL() const { return m_locationBarURL; }
     bool isStopEnabled() const { return m_stopEnabled; } // It is loading.
-    // What the user's Stop acts on: the view is loading, a navigation that its page has asked for waits, or its page
-    // has moved it by itself within the last two seconds, as the next step of a loop would.
+    // What the user's Stop acts on: the view is loading, a navigation that its page or a frame of it has asked for
+    // waits, or one of them has moved by itself within the last two seconds, as the next step of a loop would.
     bool hasSomethingToStop() const;
     bool isFindEnabled() const { return m_findEnabled; }
 
@@ -104,6 +104,7 @@ private:
     void setLocationBarURL(const QString& url);
     void setStopEnabled(bool enabled);
     void announceStop();
+    void movedByPage(); // Its page or a frame of that page has moved by itself, as the next step of a loop would.
     void infoMessage(Nuv::Job* job, const QString& text);
 
     const QString m_frameName;

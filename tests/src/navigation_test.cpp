@@ -239,6 +239,36 @@ TEST_F(Navigation, StopIsLitWhileThereIsSomethingToStop)
     EXPECT_FALSE(stop->isEnabled());
     const qsizetype stoppedAt = hops();
     EXPECT_FALSE(waitUntil([&] { return hops() > stoppedAt; }, std::chrono::milliseconds(1500)));
+
+    // So are a frame's refresh that waits and a frame that moves itself, however deep in the page; once a frame's
+    // refresh has taken place, Stop goes dark.
+    server.serve("/soon", "<title>Soon</title><meta http-equiv=refresh content='1; url=/landed'>");
+    server.serve("/landed", "<title>Landed</title>");
+    server.serve("/framedrefresh", "<title>Framed</title><iframe src=refresh></iframe>");
+    server.serve("/framedsoon", "<title>Framed</title><frameset rows='50%,*'><frame src=clock><frame src=soon>");
+    open(server.url("/framedrefresh"));
+    EXPECT_TRUE(stop->isEnabled());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(part()->hasWaitingNavigation());
+    open(server.url("/framedsoon"));
+    EXPECT_TRUE(stop->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsFor("/landed").isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !stop->isEnabled(); }, std::chrono::seconds(5)));
+
+    server.serve("/inline", "<title>Inline</title><iframe src=hop></iframe>");
+    server.serve("/frameset", "<title>Frames</title><frameset cols='50%,*'><frame src=clock><frame src=inline>");
+    for (const char* page : { "/inline", "/frameset" }) {
+        SCOPED_TRACE(page);
+        const qsizetype before = hops();
+        view()->openURL(server.url(page));
+        ASSERT_TRUE(waitUntil([&] { return hops() >= before + 2 && !view()->isStopEnabled(); }));
+        EXPECT_TRUE(stop->isEnabled());
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(stop->isEnabled());
+        const qsizetype framesStoppedAt = hops();
+        EXPECT_FALSE(waitUntil([&] { return hops() > framesStoppedAt; }, std::chrono::milliseconds(1500)));
+    }
 }
 
 TEST_F(Navigation, ASlowPageIsShownAndUsableBeforeItsEnd)
