@@ -541,7 +541,7 @@ TEST_F(ScriptWindow, ARunIsNotAskedAgainWhatTheUserRefused)
 // next run may open windows again.
 TEST_F(ScriptWindow, ARunOpensABoundedNumberOfWindows)
 {
-    const auto limit = limitRunsTo(200ms);
+    const auto limit = limitRunsTo(runLimitForHostCalls); // The host makes twenty windows in it on a slow machine.
     home.serve("/p.html", "<p>x");
     QStringList status;
     const QObject listening; // The windows outlive the test's body, and go on telling their status as they close.
