@@ -544,11 +544,13 @@ TEST_F(ScriptWindow, ARunOpensABoundedNumberOfWindows)
     const auto limit = limitRunsTo(200ms);
     home.serve("/p.html", "<p>x");
     QStringList status;
+    const QObject listening; // The windows outlive the test's body.
     QObject::connect(page.part()->browserExtension(),
         qOverload<const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*&>(
             &Segmal::BrowserExtension::createNewWindow),
-        [&](const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*& part) {
-            QObject::connect(part, &Segmal::Part::setStatusBarText, [&](const QString& text) { status << text; });
+        &listening, [&](const VURL&, const Segmal::URLArgs&, const Segmal::WindowArgs&, Segmal::ReadOnlyPart*& part) {
+            QObject::connect(
+                part, &Segmal::Part::setStatusBarText, &listening, [&](const QString& text) { status << text; });
         });
     show(u"<input id=i onfocus=\"for (var k = 0; k < 10; k++) open('p.html')\">"_s);
     const QString refused = u"A script was refused the windows that it opened beyond 20."_s;
