@@ -15,8 +15,12 @@ inline constexpr int maxEventDepth = 64;
 inline constexpr int maxFrameDepth = 10;
 inline constexpr int maxChildParts = 200;
 
-// The characters of text that the scripts of one document may put into it, by writing or as an element's content,
-// beyond what they have replaced. A page of this much markup already takes hundreds of megabytes once it is laid out.
+// The characters that the scripts of one page, its frames' included, may put into its documents, by writing, as an
+// element's content, as nodes or as attribute values, beyond what they have replaced or taken out. A page of this
+// much markup already takes hundreds of megabytes once it is laid out.
 inline constexpr qsizetype maxScriptText = qsizetype(8) * 1024 * 1024;
+// What each node that they put in counts for besides its text and its attributes' values: an element that is laid out
+// takes a few hundred bytes whatever it holds.
+inline constexpr qsizetype scriptNodeWeight = 32;
 
 } // namespace mirel

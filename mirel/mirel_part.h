@@ -219,6 +219,9 @@ public:
     MirelPart* parentPart() const;
     // That of the outermost part, which the decoded pictures of its documents and its frames' share.
     mirel::ImageBudget& imageBudget();
+    // What the scripts have put into the documents of the outermost part and of all its frames and objects, by the
+    // measure of DOM::DocumentImpl::admitScriptText().
+    qsizetype scriptTextOfPage() const;
     MirelPart* findFrame(const QString& name) const;
     bool frameExists(const QString& name) const;
     QStringList frameNames() const;
@@ -354,6 +357,7 @@ private:
     void adoptRenderer(mirel::ChildFrame* child, mirel::RenderPart* renderer);
     bool hasRoomForChild() const;
     int countChildren() const;
+    qsizetype scriptTextWithFrames() const;
     bool requestEmbedded(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);
     bool requestObject(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);
     bool processObjectRequest(mirel::ChildFrame* child, VURL url, const QString& mimeType);

@@ -54,6 +54,23 @@ mirel::ImageBudget& MirelPart::imageBudget()
     return top->d->m_imageBudget;
 }
 
+qsizetype MirelPart::scriptTextOfPage() const
+{
+    const MirelPart* top = this;
+    while (const MirelPart* outer = top->parentPart())
+        top = outer;
+    return top->scriptTextWithFrames();
+}
+
+qsizetype MirelPart::scriptTextWithFrames() const
+{
+    qsizetype total = xmlDocImpl() ? xmlDocImpl()->scriptText() : 0;
+    for (const ChildFrame* child : allChildren())
+        if (const auto* part = qobject_cast<MirelPart*>(child->m_part))
+            total += part->scriptTextWithFrames();
+    return total;
+}
+
 ChildFrame* MirelPart::frameNamed(const QString& name) const
 {
     const auto found = std::ranges::find_if(d->m_frames, [&](const auto& child) { return child->m_name == name; });

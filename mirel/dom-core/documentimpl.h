@@ -128,9 +128,10 @@ public:
     void write(const DOMString& text);
     void write(const QString& text);
     void writeln(const DOMString& text);
-    // Text that the page's scripts put in, by writing or as the content of an element, counts against
-    // mirel::maxScriptText: false refuses it, and leaves the count as it was. What it replaces gives its length back.
-    bool admitScriptText(qsizetype added, qsizetype replaced = 0);
+    // Text and nodes that the page's scripts put in count against mirel::maxScriptText, which the documents of the
+    // page share: `others` is what the page's other documents hold. False refuses it, and leaves the count as it was.
+    // What it replaces gives its weight back.
+    bool admitScriptText(qsizetype added, qsizetype replaced = 0, qsizetype others = 0);
     qsizetype scriptText() const { return m_scriptText; }
     void setScriptText(qsizetype count) { m_scriptText = count; } // For a change that took less, or more.
     void finishParsing();

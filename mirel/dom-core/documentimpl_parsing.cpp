@@ -184,10 +184,12 @@ void DocumentImpl::writeln(const DOMString& text)
     write(u"\n"_s);
 }
 
-bool DocumentImpl::admitScriptText(qsizetype added, qsizetype replaced)
+bool DocumentImpl::admitScriptText(qsizetype added, qsizetype replaced, qsizetype others)
 {
-    const qsizetype kept = std::max<qsizetype>(0, m_scriptText - replaced);
-    if (added > mirel::maxScriptText - kept)
+    const qsizetype givenBack = std::clamp<qsizetype>(replaced, 0, m_scriptText);
+    const qsizetype kept = m_scriptText - givenBack;
+    // A change that does not grow the page passes even where the page holds more than its share.
+    if (added > givenBack && kept + added + others > mirel::maxScriptText)
         return false;
     m_scriptText = kept + added;
     return true;

@@ -2,19 +2,35 @@
 #include "mirel/ecma/oxa_dom.h"
 
 #include "mirel/dom-api/element.h"
+#include "mirel/dom-core/elementimpl.h"
 #include "mirel/ecma/oxa_css.h"
+#include "mirel/ecma/oxa_html.h"
 
 namespace Oxa {
 
 using DOM::Attr;
+using DOM::DOMString;
 using DOM::Element;
+
+namespace {
+
+// A value that a script gives an attribute counts against its page's allowance.
+void setAttribute(const Element& element, const DOMString& name, const DOMString& value)
+{
+    const DOM::NodeImpl* node = element.handle();
+    countScriptChange(
+        node ? node->document() : nullptr, value.length(), [node] { return scriptWeightOfNode(node); },
+        [&] { element.setAttribute(name, value); });
+}
+
+} // namespace
 
 const Interface DOMElement::members("Element", &DOMNode::members,
     {
         property<&Element::tagName>("tagName"),
         property<&Element::style>("style"),
         textMethod<&Element::getAttribute>("getAttribute"),
-        method<&Element::setAttribute>("setAttribute"),
+        method<setAttribute>("setAttribute"),
         method<&Element::removeAttribute>("removeAttribute"),
         method<&Element::getAttributeNode>("getAttributeNode"),
         method<&Element::setAttributeNode>("setAttributeNode"),

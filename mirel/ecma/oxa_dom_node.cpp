@@ -14,6 +14,8 @@
 
 #include <QScopedValueRollback>
 
+#include <functional>
+
 namespace Oxa {
 
 namespace {
@@ -89,6 +91,47 @@ void removeEventListener(const Node& node, const DOMString& type, const OxaO& fu
         node.removeEventListener(type, listener, useCapture);
 }
 
+// What a script puts into a document's tree counts against its page's allowance, and what it takes out gives back. A
+// node that moves within its document was counted as it came in.
+Node changeChildren(const Node& parent, const Node& added, const Node& removed, const std::function<Node()>& change)
+{
+    DOM::DocumentImpl* document = parent.isNull() ? nullptr : parent.handle()->document();
+    if (!document)
+        return change();
+    const DOM::NodeImpl* child = added.handle();
+    const qsizetype weight = scriptWeight(child);
+    const bool moves = child && child->parentNode() && child->document() == document;
+    const qsizetype before = document->scriptText();
+    if (!admitScriptText(*document, weight, (moves ? weight : 0) + scriptWeight(removed.handle())))
+        return Node();
+    try {
+        return change();
+    } catch (...) {
+        document->setScriptText(before);
+        throw;
+    }
+}
+
+Node insertBefore(const Node& parent, const Node& newChild, const Node& refChild)
+{
+    return changeChildren(parent, newChild, Node(), [&] { return parent.insertBefore(newChild, refChild); });
+}
+
+Node replaceChild(const Node& parent, const Node& newChild, const Node& oldChild)
+{
+    return changeChildren(parent, newChild, oldChild, [&] { return parent.replaceChild(newChild, oldChild); });
+}
+
+Node removeChild(const Node& parent, const Node& oldChild)
+{
+    return changeChildren(parent, Node(), oldChild, [&] { return parent.removeChild(oldChild); });
+}
+
+Node appendChild(const Node& parent, const Node& newChild)
+{
+    return changeChildren(parent, newChild, Node(), [&] { return parent.appendChild(newChild); });
+}
+
 // Beyond this depth the tree would skip the listeners without a word.
 OxaO dispatchEvent(const Node& node, const OxaO& event)
 {
@@ -149,10 +192,10 @@ const Interface DOMNode::members("Node", nullptr,
         property<&Node::nextSibling>("nextSibling"),
         property<&Node::attributes>("attributes"),
         property<&Node::ownerDocument>("ownerDocument"),
-        method<&Node::insertBefore>("insertBefore"),
-        method<&Node::replaceChild>("replaceChild"),
-        method<&Node::removeChild>("removeChild"),
-        method<&Node::appendChild>("appendChild"),
+        method<insertBefore>("insertBefore"),
+        method<replaceChild>("replaceChild"),
+        method<removeChild>("removeChild"),
+        method<appendChild>("appendChild"),
         method<&Node::hasChildNodes>("hasChildNodes"),
         method<&Node::cloneNode>("cloneNode"),
         property<geometry<&RenderObject::xPos>>("offsetLeft"),

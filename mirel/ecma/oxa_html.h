@@ -5,6 +5,7 @@
 #include "mirel/ecma/oxa_dom.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 namespace DOM {
 class DocumentImpl;
+class NodeImpl;
 struct ElementProperty;
 } // namespace DOM
 
@@ -37,9 +39,20 @@ DOM::Node findNamedElement(const DOM::Node& document, const Identifier& name);
 // Undefined is 0.
 int32_t toPosition(const OxaO& value);
 
-// Takes text that the running script puts into the document against the document's allowance (see
+// Takes text and nodes that the running script puts into the document against the allowance of its page (see
 // DOM::DocumentImpl::admitScriptText). Past it, nothing is put in, the run ends, and the status bar tells why.
 bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype replaced = 0);
+// The measures of that allowance: a node with what it holds, its attributes and text, counts its characters and
+// mirel::scriptNodeWeight for each node; markup counts its characters and that for each start tag.
+qsizetype scriptWeight(const DOM::NodeImpl* node);
+qsizetype scriptWeightOfContent(const DOM::NodeImpl* node); // Of its children.
+qsizetype scriptWeightOfNode(const DOM::NodeImpl* node); // Without its children.
+qsizetype scriptWeight(QStringView markup);
+
+// Makes a script's change of the document that adds at most `growth` to it, and then counts what it added or took
+// away: `measure` weighs what the change can alter, before and after it.
+void countScriptChange(DOM::DocumentImpl* document, qsizetype growth, const std::function<qsizetype()>& measure,
+    const std::function<void()>& change);
 
 class HTMLDocument final : public DOMDocument {
 public:

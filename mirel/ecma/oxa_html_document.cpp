@@ -3,14 +3,18 @@
 
 #include "dropin/vlocale.h"
 #include "mirel/dom-api/htmldocument.h"
+#include "mirel/dom-core/attrimpl.h"
 #include "mirel/ecma/oxa_location.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/ecma/oxa_window.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/html/namedelementindex.h"
+#include "mirel/limits.h"
 #include "mirel/mirel_part.h"
 #include "oxa/runtime.h"
+
+#include <QScopeGuard>
 
 namespace Oxa {
 
@@ -94,7 +98,7 @@ void writeArguments(const DOM::HTMLDocument& document, const List& args)
     for (int index = 1; index < args.size() && !hadException(); ++index)
         text += args[index].toString();
     const DOMString written = hadException() ? DOMString() : toDOMString(text);
-    if (!hadException() && !document.isNull() && admitScriptText(*document.handle(), written.length()))
+    if (!hadException() && !document.isNull() && admitScriptText(*document.handle(), scriptWeight(written.string())))
         (document.*write)(written);
 }
 
@@ -113,12 +117,64 @@ const Interface replaceableMethods("HTMLDocument", nullptr,
 
 bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype replaced)
 {
-    if (document.admitScriptText(added, replaced))
+    // A document that its part no longer shows is a page of its own.
+    const MirelPart* part = document.part();
+    const qsizetype others
+        = part && part->xmlDocImpl() == &document ? part->scriptTextOfPage() - document.scriptText() : 0;
+    if (document.admitScriptText(added, replaced, others))
         return true;
     Runtime::abort("The page's scripts have put too much text into it");
     if (MirelPart* part = ScriptPage::active() ? ScriptPage::active()->part() : nullptr)
         showStatusLine(*part, i18n("A script was stopped: it put too much text into its page."));
     return false;
+}
+
+qsizetype scriptWeightOfNode(const DOM::NodeImpl* node)
+{
+    if (!node)
+        return 0;
+    qsizetype weight = mirel::scriptNodeWeight + node->nodeValue().length();
+    if (!node->isElementNode())
+        return weight;
+    const auto& element = static_cast<const DOM::ElementImpl&>(*node);
+    for (uint32_t index = 0, count = element.getAttributeCount(); index < count; ++index)
+        weight += const_cast<DOM::ElementImpl&>(element).attributes()->item(index)->value().length();
+    return weight;
+}
+
+qsizetype scriptWeight(const DOM::NodeImpl* node)
+{
+    return scriptWeightOfNode(node) + scriptWeightOfContent(node);
+}
+
+qsizetype scriptWeightOfContent(const DOM::NodeImpl* node)
+{
+    qsizetype weight = 0;
+    for (const DOM::NodeImpl* inner = node ? node->firstChild() : nullptr; inner; inner = inner->traverseNextNode(node))
+        weight += scriptWeightOfNode(inner);
+    return weight;
+}
+
+void countScriptChange(DOM::DocumentImpl* document, qsizetype growth, const std::function<qsizetype()>& measure,
+    const std::function<void()>& change)
+{
+    if (!document)
+        return change();
+    const qsizetype before = document->scriptText();
+    const qsizetype old = measure();
+    if (!admitScriptText(*document, growth))
+        return;
+    const auto count = qScopeGuard([&] { document->setScriptText(std::max<qsizetype>(0, before + measure() - old)); });
+    change();
+}
+
+qsizetype scriptWeight(QStringView markup)
+{
+    qsizetype tags = 0;
+    for (qsizetype index = markup.indexOf(u'<'); index >= 0 && index + 1 < markup.size();
+         index = markup.indexOf(u'<', index + 1))
+        tags += (markup[index + 1].unicode() | 0x20) >= 'a' && (markup[index + 1].unicode() | 0x20) <= 'z' ? 1 : 0;
+    return markup.size() + tags * mirel::scriptNodeWeight;
 }
 
 template<CollectionKind kind>

@@ -279,17 +279,23 @@ void HTMLElement::tryPut(const Identifier& name, const OxaO& value)
     if (hadException())
         return;
     DOM::DocumentImpl* document = handle().handle()->document();
-    if (!putsContent(*reflected) || !document)
+    if (!document || reflected->kind != ElementProperty::Kind::Text)
         return reflected->set(handle(), converted);
-    // The markup of the content is the measure, before and after: an element may take less than it is given, and the
-    // handle throws for one that takes none.
-    const DOM::HTMLElement element(handle());
+    if (!putsContent(*reflected)) {
+        const DOM::NodeImpl* element = handle().handle();
+        return countScriptChange(
+            document, std::get<DOM::DOMString>(converted).length(), [element] { return scriptWeightOfNode(element); },
+            [&] { reflected->set(handle(), converted); });
+    }
+    // The content is the measure, before and after: an element may take less than it is given, and the handle throws
+    // for one that takes none.
+    const DOM::NodeImpl* element = handle().handle();
     const qsizetype before = document->scriptText();
-    const qsizetype replaced = element.innerHTML().length();
-    if (!admitScriptText(*document, std::get<DOM::DOMString>(converted).length(), replaced))
+    const qsizetype replaced = scriptWeightOfContent(element);
+    if (!admitScriptText(*document, scriptWeight(std::get<DOM::DOMString>(converted).string()), replaced))
         return;
     const auto measure = qScopeGuard(
-        [&] { document->setScriptText(std::max<qsizetype>(0, before - replaced) + element.innerHTML().length()); });
+        [&] { document->setScriptText(std::max<qsizetype>(0, before - replaced) + scriptWeightOfContent(element)); });
     reflected->set(handle(), converted);
 }
 

@@ -2,19 +2,57 @@
 
 #include "mirel/dom-api/text.h"
 
+#include "mirel/dom-core/textimpl.h"
+#include "mirel/ecma/oxa_html.h"
+
+#include <algorithm>
+
 namespace Oxa {
 
 using DOM::CharacterData;
+using DOM::DOMString;
+
+namespace {
+
+// Text that a script gives a node counts against its page's allowance.
+void changeText(const CharacterData& node, qsizetype growth, const std::function<void()>& change)
+{
+    countScriptChange(
+        node.isNull() ? nullptr : node.handle()->document(), std::max<qsizetype>(0, growth),
+        [&] { return qsizetype(node.length()); }, change);
+}
+
+void setData(const CharacterData& node, const DOMString& text)
+{
+    changeText(node, qsizetype(text.length()) - qsizetype(node.length()), [&] { node.setData(text); });
+}
+
+void appendData(const CharacterData& node, const DOMString& text)
+{
+    changeText(node, text.length(), [&] { node.appendData(text); });
+}
+
+void insertData(const CharacterData& node, uint32_t offset, const DOMString& text)
+{
+    changeText(node, text.length(), [&] { node.insertData(offset, text); });
+}
+
+void replaceData(const CharacterData& node, uint32_t offset, uint32_t count, const DOMString& text)
+{
+    changeText(node, text.length(), [&] { node.replaceData(offset, count, text); });
+}
+
+} // namespace
 
 const Interface DOMCharacterData::members("CharacterImp", &DOMNode::members,
     {
-        textProperty<&CharacterData::data, &CharacterData::setData>("data"),
+        textProperty<&CharacterData::data, setData>("data"),
         property<&CharacterData::length>("length"),
         method<&CharacterData::substringData>("substringData"),
-        method<&CharacterData::appendData>("appendData"),
-        method<&CharacterData::insertData>("insertData"),
+        method<appendData>("appendData"),
+        method<insertData>("insertData"),
         method<&CharacterData::deleteData>("deleteData"),
-        method<&CharacterData::replaceData>("replaceData"),
+        method<replaceData>("replaceData"),
     });
 
 const Interface DOMText::members("Text", &DOMCharacterData::members,

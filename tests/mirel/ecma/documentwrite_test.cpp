@@ -152,8 +152,8 @@ TEST(ParserScripts, ScriptsPutABoundedAmountOfTextIntoTheirPage)
         const char *name, *body, *count;
     } cases[] = {
         { "written", "for (;; n++) document.write(s)", "8" },
-        { "new content", "for (;; n++) document.body.appendChild(document.createElement('p')).innerHTML = s", "8" },
-        { "new text", "for (;; n++) document.body.appendChild(document.createElement('p')).innerText = s", "8" },
+        { "new content", "for (;; n++) document.body.appendChild(document.createElement('p')).innerHTML = s", "7" },
+        { "new text", "for (;; n++) document.body.appendChild(document.createElement('p')).innerText = s", "7" },
         { "replaced",
             "var p = document.body.appendChild(document.createElement('p'));"
             "for (; n < 6; n++) p.innerHTML = s + n; for (; n < 12; n++) p.innerText = s + n",
@@ -176,6 +176,44 @@ TEST(ParserScripts, ScriptsPutABoundedAmountOfTextIntoTheirPage)
         EXPECT_EQ(waitUntil(noticed, stopped ? waitLimit : std::chrono::milliseconds(100)), stopped) << name;
         EXPECT_EQ(status.count(notice), stopped ? 1 : 0) << name;
         EXPECT_LE(page.eval("document.body.innerHTML.length").toLongLong(), 8 * 1048576 + 1000) << name;
+        EXPECT_EQ(page.eval("1 + 1"), u"2"_s) << name;
+    }
+}
+
+// Each node counts besides its text and attributes, so that dense markup and the nodes and values that scripts make
+// one by one reach the bound as well. A node that moves within its page, or that is taken out again, is not counted.
+TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
+{
+    const QString setUp = u"var s = 'x'; while (s.length < 1048576) s += s; var tags = '<p>';"
+                          "while (tags.length < 24576) tags += tags; var n = 0; var b = document.body;"
+                          "var p = b.appendChild(document.createElement('p'));"_s;
+    const struct {
+        const char *name, *body, *count;
+    } cases[] = {
+        // Text fills most of the allowance, which takes less time than as many nodes.
+        { "dense markup", "document.write(s + s + s + s + s + s + s); for (;; n++) document.write(tags)", "3" },
+        { "dense content",
+            "document.write(s + s + s + s + s + s + s);"
+            "for (;; n++) b.appendChild(document.createElement('div')).innerHTML = tags",
+            "3" },
+        { "text nodes", "for (;; n++) b.appendChild(document.createTextNode(s))", "7" },
+        { "appended text", "var t = b.appendChild(document.createTextNode('')); for (;; n++) t.appendData(s)", "7" },
+        { "set text", "var t = b.appendChild(document.createTextNode('')); for (;; n++) t.data += s", "7" },
+        { "attributes", "for (;; n++) b.appendChild(document.createElement('p')).setAttribute('title', s)", "7" },
+        { "properties", "for (;; n++) b.appendChild(document.createElement('p')).title = s", "7" },
+        { "clones", "p.title = s; for (;; n++) b.appendChild(p.cloneNode(true))", "6" },
+        { "fragment",
+            "var f = document.createDocumentFragment(); for (;; n++) f.appendChild(document.createTextNode(s))", "7" },
+        { "moved", "p.title = s; for (; n < 30; n++) b.insertBefore(p, b.firstChild)", "30" },
+        { "removed", "for (; n < 30; n++) b.removeChild(b.appendChild(document.createTextNode(s)))", "30" },
+        { "replaced value", "for (; n < 30; n++) p.setAttribute('title', s + n)", "30" },
+    };
+    for (const auto& [name, body, count] : cases) {
+        ScriptedPage page;
+        // Nothing is laid out, which would take most of the time.
+        page.load(u"<body style='display: none'><script>"_s + setUp + QString::fromLatin1(body) + u"</script>"_s);
+        EXPECT_EQ(page.eval("n"), QString::fromLatin1(count)) << name;
+        EXPECT_LE(page.eval("document.getElementsByTagName('*').length").toInt(), 300000) << name;
         EXPECT_EQ(page.eval("1 + 1"), u"2"_s) << name;
     }
 }

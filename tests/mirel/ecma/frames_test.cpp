@@ -276,3 +276,16 @@ TEST_F(ScriptFrames, AKeptDocumentGetsNoLocalFilesOnceItsFrameIsGone)
     EXPECT_EQ(page.eval(u"kept.body.style.backgroundImage = 'url(%1)'; kept.body.nodeName"_s.arg(local)), "BODY");
     EXPECT_FALSE(mirel::Cache::find(local));
 }
+
+// The text that scripts put into the documents of a page counts together, whichever of its frames holds it.
+TEST_F(ScriptFrames, ShareTheBoundOnTheTextThatScriptsPutIntoThem)
+{
+    show(u"<iframe name=f src=a></iframe><iframe src=b></iframe><iframe src=c></iframe>"_s);
+    page.eval("var s = 'x'; while (s.length < 1048576) s += s; var n = 0;"
+              "for (;; n++) { var d = frames[n % 3].document; d.body.appendChild(d.createTextNode(s)) }");
+    EXPECT_EQ(page.eval("n"), u"7"_s);
+    // A frame that is shown anew gives its part, three of the seven, back.
+    navigateFrame(home.url("/d"));
+    EXPECT_EQ(page.eval("for (;; n++) { var d = f.document; d.body.appendChild(d.createTextNode(s)) }; n"), u"");
+    EXPECT_EQ(page.eval("n"), u"10"_s);
+}
