@@ -180,6 +180,8 @@ public:
     using NodeBaseImpl::attach;
     void attach(MirelView* view);
     void detach() override;
+    // True while detach() takes down the whole tree of renderers, which then goes at once.
+    bool tearingDown() const { return m_tearingDown; }
     mirel::RenderRoot* renderRoot() const;
     // Keeps the device's resolution, not the device.
     void setPaintDevice(const QPaintDevice* device);
@@ -281,6 +283,7 @@ private:
     bool m_visuallyOrdered = false;
     bool m_mayHaveShortcutIcon = false;
     bool m_beingDestroyed = false;
+    bool m_tearingDown = false;
 
     std::unique_ptr<mirel::CSSStyleSelector> m_styleSelector;
     Ref<StyleSheetListImpl> m_styleSheets;

@@ -131,6 +131,7 @@ void DocumentImpl::attach(MirelView* view)
     m_styleSelectorStale = true;
     m_needsFullRestyle = false;
     setChanged(false);
+    m_tearingDown = false;
 
     setRenderer(new mirel::RenderRoot(view));
     updateRootStyle();
@@ -141,7 +142,11 @@ void DocumentImpl::attach(MirelView* view)
 void DocumentImpl::detach()
 {
     const Ref self(this);
+    // A script that attaches the document again on the way has the old tree destroyed, and the flag cleared, first.
+    const bool outermost = !std::exchange(m_tearingDown, true);
     NodeBaseImpl::detach();
+    if (outermost)
+        m_tearingDown = false;
     if (attached())
         return;
     if (renderer())

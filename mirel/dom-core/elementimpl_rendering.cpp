@@ -61,8 +61,11 @@ void ElementImpl::followingTextMayChange()
 void ElementImpl::detach()
 {
     NodeBaseImpl::detach();
-    if (!attached() && renderer())
-        std::exchange(m_renderer, nullptr)->detach();
+    if (!attached() && renderer()) {
+        RenderObject* old = std::exchange(m_renderer, nullptr);
+        old->setLeavingWithTree(document() && document()->tearingDown());
+        old->detach();
+    }
 }
 
 RenderObject* ElementImpl::createRenderer()

@@ -225,6 +225,7 @@ void TextImpl::detach()
     CharacterDataImpl::detach();
     if (mirel::RenderObject* old = renderer()) {
         setRenderer(nullptr);
+        old->setLeavingWithTree(document() && document()->tearingDown());
         old->detach();
     }
 }

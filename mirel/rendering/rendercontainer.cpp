@@ -138,6 +138,16 @@ RenderObject* RenderContainer::removeChildNode(RenderObject* oldChild)
     return oldChild;
 }
 
+void RenderContainer::unlinkLeavingChild(RenderObject* oldChild)
+{
+    RENDER_CHECK(oldChild->parent() == this);
+    join(oldChild->previousSibling(), oldChild->nextSibling());
+    oldChild->setPreviousSibling(nullptr);
+    oldChild->setNextSibling(nullptr);
+    oldChild->setParent(nullptr);
+    m_paintIndex.reset();
+}
+
 void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderObject* next)
 {
     child->setParent(this);

@@ -24,6 +24,7 @@ public:
     void appendChildNode(RenderObject* newChild) final;
     void insertChildNode(RenderObject* child, RenderObject* beforeChild) final;
     RenderObject* removeChildNode(RenderObject* oldChild) final;
+    void unlinkLeavingChild(RenderObject* oldChild) final;
     // Grows with every child linked or unlinked anywhere, so that a reader of the tree can tell that it has kept its
     // shape.
     static uint64_t childListChanges() { return s_childListChanges; }

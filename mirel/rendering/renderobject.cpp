@@ -125,10 +125,19 @@ RenderObject* RenderObject::removeChildNode(RenderObject*)
     return nullptr;
 }
 
+void RenderObject::unlinkLeavingChild(RenderObject*)
+{
+    RENDER_CHECK(0);
+}
+
 void RenderObject::remove()
 {
     removeFromSpecialObjects();
-    if (m_parent)
+    if (!m_parent)
+        return;
+    if (m_leavingWithTree)
+        m_parent->unlinkLeavingChild(this);
+    else
         m_parent->removeChild(this);
 }
 
@@ -277,6 +286,7 @@ void RenderObject::markUpwards(bool widthsToo)
 {
     RenderObject* top = this;
     for (RenderObject* renderer = this; renderer; renderer = renderer->m_parent) {
+        ++s_layoutMarks;
         renderer->setLayouted(false);
         if (widthsToo)
             renderer->m_minMaxKnown = false;

@@ -106,10 +106,17 @@ public:
     virtual void appendChildNode(RenderObject* newChild);
     virtual void insertChildNode(RenderObject* child, RenderObject* beforeChild);
     virtual RenderObject* removeChildNode(RenderObject* oldChild);
+    // Unlinks a child of a tree that is being destroyed as a whole.
+    virtual void unlinkLeavingChild(RenderObject* oldChild);
 
     void remove();
     // Removes and destroys the renderer.
     virtual void detach();
+    // The whole tree goes right after this renderer: remove() then only unlinks it, without the upkeep of layout marks,
+    // anonymous boxes and neighbouring texts that the renderers staying behind would need.
+    void setLeavingWithTree(bool leaving) { m_leavingWithTree = leaving; }
+    // Each renderer marked for a new layout counts once, so that tests can tell how much a change marks.
+    static uint64_t layoutMarks() { return s_layoutMarks; }
     // The element's content is complete.
     virtual void close() { setParsing(false); }
 
@@ -333,6 +340,9 @@ private:
     bool m_containsWidget : 1 = false;
     bool m_paintExtentKnown : 1 = false;
     bool m_dependsOnViewHeight : 1 = false;
+    bool m_leavingWithTree : 1 = false;
+
+    static inline uint64_t s_layoutMarks = 0;
 };
 
 } // namespace mirel

@@ -152,6 +152,26 @@ TEST(Rendering, ScriptsThatRunWhileDetachingLeaveNoStrayRenderers)
     }
 }
 
+// The boxes of a page that goes as a whole leave without marking one another for a new layout, however long it is.
+TEST(Rendering, TearingDownAPageMarksNothingForLayout)
+{
+    for (const int count : { 10, 80 }) {
+        QString html = u"<body>"_s;
+        for (int i = 0; i < count; ++i) {
+            html
+                += u"<p>one <b>two</b> three</p><table><tr><td>a<div>b</div>c</td><td>d</td></tr></table>"
+                   "<span>e<div>f</div>g</span><div style='float:left'>h</div><div style='position:absolute'>i</div>"_s;
+        }
+        const Page page(html);
+        page.document()->updateLayout();
+        const uint64_t before = mirel::RenderObject::layoutMarks();
+        page.document()->detach();
+        EXPECT_EQ(mirel::RenderObject::layoutMarks() - before, 0u) << count;
+        EXPECT_FALSE(page.document()->renderer());
+        EXPECT_FALSE(page.element("body") && page.element("body")->renderer());
+    }
+}
+
 TEST(Rendering, ClonesKeepTagsThatOnlyTheParserMakes)
 {
     const Page page(u"<div id=d>a<embed>b</div>"_s);
