@@ -178,7 +178,8 @@ TEST(HitTest, AMoveOnABigPageVisitsOnlyTheNodesNearThePoint)
             hitTest(document, { 40, y }, HitType::Move, false);
         return WalkCounter::steps() - before;
     };
-    const uint64_t small = visits(500);
-    EXPECT_LT(small, 100u);
-    EXPECT_EQ(visits(4000), small);
+    // Nodes visited, not time: the same few on a page eight times as long.
+    const uint64_t nodesVisited = visits(500);
+    EXPECT_LT(nodesVisited, 100u);
+    EXPECT_EQ(visits(4000), nodesVisited);
 }
