@@ -35,12 +35,20 @@ void RenderFlow::setStyle(RenderStyle* style)
         if (child->isAnonymousBox())
             child->setStyle(RenderStyle::createAnonymous(style, child->style()->display()));
     }
+    for (RenderFlow* part : { m_head, m_tail }) {
+        if (part)
+            part->setStyle(style);
+    }
 }
 
 void RenderFlow::close()
 {
     if (haveAnonymousBox())
         lastChild()->close();
+    for (RenderFlow* part : { m_head, m_tail }) {
+        if (part)
+            part->close();
+    }
     RenderBox::close();
 }
 
@@ -80,7 +88,9 @@ Extent RenderFlow::measureContents()
 
 void RenderFlow::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
-    const bool hasBox = !isInlineContent() && isVisible();
+    // The stack of an inline element that holds a block is an anonymous block to CSS: the element's box is in its
+    // parts.
+    const bool hasBox = !isInlineContent() && isVisible() && !isSplitInline();
     if (hasBox && hasSpecialObjects())
         printBoxDecorations(p, x, y, w, h, tx, ty);
     if (!hasNoRoom()) {

@@ -73,8 +73,20 @@ bool RenderFlow::isStackedBlock(const RenderObject* child) const
     return !isBlockOfLines(child) && (!goesIntoLines(child) || needsAnonymousTable(child));
 }
 
-// Nothing may come between a text and its first letter, and the new child may take that role over.
 void RenderFlow::insertChild(RenderObject* newChild, RenderObject* beforeChild)
+{
+    // What comes before an inline element that holds a block comes before the element's head.
+    if (beforeChild && beforeChild->isFlow() && static_cast<RenderFlow*>(beforeChild)->m_head)
+        beforeChild = static_cast<RenderFlow*>(beforeChild)->m_head;
+    if (isSplitInline())
+        return insertIntoParts(newChild, beforeChild);
+    insertIntoFlow(newChild, beforeChild);
+    if (isSplitInline())
+        spreadEnds();
+}
+
+// Nothing may come between a text and its first letter, and the new child may take that role over.
+void RenderFlow::insertIntoFlow(RenderObject* newChild, RenderObject* beforeChild)
 {
     RenderText* followingText = asText(beforeChild);
     if (followingText)
@@ -217,6 +229,18 @@ void RenderFlow::takeOutOfLines(RenderObject* block)
 }
 
 void RenderFlow::removeChild(RenderObject* oldChild)
+{
+    // Neither kind is anonymous, so neither goes below.
+    const bool isPart = m_owner != nullptr;
+    const bool split = isSplitInline();
+    removeFromFlow(oldChild);
+    if (isPart && !firstChild())
+        m_owner->spreadEnds();
+    else if (split)
+        spreadEnds();
+}
+
+void RenderFlow::removeFromFlow(RenderObject* oldChild)
 {
     RenderObject* previous = oldChild->previousSibling();
     RenderObject* next = oldChild->nextSibling();
