@@ -203,10 +203,19 @@ void RenderFlow::makeChildrenNonInline()
         return;
     setInline(false);
     RenderObject* lines = parent();
-    if (isBlockOfLines(lines) && lines->parent() && lines->parent()->isFlow())
-        return static_cast<RenderFlow*>(lines->parent())->takeOutOfLines(this);
-    if (lines && lines->isFlow())
+    if (lines && lines->isFlow() && static_cast<RenderFlow*>(lines)->m_owner) {
+        // A head or a tail holds inline content only: its content comes back to the stack, this block among it.
+        RenderFlow* owner = static_cast<RenderFlow*>(lines)->m_owner;
+        owner->gatherEnds(owner->m_head == lines, owner->m_tail == lines);
+        owner->spreadEnds();
+    } else if (isBlockOfLines(lines) && lines->parent() && lines->parent()->isFlow()) {
+        static_cast<RenderFlow*>(lines->parent())->takeOutOfLines(this);
+    } else if (lines && lines->isFlow()) {
         static_cast<RenderFlow*>(lines)->makeChildrenNonInline();
+    }
+    // So also for an element around the one that took the block.
+    if (isSplitInline())
+        spreadEnds();
 }
 
 // A child of an anonymous block of lines that has become a block stands between the lines before and after it, as

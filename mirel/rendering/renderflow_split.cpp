@@ -37,8 +37,8 @@ const char* RenderFlow::renderName() const
 // A floated or positioned element is a block of its own, and the document's own boxes take no part.
 bool RenderFlow::isSplitInline() const
 {
-    return !isInline() && !isAnonymousBox() && !isHidden() && style()->display() == EDisplay::Inline && !isBody()
-        && !isHtml() && !isRoot();
+    return style() && !isInline() && !isAnonymousBox() && !isHidden() && style()->display() == EDisplay::Inline
+        && !isBody() && !isHtml() && !isRoot();
 }
 
 void RenderFlow::detach()

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
+#include <vector>
 
 using namespace mirel;
 using namespace Qt::StringLiterals;
@@ -50,6 +54,10 @@ TEST(SplitInline, TheTextAroundTheBlockSharesLinesWithTheTextAroundTheElement)
         { "<div>a<b>b<i>c<div>X</div>d</i>e</b>f</div>", "0,0:a|10,0:b|20,0:c|0,10:X|0,20:d|10,20:e|20,20:f" },
         { "<div>a <a href=u>b<div>X</div><div>Y</div>c</a> d</div>", "0,0:a |20,0:b|0,10:X|0,20:Y|0,30:c|10,30: d" },
         { "<div>a<span>b<div>X</div>c<div>Y</div>d</span>e</div>", "0,0:a|10,0:b|0,10:X|0,20:c|0,30:Y|0,40:d|10,40:e" },
+        { "<div>a<span>b<div>X</div>c<span>d<div>Y</div>e</span>f</span>g</div>",
+            "0,0:a|10,0:b|0,10:X|0,20:c|10,20:d|0,30:Y|0,40:e|10,40:f|20,40:g" },
+        { "<div>a<span>b<span>c<div>X</div>d</span><div>Y</div>e</span>f</div>",
+            "0,0:a|10,0:b|20,0:c|0,10:X|0,20:d|0,30:Y|0,40:e|10,40:f" },
         { "<ul><li>a<span>b<p>X</p>c</span></ul>", "100,0:a|110,0:b|100,10:X|100,20:c" },
         { "<div>a<label>b<table><tr><td>X</table>c</label></div>", "0,0:a|10,0:b|3,13:X|0,26:c" },
     };
@@ -163,6 +171,27 @@ TEST(SplitInline, ChangesGiveTheTreeOfThePageThatComesWhole)
                 element(page, "i")->insertBefore(block(page, "Z"), element(page, "i")->firstChild(), code);
             },
             "<div>a <span id=b>b <span id=i><div>Z</div>c<div id=x>X</div>d</span> e<div>Y</div></span> f</div>" },
+        { "<div>c: <span id=s><span id=h>A</span><div>X</div><span id=t>B</span></span> d</div>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "h")->appendChild(block(page, "Y"), code);
+                element(page, "t")->insertBefore(block(page, "Z"), element(page, "t")->firstChild(), code);
+            },
+            "<div>c: <span id=s><span id=h>A<div>Y</div></span><div>X</div><span id=t><div>Z</div>B</span></span> "
+            "d</div>" },
+        { "<div>c: <span id=s>A<div>X</div><span id=t>B<div id=y>Y</div>C</span></span> d</div>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "t")->removeChild(element(page, "y"), code);
+            },
+            "<div>c: <span id=s>A<div>X</div><span id=t>B<!---->C</span></span> d</div>" },
+        { "<div>c: <span id=s>A<div>X</div><span id=t>B<div id=y>Y</div>C</span></span> d</div>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "s")->removeChild(element(page, "t"), code);
+                element(page, "s")->parentNode()->removeChild(element(page, "s"), code);
+            },
+            "<div>c: <!----> d</div>" },
         { "<div>a<span id=s>b</span>c</div>",
             [&](const FlowPage& page) {
                 int code = 0;
@@ -215,4 +244,54 @@ TEST(SplitInline, TheHeadHasTheLeftEdgeAndTheTailTheRightOne)
     EXPECT_EQ(page.pixel(2, 15), u"#ffffff");
     EXPECT_EQ(page.pixel(12, 25), u"#0000ff");
     EXPECT_EQ(page.pixel(17, 25), u"#ffffff");
+}
+
+// The nodes of the page taken out and put back one at a time in a random order, each before those of its later
+// siblings that are back already: the tree is the one that the page gives when it comes whole.
+TEST(SplitInline, AnyOrderOfInsertionsGivesTheTreeOfThePageThatComesWhole)
+{
+    const char* bodies[] = {
+        "<div>c: <span>A<div>X</div>B</span> d</div>",
+        "<div>a <span>b <span>c<div>X</div>d<div>Y</div>e</span> f<p>Z</p></span> g</div>",
+        "<div>a<a href=u> <div>X</div> <span>b<div>Y</div></span> </a>c</div><p>e",
+        "<div><span><span><div>X</div></span>a<div>Y</div><span>b<div>Z</div></span></span>c</div>",
+        "<ul><li>a <span>b<div>X</div><table><tr><td>Y</table>c</span> <label>d<p>Z</p></label></ul>",
+    };
+    for (const char* body : bodies) {
+        FlowPage whole;
+        whole.show(u"<div id=root>"_s + QString::fromLatin1(body) + u"</div>"_s);
+        const std::string expected = whole.renderTree();
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            FlowPage built;
+            built.show(u"<div id=root>"_s + QString::fromLatin1(body) + u"</div>"_s);
+            built.renderTree();
+            std::vector<Ref<DOM::NodeImpl>> nodes;
+            std::vector<DOM::NodeImpl*> parents;
+            for (DOM::NodeImpl* node = built.element("root")->firstChild(); node;
+                 node = node->traverseNextNode(built.element("root"))) {
+                nodes.emplace_back(node);
+                parents.push_back(node->parentNode());
+            }
+            int code = 0;
+            for (size_t i = nodes.size(); i-- > 0;)
+                parents[i]->removeChild(nodes[i].get(), code);
+            std::vector<size_t> permutation(nodes.size());
+            std::iota(permutation.begin(), permutation.end(), 0);
+            std::mt19937 random(seed);
+            std::shuffle(permutation.begin(), permutation.end(), random);
+            std::vector<bool> placed(nodes.size());
+            for (size_t index : permutation) {
+                DOM::NodeImpl* before = nullptr;
+                for (size_t later = index + 1; later < nodes.size() && !before; ++later) {
+                    if (placed[later] && parents[later] == parents[index])
+                        before = nodes[later].get();
+                }
+                parents[index]->insertBefore(nodes[index].get(), before, code);
+                placed[index] = true;
+                if (seed % 3 == 0)
+                    built.renderTree();
+            }
+            EXPECT_EQ(built.renderTree(), expected) << body << " seed " << seed;
+        }
+    }
 }
