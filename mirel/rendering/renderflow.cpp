@@ -26,6 +26,20 @@ RenderFlow::~RenderFlow() = default;
 
 void RenderFlow::setStyle(RenderStyle* style)
 {
+    if (!m_elementStyle)
+        return applyStyle(style);
+    if (style == m_elementStyle)
+        return;
+    m_elementStyle = style;
+    for (RenderFlow* part : { m_head, m_tail }) {
+        if (part)
+            part->setStyle(style);
+    }
+    applyStyle(stackStyle(style));
+}
+
+void RenderFlow::applyStyle(RenderStyle* style)
+{
     if (style == this->style())
         return;
     RenderBox::setStyle(style);
@@ -34,10 +48,6 @@ void RenderFlow::setStyle(RenderStyle* style)
     for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
         if (child->isAnonymousBox())
             child->setStyle(RenderStyle::createAnonymous(style, child->style()->display()));
-    }
-    for (RenderFlow* part : { m_head, m_tail }) {
-        if (part)
-            part->setStyle(style);
     }
 }
 

@@ -22,6 +22,7 @@ public:
     bool isRendered() const override { return true; }
     bool childrenInline() const override { return m_childrenInline; }
 
+    // That of the element; the stack of a split inline element takes its stackStyle().
     void setStyle(RenderStyle* style) override;
     // Where blocks and inline content meet, the latter goes into anonymous blocks. Those go when they become empty.
     void insertChild(RenderObject* newChild, RenderObject* beforeChild) override;
@@ -130,6 +131,11 @@ private:
     bool isStackedBlock(const RenderObject* child) const;
 
     // The parts of an inline element that holds a block (renderflow_split.cpp).
+    void applyStyle(RenderStyle* style);
+    static Ref<RenderStyle> stackStyle(const RenderStyle* element);
+    void beginStack();
+    void endStack();
+    RenderStyle* elementStyle() const { return m_elementStyle ? m_elementStyle.get() : style(); }
     void insertIntoParts(RenderObject* newChild, RenderObject* beforeChild);
     void spreadEnds();
     void gatherEnds(bool head, bool tail);
@@ -176,6 +182,7 @@ private:
     RenderFlow* m_head = nullptr;
     RenderFlow* m_tail = nullptr;
     RenderFlow* m_owner = nullptr;
+    Ref<RenderStyle> m_elementStyle; // Of a stack: the element's own, which its parts have.
 };
 
 } // namespace mirel

@@ -41,6 +41,37 @@ bool RenderFlow::isSplitInline() const
         && !isBody() && !isHtml() && !isRoot();
 }
 
+// An anonymous block to CSS: the margins, borders, padding and background of the element are those of its parts; a
+// relative offset moves the blocks with them.
+Ref<RenderStyle> RenderFlow::stackStyle(const RenderStyle* element)
+{
+    Ref<RenderStyle> stack = RenderStyle::createAnonymous(element, EDisplay::Inline);
+    if (element->position() == EPosition::Relative) {
+        stack->setPosition(EPosition::Relative);
+        stack->setLeft(element->left());
+        stack->setRight(element->right());
+        stack->setTop(element->top());
+        stack->setBottom(element->bottom());
+    }
+    return stack;
+}
+
+void RenderFlow::beginStack()
+{
+    if (m_elementStyle)
+        return;
+    m_elementStyle = style();
+    applyStyle(stackStyle(m_elementStyle.get()));
+}
+
+void RenderFlow::endStack()
+{
+    if (!m_elementStyle)
+        return;
+    const Ref<RenderStyle> element = std::exchange(m_elementStyle, nullptr);
+    applyStyle(element.get());
+}
+
 void RenderFlow::detach()
 {
     if (m_owner) {
@@ -108,6 +139,7 @@ void RenderFlow::spreadEnds()
         return;
     if (!hasStackedBlock())
         return rejoinParts();
+    beginStack();
     if (RenderObject* lines = firstChild(); isBlockOfLines(lines)) {
         RenderFlow* head = m_head ? m_head : makePart(true);
         while (RenderObject* child = lines->firstChild())
@@ -134,7 +166,7 @@ void RenderFlow::spreadEnds()
 RenderFlow* RenderFlow::makePart(bool head)
 {
     auto* part = new RenderFlow;
-    part->setStyle(style());
+    part->setStyle(elementStyle());
     part->m_owner = this;
     RenderFlow* container = flowOf(parent());
     if (head)
@@ -194,6 +226,7 @@ void RenderFlow::rejoinParts()
     container->removeChild(this);
     m_childrenInline = true;
     setInline(true);
+    endStack();
     setPos(0, 0);
     setSize(0, 0);
     container->insertChild(this, following);

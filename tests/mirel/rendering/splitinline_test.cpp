@@ -226,8 +226,9 @@ TEST(SplitInline, EveryPartBelongsToTheElement)
     const auto* stack = static_cast<const RenderFlow*>(page.renderer("a"));
     ASSERT_TRUE(stack->isSplitInline()) << page.renderTree();
     ASSERT_TRUE(stack->head() && stack->tail());
-    EXPECT_EQ(stack->head()->style(), stack->style());
-    EXPECT_EQ(stack->tail()->style(), stack->style());
+    EXPECT_EQ(stack->head()->style(), page.element("a")->style());
+    EXPECT_EQ(stack->tail()->style(), page.element("a")->style());
+    EXPECT_EQ(page.pixel(35, 5), u"#ff0000");
     EXPECT_EQ(stack->head()->splitOwner(), stack);
 }
 
@@ -237,11 +238,11 @@ TEST(SplitInline, TheHeadHasTheLeftEdgeAndTheTailTheRightOne)
     FlowPage page;
     page.show(
         u"<div>c<span style='border-left:5px solid #f00; border-right:5px solid #00f'>A<div>X</div>B</span></div>"_s);
-    // The stack keeps the element's edges in its layout, though it draws none.
-    EXPECT_EQ(page.pieces(), "0,0:c|15,0:A|5,10:X|0,20:B");
+    // The stack between them has neither edges nor padding.
+    EXPECT_EQ(page.pieces(), "0,0:c|15,0:A|0,10:X|0,20:B");
     EXPECT_EQ(page.pixel(12, 5), u"#ff0000");
     EXPECT_EQ(page.pixel(27, 5), u"#ffffff");
-    EXPECT_EQ(page.pixel(2, 15), u"#ffffff");
+    EXPECT_EQ(page.pixel(12, 15), u"#ffffff");
     EXPECT_EQ(page.pixel(12, 25), u"#0000ff");
     EXPECT_EQ(page.pixel(17, 25), u"#ffffff");
 }
