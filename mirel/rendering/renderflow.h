@@ -42,6 +42,8 @@ public:
     // For a head or a tail: the renderer that stacks the blocks.
     RenderFlow* splitOwner() const { return m_owner; }
     bool holds(RenderObject* descendant) const override;
+    const RenderObject* leadingPart() const override { return m_head ? m_head : this; }
+    const RenderObject* trailingPart() const override { return m_tail ? m_tail : this; }
     bool continuesBefore() const override { return m_owner && m_owner->m_tail == this; }
     bool continuesAfter() const override { return m_owner && m_owner->m_head == this; }
 

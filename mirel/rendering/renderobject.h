@@ -154,6 +154,9 @@ public:
     // A part of an inline element that a block splits, which lacks the element's left or right edge.
     virtual bool continuesBefore() const { return false; }
     virtual bool continuesAfter() const { return false; }
+    // The renderers of an element that begin and end its content: other than this one when a block splits it.
+    virtual const RenderObject* leadingPart() const { return this; }
+    virtual const RenderObject* trailingPart() const { return this; }
 
     // State.
     bool layouted() const { return m_layouted; }

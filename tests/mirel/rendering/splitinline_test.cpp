@@ -296,3 +296,19 @@ TEST(SplitInline, AnyOrderOfInsertionsGivesTheTreeOfThePageThatComesWhole)
         }
     }
 }
+
+// The pointer over any part hovers the element, whose rule then reaches every part; its rectangle runs from the
+// start of its head to the end of its tail.
+TEST(SplitInline, HoverAndTheRectangleCoverEveryPart)
+{
+    FlowPage page;
+    page.show(u"<style>span:hover { color: #f00 }</style><div>c: <span id=s>A<div>X</div>B</span> d</div>"_s);
+    page.picture();
+    page.moveMouse({ 5, 25 });
+    EXPECT_EQ(page.pixel(35, 5), u"#ff0000");
+    EXPECT_EQ(page.pixel(5, 15), u"#ff0000");
+    EXPECT_EQ(page.pixel(5, 25), u"#ff0000");
+    page.moveMouse({ 5, 5 });
+    EXPECT_EQ(page.pixel(5, 25), u"#000000");
+    EXPECT_EQ(page.element("s")->getRect(), QRect(30, 0, -20, 40));
+}
