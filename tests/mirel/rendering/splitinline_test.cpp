@@ -247,8 +247,8 @@ TEST(SplitInline, TheHeadHasTheLeftEdgeAndTheTailTheRightOne)
     EXPECT_EQ(page.pixel(17, 25), u"#ffffff");
 }
 
-// The nodes of the page taken out and put back one at a time in a random order, each before those of its later
-// siblings that are back already: the tree is the one that the page gives when it comes whole.
+// The nodes of the page taken out one at a time in a random order, and put back likewise, each before those of its
+// later siblings that are back already: the tree is the one that the page gives when it comes whole.
 TEST(SplitInline, AnyOrderOfInsertionsGivesTheTreeOfThePageThatComesWhole)
 {
     const char* bodies[] = {
@@ -257,6 +257,9 @@ TEST(SplitInline, AnyOrderOfInsertionsGivesTheTreeOfThePageThatComesWhole)
         "<div>a<a href=u> <div>X</div> <span>b<div>Y</div></span> </a>c</div><p>e",
         "<div><span><span><div>X</div></span>a<div>Y</div><span>b<div>Z</div></span></span>c</div>",
         "<ul><li>a <span>b<div>X</div><table><tr><td>Y</table>c</span> <label>d<p>Z</p></label></ul>",
+        "<div>a <span style=display:none>b<div>X</div></span><span>c<span "
+        "style=display:block>d</span>e<br>f</span></div>",
+        "<pre>a <span>b\n<div>X</div>\nc</span> d</pre><dl><dt>e <a href=u>f<dd>g</dd>h</a></dl>",
     };
     for (const char* body : bodies) {
         FlowPage whole;
@@ -274,11 +277,15 @@ TEST(SplitInline, AnyOrderOfInsertionsGivesTheTreeOfThePageThatComesWhole)
                 parents.push_back(node->parentNode());
             }
             int code = 0;
-            for (size_t i = nodes.size(); i-- > 0;)
-                parents[i]->removeChild(nodes[i].get(), code);
             std::vector<size_t> permutation(nodes.size());
             std::iota(permutation.begin(), permutation.end(), 0);
             std::mt19937 random(seed);
+            std::shuffle(permutation.begin(), permutation.end(), random);
+            for (size_t index : permutation) {
+                parents[index]->removeChild(nodes[index].get(), code);
+                if (seed % 4 == 0)
+                    built.renderTree();
+            }
             std::shuffle(permutation.begin(), permutation.end(), random);
             std::vector<bool> placed(nodes.size());
             for (size_t index : permutation) {
