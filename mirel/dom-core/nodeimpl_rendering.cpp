@@ -189,6 +189,7 @@ bool NodeBaseImpl::getUpperLeftCorner(int& x, int& y) const
         return true;
     }
 
+    object = object->leadingPart();
     do
         object = object->traverseNext();
     while (object && !(object->isText() && !object->isBR()) && !object->isReplaced());
@@ -208,6 +209,7 @@ bool NodeBaseImpl::getLowerRightCorner(int& x, int& y) const
     if (!isInline() || object->isReplaced()) {
         corner = absolutePositionOf(object);
     } else {
+        object = object->trailingPart();
         do
             object = traverseBackward(object);
         while (object && !object->isText() && !object->isReplaced());

@@ -26,6 +26,20 @@ RenderFlow::~RenderFlow() = default;
 
 void RenderFlow::setStyle(RenderStyle* style)
 {
+    if (!m_elementStyle)
+        return applyStyle(style);
+    if (style == m_elementStyle)
+        return;
+    m_elementStyle = style;
+    for (RenderFlow* part : { m_head, m_tail }) {
+        if (part)
+            part->setStyle(style);
+    }
+    applyStyle(stackStyle(style));
+}
+
+void RenderFlow::applyStyle(RenderStyle* style)
+{
     if (style == this->style())
         return;
     RenderBox::setStyle(style);
@@ -41,6 +55,10 @@ void RenderFlow::close()
 {
     if (haveAnonymousBox())
         lastChild()->close();
+    for (RenderFlow* part : { m_head, m_tail }) {
+        if (part)
+            part->close();
+    }
     RenderBox::close();
 }
 
@@ -80,7 +98,9 @@ Extent RenderFlow::measureContents()
 
 void RenderFlow::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
-    const bool hasBox = !isInlineContent() && isVisible();
+    // The stack of an inline element that holds a block is an anonymous block to CSS: the element's box is in its
+    // parts.
+    const bool hasBox = !isInlineContent() && isVisible() && !isSplitInline();
     if (hasBox && hasSpecialObjects())
         printBoxDecorations(p, x, y, w, h, tx, ty);
     if (!hasNoRoom()) {

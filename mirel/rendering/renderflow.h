@@ -17,11 +17,12 @@ public:
     RenderFlow();
     ~RenderFlow() override;
 
-    const char* renderName() const override { return "RenderFlow"; }
+    const char* renderName() const override;
     bool isFlow() const override { return true; }
     bool isRendered() const override { return true; }
     bool childrenInline() const override { return m_childrenInline; }
 
+    // That of the element; the stack of a split inline element takes its stackStyle().
     void setStyle(RenderStyle* style) override;
     // Where blocks and inline content meet, the latter goes into anonymous blocks. Those go when they become empty.
     void insertChild(RenderObject* newChild, RenderObject* beforeChild) override;
@@ -29,6 +30,22 @@ public:
     void close() override;
     // Whether the last child is an anonymous block, which takes the inline content that is appended.
     bool haveAnonymousBox() const;
+    void detach() override;
+
+    // An inline element that holds a block (CSS 2.1, 9.2.1.1; renderflow_split.cpp). Its renderer stacks the blocks,
+    // as a block that paints nothing of its own; the inline content before the first of them and after the last runs
+    // in the lines around it, in two more inline renderers of the element, its head and its tail. The head lacks the
+    // element's right edge and the tail its left one.
+    bool isSplitInline() const;
+    RenderFlow* head() const { return m_head; }
+    RenderFlow* tail() const { return m_tail; }
+    // For a head or a tail: the renderer that stacks the blocks.
+    RenderFlow* splitOwner() const { return m_owner; }
+    bool holds(RenderObject* descendant) const override;
+    const RenderObject* leadingPart() const override { return m_head ? m_head : this; }
+    const RenderObject* trailingPart() const override { return m_tail ? m_tail : this; }
+    bool continuesBefore() const override { return m_owner && m_owner->m_tail == this; }
+    bool continuesAfter() const override { return m_owner && m_owner->m_head == this; }
 
     // A fixed width counts, except in a cell or a table.
     void calcMinMaxWidth() override;
@@ -102,6 +119,8 @@ private:
     struct MarginState;
 
     // The anonymous blocks (renderflow_anonymous.cpp).
+    void insertIntoFlow(RenderObject* newChild, RenderObject* beforeChild);
+    void removeFromFlow(RenderObject* oldChild);
     void insertDirectly(RenderObject* newChild, RenderObject* beforeChild);
     void insertIntoLines(RenderObject* newChild, RenderObject* beforeChild);
     RenderObject* splitAnonymousBlock(RenderObject* block, RenderObject* at);
@@ -112,6 +131,20 @@ private:
     RenderObject* joinLines(RenderObject* previous, RenderObject* next);
     bool hasStackedBlock() const;
     bool isStackedBlock(const RenderObject* child) const;
+
+    // The parts of an inline element that holds a block (renderflow_split.cpp).
+    void applyStyle(RenderStyle* style);
+    static Ref<RenderStyle> stackStyle(const RenderStyle* element);
+    void beginStack();
+    void endStack();
+    RenderStyle* elementStyle() const { return m_elementStyle ? m_elementStyle.get() : style(); }
+    void insertIntoParts(RenderObject* newChild, RenderObject* beforeChild);
+    void spreadEnds();
+    void gatherEnds(bool head, bool tail);
+    RenderFlow* makePart(bool head);
+    void dropPart(RenderFlow* part);
+    void rejoinParts();
+    void partEmptied();
 
     // Widths.
     void calcBlockMinMaxWidth();
@@ -147,6 +180,11 @@ private:
     int m_naturalHeight = 0;
     bool m_childrenInline = true;
     bool m_firstLine = false;
+    // Of an inline element that holds a block: its head and tail, which lie in other flows; and theirs to it.
+    RenderFlow* m_head = nullptr;
+    RenderFlow* m_tail = nullptr;
+    RenderFlow* m_owner = nullptr;
+    Ref<RenderStyle> m_elementStyle; // Of a stack: the element's own, which its parts have.
 };
 
 } // namespace mirel

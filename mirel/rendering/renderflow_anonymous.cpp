@@ -73,8 +73,20 @@ bool RenderFlow::isStackedBlock(const RenderObject* child) const
     return !isBlockOfLines(child) && (!goesIntoLines(child) || needsAnonymousTable(child));
 }
 
-// Nothing may come between a text and its first letter, and the new child may take that role over.
 void RenderFlow::insertChild(RenderObject* newChild, RenderObject* beforeChild)
+{
+    // What comes before an inline element that holds a block comes before the element's head.
+    if (beforeChild && beforeChild->isFlow() && static_cast<RenderFlow*>(beforeChild)->m_head)
+        beforeChild = static_cast<RenderFlow*>(beforeChild)->m_head;
+    if (isSplitInline())
+        return insertIntoParts(newChild, beforeChild);
+    insertIntoFlow(newChild, beforeChild);
+    if (isSplitInline())
+        spreadEnds();
+}
+
+// Nothing may come between a text and its first letter, and the new child may take that role over.
+void RenderFlow::insertIntoFlow(RenderObject* newChild, RenderObject* beforeChild)
 {
     RenderText* followingText = asText(beforeChild);
     if (followingText)
@@ -191,10 +203,19 @@ void RenderFlow::makeChildrenNonInline()
         return;
     setInline(false);
     RenderObject* lines = parent();
-    if (isBlockOfLines(lines) && lines->parent() && lines->parent()->isFlow())
-        return static_cast<RenderFlow*>(lines->parent())->takeOutOfLines(this);
-    if (lines && lines->isFlow())
+    if (lines && lines->isFlow() && static_cast<RenderFlow*>(lines)->m_owner) {
+        // A head or a tail holds inline content only: its content comes back to the stack, this block among it.
+        RenderFlow* owner = static_cast<RenderFlow*>(lines)->m_owner;
+        owner->gatherEnds(owner->m_head == lines, owner->m_tail == lines);
+        owner->spreadEnds();
+    } else if (isBlockOfLines(lines) && lines->parent() && lines->parent()->isFlow()) {
+        static_cast<RenderFlow*>(lines->parent())->takeOutOfLines(this);
+    } else if (lines && lines->isFlow()) {
         static_cast<RenderFlow*>(lines)->makeChildrenNonInline();
+    }
+    // So also for an element around the one that took the block.
+    if (isSplitInline())
+        spreadEnds();
 }
 
 // A child of an anonymous block of lines that has become a block stands between the lines before and after it, as
@@ -217,6 +238,18 @@ void RenderFlow::takeOutOfLines(RenderObject* block)
 }
 
 void RenderFlow::removeChild(RenderObject* oldChild)
+{
+    // Neither kind is anonymous, so neither goes below.
+    const bool isPart = m_owner != nullptr;
+    const bool split = isSplitInline();
+    removeFromFlow(oldChild);
+    if (isPart && !firstChild())
+        m_owner->spreadEnds();
+    else if (split)
+        spreadEnds();
+}
+
+void RenderFlow::removeFromFlow(RenderObject* oldChild)
 {
     RenderObject* previous = oldChild->previousSibling();
     RenderObject* next = oldChild->nextSibling();

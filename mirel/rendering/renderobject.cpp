@@ -86,7 +86,7 @@ void RenderObject::addChild(RenderObject* newChild, RenderObject* beforeChild)
     // A text has its parent's style.
     const bool hidden = (!newChild->isText() || newChild->isBR()) && newChild->style()->display() == EDisplay::None;
     if (!hidden && !isTooDeepFor(newChild))
-        insertChild(newChild, childContaining(beforeChild) ? beforeChild : nullptr);
+        insertChild(newChild, holds(beforeChild) ? beforeChild : nullptr);
 }
 
 bool RenderObject::isTooDeepFor(const RenderObject* child) const

@@ -92,6 +92,8 @@ public:
     RenderObject* traverseNext(const RenderObject* stayWithin = nullptr) const;
     // The child that is `descendant` or has it inside; null if there is none.
     RenderObject* childContaining(RenderObject* descendant) const;
+    // Whether `descendant` is below this renderer, or below a part of the same element (RenderFlow::head()).
+    virtual bool holds(RenderObject* descendant) const { return childContaining(descendant); }
 
     // How nodes insert their renderers. A child may be refused: one whose display is "none", one that would lie too
     // deep, one that has no place in this kind of renderer. It then has no parent(), is never laid out, painted or
@@ -115,6 +117,7 @@ public:
     // The whole tree goes right after this renderer: remove() then only unlinks it, without the upkeep of layout marks,
     // anonymous boxes and neighbouring texts that the renderers staying behind would need.
     void setLeavingWithTree(bool leaving) { m_leavingWithTree = leaving; }
+    bool leavingWithTree() const { return m_leavingWithTree; }
     // Each renderer marked for a new layout counts once, so that tests can tell how much a change marks.
     static uint64_t layoutMarks() { return s_layoutMarks; }
     // The element's content is complete.
@@ -148,6 +151,12 @@ public:
     virtual bool isFormElement() const { return false; }
     virtual bool isFrameSet() const { return false; }
     virtual bool isFrame() const { return false; }
+    // A part of an inline element that a block splits, which lacks the element's left or right edge.
+    virtual bool continuesBefore() const { return false; }
+    virtual bool continuesAfter() const { return false; }
+    // The renderers of an element that begin and end its content: other than this one when a block splits it.
+    virtual const RenderObject* leadingPart() const { return this; }
+    virtual const RenderObject* trailingPart() const { return this; }
 
     // State.
     bool layouted() const { return m_layouted; }

@@ -387,12 +387,12 @@ const RenderStyle* RenderText::lineStyle(bool firstLine) const
 
 bool RenderText::opensElement(int from) const
 {
-    return from == 0 && !previousSibling() && inInlineElement();
+    return from == 0 && !previousSibling() && inInlineElement() && !parent()->continuesBefore();
 }
 
 bool RenderText::closesElement(int to) const
 {
-    return !nextSibling() && reachesEnd(to) && inInlineElement();
+    return !nextSibling() && reachesEnd(to) && inInlineElement() && !parent()->continuesAfter();
 }
 
 // The spaces that end a line are gone, and with them nothing of what ends with the text.
@@ -411,8 +411,8 @@ int RenderText::leftEdge(int from) const
     if (!opensElement(from))
         return 0;
     int64_t edge = marginLeft() + borderLeft() + paddingLeft();
-    for (const RenderObject* element = parent();
-         !element->previousSibling() && element->parent() && element->parent()->isInlineContent();) {
+    for (const RenderObject* element = parent(); !element->previousSibling() && element->parent()
+         && element->parent()->isInlineContent() && !element->parent()->continuesBefore();) {
         element = element->parent();
         edge += element->style()->marginLeft().minWidth(0) + element->borderLeft() + element->paddingLeft();
     }
@@ -424,8 +424,8 @@ int RenderText::rightEdge(int to) const
     if (!closesElement(to))
         return 0;
     int64_t edge = marginRight() + borderRight() + paddingRight();
-    for (const RenderObject* element = parent();
-         !element->nextSibling() && element->parent() && element->parent()->isInlineContent();) {
+    for (const RenderObject* element = parent(); !element->nextSibling() && element->parent()
+         && element->parent()->isInlineContent() && !element->parent()->continuesAfter();) {
         element = element->parent();
         edge += element->style()->marginRight().minWidth(0) + element->borderRight() + element->paddingRight();
     }

@@ -78,8 +78,8 @@ RenderText::EnclosingElements RenderText::enclosingElements() const
     bool atEnd = true;
     for (const RenderObject* child = this; child->parent() && child->parent()->isInlineContent();
          child = child->parent()) {
-        atStart = atStart && !child->previousSibling();
-        atEnd = atEnd && !child->nextSibling();
+        atStart = atStart && !child->previousSibling() && !child->parent()->continuesBefore();
+        atEnd = atEnd && !child->nextSibling() && !child->parent()->continuesAfter();
         elements.append({ child->parent(), elements.isEmpty() ? this : child->parent(), atStart, atEnd });
     }
     return elements;

@@ -151,3 +151,16 @@ TEST(Selection, GivesWayToDraggingWhereThatIsEnabled)
     ASSERT_EQ(drags().size(), 1);
     EXPECT_EQ(drags()[0]->mimeData()->imageData().value<QImage>().size(), QSize(50, 50));
 }
+
+// The text of an inline element that a block splits is found, and selected, in each of its parts and across them.
+TEST(Selection, RunsThroughTheHeadTheBlockAndTheTailOfAnInlineElement)
+{
+    ::Test::Page page(u"<body style='margin:0'><div>ab <span>cd<div>ef</div>gh</span> ij</div>"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"d"_s, true, true), "d@1");
+    EXPECT_EQ(matchesOf(*page.part(), u"f"_s, true, true), "f@1");
+    EXPECT_EQ(matchesOf(*page.part(), u"gh"_s, true, true), "gh@0");
+    page.part()->selectAll();
+    EXPECT_EQ(page.part()->selectedText(), "ab cd\nef\ngh ij");
+    dragMouse(page, { 11, 5 }, { 11, 25 });
+    EXPECT_EQ(QApplication::clipboard()->text(), "b cd\nef\ng");
+}

@@ -142,10 +142,11 @@ TEST(Anchor, RecordsTheInnermostVisibleLink)
     const Page page(
         u"<body style='margin:0'><a href=' a.html ' target=main>a</a><a href=outer>b<div><a href=inner>c</a>"
         "</div></a><a href=h style='visibility:hidden'><b style='visibility:visible'>d</b></a>"_s);
+    // "b" shares the first line with "a"; the block that splits the outer link holds the inner one.
     EXPECT_EQ(linkAt(page, { 5, 5 }), "target://main/#a.html");
-    EXPECT_EQ(linkAt(page, { 5, 15 }), "outer");
-    EXPECT_EQ(linkAt(page, { 5, 25 }), "inner");
-    EXPECT_EQ(linkAt(page, { 5, 35 }), "");
+    EXPECT_EQ(linkAt(page, { 15, 5 }), "outer");
+    EXPECT_EQ(linkAt(page, { 5, 15 }), "inner");
+    EXPECT_EQ(linkAt(page, { 5, 25 }), "");
 }
 
 class LinkClick : public testing::Test {

@@ -41,6 +41,24 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         { ".b { display: block }", u"<ul><li><span><b class=b>z</b></span>c<p>d</ul>"_s },
         { ".b { display: block }",
             u"<div><span style=float:left>f</span>a<span><b class=b>z</b></span>c<span style=float:left>g</span>e<p>f</div>"_s },
+        // An inline element that holds a block breaks around it, and joins again when it holds none.
+        { ".b { display: block }", u"<div>c: <span>A<b class=b>X</b>B</span></div>"_s },
+        { ".b { display: block }", u"<p>text <b>bold start <span class=b>block</span> bold end</b> tail</p>"_s },
+        { ".i { display: inline }", u"<div>c: <span>A<div class=i>X</div>B</span> d</div>"_s },
+        { ".i { display: inline }", u"<div>c: <span class=i>A<span style=display:block>X</span>B</span> d</div>"_s },
+        { ".n { display: none }", u"<div>c: <span>A<div class=n>X</div>B</span> d</div>"_s },
+        { ".n { display: none }", u"<div>c: <span class=n>A<div>X</div>B</span> d</div>"_s },
+        { ".l { display: list-item }", u"<div>a <span>b<span class=l>X</span>c</span> d</div>"_s },
+        { ".t { display: table }", u"<div>a <span>b<span class=t>X</span>c</span> d</div>"_s },
+        { ".r { display: table-row }", u"<div>a <span>b<span class=r>X</span>c</span> d</div>"_s },
+        { ".c { display: table-cell }", u"<div>a <span>b<span class=c>X</span>c</span> d</div>"_s },
+        { ".b { display: block }", u"<div>a <a href=u>b <span><i class=b>X</i> </span>c</a> d</div>"_s },
+        { ".b { display: block }", u"<ul><li>a <label>b<span class=b>X</span><br>c</label> d</ul>"_s },
+        { ".b { display: block }", u"<dl><dt>a <span>b<span class=b>X</span>c</span><dd>d</dl>"_s },
+        { ".i { display: inline }", u"<blockquote>a <span>b<h1>X</h1><h6 class=i>Y</h6>c</span></blockquote>"_s },
+        { ".i { display: inline }", u"<div>a <span>\n<pre>X</pre>\n<p class=i>Y</p>\n</span> d</div>"_s },
+        { ".i { display: inline }", u"<div>a <span>b<table class=i><tr><td>X</table>c</span> d</div>"_s },
+        { "span { display: inline }", u"<div>a <span style=display:block>b<div>X</div>c</span> d</div>"_s },
     };
     for (const Case& test : cases) {
         ::Test::HttpServer server;

@@ -1,0 +1,235 @@
+// The parts of an inline element that holds a block (CSS 2.1, 9.2.1.1). The element's renderer becomes a block that
+// stacks the blocks, with the inline content between them in anonymous blocks of lines as in any flow;
+// the inline content before its first block moves to its head, and that after its last block to its tail: two inline
+// renderers of the same element and style, in the lines before and after it. So the text before the element shares
+// a line with the element's leading text, and the text after it with its trailing text. An inline element around it
+// splits likewise, and holds the heads and tails of those within it in its own. A head or a tail exists only while it
+// has content. These keep that so as children come and go, whatever their order, and join the parts again when the
+// last block goes.
+#include "mirel/rendering/renderflow.h"
+
+#include <utility>
+
+namespace mirel {
+
+namespace {
+
+bool isBlockOfLines(const RenderObject* renderer)
+{
+    return renderer && renderer->isAnonymousBox() && renderer->style()->display() == EDisplay::Block
+        && renderer->childrenInline();
+}
+
+RenderFlow* flowOf(RenderObject* renderer)
+{
+    return renderer && renderer->isFlow() ? static_cast<RenderFlow*>(renderer) : nullptr;
+}
+
+} // namespace
+
+const char* RenderFlow::renderName() const
+{
+    if (m_owner)
+        return m_owner->m_head == this ? "RenderFlow (head)" : "RenderFlow (tail)";
+    return isSplitInline() ? "RenderFlow (blocks)" : "RenderFlow";
+}
+
+// A floated or positioned element is a block of its own, and the document's own boxes take no part.
+bool RenderFlow::isSplitInline() const
+{
+    return style() && !isInline() && !isAnonymousBox() && !isHidden() && style()->display() == EDisplay::Inline
+        && !isBody() && !isHtml() && !isRoot();
+}
+
+// An anonymous block to CSS: the margins, borders, padding and background of the element are those of its parts; a
+// relative offset moves the blocks with them.
+Ref<RenderStyle> RenderFlow::stackStyle(const RenderStyle* element)
+{
+    Ref<RenderStyle> stack = RenderStyle::createAnonymous(element, EDisplay::Inline);
+    if (element->position() == EPosition::Relative) {
+        stack->setPosition(EPosition::Relative);
+        stack->setLeft(element->left());
+        stack->setRight(element->right());
+        stack->setTop(element->top());
+        stack->setBottom(element->bottom());
+    }
+    return stack;
+}
+
+void RenderFlow::beginStack()
+{
+    if (m_elementStyle)
+        return;
+    m_elementStyle = style();
+    applyStyle(stackStyle(m_elementStyle.get()));
+}
+
+void RenderFlow::endStack()
+{
+    if (!m_elementStyle)
+        return;
+    const Ref<RenderStyle> element = std::exchange(m_elementStyle, nullptr);
+    applyStyle(element.get());
+}
+
+void RenderFlow::detach()
+{
+    if (m_owner) {
+        if (m_owner->m_head == this)
+            m_owner->m_head = nullptr;
+        if (m_owner->m_tail == this)
+            m_owner->m_tail = nullptr;
+        m_owner = nullptr;
+    }
+    for (RenderFlow* part : { std::exchange(m_head, nullptr), std::exchange(m_tail, nullptr) }) {
+        if (!part)
+            continue;
+        part->m_owner = nullptr;
+        part->setLeavingWithTree(leavingWithTree());
+        part->detach();
+    }
+    RenderBox::detach();
+}
+
+bool RenderFlow::holds(RenderObject* descendant) const
+{
+    return childContaining(descendant) || (m_head && m_head->holds(descendant))
+        || (m_tail && m_tail->holds(descendant));
+}
+
+// A child that goes among the inline content of the head or the tail goes there; a block that comes among it takes
+// that content back first, so that the flow places them as it places any children.
+void RenderFlow::insertIntoParts(RenderObject* newChild, RenderObject* beforeChild)
+{
+    RenderFlow* part = nullptr;
+    if (!beforeChild)
+        part = m_tail;
+    else if (m_head && m_head->childContaining(beforeChild))
+        part = m_head;
+    else if (m_tail && m_tail->childContaining(beforeChild))
+        part = m_tail;
+    if (part && !isStackedBlock(newChild))
+        return part->insertChild(newChild, beforeChild);
+    if (part)
+        gatherEnds(part == m_head, part == m_tail);
+    insertIntoFlow(newChild, beforeChild);
+    spreadEnds();
+}
+
+// The content of the head comes back before the first block, and that of the tail after the last one.
+void RenderFlow::gatherEnds(bool head, bool tail)
+{
+    if (RenderFlow* part = head ? m_head : nullptr) {
+        RenderObject* first = firstChild();
+        while (RenderObject* child = part->firstChild())
+            insertIntoFlow(part->removeChildNode(child), first);
+        dropPart(part);
+    }
+    if (RenderFlow* part = tail ? m_tail : nullptr) {
+        while (RenderObject* child = part->firstChild())
+            insertIntoFlow(part->removeChildNode(child), nullptr);
+        dropPart(part);
+    }
+}
+
+// The lines that begin the stack go to the head, those that end it to the tail; a part left empty goes.
+void RenderFlow::spreadEnds()
+{
+    if (!flowOf(parent()))
+        return;
+    if (!hasStackedBlock())
+        return rejoinParts();
+    beginStack();
+    if (RenderObject* lines = firstChild(); isBlockOfLines(lines)) {
+        RenderFlow* head = m_head ? m_head : makePart(true);
+        while (RenderObject* child = lines->firstChild())
+            head->appendChildNode(lines->removeChildNode(child));
+        removeChildNode(lines);
+        lines->detach();
+    }
+    if (RenderObject* lines = lastChild(); isBlockOfLines(lines)) {
+        RenderFlow* tail = m_tail ? m_tail : makePart(false);
+        RenderObject* front = tail->firstChild();
+        while (RenderObject* child = lines->firstChild())
+            tail->insertChildNode(lines->removeChildNode(child), front);
+        removeChildNode(lines);
+        lines->detach();
+    }
+    if (m_head && !m_head->firstChild())
+        dropPart(m_head);
+    if (m_tail && !m_tail->firstChild())
+        dropPart(m_tail);
+}
+
+// Where the element's inline content stands in the lines around the stack: the head right before it, the tail right
+// after it, which is the start of the tail of the element around it when the stack ends that one's blocks.
+RenderFlow* RenderFlow::makePart(bool head)
+{
+    auto* part = new RenderFlow;
+    part->setStyle(elementStyle());
+    part->m_owner = this;
+    RenderFlow* container = flowOf(parent());
+    if (head)
+        container->insertChild(part, this);
+    else if (nextSibling())
+        container->insertChild(part, nextSibling());
+    else if (RenderFlow* outerTail = container->m_tail)
+        outerTail->insertChild(part, outerTail->firstChild());
+    else
+        container->insertChild(part, nullptr);
+    part->setParsing(parsing());
+    (head ? m_head : m_tail) = part;
+    return part;
+}
+
+void RenderFlow::dropPart(RenderFlow* part)
+{
+    if (m_head == part)
+        m_head = nullptr;
+    if (m_tail == part)
+        m_tail = nullptr;
+    part->m_owner = nullptr;
+    part->detach();
+}
+
+// Without a block, the element is one inline renderer again, in the lines where its head or tail stood.
+void RenderFlow::rejoinParts()
+{
+    for (RenderObject* child = firstChild(); child;) {
+        RenderObject* following = child->nextSibling();
+        if (isBlockOfLines(child)) {
+            while (RenderObject* grandchild = child->firstChild())
+                insertChildNode(child->removeChildNode(grandchild), child);
+            removeChildNode(child);
+            child->detach();
+        }
+        child = following;
+    }
+    if (RenderFlow* head = m_head) {
+        RenderObject* first = firstChild();
+        while (RenderObject* child = head->firstChild())
+            insertChildNode(head->removeChildNode(child), first);
+        dropPart(head);
+    }
+    if (RenderFlow* tail = m_tail) {
+        while (RenderObject* child = tail->firstChild())
+            appendChildNode(tail->removeChildNode(child));
+        dropPart(tail);
+    }
+
+    // Taken away as the block that it was, so that the container's upkeep knows it.
+    RenderFlow* container = flowOf(parent());
+    RenderObject* next = nextSibling();
+    RenderObject* following = isBlockOfLines(next) ? next->firstChild() : next;
+    if (!next && container->m_tail)
+        following = container->m_tail->firstChild();
+    container->removeChild(this);
+    m_childrenInline = true;
+    setInline(true);
+    endStack();
+    setPos(0, 0);
+    setSize(0, 0);
+    container->insertChild(this, following);
+}
+
+} // namespace mirel
