@@ -215,7 +215,8 @@ private:
     Ref<DOM::DOMStringImpl> m_shown;
     // For each character shown, and for the end, its offset in the source; empty when the two are alike.
     std::vector<int> m_sourceOffsets;
-    std::vector<TextSlave> m_lines;
+    // Most texts make one piece, which then takes no memory of its own to make and to free.
+    QVarLengthArray<TextSlave, 1> m_lines;
     WeakPtr<RenderObject> m_firstLetter;
     int m_start = 0;
     int m_minWidth = 0;
