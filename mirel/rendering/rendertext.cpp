@@ -138,6 +138,7 @@ void RenderText::transformText()
 {
     m_shown = style() ? transformed(m_source, style()) : m_source;
     m_sourceOffsets.clear();
+    m_offsetsHeldInText = false;
     // A line break's line feed is the break itself.
     if (!style() || isBR())
         return;
@@ -182,11 +183,17 @@ void RenderText::applyWhiteSpace()
     }
     offsets.push_back(int(text.size()));
     m_shown = new DOMStringImpl(QStringView(shown));
-    m_sourceOffsets = std::move(offsets);
+    // Each character gives one or none, or a tab several: the same length means that each gave itself, as the line
+    // feed that ends a text mostly does.
+    m_offsetsHeldInText = shown.size() == text.size();
+    if (!m_offsetsHeldInText)
+        m_sourceOffsets = std::move(offsets);
 }
 
 int RenderText::sourceOffset(int shown) const
 {
+    if (m_offsetsHeldInText)
+        return std::clamp(shown, 0, length());
     if (m_sourceOffsets.empty())
         return shown;
     return m_sourceOffsets[size_t(std::clamp(shown, 0, int(m_sourceOffsets.size()) - 1))];
@@ -194,6 +201,9 @@ int RenderText::sourceOffset(int shown) const
 
 int RenderText::shownOffset(int source) const
 {
+    // Where a table would give the first offset at or past the source's.
+    if (m_offsetsHeldInText)
+        return std::clamp(source, 0, length() + 1);
     if (m_sourceOffsets.empty())
         return source;
     return int(std::ranges::lower_bound(m_sourceOffsets, source) - m_sourceOffsets.begin());
@@ -234,6 +244,7 @@ bool RenderText::updateLeadingSpace()
     m_dropsLeadingSpace = drops;
     m_shown = transformed(m_source, style());
     m_sourceOffsets.clear();
+    m_offsetsHeldInText = false;
     applyWhiteSpace();
     if (length() == oldLength)
         return false;

@@ -213,9 +213,11 @@ private:
 
     Ref<DOM::DOMStringImpl> m_source;
     Ref<DOM::DOMStringImpl> m_shown;
-    // For each character shown, and for the end, its offset in the source; empty when the two are alike.
+    // For each character shown, and for the end, its offset in the source; empty when the two are alike, or when each
+    // character shown stands where its source does (m_offsetsHeldInText).
     std::vector<int> m_sourceOffsets;
-    std::vector<TextSlave> m_lines;
+    // Most texts make one piece, which then takes no memory of its own to make and to free.
+    QVarLengthArray<TextSlave, 1> m_lines;
     WeakPtr<RenderObject> m_firstLetter;
     int m_start = 0;
     int m_minWidth = 0;
@@ -240,6 +242,8 @@ private:
     bool m_dropsLeadingSpace : 1 = false;
     bool m_beginsWithBreak : 1 = false;
     bool m_endsWithBreak : 1 = false;
+    // The offsets are those of the source, held within the text as a table of them would hold them.
+    bool m_offsetsHeldInText : 1 = false;
 };
 
 } // namespace mirel

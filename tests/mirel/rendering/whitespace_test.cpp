@@ -9,6 +9,8 @@
 
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -247,4 +249,34 @@ TEST(WhiteSpace, AnXmlDocumentShowsItAsHtmlDoes)
         EXPECT_EQ(linesOf(xml), "Home About/c/d/Tester t@example.org/x y z/A|B");
     }
     EXPECT_EQ(server.requestsFor("/rules.css").size(), 1);
+}
+
+// Offsets go between the node's text and the text shown, both ways and clamped to the text, whether the white space
+// collapsed in place or dropped characters.
+TEST(WhiteSpace, OffsetsGoBetweenTheNodeAndWhatShows)
+{
+    struct OffsetCase {
+        QString paragraph;
+        const char* shown;
+        std::vector<std::pair<int, int>> shownToSource;
+        std::vector<std::pair<int, int>> sourceToShown;
+    };
+    const OffsetCase cases[] = {
+        { u"one\ntwo\t"_s, "one two ", { { -1, 0 }, { 0, 0 }, { 3, 3 }, { 8, 8 }, { 9, 8 } },
+            { { -1, 0 }, { 3, 3 }, { 4, 4 }, { 8, 8 }, { 9, 9 }, { 10, 9 } } },
+        { u"one \n two"_s, "one two", { { -1, 0 }, { 3, 3 }, { 4, 6 }, { 7, 9 }, { 8, 9 } },
+            { { -1, 0 }, { 3, 3 }, { 4, 4 }, { 5, 4 }, { 6, 4 }, { 9, 7 }, { 10, 8 } } },
+    };
+    for (const OffsetCase& test : cases) {
+        SCOPED_TRACE(test.paragraph.toStdString());
+        const ::Test::Page page(u"<p id=p>"_s + test.paragraph + u"<b>x</b></p>"_s);
+        page.document()->updateLayout();
+        const auto* text = static_cast<const mirel::RenderText*>(page.element("p")->firstChild()->renderer());
+        ASSERT_TRUE(text && text->isText());
+        EXPECT_EQ(text->text().toString().toStdString(), test.shown);
+        for (const auto& [shown, source] : test.shownToSource)
+            EXPECT_EQ(text->sourceOffset(shown), source) << "shown " << shown;
+        for (const auto& [source, shown] : test.sourceToShown)
+            EXPECT_EQ(text->shownOffset(source), shown) << "source " << source;
+    }
 }
