@@ -32,11 +32,15 @@ public:
 
     // A fixed width counts, except in a cell or a table.
     void calcMinMaxWidth() override;
-    // Keeps the content as it is if the flow is layouted() and has the width that it had last time.
+    // Keeps the content as it is if the flow is layouted() and has the width that it had last time, or lines that the
+    // new width breaks and places as they are.
     void layout() override;
     int lowestPosition() const override;
     int rightmostPosition() const override;
     bool containsPoint(int x, int y, int tx, int ty) const override;
+
+    // Each layout of a block's lines counts once, so that tests can tell how much a change lays out again.
+    static uint64_t lineLayouts() { return s_lineLayouts; }
 
     // The leaves of the inline content: texts that have characters, replaced boxes, floats and positioned boxes.
     RenderObject* first() const;
@@ -100,6 +104,7 @@ private:
         int heightBelow(int y) const { return bottom == maxCoordinate ? 1 : saturate(bottom - y); }
     };
     struct MarginState;
+    static constexpr int linesDependOnWidth = -1;
 
     // The anonymous blocks (renderflow_anonymous.cpp).
     void insertDirectly(RenderObject* newChild, RenderObject* beforeChild);
@@ -125,6 +130,7 @@ private:
     void layoutFloatingChild(RenderObject* child, const MarginState& margin);
     void layoutStackedChild(RenderObject* child, MarginState& margin);
     int xForChild(const RenderObject* child) const;
+    bool linesHoldAtWidth() const;
     int rightmostEdge() const;
     int firstLineIndent() const;
 
@@ -145,8 +151,15 @@ private:
     int m_layoutWidth = -maxCoordinate - 1;
     int m_layoutPadding = 0; // Above and below; a percentage can change while the width does not.
     int m_naturalHeight = 0;
+    // Of the lines as of the last layout: the room between the edges of the content past the first line, the left edge,
+    // and how much narrower that room could be for the same lines; linesDependOnWidth if any width would change them.
+    int m_layoutLineWidth = 0;
+    int m_layoutLeftEdge = 0;
+    int m_lineSlack = linesDependOnWidth;
     bool m_childrenInline = true;
     bool m_firstLine = false;
+
+    static inline uint64_t s_lineLayouts = 0;
 };
 
 } // namespace mirel

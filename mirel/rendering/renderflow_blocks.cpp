@@ -34,12 +34,19 @@ void RenderFlow::layout()
     const RenderFlow* outer = flowWithOuterFloats();
     const bool wasBesideFloats = m_special && m_special->xBesideOuterFloats;
     const int padding = paddingTop() + paddingBottom();
-    const bool keepsContent
-        = layouted() && m_width == m_layoutWidth && padding == m_layoutPadding && !outer && !wasBesideFloats;
+    const bool keepsContent = layouted() && (m_width == m_layoutWidth || linesHoldAtWidth())
+        && padding == m_layoutPadding && !outer && !wasBesideFloats;
     const int oldHeight = m_height;
-    if (!keepsContent) {
+    if (keepsContent && m_width != m_layoutWidth) {
+        const int lineWidth = rightOffset() - leftOffset();
+        m_lineSlack = saturate(int64_t(m_lineSlack) + lineWidth - m_layoutLineWidth);
+        m_layoutLineWidth = lineWidth;
+        m_layoutWidth = m_width;
+    } else if (!keepsContent) {
         m_layoutWidth = m_width;
         m_layoutPadding = padding;
+        m_layoutLineWidth = rightOffset() - leftOffset();
+        m_layoutLeftEdge = borderLeft() + paddingLeft();
         layoutContent();
         m_naturalHeight = m_height;
     }
@@ -52,10 +59,31 @@ void RenderFlow::layout()
     setLayouted();
 }
 
+// Lines that broke only where they had to and start at the left edge, among the texts of inline elements whose edges
+// are not a part of the width, come out the same from any width that leaves each of them the room that it took.
+bool RenderFlow::linesHoldAtWidth() const
+{
+    if (m_lineSlack == linesDependOnWidth || m_special || m_width <= 0)
+        return false;
+    const RenderStyle& own = *style();
+    const bool startsLeft = own.textAlign() == ETextAlign::Left || own.textAlign() == ETextAlign::Justify;
+    if (own.direction() != EDirection::Ltr || !startsLeft || own.textIndent().isPercent())
+        return false;
+    if (borderLeft() + paddingLeft() != m_layoutLeftEdge)
+        return false;
+    // The first line has the indent, and neither line may have been squeezed to no room at all.
+    const int indent = own.textIndent().minWidth(0);
+    const int lineWidth = rightOffset() - leftOffset();
+    if (std::min(lineWidth, lineWidth - indent) <= 0 || std::min(m_layoutLineWidth, m_layoutLineWidth - indent) <= 0)
+        return false;
+    return int64_t(m_lineSlack) + lineWidth - m_layoutLineWidth >= 0;
+}
+
 void RenderFlow::layoutContent()
 {
     const int formerFloatBottom = floatBottom();
     clearFloats(flowWithOuterFloats());
+    m_lineSlack = linesDependOnWidth;
     m_height = 0;
     if (hasNoRoom())
         return;
