@@ -132,6 +132,7 @@ private:
     int xForChild(const RenderObject* child) const;
     bool linesHoldAtWidth() const;
     int rightmostEdge() const;
+    int contentRightEdge() const;
     int firstLineIndent() const;
 
     // Floats.
@@ -156,6 +157,7 @@ private:
     int m_layoutLineWidth = 0;
     int m_layoutLeftEdge = 0;
     int m_lineSlack = linesDependOnWidth;
+    mutable int m_contentRightEdge = 0; // Of the lines or the stacked children, while rightEdgeKnown().
     bool m_childrenInline = true;
     bool m_firstLine = false;
 

@@ -5,6 +5,7 @@
 #include "mirel/rendering/specialobjects.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace mirel {
@@ -197,14 +198,37 @@ int RenderFlow::rightmostPosition() const
 // may, count, and so do the floats whose containing block the flow is, with all that overflows them.
 int RenderFlow::rightmostEdge() const
 {
-    int edge = m_width;
     if (hasNoRoom())
-        return edge;
+        return m_width;
+    int edge = std::max(m_width, contentRightEdge());
     const auto include = [&](const RenderObject* box) {
         const int width = box->isFlow() ? static_cast<const RenderFlow*>(box)->rightmostEdge() : box->width();
         edge = std::max(edge, saturate(box->xPos() + width));
     };
+    if (m_special) {
+        for (const RenderObject* box : m_special->floats) {
+            if (box && box->isFloating())
+                include(box);
+        }
+        for (const SpecialObjects::Positioned& entry : std::as_const(m_special->positioned)) {
+            if (entry.renderer)
+                include(entry.renderer);
+        }
+    }
+    return edge;
+}
 
+// The lines and the children in the normal flow stay where they are until the next layout of the flow, and so does
+// their reach; the floats and positioned boxes do not, and are not in it.
+int RenderFlow::contentRightEdge() const
+{
+    if (rightEdgeKnown() && !isInlineContent())
+        return m_contentRightEdge;
+    int edge = std::numeric_limits<int>::min();
+    const auto include = [&](const RenderObject* box) {
+        const int width = box->isFlow() ? static_cast<const RenderFlow*>(box)->rightmostEdge() : box->width();
+        edge = std::max(edge, saturate(box->xPos() + width));
+    };
     if (m_childrenInline) {
         for (const RenderObject* leaf = first(); leaf; leaf = next(leaf)) {
             if (leaf->isText())
@@ -217,16 +241,8 @@ int RenderFlow::rightmostEdge() const
         if (!child->isHidden())
             include(child);
     }
-    if (m_special) {
-        for (const RenderObject* box : m_special->floats) {
-            if (box && box->isFloating())
-                include(box);
-        }
-        for (const SpecialObjects::Positioned& entry : std::as_const(m_special->positioned)) {
-            if (entry.renderer)
-                include(entry.renderer);
-        }
-    }
+    m_contentRightEdge = edge;
+    setRightEdgeKnown();
     return edge;
 }
 
