@@ -133,6 +133,7 @@ private:
     bool linesHoldAtWidth() const;
     int rightmostEdge() const;
     int contentRightEdge() const;
+    void measureLaidOutContent();
     int firstLineIndent() const;
 
     // Floats.

@@ -58,6 +58,16 @@ void RenderFlow::layout()
         return;
     layoutSpecialObjects();
     setLayouted();
+    if (!keepsContent && !m_special)
+        measureLaidOutContent();
+}
+
+// Right after the layout, the content is still at hand in the processor's cache; a pass over the whole page before
+// painting would fetch it all again. A flow with floats waits, since its parent may yet take over those that hang out.
+void RenderFlow::measureLaidOutContent()
+{
+    updatePaintExtent();
+    contentRightEdge();
 }
 
 // Lines that broke only where they had to and start at the left edge, among the texts of inline elements whose edges
