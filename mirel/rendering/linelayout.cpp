@@ -93,6 +93,7 @@ void RenderFlow::layoutInlineChildren()
 
 void LineLayout::run()
 {
+    ++RenderFlow::s_lineLayouts;
     prepareLeaves();
     m_flow.m_firstLine = true;
     for (BidiIterator start = skipToContent({ &m_flow, m_flow.first() }); !start.atEnd();) {
@@ -103,6 +104,7 @@ void LineLayout::run()
     }
     m_flow.m_firstLine = false;
     m_flow.closeParagraph();
+    m_flow.m_lineSlack = m_slack ? saturate(*m_slack) : RenderFlow::linesDependOnWidth;
     for (RenderFlow* element : std::as_const(m_inlineContainingBlocks))
         element->layoutSpecialObjects();
 }
@@ -116,7 +118,11 @@ void LineLayout::prepareLeaves()
             auto* text = static_cast<RenderText*>(leaf);
             text->deleteSlaves();
             mixed |= text->hasBidiText();
-        } else if (leaf->isPositioned()) {
+            checkEdgesOf(text);
+            continue;
+        }
+        m_slack.reset(); // A box can take a part of the width, or wait for room beside floats.
+        if (leaf->isPositioned()) {
             m_flow.specialHandler(leaf);
             if (RenderObject* block = leaf->containingBlock(); block->isInlineContent() && block->isFlow())
                 m_inlineContainingBlocks.insert(static_cast<RenderFlow*>(block));
@@ -126,6 +132,22 @@ void LineLayout::prepareLeaves()
     }
     if (mixed && !m_flow.style()->visuallyOrdered())
         m_bidi.emplace(rightToLeft);
+}
+
+// The edges of an inline element, which its texts take room for, are a part of the width if given as percentages.
+void LineLayout::checkEdgesOf(const RenderObject* text)
+{
+    const RenderObject* element = text->parent();
+    if (element == m_checkedElement)
+        return;
+    m_checkedElement = element;
+    for (; m_slack && element != &m_flow; element = element->parent()) {
+        const RenderStyle& style = *element->style();
+        const Length edges[] = { style.marginLeft(), style.marginRight(), style.paddingLeft(), style.paddingRight(),
+            style.paddingTop(), style.paddingBottom() };
+        if (std::ranges::any_of(edges, &Length::isPercent))
+            m_slack.reset();
+    }
 }
 
 // Passes what does not open a line: the line feed that ended the last one, spaces, and boxes outside the flow.
@@ -177,7 +199,7 @@ BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
     for (BidiIterator position = start;; position = position.nextLeaf()) {
         RenderObject* leaf = position.object();
         if (!leaf || leaf->isBR())
-            return line.fits() || line.end == start ? position : line.end;
+            return fits(line) || line.end == start ? position : line.end;
 
         // Two texts that touch are one word: the line may not end between them.
         bool glued = false;
@@ -233,7 +255,7 @@ std::optional<BidiIterator> LineLayout::addWords(Line& line, RenderText* text, i
 // Whether the content so far fits; a line whose first word does not moves below the floats, if there is more room.
 bool LineLayout::makeRoom(Line& line, int tolerance)
 {
-    if (line.fits(tolerance))
+    if (fits(line, tolerance))
         return true;
     const int bottom = m_flow.floatBottom();
     if (line.committed == 0 && m_flow.height() < bottom && line.available < m_flow.lineWidth(bottom)) {
@@ -241,6 +263,18 @@ bool LineLayout::makeRoom(Line& line, int tolerance)
         line.available = m_flow.lineWidth(bottom);
     }
     return line.fits(tolerance);
+}
+
+// Keeps the least room to spare of all that fit; a line that does not fit ends where the width says.
+bool LineLayout::fits(const Line& line, int tolerance)
+{
+    if (!line.fits(tolerance)) {
+        m_slack.reset();
+        return false;
+    }
+    if (m_slack)
+        m_slack = std::min(*m_slack, line.available + tolerance - line.committed - line.pending);
+    return true;
 }
 
 BidiIterator LineLayout::breakOverlongWord(const Line& line, RenderText* text, int wordEnd) const

@@ -69,6 +69,7 @@ private:
     };
 
     void prepareLeaves();
+    void checkEdgesOf(const RenderObject* text);
     BidiIterator skipToContent(BidiIterator position);
     BidiIterator newLine(BidiIterator end);
     void meetFloat(RenderObject* box, int64_t usedWidth);
@@ -78,6 +79,7 @@ private:
     // `glued`: the text continues the word of the one before it.
     std::optional<BidiIterator> addWords(Line& line, RenderText* text, int from, bool glued);
     bool makeRoom(Line& line, int tolerance = 0);
+    bool fits(const Line& line, int tolerance = 0);
     BidiIterator breakOverlongWord(const Line& line, RenderText* text, int wordEnd) const;
     int nextBreak(const RenderText* text, int from);
     int wordWidth(const RenderText* text, int from, int to) const;
@@ -96,6 +98,9 @@ private:
     QSet<const RenderObject*> m_floatsMet;
     QSet<RenderFlow*> m_inlineContainingBlocks;
     KnownWord m_knownWord;
+    // How much narrower every line could be and still break and be placed as it is; none if the width decides.
+    std::optional<int64_t> m_slack = maxCoordinate;
+    const RenderObject* m_checkedElement = nullptr; // The innermost inline element whose edges are checked.
 };
 
 } // namespace mirel

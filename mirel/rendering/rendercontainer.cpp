@@ -2,6 +2,8 @@
 
 #include "mirel/rendering/rendertext.h"
 
+#include <QVarLengthArray>
+
 #include <utility>
 #include <vector>
 
@@ -206,31 +208,25 @@ void RenderContainer::printChildren(QPainter* p, int x, int y, int w, int h, int
     }
 }
 
+// The children are indexed as they are measured: for a long list, a second pass would fetch each of them again.
 Extent RenderContainer::measureContents()
 {
     Extent extent;
+    QVarLengthArray<PaintIndex::Entry, minIndexedChildren> entries;
     size_t childCount = 0;
     for (RenderObject* child = m_first; child; child = child->nextSibling()) {
         ++childCount;
-        if (!child->isHidden()) {
-            child->updatePaintExtent();
-            extent.unite(child->paintExtent());
-        }
+        if (child->isHidden())
+            continue;
+        child->updatePaintExtent();
+        const Extent childExtent = child->paintExtent();
+        extent.unite(childExtent);
+        if (!childExtent.isEmpty())
+            entries.push_back({ child, childExtent });
     }
     if (childCount >= minIndexedChildren)
-        indexChildren();
+        m_paintIndex = std::make_unique<PaintIndex>(std::vector(entries.begin(), entries.end()));
     return extent;
-}
-
-void RenderContainer::indexChildren()
-{
-    std::vector<PaintIndex::Entry> entries;
-    for (RenderObject* child = m_first; child; child = child->nextSibling()) {
-        const Extent extent = child->isHidden() ? Extent {} : child->paintExtent();
-        if (!extent.isEmpty())
-            entries.push_back({ child, extent });
-    }
-    m_paintIndex = std::make_unique<PaintIndex>(std::move(entries));
 }
 
 } // namespace mirel

@@ -53,7 +53,6 @@ private:
     void link(RenderObject* child, RenderObject* previous, RenderObject* next);
     void join(RenderObject* previous, RenderObject* next);
     void childListChanged();
-    void indexChildren();
 
     RenderObject* m_first = nullptr;
     RenderObject* m_last = nullptr;

@@ -49,11 +49,15 @@ public:
 
     // A fixed width counts, except in a cell or a table.
     void calcMinMaxWidth() override;
-    // Keeps the content as it is if the flow is layouted() and has the width that it had last time.
+    // Keeps the content as it is if the flow is layouted() and has the width that it had last time, or lines that the
+    // new width breaks and places as they are.
     void layout() override;
     int lowestPosition() const override;
     int rightmostPosition() const override;
     bool containsPoint(int x, int y, int tx, int ty) const override;
+
+    // Each layout of a block's lines counts once, so that tests can tell how much a change lays out again.
+    static uint64_t lineLayouts() { return s_lineLayouts; }
 
     // The leaves of the inline content: texts that have characters, replaced boxes, floats and positioned boxes.
     RenderObject* first() const;
@@ -117,6 +121,7 @@ private:
         int heightBelow(int y) const { return bottom == maxCoordinate ? 1 : saturate(bottom - y); }
     };
     struct MarginState;
+    static constexpr int linesDependOnWidth = -1;
 
     // The anonymous blocks (renderflow_anonymous.cpp).
     void insertIntoFlow(RenderObject* newChild, RenderObject* beforeChild);
@@ -158,7 +163,10 @@ private:
     void layoutFloatingChild(RenderObject* child, const MarginState& margin);
     void layoutStackedChild(RenderObject* child, MarginState& margin);
     int xForChild(const RenderObject* child) const;
+    bool linesHoldAtWidth() const;
     int rightmostEdge() const;
+    int contentRightEdge() const;
+    void measureLaidOutContent();
     int firstLineIndent() const;
 
     // Floats.
@@ -178,6 +186,12 @@ private:
     int m_layoutWidth = -maxCoordinate - 1;
     int m_layoutPadding = 0; // Above and below; a percentage can change while the width does not.
     int m_naturalHeight = 0;
+    // Of the lines as of the last layout: the room between the edges of the content past the first line, the left edge,
+    // and how much narrower that room could be for the same lines; linesDependOnWidth if any width would change them.
+    int m_layoutLineWidth = 0;
+    int m_layoutLeftEdge = 0;
+    int m_lineSlack = linesDependOnWidth;
+    mutable int m_contentRightEdge = 0; // Of the lines or the stacked children, while rightEdgeKnown().
     bool m_childrenInline = true;
     bool m_firstLine = false;
     // Of an inline element that holds a block: its head and tail, which lie in other flows; and theirs to it.
@@ -185,6 +199,8 @@ private:
     RenderFlow* m_tail = nullptr;
     RenderFlow* m_owner = nullptr;
     Ref<RenderStyle> m_elementStyle; // Of a stack: the element's own, which its parts have.
+
+    static inline uint64_t s_lineLayouts = 0;
 };
 
 } // namespace mirel

@@ -5,6 +5,7 @@
 #include "mirel/rendering/specialobjects.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace mirel {
@@ -34,12 +35,19 @@ void RenderFlow::layout()
     const RenderFlow* outer = flowWithOuterFloats();
     const bool wasBesideFloats = m_special && m_special->xBesideOuterFloats;
     const int padding = paddingTop() + paddingBottom();
-    const bool keepsContent
-        = layouted() && m_width == m_layoutWidth && padding == m_layoutPadding && !outer && !wasBesideFloats;
+    const bool keepsContent = layouted() && (m_width == m_layoutWidth || linesHoldAtWidth())
+        && padding == m_layoutPadding && !outer && !wasBesideFloats;
     const int oldHeight = m_height;
-    if (!keepsContent) {
+    if (keepsContent && m_width != m_layoutWidth) {
+        const int lineWidth = rightOffset() - leftOffset();
+        m_lineSlack = saturate(int64_t(m_lineSlack) + lineWidth - m_layoutLineWidth);
+        m_layoutLineWidth = lineWidth;
+        m_layoutWidth = m_width;
+    } else if (!keepsContent) {
         m_layoutWidth = m_width;
         m_layoutPadding = padding;
+        m_layoutLineWidth = rightOffset() - leftOffset();
+        m_layoutLeftEdge = borderLeft() + paddingLeft();
         layoutContent();
         m_naturalHeight = m_height;
     }
@@ -50,12 +58,43 @@ void RenderFlow::layout()
         return;
     layoutSpecialObjects();
     setLayouted();
+    if (!keepsContent && !m_special)
+        measureLaidOutContent();
+}
+
+// Right after the layout, the content is still at hand in the processor's cache; a pass over the whole page before
+// painting would fetch it all again. A flow with floats waits, since its parent may yet take over those that hang out.
+void RenderFlow::measureLaidOutContent()
+{
+    updatePaintExtent();
+    contentRightEdge();
+}
+
+// Lines that broke only where they had to and start at the left edge, among the texts of inline elements whose edges
+// are not a part of the width, come out the same from any width that leaves each of them the room that it took.
+bool RenderFlow::linesHoldAtWidth() const
+{
+    if (m_lineSlack == linesDependOnWidth || m_special || m_width <= 0)
+        return false;
+    const RenderStyle& own = *style();
+    const bool startsLeft = own.textAlign() == ETextAlign::Left || own.textAlign() == ETextAlign::Justify;
+    if (own.direction() != EDirection::Ltr || !startsLeft || own.textIndent().isPercent())
+        return false;
+    if (borderLeft() + paddingLeft() != m_layoutLeftEdge)
+        return false;
+    // The first line has the indent, and neither line may have been squeezed to no room at all.
+    const int indent = own.textIndent().minWidth(0);
+    const int lineWidth = rightOffset() - leftOffset();
+    if (std::min(lineWidth, lineWidth - indent) <= 0 || std::min(m_layoutLineWidth, m_layoutLineWidth - indent) <= 0)
+        return false;
+    return int64_t(m_lineSlack) + lineWidth - m_layoutLineWidth >= 0;
 }
 
 void RenderFlow::layoutContent()
 {
     const int formerFloatBottom = floatBottom();
     clearFloats(flowWithOuterFloats());
+    m_lineSlack = linesDependOnWidth;
     m_height = 0;
     if (hasNoRoom())
         return;
@@ -169,14 +208,37 @@ int RenderFlow::rightmostPosition() const
 // may, count, and so do the floats whose containing block the flow is, with all that overflows them.
 int RenderFlow::rightmostEdge() const
 {
-    int edge = m_width;
     if (hasNoRoom())
-        return edge;
+        return m_width;
+    int edge = std::max(m_width, contentRightEdge());
     const auto include = [&](const RenderObject* box) {
         const int width = box->isFlow() ? static_cast<const RenderFlow*>(box)->rightmostEdge() : box->width();
         edge = std::max(edge, saturate(box->xPos() + width));
     };
+    if (m_special) {
+        for (const RenderObject* box : m_special->floats) {
+            if (box && box->isFloating())
+                include(box);
+        }
+        for (const SpecialObjects::Positioned& entry : std::as_const(m_special->positioned)) {
+            if (entry.renderer)
+                include(entry.renderer);
+        }
+    }
+    return edge;
+}
 
+// The lines and the children in the normal flow stay where they are until the next layout of the flow, and so does
+// their reach; the floats and positioned boxes do not, and are not in it.
+int RenderFlow::contentRightEdge() const
+{
+    if (rightEdgeKnown() && !isInlineContent())
+        return m_contentRightEdge;
+    int edge = std::numeric_limits<int>::min();
+    const auto include = [&](const RenderObject* box) {
+        const int width = box->isFlow() ? static_cast<const RenderFlow*>(box)->rightmostEdge() : box->width();
+        edge = std::max(edge, saturate(box->xPos() + width));
+    };
     if (m_childrenInline) {
         for (const RenderObject* leaf = first(); leaf; leaf = next(leaf)) {
             if (leaf->isText())
@@ -189,16 +251,8 @@ int RenderFlow::rightmostEdge() const
         if (!child->isHidden())
             include(child);
     }
-    if (m_special) {
-        for (const RenderObject* box : m_special->floats) {
-            if (box && box->isFloating())
-                include(box);
-        }
-        for (const SpecialObjects::Positioned& entry : std::as_const(m_special->positioned)) {
-            if (entry.renderer)
-                include(entry.renderer);
-        }
-    }
+    m_contentRightEdge = edge;
+    setRightEdgeKnown();
     return edge;
 }
 

@@ -164,6 +164,7 @@ public:
     {
         m_layouted = layouted;
         m_paintExtentKnown = false;
+        m_rightEdgeKnown = false;
     }
     bool minMaxKnown() const { return m_minMaxKnown; }
     void setMinMaxKnown(bool known = true) { m_minMaxKnown = known; }
@@ -312,6 +313,9 @@ protected:
 
     bool paintExtentKnown() const { return m_paintExtentKnown; }
     void setPaintExtentKnown() { m_paintExtentKnown = true; }
+    // Whether what a box keeps of how far right its content reaches still holds: it does until setLayouted().
+    bool rightEdgeKnown() const { return m_rightEdgeKnown; }
+    void setRightEdgeKnown() const { m_rightEdgeKnown = true; }
 
     // Whether taking this style in place of the present one changes only what is painted, so that no box moves.
     bool onlyPaintsWith(const RenderStyle& style) const;
@@ -348,6 +352,7 @@ private:
     bool m_replaced : 1 = false;
     bool m_containsWidget : 1 = false;
     bool m_paintExtentKnown : 1 = false;
+    mutable bool m_rightEdgeKnown : 1 = false;
     bool m_dependsOnViewHeight : 1 = false;
     bool m_leavingWithTree : 1 = false;
 

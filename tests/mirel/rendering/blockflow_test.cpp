@@ -1,6 +1,7 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/rendering/floatlist.h"
 #include "tests/mirel/rendering/flowpage.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ using namespace mirel;
 using namespace Qt::StringLiterals;
 using Test::FlowPage;
 using Test::sketch;
+using Test::waitUntil;
 
 namespace {
 
@@ -311,6 +313,28 @@ TEST(BlockFlow, TheDocumentReachesTheEndOfEveryLine)
     page.show(QString::fromStdString("<div class=l style='width:100%'><pre>" + line + "</pre></div>"));
     page.view()->setContentsPos(100'000, 0);
     EXPECT_EQ(page.view()->contentsX(), 90);
+}
+
+// The reach of a block that keeps its lines is kept with them, and is measured again wherever anything moves.
+TEST(BlockFlow, TheDocumentFollowsTheEndsOfLinesThatMove)
+{
+    const QString line = u"aaaa "_s.repeated(18).trimmed();
+    FlowPage page;
+    const auto documentWidth = [&] {
+        page.document()->updateLayout();
+        return page.view()->contentsWidth();
+    };
+    page.show(u"<div id=d style='width:300px'><div><pre>%1<b id=b>b</b></pre></div></div><p>%1"_s.arg(line));
+    EXPECT_EQ(documentWidth(), 900);
+    setStyle(page.element("b"), "padding-right:50px");
+    EXPECT_EQ(documentWidth(), 950);
+    setStyle(page.element("d"), "width:300px;margin-left:100px");
+    EXPECT_EQ(documentWidth(), 1050);
+    for (const int width : { 400, 1200, 800 }) {
+        page.view()->resize(width, 600);
+        EXPECT_TRUE(waitUntil([&] { return page.view()->visibleWidth() == width; }));
+        EXPECT_EQ(documentWidth(), std::max(width, 1050)) << width;
+    }
 }
 
 TEST(BlockFlow, SurvivesDeepNestingAndLongGalleries)

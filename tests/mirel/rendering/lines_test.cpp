@@ -1,8 +1,10 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/rendering/linebreak.h"
+#include "mirel/rendering/renderflow.h"
 #include "tests/mirel/rendering/flowpage.h"
 #include "tests/support/environment.h"
 #include "tests/support/images.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ using DOM::SelectionPoint;
 using Test::FlowPage;
 using Test::painted;
 using Test::sketch;
+using Test::waitUntil;
 
 namespace {
 
@@ -45,6 +48,18 @@ void expectPieces(std::initializer_list<LineCase> cases)
         page.show(QString::fromUtf8(html));
         EXPECT_EQ(page.pieces(), pieces) << html;
     }
+}
+
+// Every box and every piece of text.
+std::string layoutOf(const FlowPage& page)
+{
+    return page.renderTree() + page.pieces();
+}
+
+bool resizeView(const FlowPage& page, int width)
+{
+    page.view()->resize(width, 600);
+    return waitUntil([&] { return page.view()->visibleWidth() == width; });
 }
 
 DOM::TextImpl* textNode(const FlowPage& page, const char* id)
@@ -198,6 +213,67 @@ TEST(Lines, AButtonIsOneBoxAroundAllItsContent)
 
     page.show(u"<p style='width:56px'><button id=t>aa bb</button>"_s);
     EXPECT_EQ(page.box("t"), QRect(0, 0, 56, 26));
+}
+
+// Lines that a narrower or a wider view would leave as they are are kept, and all others come out as from a new layout.
+TEST(Lines, ResizingTheViewGivesTheLayoutOfTheNewWidth)
+{
+    const QString forty(40, u'a');
+    const QString cases[] = {
+        u"<p>aa <b>bb</b> cc<br>dd<p>ee"_s,
+        u"<p style='text-align:justify'>aa <i style='padding:0 3px'>bb</i>"_s,
+        u"<p>aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk"_s,
+        // A line that just fits at 400 pixels, and one that misses by a pixel.
+        u"<p>%1 b"_s.arg(forty.first(38)),
+        u"<p><span style='padding-right:1px'>%1</span> b"_s.arg(forty.first(38)),
+        u"<p style='text-indent:20px'>%1 b"_s.arg(forty.first(36)),
+        u"<p style='text-indent:20px'>%1 b"_s.arg(forty.first(37)),
+        u"<p style='text-indent:-20px'>%1 b"_s.arg(forty),
+        u"<div style='width:50%'><p>aaaa bbbb cccc dddd eeee</div>"_s,
+        u"<p style='text-align:center'>aa bb"_s,
+        u"<p style='text-align:right'>aa bb"_s,
+        u"<p dir=rtl>aa bb"_s,
+        u"<p style='text-indent:10%'>aa bb"_s,
+        u"<p style='padding-left:10%'>aa bb"_s,
+        u"<p style='padding-right:20%'>aa bb cc dd ee ff gg hh ii jj kk ll mm nn"_s,
+        u"<p>aa <span style='padding-left:10%'>bb</span>"_s,
+        u"<p>aa <span style='margin-right:10%'>bb</span>"_s,
+        u"<p>aa <img style='width:10%;height:10px'> bb"_s,
+        u"<p>aa <span class=l style='width:50%'>ff</span> bb"_s,
+        u"<div class=r style='width:20%;height:50px'></div><p>aa bb"_s,
+        u"<pre>%1%1</pre>"_s.arg(forty),
+        u"<p style='white-space:nowrap'>%1 %1"_s.arg(forty),
+        u"<table><tr><td>aa bb<td style='text-align:right;width:50%'>cc</table>"_s,
+        u"<ul><li>aa bb</ul>"_s,
+    };
+    for (const QString& html : cases) {
+        // A page that comes after this one would have the first laid out again as a whole.
+        FlowPage narrow;
+        ASSERT_TRUE(resizeView(narrow, 400));
+        narrow.show(html);
+        const std::string expected = layoutOf(narrow);
+
+        FlowPage page;
+        page.show(html);
+        const std::string wide = layoutOf(page);
+        ASSERT_TRUE(resizeView(page, 400));
+        EXPECT_EQ(layoutOf(page), expected) << html.toStdString();
+        ASSERT_TRUE(resizeView(page, 800));
+        EXPECT_EQ(layoutOf(page), wide) << html.toStdString();
+    }
+}
+
+TEST(Lines, AResizeBreaksAgainOnlyTheLinesThatTheNewWidthMoves)
+{
+    FlowPage page;
+    page.show(
+        u"<p>aa bb</p>"_s.repeated(50) + u"<p id=t>%1<p style='text-align:center'>c"_s.arg(u"aaaa "_s.repeated(13)));
+    const uint64_t before = RenderFlow::lineLayouts();
+    ASSERT_TRUE(resizeView(page, 400));
+    EXPECT_EQ(page.box("t").width(), 400);
+    EXPECT_EQ(RenderFlow::lineLayouts() - before, 2u);
+    ASSERT_TRUE(resizeView(page, 800));
+    EXPECT_EQ(RenderFlow::lineLayouts() - before, 4u);
 }
 
 TEST(Lines, AWordOfManyLinesIsNotMeasuredForEach)
