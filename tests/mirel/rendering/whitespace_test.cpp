@@ -192,6 +192,7 @@ TEST(WhiteSpace, LinesBreakOnlyWhereTheyMay)
         { "table { width: 50px } td { padding: 0 }", u"<table><tr><td nowrap>one two three</table>"_s,
             "one two three" },
         { "div { width: 30px }", u"<div><span>ab</span><span>cd</span> ef</div>"_s, "abcd/ef" },
+        { "div { width: 10px }", u"<div><b>ab</b>cd<i>ef</i> gh<img width=5 height=5></div>"_s, "abcdef/gh" },
         // Before a character of a script written without spaces a line may end, as inside a text.
         { "div { width: 30px }", u"<div><span>ab</span><span>\u3042\u3044</span></div>"_s, "ab\u3042/\u3044" },
         { "table { width: 1px } td { padding: 0 }",
