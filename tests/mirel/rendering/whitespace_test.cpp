@@ -86,6 +86,10 @@ TEST(WhiteSpace, BlocksMadeInlineKeepTheSpacesBetweenThem)
         { "dt, dd { display: inline; margin: 0 }", u"<dl>\n<dt>Term</dt>\n<dd>definition</dd>\n</dl>"_s,
             "Term definition" },
         { "li { display: inline }", u"<ul>\n<li>One</li>\n<li>Two</li>\n</ul>"_s, "One Two" },
+        { "h1, h2, h3, h5, h6 { display: inline }", u"<h1>a</h1>\n<h2>b</h2>\n<h3>c</h3><h5>d</h5>\t<h6>e</h6>"_s,
+            "a b cd e" },
+        { "span { display: list-item; list-style: none }", u"<div>x <span>one</span> <span>two</span> y</div>"_s,
+            "x/one/two/y" },
         { "b { display: block }", u"<div><b>a</b> <b>b</b> c</div>"_s, "a/b/c" },
         { "span { display: none }", u"<div>a <span>b</span> c</div>"_s, "a c" },
         // White space next to blocks, and between a block and one made inline, makes no box and no space.
@@ -174,11 +178,33 @@ TEST(WhiteSpace, PreAndNowrapHoldOnAnyElement)
         { "div { width: 50px } .n { white-space: nowrap }", u"<div class=n>one two three</div>"_s, "one two three" },
         { "div { width: 50px }", u"<div>one two three</div>"_s, "one/two/three" },
     });
+}
 
-    // The same pixels as PRE.
-    const ::Test::Page pre(u"<pre style='margin: 0'>a  b\n\tc</pre>"_s);
-    const ::Test::Page div(u"<div style='white-space: pre; font-family: monospace'>a  b\n\tc</div>"_s);
-    EXPECT_EQ(pre.picture(), div.picture());
+// Pairs of pages that must draw the same pixels: what a sheet makes of other elements beside the markup that gives it.
+TEST(WhiteSpace, DrawsAsTheMarkupThatItStandsFor)
+{
+    const struct {
+        const char* styled;
+        const char* plain;
+    } pairs[] = {
+        { "<style>pre { margin: 0 }</style><pre>a  b\n\tc</pre>",
+            "<div style='white-space: pre; font-family: monospace'>a  b\n\tc</div>" },
+        { "<style>div div, p, h4 { display: inline; margin: 0; font: inherit }</style>"
+          "<div>\n <div>Home</div>\n <div>About</div>\n</div><div><p>Alpha</p> <h4>Beta</h4></div>",
+            "<div>Home About</div><div>Alpha Beta</div>" },
+        { "<style>.t { display: table } .r { display: table-row } .c { display: table-cell; border: 1px solid }</style>"
+          "<div class=t>\n <span class=r>\n  <span class=c>A</span>\n  <span class=c>B</span>\n </span>\n"
+          " <span class=r> <span class=c>C</span> <span class=c>D</span> </span>\n</div>",
+            "<style>td { border: 1px solid; padding: 0 }</style><table cellspacing=0 cellpadding=0>"
+            "<tr><td>A<td>B<tr><td>C<td>D</table>" },
+        { "<style>.i { display: inline }</style><div>x <div class=i> y </div>\n<br style='display: none'>\n z</div>",
+            "<div>x y z</div>" },
+    };
+    for (const auto& [styled, plain] : pairs) {
+        SCOPED_TRACE(styled);
+        EXPECT_TRUE(
+            ::Test::Page(QString::fromUtf8(styled)).picture() == ::Test::Page(QString::fromUtf8(plain)).picture());
+    }
 }
 
 // Touching inline elements give no place to break, and what is not to wrap gives none at all, also in a cell.
