@@ -55,13 +55,18 @@ struct Case {
 // another page from the start: both give one tree, and the text shows as stated.
 void expectSameWhenLate(std::initializer_list<Case> cases)
 {
+    // Each sheet has a name of its own, since the cache keeps sheets by their address and a new server may get the
+    // port of one before it.
+    static int sheets = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.body.toStdString());
+        const QByteArray name = "rules" + QByteArray::number(++sheets) + ".css";
         ::Test::HttpServer server;
-        server.serve("/rules.css", "body { margin: 0 } " + test.sheet, "text/css");
+        server.serve("/" + name, "body { margin: 0 } " + test.sheet, "text/css");
         ::Test::Page late;
-        late.load(u"<link rel=stylesheet href=rules.css>"_s + test.body, server.url(u"/page.html"_s).url());
-        ASSERT_EQ(server.requestsFor("/rules.css").size(), 1);
+        late.load(u"<link rel=stylesheet href=%1>"_s.arg(QLatin1StringView(name)) + test.body,
+            server.url(u"/page.html"_s).url());
+        ASSERT_EQ(server.requestsFor("/" + name).size(), 1);
         const ::Test::Page early(
             u"<style>body { margin: 0 } "_s + QString::fromLatin1(test.sheet) + u"</style>"_s + test.body);
         EXPECT_EQ(late.renderTree(), early.renderTree());
