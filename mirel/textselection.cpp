@@ -99,7 +99,11 @@ QString TextSelection::text() const
             const QStringView data = text->text();
             const int end = isLast ? std::min(text->shownOffset(last.offset), int(data.size())) : int(data.size());
             const int begin = node == first.node.get() ? std::min(text->shownOffset(first.offset), end) : 0;
-            const QStringView shown = data.sliced(begin, end - begin);
+            QStringView shown = data.sliced(begin, end - begin);
+            // A space that collapses at the start of a line does not show there.
+            const bool startsLine = afterBlock || result.isEmpty() || result.endsWith(u'\n');
+            if (startsLine && !text->isPreformatted() && shown.startsWith(u' '))
+                shown = shown.sliced(1);
             if (afterBlock && !shown.isEmpty() && !result.isEmpty() && !result.endsWith(u'\n'))
                 result += u'\n';
             afterBlock = afterBlock && shown.isEmpty();

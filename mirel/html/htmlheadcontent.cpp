@@ -138,19 +138,7 @@ DOMString HTMLTitleElementImpl::text() const
 {
     if (!firstChild() || !firstChild()->isTextNode())
         return {};
-    QString shown;
-    bool afterBlank = true;
-    for (const QChar c : firstChild()->nodeValue().string()) {
-        const bool blank = mirel::isMarkupSpace(c.unicode());
-        if (!blank)
-            shown += c;
-        else if (!afterBlank)
-            shown += u' ';
-        afterBlank = blank;
-    }
-    if (shown.endsWith(u' '))
-        shown.chop(1);
-    return shown;
+    return mirel::collapsedMarkupSpace(firstChild()->nodeValue().string());
 }
 
 } // namespace DOM

@@ -1,6 +1,7 @@
 #include "mirel/html/htmlselectelementimpl.h"
 
 #include "mirel/html/formencoding.h"
+#include "mirel/html/markupcharacters.h"
 #include "mirel/rendering/renderselect.h"
 
 #include <algorithm>
@@ -305,9 +306,17 @@ DOMString HTMLOptionElementImpl::text() const
     return label.isEmpty() && firstChild() && firstChild()->isTextNode() ? firstChild()->nodeValue() : label;
 }
 
+QString HTMLOptionElementImpl::shownText() const
+{
+    const DOMString label = getAttribute(AttrId::Label);
+    if (!label.isEmpty() || !firstChild() || !firstChild()->isTextNode())
+        return label.string();
+    return mirel::collapsedMarkupSpace(firstChild()->nodeValue().string());
+}
+
 QString HTMLOptionElementImpl::submittedValue() const
 {
-    return value().isNull() ? stripWhiteSpace(text().string()) : value().string();
+    return value().isNull() ? stripWhiteSpace(shownText()) : value().string();
 }
 
 int32_t HTMLOptionElementImpl::index() const

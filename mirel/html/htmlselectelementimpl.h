@@ -102,7 +102,9 @@ public:
     // The LABEL, or else the first child's text.
     DOMString text() const;
     DOMString value() const { return getAttribute(AttrId::Value); }
-    // The VALUE, or else the stripped text.
+    // The LABEL, or else the first child's text as a line of the page shows it.
+    QString shownText() const;
+    // The VALUE, or else the shown text.
     QString submittedValue() const;
     // 0 outside a list.
     int32_t index() const;

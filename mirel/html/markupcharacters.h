@@ -1,6 +1,9 @@
 // The character classes of HTML markup. They are ASCII only: a no-break space is no white space here.
 #pragma once
 
+#include <QString>
+#include <QStringView>
+
 namespace mirel {
 
 constexpr bool isLineBreak(char16_t c)
@@ -11,6 +14,25 @@ constexpr bool isLineBreak(char16_t c)
 constexpr bool isMarkupSpace(char16_t c)
 {
     return c == ' ' || c == '\t' || isLineBreak(c);
+}
+
+// The text as a line of the page shows it: each run of white space one space, and none at the ends.
+inline QString collapsedMarkupSpace(QStringView text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    bool afterBlank = true;
+    for (const QChar c : text) {
+        const bool blank = isMarkupSpace(c.unicode());
+        if (!blank)
+            shown += c;
+        else if (!afterBlank)
+            shown += u' ';
+        afterBlank = blank;
+    }
+    if (shown.endsWith(u' '))
+        shown.chop(1);
+    return shown;
 }
 
 constexpr char16_t toMarkupLower(char16_t c)

@@ -221,7 +221,8 @@ BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
             continue;
         if (line.committed > 0)
             return line.end;
-        if (glued)
+        // A word that overflows the line runs on into the texts that touch it.
+        if (glued || inWord)
             continue;
         return position == start ? position.nextLeaf() : position;
     }

@@ -122,7 +122,7 @@ QStringList RenderSelect::itemTexts() const
         if (item->hasTag(TagId::OptGroup)) {
             texts << item->getAttribute(DOM::AttrId::Label).string();
         } else {
-            const QString text = static_cast<const HTMLOptionElementImpl*>(item)->text().string();
+            const QString text = static_cast<const HTMLOptionElementImpl*>(item)->shownText();
             texts << (item->parentNode()->hasTag(TagId::OptGroup) ? u"    "_s + text : text);
         }
     }

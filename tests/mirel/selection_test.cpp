@@ -94,6 +94,10 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
           "<div style='display:none'>d</div>b<noscript>n</noscript>"_s,
             u"abn"_s },
         { u"<script>var s = 'code'</script><p style='display:none'>hidden</p>"_s, {} },
+        // Blocks that a sheet makes inline begin their lines as the tags say, without the space between them.
+        { u"<style>.i { display: inline }</style><div><div class=i>Home</div>\n<div class=i>About</div></div>"
+          "<p class=i>a</p> <p class=i>b</p> <pre class=i> c</pre>"_s,
+            u"Home\nAbout\n\na\n\nb\n c"_s },
     };
     ::Test::Page page;
     for (const auto& [html, text] : cases) {

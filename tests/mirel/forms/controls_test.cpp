@@ -88,6 +88,17 @@ TEST(Select, ListsItsOptionsAndGroups)
     EXPECT_EQ(select->selectedIndex(), -1);
 }
 
+// An option shows, and its value is, its text as a line of the page shows it.
+TEST(Select, ShowsItsOptionsAsALineOfThePage)
+{
+    FormPage page("<select id=s size=2><option id=o selected>\n  two\n  words\t</option><option>b</select>");
+    EXPECT_EQ(page.widget<QListWidget>("s")->item(0)->text(), "two words");
+    int ignored = 0;
+    page.element("o")->firstChild()->setNodeValue(" one\n\tmore  ", ignored);
+    EXPECT_EQ(page.widget<QListWidget>("s")->item(0)->text(), "one more");
+    EXPECT_EQ(textOf(page.select("s")->value()), "one more");
+}
+
 // A closed box shows the option that is sent: the selected one, or else the first; never a group's label.
 TEST(Select, AClosedBoxNeverShowsAGroupsLabel)
 {

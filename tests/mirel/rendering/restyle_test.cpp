@@ -60,12 +60,17 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         { ".i { display: inline }", u"<div>a <span>b<table class=i><tr><td>X</table>c</span> d</div>"_s },
         { "span { display: inline }", u"<div>a <span style=display:block>b<div>X</div>c</span> d</div>"_s },
     };
+    // Each sheet has a name of its own, since the cache keeps sheets by their address and a new server may get the
+    // port of one before it.
+    int sheets = 0;
     for (const Case& test : cases) {
+        const QByteArray name = "menu" + QByteArray::number(++sheets) + ".css";
         ::Test::HttpServer server;
-        server.serve("/menu.css", test.sheet, "text/css");
+        server.serve("/" + name, test.sheet, "text/css");
         ::Test::Page late;
-        late.load(u"<link rel=stylesheet href=menu.css>"_s + test.body, server.url(u"/page.html"_s).url());
-        ASSERT_EQ(server.requestsFor("/menu.css").size(), 1);
+        late.load(u"<link rel=stylesheet href=%1>"_s.arg(QLatin1StringView(name)) + test.body,
+            server.url(u"/page.html"_s).url());
+        ASSERT_EQ(server.requestsFor("/" + name).size(), 1);
         const ::Test::Page early(u"<style>"_s + QString::fromLatin1(test.sheet) + u"</style>"_s + test.body);
         EXPECT_EQ(late.renderTree(), early.renderTree()) << test.body.toStdString();
     }

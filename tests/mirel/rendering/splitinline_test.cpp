@@ -257,8 +257,8 @@ TEST(SplitInline, AnyOrderOfInsertionsGivesTheTreeOfThePageThatComesWhole)
         "<div>a<a href=u> <div>X</div> <span>b<div>Y</div></span> </a>c</div><p>e",
         "<div><span><span><div>X</div></span>a<div>Y</div><span>b<div>Z</div></span></span>c</div>",
         "<ul><li>a <span>b<div>X</div><table><tr><td>Y</table>c</span> <label>d<p>Z</p></label></ul>",
-        ("<div>a <span style=display:none>b<div>X</div></span><span>c<span "
-         "style=display:block>d</span>e<br>f</span></div>"),
+        ("<div>a <span style=display:none>b<div>X</div></span>"
+         "<span>c<span style=display:block>d</span>e<br>f</span></div>"),
         "<pre>a <span>b\n<div>X</div>\nc</span> d</pre><dl><dt>e <a href=u>f<dd>g</dd>h</a></dl>",
     };
     for (const char* body : bodies) {

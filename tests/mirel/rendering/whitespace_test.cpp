@@ -57,13 +57,18 @@ struct Case {
 // another page from the start: both give one tree, and the text shows as stated.
 void expectSameWhenLate(std::initializer_list<Case> cases)
 {
+    // Each sheet has a name of its own, since the cache keeps sheets by their address and a new server may get the
+    // port of one before it.
+    static int sheets = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.body.toStdString());
+        const QByteArray name = "rules" + QByteArray::number(++sheets) + ".css";
         ::Test::HttpServer server;
-        server.serve("/rules.css", "body { margin: 0 } " + test.sheet, "text/css");
+        server.serve("/" + name, "body { margin: 0 } " + test.sheet, "text/css");
         ::Test::Page late;
-        late.load(u"<link rel=stylesheet href=rules.css>"_s + test.body, server.url(u"/page.html"_s).url());
-        ASSERT_EQ(server.requestsFor("/rules.css").size(), 1);
+        late.load(u"<link rel=stylesheet href=%1>"_s.arg(QLatin1StringView(name)) + test.body,
+            server.url(u"/page.html"_s).url());
+        ASSERT_EQ(server.requestsFor("/" + name).size(), 1);
         const ::Test::Page early(
             u"<style>body { margin: 0 } "_s + QString::fromLatin1(test.sheet) + u"</style>"_s + test.body);
         EXPECT_EQ(late.renderTree(), early.renderTree());
@@ -88,6 +93,10 @@ TEST(WhiteSpace, BlocksMadeInlineKeepTheSpacesBetweenThem)
         { "dt, dd { display: inline; margin: 0 }", u"<dl>\n<dt>Term</dt>\n<dd>definition</dd>\n</dl>"_s,
             "Term definition" },
         { "li { display: inline }", u"<ul>\n<li>One</li>\n<li>Two</li>\n</ul>"_s, "One Two" },
+        { "h1, h2, h3, h5, h6 { display: inline }", u"<h1>a</h1>\n<h2>b</h2>\n<h3>c</h3><h5>d</h5>\t<h6>e</h6>"_s,
+            "a b cd e" },
+        { "span { display: list-item; list-style: none }", u"<div>x <span>one</span> <span>two</span> y</div>"_s,
+            "x/one/two/y" },
         { "b { display: block }", u"<div><b>a</b> <b>b</b> c</div>"_s, "a/b/c" },
         { "span { display: none }", u"<div>a <span>b</span> c</div>"_s, "a c" },
         // White space next to blocks, and between a block and one made inline, makes no box and no space.
@@ -176,11 +185,33 @@ TEST(WhiteSpace, PreAndNowrapHoldOnAnyElement)
         { "div { width: 50px } .n { white-space: nowrap }", u"<div class=n>one two three</div>"_s, "one two three" },
         { "div { width: 50px }", u"<div>one two three</div>"_s, "one/two/three" },
     });
+}
 
-    // The same pixels as PRE.
-    const ::Test::Page pre(u"<pre style='margin: 0'>a  b\n\tc</pre>"_s);
-    const ::Test::Page div(u"<div style='white-space: pre; font-family: monospace'>a  b\n\tc</div>"_s);
-    EXPECT_EQ(pre.picture(), div.picture());
+// Pairs of pages that must draw the same pixels: what a sheet makes of other elements beside the markup that gives it.
+TEST(WhiteSpace, DrawsAsTheMarkupThatItStandsFor)
+{
+    const struct {
+        const char* styled;
+        const char* plain;
+    } pairs[] = {
+        { "<style>pre { margin: 0 }</style><pre>a  b\n\tc</pre>",
+            "<div style='white-space: pre; font-family: monospace'>a  b\n\tc</div>" },
+        { "<style>div div, p, h4 { display: inline; margin: 0; font: inherit }</style>"
+          "<div>\n <div>Home</div>\n <div>About</div>\n</div><div><p>Alpha</p> <h4>Beta</h4></div>",
+            "<div>Home About</div><div>Alpha Beta</div>" },
+        { "<style>.t { display: table } .r { display: table-row } .c { display: table-cell; border: 1px solid }</style>"
+          "<div class=t>\n <span class=r>\n  <span class=c>A</span>\n  <span class=c>B</span>\n </span>\n"
+          " <span class=r> <span class=c>C</span> <span class=c>D</span> </span>\n</div>",
+            "<style>td { border: 1px solid; padding: 0 }</style><table cellspacing=0 cellpadding=0>"
+            "<tr><td>A<td>B<tr><td>C<td>D</table>" },
+        { "<style>.i { display: inline }</style><div>x <div class=i> y </div>\n<br style='display: none'>\n z</div>",
+            "<div>x y z</div>" },
+    };
+    for (const auto& [styled, plain] : pairs) {
+        SCOPED_TRACE(styled);
+        EXPECT_TRUE(
+            ::Test::Page(QString::fromUtf8(styled)).picture() == ::Test::Page(QString::fromUtf8(plain)).picture());
+    }
 }
 
 // Touching inline elements give no place to break, and what is not to wrap gives none at all, also in a cell.
@@ -194,6 +225,7 @@ TEST(WhiteSpace, LinesBreakOnlyWhereTheyMay)
         { "table { width: 50px } td { padding: 0 }", u"<table><tr><td nowrap>one two three</table>"_s,
             "one two three" },
         { "div { width: 30px }", u"<div><span>ab</span><span>cd</span> ef</div>"_s, "abcd/ef" },
+        { "div { width: 10px }", u"<div><b>ab</b>cd<i>ef</i> gh<img width=5 height=5></div>"_s, "abcdef/gh" },
         // Before a character of a script written without spaces a line may end, as inside a text.
         { "div { width: 30px }", u"<div><span>ab</span><span>\u3042\u3044</span></div>"_s, "ab\u3042/\u3044" },
         { "table { width: 1px } td { padding: 0 }",
