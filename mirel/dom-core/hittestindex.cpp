@@ -57,6 +57,7 @@ void HitTestIndex::measure(DocumentImpl& document, mirel::RenderRoot* root)
     m_tree = document.docPtr();
     m_structureVersion = m_tree->structureVersion();
     m_runs.clear();
+    m_runStarts.clear();
     // With the offsets that DocumentImpl::prepareMouseEvent() hands to the document element.
     document.documentElement()->measureHitBounds(0, 0, m_generation);
 }
@@ -89,8 +90,9 @@ void HitTestIndex::markRunOf(NodeImpl& node)
     const NodeImpl* parent = node.parentNode();
     if (!parent || !parent->m_hitDivided || parent->m_hitGeneration != m_generation)
         return;
-    NodeImpl* start = &node;
-    while (start && !start->m_hitRunStart)
+    // The same few nodes have states from one move to the next.
+    NodeImpl*& start = m_runStarts[&node];
+    for (start = start ? start : &node; start && !start->m_hitRunStart;)
         start = start->previousSibling();
     if (const auto run = start ? m_runs.find(start) : m_runs.end(); run != m_runs.end())
         run->stateWalk = m_walk;

@@ -84,6 +84,8 @@ private:
     const DocumentPtr* m_tree = nullptr;
     uint64_t m_structureVersion = 0;
     QHash<const NodeImpl*, Run> m_runs;
+    // The start of the run of each node on a path to a state, as far as they have been looked for.
+    QHash<const NodeImpl*, NodeImpl*> m_runStarts;
 
     // Set while a hit test runs with rectangles that hold.
     bool m_active = false;
