@@ -45,7 +45,7 @@ HitTestIndex::Scope::~Scope()
 bool HitTestIndex::isCurrent(const mirel::RenderRoot* root) const
 {
     return m_root == root && m_layoutCount == root->layoutCount()
-        && (!root->hasFixedBoxes() || m_viewOrigin == root->viewRect().topLeft());
+        && (m_viewOrigin == root->viewRect().topLeft() || !root->hasFixedBoxes());
 }
 
 void HitTestIndex::measure(DocumentImpl& document, mirel::RenderRoot* root)
