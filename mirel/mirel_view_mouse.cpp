@@ -91,6 +91,7 @@ private:
     bool isNearClick() const;
 
     void updateHoveredNode();
+    void setCursor(const QCursor& cursor);
     bool dispatch(EventId id, int detail);
     void click();
     template<typename PartEvent>
@@ -138,9 +139,18 @@ void MirelView::MouseDispatch::move()
         return;
     // A frameset has chosen the cursor for its border.
     if (!m_hit.innerNode || !m_hit.innerNode->hasTag(DOM::TagId::FrameSet))
-        m_view->viewport()->setCursor(cursorFor(m_hit, *m_view->part()));
+        setCursor(cursorFor(m_hit, *m_view->part()));
     page().lastMovePosition = position();
     sendToPart<mirel::MouseMoveEvent>();
+}
+
+// Each setting of a cursor goes through the widgets and their window, and that of a picture to the window system,
+// even when the viewport shows it already.
+void MirelView::MouseDispatch::setCursor(const QCursor& cursor)
+{
+    QWidget* viewport = m_view->viewport();
+    if (viewport->cursor() != cursor)
+        viewport->setCursor(cursor);
 }
 
 void MirelView::MouseDispatch::release()

@@ -147,15 +147,13 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
     bool inside = boxContains(*renderer(), position, x, y) && event->acceptHit(this, tx, ty);
     // As forEachChild(), but the children that the index passes over are not even referenced: one list can be long.
     const HitTestIndex* index = document() ? &document()->hitTestIndex() : nullptr;
-    for (NodeImpl* child = firstChild(); child;) {
-        if (index && !index->mustVisit(*child, x, y)) {
-            child = child->nextSibling();
-            continue;
-        }
+    for (NodeImpl* child = index ? index->nextToVisit(firstChild(), x, y) : firstChild(); child;) {
         const Ref<NodeImpl> visited(child);
         WalkCounter::step();
         inside |= visited->prepareMouseEvent(x, y, position.x(), position.y(), event);
         child = visited->parentNode() == this ? visited->nextSibling() : nullptr;
+        if (index)
+            child = index->nextToVisit(child, x, y);
     }
     updateMouseState(inside, *event);
     return inside;
@@ -163,12 +161,16 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
 
 QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
 {
+    m_hitDivided = false;
     if (!isOnPage(*this))
         return storeHitBounds({}, generation);
     const QPoint position = positionOf(renderer(), { tx, ty });
     QRect bounds = boxTakesHits(*renderer()) ? renderer()->containsPointBounds(position.x(), position.y()) : QRect();
-    for (NodeImpl* child = firstChild(); child; child = child->nextSibling())
+    size_t childCount = 0;
+    for (NodeImpl* child = firstChild(); child; child = child->nextSibling(), ++childCount)
         bounds |= child->measureHitBounds(position.x(), position.y(), generation);
+    if (document())
+        document()->hitTestIndex().divide(*this, childCount);
     return storeHitBounds(bounds, generation);
 }
 

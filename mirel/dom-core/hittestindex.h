@@ -5,6 +5,7 @@
 
 #include "mirel/dom-core/weakptr.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 
@@ -18,12 +19,14 @@ class RenderRoot;
 namespace DOM {
 
 class DocumentImpl;
+class DocumentPtr;
 class NodeImpl;
 
 // Each node keeps a rectangle outside which neither it nor a descendant answers the hit test (NodeImpl::hitBounds()),
 // measured by a walk that mirrors the hit test's own. The rectangles hold until the next layout, or while the view
 // scrolls fixed boxes along. The hit test still enters every node whose hover or active state is set, which it must
-// clear, and the nodes above them.
+// clear, and the nodes above them. A long list of children is cut into runs, each with the rectangle of all its
+// members, so that the test passes over a run at once while the tree keeps its nodes.
 class HitTestIndex {
 public:
     // The rectangle of the nodes whose hit test does not stay within their boxes.
@@ -42,9 +45,11 @@ public:
         bool m_wasActive;
     };
 
-    // Whether the hit test at (x, y) has to enter the node. Outside a Scope, or once the hit test has changed a style,
-    // every node.
-    bool mustVisit(const NodeImpl& node, int x, int y) const;
+    // From `child` on, the first sibling that the hit test at (x, y) has to enter, or null. Outside a Scope, or once
+    // the hit test has changed a style, that is `child` itself.
+    NodeImpl* nextToVisit(NodeImpl* child, int x, int y) const;
+    // Called by a parent as it is measured, once its children have been: cuts a long list of them into runs.
+    void divide(NodeImpl& parent, size_t childCount);
     // A node whose hover or active state has been set, which the hit test is to visit until that is clear.
     void remember(NodeImpl& node);
 
@@ -52,6 +57,20 @@ public:
     uint32_t generation() const { return m_generation; }
 
 private:
+    // Siblings from a node marked as a run's start up to `end`, which is the next run's start or null.
+    struct Run {
+        QRect bounds;
+        NodeImpl* end = nullptr;
+        // Equal to m_walk while a node of the run is on the path to one with a state.
+        uint32_t stateWalk = 0;
+    };
+    // Fewer children are passed over one by one.
+    static constexpr size_t longList = 64;
+    static constexpr size_t shortestRun = 16;
+
+    bool holds() const;
+    bool runsHold() const;
+    void markRunOf(NodeImpl& node);
     bool isCurrent(const mirel::RenderRoot* root) const;
     void measure(DocumentImpl& document, mirel::RenderRoot* root);
     void markStatePaths();
@@ -61,6 +80,12 @@ private:
     int m_layoutCount = -1;
     QPoint m_viewOrigin;
     uint32_t m_generation = 0;
+    // The runs hold while no node has been linked or unlinked since they were measured: they keep plain pointers.
+    const DocumentPtr* m_tree = nullptr;
+    uint64_t m_structureVersion = 0;
+    QHash<const NodeImpl*, Run> m_runs;
+    // The start of the run of each node on a path to a state, as far as they have been looked for.
+    QHash<const NodeImpl*, NodeImpl*> m_runStarts;
 
     // Set while a hit test runs with rectangles that hold.
     bool m_active = false;

@@ -225,6 +225,7 @@ protected:
     QRect storeHitBounds(const QRect& bounds, uint32_t generation)
     {
         m_hitGeneration = generation;
+        m_hitRunStart = false;
         return m_hitBounds = bounds;
     }
 
@@ -259,6 +260,9 @@ private:
     bool m_attachingChildren : 1 = false;
     // In the list of the document's hit test index.
     bool m_stateRemembered : 1 = false;
+    // The index has cut the children into runs, of which this node starts one.
+    bool m_hitDivided : 1 = false;
+    bool m_hitRunStart : 1 = false;
     // What the hit test index knows of the node.
     uint32_t m_hitGeneration = 0;
     uint32_t m_stateWalk = 0;

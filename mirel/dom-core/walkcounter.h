@@ -11,9 +11,13 @@ class WalkCounter {
 public:
     static uint64_t steps() { return s_steps; }
     static void step() { ++s_steps; }
+    // The nodes and runs of them that a search looks at only to pass over, as the hit test does between its visits.
+    static uint64_t passes() { return s_passes; }
+    static void pass() { ++s_passes; }
 
 private:
     static inline uint64_t s_steps = 0;
+    static inline uint64_t s_passes = 0;
 };
 
 } // namespace DOM

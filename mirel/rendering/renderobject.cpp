@@ -225,12 +225,11 @@ bool RenderObject::onlyPaintsWith(const RenderStyle& style) const
 }
 
 // All but the classes that read colours or backgrounds while they lay out, or share them with renderers around them:
-// widgets take them into their palettes, the document's root and body paint the canvas, table parts resolve borders
-// together.
+// widgets take them into their palettes, the document's root and body paint the canvas. A cell paints the
+// backgrounds of its row and section as it paints, inside their painted rows.
 bool RenderObject::keepsLayoutOnRestyle() const
 {
-    return !isWidget() && !isRoot() && !isHtml() && !isBody() && !isFrameSet() && !isFrame() && !isTable()
-        && !isTableSection() && !isTableRow() && !isTableCell() && !isTableCol() && !isTableCaption();
+    return !isWidget() && !isRoot() && !isHtml() && !isBody() && !isFrameSet() && !isFrame();
 }
 
 // Every row that the painting of the box around this renderer may touch, across the document: its content may stick

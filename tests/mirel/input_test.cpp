@@ -46,6 +46,20 @@ void turnWheel(MirelView& view)
     QApplication::sendEvent(view.viewport(), &event);
 }
 
+// Counts the cursor changes of a widget.
+class CursorChanges : public QObject {
+public:
+    explicit CursorChanges(QWidget* widget) { widget->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::CursorChange;
+        return false;
+    }
+
+    int count = 0;
+};
+
 } // namespace
 
 TEST(ViewMouse, DispatchesHoverClicksAndDoubleClicks)
@@ -111,14 +125,28 @@ TEST(ViewMouse, ChoosesTheCursorAndShowsTitlesAsPlainText)
     ::Test::Page page(u"<body style='margin:0'><div title='<img src=x>' style='cursor:wait'>a<b>b</b></div>"
                       "<div style='cursor:pointer'>c</div><div>d</div>"_s);
     QWidget* viewport = page.view()->viewport();
+    const CursorChanges changes(viewport);
+    // A cursor that the viewport shows already is not set again.
     const struct {
         int y;
         Qt::CursorShape shape;
-    } cases[] = { { 5, Qt::WaitCursor }, { 15, Qt::PointingHandCursor }, { 25, Qt::ArrowCursor } };
-    for (const auto& [y, shape] : cases) {
+        int changes;
+    } cases[] = {
+        { 5, Qt::WaitCursor, 1 },
+        { 6, Qt::WaitCursor, 1 },
+        { 15, Qt::PointingHandCursor, 2 },
+        { 25, Qt::ArrowCursor, 3 },
+        { 26, Qt::ArrowCursor, 3 },
+    };
+    for (const auto& [y, shape, count] : cases) {
         page.moveMouse({ 5, y });
         EXPECT_EQ(viewport->cursor().shape(), shape) << y;
+        EXPECT_EQ(changes.count, count) << y;
     }
+    // One that another has set is replaced.
+    viewport->setCursor(Qt::CrossCursor);
+    page.moveMouse({ 5, 27 });
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
 
     const auto tipAt = [&](const QPoint& point) {
         page.moveMouse(point);

@@ -99,9 +99,9 @@ constexpr const char16_t* pages[] = {
 
 class Copies {
 public:
-    explicit Copies(const char16_t* html)
-        : m_indexed(QString::fromUtf16(html))
-        , m_full(QString::fromUtf16(html))
+    explicit Copies(const QString& html)
+        : m_indexed(html)
+        , m_full(html)
     {
     }
 
@@ -120,6 +120,14 @@ public:
         m_full.view()->setContentsPos(0, y);
     }
 
+    // Does the same to both copies.
+    template<typename Change>
+    void change(const Change& change)
+    {
+        change(*m_indexed.document());
+        change(*m_full.document());
+    }
+
     ElementImpl* element(bool indexed, const char* tag) const
     {
         const Ref<NodeListImpl> list = (indexed ? m_indexed : m_full).document()->getElementsByTagName(tag);
@@ -136,7 +144,7 @@ private:
 TEST(HitTest, PassingOverSubtreesGivesTheAnswersAndStatesOfAWalkThroughEveryNode)
 {
     for (const char16_t* html : pages) {
-        Copies copies(html);
+        Copies copies(QString::fromUtf16(html));
         const std::string page = QString::fromUtf16(html).left(60).toStdString();
         for (const int scroll : { 0, 50 }) {
             copies.scrollTo(scroll);
@@ -157,7 +165,7 @@ TEST(HitTest, PassingOverSubtreesGivesTheAnswersAndStatesOfAWalkThroughEveryNode
 TEST(HitTest, ElementsMadeActiveByTheKeyboardAreClearedByTheNextMove)
 {
     Copies copies(u"<style>a:active { color: red }</style><body style='margin:0'>"
-                  "<p style='margin-top:400px'><a href=x>far <b>below</b></a></p>");
+                  "<p style='margin-top:400px'><a href=x>far <b>below</b></a></p>"_s);
     for (const bool indexed : { true, false })
         copies.element(indexed, "a")->setActive(true);
     copies.expectAlike({ 5, 5 }, HitType::Move, "after the key");
@@ -182,4 +190,79 @@ TEST(HitTest, AMoveOnABigPageVisitsOnlyTheNodesNearThePoint)
     const uint64_t nodesVisited = visits(500);
     EXPECT_LT(nodesVisited, 100u);
     EXPECT_EQ(visits(4000), nodesVisited);
+}
+
+namespace {
+
+// Items 20 pixels high, each a link, and none to three comments after each: one long list of children.
+QString longList(int items, const QString& style = {})
+{
+    QString html = u"<style>p { height: 20px; margin: 0 } %1</style><body style='margin:0'><div>"_s.arg(style);
+    for (int i = 0; i < items; ++i)
+        html += u"<p><a href=i%1>item %1</a></p>"_s.arg(i) + u"<!-- -->"_s.repeated(i % 4);
+    return html + u"</div>"_s;
+}
+
+} // namespace
+
+TEST(HitTest, PassingOverRunsOfALongListGivesTheAnswersAndStatesOfAWalkThroughEveryNode)
+{
+    const auto itemAt = [](int item) { return QPoint(15, 20 * item + 5); };
+    // The states to clear lie in runs far from the point.
+    const struct {
+        int item;
+        HitType type;
+    } steps[] = {
+        { 3, HitType::Move },
+        { 290, HitType::Move },
+        { 5, HitType::Press },
+        { 180, HitType::Move },
+        { 181, HitType::Release },
+        { 2, HitType::Move },
+        { 299, HitType::Press },
+        { 0, HitType::Release },
+    };
+    // Rules that only paint keep the layout and the runs from one move to the next; the padding makes a new layout.
+    for (const QString& style :
+        { u"a:hover { color: red } a:active { color: blue }"_s, u"p:hover { padding: 4px }"_s }) {
+        Copies copies(longList(300, style));
+        const std::string page = style.toStdString();
+        for (int y = 0; y < 20 * 300; y += 7)
+            copies.expectAlike({ 15, y }, HitType::Move, page + " at y " + std::to_string(y));
+        for (const auto& step : steps)
+            copies.expectAlike(itemAt(step.item), step.type, page + " at item " + std::to_string(step.item));
+    }
+
+    // Nodes unlinked where runs begin and end, and one linked: nothing passes over them or through the runs they left.
+    Copies copies(longList(300, u"a:hover { color: red }"_s));
+    copies.expectAlike(itemAt(20), HitType::Move, "before the change");
+    copies.change([](DocumentImpl& document) {
+        NodeImpl* list = document.getElementsByTagName("div")->item(0);
+        int exceptioncode = 0;
+        for (NodeImpl* child = list->firstChild(); child;) {
+            const Ref<NodeImpl> node(child);
+            child = child->nextSibling();
+            if (node->nodeType() == NodeType::Comment)
+                list->removeChild(node.get(), exceptioncode);
+        }
+        list->insertBefore(document.createComment("new"), list->lastChild(), exceptioncode);
+    });
+    for (const int item : { 20, 150, 1, 299, 40, 41 })
+        copies.expectAlike(itemAt(item), HitType::Move, "after the change, at item " + std::to_string(item));
+}
+
+TEST(HitTest, AMoveOverALongListLooksAtFewOfItsItems)
+{
+    const auto looks = [](int items) {
+        const Page page(longList(items));
+        DocumentImpl& document = *page.document();
+        hitTest(document, { 5, 5 }, HitType::Move, false);
+        const uint64_t before = WalkCounter::steps() + WalkCounter::passes();
+        for (int item = 1; item < items; item += items / 10)
+            hitTest(document, { 15, 20 * item + 5 }, HitType::Move, false);
+        return WalkCounter::steps() + WalkCounter::passes() - before;
+    };
+    // Eight times the items: the steps grow with the root of the count, not with the count.
+    const uint64_t few = looks(2000);
+    EXPECT_LT(looks(16000), 4 * few);
 }

@@ -111,6 +111,8 @@ TEST(Restyle, AChildAfterAnElementsEndMovesTheRoomForItsEdges)
 // the page then shows what it shows when the style holds from the start.
 TEST(Restyle, AStyleThatOnlyPaintsKeepsTheLayout)
 {
+    const QString tableBody
+        = u"<table><tr class=h><td class=h rowspan=2>tall cell<td>a</tr><tr><td>b</table><p>below</p>"_s;
     const struct {
         const char* base;
         const char* hover;
@@ -140,6 +142,13 @@ TEST(Restyle, AStyleThatOnlyPaintsKeepsTheLayout)
         { "body { height: 2000px }", "a:hover { color: red }", true,
             u"<div style='position:fixed; top:0'><a>fixed</a></div>"_s },
         { "", "li:hover { list-style-type: square }", false, u"<ul><li>item</li></ul>"_s },
+        // Table parts, whose cells paint the backgrounds of the rows and sections around them.
+        { "", "td.h:hover { background-color: red }", true, tableBody },
+        { "td { border: 2px solid blue }", "td.h:hover { border-color: red }", true, tableBody },
+        { "", "tr.h:hover { background-color: red }", true, tableBody },
+        { "", "tbody:hover { background-color: red }", true, tableBody },
+        { "", "table:hover { background-color: red; color: blue }", true, tableBody },
+        { "", "td.h:hover { padding: 5px }", false, tableBody },
     };
     const QPoint point(25, 5);
     for (const auto& [base, hover, paintOnly, body] : cases) {
