@@ -3,7 +3,6 @@
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/rendertext.h"
 
-#include <algorithm>
 #include <vector>
 
 using mirel::RenderObject;
@@ -54,17 +53,6 @@ QPoint cornerOfLeaf(const RenderObject* leaf)
 {
     const int left = leaf->isText() ? static_cast<const RenderText*>(leaf)->minXPos() : leaf->xPos();
     return absolutePositionOf(leaf->container()) + QPoint(left, leaf->yPos());
-}
-
-void repaintWithOutline(RenderObject* renderer, int outlineWidth)
-{
-    RenderObject* block = renderer->containingBlock();
-    if (!block || block == renderer) {
-        renderer->repaint();
-        return;
-    }
-    block->repaintRectangle(
-        -outlineWidth, -outlineWidth, block->width() + 2 * outlineWidth, block->height() + 2 * outlineWidth);
 }
 
 } // namespace
@@ -153,17 +141,14 @@ void NodeBaseImpl::applyChanges(bool top, bool force)
     if (!attached())
         return;
 
+    // A new style repaints what it changes, or marks the renderer to be laid out.
     const Ref self(this);
-    const auto outlineWidth = [this] { return style() ? style()->outlineWidth() : 0; };
-    const int oldOutlineWidth = outlineWidth();
     if (top)
         recalcStyle();
     forEachChild([force](NodeImpl& child) { child.applyChanges(false, force); });
 
     if (renderer() && force)
         renderer()->updateSize();
-    else if (renderer() && top)
-        repaintWithOutline(renderer(), std::max(oldOutlineWidth, outlineWidth()));
     setChanged(false);
 }
 

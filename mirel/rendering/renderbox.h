@@ -66,6 +66,7 @@ public:
     void updatePaintExtent() override;
     void repaint() override;
     void repaintRectangle(int x, int y, int w, int h) override;
+    void repaintOutline(int width) override;
     void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;
 
     // A debugging aid: a dotted frame around the box.

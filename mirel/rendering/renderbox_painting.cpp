@@ -84,6 +84,13 @@ void RenderBox::repaint()
     repaintRectangle(box.x(), box.y(), box.width(), box.height());
 }
 
+// Blocks and replaced boxes draw theirs around the box; an inline element's texts draw it around their lines.
+void RenderBox::repaintOutline(int width)
+{
+    if (!isInlineContent())
+        repaintOutlineAround(QRect({}, size()), width);
+}
+
 void RenderBox::repaintRectangle(int x, int y, int w, int h)
 {
     RenderObject* holder = container();

@@ -213,7 +213,7 @@ void RenderObject::setStyle(RenderStyle* style)
     m_hasDecorations = style->backgroundColor().isValid() || style->hasBorder() || style->backgroundImage();
     m_visible = style->visiblity() == EVisiblity::Visible;
     if (paintOnly)
-        repaintPaintedRows();
+        repaintRestyled(*old);
     else
         updateSize();
     imageUseChanged(old ? old->backgroundImage() : nullptr, style->backgroundImage());
@@ -230,6 +230,36 @@ bool RenderObject::onlyPaintsWith(const RenderStyle& style) const
 bool RenderObject::keepsLayoutOnRestyle() const
 {
     return !isWidget() && !isRoot() && !isHtml() && !isBody() && !isFrameSet() && !isFrame();
+}
+
+// The outline widens the rows that the renderer and those around it paint, but moves no box: the extents are measured
+// again before the next paint, and only where the old or the new outline is drawn is painted again.
+void RenderObject::repaintRestyled(const RenderStyle& old)
+{
+    if (!m_style->sameOutline(old)) {
+        if (old.outlineWidth() != m_style->outlineWidth()) {
+            for (RenderObject* renderer = this; renderer; renderer = renderer->m_parent)
+                renderer->m_paintExtentKnown = false;
+        }
+        repaintOutline(std::max(old.outlineWidth(), m_style->outlineWidth()));
+    }
+    if (!m_style->paintsAsOutsideTheOutline(old))
+        repaintPaintedRows();
+}
+
+void RenderObject::repaintOutline(int) {}
+
+void RenderObject::repaintOutlineAround(const QRect& box, int width)
+{
+    if (width <= 0)
+        return;
+    const int left = box.x() - width;
+    const int top = box.y() - width;
+    const int across = saturate(qint64(box.width()) + 2 * width);
+    repaintRectangle(left, top, across, width);
+    repaintRectangle(left, saturate(qint64(box.y()) + box.height()), across, width);
+    repaintRectangle(left, box.y(), width, box.height());
+    repaintRectangle(saturate(qint64(box.x()) + box.width()), box.y(), width, box.height());
 }
 
 // Every row that the painting of the box around this renderer may touch, across the document: its content may stick

@@ -286,6 +286,10 @@ public:
     virtual void repaint();
     // The rectangle is relative to the renderer.
     virtual void repaintRectangle(int x, int y, int w, int h);
+    // Where an outline of the given width is drawn, which is all that a change of the outline alone repaints.
+    virtual void repaintOutline(int width);
+    // The ring of that width around the box, which is relative to the renderer.
+    void repaintOutlineAround(const QRect& box, int width);
 
     // `begin` and `end` tell whether this piece of the box has its left and its right edge.
     static void printBorder(
@@ -328,6 +332,7 @@ private:
     int percentPadding(Length padding) const;
     void markUpwards(bool widthsToo);
     bool keepsLayoutOnRestyle() const;
+    void repaintRestyled(const RenderStyle& old);
     void repaintPaintedRows();
     bool isTooDeepFor(const RenderObject* child) const;
     int baselineShift() const;

@@ -110,8 +110,12 @@ bool sameGeometry(const StyleSurroundData& a, const StyleSurroundData& b)
     const BorderData& y = b.border;
     return a.offset == b.offset && a.margin == b.margin && a.padding == b.padding
         && x.left.usedWidth() == y.left.usedWidth() && x.right.usedWidth() == y.right.usedWidth()
-        && x.top.usedWidth() == y.top.usedWidth() && x.bottom.usedWidth() == y.bottom.usedWidth()
-        && a.outline.usedWidth() == b.outline.usedWidth();
+        && x.top.usedWidth() == y.top.usedWidth() && x.bottom.usedWidth() == y.bottom.usedWidth();
+}
+
+bool sameBorder(const BorderValue& a, const BorderValue& b)
+{
+    return a.color == b.color && a.width == b.width && a.style == b.style;
 }
 
 bool sameGeometry(const StyleInheritedData& a, const StyleInheritedData& b)
@@ -141,6 +145,32 @@ bool RenderStyle::changesOnlyPaint(const RenderStyle& old) const
         && backgroundImage() == old.backgroundImage()
         && (m_surround.get() == old.m_surround.get() || sameGeometry(*m_surround.get(), *old.m_surround.get()))
         && (m_inherited.get() == old.m_inherited.get() || sameGeometry(*m_inherited.get(), *old.m_inherited.get()));
+}
+
+bool RenderStyle::sameOutline(const RenderStyle& other) const
+{
+    const BorderValue& a = m_surround->outline;
+    const BorderValue& b = other.m_surround->outline;
+    return a.usedWidth() == b.usedWidth() && (a.usedWidth() == 0 || (a.style == b.style && a.color == b.color));
+}
+
+bool RenderStyle::paintsAsOutsideTheOutline(const RenderStyle& old) const
+{
+    const auto sameBackground = [](const StyleBackgroundData& a, const StyleBackgroundData& b) {
+        return a.color == b.color && a.x_position == b.x_position && a.y_position == b.y_position;
+    };
+    const auto sameBorders = [](const BorderData& a, const BorderData& b) {
+        return sameBorder(a.left, b.left) && sameBorder(a.right, b.right) && sameBorder(a.top, b.top)
+            && sameBorder(a.bottom, b.bottom);
+    };
+    return m_inheritedFlags.textDecoration == old.m_inheritedFlags.textDecoration
+        && m_flags.backgroundRepeat == old.m_flags.backgroundRepeat
+        && (m_background.get() == old.m_background.get()
+            || sameBackground(*m_background.get(), *old.m_background.get()))
+        && (m_surround.get() == old.m_surround.get() || sameBorders(m_surround->border, old.m_surround->border))
+        && (m_inherited.get() == old.m_inherited.get()
+            || (m_inherited->color == old.m_inherited->color
+                && m_inherited->decoration_color == old.m_inherited->decoration_color));
 }
 
 size_t RenderStyle::recordHash() const

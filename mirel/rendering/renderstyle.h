@@ -41,10 +41,14 @@ public:
     // Whether an element that changes from `old` to this style must be detached and attached again, because its
     // renderer is of another class or takes another place in the render tree.
     bool needsNewRenderer(const RenderStyle& old) const;
-    // Whether a renderer that changes from `old` to this style keeps every box and every painted row where they are,
-    // and only paints otherwise: colours, text decoration, background repeat and position, border styles that keep
-    // their widths. Styles with pseudo styles never qualify.
+    // Whether a renderer that changes from `old` to this style keeps every box where it is, and only paints otherwise:
+    // colours, text decoration, background repeat and position, border styles that keep their widths, and the outline,
+    // which may widen the painted rows. Styles with pseudo styles never qualify.
     bool changesOnlyPaint(const RenderStyle& old) const;
+    // Whether the outline is painted alike: none in both, or of the same width, style and colour.
+    bool sameOutline(const RenderStyle& other) const;
+    // Given changesOnlyPaint(old), whether everything but the outline is painted as with `old`.
+    bool paintsAsOutsideTheOutline(const RenderStyle& old) const;
 
     PseudoId styleType() const { return m_styleType; }
     RenderStyle* getPseudoStyle(PseudoId id) const;

@@ -139,6 +139,7 @@ public:
 
     void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
     Extent paintExtent() const override;
+    void repaintOutline(int width) override;
     void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;
 
 private:

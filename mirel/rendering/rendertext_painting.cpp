@@ -278,6 +278,20 @@ void RenderText::printSelection(QPainter* p, const TextSlave& slave, const QRect
     font.draw(p, x, box.y() + font.ascent(), selected);
 }
 
+// The pieces are in the coordinates of the inline element's box.
+void RenderText::repaintOutline(int width)
+{
+    if (!inInlineElement() || width <= 0)
+        return;
+    for (auto first = m_lines.begin(); first != m_lines.end();) {
+        const auto end
+            = std::find_if(first, m_lines.end(), [&](const TextSlave& slave) { return slave.y != first->y; });
+        const TextSlave& last = end[-1];
+        parent()->repaintOutlineAround({ first->x, first->y, last.x + last.width - first->x, lineHeight() }, width);
+        first = end;
+    }
+}
+
 // One outline for each line.
 void RenderText::printOutlines(QPainter* p, std::span<const TextSlave> slaves, int tx, int ty) const
 {

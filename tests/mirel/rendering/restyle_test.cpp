@@ -1,6 +1,9 @@
 #include "mirel/rendering/renderroot.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
+#include "tests/support/wait.h"
+
+#include <QPaintEvent>
 
 #include <gtest/gtest.h>
 
@@ -131,7 +134,7 @@ TEST(Restyle, AStyleThatOnlyPaintsKeepsTheLayout)
         { "", "a:hover { padding: 3px }", false },
         { "", "a:hover { letter-spacing: 2px }", false },
         { "a { border: 3px solid blue }", "a:hover { border-style: none }", false },
-        { "", "a:hover { outline: 4px solid red }", false },
+        { "", "a:hover { outline: 4px solid red }", true },
         { "", "a:hover { text-transform: uppercase }", false },
         { "", "a:hover { display: block }", false },
         { "div { width: 200px }", "div:hover { width: 300px }", false },
@@ -167,5 +170,117 @@ TEST(Restyle, AStyleThatOnlyPaintsKeepsTheLayout)
         whole.moveMouse(point);
         EXPECT_EQ(page.renderTree(), whole.renderTree());
         EXPECT_TRUE(page.picture() == whole.picture());
+    }
+}
+
+namespace {
+
+// The parts of the viewport that its paint events cover.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+
+    // The picture that was shown, with what has been painted since it was taken.
+    QImage paintedOver(const QImage& shown)
+    {
+        ::Test::runEventLoopTurn();
+        QImage picture = shown;
+        if (!m_region.isEmpty())
+            m_widget->render(&picture, m_region.boundingRect().topLeft(), m_region);
+        return picture;
+    }
+
+    qint64 area() const
+    {
+        qint64 area = 0;
+        for (const QRect& rect : m_region)
+            area += qint64(rect.width()) * rect.height();
+        return area;
+    }
+
+    void clear() { m_region = {}; }
+
+private:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+    QWidget* m_widget;
+    QRegion m_region;
+};
+
+} // namespace
+
+// The focus draws an outline around a link. Taking and losing it lays nothing out and marks nothing; what is painted
+// again over the picture shown before gives the picture of a layout of the page in the new state, and is little more
+// than the outline.
+TEST(Restyle, AnOutlineAloneRepaintsWhereItIsDrawn)
+{
+    const struct {
+        const char* name;
+        QString body;
+        bool small = true;
+    } cases[] = {
+        { "inline", u"<p>text before <a id=l href=x>the link</a> after</p><p>below</p>"_s },
+        { "over lines", u"<div style='width:100px'>aa <a id=l href=x>one two three four five</a> bb</div>"_s },
+        { "block", u"<p>above</p><a id=l href=x style='display:block; margin: 0 40px'>block link</a><p>below</p>"_s },
+        // Enough boxes that their parent looks its children up by their painted rows.
+        { "block among many",
+            u"<style>a:focus { outline: 8px solid #f00 }</style>"_s + u"<div>line</div>"_s.repeated(40)
+                + u"<a id=l href=x style='display:block; margin: 12px'>block link</a>"_s },
+        { "image", u"<p>text <a id=l href=x><img width=60 height=30></a> text</p>"_s },
+        { "image outlined",
+            u"<style>a:focus img { outline: 3px solid #00f }</style><p>text <a id=l href=x><img width=60 height=30></a>"_s },
+        { "cell", u"<table border=1><tr><td>cell <a id=l href=x>link</a><td>next</table><p>below</p>"_s },
+        { "wider", u"<style>a:focus { outline: 4px solid #f00 }</style><p>aa <a id=l href=x>wide outline</a></p>"_s },
+        { "coloured", u"<style>a:focus { color: #f00 }</style><div>aa <a id=l href=x>red link</a> bb</div>"_s, false },
+    };
+    for (const auto& [name, body, small] : cases) {
+        SCOPED_TRACE(name);
+        const QString html = body + u"<p>more text below the link</p>"_s;
+        ::Test::Page fresh(html);
+        fresh.document()->setFocusNode(fresh.element("l"));
+        fresh.document()->applyChanges(true, true);
+        const QImage laidOut = fresh.picture();
+
+        ::Test::Page page(html);
+        const QImage blurred = page.picture();
+        ::Test::runEventLoopTurn();
+        mirel::RenderRoot* root = page.document()->renderRoot();
+        const int layouts = root->layoutCount();
+        const uint64_t marks = mirel::RenderObject::layoutMarks();
+        PaintedRegion painted(page.view()->viewport());
+
+        page.document()->setFocusNode(page.element("l"));
+        const QImage focused = painted.paintedOver(blurred);
+        EXPECT_EQ(root->layoutCount(), layouts);
+        EXPECT_EQ(mirel::RenderObject::layoutMarks(), marks);
+        if (small) {
+            EXPECT_LT(painted.area(), 800 * 600 / 20);
+        }
+        EXPECT_TRUE(focused == laidOut);
+        EXPECT_TRUE(focused == page.picture());
+        // Each row just above and below the link alone, as a scroll may expose it.
+        const QRect link = page.box("l");
+        for (int row = 1; row <= 10; ++row) {
+            for (const int y : { link.top() - row, link.bottom() + row }) {
+                QImage picture = focused;
+                page.view()->viewport()->render(&picture, { 0, y }, QRegion(0, y, 800, 1));
+                EXPECT_TRUE(picture == focused) << y;
+            }
+        }
+
+        painted.clear();
+        page.document()->setFocusNode(nullptr);
+        EXPECT_TRUE(painted.paintedOver(focused) == blurred);
+        EXPECT_EQ(root->layoutCount(), layouts);
+        EXPECT_EQ(mirel::RenderObject::layoutMarks(), marks);
     }
 }
