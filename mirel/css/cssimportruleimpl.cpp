@@ -6,6 +6,8 @@
 #include "mirel/loader/docloader.h"
 #include "vylcore/vurl.h"
 
+#include <algorithm>
+
 namespace DOM {
 
 namespace {
@@ -57,6 +59,17 @@ void CSSImportRuleImpl::setStyleSheet(const DOMString& url, const DOMString& tex
     sheet->setEncoding(m_cachedSheet ? m_cachedSheet->encoding() : QString());
     sheet->parseString(text, true);
     m_styleSheet = sheet;
+    // The sheet of a page's link or style element is in the cascade already, and only its imports were loading: while
+    // they have all brought no rules (as the reply to a missing file does), every element's style stays as it is.
+    const CSSStyleSheetImpl* parentSheet = parentStyleSheet();
+    const auto bringsNoRules = [](const Ref<StyleBaseImpl>& rule) {
+        if (!rule->isImportRule())
+            return true;
+        const CSSStyleSheetImpl* imported = static_cast<const CSSImportRuleImpl*>(rule.get())->styleSheet();
+        return !imported || imported->length() == 0;
+    };
+    if (parentSheet && parentSheet->ownerNode() && std::ranges::all_of(parentSheet->children(), bringsNoRules))
+        return;
     checkLoaded();
 }
 

@@ -7,6 +7,7 @@
 #include "mirel/loader/docloader.h"
 #include "mirel/loader/imagedecoder.h"
 #include "mirel/mirel_image.h"
+#include "mirel/rendering/renderobject.h"
 #include "tests/support/host.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/images.h"
@@ -296,6 +297,47 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
     EXPECT_EQ(part->url().ref(), "x");
     EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50);
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(Loading, AnImportThatBringsNoRulesLeavesTheStylesOfTheLoadedPage)
+{
+    server.serve("/a.css", "@import 'gone.css'; p { margin-left: 7px }", "text/css");
+    server.hold("/gone.css");
+    server.serve("/p", "<link rel=stylesheet href=a.css><p id=p>x");
+    startLoading("/p");
+    ASSERT_TRUE(waitForHeld());
+    ASSERT_TRUE(waitUntil([&] { return page.element("p") && page.element("p")->renderer(); }));
+    page.document()->updateLayout();
+    const auto* before = page.element("p")->renderer()->style();
+    const QRect box = page.box("p");
+
+    server.held()[0].write(httpResponse("404 Not Found"));
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    page.document()->updateLayout();
+    EXPECT_EQ(page.element("p")->renderer()->style(), before); // Not restyled.
+    EXPECT_EQ(page.box("p"), box);
+}
+
+TEST_F(Loading, TheRulesOfAnImportApplyOnceTheLastImportOfItsSheetFailsLater)
+{
+    server.serve("/a.css", "@import 'real.css'; @import 'gone.css';", "text/css");
+    server.hold("/real.css");
+    server.hold("/gone.css");
+    server.serve("/p", "<body style=margin:0><link rel=stylesheet href=a.css><p id=p>x");
+    startLoading("/p");
+    ASSERT_TRUE(waitForHeld(2));
+    const auto reply = [&](const char* path, const QByteArray& response) {
+        for (const HttpExchange& exchange : server.held()) {
+            if (exchange.request.path == path)
+                exchange.write(response);
+        }
+    };
+    reply("/real.css", httpResponse("200 OK", { "Content-Type: text/css" }, "p { margin-left: 70px }"));
+    for (int turn = 0; turn < 100; ++turn) // Likely enough for the first reply to be read on its own.
+        runEventLoopTurn();
+    reply("/gone.css", httpResponse("404 Not Found"));
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    EXPECT_EQ(page.box("p").x(), 70);
 }
 
 TEST_F(Loading, TheFirstLinkThatNamesAShortcutIconIsAnnouncedOnCompletion)
