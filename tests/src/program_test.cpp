@@ -53,9 +53,14 @@ protected:
         browser.setChildProcessModifier([] { setsid(); });
         browser.start(QCoreApplication::applicationDirPath() + "/wand-embed", arguments);
         m_sessions[m_current] = browser.processId();
-        ASSERT_TRUE(waitUntil([&] { return !windowTitled(title).isEmpty(); }));
-        xdotool("windowfocus --sync " + windowTitled(title)); // There is no window manager to do it.
+        QString& window = m_windows[m_current];
+        ASSERT_TRUE(waitUntil([&] { return !(window = windowTitled(title)).isEmpty(); }));
+        xdotool("windowfocus --sync " + window); // There is no window manager to do it.
     }
+
+    // The window that start() found. A page that moves by itself is not found again by its title: from the start of
+    // each load until its title is read, the window shows the page's address.
+    QString startedWindow() const { return m_windows[m_current]; }
 
     // What a window manager sends when the user closes the window. There is none here to do it.
     void askToClose(const QString& window) const
@@ -149,6 +154,7 @@ private:
     QProcess m_display;
     QProcess m_browsers[2];
     qint64 m_sessions[2] { -1, -1 };
+    QString m_windows[2];
     int m_current = 0;
 };
 
@@ -239,7 +245,7 @@ TEST_F(Program, LeavesAPageThatAsksOrMovesWithoutEnd)
             const qsizetype loadsBefore = server.requestsFor(path).size();
             const auto loads = [&] { return server.requestsFor(path).size() - loadsBefore; };
             ASSERT_NO_FATAL_FAILURE(start({ server.url(path).url() }, "Trap")) << path;
-            const QString window = windowTitled("Trap");
+            const QString window = startedWindow();
             QString shown = window;
             if (box) {
                 ASSERT_TRUE(waitUntil([&] { return !(shown = windowTitled(box)).isEmpty(); })) << path;
