@@ -87,6 +87,9 @@ void MirelView::clear()
     d->m_page.arriving = true;
     applyScrollBarModes();
     resizeContents(visibleWidth(), visibleHeight());
+    // The empty page needs no horizontal bar. Dropping it at once spares a paint of the viewport and the bars as
+    // they were.
+    placeScrollBars();
 }
 
 void MirelView::restoreScrollBar()

@@ -1,5 +1,6 @@
 #include "mirel/scrollview.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -43,6 +44,12 @@ void ScrollView::resizeContents(int width, int height)
 {
     m_contentsSize = QSize(std::max(0, width), std::max(0, height));
     updateScrollBars();
+}
+
+void ScrollView::placeScrollBars()
+{
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
 }
 
 void ScrollView::setContentsPos(int x, int y)

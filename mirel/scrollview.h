@@ -24,6 +24,9 @@ public:
     QPoint contentsToViewport(const QPoint& point) const { return point - m_position; }
 
     void resizeContents(int width, int height);
+    // Shows or hides the bars that the contents size asks for now, where Qt would do it from the event loop, after
+    // a paint that may already be due.
+    void placeScrollBars();
     // Positions are kept within the contents.
     void setContentsPos(int x, int y);
     void scrollBy(int dx, int dy);

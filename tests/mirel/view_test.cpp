@@ -98,6 +98,38 @@ TEST(View, SettlesWhenTheBarMakesItselfUnnecessary)
     EXPECT_EQ(page.view()->visibleWidth(), 800);
 }
 
+// The next page starts without the old page's horizontal bar, so that its first paint already has the size that
+// the viewport keeps, and neither the viewport nor the bars are painted once more as they were.
+TEST(View, PaintsTheNextPageOnlyAtTheSizeThatItKeeps)
+{
+    ::Test::Page page;
+    useWideBar(*page.view());
+    page.view()->horizontalScrollBar()->setStyleSheet(u"QScrollBar { height: 20px }"_s);
+    page.load(u"<body style='margin:0'><div style='width:2000px;height:2000px'></div>"_s);
+    runEventLoopTurns();
+    ASSERT_TRUE(page.view()->horizontalScrollBar()->isVisible());
+
+    struct PaintSizes : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                sizes.push_back(static_cast<QWidget*>(watched)->size());
+            return false;
+        }
+        std::vector<QSize> sizes;
+    } viewport, bar;
+    page.view()->viewport()->installEventFilter(&viewport);
+    page.view()->verticalScrollBar()->installEventFilter(&bar);
+    page.part()->begin();
+    EXPECT_FALSE(page.view()->horizontalScrollBar()->isVisible());
+    page.part()->write(u"<body style='margin:0'><div style='height:2000px'></div>"_s);
+    page.part()->end();
+    runEventLoopTurns();
+
+    EXPECT_EQ(viewport.sizes, std::vector(1, QSize(780, 600)));
+    EXPECT_EQ(bar.sizes, std::vector(1, QSize(20, 600)));
+}
+
 TEST(View, WorksWithoutAPartAndTakesItsPartAlong)
 {
     MirelView lonely(nullptr);
