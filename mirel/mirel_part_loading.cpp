@@ -134,6 +134,7 @@ void MirelPart::restoreURL(const VURL& url, MirelPageCache::Id cacheId, const QS
             if (!beginAwaitedPage())
                 return;
             d->m_cacheId = cacheId;
+            d->m_doc->docLoader()->setRestoring(true);
             d->m_plainText = plainText;
             takeDeclaredEncoding(encoding);
         }

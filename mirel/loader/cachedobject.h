@@ -43,6 +43,9 @@ public:
     Type type() const { return m_type; }
     Status status() const { return m_status; }
     bool isLoaded() const { return m_status >= Pinned; } // Also after a failure.
+    // The fetch failed. The object stays for a page that comes back from the history; other pages try again.
+    bool fetchFailed() const { return m_fetchFailed; }
+    void setFetchFailed() { m_fetchFailed = true; }
     qint64 size() const { return m_size; }
     bool reload() const { return m_reload; }
     QString accept() const { return m_accept; }
@@ -97,6 +100,7 @@ private:
     qint64 m_size = 0;
     int m_expireDate;
     bool m_free = false;
+    bool m_fetchFailed = false;
     bool m_reload;
 };
 

@@ -76,8 +76,13 @@ std::optional<bool> DocLoader::admit(const DOMString& url, const DOMString& base
     if (m_part && (isLocal ? m_part->isRemotePage() : m_part->onlyLocalReferences()))
         return std::nullopt;
 
-    const QString key = m_reloading ? fullUrl.url() : QString();
-    if (!m_reloading || m_reloadedURLs.contains(key))
+    const QString key = fullUrl.url();
+    if (!m_reloading) {
+        if (CachedObject* failed = m_restoring ? nullptr : Cache::find(key); failed && failed->fetchFailed())
+            Cache::removeCacheEntry(failed);
+        return false;
+    }
+    if (m_reloadedURLs.contains(key))
         return false;
     m_reloadedURLs.insert(key);
     if (CachedObject* stale = Cache::find(key))

@@ -52,6 +52,9 @@ public:
     void setAutoloadImages(bool enable);
     // While reloading, each URL is fetched anew, once.
     void setReloading(bool reloading) { m_reloading = reloading; }
+    // A page that comes back from the history shows what the last fetch of each URL gave, a failure too; other pages
+    // fetch again what failed.
+    void setRestoring(bool restoring) { m_restoring = restoring; }
     void setShowAnimations(bool show);
 
     // Everything that the document has asked for and the cache still has, the latest last.
@@ -88,6 +91,7 @@ private:
     int m_expireDate = 0;
     bool m_remote = false; // A script can keep the document after its part has gone, or gone on to a local page.
     bool m_reloading = false;
+    bool m_restoring = false;
     bool m_autoloadImages = true;
 };
 

@@ -102,7 +102,7 @@ void Loader::slotFinished(Nuv::Job* job)
     const QPointer self(this); // A client may run a script, and that may close the last window.
     const bool failed = job->error() || static_cast<Nuv::TransferJob*>(job)->isErrorPage();
     if (failed) {
-        Cache::removeCacheEntry(request->object); // The next page tries again.
+        request->object->setFetchFailed();
         request->object->error(job->error(), job->errorText(), request->buffer);
     } else {
         request->object->setResponseCharset(request->charset);

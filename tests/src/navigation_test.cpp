@@ -79,6 +79,28 @@ TEST_F(Navigation, ANewPageDropsTheForwardHistory)
     EXPECT_EQ(server.log(), (QByteArrayList { "GET /a", "GET /b", "GET /c", "GET /c" }));
 }
 
+// Going back shows the page as it was without asking again for the file that it lacked; a visit anew asks again for
+// what was missing, and a reload for everything.
+TEST_F(Navigation, GoingBackAsksForNothingThatThePageLacked)
+{
+    server.serve("/p", "<title>P</title><link rel=stylesheet href=missing.css><a id=link href=b>B</a>");
+    const auto requests = [&] {
+        return QList { server.requestsFor("/p").size(), server.requestsFor("/missing.css").size() };
+    };
+    start({ address("/p") });
+    ASSERT_EQ(requests(), (QList<qsizetype> { 1, 1 }));
+    click("link");
+    EXPECT_EQ(window->windowTitle(), "B");
+    trigger("Backward");
+    EXPECT_EQ(window->windowTitle(), "P");
+    EXPECT_EQ(requests(), (QList<qsizetype> { 1, 1 }));
+
+    open(server.url("/p"));
+    EXPECT_EQ(requests(), (QList<qsizetype> { 1, 2 }));
+    trigger("Reload");
+    EXPECT_EQ(requests(), (QList<qsizetype> { 2, 3 }));
+}
+
 TEST_F(Navigation, AFragmentLinkAddsAnEntryWithoutARequest)
 {
     server.serve("/c",

@@ -119,6 +119,27 @@ TEST_F(Loading, AFailedOrCancelledLoadIsTriedAgain)
     EXPECT_TRUE(isCached(u"a.css"_s));
 }
 
+// A page that comes back from the history shows what it showed, without asking again for what was missing; a page that
+// is visited anew asks again.
+TEST_F(Loading, AFailedLoadStaysForAPageThatComesBack)
+{
+    const SheetClient failed(first.requestStyleSheet("a.css", base));
+    ASSERT_TRUE(settle(first));
+    DocLoader restored;
+    restored.setRestoring(true);
+    const SheetClient shownAgain(restored.requestStyleSheet("a.css", base));
+    EXPECT_EQ(shownAgain.sheet, failed.sheet);
+    EXPECT_EQ(Cache::loader()->numRequests(&restored), 0);
+    EXPECT_EQ(shownAgain.texts, QStringList { QString() });
+
+    writeFile(u"a.css"_s, "p{}");
+    const SheetClient visited(second.requestStyleSheet("a.css", base));
+    EXPECT_NE(visited.sheet, failed.sheet);
+    ASSERT_TRUE(settle(second));
+    EXPECT_EQ(visited.texts, QStringList { u"p{}"_s });
+    EXPECT_EQ(restored.requestStyleSheet("a.css", base), visited.sheet);
+}
+
 TEST_F(Loading, AReloadFetchesEachUrlAnewOnce)
 {
     writeFile(u"a.css"_s, "old");
