@@ -93,6 +93,10 @@ protected:
         tool.setProcessEnvironment(m_environment);
         tool.start("xdotool", QProcess::splitCommand(command));
         EXPECT_TRUE(waitUntil([&] { return tool.state() == QProcess::NotRunning; })) << command;
+        // A search finds nothing as often as not. Any other command that fails sent nothing, which a later wait
+        // would only report as a time-out.
+        if (tool.exitCode() != 0 && !command.startsWith("search"_L1))
+            qWarning("xdotool %s: %s", qPrintable(command), tool.readAllStandardError().trimmed().constData());
         return tool.readAllStandardOutput().trimmed();
     }
 
