@@ -40,15 +40,6 @@ bool isEqual(QStringView a, QStringView b, Qt::CaseSensitivity sensitivity)
     return a.size() == b.size() && a.compare(b, sensitivity) == 0;
 }
 
-bool containsWord(QStringView list, QStringView wanted, Qt::CaseSensitivity sensitivity)
-{
-    for (QStringView word = takeWord(list); !word.isEmpty(); word = takeWord(list)) {
-        if (isEqual(word, wanted, sensitivity))
-            return true;
-    }
-    return false;
-}
-
 bool checkAttribute(const SimpleSelector& simple, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
 {
     const DOMString attribute
@@ -120,6 +111,35 @@ Outcome checkChain(Chain chain, const ElementImpl& element, Qt::CaseSensitivity 
 }
 
 } // namespace
+
+// One pass over the list that compares only the words as long as the wanted one. A selector may ask this of every
+// ancestor of every element, so it neither splits the list nor calls out for each word.
+bool containsWord(QStringView list, QStringView wanted, Qt::CaseSensitivity sensitivity)
+{
+    const qsizetype size = wanted.size();
+    if (size == 0 || list.size() < size)
+        return false;
+    // No word of a list holds white space.
+    const auto holds = [&](QStringView word) {
+        return isEqual(word, wanted, sensitivity) && std::ranges::none_of(word, isCSSSpace)
+            && std::ranges::none_of(wanted, isCSSSpace);
+    };
+    if (list.size() == size)
+        return holds(list);
+    const QChar* const end = list.end();
+    for (const QChar* at = list.begin(); at != end;) {
+        if (isCSSSpace(*at)) {
+            ++at;
+            continue;
+        }
+        const QChar* const start = at;
+        while (at != end && !isCSSSpace(*at))
+            ++at;
+        if (at - start == size && holds({ start, size }))
+            return true;
+    }
+    return false;
+}
 
 bool checkSelector(const CSSSelector& selector, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
 {

@@ -18,6 +18,9 @@ namespace mirel {
 // depend on the tree, and RuleSet decides them. Attribute values are compared with the given sensitivity.
 bool checkSelector(const DOM::CSSSelector& selector, const DOM::ElementImpl& element, Qt::CaseSensitivity sensitivity);
 
+// Whether a list of words separated by white space, such as a CLASS attribute, holds the word.
+bool containsWord(QStringView list, QStringView wanted, Qt::CaseSensitivity sensitivity);
+
 // Takes the first word off a list of words, such as a CLASS attribute; empty when there is none left.
 inline QStringView takeWord(QStringView& list)
 {

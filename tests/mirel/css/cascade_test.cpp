@@ -1,6 +1,7 @@
 #include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/css/cssstyleselector.h"
 #include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/css/selectormatcher.h"
 #include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/rendering/renderstyle.h"
 #include "tests/support/httpserver.h"
@@ -123,6 +124,55 @@ TEST(Cascade, SelectorsMatch)
     for (const auto& [selector, body, matches] : cases) {
         openAsFile(page, html(selector + "{z-index:7}"_L1, body));
         EXPECT_EQ(styleOf(page).zIndex() == 7, matches) << selector << " on " << body;
+    }
+}
+
+// The matching of class words must give what splitting the attribute into words gives.
+TEST(SelectorMatcher, FindsAWordAsTheSplitListWould)
+{
+    const auto split = [](QStringView list, QStringView wanted, Qt::CaseSensitivity sensitivity) {
+        for (QStringView word = takeWord(list); !word.isEmpty(); word = takeWord(list)) {
+            if (word.size() == wanted.size() && word.compare(wanted, sensitivity) == 0)
+                return true;
+        }
+        return false;
+    };
+    const QStringList lists
+        = { "", " ", "a", "ab", "ba", "aba", "a b", " a", "a ", "\ta\t", "x\na", "a\rx", "b\fa\fb", "aa a", "ab  a",
+              "ba\t\nab", "b  b a", "A", "x A y", "é", "É x", "ab ab", "a-b a_b", "\va", "a\u00a0", "xa ax xax",
+              "item item-active", "item-active item", "\U00010428", "\U00010400 x", "\u212a", "x \u017f", "K k" };
+    const QStringList words = { "a", "A", "ab", "b", "x", "item", "item-active", "é", "É", "\U00010400", "", " ", "a b",
+        "a\t", "\va", "a\u00a0", "k", "s", "\u212a" };
+    for (const QString& list : lists) {
+        for (const QString& word : words) {
+            for (const auto sensitivity : { Qt::CaseSensitive, Qt::CaseInsensitive })
+                EXPECT_EQ(containsWord(list, word, sensitivity), split(list, word, sensitivity))
+                    << "\"" << list.toStdString() << "\" ~= \"" << word.toStdString() << "\", " << sensitivity;
+        }
+    }
+}
+
+TEST(Cascade, ClassSelectorsFollowTheAttributeInBothModes)
+{
+    const struct {
+        const char *selector, *before, *after;
+        bool strict, matchesBefore, matchesAfter;
+    } cases[] = {
+        { ".b .a", "b", "x  b\t", true, true, true },
+        { ".b .a", "b", "bb", true, true, false },
+        { ".b .a", "xb b", "b-x", true, true, false },
+        { ".B .a", "b", "B", true, false, true },
+        { ".B .a", "b", "x\nb", false, true, true },
+        { ".b > .a", "  B  ", "Bx", false, true, false },
+        { "div.b p.a", "", "c\fb", true, false, true },
+    };
+    ::Test::Page page;
+    for (const auto& [selector, before, after, strict, matchesBefore, matchesAfter] : cases) {
+        const QString body = u"<div id=d class='%1'><p id=t class=a>x</div>"_s.arg(before);
+        openAsFile(page, (strict ? strictDoctype : QString()) + html(selector + "{z-index:7}"_L1, body));
+        EXPECT_EQ(styleOf(page).zIndex() == 7, matchesBefore) << selector << " in " << before;
+        page.element("d")->setAttribute(AttrId::Class, after);
+        EXPECT_EQ(styleOf(page).zIndex() == 7, matchesAfter) << selector << " in " << after;
     }
 }
 
