@@ -88,4 +88,9 @@ constexpr qint32 toWireLong(qint64 value)
 // The slave program finds its pipes on these descriptors.
 enum SlaveDescriptor : int { CommandInputFd = 3, CommandOutputFd, IpcInputFd, IpcOutputFd, FirstUnusedFd };
 
+// Given this in place of a protocol, the slave program becomes the browser's slave factory: it reads requests from
+// the socket on CommandInputFd, each a protocol's name with the slave's four pipe ends in that order, forks a slave
+// for each and answers with the slave's process id, or 0 if there is none. It ends when the socket closes.
+inline constexpr char SlaveFactoryArgument[] = "--factory";
+
 } // namespace Nuv

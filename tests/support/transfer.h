@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dropin/nuv/job.h"
+#include "nuv/slaveprotocol.h"
 #include "tests/support/wait.h"
 
 #include <QByteArrayList>
@@ -62,17 +63,36 @@ public:
     VURL url;
 };
 
-// The ids of this process's living children, oldest first.
+inline QList<pid_t> childrenOf(pid_t parent)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<pid_t> children;
+    for (const QByteArray& word : file.readAll().split(' ')) {
+        if (const pid_t pid = word.toInt())
+            children.append(pid);
+    }
+    return children;
+}
+
+inline bool isSlaveFactory(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) && file.readAll().split('\0').value(1) == Nuv::SlaveFactoryArgument;
+}
+
+// The ids of this process's living children, oldest first, where the slave factory stands for the slaves that it
+// forked.
 inline QList<pid_t> childProcesses()
 {
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
-    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(::getpid()));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot list the child processes");
     QList<pid_t> children;
-    for (const QByteArray& word : file.readAll().split(' ')) {
-        if (const pid_t pid = word.toInt())
+    for (const pid_t pid : childrenOf(::getpid())) {
+        if (isSlaveFactory(pid))
+            children += childrenOf(pid);
+        else
             children.append(pid);
     }
     return children;

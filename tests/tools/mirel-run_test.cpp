@@ -176,20 +176,36 @@ TEST(MirelRun, LeavesNoSlaveBehindWhenKilledOrOutOfTime)
         program.setProcessEnvironment(environment);
         program.start(QCoreApplication::applicationDirPath() + u"/mirel-run"_s,
             { u"--timeout"_s, killed ? u"60"_s : u"2"_s, u"--dom"_s, server.url().url() });
-        const QString children = u"/proc/%1/task/%1/children"_s.arg(program.processId());
-        pid_t slave = 0;
+        // The slave, and the factory that forked it.
+        const auto descendants = [&] {
+            QList<pid_t> found;
+            for (const QByteArray& child :
+                readFile(u"/proc/%1/task/%1/children"_s.arg(program.processId())).split(' ')) {
+                if (const pid_t pid = child.toInt()) {
+                    found << pid;
+                    for (const QByteArray& grandchild : readFile(u"/proc/%1/task/%1/children"_s.arg(pid)).split(' '))
+                        found << grandchild.toInt();
+                }
+            }
+            found.removeAll(0);
+            return found;
+        };
+        QList<pid_t> slaves;
         ASSERT_TRUE(waitUntil([&] {
-            slave = readFile(children).split(' ').first().toInt();
-            return slave != 0 && server.requests().size() == (killed ? 1 : 2);
+            slaves = descendants();
+            return !slaves.isEmpty() && server.requests().size() == (killed ? 1 : 2);
         }));
         if (killed)
             ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
         EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }));
-        const auto ended = [slave] { return ::waitpid(slave, nullptr, WNOHANG) == slave || ::kill(slave, 0) == -1; };
-        EXPECT_TRUE(waitUntil(ended)) << (killed ? "killed" : "out of time");
-        if (!ended()) {
-            ::kill(slave, SIGKILL);
-            EXPECT_TRUE(waitUntil(ended));
+        for (const pid_t slave : slaves) {
+            const auto ended
+                = [slave] { return ::waitpid(slave, nullptr, WNOHANG) == slave || ::kill(slave, 0) == -1; };
+            EXPECT_TRUE(waitUntil(ended)) << (killed ? "killed" : "out of time");
+            if (!ended()) {
+                ::kill(slave, SIGKILL);
+                EXPECT_TRUE(waitUntil(ended));
+            }
         }
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);

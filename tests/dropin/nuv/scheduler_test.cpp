@@ -4,6 +4,7 @@
 #include "tests/support/transfer.h"
 #include "vylcore/datastream.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,13 @@
 #include <csignal>
 #include <list>
 
+#include <cstring>
+
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 
 using namespace Qt::StringLiterals;
 using namespace Nuv;
@@ -34,6 +40,33 @@ bool waitForNoSlaves()
 QStringList descriptorsOf(pid_t pid)
 {
     return QDir(u"/proc/%1/fd"_s.arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+}
+
+pid_t parentOf(pid_t pid)
+{
+    // The field after the command's name, which is in parentheses and may hold spaces.
+    const QByteArray stat = readFile(u"/proc/%1/stat"_s.arg(pid));
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt();
+}
+
+pid_t slaveFactory()
+{
+    for (const pid_t pid : childrenOf(getpid())) {
+        if (isSlaveFactory(pid))
+            return pid;
+    }
+    return 0;
+}
+
+// Ends the slave factory, so that its slaves become children of this process, which can then see how they end.
+void adoptSlaves()
+{
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    if (const pid_t factory = slaveFactory()) {
+        ::kill(factory, SIGKILL);
+        ASSERT_EQ(waitpid(factory, nullptr, 0), factory);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 class SchedulerTest : public testing::Test {
@@ -107,6 +140,8 @@ TEST_F(SchedulerTest, ASlaveWhoseBrowserHasGoneEndsInMidTransfer)
     std::signal(SIGPIPE, SIG_DFL); // As when the first slave starts.
     std::unique_ptr<Slave> slave = Scheduler::createSlave(u"file"_s);
     const pid_t pid = childProcesses().at(0);
+    adoptSlaves();
+    ASSERT_TRUE(waitUntil([&] { return parentOf(pid) == getpid(); }));
     slave->send(SlaveCommand::Get, pack(VURL(endless)));
     slave.reset();
 
@@ -114,6 +149,81 @@ TEST_F(SchedulerTest, ASlaveWhoseBrowserHasGoneEndsInMidTransfer)
     if (!waitUntil([&] { return status != -1 || waitpid(pid, &status, WNOHANG) == pid; }))
         ::kill(pid, SIGKILL);
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(SchedulerTest, ForksEverySlaveFromOneFactoryAndReplacesAFactoryThatDies)
+{
+    const VURL url = largeFile();
+    QList<pid_t> factories;
+    // The slave of a factory that dies comes to this process, which keeps seeing it.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (int round = 0; round < 3; ++round) {
+        const Transfer transfer(url);
+        ASSERT_TRUE(waitUntil([&] { return !transfer.chunks.isEmpty(); }));
+        factories << slaveFactory();
+        EXPECT_EQ(parentOf(childProcesses().first()), factories.last());
+        if (round == 1) { // The slave that it forked goes on.
+            ::kill(factories.last(), SIGKILL);
+            ASSERT_EQ(waitpid(factories.last(), nullptr, 0), factories.last());
+        }
+        ASSERT_TRUE(transfer.wait());
+        EXPECT_EQ(transfer.error, NoError);
+        EXPECT_EQ(transfer.body().size(), 1 << 20);
+        ASSERT_TRUE(waitForNoSlaves());
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_NE(factories[0], 0);
+    EXPECT_EQ(factories[1], factories[0]);
+    EXPECT_NE(factories[2], factories[1]);
+    EXPECT_NE(factories[2], 0);
+}
+
+TEST(SlaveFactory, RefusesIncompleteRequestsAndEndsWithItsSocket)
+{
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationDirPath() + u"/wand-slave"_s);
+    const pid_t factory = fork();
+    if (factory == 0) {
+        dup2(fcntl(ends[1], F_DUPFD, 100), CommandInputFd);
+        close_range(CommandInputFd + 1, ~0U, 0);
+        execl(program.constData(), program.constData(), SlaveFactoryArgument, nullptr);
+        _exit(127);
+    }
+    close(ends[1]);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const struct {
+        QByteArray protocol;
+        int descriptors;
+    } requests[] = { { "gopher", 4 }, { "file", 3 }, { "file", 5 }, { "averylongprotocolname", 4 } };
+    for (const auto& request : requests) {
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 5)] {};
+        iovec data { const_cast<char*>(request.protocol.data()), size_t(request.protocol.size()) };
+        msghdr message {};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = CMSG_SPACE(sizeof(int) * request.descriptors);
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int) * request.descriptors);
+        for (int i = 0; i < request.descriptors; ++i)
+            std::memcpy(CMSG_DATA(header) + i * sizeof(int), &pipeEnds[i % 2], sizeof(int));
+        ASSERT_EQ(sendmsg(ends[0], &message, 0), request.protocol.size());
+        pid_t answer = -1;
+        ASSERT_EQ(recv(ends[0], &answer, sizeof answer, 0), ssize_t(sizeof answer)) << request.protocol.constData();
+        EXPECT_EQ(answer, 0) << request.protocol.constData() << " " << request.descriptors;
+    }
+    // The factory has closed every descriptor that it was sent, so only ours hold the pipe open.
+    EXPECT_EQ(descriptorsOf(factory).join(u' '), "0 1 2 3");
+    close(ends[0]);
+    int status = -1;
+    EXPECT_EQ(waitpid(factory, &status, 0), factory);
+    EXPECT_EQ(status, 0);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
 }
 
 TEST_F(SchedulerTest, ASlaveInheritsOnlyItsPipes)
@@ -129,14 +239,28 @@ TEST_F(SchedulerTest, ASlaveInheritsOnlyItsPipes)
 TEST_F(SchedulerTest, RunningOutOfDescriptorsFailsOnlyThatJob)
 {
     const VURL url = largeFile();
+    // The first slave starts the slave factory, which this process then keeps.
+    const Transfer first(url);
+    ASSERT_TRUE(first.wait() && waitForNoSlaves());
     const QStringList before = descriptorsOf(getpid());
+    int highest = 0;
+    for (const QString& fd : before)
+        highest = std::max(highest, fd.toInt());
     rlimit usual;
     getrlimit(RLIMIT_NOFILE, &usual);
-    const rlimit tight { static_cast<rlim_t>(before.size()) + 6, usual.rlim_max };
+    const rlimit tight { static_cast<rlim_t>(highest) + 7, usual.rlim_max };
 
     const Transfer refused(url);
     setrlimit(RLIMIT_NOFILE, &tight);
+    // Six descriptors left, where a slave needs eight; the gaps below the highest would be more.
+    QList<int> filling;
+    for (int fd; (fd = dup(STDERR_FILENO)) != -1;)
+        filling << fd;
+    for (int i = 0; i < 6 && !filling.isEmpty(); ++i)
+        close(filling.takeLast());
     const bool ended = refused.wait();
+    for (const int fd : filling)
+        close(fd);
     setrlimit(RLIMIT_NOFILE, &usual);
     ASSERT_TRUE(ended);
     EXPECT_EQ(refused.error, ErrCannotStartProcess);
