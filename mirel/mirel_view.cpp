@@ -8,6 +8,7 @@
 #include "mirel/mirel_events.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_settings.h"
+#include "mirel/rendering/renderhtml.h"
 #include "mirel/rendering/renderroot.h"
 
 #include <QPainter>
@@ -223,8 +224,13 @@ void MirelView::prepareContents()
 
 void MirelView::drawContents(QPainter* painter, int x, int y, int width, int height)
 {
-    painter->fillRect(x, y, width, height, palette().brush(QPalette::Active, QPalette::Base));
     mirel::RenderRoot* root = renderRoot();
+    // Most pages paint their canvas over all of it, and a fill costs as much as the rest of a simple page.
+    const auto* canvas = root && root->firstChild() && root->firstChild()->isHtml()
+        ? static_cast<const mirel::RenderHtml*>(root->firstChild())
+        : nullptr;
+    if (!canvas || !canvas->coversCanvas({ x, y, width, height }))
+        painter->fillRect(x, y, width, height, palette().brush(QPalette::Active, QPalette::Base));
     if (!root)
         return;
     painter->save();

@@ -75,6 +75,8 @@ public:
 protected:
     // The box with its extras, when its origin is at (tx, ty).
     QRect decorationRect(int tx, int ty) const;
+    // Moves (x, y) to where print() puts the box's origin.
+    void addOrigin(int& x, int& y) const;
     // Paints the part of the background of `box` that lies in `area`. The image is repeated and placed as `source`
     // says, which is the style that it comes from.
     void printBackground(
@@ -102,7 +104,6 @@ private:
     int staticLeft() const;
     int staticRight(int total) const;
     int staticTop() const;
-    void addOrigin(int& x, int& y) const;
 };
 
 } // namespace mirel

@@ -44,17 +44,35 @@ QRect RenderHtml::canvasRect(int tx, int ty) const
         std::max(height, root()->docHeight()) };
 }
 
-void RenderHtml::printBoxDecorations(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+QColor RenderHtml::canvasColor() const
 {
     QColor color = style()->backgroundColor();
     if (!color.isValid())
         color = bodyStyle()->backgroundColor();
     if (!color.isValid() && root()->view())
         color = root()->view()->palette().color(QPalette::Active, QPalette::Base);
+    return color;
+}
 
-    printBackground(p, color, style()->backgroundImage() ? style() : bodyStyle(), { x, y, w, h }, canvasRect(tx, ty));
+void RenderHtml::printBoxDecorations(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+{
+    printBackground(
+        p, canvasColor(), style()->backgroundImage() ? style() : bodyStyle(), { x, y, w, h }, canvasRect(tx, ty));
     if (style()->hasBorder())
         printBorder(p, tx, ty, m_width, m_height, style());
+}
+
+// As RenderRoot::print and RenderFlow::printObject reach printBoxDecorations().
+bool RenderHtml::coversCanvas(const QRect& area) const
+{
+    if (!parent() || !parent()->isRoot() || isHidden() || isInlineContent() || !isVisible() || isSplitInline()
+        || !hasSpecialObjects() || canvasColor().alpha() != 255)
+        return false;
+    int tx = 0;
+    int ty = 0;
+    static_cast<const RenderBox*>(parent())->relativePositionOffset(tx, ty);
+    addOrigin(tx, ty);
+    return canvasRect(tx, ty).contains(area);
 }
 
 // The canvas has no end.

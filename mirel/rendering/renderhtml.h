@@ -15,10 +15,13 @@ public:
     int containingBlockWidth() const override;
 
     void printBoxDecorations(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
+    // Whether printing the root over `area` fills all of it with an opaque colour before anything else of the page.
+    bool coversCanvas(const QRect& area) const;
     Extent paintExtent() const override;
     void repaint() override;
 
 private:
+    QColor canvasColor() const;
     const RenderStyle* bodyStyle() const;
     QRect canvasRect(int tx, int ty) const;
 };

@@ -214,6 +214,33 @@ TEST(View, MayGoWhileItAsksForAPrinter)
     EXPECT_TRUE(::Test::waitUntil([&] { return !page.part(); }));
 }
 
+// Painted over a colour of its own, so that a part of the viewport that nothing paints shows.
+TEST(View, PaintsAllOfTheViewportWhateverThePageLeavesUnpainted)
+{
+    const struct {
+        const char* html;
+        QPoint point;
+        const char* colour;
+    } cases[] = {
+        { "<body style='margin:0'><p>text", { 400, 300 }, "#ffffff" },
+        { "<body bgcolor=#00ff00>", { 400, 300 }, "#00ff00" },
+        { "<html style='background:#0000ff'><body bgcolor=#00ff00>", { 400, 300 }, "#0000ff" },
+        { "<html style='visibility:hidden'><body bgcolor=#00ff00>", { 400, 300 }, "#ffffff" },
+        { "<html style='display:none'><body bgcolor=#00ff00>", { 400, 300 }, "#ffffff" },
+        { "<html style='position:relative;left:100px;top:100px'><body bgcolor=#00ff00>", { 50, 50 }, "#ffffff" },
+        { "<html style='position:relative;left:100px;top:100px'><body bgcolor=#00ff00>", { 400, 300 }, "#00ff00" },
+        { "<html style='margin:-50px 0 0 -50px'><body bgcolor=#00ff00>", { 400, 300 }, "#00ff00" },
+    };
+    for (const auto& entry : cases) {
+        ::Test::Page page(QString::fromUtf8(entry.html));
+        page.document()->updateLayout();
+        QImage picture(page.view()->viewport()->size(), QImage::Format_RGB32);
+        picture.fill(QColor(0x12, 0x34, 0x56));
+        page.view()->viewport()->render(&picture);
+        EXPECT_EQ(picture.pixelColor(entry.point).name(), entry.colour) << entry.html;
+    }
+}
+
 TEST(View, FollowsTheApplicationsPalette)
 {
     ::Test::Page page(u"<body>"_s);
