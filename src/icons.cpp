@@ -6,6 +6,9 @@
 #include <QPainterPath>
 #include <QPalette>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Every picture is drawn on a square of this many units. Straight edges lie on whole units, and so between pixels.
@@ -218,18 +221,39 @@ public:
         painter->restore();
     }
 
+    // A tool button asks for its picture at every paint, and painting one costs as much as the rest of the button.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        const int side = std::min(size.width(), size.height());
-        QPixmap pixmap(side, side);
+        const Drawn wanted { std::min(size.width(), size.height()), mode,
+            QGuiApplication::palette().color(QPalette::ButtonText).rgba(), {} };
+        const auto same = [&](const Drawn& drawn) {
+            return drawn.side == wanted.side && drawn.mode == wanted.mode && drawn.ink == wanted.ink;
+        };
+        if (const auto found = std::ranges::find_if(m_drawn, same); found != m_drawn.end())
+            return found->pixmap;
+
+        QPixmap pixmap(wanted.side, wanted.side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         paint(&painter, pixmap.rect(), mode, state);
+        painter.end();
+        if (m_drawn.size() == maxDrawn)
+            m_drawn.erase(m_drawn.begin());
+        m_drawn.push_back({ wanted.side, mode, wanted.ink, pixmap });
         return pixmap;
     }
 
 private:
+    struct Drawn {
+        int side;
+        QIcon::Mode mode;
+        QRgb ink; // of the palette that it was drawn with
+        QPixmap pixmap;
+    };
+    static constexpr size_t maxDrawn = 8;
+
     Icon m_icon;
+    std::vector<Drawn> m_drawn;
 };
 
 } // namespace
