@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -111,9 +112,12 @@ int serve(int argc, char** argv, const char* protocol)
 constexpr int pipeCount = Nuv::FirstUnusedFd - Nuv::CommandInputFd;
 
 struct Request {
-    ~Request()
+    ~Request() { closePipes(); }
+
+    void closePipes()
     {
-        for (int i = 0; i < received; ++i)
+        const int count = std::exchange(received, 0);
+        for (int i = 0; i < count; ++i)
             ::close(pipes[i]);
     }
 
@@ -203,6 +207,8 @@ int runFactory(int argc, char** argv)
                 std::exit(serve(argc, argv, request.protocol.data()));
             }
         }
+        // The browser may count this process's descriptors as soon as it has its answer.
+        request.closePipes();
         answer(socket, std::max(pid, 0));
     }
 }
