@@ -130,17 +130,22 @@ void MirelPart::restoreURL(const VURL& url, MirelPageCache::Id cacheId, const QS
 {
     MirelPageCache::self()->fetchData(cacheId, this, [=, this](const QByteArray& data) {
         const BusyScope busy(this);
-        if (d->m_awaitingData) {
-            if (!beginAwaitedPage())
-                return;
+        if (!d->m_awaitingData) {
+            slotRestoreData(data);
+        } else if (beginAwaitedPage()) {
             d->m_cacheId = cacheId;
             d->m_doc->docLoader()->setRestoring(true);
             d->m_plainText = plainText;
             takeDeclaredEncoding(encoding);
+            slotRestoreData(data);
         }
-        slotRestoreData(data);
+        if (d->m_view)
+            d->m_view->releasePicture();
     });
     awaitPage(url);
+    // The page comes at the next turn of the event loop; until then the old one stays in sight.
+    if (d->m_view)
+        d->m_view->holdPicture();
     emit started(nullptr);
 }
 
@@ -171,6 +176,8 @@ void MirelPart::stopLoading()
         job->kill();
     cancelUnfinishedCacheEntry();
     MirelPageCache::self()->cancelFetch(this);
+    if (d->m_view)
+        d->m_view->releasePicture();
     d->m_complete = true;
     d->m_reloading = false;
 

@@ -93,6 +93,25 @@ void MirelView::clear()
     placeScrollBars();
 }
 
+void MirelView::holdPicture()
+{
+    d->m_page.pictureHeld = true;
+}
+
+void MirelView::releasePicture()
+{
+    if (std::exchange(d->m_page.pictureHeld, false))
+        viewport()->update();
+}
+
+// While the picture is held the backing store keeps the pixels that it has, and the whole viewport is painted when
+// the hold ends.
+void MirelView::paintEvent(QPaintEvent* event)
+{
+    if (!d->m_page.pictureHeld)
+        ScrollView::paintEvent(event);
+}
+
 void MirelView::restoreScrollBar()
 {
     // The height of the finished page decides about the bar.

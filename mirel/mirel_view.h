@@ -53,6 +53,10 @@ public:
     // that the page keeps its width while it arrives.
     void clear();
     void restoreScrollBar();
+    // Until releasePicture(), the viewport goes on showing what it shows now instead of painting the document: a
+    // page that comes back from the page cache then replaces the one before without an empty page in between.
+    void holdPicture();
+    void releasePicture();
 
     // Lays the document out now.
     void layout();
@@ -104,6 +108,7 @@ protected:
     void prepareContents() override;
     void drawContents(QPainter* painter, int x, int y, int width, int height) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -17,6 +17,7 @@ struct MirelViewPrivate {
         Qt::ScrollBarPolicy horizontalMode = Qt::ScrollBarAsNeeded;
         bool arriving = false;
         Qt::Orientations heldBars; // Automatic bars that stay until the view's size changes.
+        bool pictureHeld = false;
 
         DOM::Ref<DOM::NodeImpl> nodeUnderMouse;
         DOM::WeakPtr<DOM::NodeImpl> hoveredNode; // The last one to get a "mouseover".

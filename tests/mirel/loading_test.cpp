@@ -464,6 +464,35 @@ TEST_F(Loading, TheHistoryRestoresFromThePageCacheWhileThatHasThePage)
     EXPECT_EQ(server.log(), (QByteArrayList { "GET /form", "GET /form" }));
 }
 
+// Painted over a colour of its own: that colour stays where the view leaves what it showed before.
+TEST_F(Loading, APageFromThePageCacheReplacesTheOldOneWithoutAnEmptyPageBetween)
+{
+    const auto painted = [&] {
+        QImage picture(page.view()->viewport()->size(), QImage::Format_RGB32);
+        picture.fill(QColor(0x12, 0x34, 0x56));
+        page.view()->viewport()->render(&picture);
+        return picture.pixelColor(400, 300).name();
+    };
+    page.open(writeFile(u"green.html"_s, "<body bgcolor=#00ff00>"));
+    const QByteArray state = host.saveState();
+    page.open(writeFile(u"blue.html"_s, "<body bgcolor=#0000ff>"));
+
+    host.restoreState(state);
+    QStringList seen { painted() };
+    ASSERT_TRUE(waitUntil([&] {
+        seen << painted();
+        return part->isComplete();
+    }));
+    seen.removeDuplicates();
+    EXPECT_EQ(seen, (QStringList { u"#123456"_s, u"#00ff00"_s }));
+
+    // Stopped before it comes, the page leaves the view to paint what it has.
+    page.open(writeFile(u"blue.html"_s, "<body bgcolor=#0000ff>"));
+    host.restoreState(state);
+    part->closeURL();
+    EXPECT_EQ(painted(), "#ffffff");
+}
+
 TEST_F(Loading, TheFontStepAndTheUserSheetLastFromPageToPage)
 {
     const QList<int> sizes = part->fontSizes();
