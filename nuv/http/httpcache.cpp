@@ -3,6 +3,7 @@
 #include "dropin/vdebug.h"
 #include "nuv/http/httptext.h"
 #include "vylcore/vstandarddirs.h"
+#include "vylcore/vtempfile.h"
 #include "vylcore/vurl.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -133,40 +135,57 @@ CacheWriter::CacheWriter(const QString& path, const CacheHeader& header, qint64 
     , m_spaceLeft(maxSize)
 {
     ::mkdir(QFile::encodeName(QFileInfo(path).path()).constData(), S_IRWXU);
-    m_file.emplace(QFileInfo(path).absoluteFilePath() + ".XXXXXX.new"_L1);
-    if (!m_file->open()) {
-        vdWarning() << "createCacheEntry: opening " << m_file->fileTemplate() << " failed.\n";
-        m_file.reset();
+    const QString nameTemplate = QFileInfo(path).absoluteFilePath() + ".XXXXXX.new"_L1;
+    // Named from the system's generator: seeding a generator of its own would cost every slave more than the load.
+    QByteArray name = QFile::encodeName(nameTemplate);
+    const int fd = VYL::mkstemps(name.data(), 4);
+    if (fd == -1) {
+        vdWarning() << "createCacheEntry: opening " << nameTemplate << " failed.\n";
+        return;
+    }
+    m_temporaryPath = name;
+    if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        drop();
+        return;
     }
     write(header.toLines());
 }
 
+void CacheWriter::drop()
+{
+    m_file.close();
+    if (isOpen())
+        ::unlink(m_temporaryPath.constData());
+    m_temporaryPath.clear();
+}
+
 void CacheWriter::write(QByteArrayView bytes)
 {
-    if (!m_file)
+    if (!isOpen())
         return;
     m_spaceLeft -= bytes.size();
     if (m_spaceLeft < 0) {
         m_tooLarge = true;
-        m_file.reset();
-    } else if (m_file->write(bytes.data(), bytes.size()) != bytes.size()) {
+        drop();
+    } else if (m_file.write(bytes.data(), bytes.size()) != bytes.size()) {
         vdWarning() << "writeCacheEntry: writing " << bytes.size() << " bytes failed.\n";
-        m_file.reset();
+        drop();
     }
 }
 
 void CacheWriter::commit()
 {
-    if (!m_file)
+    if (!isOpen())
         return;
-    const QString temporaryPath = m_file->fileName();
-    if (!m_file->flush())
+    const QString temporaryPath = QFile::decodeName(m_temporaryPath);
+    if (!m_file.flush())
         vdWarning() << "closeCacheEntry: error closing cache entry. (" << temporaryPath << ")\n";
-    else if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(m_path).constData()) != 0)
+    else if (std::rename(m_temporaryPath.constData(), QFile::encodeName(m_path).constData()) != 0)
         vdWarning() << "closeCacheEntry: error renaming cache entry. (" << temporaryPath << " -> " << m_path << ")\n";
     else
-        m_file->setAutoRemove(false);
-    m_file.reset();
+        m_temporaryPath.clear(); // The file is the entry now.
+    drop();
 }
 
 } // namespace Http

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <memory>
 #include <optional>
@@ -62,6 +61,8 @@ private:
 class CacheWriter {
 public:
     CacheWriter(const QString& path, const CacheHeader& header, qint64 maxSize);
+    ~CacheWriter() { drop(); }
+    Q_DISABLE_COPY_MOVE(CacheWriter)
 
     void write(QByteArrayView bytes);
     // Replaces the older entry, if any.
@@ -69,8 +70,12 @@ public:
     bool isTooLarge() const { return m_tooLarge; }
 
 private:
+    bool isOpen() const { return !m_temporaryPath.isEmpty(); }
+    void drop();
+
     QString m_path;
-    std::optional<QTemporaryFile> m_file; // Dropped on the first failure.
+    QByteArray m_temporaryPath; // Empty once the entry is dropped, on the first failure, or committed.
+    QFile m_file;
     qint64 m_spaceLeft;
     bool m_tooLarge = false;
 };
