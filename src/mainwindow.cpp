@@ -161,6 +161,11 @@ void MainWindow::urlEntered(const QString& text)
 
 void MainWindow::setLocationBarURL(const QString& text)
 {
+    // A page that begins names its address again: set anew, the bar would be painted once more for nothing.
+    if (m_locationCombo->currentText() == text && m_locationCombo->currentIndex() == m_locationCombo->findText(text)) {
+        m_locationCombo->lineEdit()->setCursorPosition(0);
+        return;
+    }
     if (!text.isEmpty() && m_locationCombo->findText(text) < 0)
         m_locationCombo->insertItem(0, text);
     m_locationCombo->setCurrentIndex(m_locationCombo->findText(text));

@@ -165,6 +165,30 @@ TEST_F(Window, ShowsStatusTextWithoutMarkup)
     EXPECT_TRUE(waitUntil([&] { return !window->statusBar()->isVisible(); }));
 }
 
+// A load names its address as it starts and again as its page begins. The bar is painted for the first only, and
+// the user's place in the list stays.
+TEST_F(Window, PaintsTheAddressOfALoadOnce)
+{
+    server.serve("/", "<a href=other>a link</a>");
+    server.serve("/other", "<title>Other</title>");
+    start({ server.url().url() });
+    struct PaintCount : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+        int count = 0;
+    } paints;
+    locationBar()->lineEdit()->installEventFilter(&paints);
+
+    open(server.url("/other"));
+    EXPECT_EQ(location(), server.url("/other").url());
+    EXPECT_EQ(locationBar()->currentIndex(), locationBar()->findText(location()));
+    EXPECT_EQ(locationBar()->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(paints.count, 1);
+}
+
 TEST_F(Window, OffersAMenuForALink)
 {
     server.serve("/", "<a href=other>a link</a>");
