@@ -1,6 +1,8 @@
 // Reference counting for the engine's shared objects, and the pointer that holds them. GUI thread only.
 #pragma once
 
+#include "mirel/dom-core/objectpool.h"
+
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -14,6 +16,7 @@ public:
     DomShared(const DomShared&) {} // A copy has no holders yet.
     DomShared& operator=(const DomShared&) { return *this; }
     virtual ~DomShared() = default;
+    WAND_POOLED_OBJECT
 
     // Overridden by objects that an owner keeps alive without holding them, as a parent does its children.
     virtual bool deleteMe() { return m_refCount == 0; }

@@ -31,6 +31,7 @@
 #pragma once
 
 #include "mirel/dom-core/domshared.h"
+#include "mirel/dom-core/objectpool.h"
 #include "mirel/dom-core/weakptr.h"
 #include "mirel/loader/cachedobjectclient.h"
 #include "mirel/rendering/paintindex.h"
@@ -72,6 +73,7 @@ public:
     RenderObject(const RenderObject&) = delete;
     RenderObject& operator=(const RenderObject&) = delete;
     virtual ~RenderObject();
+    WAND_POOLED_OBJECT
 
     // The renderer that the style's display asks for, with that style; null for displays that have no box.
     static RenderObject* createObject(DOM::NodeImpl* node);

@@ -20,6 +20,9 @@ class RenderWidget : public QObject, public RenderReplaced, public DOM::DomShare
     Q_OBJECT
 
 public:
+    // Both bases are pooled, and so is this.
+    using RenderObject::operator new;
+    using RenderObject::operator delete;
     enum class WidgetOwner { Renderer, Other };
 
     // The renderer holds a reference on itself until detach(). `view` may be null.

@@ -1,0 +1,39 @@
+// The memory of the small objects that a page is made of: its nodes, strings, style rules and renderers. A page that
+// is left frees hundreds of thousands of them at once; the system's allocator merges each freed block with its
+// neighbours and sorts the lot again at the next allocation, which costs more than building the page did. Here a freed
+// object only goes on the list of its size, where the next page takes it.
+#pragma once
+
+#include <cstddef>
+
+// Under a sanitizer every object goes to the system, which then sees each use after a free.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define WAND_POOL_BYPASSED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define WAND_POOL_BYPASSED 1
+#endif
+#endif
+
+namespace DOM::ObjectPool {
+
+#ifdef WAND_POOL_BYPASSED
+constexpr bool enabled = false;
+#else
+constexpr bool enabled = true;
+#endif
+// Blocks of this size or less come from the pool; larger ones from the system.
+constexpr std::size_t largestPooled = 512;
+
+void* allocate(std::size_t size);
+void release(void* object, std::size_t size) noexcept;
+
+} // namespace DOM::ObjectPool
+
+// For the class that it appears in and all that derive from it. Their destructors must be virtual, so that a delete
+// hands back the size of what is deleted.
+#define WAND_POOLED_OBJECT                                                                                            \
+    static void* operator new(std::size_t size) { return DOM::ObjectPool::allocate(size); }                           \
+    static void operator delete(void* object, std::size_t size) noexcept { DOM::ObjectPool::release(object, size); }  \
+    static void* operator new(std::size_t, void* place) noexcept { return place; }                                    \
+    static void operator delete(void*, void*) noexcept {}
