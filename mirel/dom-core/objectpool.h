@@ -1,7 +1,8 @@
 // The memory of the small objects that a page is made of: its nodes, strings, style rules and renderers. A page that
 // is left frees hundreds of thousands of them at once; the system's allocator merges each freed block with its
-// neighbours and sorts the lot again at the next allocation, which costs more than building the page did. Here a freed
-// object only goes on the list of its size, where the next page takes it.
+// neighbours and sorts the lot again at the next allocation, which costs more than building the page did. Here the
+// objects of a size share blocks of memory: a freed object goes back to its block, and a block that has emptied is
+// kept for the next page, or given back to the system.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -62,21 +63,58 @@ TEST(ObjectPool, HandsOutAlignedBlocksApartAndAFreedOneOnlyForItsSize)
             ASSERT_EQ(blocks[i].bytes[at], i % 251) << "block " << i << " of " << blocks[i].size << " bytes";
     }
 
-    // Freed in the order made, each comes back for a block of its own size class, the last freed first.
+    // What is freed comes back, each for a block of its own size class.
     const auto sizeClass = [](size_t size) { return (size - 1) / alignof(std::max_align_t); };
-    for (const Block& block : blocks)
+    std::map<size_t, std::set<unsigned char*>> freed;
+    for (const Block& block : blocks) {
         ObjectPool::release(block.bytes, block.size);
-    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
-        if (block->size > ObjectPool::largestPooled)
-            continue;
-        const size_t wanted = block->size - (block->size - 1) % alignof(std::max_align_t); // same class, smaller
-        ASSERT_EQ(sizeClass(wanted), sizeClass(block->size));
-        EXPECT_EQ(ObjectPool::allocate(wanted), block->bytes) << block->size;
+        if (block.size <= ObjectPool::largestPooled)
+            freed[sizeClass(block.size)].insert(block.bytes);
+    }
+    for (auto& [sizeClassOf, addresses] : freed) {
+        const size_t size = sizeClassOf * alignof(std::max_align_t) + 1; // the smallest of the class
+        for (size_t i = addresses.size(); i > 0; --i) {
+            auto* bytes = static_cast<unsigned char*>(ObjectPool::allocate(size));
+            EXPECT_EQ(addresses.erase(bytes), 1u) << size;
+        }
     }
     for (const Block& block : blocks) {
         if (block.size <= ObjectPool::largestPooled)
             ObjectPool::release(block.bytes, block.size);
     }
+}
+
+// Leaving a page frees all its objects; the next page's then lie in the order that they are made, in the memory that
+// the old page had, and not where the old page's freed objects happen to be.
+TEST(ObjectPool, BuildsAfterATeardownInTheMemoryThatItLeftInOrder)
+{
+    if (!ObjectPool::enabled)
+        GTEST_SKIP() << "under a sanitizer the system gives every object its memory";
+    constexpr size_t size = 48;
+    constexpr int count = 20000; // some fifteen blocks of memory
+    const auto build = [] {
+        std::vector<char*> objects;
+        for (int i = 0; i < count; ++i)
+            objects.push_back(static_cast<char*>(ObjectPool::allocate(size)));
+        return objects;
+    };
+    const std::vector<char*> first = build();
+    for (char* object : first)
+        ObjectPool::release(object, size);
+    const std::vector<char*> second = build();
+
+    const std::set<char*> old(first.begin(), first.end());
+    int reused = 0;
+    int followingTheLast = 0;
+    for (int i = 0; i < count; ++i) {
+        reused += old.contains(second[i]);
+        followingTheLast += i > 0 && second[i] == second[i - 1] + size;
+    }
+    // All but what the last block held, and breaks only between blocks.
+    EXPECT_GT(reused, count * 19 / 20);
+    EXPECT_GT(followingTheLast, count * 99 / 100);
+    for (char* object : second)
+        ObjectPool::release(object, size);
 }
 
 TEST(ObjectPool, GivesTheMemoryOfADeletedObjectToTheNextOfItsSize)
