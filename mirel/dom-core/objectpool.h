@@ -33,8 +33,17 @@ void release(void* object, std::size_t size) noexcept;
 
 // For the class that it appears in and all that derive from it. Their destructors must be virtual, so that a delete
 // hands back the size of what is deleted.
-#define WAND_POOLED_OBJECT                                                                                            \
-    static void* operator new(std::size_t size) { return DOM::ObjectPool::allocate(size); }                           \
-    static void operator delete(void* object, std::size_t size) noexcept { DOM::ObjectPool::release(object, size); }  \
-    static void* operator new(std::size_t, void* place) noexcept { return place; }                                    \
+#define WAND_POOLED_OBJECT                                                                                             \
+    static void* operator new(std::size_t size)                                                                        \
+    {                                                                                                                  \
+        return DOM::ObjectPool::allocate(size);                                                                        \
+    }                                                                                                                  \
+    static void operator delete(void* object, std::size_t size) noexcept                                               \
+    {                                                                                                                  \
+        DOM::ObjectPool::release(object, size);                                                                        \
+    }                                                                                                                  \
+    static void* operator new(std::size_t, void* place) noexcept                                                       \
+    {                                                                                                                  \
+        return place;                                                                                                  \
+    }                                                                                                                  \
     static void operator delete(void*, void*) noexcept {}
