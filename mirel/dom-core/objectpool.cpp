@@ -157,7 +157,7 @@ void release(void* object, std::size_t size) noexcept
     if (!object)
         return;
     if (!enabled || size > largestPooled)
-        return ::operator delete(object, size);
+        return ::operator delete(object);
     Block* block = blockOf(object);
     SizeClass& sizeClass = pool.classes[block->sizeClass];
     auto* freed = static_cast<FreeObject*>(object);
