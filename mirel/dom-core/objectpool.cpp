@@ -14,8 +14,9 @@ constexpr std::size_t granule = alignof(std::max_align_t);
 constexpr std::size_t classCount = largestPooled / granule;
 // Aligned to its size, so that the block of an object is found from its address.
 constexpr std::size_t blockSize = 16 * 1024;
-// Blocks are cut from regions of this size, mapped whole.
-constexpr std::size_t regionSize = 1024 * 1024;
+// Blocks are cut from regions of this size, mapped whole, in huge pages where the system has them: first touching the
+// memory of a page, 4 KB at a go, costs as much as building the objects in it.
+constexpr std::size_t regionSize = 2 * 1024 * 1024;
 
 struct FreeObject {
     FreeObject* next;
@@ -82,19 +83,20 @@ void removeWithRoom(SizeClass& sizeClass, Block* block)
     block->listed = false;
 }
 
-// A region aligned to the block size, mapped with room to spare and trimmed. Its blocks are taken in order.
+// A region aligned to its size, mapped with room to spare and trimmed. Its blocks are taken in order.
 void mapRegion()
 {
-    const std::size_t length = regionSize + blockSize;
+    const std::size_t length = 2 * regionSize;
     void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + blockSize - 1) & ~std::uintptr_t(blockSize - 1);
+    const std::uintptr_t aligned = (start + regionSize - 1) & ~std::uintptr_t(regionSize - 1);
     if (aligned > start)
         ::munmap(mapped, aligned - start);
     if (const std::uintptr_t end = aligned + regionSize; end < start + length)
         ::munmap(reinterpret_cast<void*>(end), start + length - end);
+    ::madvise(reinterpret_cast<void*>(aligned), regionSize, MADV_HUGEPAGE);
     pool.regionNext = reinterpret_cast<char*>(aligned);
     pool.regionEnd = pool.regionNext + regionSize;
 }
