@@ -2,7 +2,7 @@
 // is left frees hundreds of thousands of them at once; the system's allocator merges each freed block with its
 // neighbours and sorts the lot again at the next allocation, which costs more than building the page did. Here the
 // objects of a size share blocks of memory: a freed object goes back to its block, and a block that has emptied is
-// kept for the next page, or given back to the system.
+// kept for the next page. The memory stays with the process. Pooled classes need no more than the usual alignment.
 #pragma once
 
 #include <cstddef>
