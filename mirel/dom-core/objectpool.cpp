@@ -128,7 +128,7 @@ void retire(Block* block)
 
 void* allocate(std::size_t size)
 {
-    if (!enabled || size > largestPooled)
+    if (size > largestPooled)
         return ::operator new(size);
     const std::size_t index = classOf(size);
     const std::size_t rounded = (index + 1) * granule;
@@ -158,7 +158,7 @@ void release(void* object, std::size_t size) noexcept
 {
     if (!object)
         return;
-    if (!enabled || size > largestPooled)
+    if (size > largestPooled)
         return ::operator delete(object);
     Block* block = blockOf(object);
     SizeClass& sizeClass = pool.classes[block->sizeClass];

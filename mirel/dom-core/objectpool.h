@@ -6,8 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
-// Under a sanitizer every object goes to the system, which then sees each use after a free.
+// Under a sanitizer the pooled classes take their memory from the system, which then sees each use after a free.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define WAND_POOL_BYPASSED 1
 #elif defined(__has_feature)
@@ -18,6 +19,7 @@
 
 namespace DOM::ObjectPool {
 
+// Whether the pooled classes use the pool.
 #ifdef WAND_POOL_BYPASSED
 constexpr bool enabled = false;
 #else
@@ -29,6 +31,20 @@ constexpr std::size_t largestPooled = 512;
 void* allocate(std::size_t size);
 void release(void* object, std::size_t size) noexcept;
 
+// What the pooled classes call.
+inline void* allocateObject(std::size_t size)
+{
+    return enabled ? allocate(size) : ::operator new(size);
+}
+
+inline void releaseObject(void* object, std::size_t size) noexcept
+{
+    if (enabled)
+        release(object, size);
+    else
+        ::operator delete(object);
+}
+
 } // namespace DOM::ObjectPool
 
 // For the class that it appears in and all that derive from it. Their destructors must be virtual, so that a delete
@@ -36,11 +52,11 @@ void release(void* object, std::size_t size) noexcept;
 #define WAND_POOLED_OBJECT                                                                                             \
     static void* operator new(std::size_t size)                                                                        \
     {                                                                                                                  \
-        return DOM::ObjectPool::allocate(size);                                                                        \
+        return DOM::ObjectPool::allocateObject(size);                                                                  \
     }                                                                                                                  \
     static void operator delete(void* object, std::size_t size) noexcept                                               \
     {                                                                                                                  \
-        DOM::ObjectPool::release(object, size);                                                                        \
+        DOM::ObjectPool::releaseObject(object, size);                                                                  \
     }                                                                                                                  \
     static void* operator new(std::size_t, void* place) noexcept                                                       \
     {                                                                                                                  \

@@ -43,8 +43,6 @@ TEST(DomShared, AHolderCanTakeAnObjectThatOnlyItsOldObjectKeepsAlive)
 
 TEST(ObjectPool, HandsOutAlignedBlocksApartAndAFreedOneOnlyForItsSize)
 {
-    if (!ObjectPool::enabled)
-        GTEST_SKIP() << "under a sanitizer the system gives every object its memory";
     struct Block {
         unsigned char* bytes;
         size_t size;
@@ -88,8 +86,6 @@ TEST(ObjectPool, HandsOutAlignedBlocksApartAndAFreedOneOnlyForItsSize)
 // the old page had, and not where the old page's freed objects happen to be.
 TEST(ObjectPool, BuildsAfterATeardownInTheMemoryThatItLeftInOrder)
 {
-    if (!ObjectPool::enabled)
-        GTEST_SKIP() << "under a sanitizer the system gives every object its memory";
     constexpr size_t size = 48;
     constexpr int count = 20000; // some fifteen blocks of memory
     const auto build = [] {
@@ -117,17 +113,17 @@ TEST(ObjectPool, BuildsAfterATeardownInTheMemoryThatItLeftInOrder)
         ObjectPool::release(object, size);
 }
 
-TEST(ObjectPool, GivesTheMemoryOfADeletedObjectToTheNextOfItsSize)
+// Pooled, a deleted object's memory goes to the next of its size. Under a sanitizer it stays with the system, which
+// holds it back from the next objects so that a use after the delete is caught.
+TEST(ObjectPool, GivesTheMemoryOfADeletedObjectToTheNextOfItsSizeUnlessASanitizerWatches)
 {
-    if (!ObjectPool::enabled)
-        GTEST_SKIP() << "under a sanitizer the system gives every object its memory";
-    std::set<const void*> freed;
+    std::set<const void*> addresses;
     for (int i = 0; i < 100; ++i) {
         auto* counted = new Counted;
-        freed.insert(counted);
+        addresses.insert(counted);
         delete counted;
     }
-    EXPECT_EQ(freed.size(), 1u);
+    EXPECT_EQ(addresses.size(), ObjectPool::enabled ? 1u : 100u);
 }
 
 } // namespace
