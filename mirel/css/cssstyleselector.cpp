@@ -140,9 +140,10 @@ Ref<RenderStyle> CSSStyleSelector::Cascade::styleFor(const ElementImpl& element,
 int CSSStyleSelector::Cascade::selectRules(const ElementImpl& element, int state)
 {
     m_candidates.clear();
+    AncestorKeys ancestors(element);
     for (const std::shared_ptr<const RuleSet>& rules : m_ruleSets) {
         if (rules)
-            rules->collect(element, m_sensitivity, m_candidates);
+            rules->collect(element, m_sensitivity, ancestors, m_candidates);
     }
 
     for (Selections& selections : m_selections)

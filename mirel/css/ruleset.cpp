@@ -33,8 +33,13 @@ size_t bucketOf(TagId tag)
 size_t bucketOf(AttrId attribute, QStringView name)
 {
     size_t hash = size_t(attribute);
-    for (const QChar c : name)
-        hash = hash * 31 + c.toCaseFolded().unicode();
+    for (const QChar c : name) {
+        const char16_t unit = c.unicode();
+        const char16_t folded = unit >= 0x80 ? c.toCaseFolded().unicode()
+            : unit >= u'A' && unit <= u'Z'   ? unit | 0x20
+                                             : unit;
+        hash = hash * 31 + folded;
+    }
     return hash;
 }
 
@@ -69,6 +74,37 @@ QVarLengthArray<size_t, 16> bucketsOf(const ElementImpl& element)
     std::sort(buckets.begin(), buckets.end());
     buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
     return buckets;
+}
+
+const ElementImpl* parentElement(const ElementImpl& element)
+{
+    const NodeImpl* parent = element.parentNode();
+    return parent && parent->isElementNode() ? static_cast<const ElementImpl*>(parent) : nullptr;
+}
+
+// The keys of the compounds that stand for an ancestor: those entered through a descendant or child relation. A
+// sibling's ancestors are the element's own, but an ancestor's sibling is none of them.
+AncestorKeys::Wanted ancestorKeysOf(const CSSSelector& selector)
+{
+    AncestorKeys::Wanted wanted;
+    bool onAncestor = false;
+    for (const SimpleSelector& simple : selector.chain) {
+        if (onAncestor) {
+            if (simple.tag && !simple.unknownTag)
+                wanted.tags.push_back(bucketOf(*simple.tag));
+            if (simple.isIdCondition() || simple.isClassCondition())
+                wanted.words.push_back(bucketOf(simple.attr, simple.value));
+        }
+        if (simple.relation == SimpleSelector::Ancestor || simple.relation == SimpleSelector::Parent)
+            onAncestor = true;
+        else if (simple.relation == SimpleSelector::Preceding)
+            onAncestor = false;
+    }
+    for (std::vector<size_t>* keys : { &wanted.tags, &wanted.words }) {
+        std::ranges::sort(*keys);
+        keys->erase(std::unique(keys->begin(), keys->end()), keys->end());
+    }
+    return wanted;
 }
 
 // Wherever in the chain they stand, they are asked of the styled element.
@@ -122,8 +158,48 @@ RuleSet::RuleSet(std::span<const Ref<StyleSheetImpl>> sheets, Source regular, So
         appendSheet(*sheet);
 }
 
-void RuleSet::collect(
-    const ElementImpl& element, Qt::CaseSensitivity sensitivity, std::vector<const Selection*>& selections) const
+size_t AncestorKeys::bitOf(size_t key)
+{
+    return (key * 0x9e3779b97f4a7c15u) >> (64 - 10);
+}
+
+bool AncestorKeys::hasAll(const Bits& bits, std::span<const size_t> keys)
+{
+    return std::ranges::all_of(keys, [&bits](size_t key) { return bits.test(bitOf(key)); });
+}
+
+AncestorKeys::AncestorKeys(const ElementImpl& element)
+    : m_parent(parentElement(element))
+{
+}
+
+bool AncestorKeys::mayHave(const Wanted& wanted)
+{
+    if (!wanted.tags.empty()) {
+        if (!std::exchange(m_tagsRead, true)) {
+            for (const ElementImpl* ancestor = m_parent; ancestor; ancestor = parentElement(*ancestor))
+                m_tags.set(bitOf(bucketOf(ancestor->id())));
+        }
+        if (!hasAll(m_tags, wanted.tags))
+            return false;
+    }
+    if (wanted.words.empty())
+        return true;
+    if (!std::exchange(m_wordsRead, true)) {
+        for (const ElementImpl* ancestor = m_parent; ancestor; ancestor = parentElement(*ancestor)) {
+            if (const DOMString id = ancestor->getAttribute(AttrId::Id); !id.isNull())
+                m_words.set(bitOf(bucketOf(AttrId::Id, id.view())));
+            const DOMString classAttribute = ancestor->getAttribute(AttrId::Class);
+            QStringView classes = classAttribute.view();
+            for (QStringView name = takeWord(classes); !name.isEmpty(); name = takeWord(classes))
+                m_words.set(bitOf(bucketOf(AttrId::Class, name)));
+        }
+    }
+    return hasAll(m_words, wanted.words);
+}
+
+void RuleSet::collect(const ElementImpl& element, Qt::CaseSensitivity sensitivity, AncestorKeys& ancestors,
+    std::vector<const Selection*>& selections) const
 {
     if (m_buckets.isEmpty())
         return;
@@ -132,7 +208,7 @@ void RuleSet::collect(
         if (bucket == m_buckets.cend())
             continue;
         for (const Selection* selection : *bucket) {
-            if (checkSelector(*selection->selector, element, sensitivity))
+            if (ancestors.mayHave(selection->ofAncestors) && checkSelector(*selection->selector, element, sensitivity))
                 selections.push_back(selection);
         }
     }
@@ -167,7 +243,8 @@ RuleSet::Selection& RuleSet::selectionFor(const CSSSelector& selector)
 {
     Selection& selection = m_selections[&selector];
     if (!selection.selector) {
-        selection = { &selector, statesOf(selector), pseudoElementOf(subjectOf(selector).back()), {} };
+        selection = { &selector, statesOf(selector), pseudoElementOf(subjectOf(selector).back()), {},
+            ancestorKeysOf(selector) };
         m_buckets[bucketOf(selector)].push_back(&selection);
     }
     return selection;

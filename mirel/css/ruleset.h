@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -31,6 +32,34 @@ struct CSSOrderedProperty {
     Ref<DOM::CSSValueImpl> value;
 };
 
+// The tags, ids and classes of an element's ancestors, read at most once for all the selectors tried on the element,
+// and only when one asks for them. A selector that asks an ancestor for one of them that none has cannot match, and is
+// not walked. Keys may collide, which only lets a selector through to the full test.
+class AncestorKeys {
+public:
+    // What a selector asks of the ancestors.
+    struct Wanted {
+        std::vector<size_t> tags;
+        std::vector<size_t> words; // ids and classes
+    };
+
+    explicit AncestorKeys(const DOM::ElementImpl& element);
+
+    bool mayHave(const Wanted& wanted);
+
+private:
+    using Bits = std::bitset<1024>;
+
+    static size_t bitOf(size_t key);
+    static bool hasAll(const Bits& bits, std::span<const size_t> keys);
+
+    const DOM::ElementImpl* const m_parent;
+    bool m_tagsRead = false;
+    bool m_wordsRead = false;
+    Bits m_tags;
+    Bits m_words;
+};
+
 class RuleSet {
 public:
     // A distinct selector, with the entries of all the rules that have it.
@@ -39,12 +68,13 @@ public:
         int states = 0; // The StyleSelector::State bits that the element must have.
         PseudoId pseudoId = PseudoId::NOPSEUDO;
         std::vector<CSSOrderedProperty> entries;
+        AncestorKeys::Wanted ofAncestors;
     };
 
     RuleSet(std::span<const Ref<DOM::StyleSheetImpl>> sheets, Source regular, Source important);
 
     // Appends the selections that fit the element, whatever states they ask for.
-    void collect(const DOM::ElementImpl& element, Qt::CaseSensitivity sensitivity,
+    void collect(const DOM::ElementImpl& element, Qt::CaseSensitivity sensitivity, AncestorKeys& ancestors,
         std::vector<const Selection*>& selections) const;
 
 private:

@@ -119,6 +119,17 @@ TEST(Cascade, SelectorsMatch)
         { "p:before, foo, p:first-line b", "<p><b id=t>x</b>", false },
         { "div\vp", "<div><p id=t>x</div>", false },
         { "div\fp", "<div><p id=t>x</div>", true },
+        // Ancestors, the siblings of the element and of its ancestors.
+        { "p + span b", "<p>x</p><span><b id=t>x</b></span>", true },
+        { "div > p + span", "<div><p>x</p><span id=t>x</span></div>", true },
+        { "div > p + span", "<p>x</p><span id=t>x</span>", false },
+        { "em + p b", "<em>x</em><div><p><b id=t>x</b></p></div>", false },
+        { "#OUTER .IN b", "<div id=outer><p class='x in'><b id=t>x</b></p></div>", true },
+        { "#outer .in b", "<div id=outer><p class='x'><b id=t>x</b></p></div>", false },
+        { "div.a.b > p > b", "<div class='b a'><p><b id=t>x</b></p></div>", true },
+        { "div.a.c > p > b", "<div class='b a'><p><b id=t>x</b></p></div>", false },
+        { "body ul li.x b", "<ul><li class=x><b id=t>x</b></ul>", true },
+        { "frob b", "<div><b id=t>x</b></div>", false },
     };
     ::Test::Page page;
     for (const auto& [selector, body, matches] : cases) {
