@@ -30,15 +30,21 @@ size_t bucketOf(TagId tag)
     return size_t(tag);
 }
 
+// Folded by code point, as the comparisons that ignore case fold them.
 size_t bucketOf(AttrId attribute, QStringView name)
 {
     size_t hash = size_t(attribute);
-    for (const QChar c : name) {
-        const char16_t unit = c.unicode();
-        const char16_t folded = unit >= 0x80 ? c.toCaseFolded().unicode()
-            : unit >= u'A' && unit <= u'Z'   ? unit | 0x20
-                                             : unit;
-        hash = hash * 31 + folded;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t point = name[i].unicode();
+        if (point < 0x80) {
+            if (point >= U'A' && point <= U'Z')
+                point |= 0x20;
+        } else {
+            if (QChar::isHighSurrogate(point) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+                point = QChar::surrogateToUcs4(char16_t(point), name[++i].unicode());
+            point = QChar::toCaseFolded(point);
+        }
+        hash = hash * 31 + point;
     }
     return hash;
 }
@@ -160,6 +166,7 @@ RuleSet::RuleSet(std::span<const Ref<StyleSheetImpl>> sheets, Source regular, So
 
 size_t AncestorKeys::bitOf(size_t key)
 {
+    static_assert(sizeof(size_t) == 8);
     return (key * 0x9e3779b97f4a7c15u) >> (64 - 10);
 }
 

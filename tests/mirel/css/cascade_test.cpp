@@ -187,6 +187,27 @@ TEST(Cascade, ClassSelectorsFollowTheAttributeInBothModes)
     }
 }
 
+// In a quirks page an id or class matches in the other case, letters beyond the first plane too, on the element and on
+// its ancestors alike.
+TEST(Cascade, CaseFoldsByLetterInQuirksMode)
+{
+    const struct {
+        QString selector, body;
+    } cases[] = {
+        { u".\U00010400"_s, u"<b id=t class='x \U00010428'>x</b>"_s },
+        { u".\U00010400 b"_s, u"<div class=\U00010428><b id=t>x</b></div>"_s },
+        { u"#\U00010400 > b"_s, u"<div id=\U00010428><b id=t>x</b></div>"_s },
+        { u".\u00c9 b"_s, u"<div class=\u00e9><b id=t>x</b></div>"_s },
+    };
+    ::Test::Page page;
+    for (const auto& [selector, body] : cases) {
+        const QString text = "<html><head><meta http-equiv=Content-Type content='text/html; charset=utf-8'><style>"
+            + selector + "{z-index:7}</style></head><body>" + body + "</body></html>";
+        page.open(::Test::writeFile("page.html", text.toUtf8()));
+        EXPECT_EQ(styleOf(page).zIndex(), 7) << selector.toStdString() << " on " << body.toStdString();
+    }
+}
+
 TEST(Cascade, BacktrackingDoesNotExplode)
 {
     const ::Test::Page page(
