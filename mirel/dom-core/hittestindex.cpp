@@ -7,7 +7,6 @@
 #include "mirel/rendering/renderroot.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace DOM {
 
@@ -84,7 +83,7 @@ void HitTestIndex::markStatePaths()
     }
 }
 
-// The run that holds the node, if its parent has runs, is not to be passed over either.
+// The runs that hold the node, if its parent has runs, are not to be passed over either.
 void HitTestIndex::markRunOf(NodeImpl& node)
 {
     const NodeImpl* parent = node.parentNode();
@@ -94,8 +93,19 @@ void HitTestIndex::markRunOf(NodeImpl& node)
     NodeImpl*& start = m_runStarts[&node];
     for (start = start ? start : &node; start && !start->m_hitRunStart;)
         start = start->previousSibling();
-    if (const auto run = start ? m_runs.find(start) : m_runs.end(); run != m_runs.end())
-        run->stateWalk = m_walk;
+    // Each start's runs hold the node from the level above the last one marked; the run above begins elsewhere.
+    int marked = -1;
+    for (NodeImpl* at = start; at;) {
+        const auto starts = m_runs.find(at);
+        if (starts == m_runs.end())
+            return;
+        for (Run& run : starts->runs) {
+            if (run.level > marked)
+                run.stateWalk = m_walk;
+        }
+        marked = starts->runs.front().level;
+        at = starts->enclosing;
+    }
 }
 
 // A hover style that the hit test has applied restyles what the test has visited. Boxes move only in a layout, but a
@@ -119,9 +129,16 @@ NodeImpl* HitTestIndex::nextToVisit(NodeImpl* child, int x, int y) const
     while (child) {
         WalkCounter::pass();
         if (runs && child->m_hitRunStart && child->m_hitGeneration == m_generation) {
-            const auto run = m_runs.constFind(child);
-            if (run != m_runs.cend() && run->stateWalk != m_walk && !run->bounds.contains(x, y)) {
-                child = run->end;
+            // A run inside one that cannot be passed over may yet be.
+            const auto starts = m_runs.constFind(child);
+            const Run* passed = nullptr;
+            if (starts != m_runs.cend()) {
+                const auto runs = std::ranges::find_if(starts->runs,
+                    [&](const Run& run) { return run.stateWalk != m_walk && !run.bounds.contains(x, y); });
+                passed = runs != starts->runs.end() ? &*runs : nullptr;
+            }
+            if (passed) {
+                child = passed->end;
                 continue;
             }
         }
@@ -132,20 +149,51 @@ NodeImpl* HitTestIndex::nextToVisit(NodeImpl* child, int x, int y) const
     return nullptr;
 }
 
-// Runs of about the square root of the count take the fewest steps to pass over the list and into one run.
 void HitTestIndex::divide(NodeImpl& parent, size_t childCount)
 {
     if (childCount < longList)
         return;
-    const auto length = std::max(shortestRun, static_cast<size_t>(std::sqrt(static_cast<double>(childCount))));
     parent.m_hitDivided = true;
-    for (NodeImpl* child = parent.firstChild(); child;) {
-        NodeImpl* start = child;
-        QRect bounds;
-        for (size_t i = 0; i < length && child; ++i, child = child->nextSibling())
-            bounds |= child->m_hitBounds;
-        start->m_hitRunStart = true;
-        m_runs.insert(start, { bounds, child, 0 });
+    std::vector<NodeImpl*> children;
+    children.reserve(childCount + 1);
+    for (NodeImpl* child = parent.firstChild(); child; child = child->nextSibling())
+        children.push_back(child);
+    const size_t count = children.size();
+    children.push_back(nullptr); // the end of the last run
+
+    // The rectangles of one level's runs, from those of the level below; the first level's from the children.
+    std::vector<QRect> bounds(count);
+    for (size_t i = 0; i < count; ++i)
+        bounds[i] = children[i]->m_hitBounds;
+    // Every first level run begins at a multiple of `fanOut`; the longer runs begin where some of those do.
+    std::vector<Starts> startsAt((count + fanOut - 1) / fanOut);
+    size_t length = 1; // of a run of the level below, in children
+    for (int level = 0; level == 0 || length * fanOut < count; ++level) {
+        std::vector<QRect> joined((bounds.size() + fanOut - 1) / fanOut);
+        for (size_t i = 0; i < bounds.size(); ++i)
+            joined[i / fanOut] |= bounds[i];
+        length *= fanOut;
+        for (size_t run = 0; run < joined.size(); ++run) {
+            const size_t first = run * length;
+            std::vector<Run>& runs = startsAt[first / fanOut].runs;
+            runs.insert(runs.begin(), { joined[run], children[std::min(first + length, count)], 0, level });
+        }
+        bounds = std::move(joined);
+    }
+    const size_t levels = startsAt.front().runs.size();
+    for (size_t at = 0; at < startsAt.size(); ++at) {
+        Starts& starts = startsAt[at];
+        // The run one level above the longest that begins here, if there is that level, begins at a multiple of its
+        // length.
+        const size_t top = starts.runs.front().level;
+        if (top + 1 < levels) {
+            size_t above = fanOut;
+            for (size_t level = 0; level <= top; ++level)
+                above *= fanOut;
+            starts.enclosing = children[at * fanOut / above * above];
+        }
+        children[at * fanOut]->m_hitRunStart = true;
+        m_runs.insert(children[at * fanOut], std::move(starts));
     }
 }
 

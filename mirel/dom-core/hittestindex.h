@@ -26,7 +26,7 @@ class NodeImpl;
 // measured by a walk that mirrors the hit test's own. The rectangles hold until the next layout, or while the view
 // scrolls fixed boxes along. The hit test still enters every node whose hover or active state is set, which it must
 // clear, and the nodes above them. A long list of children is cut into runs, each with the rectangle of all its
-// members, so that the test passes over a run at once while the tree keeps its nodes.
+// members, and runs into runs of runs, so that the test passes over a run at once while the tree keeps its nodes.
 class HitTestIndex {
 public:
     // The rectangle of the nodes whose hit test does not stay within their boxes.
@@ -57,16 +57,24 @@ public:
     uint32_t generation() const { return m_generation; }
 
 private:
-    // Siblings from a node marked as a run's start up to `end`, which is the next run's start or null.
+    // Siblings from a node marked as a run's start up to `end`. The runs nest: a run of the first level holds
+    // `fanOut` siblings, one of the next level `fanOut` runs of the level below, and so on, so that passing over the
+    // list and down into the run that holds the point takes steps in proportion to the logarithm of its length.
     struct Run {
         QRect bounds;
         NodeImpl* end = nullptr;
         // Equal to m_walk while a node of the run is on the path to one with a state.
         uint32_t stateWalk = 0;
+        int level = 0;
+    };
+    // The runs that begin at one node, the longest first, and where the run one level above its longest begins.
+    struct Starts {
+        std::vector<Run> runs;
+        NodeImpl* enclosing = nullptr;
     };
     // Fewer children are passed over one by one.
     static constexpr size_t longList = 64;
-    static constexpr size_t shortestRun = 16;
+    static constexpr size_t fanOut = 16;
 
     bool holds() const;
     bool runsHold() const;
@@ -83,7 +91,7 @@ private:
     // The runs hold while no node has been linked or unlinked since they were measured: they keep plain pointers.
     const DocumentPtr* m_tree = nullptr;
     uint64_t m_structureVersion = 0;
-    QHash<const NodeImpl*, Run> m_runs;
+    QHash<const NodeImpl*, Starts> m_runs;
     // The start of the run of each node on a path to a state, as far as they have been looked for.
     QHash<const NodeImpl*, NodeImpl*> m_runStarts;
 

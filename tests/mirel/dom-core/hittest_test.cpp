@@ -208,7 +208,7 @@ QString longList(int items, const QString& style = {})
 TEST(HitTest, PassingOverRunsOfALongListGivesTheAnswersAndStatesOfAWalkThroughEveryNode)
 {
     const auto itemAt = [](int item) { return QPoint(15, 20 * item + 5); };
-    // The states to clear lie in runs far from the point.
+    // The states to clear lie in runs far from the point, of 300 items.
     const struct {
         int item;
         HitType type;
@@ -223,14 +223,19 @@ TEST(HitTest, PassingOverRunsOfALongListGivesTheAnswersAndStatesOfAWalkThroughEv
         { 0, HitType::Release },
     };
     // Rules that only paint keep the layout and the runs from one move to the next; the padding makes a new layout.
-    for (const QString& style :
-        { u"a:hover { color: red } a:active { color: blue }"_s, u"p:hover { padding: 4px }"_s }) {
-        Copies copies(longList(300, style));
-        const std::string page = style.toStdString();
-        for (int y = 0; y < 20 * 300; y += 7)
-            copies.expectAlike({ 15, y }, HitType::Move, page + " at y " + std::to_string(y));
-        for (const auto& step : steps)
-            copies.expectAlike(itemAt(step.item), step.type, page + " at item " + std::to_string(step.item));
+    // 300 items and their comments make two levels of runs, 2000 three.
+    for (const int items : { 300, 2000 }) {
+        for (const QString& style :
+            { u"a:hover { color: red } a:active { color: blue }"_s, u"p:hover { padding: 4px }"_s }) {
+            Copies copies(longList(items, style));
+            const std::string page = std::to_string(items) + " items, " + style.toStdString();
+            for (int y = 0; y < 20 * items; y += items == 300 ? 7 : 263)
+                copies.expectAlike({ 15, y }, HitType::Move, page + " at y " + std::to_string(y));
+            for (const auto& step : steps) {
+                const int item = step.item * items / 300;
+                copies.expectAlike(itemAt(item), step.type, page + " at item " + std::to_string(item));
+            }
+        }
     }
 
     // Nodes unlinked where runs begin and end, and one linked: nothing passes over them or through the runs they left.
@@ -262,7 +267,7 @@ TEST(HitTest, AMoveOverALongListLooksAtFewOfItsItems)
             hitTest(document, { 15, 20 * item + 5 }, HitType::Move, false);
         return WalkCounter::steps() + WalkCounter::passes() - before;
     };
-    // Eight times the items: the steps grow with the root of the count, not with the count.
+    // Eight times the items: a few steps more, through one more run at each level, not eight times as many.
     const uint64_t few = looks(2000);
-    EXPECT_LT(looks(16000), 4 * few);
+    EXPECT_LT(looks(16000), few * 3 / 2);
 }
