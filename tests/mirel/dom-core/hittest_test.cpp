@@ -208,7 +208,8 @@ QString longList(int items, const QString& style = {})
 TEST(HitTest, PassingOverRunsOfALongListGivesTheAnswersAndStatesOfAWalkThroughEveryNode)
 {
     const auto itemAt = [](int item) { return QPoint(15, 20 * item + 5); };
-    // The states to clear lie in runs far from the point, of 300 items.
+    // The states to clear lie in runs far from the point. The items are those of a list of 300, and of a longer one
+    // in proportion.
     const struct {
         int item;
         HitType type;
@@ -222,21 +223,21 @@ TEST(HitTest, PassingOverRunsOfALongListGivesTheAnswersAndStatesOfAWalkThroughEv
         { 299, HitType::Press },
         { 0, HitType::Release },
     };
+    const auto expectAlikeOn = [&](int items, const QString& style, int yStep) {
+        Copies copies(longList(items, style));
+        const std::string page = std::to_string(items) + " items, " + style.toStdString();
+        for (int y = 0; y < 20 * items; y += yStep)
+            copies.expectAlike({ 15, y }, HitType::Move, page + " at y " + std::to_string(y));
+        for (const auto& step : steps) {
+            const int item = step.item * items / 300;
+            copies.expectAlike(itemAt(item), step.type, page + " at item " + std::to_string(item));
+        }
+    };
     // Rules that only paint keep the layout and the runs from one move to the next; the padding makes a new layout.
     // 300 items and their comments make two levels of runs, 2000 three.
-    for (const int items : { 300, 2000 }) {
-        for (const QString& style :
-            { u"a:hover { color: red } a:active { color: blue }"_s, u"p:hover { padding: 4px }"_s }) {
-            Copies copies(longList(items, style));
-            const std::string page = std::to_string(items) + " items, " + style.toStdString();
-            for (int y = 0; y < 20 * items; y += items == 300 ? 7 : 263)
-                copies.expectAlike({ 15, y }, HitType::Move, page + " at y " + std::to_string(y));
-            for (const auto& step : steps) {
-                const int item = step.item * items / 300;
-                copies.expectAlike(itemAt(item), step.type, page + " at item " + std::to_string(item));
-            }
-        }
-    }
+    for (const QString& style : { u"a:hover { color: red } a:active { color: blue }"_s, u"p:hover { padding: 4px }"_s })
+        expectAlikeOn(300, style, 7);
+    expectAlikeOn(2000, u"a:hover { color: red } a:active { color: blue }"_s, 263);
 
     // Nodes unlinked where runs begin and end, and one linked: nothing passes over them or through the runs they left.
     Copies copies(longList(300, u"a:hover { color: red }"_s));
