@@ -2,6 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QStyleOptionComboBox>
+#include <QtMath>
+
+#include <algorithm>
+#include <utility>
 
 namespace mirel {
 
@@ -63,13 +68,49 @@ bool TextAreaWidget::event(QEvent* event)
 ComboBoxWidget::ComboBoxWidget(QWidget* parent)
     : VComboBox(false, parent)
 {
-    setSizeAdjustPolicy(AdjustToContents);
+    const auto forgetSize = [this] { m_sizeHint = QSize(); };
+    QAbstractItemModel* items = model();
+    connect(items, &QAbstractItemModel::rowsInserted, this, forgetSize);
+    connect(items, &QAbstractItemModel::rowsRemoved, this, forgetSize);
+    connect(items, &QAbstractItemModel::dataChanged, this, forgetSize);
+    connect(items, &QAbstractItemModel::modelReset, this, forgetSize);
+    connect(items, &QAbstractItemModel::layoutChanged, this, forgetSize);
+}
+
+// The widest item's text, at least 14 pixels high and 2 more, in the frame and with the arrow that the style adds.
+QSize ComboBoxWidget::sizeHint() const
+{
+    if (m_sizeHint.isValid())
+        return m_sizeHint;
+    const QFontMetrics& metrics = fontMetrics();
+    int width = count() == 0 ? 7 * metrics.horizontalAdvance(u'x') : -1;
+    for (int i = 0; i < count(); ++i)
+        width = std::max(width, metrics.boundingRect(itemText(i)).width());
+    const QSize text(width, std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return m_sizeHint = style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
 }
 
 void ComboBoxWidget::showPopup()
 {
-    view()->installEventFilter(this);
+    // A list made now has the application's font, and takes the box's at each change from here on.
+    QAbstractItemView* list = view();
+    if (!std::exchange(m_popupMade, true)) {
+        list->window()->setFont(font());
+        list->installEventFilter(this);
+    }
     VComboBox::showPopup();
+}
+
+// The base class makes the popup list for a new font, to give it the font too.
+void ComboBoxWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_sizeHint = QSize();
+    if (event->type() == QEvent::FontChange && !m_popupMade)
+        return QWidget::changeEvent(event);
+    VComboBox::changeEvent(event);
 }
 
 void ComboBoxWidget::keyPressEvent(QKeyEvent* event)

@@ -25,16 +25,24 @@ protected:
     bool event(QEvent* event) override;
 };
 
-// Return opens the list; Tab closes it and moves on.
+// Return opens the list; Tab closes it and moves on. Its size follows its items, as Qt's sizing to the contents
+// would, but the popup list is only made when it first opens: Qt makes it as soon as the items or the font can
+// change the size, and on a page of many selects that cost more than all the rest of the page.
 class ComboBoxWidget final : public VComboBox {
 public:
     explicit ComboBoxWidget(QWidget* parent);
 
+    QSize sizeHint() const override;
     void showPopup() override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* source, QEvent* event) override;
+
+private:
+    mutable QSize m_sizeHint;
+    bool m_popupMade = false;
 };
 
 } // namespace mirel

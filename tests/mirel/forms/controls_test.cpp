@@ -1,4 +1,5 @@
 #include "mirel/dom-core/eventimpl.h"
+#include "mirel/rendering/controlwidgets.h"
 #include "mirel/rendering/rendertextarea.h"
 #include "tests/mirel/forms/formpage.h"
 
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 
 using namespace DOM;
 using namespace Test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -189,6 +192,63 @@ TEST(Select, ReturnOpensTheListAndTabLeavesIt)
     QTest::keyClick(combo->view(), Qt::Key_Tab);
     EXPECT_FALSE(combo->view()->isVisible());
     EXPECT_EQ(page.document()->focusNode(), page.element("t"));
+}
+
+// The box takes the size that Qt gives a combo box sized to its contents, through every change of items and font,
+// and makes no popup list until it opens.
+TEST(Select, TheBoxIsSizedToItsItemsAsQtWouldWithoutMakingItsList)
+{
+    const QStringList itemSets[] = {
+        {},
+        { u"a"_s },
+        { u""_s, u"    b"_s, u"trailing   "_s },
+        { u"A rather long option that is wider than the rest"_s, u"short"_s },
+        { u"\u0627\u0644\u0639\u0631\u0628\u064a\u0629"_s, u"\u6f22\u5b57\u304b\u306a"_s, u"fj ffi WWW"_s },
+    };
+    QFont italic(u"DejaVu Serif"_s, 20);
+    italic.setItalic(true);
+    QFont small(u"DejaVu Sans Mono"_s);
+    small.setPixelSize(9);
+    small.setBold(true);
+    const QFont fonts[] = { QApplication::font(), italic, small };
+
+    QWidget parent;
+    mirel::ComboBoxWidget box(&parent);
+    QComboBox qt(&parent);
+    qt.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const auto expectAlike = [&](const std::string& what) { EXPECT_EQ(box.sizeHint(), qt.sizeHint()) << what; };
+    for (const QFont& font : fonts) {
+        box.setFont(font);
+        qt.setFont(font);
+        for (const QStringList& items : itemSets) {
+            const std::string what = font.toString().toStdString() + " with " + items.join('|').toStdString();
+            box.clear();
+            qt.clear();
+            box.addItems(items);
+            qt.addItems(items);
+            expectAlike(what);
+            box.addItem(u"one more, and the longest of all of them here"_s);
+            qt.addItem(u"one more, and the longest of all of them here"_s);
+            expectAlike(what + ", one added");
+            box.removeItem(box.count() - 1);
+            qt.removeItem(qt.count() - 1);
+            expectAlike(what + ", the added one removed");
+            if (!items.isEmpty()) {
+                box.setItemText(0, u"now the widest item of the box by far"_s);
+                qt.setItemText(0, u"now the widest item of the box by far"_s);
+                expectAlike(what + ", the first changed");
+            }
+        }
+    }
+    EXPECT_TRUE(box.findChildren<QListView*>().isEmpty());
+
+    // Made at the first opening, the list has the box's font, then and after a change.
+    parent.show();
+    box.showPopup();
+    EXPECT_EQ(box.view()->font(), small);
+    box.hidePopup();
+    box.setFont(italic);
+    EXPECT_EQ(box.view()->font(), italic);
 }
 
 TEST(Select, KeepsTheSpaceAfterIt)
