@@ -12,10 +12,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 using namespace DOM;
@@ -240,7 +242,18 @@ TEST(Select, TheBoxIsSizedToItsItemsAsQtWouldWithoutMakingItsList)
             }
         }
     }
+    // A new font alone changes the size too, and a new style; only the style makes Qt build the list.
+    box.setFont(italic);
+    qt.setFont(italic);
+    expectAlike("the font alone changed");
     EXPECT_TRUE(box.findChildren<QListView*>().isEmpty());
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create(u"Windows"_s));
+    box.setStyle(windows.get());
+    qt.setStyle(windows.get());
+    expectAlike("the style alone changed");
+    box.setStyle(nullptr);
+    qt.setStyle(nullptr);
+    box.setFont(small);
 
     // Made at the first opening, the list has the box's font, then and after a change.
     parent.show();
