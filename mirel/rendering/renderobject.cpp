@@ -207,14 +207,15 @@ void RenderObject::setStyle(RenderStyle* style)
 
     const bool paintOnly = onlyPaintsWith(*style);
     const Ref<RenderStyle> old = std::exchange(m_style, style);
+    m_hasDecorations = style->backgroundColor().isValid() || style->hasBorder() || style->backgroundImage();
+    m_visible = style->visiblity() == EVisiblity::Visible;
+    // While the renderer is still placed as it is: a change that only paints keeps how it is positioned.
+    if (paintOnly)
+        repaintRestyled(*old);
     m_floating = false;
     m_positioned = false;
     m_relPositioned = false;
-    m_hasDecorations = style->backgroundColor().isValid() || style->hasBorder() || style->backgroundImage();
-    m_visible = style->visiblity() == EVisiblity::Visible;
-    if (paintOnly)
-        repaintRestyled(*old);
-    else
+    if (!paintOnly)
         updateSize();
     imageUseChanged(old ? old->backgroundImage() : nullptr, style->backgroundImage());
 }
@@ -278,11 +279,27 @@ void RenderObject::repaintPaintedRows()
         if (ancestor->m_style && ancestor->m_style->position() == EPosition::Fixed)
             return root->repaint();
     }
-    const Extent rows = box->paintExtent();
-    if (rows.isEmpty())
-        return;
     const int width = root->docWidth();
-    holder->repaintRectangle(-width, rows.top, saturate(2 * qint64(width)), saturate(qint64(rows.bottom) - rows.top));
+    const auto repaintRows = [width](RenderObject& within, Extent rows) {
+        if (!rows.isEmpty())
+            within.repaintRectangle(
+                -width, rows.top, saturate(2 * qint64(width)), saturate(qint64(rows.bottom) - rows.top));
+    };
+    // Texts and inline elements paint within the rows of their own lines, measured along with their block: a link
+    // in a long paragraph repaints its lines, not the paragraph.
+    if (box != this && box->m_paintExtentKnown) {
+        Extent rows = paintExtent();
+        for (const RenderObject* inlineBox = m_parent; inlineBox != box; inlineBox = inlineBox->m_parent) {
+            if (!inlineBox->isFlow())
+                return repaintRows(*holder, box->paintExtent());
+            int x = 0;
+            int y = 0;
+            static_cast<const RenderBox*>(inlineBox)->relativePositionOffset(x, y);
+            rows = rows.moved(y);
+        }
+        return repaintRows(*box, rows);
+    }
+    repaintRows(*holder, box->paintExtent());
 }
 
 void RenderObject::imageUseChanged(CachedImage* old, CachedImage* image)

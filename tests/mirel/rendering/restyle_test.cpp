@@ -284,3 +284,71 @@ TEST(Restyle, AnOutlineAloneRepaintsWhereItIsDrawn)
         EXPECT_EQ(mirel::RenderObject::layoutMarks(), marks);
     }
 }
+
+// A hover style that only paints an inline element in a long paragraph repaints the rows of its own lines, and what
+// is painted over the picture shown before gives the picture of the page with the style from the start.
+TEST(Restyle, AnInlineRestyledInALongParagraphRepaintsItsOwnLines)
+{
+    const struct {
+        const char* name;
+        const char* base;
+        const char* hover;
+        QString content = u"<a id=l href=x>link text</a> after"_s;
+        QPoint point = { 15, 410 };
+    } cases[] = {
+        { "colour", "", "color: #f00" },
+        { "no underline", "", "text-decoration: none" },
+        { "overline", "", "text-decoration: overline" },
+        { "line through", "", "text-decoration: line-through" },
+        { "padded background", "#l { padding: 0 4px }", "background-color: #0f0" },
+        { "padding beyond the line", "#l { padding: 14px 0 }", "background-color: #0f0" },
+        { "border", "#l { border: 3px solid #00f }", "border-color: #f00" },
+        { "over lines", "div { width: 200px }", "background-color: #0f0",
+            u"aaa <a id=l href=x>one two three four five six</a> bb"_s, { 45, 410 } },
+        { "nested", "", "color: #f00; background-color: #ff0",
+            u"<a id=l href=x>link <b>bold <i>it</i></b> text</a> after"_s },
+        { "moved", "#l { position: relative; top: 15px }", "background-color: #0f0",
+            u"<a id=l href=x>link text</a> after"_s, { 15, 425 } },
+        { "in a moved element", "", "color: #f00; background-color: #0f0",
+            u"<span style='position:relative; top:-25px'>aa <a id=l href=x>the link</a></span>"_s, { 45, 385 } },
+        { "picture", "", "background-color: #0f0; color: #f00",
+            u"<a id=l href=x>aa <img width=20 height=40 style='border: 2px solid'> bb</a>"_s, { 40, 420 } },
+        { "raised and lowered", "", "background-color: #0f0", u"<a id=l href=x>x<sub>2</sub> y<sup>3</sup></a>"_s,
+            { 5, 415 } },
+        { "tall line", "#l { line-height: 60px }", "background-color: #0f0", u"<a id=l href=x>link text</a> after"_s,
+            { 15, 430 } },
+        // Not inline: a positioned box away from its parent's origin repaints where its containing block puts it.
+        { "positioned", "#l { position: absolute; display: block; width: 200px; padding: 12px }",
+            "background-color: #0f0",
+            u"<span style='display:block; margin-top:60px'><a id=l href=x>link text</a></span>"_s, { 15, 475 } },
+    };
+    for (const auto& [name, base, hover, content, point] : cases) {
+        SCOPED_TRACE(name);
+        const QString lines = u"line of text<br>"_s.repeated(20);
+        const auto html = [&](const QString& rule) {
+            return u"<style>body { margin: 0 } div { line-height: 20px } "_s + QString::fromLatin1(base) + u" "_s + rule
+                + u"</style><div>"_s + lines + content + u"<br>"_s + lines + u"</div>"_s;
+        };
+        const QString declarations = QString::fromLatin1(hover);
+        ::Test::Page fresh(html(u"#l { "_s + declarations + u" }"_s));
+        ::Test::Page page(html(u"#l:hover { "_s + declarations + u" }"_s));
+        const QImage plain = page.picture();
+        ::Test::runEventLoopTurn();
+        mirel::RenderRoot* root = page.document()->renderRoot();
+        const int layouts = root->layoutCount();
+        PaintedRegion painted(page.view()->viewport());
+
+        page.moveMouse(point);
+        ASSERT_TRUE(page.element("l")->mouseInside());
+        const QImage hovered = painted.paintedOver(plain);
+        EXPECT_EQ(root->layoutCount(), layouts);
+        EXPECT_TRUE(hovered == fresh.picture());
+        EXPECT_LT(painted.area(), 800 * 600 / 6);
+
+        painted.clear();
+        page.moveMouse({ 700, 590 });
+        ASSERT_FALSE(page.element("l")->mouseInside());
+        EXPECT_TRUE(painted.paintedOver(hovered) == plain);
+        EXPECT_LT(painted.area(), 800 * 600 / 6);
+    }
+}
