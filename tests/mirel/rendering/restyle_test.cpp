@@ -317,10 +317,14 @@ TEST(Restyle, AnInlineRestyledInALongParagraphRepaintsItsOwnLines)
             { 5, 415 } },
         { "tall line", "#l { line-height: 60px }", "background-color: #0f0", u"<a id=l href=x>link text</a> after"_s,
             { 15, 430 } },
-        // Not inline: a positioned box away from its parent's origin repaints where its containing block puts it.
+        // Not inline: a positioned box away from its parent's origin repaints where its containing block puts it,
+        // whether or not a text inside repaints it too.
         { "positioned", "#l { position: absolute; display: block; width: 200px; padding: 12px }",
             "background-color: #0f0",
             u"<span style='display:block; margin-top:60px'><a id=l href=x>link text</a></span>"_s, { 15, 475 } },
+        { "positioned and empty", "#l { position: absolute; display: block; width: 200px; height: 30px }",
+            "background-color: #0f0", u"<span style='display:block; margin-top:60px'><a id=l href=x></a></span>"_s,
+            { 15, 470 } },
     };
     for (const auto& [name, base, hover, content, point] : cases) {
         SCOPED_TRACE(name);
