@@ -93,7 +93,8 @@ void RenderBox::repaintOutline(int width)
 
 void RenderBox::repaintRectangle(int x, int y, int w, int h)
 {
-    RenderObject* holder = container();
+    // A float is painted with its block, where the offsets of the inline elements around it do not move it.
+    RenderObject* holder = isFloating() && parent() ? containingBlock() : container();
     if (!holder)
         return;
     addOrigin(x, y);

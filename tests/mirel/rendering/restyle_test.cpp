@@ -317,6 +317,12 @@ TEST(Restyle, AnInlineRestyledInALongParagraphRepaintsItsOwnLines)
             { 5, 415 } },
         { "tall line", "#l { line-height: 60px }", "background-color: #0f0", u"<a id=l href=x>link text</a> after"_s,
             { 15, 430 } },
+        // A float, which its block paints where the offsets of the inline elements around it do not move it.
+        { "float in a moved link", "#l { position: relative; top: 30px }", "color: #f00",
+            u"<a id=l href=x>aa<span style='float:right'>floated</span> bb</a>"_s, { 735, 431 } },
+        { "float in a moved element", "", "background-color: #0f0; color: #f00",
+            u"<span style='position:relative; top:40px'>aa <span style='float:left'><a id=l href=x>link</a></span> bb</span>"_s,
+            { 15, 445 } },
         // Not inline: a positioned box away from its parent's origin repaints where its containing block puts it,
         // whether or not a text inside repaints it too.
         { "positioned", "#l { position: absolute; display: block; width: 200px; padding: 12px }",
