@@ -335,10 +335,9 @@ TEST(Restyle, AnInlineRestyledInALongParagraphRepaintsItsOwnLines)
     for (const auto& [name, base, hover, content, point] : cases) {
         SCOPED_TRACE(name);
         const QString lines = u"line of text<br>"_s.repeated(20);
-        const auto html = [&](const QString& rule) {
-            return u"<style>body { margin: 0 } div { line-height: 20px } "_s + QString::fromLatin1(base) + u" "_s + rule
-                + u"</style><div>"_s + lines + content + u"<br>"_s + lines + u"</div>"_s;
-        };
+        const QString head = u"<style>body { margin: 0 } div { line-height: 20px } "_s + QString::fromLatin1(base);
+        const QString body = u"</style><div>"_s + lines + content + u"<br>"_s + lines + u"</div>"_s;
+        const auto html = [&](const QString& rule) { return head + u" "_s + rule + body; };
         const QString declarations = QString::fromLatin1(hover);
         ::Test::Page fresh(html(u"#l { "_s + declarations + u" }"_s));
         ::Test::Page page(html(u"#l:hover { "_s + declarations + u" }"_s));
