@@ -333,6 +333,7 @@ private:
     bool isWaitingForAnything() const;
     void checkCompleted();
     void announceShortcutIcon();
+    std::optional<QPoint> scrollPositionToRestore() const;
     void restoreScrollPosition();
 
     // mirel_part_navigation.cpp

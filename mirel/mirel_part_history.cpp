@@ -64,6 +64,12 @@ void MirelPart::saveState(QDataStream& stream)
     state.url = d->m_doc ? d->m_shownURL : m_url;
     state.xOffset = d->m_extension->xOffset();
     state.yOffset = d->m_extension->yOffset();
+    // A page left, or stopped, before it has loaded has not yet gone to the position that it came back for.
+    const std::optional<QPoint> position = scrollPositionToRestore();
+    if (position && d->m_scrollRestorePending && state.yOffset == 0) {
+        state.xOffset = position->x();
+        state.yOffset = position->y();
+    }
     state.focusLinkNumber = focusLinkNumber();
     state.cacheId = d->m_cacheId;
     state.charset = quint32(d->m_settings.charset());

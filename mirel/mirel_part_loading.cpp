@@ -154,6 +154,7 @@ void MirelPart::awaitPage(const VURL& url)
 {
     d->m_complete = false;
     d->m_awaitingData = true;
+    d->m_scrollRestorePending = true;
     m_url = d->m_workingURL = mirel::withRootPath(url);
 }
 
@@ -267,6 +268,7 @@ void MirelPart::begin(const VURL& url, int xOffset, int yOffset)
     d->m_complete = false;
     d->m_awaitingData = false;
     d->m_workingURL = VURL();
+    d->m_scrollRestorePending = true;
 
     Segmal::URLArgs args = d->m_extension->urlArgs();
     args.xOffset = xOffset;
@@ -553,16 +555,25 @@ void MirelPart::announceShortcutIcon()
     }
 }
 
-// Unless the user has scrolled meanwhile.
-void MirelPart::restoreScrollPosition()
+// The position that the page goes to once it has loaded, unless the user has scrolled meanwhile.
+std::optional<QPoint> MirelPart::scrollPositionToRestore() const
 {
     const Segmal::URLArgs args = d->m_extension->urlArgs();
+    if ((args.xOffset == 0 && args.yOffset == 0) || m_url.hasHTMLRef())
+        return {};
+    return QPoint(args.xOffset, args.yOffset);
+}
+
+void MirelPart::restoreScrollPosition()
+{
+    d->m_scrollRestorePending = false;
     const DOM::Ref document = d->m_doc;
-    if (!document || (args.xOffset == 0 && args.yOffset == 0) || m_url.hasHTMLRef())
+    const std::optional<QPoint> position = scrollPositionToRestore();
+    if (!document || !position)
         return;
     document->updateLayout();
     if (d->m_view && d->m_view->contentsY() == 0)
-        d->m_view->setContentsPos(args.xOffset, args.yOffset);
+        d->m_view->setContentsPos(position->x(), position->y());
 }
 
 void MirelPart::slotDebugDOMTree()

@@ -97,6 +97,8 @@ struct MirelPartPrivate {
     mirel::SecurityInfo m_security;
     bool m_focusRestored = false;
     int m_focusLinkNumber = 0;
+    // From the start of a load until its page has completed, which takes it to the position that it came back for.
+    bool m_scrollRestorePending = false;
 
     // Its encoding.
     std::unique_ptr<mirel::Decoder> m_decoder;

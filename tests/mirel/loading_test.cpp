@@ -464,6 +464,66 @@ TEST_F(Loading, TheHistoryRestoresFromThePageCacheWhileThatHasThePage)
     EXPECT_EQ(server.log(), (QByteArrayList { "GET /form", "GET /form" }));
 }
 
+// Left again before it has come back, from the page cache or the network, a page keeps the position that it is to
+// come back to, unless the user has scrolled it meanwhile.
+TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
+{
+    server.serve("/cached", "<div style=height:3000px></div>");
+    server.serve("/fetched", "<div style=height:3000px></div>", "text/html", { "Cache-Control: no-store" });
+    const QString other = writeFile(u"other.html"_s, "other");
+    for (const char* path : { "/cached", "/fetched" }) {
+        SCOPED_TRACE(path);
+        open(path);
+        page.view()->setContentsPos(0, 600);
+        const QByteArray scrolled = host.saveState();
+        for (const int scrolledMeanwhile : { 0, 250 }) {
+            page.open(other);
+            host.restoreState(scrolled);
+            if (scrolledMeanwhile) {
+                ASSERT_TRUE(waitUntil([&] { return part->xmlDocImpl() && part->view()->contentsHeight() > 1000; }));
+                page.view()->setContentsPos(0, scrolledMeanwhile);
+            }
+            const QByteArray leftEarly = host.saveState();
+            EXPECT_TRUE(scrolledMeanwhile || !part->isComplete());
+            page.open(other);
+            restore(leftEarly);
+            EXPECT_EQ(page.view()->contentsY(), scrolledMeanwhile ? scrolledMeanwhile : 600);
+        }
+    }
+
+    // Left or stopped while its text still comes, as Back and Forward at once do. A page cut short is not kept, and
+    // comes again from the network.
+    server.hold("/slow");
+    const auto answer = [&](const QByteArray& head, bool whole) {
+        ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty() && server.held().last().isOpen(); }));
+        server.held().last().write(head + "<div style=height:3000px></div>");
+        if (whole)
+            server.held().last().close();
+    };
+    const QByteArray cut = "HTTP/1.1 200 OK\r\nContent-Length: 99999\r\n\r\n";
+    startLoading("/slow");
+    answer(cut, true);
+    page.waitUntilSettled();
+    page.view()->setContentsPos(0, 600);
+    const QByteArray scrolled = host.saveState();
+    for (const bool stopped : { false, true }) {
+        SCOPED_TRACE(stopped ? "stopped" : "left");
+        page.open(other);
+        host.restoreState(scrolled);
+        answer("HTTP/1.0 200 OK\r\n\r\n", false);
+        ASSERT_TRUE(waitUntil([&] { return part->view()->contentsHeight() > 1000; }));
+        ASSERT_FALSE(part->isComplete());
+        if (stopped)
+            part->closeURL();
+        const QByteArray left = host.saveState();
+        page.open(other);
+        host.restoreState(left);
+        answer(cut, true);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+        EXPECT_EQ(page.view()->contentsY(), 600);
+    }
+}
+
 // Painted over a colour of its own: that colour stays where the view leaves what it showed before.
 TEST_F(Loading, APageFromThePageCacheReplacesTheOldOneWithoutAnEmptyPageBetween)
 {
