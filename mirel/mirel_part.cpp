@@ -54,6 +54,11 @@ MirelPart::MirelPart(MirelView* view, QObject* parent, const char* name, GUIProf
     d->m_view = view;
     setWidget(view);
     view->setPart(this);
+    // The user, or a script, has taken the page elsewhere than its top: that is the position to keep.
+    connect(view, &mirel::ScrollView::contentsMoved, this, [this](int, int y) {
+        if (y != 0)
+            d->m_scrollRestorePending = false;
+    });
     d->m_extension = new MirelPartBrowserExtension(this);
     new MirelPartBrowserHostExtension(this);
 

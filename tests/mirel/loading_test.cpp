@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 using namespace Test;
 
@@ -506,21 +508,27 @@ TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
     page.waitUntilSettled();
     page.view()->setContentsPos(0, 600);
     const QByteArray scrolled = host.saveState();
-    for (const bool stopped : { false, true }) {
-        SCOPED_TRACE(stopped ? "stopped" : "left");
+    // Scrolled down and back to the top after the stop, the page is left at its top.
+    for (const std::string_view how : { "left", "stopped", "stopped and scrolled back" }) {
+        SCOPED_TRACE(how);
+        const bool scrolledBack = how == "stopped and scrolled back";
         page.open(other);
         host.restoreState(scrolled);
         answer("HTTP/1.0 200 OK\r\n\r\n", false);
         ASSERT_TRUE(waitUntil([&] { return part->view()->contentsHeight() > 1000; }));
         ASSERT_FALSE(part->isComplete());
-        if (stopped)
+        if (how != "left")
             part->closeURL();
+        if (scrolledBack) {
+            page.view()->setContentsPos(0, 300);
+            page.view()->setContentsPos(0, 0);
+        }
         const QByteArray left = host.saveState();
         page.open(other);
         host.restoreState(left);
         answer(cut, true);
         ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
-        EXPECT_EQ(page.view()->contentsY(), 600);
+        EXPECT_EQ(page.view()->contentsY(), scrolledBack ? 0 : 600);
     }
 }
 
