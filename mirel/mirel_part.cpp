@@ -105,6 +105,7 @@ MirelPart::~MirelPart()
     if (d->m_view) {
         d->m_view->hide();
         d->m_view->setPart(nullptr);
+        disconnect(d->m_view, &mirel::ScrollView::contentsMoved, this, nullptr);
     }
     if (d->m_script) {
         d->m_script->partDestroyed();
