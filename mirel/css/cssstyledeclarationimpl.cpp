@@ -84,7 +84,12 @@ void CSSStyleDeclarationImpl::setProperty(CSSProperty id, const DOMString& value
 
 void CSSStyleDeclarationImpl::setProperty(CSSProperty id, CSSKeyword value, bool important, bool nonCSSHint)
 {
-    replace({ id, important, nonCSSHint, makeRef<CSSPrimitiveValueImpl>(value) });
+    setProperty(id, makeRef<CSSPrimitiveValueImpl>(value), important, nonCSSHint);
+}
+
+void CSSStyleDeclarationImpl::setProperty(CSSProperty id, Ref<CSSValueImpl> value, bool important, bool nonCSSHint)
+{
+    replace({ id, important, nonCSSHint, std::move(value) });
     markNodeChanged();
 }
 

@@ -52,6 +52,8 @@ public:
     void setProperty(CSSProperty id, const DOMString& value, bool important = false, bool nonCSSHint = false);
     // For `color`, CSSKeyword::Text means the colour that BODY has when the style is computed.
     void setProperty(CSSProperty id, CSSKeyword value, bool important = false, bool nonCSSHint = false);
+    // A value made without parsing: `id` must be a long-hand, and the value one that parsing could give it.
+    void setProperty(CSSProperty id, Ref<CSSValueImpl> value, bool important = false, bool nonCSSHint = false);
     // Parses leniently whatever the document's mode, so that a bare number counts as pixels.
     void setLengthProperty(CSSProperty id, const DOMString& value, bool important = false, bool nonCSSHint = false);
     // Merges a whole declaration block, the text of a STYLE attribute.

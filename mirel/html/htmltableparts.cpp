@@ -1,6 +1,8 @@
 #include "mirel/html/htmltableparts.h"
 
 #include "mirel/css/csshelper.h"
+#include "mirel/css/cssprimitivevalueimpl.h"
+#include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/html/htmltableelementimpl.h"
 #include "mirel/html/tagset.h"
 #include "mirel/rendering/rendertablecell.h"
@@ -105,14 +107,22 @@ void HTMLTableCellElementImpl::attach()
     HTMLTablePartElementImpl::attach();
 }
 
-// The default style sheet gives every cell an inset border of one pixel.
+// The default style sheet gives every cell an inset border of one pixel. Most cells of most tables take none, and
+// the widths are set as made, not parsed from text: a long table attaches thousands of cells.
 void HTMLTableCellElementImpl::takeBordersFromTable()
 {
+    using enum CSSProperty;
     const HTMLTableElementImpl* table = enclosingTable(this);
     if (!table)
         return;
-    if (!hasAttribute(AttrId::Border))
-        addCSSProperty(CSSProperty::BorderWidth, table->hasBorder() ? DOMString() : "0");
+    if (!hasAttribute(AttrId::Border)) {
+        if (table->hasBorder()) {
+            removeCSSProperty(BorderWidth);
+        } else if (CSSStyleDeclarationImpl* declaration = styleRules()) {
+            for (const CSSProperty side : { BorderTopWidth, BorderRightWidth, BorderBottomWidth, BorderLeftWidth })
+                declaration->setProperty(side, makeRef<CSSPrimitiveValueImpl>(0.0f, CSS_PX), false, true);
+        }
+    }
     if (table->hasAttribute(AttrId::BorderColor))
         addCSSProperty(CSSProperty::BorderStyle, "solid");
 }

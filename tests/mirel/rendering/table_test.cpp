@@ -270,6 +270,49 @@ TEST_F(Table, FollowsChangesOfItsParts)
     EXPECT_EQ(text(page.box("t")), "0,0 0x0");
 }
 
+TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
+{
+    // The first cell's border widths, top, right, bottom and left, the style of its top, and the hint for its top.
+    const auto border = [this] {
+        page.document()->updateLayout();
+        auto* cell = static_cast<HTMLElementImpl*>(page.element("c"));
+        const RenderStyle* style = cell->renderer()->style();
+        return u"%1 %2 %3 %4 %5 %6"_s.arg(style->borderTopWidth())
+            .arg(style->borderRightWidth())
+            .arg(style->borderBottomWidth())
+            .arg(style->borderLeftWidth())
+            .arg(int(style->borderTopStyle()))
+            .arg(cell->getCSSProperty(CSSProperty::BorderTopWidth).string());
+    };
+    const auto styleOf = [](EBorderStyle style) { return QString::number(int(style)); };
+    const QString inset = styleOf(EBorderStyle::Inset), solid = styleOf(EBorderStyle::Solid);
+    const struct {
+        const char* html;
+        QString expected;
+    } cases[] = {
+        { "<table><tr><td id=c>a", "0 0 0 0 " + inset + " 0px" },
+        { "<table border=0><tr><td id=c>a", "0 0 0 0 " + inset + " 0px" },
+        { "<table border=1><tr><td id=c>a", "1 1 1 1 " + inset + " " },
+        { "<table><tr><td id=c border=2>a", "2 2 2 2 " + inset + " 2px" },
+        { "<table bordercolor=red><tr><td id=c>a", "0 0 0 0 " + solid + " 0px" },
+        { "<table border=2 bordercolor=red><tr><td id=c>a", "1 1 1 1 " + solid + " " },
+        { "<style>td { border: 3px solid }</style><table><tr><td id=c>a", "3 3 3 3 " + solid + " 0px" },
+        { "<table><tr><td id=c style='border-top-width: 4px'>a", "4 0 0 0 " + inset + " 4px" },
+    };
+    for (const auto& [html, expected] : cases) {
+        show(QString::fromUtf8(html));
+        EXPECT_EQ(border(), expected) << html;
+    }
+
+    // A cell moved between tables takes the borders of the one it is in.
+    show(u"<table><tr id=a><td id=c>a</table><table border=1><tr id=b><td>b</table>"_s);
+    int exceptioncode = 0;
+    page.element("b")->appendChild(page.element("c"), exceptioncode);
+    EXPECT_EQ(border(), "1 1 1 1 " + inset + " ");
+    page.element("a")->appendChild(page.element("c"), exceptioncode);
+    EXPECT_EQ(border(), "0 0 0 0 " + inset + " 0px");
+}
+
 TEST_F(Table, InsertsAtThePlaceInsideAWrapper)
 {
     show(u"<div id=t style='display:table'><u id=a>a</u><u id=b>bb</u></div>"_s);
