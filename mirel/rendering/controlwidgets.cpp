@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyleOptionComboBox>
 #include <QtMath>
 
@@ -63,6 +64,14 @@ TextAreaWidget::TextAreaWidget(bool wraps, QWidget* parent)
 bool TextAreaWidget::event(QEvent* event)
 {
     return (isReadOnly() && claimsMovementKey(*event)) || QPlainTextEdit::event(event);
+}
+
+// The page follows the pointer over its controls, so the editor is sent every move; it needs only those that drag
+// a selection. Qt's handling of the others looks at each line of the text, milliseconds a move on a long one.
+void TextAreaWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::NoButton)
+        QPlainTextEdit::mouseMoveEvent(event);
 }
 
 ComboBoxWidget::ComboBoxWidget(QWidget* parent)

@@ -433,6 +433,31 @@ TEST(Controls, SendEachMouseEventOnce)
     EXPECT_EQ(click(page.widget("x")), "");
 }
 
+// The page hears every move over a text area; the editor itself takes only the moves that drag a selection.
+TEST(Controls, ATextAreaPassesMovesToThePageAndDragsASelection)
+{
+    FormPage page("<textarea id=a cols=20 rows=4>first line\nsecond line</textarea>");
+    int moves = 0;
+    page.listen("a", EventId::MouseMove, [&](Event&) { ++moves; });
+    auto* area = page.widget<QPlainTextEdit>("a");
+    QWidget* viewport = area->viewport();
+    const auto move = [&](QPoint to, Qt::MouseButtons buttons) {
+        QMouseEvent event(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, buttons, {});
+        QApplication::sendEvent(viewport, &event);
+    };
+    for (int x = 2; x < 40; x += 4)
+        move({ x, 5 }, Qt::NoButton);
+    EXPECT_EQ(moves, 10);
+    EXPECT_FALSE(area->textCursor().hasSelection());
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, { 2, 5 });
+    move({ 60, 5 }, Qt::LeftButton);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, { 60, 5 });
+    EXPECT_EQ(moves, 11);
+    EXPECT_TRUE(area->textCursor().hasSelection());
+    EXPECT_TRUE(QString("first line").startsWith(area->textCursor().selectedText()));
+}
+
 TEST(Controls, TabEntersFieldSetsAndLayoutRunsNoBlurHandler)
 {
     FormPage page("<input id=a><fieldset><legend>l</legend><input id=b></fieldset><input id=c>");
