@@ -119,8 +119,11 @@ void HTMLTableCellElementImpl::takeBordersFromTable()
         if (table->hasBorder()) {
             removeCSSProperty(BorderWidth);
         } else if (CSSStyleDeclarationImpl* declaration = styleRules()) {
+            // As parsing "0" would leave them: no shorthand entry, and one value for the four sides.
+            declaration->removeProperty(BorderWidth, true);
+            const Ref<CSSValueImpl> zero = makeRef<CSSPrimitiveValueImpl>(0.0f, CSS_PX);
             for (const CSSProperty side : { BorderTopWidth, BorderRightWidth, BorderBottomWidth, BorderLeftWidth })
-                declaration->setProperty(side, makeRef<CSSPrimitiveValueImpl>(0.0f, CSS_PX), false, true);
+                declaration->setProperty(side, zero, false, true);
         }
     }
     if (table->hasAttribute(AttrId::BorderColor))

@@ -1,3 +1,4 @@
+#include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/html/htmltableelementimpl.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/rendertable.h"
@@ -302,6 +303,25 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
     for (const auto& [html, expected] : cases) {
         show(QString::fromUtf8(html));
         EXPECT_EQ(border(), expected) << html;
+    }
+
+    // The hints are those that parsing "0" for the shorthand makes: the four sides, in order, sharing one value.
+    const auto entries = [](const CSSStyleDeclarationImpl& declaration) {
+        QStringList texts;
+        for (const CSSPropertyEntry& entry : declaration.values()) {
+            texts << u"%1 %2 %3 %4 %5"_s.arg(int(entry.id))
+                         .arg(entry.important)
+                         .arg(entry.nonCSSHint)
+                         .arg(entry.value->cssText().string())
+                         .arg(entry.value.get() == declaration.values().front().value.get());
+        }
+        return texts.join(u'|');
+    };
+    const Ref parsed = makeRef<CSSStyleDeclarationImpl>();
+    parsed->setProperty(CSSProperty::BorderWidth, "0", false, true);
+    for (const Mode mode : { Mode::Strict, Mode::Quirks }) {
+        show(u"<table><tr><td id=c>a"_s, mode);
+        EXPECT_EQ(entries(*static_cast<HTMLElementImpl*>(page.element("c"))->inlineStyle()), entries(*parsed));
     }
 
     // A cell moved between tables takes the borders of the one it is in.
