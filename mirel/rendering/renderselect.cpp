@@ -175,9 +175,10 @@ QSize RenderSelect::naturalSize() const
     if (!list)
         return comboBox()->sizeHint();
 
-    QSize item(std::max(list->sizeHintForColumn(0), 0), list->count() > 0 ? 0 : list->fontMetrics().height());
+    // The widest and the tallest item, each measured once: measuring shapes the item's text.
+    QSize item(0, list->count() > 0 ? 0 : list->fontMetrics().height());
     for (int row = 0; row < list->count(); ++row)
-        item.setHeight(std::max(item.height(), list->sizeHintForRow(row)));
+        item = item.expandedTo(list->sizeHintForIndex(list->model()->index(row, 0)));
     const int size = selectElement()->size();
     const int64_t rows = size > 0 ? size : std::min(list->count(), maxAutomaticRows);
     const int frame = 2 * list->frameWidth();

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
@@ -262,6 +263,37 @@ TEST(Select, TheBoxIsSizedToItsItemsAsQtWouldWithoutMakingItsList)
     box.hidePopup();
     box.setFont(italic);
     EXPECT_EQ(box.view()->font(), italic);
+}
+
+// Each item is measured once, and the list is as wide as Qt's measure of its column and as tall as its rows.
+TEST(Select, AListBoxIsSizedToItsItemsAsQtMeasuresThem)
+{
+    const struct {
+        const char* html;
+        int rows;
+    } cases[] = {
+        { "<select id=s multiple size=4><option>a<option>bbbbbbbbbbbbbbbb<option><option>cc</select>", 4 },
+        { "<select id=s size=5><optgroup label='Group one'><option>in<option>in, two</optgroup><option>out, "
+          "longer</select>",
+            5 },
+        { "<select id=s multiple size=3 style='font-size: 30px'><option>big<option>bigger text</select>", 3 },
+        { "<select id=s multiple size=2 style='font: bold 9px monospace'><option>mono<option>mono, wider</select>", 2 },
+        { "<select id=s multiple size=3><option>\u0627\u0644\u0639\u0631\u0628\u064a\u0629<option>\u6f22\u5b57"
+          "<option>fj ffi WWW</select>",
+            3 },
+    };
+    for (const auto& [html, rows] : cases) {
+        FormPage page(QString::fromUtf8(html));
+        page.document()->updateLayout();
+        const auto* list = page.widget<QListWidget>("s");
+        int height = 0;
+        for (int row = 0; row < list->count(); ++row)
+            height = std::max(height, list->sizeHintForRow(row));
+        const int frame = 2 * list->frameWidth();
+        const QSize expected(
+            list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + frame, rows * height + frame);
+        EXPECT_EQ(list->size(), expected) << html;
+    }
 }
 
 TEST(Select, KeepsTheSpaceAfterIt)
