@@ -175,7 +175,9 @@ QSize RenderSelect::naturalSize() const
     if (!list)
         return comboBox()->sizeHint();
 
-    // The widest and the tallest item, each measured once: measuring shapes the item's text.
+    // The widest and the tallest item, each measured once: measuring shapes the item's text. Qt's measures of a
+    // column or a row polish the list first, and so does this.
+    list->ensurePolished();
     QSize item(0, list->count() > 0 ? 0 : list->fontMetrics().height());
     for (int row = 0; row < list->count(); ++row)
         item = item.expandedTo(list->sizeHintForIndex(list->model()->index(row, 0)));

@@ -265,7 +265,7 @@ TEST(Select, TheBoxIsSizedToItsItemsAsQtWouldWithoutMakingItsList)
     EXPECT_EQ(box.view()->font(), italic);
 }
 
-// Each item is measured once, and the list is as wide as Qt's measure of its column and as tall as its rows.
+// A list is as wide as Qt's measure of its column, and its rows are as tall as the tallest item, or else a line.
 TEST(Select, AListBoxIsSizedToItsItemsAsQtMeasuresThem)
 {
     const struct {
@@ -278,15 +278,16 @@ TEST(Select, AListBoxIsSizedToItsItemsAsQtMeasuresThem)
             5 },
         { "<select id=s multiple size=3 style='font-size: 30px'><option>big<option>bigger text</select>", 3 },
         { "<select id=s multiple size=2 style='font: bold 9px monospace'><option>mono<option>mono, wider</select>", 2 },
-        { "<select id=s multiple size=3><option>\u0627\u0644\u0639\u0631\u0628\u064a\u0629<option>\u6f22\u5b57"
-          "<option>fj ffi WWW</select>",
+        { "<select id=s multiple size=3><option>fj ffi WWW<option>\u0627\u0644\u0639\u0631\u0628\u064a\u0629"
+          "<option>\u6f22\u5b57</select>",
             3 },
+        { "<select id=s multiple size=3></select>", 3 },
     };
     for (const auto& [html, rows] : cases) {
         FormPage page(QString::fromUtf8(html));
         page.document()->updateLayout();
         const auto* list = page.widget<QListWidget>("s");
-        int height = 0;
+        int height = list->count() > 0 ? 0 : list->fontMetrics().height();
         for (int row = 0; row < list->count(); ++row)
             height = std::max(height, list->sizeHintForRow(row));
         const int frame = 2 * list->frameWidth();
