@@ -104,6 +104,10 @@ private:
     Ref<CSSStyleDeclarationImpl> m_styleDecl;
     int16_t m_tabIndex = -1;
     bool m_registeredForState = false;
+    // The hit test's index keeps the bounds of the children, from the element's own position, for as long as the
+    // renderer keeps its content (mirel::RenderObject::hitBoundsKnown()).
+    bool m_hitContentKept = false;
+    QRect m_hitContentBounds;
 };
 
 class XMLElementImpl final : public ElementImpl {

@@ -37,6 +37,14 @@ bool isOnPage(const NodeImpl& node)
     return node.renderer() && node.renderer()->parent();
 }
 
+// Texts, inline flows and the parts of a table between it and its cells are laid out by the box around them, and may
+// change when that box is laid out again.
+bool laysOutItsContent(const RenderObject& renderer)
+{
+    return !renderer.isInlineContent() && !renderer.isTableSection() && !renderer.isTableRow()
+        && !renderer.isTableCol();
+}
+
 } // namespace
 
 void ElementImpl::attach()
@@ -147,13 +155,14 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
     bool inside = boxContains(*renderer(), position, x, y) && event->acceptHit(this, tx, ty);
     // As forEachChild(), but the children that the index passes over are not even referenced: one list can be long.
     const HitTestIndex* index = document() ? &document()->hitTestIndex() : nullptr;
-    for (NodeImpl* child = index ? index->nextToVisit(firstChild(), x, y) : firstChild(); child;) {
+    const QPoint point = QPoint(x, y) - position; // as the children keep their bounds
+    for (NodeImpl* child = index ? index->nextToVisit(firstChild(), point.x(), point.y()) : firstChild(); child;) {
         const Ref<NodeImpl> visited(child);
         WalkCounter::step();
         inside |= visited->prepareMouseEvent(x, y, position.x(), position.y(), event);
         child = visited->parentNode() == this ? visited->nextSibling() : nullptr;
         if (index)
-            child = index->nextToVisit(child, x, y);
+            child = index->nextToVisit(child, point.x(), point.y());
     }
     updateMouseState(inside, *event);
     return inside;
@@ -161,17 +170,37 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
 
 QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
 {
+    WalkCounter::step();
+    const QPoint parentPosition(tx, ty);
+    if (!isOnPage(*this)) {
+        m_hitDivided = false;
+        m_hitContentKept = false;
+        return storeHitBounds({}, parentPosition, generation);
+    }
+    const RenderObject& box = *renderer();
+    const QPoint position = positionOf(&box, parentPosition);
+    const QRect own = boxTakesHits(box) ? box.containsPointBounds(position.x(), position.y()) : QRect();
+    // Measured in this generation, and laid out by none of the layouts since: the children keep their bounds and the
+    // runs that they make. The box itself may have moved, widened or grown.
+    if (m_hitGeneration == generation && m_hitContentKept && box.hitBoundsKnown())
+        return storeHitBounds(own | m_hitContentBounds.translated(position), parentPosition, generation, m_hitMoves);
+
     m_hitDivided = false;
-    if (!isOnPage(*this))
-        return storeHitBounds({}, generation);
-    const QPoint position = positionOf(renderer(), { tx, ty });
-    QRect bounds = boxTakesHits(*renderer()) ? renderer()->containsPointBounds(position.x(), position.y()) : QRect();
-    size_t childCount = 0;
-    for (NodeImpl* child = firstChild(); child; child = child->nextSibling(), ++childCount)
-        bounds |= child->measureHitBounds(position.x(), position.y(), generation);
-    if (document())
-        document()->hitTestIndex().divide(*this, childCount);
-    return storeHitBounds(bounds, generation);
+    HitTestIndex& index = document()->hitTestIndex();
+    const size_t mark = index.childrenMark();
+    QRect content;
+    bool contentMoves = true;
+    for (NodeImpl* child = firstChild(); child; child = child->nextSibling()) {
+        content |= child->measureHitBounds(position.x(), position.y(), generation);
+        contentMoves &= child->m_hitMoves;
+        index.measured(*child);
+    }
+    index.divide(*this, mark);
+    m_hitContentKept = contentMoves && laysOutItsContent(box);
+    m_hitContentBounds = content.translated(-position);
+    if (m_hitContentKept)
+        box.setHitBoundsKnown();
+    return storeHitBounds(own | content, parentPosition, generation, contentMoves && !box.isPositioned());
 }
 
 void ElementImpl::updateMouseState(bool inside, const MouseEvent& event)

@@ -47,16 +47,21 @@ bool HitTestIndex::isCurrent(const mirel::RenderRoot* root) const
         && (m_viewOrigin == root->viewRect().topLeft() || !root->hasFixedBoxes());
 }
 
+// While no node has been linked or unlinked, the measurement goes on in the same generation: it takes over what it
+// kept of the boxes that no layout has touched since, with their runs, and measures the rest again.
 void HitTestIndex::measure(DocumentImpl& document, mirel::RenderRoot* root)
 {
+    const bool again = m_root == root && m_tree == document.docPtr() && runsHold();
     m_root = root;
     m_layoutCount = root->layoutCount();
     m_viewOrigin = root->viewRect().topLeft();
-    m_generation = nextNumber();
-    m_tree = document.docPtr();
-    m_structureVersion = m_tree->structureVersion();
-    m_runs.clear();
-    m_runStarts.clear();
+    if (!again) {
+        m_generation = nextNumber();
+        m_tree = document.docPtr();
+        m_structureVersion = m_tree->structureVersion();
+        m_runs.clear();
+        m_runStarts.clear();
+    }
     // With the offsets that DocumentImpl::prepareMouseEvent() hands to the document element.
     document.documentElement()->measureHitBounds(0, 0, m_generation);
 }
@@ -149,22 +154,26 @@ NodeImpl* HitTestIndex::nextToVisit(NodeImpl* child, int x, int y) const
     return nullptr;
 }
 
-void HitTestIndex::divide(NodeImpl& parent, size_t childCount)
+void HitTestIndex::measured(NodeImpl& child)
 {
-    if (childCount < longList)
+    m_measured.push_back({ &child, child.m_hitBounds });
+}
+
+void HitTestIndex::divide(NodeImpl& parent, size_t mark)
+{
+    const size_t count = m_measured.size() - mark;
+    if (count < longList) {
+        m_measured.resize(mark);
         return;
+    }
     parent.m_hitDivided = true;
-    std::vector<NodeImpl*> children;
-    children.reserve(childCount + 1);
-    for (NodeImpl* child = parent.firstChild(); child; child = child->nextSibling())
-        children.push_back(child);
-    const size_t count = children.size();
-    children.push_back(nullptr); // the end of the last run
+    const Measured* children = m_measured.data() + mark;
+    const auto childAt = [&](size_t i) { return i < count ? children[i].node : nullptr; }; // null ends the last run
 
     // The rectangles of one level's runs, from those of the level below; the first level's from the children.
     std::vector<QRect> bounds(count);
     for (size_t i = 0; i < count; ++i)
-        bounds[i] = children[i]->m_hitBounds;
+        bounds[i] = children[i].bounds;
     // Every first level run begins at a multiple of `fanOut`; the longer runs begin where some of those do.
     std::vector<Starts> startsAt((count + fanOut - 1) / fanOut);
     size_t length = 1; // of a run of the level below, in children
@@ -176,7 +185,7 @@ void HitTestIndex::divide(NodeImpl& parent, size_t childCount)
         for (size_t run = 0; run < joined.size(); ++run) {
             const size_t first = run * length;
             std::vector<Run>& runs = startsAt[first / fanOut].runs;
-            runs.insert(runs.begin(), { joined[run], children[std::min(first + length, count)], 0, level });
+            runs.insert(runs.begin(), { joined[run], childAt(std::min(first + length, count)), 0, level });
         }
         bounds = std::move(joined);
     }
@@ -190,11 +199,12 @@ void HitTestIndex::divide(NodeImpl& parent, size_t childCount)
             size_t above = fanOut;
             for (size_t level = 0; level <= top; ++level)
                 above *= fanOut;
-            starts.enclosing = children[at * fanOut / above * above];
+            starts.enclosing = childAt(at * fanOut / above * above);
         }
-        children[at * fanOut]->m_hitRunStart = true;
-        m_runs.insert(children[at * fanOut], std::move(starts));
+        childAt(at * fanOut)->m_hitRunStart = true;
+        m_runs.insert(childAt(at * fanOut), std::move(starts));
     }
+    m_measured.resize(mark);
 }
 
 void HitTestIndex::remember(NodeImpl& node)

@@ -22,9 +22,10 @@ class DocumentImpl;
 class DocumentPtr;
 class NodeImpl;
 
-// Each node keeps a rectangle outside which neither it nor a descendant answers the hit test (NodeImpl::hitBounds()),
-// measured by a walk that mirrors the hit test's own. The rectangles hold until the next layout, or while the view
-// scrolls fixed boxes along. The hit test still enters every node whose hover or active state is set, which it must
+// Each node keeps a rectangle outside which neither it nor a descendant answers the hit test, measured by a walk that
+// mirrors the hit test's own, from the position of the parent. The rectangles hold until the next layout, or while
+// the view scrolls fixed boxes along; then they are measured again, but for the content of the boxes that the layout
+// has left as they were. The hit test still enters every node whose hover or active state is set, which it must
 // clear, and the nodes above them. A long list of children is cut into runs, each with the rectangle of all its
 // members, and runs into runs of runs, so that the test passes over a run at once while the tree keeps its nodes.
 class HitTestIndex {
@@ -48,8 +49,12 @@ public:
     // From `child` on, the first sibling that the hit test at (x, y) has to enter, or null. Outside a Scope, or once
     // the hit test has changed a style, that is `child` itself.
     NodeImpl* nextToVisit(NodeImpl* child, int x, int y) const;
-    // Called by a parent as it is measured, once its children have been: cuts a long list of them into runs.
-    void divide(NodeImpl& parent, size_t childCount);
+    // Called by a parent as it is measured: the mark before its children, each of them once it has been measured,
+    // and then divide(), which cuts a long list of them into runs. Taking the bounds as they come spares a second
+    // walk through a long list, whose nodes are no longer in the processor's cache by its end.
+    size_t childrenMark() const { return m_measured.size(); }
+    void measured(NodeImpl& child);
+    void divide(NodeImpl& parent, size_t mark);
     // A node whose hover or active state has been set, which the hit test is to visit until that is clear.
     void remember(NodeImpl& node);
 
@@ -94,6 +99,13 @@ private:
     QHash<const NodeImpl*, Starts> m_runs;
     // The start of the run of each node on a path to a state, as far as they have been looked for.
     QHash<const NodeImpl*, NodeImpl*> m_runStarts;
+
+    // The children measured so far of the parents whose measuring is under way, in order.
+    struct Measured {
+        NodeImpl* node;
+        QRect bounds;
+    };
+    std::vector<Measured> m_measured;
 
     // Set while a hit test runs with rectangles that hold.
     bool m_active = false;

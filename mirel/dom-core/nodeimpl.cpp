@@ -177,9 +177,19 @@ bool NodeImpl::prepareMouseEvent(int, int, int, int, MouseEvent*)
     return false;
 }
 
-QRect NodeImpl::measureHitBounds(int, int, uint32_t generation)
+QRect NodeImpl::measureHitBounds(int tx, int ty, uint32_t generation)
 {
-    return storeHitBounds({}, generation);
+    return storeHitBounds({}, { tx, ty }, generation);
+}
+
+QRect NodeImpl::storeHitBounds(const QRect& bounds, QPoint parentPosition, uint32_t generation, bool moves)
+{
+    m_hitGeneration = generation;
+    m_hitRunStart = false;
+    const bool everywhere = bounds == HitTestIndex::everywhere;
+    m_hitMoves = moves && !everywhere;
+    m_hitBounds = everywhere ? bounds : bounds.translated(-parentPosition);
+    return bounds;
 }
 
 SelectionPoint NodeImpl::findSelectionNode(int, int, int, int, Ref<NodeImpl>&, int&)

@@ -222,12 +222,9 @@ protected:
 
     // The position of this node's renderer or of one above it, given that of the parent node's renderer.
     QPoint positionOf(const mirel::RenderObject* box, QPoint parentPosition) const;
-    QRect storeHitBounds(const QRect& bounds, uint32_t generation)
-    {
-        m_hitGeneration = generation;
-        m_hitRunStart = false;
-        return m_hitBounds = bounds;
-    }
+    // Keeps `bounds`, measured with the parent at `parentPosition`, and returns them. `moves` is whether they move
+    // with the parent: they do unless the subtree holds a box placed against another one than the parent's.
+    QRect storeHitBounds(const QRect& bounds, QPoint parentPosition, uint32_t generation, bool moves = true);
 
 private:
     friend class DocumentImpl;
@@ -263,9 +260,12 @@ private:
     // The index has cut the children into runs, of which this node starts one.
     bool m_hitDivided : 1 = false;
     bool m_hitRunStart : 1 = false;
+    // The hit bounds move with the parent.
+    bool m_hitMoves : 1 = false;
     // What the hit test index knows of the node.
     uint32_t m_hitGeneration = 0;
     uint32_t m_stateWalk = 0;
+    // From the parent's position, so that they hold wherever the parent moves.
     QRect m_hitBounds;
 };
 

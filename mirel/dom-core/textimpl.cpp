@@ -3,6 +3,7 @@
 #include "mirel/dom-api/domexception.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/rendertext.h"
 
 #include <QStringView>
@@ -261,10 +262,11 @@ bool TextImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event
 
 QRect TextImpl::measureHitBounds(int tx, int ty, uint32_t generation)
 {
+    WalkCounter::step();
     if (!renderer() || !renderer()->parent() || renderer()->style()->visiblity() == mirel::EVisiblity::Hidden)
-        return storeHitBounds({}, generation);
+        return storeHitBounds({}, { tx, ty }, generation);
     const QPoint origin = positionOf(renderer()->parent(), { tx, ty });
-    return storeHitBounds(textRenderer(*this)->checkPointBounds(origin.x(), origin.y()), generation);
+    return storeHitBounds(textRenderer(*this)->checkPointBounds(origin.x(), origin.y()), { tx, ty }, generation);
 }
 
 SelectionPoint TextImpl::findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset)

@@ -157,7 +157,7 @@ bool HTMLBodyElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseE
 QRect HTMLBodyElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
 {
     HTMLElementImpl::measureHitBounds(tx, ty, generation);
-    return storeHitBounds(HitTestIndex::everywhere, generation);
+    return storeHitBounds(HitTestIndex::everywhere, { tx, ty }, generation);
 }
 
 } // namespace DOM

@@ -165,9 +165,9 @@ bool HTMLFrameSetElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, Mo
 }
 
 // A drag takes every point.
-QRect HTMLFrameSetElementImpl::measureHitBounds(int, int, uint32_t generation)
+QRect HTMLFrameSetElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
 {
-    return storeHitBounds(HitTestIndex::everywhere, generation);
+    return storeHitBounds(HitTestIndex::everywhere, { tx, ty }, generation);
 }
 
 SelectionPoint HTMLFrameSetElementImpl::findSelectionNode(int, int, int, int, Ref<NodeImpl>& node, int& offset)

@@ -207,6 +207,7 @@ void RenderObject::setStyle(RenderStyle* style)
 
     const bool paintOnly = onlyPaintsWith(*style);
     const Ref<RenderStyle> old = std::exchange(m_style, style);
+    m_hitBoundsKnown = false;
     m_hasDecorations = style->backgroundColor().isValid() || style->hasBorder() || style->backgroundImage();
     m_visible = style->visiblity() == EVisiblity::Visible;
     // While the renderer is still placed as it is: a change that only paints keeps how it is positioned.

@@ -167,9 +167,14 @@ public:
         m_layouted = layouted;
         m_paintExtentKnown = false;
         m_rightEdgeKnown = false;
+        m_hitBoundsKnown = false;
     }
     bool minMaxKnown() const { return m_minMaxKnown; }
     void setMinMaxKnown(bool known = true) { m_minMaxKnown = known; }
+    // Whether the hit test's index may keep what it has measured of the content in the box: it may until the next
+    // setLayouted() or setStyle(), as no change below the box comes without one.
+    bool hitBoundsKnown() const { return m_hitBoundsKnown; }
+    void setHitBoundsKnown() const { m_hitBoundsKnown = true; }
     bool parsing() const { return m_parsing; } // Children may still arrive.
     void setParsing(bool parsing = true) { m_parsing = parsing; }
     bool isFloating() const { return m_floating; }
@@ -360,6 +365,7 @@ private:
     bool m_containsWidget : 1 = false;
     bool m_paintExtentKnown : 1 = false;
     mutable bool m_rightEdgeKnown : 1 = false;
+    mutable bool m_hitBoundsKnown : 1 = false;
     bool m_dependsOnViewHeight : 1 = false;
     bool m_leavingWithTree : 1 = false;
 

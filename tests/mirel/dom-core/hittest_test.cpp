@@ -2,6 +2,7 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/mirel_view.h"
+#include "mirel/rendering/renderroot.h"
 #include "tests/support/page.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,17 @@ constexpr const char16_t* pages[] = {
     "<img src=none.png width=60 height=40 usemap=#m><map name=m><area shape=rect coords=0,0,30,40 href=left>"
     "<area shape=rect coords=30,0,60,40 nohref></map>"
     "<input value=text><select><option>choice</select><span style='display:inline-block;width:50px'>block</span>",
+    // Boxes that a hover above them moves down, and those that stay: table rows and a centred cell, a float, a block
+    // in an inline, an inline block, list items, boxes placed against the body and against a block that moves.
+    u"<style>b:hover { display: block; padding: 6px } em:hover { font-size: 20px }</style><body style='margin:0'>"
+    "<p><b>grow</b> here <em>and</em> there</p><table border=1><tr><td>x<td style='vertical-align:middle'>middle "
+    "<a href=m>link</a><td><b>grow</b><br>two<br>three<tr><td>next row <a href=n>n</a></table>"
+    "<div><div style='float:left;width:60px'>float <a href=f>f</a></div>beside <em>the</em> float</div>"
+    "<span>inline <div>block in <em>inline</em></div> <a href=i>after</a></span>"
+    "<span style='display:inline-block;width:80px'>inline <b>block</b> <a href=ib>ib</a></span>"
+    "<ul><li>item <a href=li>li</a><li><b>grow</b></ul><div><p style='position:absolute;left:200px;top:60px'>against "
+    "the body</p></div><div style='position:relative'><p style='position:absolute;left:250px;top:5px'>against "
+    "<em>a moved block</em></p>text</div><div style='position:relative;left:20px'>relative <a href=r>r</a></div>",
     // Frames, and their borders.
     u"<frameset cols='50%,*'><frame><frameset rows='100,*'><frame><frame></frameset></frameset>",
 };
@@ -271,4 +283,26 @@ TEST(HitTest, AMoveOverALongListLooksAtFewOfItsItems)
     // Eight times the items: a few steps more, through one more run at each level, not eight times as many.
     const uint64_t few = looks(2000);
     EXPECT_LT(looks(16000), few * 3 / 2);
+}
+
+TEST(HitTest, AHoverThatMovesBoxesMeasuresAgainOnlyWhatTheLayoutHasChanged)
+{
+    // The steps of the first hit test after a hover rule has laid out one paragraph of many, each of twelve spans.
+    const auto stepsAfterAHover = [](int paragraphs) {
+        QString html = u"<style>span:hover { font-weight: bold; padding: 0 3px }</style><body style='margin:0'>"_s;
+        for (int i = 0; i < paragraphs; ++i)
+            html += u"<p>"_s + u"<span>word</span> "_s.repeated(12) + u"</p>"_s;
+        const Page page(html);
+        DocumentImpl& document = *page.document();
+        hitTest(document, { 5, 5 }, HitType::Move, false);
+        EXPECT_EQ(hitTest(document, { 15, 15 }, HitType::Move, false).node, "0/1/0/0/0/");
+        const int layouts = document.renderRoot()->layoutCount();
+        const uint64_t before = WalkCounter::steps();
+        hitTest(document, { 16, 15 }, HitType::Move, false);
+        EXPECT_GT(document.renderRoot()->layoutCount(), layouts);
+        return WalkCounter::steps() - before;
+    };
+    // A further paragraph takes a step, where measuring all of it again would take one for each of its 25 nodes.
+    const uint64_t few = stepsAfterAHover(100);
+    EXPECT_LT(stepsAfterAHover(800) - few, 700u * 2);
 }
