@@ -3,6 +3,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/walkcounter.h"
+#include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/renderstyle.h"
 
@@ -38,11 +39,19 @@ bool isOnPage(const NodeImpl& node)
 }
 
 // Texts, inline flows and the parts of a table between it and its cells are laid out by the box around them, and may
-// change when that box is laid out again.
+// change when that box is laid out again. So are the head and the tail of an inline element that holds a block.
 bool laysOutItsContent(const RenderObject& renderer)
 {
-    return !renderer.isInlineContent() && !renderer.isTableSection() && !renderer.isTableRow()
-        && !renderer.isTableCol();
+    return !renderer.isInlineContent() && !renderer.isTableSection() && !renderer.isTableRow() && !renderer.isTableCol()
+        && !(renderer.isFlow() && static_cast<const mirel::RenderFlow&>(renderer).isSplitInline());
+}
+
+// Far out, positions are cut off at the edge of the coordinates, and the content would not move with its box.
+bool farFromTheEdges(const QRect& bounds)
+{
+    constexpr int limit = mirel::maxCoordinate / 2;
+    return bounds.isNull()
+        || (bounds.left() > -limit && bounds.top() > -limit && bounds.right() < limit && bounds.bottom() < limit);
 }
 
 } // namespace
@@ -182,21 +191,30 @@ QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
     const QRect own = boxTakesHits(box) ? box.containsPointBounds(position.x(), position.y()) : QRect();
     // Measured in this generation, and laid out by none of the layouts since: the children keep their bounds and the
     // runs that they make. The box itself may have moved, widened or grown.
-    if (m_hitGeneration == generation && m_hitContentKept && box.hitBoundsKnown())
-        return storeHitBounds(own | m_hitContentBounds.translated(position), parentPosition, generation, m_hitMoves);
+    if (m_hitGeneration == generation && m_hitContentKept && box.hitBoundsKnown()) {
+        const QRect content = m_hitContentBounds.translated(position);
+        if (farFromTheEdges(content) && farFromTheEdges({ position, position }))
+            return storeHitBounds(own | content, parentPosition, generation, m_hitMoves);
+    }
 
     m_hitDivided = false;
     HitTestIndex& index = document()->hitTestIndex();
     const size_t mark = index.childrenMark();
     QRect content;
     bool contentMoves = true;
-    for (NodeImpl* child = firstChild(); child; child = child->nextSibling()) {
+    for (NodeImpl* child = firstChild(); child;) {
+        // Fetching the next sibling while this one is measured: in a long list, each would wait on the memory.
+        NodeImpl* next = child->nextSibling();
+        if (next)
+            __builtin_prefetch(next);
         content |= child->measureHitBounds(position.x(), position.y(), generation);
         contentMoves &= child->m_hitMoves;
         index.measured(*child);
+        child = next;
     }
     index.divide(*this, mark);
-    m_hitContentKept = contentMoves && laysOutItsContent(box);
+    m_hitContentKept
+        = contentMoves && laysOutItsContent(box) && farFromTheEdges(content) && farFromTheEdges({ position, position });
     m_hitContentBounds = content.translated(-position);
     if (m_hitContentKept)
         box.setHitBoundsKnown();

@@ -39,6 +39,8 @@ void RenderFlow::layout()
         && padding == m_layoutPadding && !outer && !wasBesideFloats;
     const int oldHeight = m_height;
     if (keepsContent && m_width != m_layoutWidth) {
+        // The lines stay, but a relative offset in percent moves with the width.
+        setHitBoundsKnown(false);
         const int lineWidth = rightOffset() - leftOffset();
         m_lineSlack = saturate(int64_t(m_lineSlack) + lineWidth - m_layoutLineWidth);
         m_layoutLineWidth = lineWidth;

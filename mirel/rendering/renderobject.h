@@ -172,9 +172,10 @@ public:
     bool minMaxKnown() const { return m_minMaxKnown; }
     void setMinMaxKnown(bool known = true) { m_minMaxKnown = known; }
     // Whether the hit test's index may keep what it has measured of the content in the box: it may until the next
-    // setLayouted() or setStyle(), as no change below the box comes without one.
+    // setLayouted() or setStyle(), as no change below the box comes without one, or until a layout that keeps the
+    // content changes what it refers to.
     bool hitBoundsKnown() const { return m_hitBoundsKnown; }
-    void setHitBoundsKnown() const { m_hitBoundsKnown = true; }
+    void setHitBoundsKnown(bool known = true) const { m_hitBoundsKnown = known; }
     bool parsing() const { return m_parsing; } // Children may still arrive.
     void setParsing(bool parsing = true) { m_parsing = parsing; }
     bool isFloating() const { return m_floating; }

@@ -174,6 +174,38 @@ TEST(HitTest, PassingOverSubtreesGivesTheAnswersAndStatesOfAWalkThroughEveryNode
     }
 }
 
+TEST(HitTest, ContentThatMovesWithoutALayoutOfItsBoxGivesTheAnswersOfAWalkThroughEveryNode)
+{
+    const struct {
+        const char16_t* html;
+        std::vector<QPoint> moves;
+    } cases[] = {
+        // A block that keeps its lines as it widens, with a relative offset in percent of its width inside.
+        { u"<style>.w { width: 100px; height: 60px } .w:hover { width: 400px }</style><body style='margin:0'>"
+          "<div style='float:left'><div class=w>grow</div><p style='margin:0'>a <a href=moved "
+          "style='position:relative;left:50%;top:-40px'>moved</a></p></div>",
+            { { 10, 50 }, { 600, 300 }, { 70, 25 } } },
+        { u"<style>.w { width: 100px; height: 60px } .w:hover { width: 400px }</style><body style='margin:0'>"
+          "<div style='float:left'><div class=w>grow</div><p style='margin:0;text-align:left'>a <a href=moved "
+          "style='position:relative;right:-50%;top:-40px'>moved</a></p></div>",
+            { { 10, 50 }, { 600, 300 }, { 70, 25 }, { 120, 25 }, { 170, 25 }, { 220, 25 } } },
+        // The leading and trailing content of an inline element that holds a block, laid out in the lines around it.
+        { u"<style>em:hover { padding-left: 100px }</style><body style='margin:0'><p style='margin:0'><em>hover</em> "
+          "<span>lead <a href=l>link</a><div>block</div>tail</span></p>",
+            { { 5, 5 }, { 5, 200 }, { 80, 5 }, { 5, 25 } } },
+        { u"<style>span b:hover { padding-left: 100px }</style><body style='margin:0'><p style='margin:0'>"
+          "<span><b>lead</b> <a href=l>link</a><div>block</div><b>tail</b> <a href=t>end</a></span></p>",
+            { { 5, 200 }, { 5, 5 }, { 120, 5 }, { 5, 200 }, { 5, 25 }, { 120, 25 } } },
+    };
+    for (const auto& [html, moves] : cases) {
+        Copies copies(QString::fromUtf16(html));
+        const std::string page = QString::fromUtf16(html).mid(8, 60).toStdString();
+        for (const QPoint& point : moves)
+            copies.expectAlike(
+                point, HitType::Move, page + " at " + std::to_string(point.x()) + "," + std::to_string(point.y()));
+    }
+}
+
 TEST(HitTest, ElementsMadeActiveByTheKeyboardAreClearedByTheNextMove)
 {
     Copies copies(u"<style>a:active { color: red }</style><body style='margin:0'>"
