@@ -46,14 +46,6 @@ bool laysOutItsContent(const RenderObject& renderer)
         && !(renderer.isFlow() && static_cast<const mirel::RenderFlow&>(renderer).isSplitInline());
 }
 
-// Far out, positions are cut off at the edge of the coordinates, and the content would not move with its box.
-bool farFromTheEdges(const QRect& bounds)
-{
-    constexpr int limit = mirel::maxCoordinate / 2;
-    return bounds.isNull()
-        || (bounds.left() > -limit && bounds.top() > -limit && bounds.right() < limit && bounds.bottom() < limit);
-}
-
 } // namespace
 
 void ElementImpl::attach()
@@ -188,12 +180,13 @@ QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
     }
     const RenderObject& box = *renderer();
     const QPoint position = positionOf(&box, parentPosition);
+    const bool farOut = !HitTestIndex::farFromTheEdges(position);
     const QRect own = boxTakesHits(box) ? box.containsPointBounds(position.x(), position.y()) : QRect();
     // Measured in this generation, and laid out by none of the layouts since: the children keep their bounds and the
     // runs that they make. The box itself may have moved, widened or grown.
-    if (m_hitGeneration == generation && m_hitContentKept && box.hitBoundsKnown()) {
+    if (m_hitGeneration == generation && m_hitContentKept && box.hitBoundsKnown() && !farOut) {
         const QRect content = m_hitContentBounds.translated(position);
-        if (farFromTheEdges(content) && farFromTheEdges({ position, position }))
+        if (HitTestIndex::farFromTheEdges(content))
             return storeHitBounds(own | content, parentPosition, generation, m_hitMoves);
     }
 
@@ -213,8 +206,9 @@ QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
         child = next;
     }
     index.divide(*this, mark);
-    m_hitContentKept
-        = contentMoves && laysOutItsContent(box) && farFromTheEdges(content) && farFromTheEdges({ position, position });
+    // A position cut off anywhere below keeps the content from moving with the box.
+    contentMoves &= !farOut;
+    m_hitContentKept = contentMoves && laysOutItsContent(box) && HitTestIndex::farFromTheEdges(content);
     m_hitContentBounds = content.translated(-position);
     if (m_hitContentKept)
         box.setHitBoundsKnown();

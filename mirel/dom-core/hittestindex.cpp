@@ -3,6 +3,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/walkcounter.h"
+#include "mirel/rendering/length.h"
 #include "mirel/rendering/rendercontainer.h"
 #include "mirel/rendering/renderroot.h"
 
@@ -39,6 +40,13 @@ HitTestIndex::Scope::Scope(HitTestIndex& index, DocumentImpl& document)
 HitTestIndex::Scope::~Scope()
 {
     m_index.m_active = m_wasActive;
+}
+
+bool HitTestIndex::farFromTheEdges(const QRect& bounds)
+{
+    constexpr int limit = mirel::maxCoordinate / 2;
+    return bounds.isNull()
+        || (bounds.left() > -limit && bounds.top() > -limit && bounds.right() < limit && bounds.bottom() < limit);
 }
 
 bool HitTestIndex::isCurrent(const mirel::RenderRoot* root) const

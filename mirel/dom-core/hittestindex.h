@@ -46,6 +46,11 @@ public:
         bool m_wasActive;
     };
 
+    // Far out, positions are cut off at the edges of the coordinates, and what is measured there does not move with
+    // its parent.
+    static bool farFromTheEdges(const QRect& bounds);
+    static bool farFromTheEdges(QPoint position) { return farFromTheEdges(QRect(position, position)); }
+
     // From `child` on, the first sibling that the hit test at (x, y) has to enter, or null. Outside a Scope, or once
     // the hit test has changed a style, that is `child` itself.
     NodeImpl* nextToVisit(NodeImpl* child, int x, int y) const;

@@ -266,7 +266,8 @@ QRect TextImpl::measureHitBounds(int tx, int ty, uint32_t generation)
     if (!renderer() || !renderer()->parent() || renderer()->style()->visiblity() == mirel::EVisiblity::Hidden)
         return storeHitBounds({}, { tx, ty }, generation);
     const QPoint origin = positionOf(renderer()->parent(), { tx, ty });
-    return storeHitBounds(textRenderer(*this)->checkPointBounds(origin.x(), origin.y()), { tx, ty }, generation);
+    return storeHitBounds(textRenderer(*this)->checkPointBounds(origin.x(), origin.y()), { tx, ty }, generation,
+        HitTestIndex::farFromTheEdges(origin));
 }
 
 SelectionPoint TextImpl::findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset)

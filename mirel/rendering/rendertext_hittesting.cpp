@@ -38,13 +38,13 @@ QRect RenderText::checkPointBounds(int tx, int ty) const
         return bounds;
     // The same edges as checkPoint(): the pieces at the ends of an element take its edges, and each piece the whole of
     // its line, the last row included.
-    const int end = length();
     const int opening = opensElement(0) ? borderLeft() + paddingLeft() : 0;
-    const int closing = closesElement(end) ? borderRight() + paddingRight() : 0;
+    const int closing = borderRight() + paddingRight();
     int left = maxCoordinate, right = -maxCoordinate, top = maxCoordinate, bottom = -maxCoordinate;
     for (const TextSlave& slave : m_lines) {
         left = std::min(left, slave.x - (slave.from == 0 ? opening : 0));
-        right = std::max(right, slave.x + slave.width + (slave.end() == end ? closing : 0));
+        // A piece that ends in spaces that the line drops closes the element too.
+        right = std::max(right, slave.x + slave.width + (closesElement(slave.end()) ? closing : 0));
         top = std::min(top, slave.y);
         bottom = std::max(bottom, slave.y);
     }

@@ -174,7 +174,7 @@ TEST(HitTest, PassingOverSubtreesGivesTheAnswersAndStatesOfAWalkThroughEveryNode
     }
 }
 
-TEST(HitTest, ContentThatMovesWithoutALayoutOfItsBoxGivesTheAnswersOfAWalkThroughEveryNode)
+TEST(HitTest, AfterAHoverThatMovesBoxesTheAnswersAreThoseOfAWalkThroughEveryNode)
 {
     const struct {
         const char16_t* html;
@@ -196,6 +196,13 @@ TEST(HitTest, ContentThatMovesWithoutALayoutOfItsBoxGivesTheAnswersOfAWalkThroug
         { u"<style>span b:hover { padding-left: 100px }</style><body style='margin:0'><p style='margin:0'>"
           "<span><b>lead</b> <a href=l>link</a><div>block</div><b>tail</b> <a href=t>end</a></span></p>",
             { { 5, 200 }, { 5, 5 }, { 120, 5 }, { 5, 200 }, { 5, 25 }, { 120, 25 } } },
+        // Content that comes back near its box from a position cut off at the edge of the coordinates.
+        { u"<style>.h { height: 10px } .h:hover { height: 200px }</style><body style='margin:0'><div class=h>h</div>"
+          "<div style='border-top:1px solid'><div style='visibility:hidden;margin-top:268435400px'>"
+          "<div style='visibility:visible;position:relative;top:-268435400px'><a href=g>gggg</a></div></div></div>",
+            { { 5, 5 }, { 700, 500 }, { 5, 15 } } },
+        // The closing border of an element whose text ends in a space that the line drops.
+        { u"<style>s:hover { border: 6px solid }</style><s>two words </s>", { { 90, 14 }, { 108, 14 } } },
     };
     for (const auto& [html, moves] : cases) {
         Copies copies(QString::fromUtf16(html));
