@@ -201,6 +201,15 @@ TEST(HitTest, AfterAHoverThatMovesBoxesTheAnswersAreThoseOfAWalkThroughEveryNode
           "<div style='border-top:1px solid'><div style='visibility:hidden;margin-top:268435400px'>"
           "<div style='visibility:visible;position:relative;top:-268435400px'><a href=g>gggg</a></div></div></div>",
             { { 5, 5 }, { 700, 500 }, { 5, 15 } } },
+        // The same by an offset of a relative box, of a block and of an inline.
+        { u"<style>.h { height: 10px } .h:hover { height: 200px }</style><body style='margin:0'><div class=h>h</div>"
+          "<div style='border-top:1px solid'><div style='position:relative;margin-top:268435450px;top:-268435450px'>"
+          "<a href=g>gggg</a></div></div>",
+            { { 5, 5 }, { 700, 500 }, { 20, 8 } } },
+        { u"<style>.h { height: 10px } .h:hover { height: 200px }</style><body style='margin:0'><div class=h>h</div>"
+          "<div style='border-top:1px solid'><div style='visibility:hidden;height:268435450px'></div>"
+          "<span style='position:relative;top:-268435450px'><a href=g>gggg</a></span></div>",
+            { { 5, 5 }, { 700, 500 }, { 20, 8 } } },
         // The closing border of an element whose text ends in a space that the line drops.
         { u"<style>s:hover { border: 6px solid }</style><s>two words </s>", { { 90, 14 }, { 108, 14 } } },
     };
