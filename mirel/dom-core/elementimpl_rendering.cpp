@@ -3,7 +3,6 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/walkcounter.h"
-#include "mirel/rendering/renderbox.h"
 #include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/renderstyle.h"
@@ -45,20 +44,6 @@ bool laysOutItsContent(const RenderObject& renderer)
 {
     return !renderer.isInlineContent() && !renderer.isTableSection() && !renderer.isTableRow() && !renderer.isTableCol()
         && !(renderer.isFlow() && static_cast<const mirel::RenderFlow&>(renderer).isSplitInline());
-}
-
-// Whether a position at or below the box may have been cut off at the edges of the coordinates. A relative offset
-// about as long as the coordinates reach can bring one cut off on the way to the box back near the page.
-bool nearTheEdges(const RenderObject& box, QPoint position)
-{
-    if (!HitTestIndex::farFromTheEdges(position))
-        return true;
-    const auto* shifted = box.isRelPositioned() ? dynamic_cast<const mirel::RenderBox*>(&box) : nullptr;
-    if (!shifted)
-        return false;
-    QPoint offset;
-    shifted->relativePositionOffset(offset.rx(), offset.ry());
-    return !HitTestIndex::farFromTheEdges(offset);
 }
 
 } // namespace
@@ -195,7 +180,7 @@ QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
     }
     const RenderObject& box = *renderer();
     const QPoint position = positionOf(&box, parentPosition);
-    const bool farOut = nearTheEdges(box, position);
+    const bool farOut = !HitTestIndex::farFromTheEdges(position);
     const QRect own = boxTakesHits(box) ? box.containsPointBounds(position.x(), position.y()) : QRect();
     // Measured in this generation, and laid out by none of the layouts since: the children keep their bounds and the
     // runs that they make. The box itself may have moved, widened or grown.
@@ -227,7 +212,9 @@ QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
     m_hitContentBounds = content.translated(-position);
     if (m_hitContentKept)
         box.setHitBoundsKnown();
-    return storeHitBounds(own | content, parentPosition, generation, contentMoves && !box.isPositioned());
+    // A positioned or relatively positioned box is placed from the absolute position of its containing block.
+    return storeHitBounds(
+        own | content, parentPosition, generation, contentMoves && !box.isPositioned() && !box.isRelPositioned());
 }
 
 void ElementImpl::updateMouseState(bool inside, const MouseEvent& event)

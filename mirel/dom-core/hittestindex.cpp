@@ -44,7 +44,8 @@ HitTestIndex::Scope::~Scope()
 
 bool HitTestIndex::farFromTheEdges(const QRect& bounds)
 {
-    constexpr int limit = mirel::maxCoordinate / 2;
+    // Nothing measured within the limit and moved by less than twice the limit reaches the edges.
+    constexpr int limit = mirel::maxCoordinate / 4;
     return bounds.isNull()
         || (bounds.left() > -limit && bounds.top() > -limit && bounds.right() < limit && bounds.bottom() < limit);
 }

@@ -223,7 +223,8 @@ protected:
     // The position of this node's renderer or of one above it, given that of the parent node's renderer.
     QPoint positionOf(const mirel::RenderObject* box, QPoint parentPosition) const;
     // Keeps `bounds`, measured with the parent at `parentPosition`, and returns them. `moves` is whether they move
-    // with the parent: they do unless the subtree holds a box placed against another one than the parent's.
+    // with the parent: they do unless the subtree holds a positioned or relatively positioned box, or a position cut
+    // off at the edges of the coordinates.
     QRect storeHitBounds(const QRect& bounds, QPoint parentPosition, uint32_t generation, bool moves = true);
 
 private:
