@@ -212,9 +212,7 @@ QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
     m_hitContentBounds = content.translated(-position);
     if (m_hitContentKept)
         box.setHitBoundsKnown();
-    // A positioned or relatively positioned box is placed from the absolute position of its containing block.
-    return storeHitBounds(
-        own | content, parentPosition, generation, contentMoves && !box.isPositioned() && !box.isRelPositioned());
+    return storeHitBounds(own | content, parentPosition, generation, contentMoves && isPlacedFromParent(&box));
 }
 
 void ElementImpl::updateMouseState(bool inside, const MouseEvent& event)

@@ -222,9 +222,12 @@ protected:
 
     // The position of this node's renderer or of one above it, given that of the parent node's renderer.
     QPoint positionOf(const mirel::RenderObject* box, QPoint parentPosition) const;
+    // Whether positionOf() finds the box from the parent's position, which it does unless a positioned or relatively
+    // positioned box lies between them, or the box lies outside the parent's renderer.
+    bool isPlacedFromParent(const mirel::RenderObject* box) const;
     // Keeps `bounds`, measured with the parent at `parentPosition`, and returns them. `moves` is whether they move
-    // with the parent: they do unless the subtree holds a positioned or relatively positioned box, or a position cut
-    // off at the edges of the coordinates.
+    // with the parent: they do unless a box in the subtree is not placed from its parent (isPlacedFromParent()), or a
+    // position is cut off at the edges of the coordinates.
     QRect storeHitBounds(const QRect& bounds, QPoint parentPosition, uint32_t generation, bool moves = true);
 
 private:

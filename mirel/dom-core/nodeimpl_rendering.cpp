@@ -81,6 +81,16 @@ QPoint NodeImpl::positionOf(const RenderObject* box, QPoint parentPosition) cons
     return box ? saturatedSum(parentPosition, offset) : offset;
 }
 
+bool NodeImpl::isPlacedFromParent(const RenderObject* box) const
+{
+    const RenderObject* parentBox = parentNode() ? parentNode()->renderer() : nullptr;
+    for (; box && box != parentBox; box = box->parent()) {
+        if (box->isPositioned() || box->isRelPositioned())
+            return false;
+    }
+    return box;
+}
+
 QRect NodeImpl::getRect() const
 {
     QPoint position;

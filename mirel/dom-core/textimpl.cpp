@@ -267,7 +267,7 @@ QRect TextImpl::measureHitBounds(int tx, int ty, uint32_t generation)
         return storeHitBounds({}, { tx, ty }, generation);
     const QPoint origin = positionOf(renderer()->parent(), { tx, ty });
     return storeHitBounds(textRenderer(*this)->checkPointBounds(origin.x(), origin.y()), { tx, ty }, generation,
-        HitTestIndex::farFromTheEdges(origin));
+        HitTestIndex::farFromTheEdges(origin) && isPlacedFromParent(renderer()->parent()));
 }
 
 SelectionPoint TextImpl::findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset)

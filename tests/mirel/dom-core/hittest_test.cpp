@@ -210,6 +210,12 @@ TEST(HitTest, AfterAHoverThatMovesBoxesTheAnswersAreThoseOfAWalkThroughEveryNode
           "<div style='border-top:1px solid'><div style='visibility:hidden;height:268435450px'></div>"
           "<span style='position:relative;top:-268435450px'><a href=g>gggg</a></span></div>",
             { { 5, 5 }, { 700, 500 }, { 20, 8 } } },
+        // The same on the way to the leading content of an inline element that holds a block, which lies outside it.
+        { u"<style>.s { height: 241591910px } .s:hover { height: 241592110px }</style><body style='margin:0'>"
+          "<div style='height:1000px'></div><div style='margin-top:-241591910px'><div class=s></div><div>"
+          "<div style='visibility:hidden;height:53687091px'></div><span><a href=g>gggg</a><div>block</div></span>"
+          "</div></div>",
+            { { 900, 5 }, { 5, 995 }, { 5, 26844555 }, { 900, 5 }, { 5, 26844555 } } },
         // The closing border of an element whose text ends in a space that the line drops.
         { u"<style>s:hover { border: 6px solid }</style><s>two words </s>", { { 90, 14 }, { 108, 14 } } },
     };
