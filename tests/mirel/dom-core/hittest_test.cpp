@@ -201,6 +201,10 @@ TEST(HitTest, AfterAHoverThatMovesBoxesTheAnswersAreThoseOfAWalkThroughEveryNode
           "<div style='border-top:1px solid'><div style='visibility:hidden;margin-top:268435400px'>"
           "<div style='visibility:visible;position:relative;top:-268435400px'><a href=g>gggg</a></div></div></div>",
             { { 5, 5 }, { 700, 500 }, { 5, 15 } } },
+        { u"<style>.h { height: 10px } .h:hover { height: 200px }</style><body style='margin:0'><div class=h>h</div>"
+          "<div style='border-top:1px solid'><div style='visibility:hidden;margin-top:268435400px'>"
+          "<div style='visibility:visible;margin-top:-268435400px'><a href=g>gggg</a></div></div></div>",
+            { { 5, 5 }, { 700, 500 }, { 5, 15 }, { 5, 5 }, { 5, 205 } } },
         // The same by an offset of a relative box, of a block and of an inline.
         { u"<style>.h { height: 10px } .h:hover { height: 200px }</style><body style='margin:0'><div class=h>h</div>"
           "<div style='border-top:1px solid'><div style='position:relative;margin-top:268435450px;top:-268435450px'>"
