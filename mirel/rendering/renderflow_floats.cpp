@@ -15,18 +15,26 @@ bool includes(EClear sides, EClear side)
     return sides == side || sides == EClear::Both;
 }
 
-std::vector<RenderObject*> positionedInOrder(const SpecialObjects& special)
+std::vector<RenderObject*> positionedInOrder(SpecialObjects& special)
 {
-    std::vector<std::pair<unsigned, RenderObject*>> entries;
-    for (const SpecialObjects::Positioned& entry : special.positioned) {
-        if (entry.renderer)
-            entries.emplace_back(entry.sequence, entry.renderer);
+    if (!special.positionedOrderKnown) {
+        std::vector<std::pair<unsigned, RenderObject*>> entries;
+        for (const SpecialObjects::Positioned& entry : std::as_const(special.positioned)) {
+            if (entry.renderer)
+                entries.emplace_back(entry.sequence, entry.renderer);
+        }
+        std::ranges::sort(entries);
+        special.positionedOrder.assign(entries.size(), {});
+        std::ranges::transform(entries, special.positionedOrder.begin(), [](const auto& entry) { return entry.second; });
+        special.positionedOrderKnown = true;
     }
-    std::ranges::sort(entries);
 
     std::vector<RenderObject*> boxes;
-    for (const auto& entry : entries)
-        boxes.push_back(entry.second);
+    boxes.reserve(special.positionedOrder.size());
+    for (const WeakPtr<RenderObject>& box : special.positionedOrder) {
+        if (box)
+            boxes.push_back(box);
+    }
     return boxes;
 }
 
@@ -44,7 +52,8 @@ void RenderFlow::removeSpecialObject(RenderObject* object)
 {
     if (!m_special)
         return;
-    m_special->positioned.remove(object);
+    if (m_special->positioned.remove(object))
+        m_special->positionedOrderKnown = false;
     m_special->paintIndex.reset();
     m_special->hangingFloats.remove(object);
     m_special->hangingIndex.reset();
@@ -60,6 +69,8 @@ void RenderFlow::insertPositioned(RenderObject* box)
     if (entry.renderer)
         return;
     entry = { box, special.nextSequence++ };
+    if (special.positionedOrderKnown)
+        special.positionedOrder.emplace_back(box); // the latest comes last
     block->setContainsPositioned(true);
 }
 
@@ -67,7 +78,8 @@ void RenderFlow::layoutSpecialObjects()
 {
     if (!m_special || m_special->positioned.isEmpty())
         return;
-    m_special->positioned.removeIf([](auto entry) { return !entry.value().renderer; });
+    if (m_special->positioned.removeIf([](auto entry) { return !entry.value().renderer; }) > 0)
+        m_special->positionedOrderKnown = false; // made again without them
 
     // A fixed box inside one of these joins the root's list while that is being worked through.
     unsigned known = 0;

@@ -33,6 +33,10 @@ struct SpecialObjects {
     std::vector<WeakPtr<RenderObject>> floats;
     size_t placedFloats = 0;
     QHash<const RenderObject*, Positioned> positioned;
+    // The same boxes in the order in which they came, kept while none has left the list. Each layout goes through
+    // them several times.
+    std::vector<WeakPtr<RenderObject>> positionedOrder;
+    bool positionedOrderKnown = false;
     // Floats of children that hang out below them. This flow paints them once all its children are painted, so that a
     // following block's background cannot cover them. Each keeps the origin of its containing block in this flow.
     // A float that hangs out of this flow too is left to the parent instead, and listed in `paintedByParent`.

@@ -157,6 +157,42 @@ TEST(BlockFlow, PaintsPositionedBoxesByZIndexAndThenInOrder)
     EXPECT_EQ(page.pixel(27, 5), u"#0000ff");
 }
 
+// The order is the one in which the boxes joined their containing block's list: one that leaves it and comes back
+// comes last, and one that goes leaves the rest in their order.
+TEST(BlockFlow, PositionedBoxesThatComeAndGoKeepTheOrderInWhichTheyCame)
+{
+    const auto box = [](const char* colour) {
+        return u"position:absolute;top:0;left:0;width:20px;height:10px;background:%1"_s.arg(QLatin1StringView(colour));
+    };
+    FlowPage page;
+    page.show(u"<div id=a style='%1'></div><div id=b style='%2'></div><div id=c style='%3'></div>"_s.arg(
+        box("#ff0000"), box("#00ff00"), box("#0000ff")));
+    EXPECT_EQ(page.pixel(5, 5), u"#0000ff");
+    setStyle(page.element("c"), "height:0");
+    EXPECT_EQ(page.pixel(5, 5), u"#00ff00");
+    setStyle(page.element("a"), "height:0");
+    setStyle(page.element("a"), box("#ff0000").toLatin1().constData());
+    EXPECT_EQ(page.pixel(5, 5), u"#ff0000");
+    setStyle(page.element("c"), box("#0000ff").toLatin1().constData());
+    EXPECT_EQ(page.pixel(5, 5), u"#0000ff");
+
+    int exception = 0;
+    DOM::ElementImpl* c = page.element("c");
+    c->parentNode()->removeChild(c, exception);
+    page.document()->updateRendering();
+    EXPECT_EQ(page.pixel(5, 5), u"#ff0000");
+    DOM::ElementImpl* a = page.element("a");
+    a->parentNode()->removeChild(a, exception);
+    page.document()->updateRendering();
+    EXPECT_EQ(page.pixel(5, 5), u"#00ff00");
+    const DOM::Ref<DOM::ElementImpl> d = page.document()->createElement("div");
+    d->setAttribute(DOM::AttrId::Style, box("#ffff00").toLatin1().constData());
+    page.element("b")->parentNode()->insertBefore(d.get(), page.element("b"), exception);
+    page.document()->updateRendering();
+    EXPECT_EQ(page.pixel(5, 5), u"#ffff00");
+    EXPECT_EQ(exception, 0);
+}
+
 // Also where the float hangs out of a relatively positioned block and is painted over the blocks that follow it.
 TEST(BlockFlow, AFloatIsPaintedBelowThePositionedBoxesOfItsBlock)
 {
