@@ -37,14 +37,9 @@ bool atBreakOpportunity(const BidiIterator& position)
     return text && !text->isUnbroken() && isBreakable(text->text().data(), position.position());
 }
 
-// What a run needs of the line box.
-struct RunBox {
-    int height;
-    int baseline;
-    VerticalPosition position;
-};
+} // namespace
 
-RunBox boxOf(const RenderObject* leaf, bool firstLine)
+LineLayout::RunBox LineLayout::boxOf(const RenderObject* leaf, bool firstLine)
 {
     if (!leaf->isText())
         return { leaf->lineHeight(), leaf->baselinePosition(), leaf->verticalPositionHint() };
@@ -53,8 +48,6 @@ RunBox boxOf(const RenderObject* leaf, bool firstLine)
     const int baseline = text->halfLeading(firstLine) + text->metrics(firstLine).ascent();
     return { text->lineHeight(firstLine), baseline, text->verticalPositionHint() };
 }
-
-} // namespace
 
 BidiIterator::BidiIterator(const RenderFlow* flow, RenderObject* object)
     : m_flow(flow)
@@ -366,8 +359,9 @@ int LineLayout::alignRunsVertically()
     int ascent = 0;
     int descent = 0;
     int tallestAnchored = 0;
+    m_runBoxes.clear();
     for (const BidiRun& run : m_runs) {
-        const RunBox box = boxOf(run.object, m_flow.m_firstLine);
+        const RunBox& box = m_runBoxes.emplace_back(boxOf(run.object, m_flow.m_firstLine));
         if (box.position.anchor == Anchor::Baseline) {
             ascent = std::max(ascent, box.baseline - box.position.offset);
             descent = std::max(descent, box.height - box.baseline + box.position.offset);
@@ -377,8 +371,9 @@ int LineLayout::alignRunsVertically()
     }
 
     const int height = saturate(std::max(tallestAnchored, ascent + descent));
-    for (BidiRun& run : m_runs) {
-        const RunBox box = boxOf(run.object, m_flow.m_firstLine);
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+        BidiRun& run = m_runs[i];
+        const RunBox& box = m_runBoxes[i];
         int top = 0;
         if (box.position.anchor == Anchor::Baseline)
             top = ascent + box.position.offset - box.baseline;

@@ -68,6 +68,13 @@ private:
         int end = 0;
     };
 
+    // What a run needs of the line box.
+    struct RunBox {
+        int height;
+        int baseline;
+        VerticalPosition position;
+    };
+
     void prepareLeaves();
     void checkEdgesOf(const RenderObject* text);
     BidiIterator skipToContent(BidiIterator position);
@@ -88,6 +95,7 @@ private:
     void bidiReorderLine(const BidiIterator& start, const BidiIterator& end);
     void collectRuns(const BidiIterator& start, const BidiIterator& end);
     void dropTrailingSpaces();
+    static RunBox boxOf(const RenderObject* leaf, bool firstLine);
     int alignRunsVertically();
     void placeRuns();
     int alignedStart(int width) const;
@@ -95,6 +103,7 @@ private:
     RenderFlow& m_flow;
     std::optional<BidiResolver> m_bidi; // Only if there is something to reorder.
     std::vector<BidiRun> m_runs;
+    std::vector<RunBox> m_runBoxes; // of the runs, while the line is aligned
     QSet<const RenderObject*> m_floatsMet;
     QSet<RenderFlow*> m_inlineContainingBlocks;
     KnownWord m_knownWord;
