@@ -87,6 +87,7 @@ void RenderFlow::layoutInlineChildren()
 void LineLayout::run()
 {
     ++RenderFlow::s_lineLayouts;
+    ++RenderFlow::s_lineHintPass;
     prepareLeaves();
     m_flow.m_firstLine = true;
     for (BidiIterator start = skipToContent({ &m_flow, m_flow.first() }); !start.atEnd();) {
@@ -96,6 +97,7 @@ void LineLayout::run()
         start = skipToContent(newLine(end));
     }
     m_flow.m_firstLine = false;
+    ++RenderFlow::s_lineHintPass;
     m_flow.closeParagraph();
     m_flow.m_lineSlack = m_slack ? saturate(*m_slack) : RenderFlow::linesDependOnWidth;
     for (RenderFlow* element : std::as_const(m_inlineContainingBlocks))

@@ -171,6 +171,7 @@ void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderOb
 void RenderContainer::join(RenderObject* previous, RenderObject* next)
 {
     ++s_childListChanges;
+    noteShapeChange();
     if (previous)
         previous->setNextSibling(next);
     else

@@ -4,6 +4,7 @@
 #include "dropin/vdebug.h"
 #include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/specialobjects.h"
+#include "mirel/rendering/textmetrics.h"
 
 #include <QString>
 
@@ -79,6 +80,38 @@ RenderObject* RenderFlow::next(const RenderObject* current) const
         current = following;
     }
     return nullptr;
+}
+
+RenderFlow::EnclosingReach RenderFlow::reachOfBox(const RenderObject& box)
+{
+    const TextMetrics& own = box.style()->metrics();
+    const int top = -own.ascent() - box.borderTop() - box.paddingTop();
+    const int belowAscent = own.height() - own.ascent() + box.borderBottom() + box.paddingBottom();
+    return { top, belowAscent, top <= 0 && belowAscent >= 0 };
+}
+
+RenderFlow::EnclosingReach RenderFlow::enclosingReach() const
+{
+    if (m_enclosingReachShapes == shapeChanges() && m_enclosingReachFonts == TextMetrics::generation())
+        return m_enclosingReach;
+    EnclosingReach reach = reachOfBox(*this);
+    if (const RenderObject* outer = parent(); outer && outer->isInlineContent()) {
+        reach = outer->isFlow() ? reach.with(static_cast<const RenderFlow*>(outer)->enclosingReach())
+                                : EnclosingReach { reach.top, reach.belowAscent, false };
+    }
+    m_enclosingReach = reach;
+    m_enclosingReachShapes = shapeChanges();
+    m_enclosingReachFonts = TextMetrics::generation();
+    return reach;
+}
+
+VerticalPosition RenderFlow::verticalPositionHint() const
+{
+    if (m_lineHintPass != s_lineHintPass) {
+        m_lineHint = RenderBox::verticalPositionHint();
+        m_lineHintPass = s_lineHintPass;
+    }
+    return m_lineHint;
 }
 
 bool RenderFlow::containsPoint(int x, int y, int tx, int ty) const

@@ -4,6 +4,8 @@
 
 #include "mirel/rendering/renderbox.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,26 @@ public:
     int lowestPosition() const override;
     int rightmostPosition() const override;
     bool containsPoint(int x, int y, int tx, int ty) const override;
+    // What the box of an inline element adds to the rows that a text inside it may touch: how far its top lies above
+    // the text's baseline, and its bottom below the text's ascent. Those of nested elements add up where no box has an
+    // edge on the wrong side of the baseline.
+    struct EnclosingReach {
+        int top;
+        int belowAscent;
+        bool addsUp;
+
+        EnclosingReach with(const EnclosingReach& outer) const
+        {
+            return { std::min(top, outer.top), std::max(belowAscent, outer.belowAscent), addsUp && outer.addsUp };
+        }
+    };
+    static EnclosingReach reachOfBox(const RenderObject& box);
+    // This element's box with those of the inline elements around it. Kept while no layout, style or list of
+    // children changes, nor the fonts: the texts of deeply nested elements would each climb the whole chain again.
+    EnclosingReach enclosingReach() const;
+    // Asked for while lines are laid out, and kept through the layout of one flow's lines: each text asks for the
+    // whole chain of the elements around it, which deeply nested elements would climb again for each.
+    VerticalPosition verticalPositionHint() const override;
 
     // Each layout of a block's lines counts once, so that tests can tell how much a change lays out again.
     static uint64_t lineLayouts() { return s_lineLayouts; }
@@ -199,8 +221,16 @@ private:
     RenderFlow* m_tail = nullptr;
     RenderFlow* m_owner = nullptr;
     Ref<RenderStyle> m_elementStyle; // Of a stack: the element's own, which its parts have.
+    mutable EnclosingReach m_enclosingReach {};
+    mutable uint64_t m_enclosingReachShapes = std::numeric_limits<uint64_t>::max(); // shapeChanges() when found
+    mutable unsigned m_enclosingReachFonts = 0;
+    mutable VerticalPosition m_lineHint;
+    mutable uint64_t m_lineHintPass = std::numeric_limits<uint64_t>::max(); // s_lineHintPass when it was found
 
     static inline uint64_t s_lineLayouts = 0;
+    // Changes as the layout of a flow's lines begins and ends, so that one nested in another, as that of an inline
+    // block, keeps nothing for the lines around it.
+    static inline uint64_t s_lineHintPass = 0;
 };
 
 } // namespace mirel

@@ -202,6 +202,7 @@ void RenderObject::setStyle(RenderStyle* style)
 {
     if (style == m_style)
         return;
+    ++s_shapeChanges;
     if (m_style && style->needsNewRenderer(*m_style))
         removeFromSpecialObjects();
 

@@ -122,6 +122,9 @@ public:
     bool leavingWithTree() const { return m_leavingWithTree; }
     // Each renderer marked for a new layout counts once, so that tests can tell how much a change marks.
     static uint64_t layoutMarks() { return s_layoutMarks; }
+    // Changes with every layout, style, kind of box and list of children: what is worked out from the sizes and
+    // styles of renderers and from their places in the tree holds while it stays, and the fonts stay.
+    static uint64_t shapeChanges() { return s_shapeChanges; }
     // The element's content is complete.
     virtual void close() { setParsing(false); }
 
@@ -164,6 +167,7 @@ public:
     bool layouted() const { return m_layouted; }
     void setLayouted(bool layouted = true)
     {
+        ++s_shapeChanges;
         m_layouted = layouted;
         m_paintExtentKnown = false;
         m_rightEdgeKnown = false;
@@ -194,9 +198,17 @@ public:
     bool isText() const { return m_text; }
     void setRenderText() { m_text = true; }
     bool isInline() const { return m_inline; }
-    void setInline(bool isInline) { m_inline = isInline; }
+    void setInline(bool isInline)
+    {
+        ++s_shapeChanges;
+        m_inline = isInline;
+    }
     bool isReplaced() const { return m_replaced; }
-    void setReplaced(bool replaced) { m_replaced = replaced; }
+    void setReplaced(bool replaced)
+    {
+        ++s_shapeChanges;
+        m_replaced = replaced;
+    }
     bool containsWidget() const { return m_containsWidget; }
     void setContainsWidget(bool contains = true) { m_containsWidget = contains; }
     bool isHidden() const { return m_floating || m_positioned; } // Out of the normal flow.
@@ -332,6 +344,8 @@ protected:
     // Whether taking this style in place of the present one changes only what is painted, so that no box moves.
     bool onlyPaintsWith(const RenderStyle& style) const;
 
+    static void noteShapeChange() { ++s_shapeChanges; }
+
 private:
     int resolvePadding(Length padding) const
     {
@@ -371,6 +385,7 @@ private:
     bool m_leavingWithTree : 1 = false;
 
     static inline uint64_t s_layoutMarks = 0;
+    static inline uint64_t s_shapeChanges = 0;
 };
 
 } // namespace mirel

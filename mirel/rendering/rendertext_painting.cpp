@@ -2,6 +2,7 @@
 #include "mirel/rendering/rendertext.h"
 
 #include "mirel/loader/cachedimage.h"
+#include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/backgroundimage.h"
 #include "mirel/rendering/textmetrics.h"
 
@@ -46,11 +47,21 @@ Extent RenderText::paintReach() const
     Extent reach { -fontHeight / 2, fontHeight + fontHeight / 2 };
     if (!inInlineElement())
         return reach;
-    for (const EnclosingElement& enclosing : enclosingElements()) {
-        const RenderObject& box = *enclosing.box;
-        const TextMetrics& own = box.style()->metrics();
-        reach.unite({ -own.ascent() - box.borderTop() - box.paddingTop(),
-            ascent + own.height() - own.ascent() + box.borderBottom() + box.paddingBottom() });
+    // The innermost element's box is measured with the text's style, those around it with their own.
+    RenderFlow::EnclosingReach around = RenderFlow::reachOfBox(*this);
+    if (const RenderObject* outer = parent()->parent(); outer && outer->isInlineContent()) {
+        around = outer->isFlow() ? around.with(static_cast<const RenderFlow*>(outer)->enclosingReach())
+                                 : RenderFlow::EnclosingReach { around.top, around.belowAscent, false };
+    }
+    if (around.addsUp && ascent >= 0 && reach.top <= 0 && reach.bottom >= 0) {
+        reach.unite({ around.top, ascent + around.belowAscent });
+    } else {
+        for (const EnclosingElement& enclosing : enclosingElements()) {
+            const RenderObject& box = *enclosing.box;
+            const TextMetrics& own = box.style()->metrics();
+            reach.unite({ -own.ascent() - box.borderTop() - box.paddingTop(),
+                ascent + own.height() - own.ascent() + box.borderBottom() + box.paddingBottom() });
+        }
     }
     if (const int outline = style()->outlineWidth())
         reach.unite({ -outline, lineHeight() + outline });

@@ -277,6 +277,86 @@ TEST(Lines, AResizeBreaksAgainOnlyTheLinesThatTheNewWidthMoves)
     EXPECT_EQ(RenderFlow::lineLayouts() - before, 4u);
 }
 
+namespace {
+
+// The pieces of the page's texts, and the rows that each text may paint.
+std::string placesAndReaches(const FlowPage& page)
+{
+    std::string result = page.pieces();
+    for (const RenderObject* object = page.document()->renderer(); object; object = object->traverseNext()) {
+        if (object->isText())
+            result += " " + std::to_string(object->paintExtent().top) + "/" + std::to_string(object->paintExtent().bottom);
+    }
+    return result;
+}
+
+} // namespace
+
+// What the elements around a text add to its place in the line and to the rows it paints is kept for a while; a new
+// style, a new width or a new element around it must count as on a page that had them from the start.
+TEST(Lines, NestedElementsPlaceAndPaintTheirTextsAsAPageThatHadTheirStylesFromTheStart)
+{
+    const QString html = u"<p id=p style='width:50%'>a <span id=o>b <span id=m>c <img src=x width=10 height=25 "
+                         "id=g> e <span id=i>d</span></span></span> g</p>"_s;
+    const struct {
+        const char* id;
+        const char* style;
+    } changes[] = {
+        { "o", "vertical-align:super" },
+        { "m", "vertical-align:-7px" },
+        { "i", "vertical-align:text-top;font-size:30px" },
+        { "g", "vertical-align:middle" },
+        { "o", "border-bottom:20px solid;padding-bottom:10px" },
+        { "m", "padding-top:15%" },
+        { "o", "font-size:40px" },
+        { "i", "vertical-align:bottom;border-top:9px solid" },
+    };
+    const auto styled = [&](size_t count) {
+        QString page = html;
+        for (size_t i = 0; i < count; ++i)
+            page.replace(u"id=%1"_s.arg(QLatin1StringView(changes[i].id)),
+                u"id=%1 style='%2'"_s.arg(QLatin1StringView(changes[i].id), QLatin1StringView(changes[i].style)));
+        return page;
+    };
+    QString moved = styled(std::size(changes));
+    const qsizetype from = moved.indexOf(u"<span id=i"_s);
+    const qsizetype to = moved.indexOf(u"</span>"_s, from) + 7;
+    const QString inner = moved.sliced(from, to - from);
+    moved.remove(from, to - from);
+    moved.replace(u"</span></span> g"_s, u"</span>"_s + inner + u"</span> g"_s);
+
+    // The pages to compare with come first: a new view gives all fonts to be measured anew, and everything kept with.
+    const auto freshPage = [](const QString& html, int width) {
+        FlowPage fresh;
+        resizeView(fresh, width);
+        fresh.show(html);
+        return placesAndReaches(fresh);
+    };
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < std::size(changes); ++i)
+        expected.push_back(freshPage(styled(i + 1), 600));
+    const std::string wider = freshPage(styled(std::size(changes)), 1000);
+    const std::string afterTheMove = freshPage(moved, 1000);
+
+    FlowPage page;
+    ASSERT_TRUE(resizeView(page, 600));
+    page.show(html);
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        page.element(changes[i].id)->setAttribute(DOM::AttrId::Style, changes[i].style);
+        page.document()->updateRendering();
+        ASSERT_EQ(placesAndReaches(page), expected[i]) << changes[i].style;
+    }
+    // A percentage of the paragraph's width, which a wider view changes under the same styles and renderers.
+    ASSERT_TRUE(resizeView(page, 1000));
+    EXPECT_EQ(placesAndReaches(page), wider);
+    // An element moved out from among those around its text.
+    int exception = 0;
+    page.element("o")->appendChild(page.element("i"), exception);
+    page.document()->updateRendering();
+    EXPECT_EQ(exception, 0);
+    EXPECT_EQ(placesAndReaches(page), afterTheMove);
+}
+
 TEST(Lines, AWordOfManyLinesIsNotMeasuredForEach)
 {
     FlowPage page;
