@@ -25,7 +25,8 @@ std::vector<RenderObject*> positionedInOrder(SpecialObjects& special)
         }
         std::ranges::sort(entries);
         special.positionedOrder.assign(entries.size(), {});
-        std::ranges::transform(entries, special.positionedOrder.begin(), [](const auto& entry) { return entry.second; });
+        std::ranges::transform(
+            entries, special.positionedOrder.begin(), [](const auto& entry) { return entry.second; });
         special.positionedOrderKnown = true;
     }
 

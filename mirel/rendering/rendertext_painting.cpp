@@ -2,8 +2,8 @@
 #include "mirel/rendering/rendertext.h"
 
 #include "mirel/loader/cachedimage.h"
-#include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/backgroundimage.h"
+#include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <QPainter>

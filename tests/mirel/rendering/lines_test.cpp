@@ -284,8 +284,10 @@ std::string placesAndReaches(const FlowPage& page)
 {
     std::string result = page.pieces();
     for (const RenderObject* object = page.document()->renderer(); object; object = object->traverseNext()) {
-        if (object->isText())
-            result += " " + std::to_string(object->paintExtent().top) + "/" + std::to_string(object->paintExtent().bottom);
+        if (object->isText()) {
+            const Extent extent = object->paintExtent();
+            result += " " + std::to_string(extent.top) + "/" + std::to_string(extent.bottom);
+        }
     }
     return result;
 }
