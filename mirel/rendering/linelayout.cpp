@@ -87,7 +87,6 @@ void RenderFlow::layoutInlineChildren()
 void LineLayout::run()
 {
     ++RenderFlow::s_lineLayouts;
-    ++RenderFlow::s_lineHintPass;
     prepareLeaves();
     m_flow.m_firstLine = true;
     for (BidiIterator start = skipToContent({ &m_flow, m_flow.first() }); !start.atEnd();) {
@@ -97,7 +96,6 @@ void LineLayout::run()
         start = skipToContent(newLine(end));
     }
     m_flow.m_firstLine = false;
-    ++RenderFlow::s_lineHintPass;
     m_flow.closeParagraph();
     m_flow.m_lineSlack = m_slack ? saturate(*m_slack) : RenderFlow::linesDependOnWidth;
     for (RenderFlow* element : std::as_const(m_inlineContainingBlocks))
@@ -361,6 +359,7 @@ int LineLayout::alignRunsVertically()
     int ascent = 0;
     int descent = 0;
     int tallestAnchored = 0;
+    ++RenderFlow::s_lineHintPass; // the flow has grown by the lines before
     m_runBoxes.clear();
     for (const BidiRun& run : m_runs) {
         const RunBox& box = m_runBoxes.emplace_back(boxOf(run.object, m_flow.m_firstLine));

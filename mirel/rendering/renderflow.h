@@ -74,8 +74,9 @@ public:
     // This element's box with those of the inline elements around it. Kept while no layout, style or list of
     // children changes, nor the fonts: the texts of deeply nested elements would each climb the whole chain again.
     EnclosingReach enclosingReach() const;
-    // Asked for while lines are laid out, and kept through the layout of one flow's lines: each text asks for the
-    // whole chain of the elements around it, which deeply nested elements would climb again for each.
+    // Asked for while a line is aligned, and kept for that line: each text asks for the whole chain of the elements
+    // around it, which deeply nested elements would climb again for each. The next line may find another, since the
+    // flow's own height, which grows with its lines, can take part.
     VerticalPosition verticalPositionHint() const override;
 
     // Each layout of a block's lines counts once, so that tests can tell how much a change lays out again.
@@ -228,8 +229,7 @@ private:
     mutable uint64_t m_lineHintPass = std::numeric_limits<uint64_t>::max(); // s_lineHintPass when it was found
 
     static inline uint64_t s_lineLayouts = 0;
-    // Changes as the layout of a flow's lines begins and ends, so that one nested in another, as that of an inline
-    // block, keeps nothing for the lines around it.
+    // Changes as each line is aligned.
     static inline uint64_t s_lineHintPass = 0;
 };
 

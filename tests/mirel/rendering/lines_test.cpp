@@ -359,6 +359,28 @@ TEST(Lines, NestedElementsPlaceAndPaintTheirTextsAsAPageThatHadTheirStylesFromTh
     EXPECT_EQ(placesAndReaches(page), afterTheMove);
 }
 
+// A block's own vertical alignment can depend on its height, which grows with each of its lines.
+TEST(Lines, ABlockAlignedByItsOwnHeightPlacesEachLineByTheHeightSoFar)
+{
+    const struct {
+        const char* html;
+        const char* pieces;
+    } cases[] = {
+        { "<p style='vertical-align:50%'>a<br>b<br>c<br>d</p>", "0,0:a|0,10:b|0,23:c|0,42:d" },
+        { "<div>x <div class=l style='vertical-align:middle'>a<br>b<br>c<br>d</div> y</div>",
+            "10,0:x |0,0:a|0,12:b|0,22:c|0,36:d|30,0:y" },
+        { "<div>x <div class=l style='vertical-align:text-top'>a<br>b<br>c<br>d</div> y</div>",
+            "10,0:x |0,0:a|0,16:b|0,36:c|0,76:d|30,0:y" },
+        { "<p>x <button style='vertical-align:middle'>a<br>b<br>c</button> y",
+            "0,33:x |28,3:a|28,19:b|28,42:c|46,33: y" },
+    };
+    FlowPage page;
+    for (const auto& [html, pieces] : cases) {
+        page.show(QString::fromUtf8(html));
+        EXPECT_EQ(page.pieces(), pieces) << html;
+    }
+}
+
 TEST(Lines, AWordOfManyLinesIsNotMeasuredForEach)
 {
     FlowPage page;
