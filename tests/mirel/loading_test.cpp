@@ -15,7 +15,9 @@
 #include "tests/support/scripteduser.h"
 #include "tests/support/tree.h"
 #include "tests/support/wait.h"
+#include "vylcore/vstandarddirs.h"
 
+#include <QDir>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,12 @@ QString textOf(const MirelPart* part)
 }
 
 struct Loading : testing::Test {
+    // The disk cache's cleaner would start with the first request, and may delete an entry while it is written.
+    Loading()
+    {
+        writeFile(QDir(VGlobal::dirs()->saveLocation("data", u"nuv_http/cache"_s, true)).filePath(u"cleaned"_s), {});
+    }
+
     void open(const char* path) { page.open(server.url(QString::fromLatin1(path)).url()); }
     void restore(const QByteArray& state)
     {
