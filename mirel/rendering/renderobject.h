@@ -310,6 +310,8 @@ public:
     virtual void repaintOutline(int width);
     // The ring of that width around the box, which is relative to the renderer.
     void repaintOutlineAround(const QRect& box, int width);
+    // Every row, across the document, that the painting of this renderer and the inline boxes around it may touch.
+    void repaintPaintedRows();
 
     // `begin` and `end` tell whether this piece of the box has its left and its right edge.
     static void printBorder(
@@ -355,7 +357,6 @@ private:
     void markUpwards(bool widthsToo);
     bool keepsLayoutOnRestyle() const;
     void repaintRestyled(const RenderStyle& old);
-    void repaintPaintedRows();
     bool isTooDeepFor(const RenderObject* child) const;
     int baselineShift() const;
 

@@ -2,6 +2,7 @@
 
 #include "dropin/vdebug.h"
 #include "mirel/mirel_view.h"
+#include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/renderwidget.h"
 #include "mirel/rendering/textmetrics.h"
 
@@ -17,6 +18,9 @@ namespace {
 
 // In milliseconds.
 constexpr int longLayoutInterval = 2000;
+
+// Past this many renderers, a selection's lists are given back once it has been drawn.
+constexpr std::size_t largeScratch = 1 << 16;
 
 bool isFixed(const RenderObject* renderer)
 {
@@ -342,28 +346,57 @@ void RenderRoot::setSelection(RenderObject* start, int startPos, RenderObject* e
         vdDebug() << "RenderRoot::setSelection() called with start=" << start << " end=" << end << "\n";
         return;
     }
-    clearSelection();
-
     while (start->firstChild())
         start = start->firstChild();
     while (end->lastChild())
         end = end->lastChild();
+
+    // The renderers of the new selection, with the states that they show now.
+    std::vector<std::pair<RenderObject*, SelectionState>>& chosen = m_selectionScratch.chosen;
+    for (RenderObject* renderer = start; renderer && renderer != end; renderer = renderer->traverseNext())
+        chosen.emplace_back(renderer, renderer->selectionState());
+    chosen.emplace_back(end, end->selectionState());
+    const int oldStartPos = m_selectionStartPos;
+    const int oldEndPos = m_selectionEndPos;
+    std::vector<RenderObject*>& changed = m_selectionScratch.changed;
+    clearSelectionStates();
+
     m_selectionStart = start;
     m_selectionEnd = end;
     m_selectionStartPos = startPos;
     m_selectionEndPos = endPos;
     m_hasSelection = true;
-
-    for (RenderObject* renderer = start; renderer && renderer != end; renderer = renderer->traverseNext())
+    for (const auto& [renderer, shown] : chosen)
         renderer->setSelectionState(SelectionInside);
     start->setSelectionState(SelectionStart);
     end->setSelectionState(start == end ? SelectionBoth : SelectionEnd);
-    repaint();
+
+    // Of the renderers that lost their state, those outside the new selection keep none. What a renderer shows of the
+    // selection follows from its state, and at an end from that end's offset.
+    std::erase_if(changed, [](const RenderObject* renderer) { return renderer->selectionState() != SelectionNone; });
+    for (const auto& [renderer, shown] : chosen) {
+        const SelectionState state = renderer->selectionState();
+        const bool startsHere = state == SelectionStart || state == SelectionBoth;
+        const bool endsHere = state == SelectionEnd || state == SelectionBoth;
+        if (state != shown || (startsHere && startPos != oldStartPos) || (endsHere && endPos != oldEndPos))
+            changed.push_back(renderer);
+    }
+    chosen.clear();
+    if (chosen.capacity() > largeScratch)
+        chosen = {};
+    repaintSelectionChanges();
+}
+
+void RenderRoot::clearSelection()
+{
+    clearSelectionStates();
+    repaintSelectionChanges();
 }
 
 // When an end has been destroyed, the walk starts at the top of the tree or goes on to its end.
-void RenderRoot::clearSelection()
+void RenderRoot::clearSelectionStates()
 {
+    std::vector<RenderObject*>& selected = m_selectionScratch.changed;
     if (!std::exchange(m_hasSelection, false))
         return;
     RenderObject* start = std::exchange(m_selectionStart, {});
@@ -371,13 +404,38 @@ void RenderRoot::clearSelection()
     m_selectionStartPos = -1;
     m_selectionEndPos = -1;
 
+    const auto clear = [&](RenderObject* renderer) {
+        if (renderer->selectionState() != SelectionNone)
+            selected.push_back(renderer);
+        renderer->setSelectionState(SelectionNone);
+    };
     const RenderObject* stop = start ? end : nullptr;
     for (RenderObject* renderer = start ? start : this; renderer && renderer != stop;
          renderer = renderer->traverseNext())
-        renderer->setSelectionState(SelectionNone);
+        clear(renderer);
     if (end)
-        end->setSelectionState(SelectionNone);
-    repaint();
+        clear(end);
+}
+
+// Past a few hundred renderers, one repaint of the whole document costs less than theirs.
+void RenderRoot::repaintSelectionChanges()
+{
+    constexpr std::size_t mostSingleRepaints = 256;
+    std::vector<RenderObject*>& changed = m_selectionScratch.changed;
+    if (changed.size() > mostSingleRepaints) {
+        repaint();
+    } else {
+        for (RenderObject* renderer : changed) {
+            renderer->repaintPaintedRows();
+            if (renderer->isText()) {
+                if (RenderText* letter = static_cast<RenderText*>(renderer)->firstLetterText())
+                    letter->repaintPaintedRows();
+            }
+        }
+    }
+    changed.clear();
+    if (changed.capacity() > largeScratch)
+        changed = {};
 }
 
 void RenderRoot::selectionStartEnd(int& start, int& end) const

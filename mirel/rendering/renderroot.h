@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QTimer>
 
+#include <vector>
+
 class MirelView;
 
 namespace mirel {
@@ -84,6 +86,9 @@ private:
     // Widgets are never moved or shown from inside a paint event; they are placed just after it.
     void placeWidgetsOutsidePaint();
     void placeWidgets();
+    // Clears the states of the selection's renderers and lists those that had one for repaintSelectionChanges().
+    void clearSelectionStates();
+    void repaintSelectionChanges();
 
     QPointer<MirelView> m_view;
     QSize m_printingSize { 0, 0 };
@@ -106,6 +111,10 @@ private:
     int m_selectionStartPos = -1;
     int m_selectionEndPos = -1;
     bool m_hasSelection = false;
+    struct {
+        std::vector<std::pair<RenderObject*, SelectionState>> chosen;
+        std::vector<RenderObject*> changed;
+    } m_selectionScratch; // Kept for their capacity: a drag changes the selection at every move.
 };
 
 } // namespace mirel

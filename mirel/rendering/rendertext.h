@@ -135,7 +135,9 @@ public:
     // The document position of the piece that holds the character.
     void posOfChar(int offset, int& x, int& y) const;
     SelectionState selectionState() const override { return m_selectionState; }
+    // Gives the first letter, where it has one of its own, the same state.
     void setSelectionState(SelectionState state) override;
+    RenderText* firstLetterText() const;
 
     void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
     Extent paintExtent() const override;
@@ -152,7 +154,6 @@ private:
     // shows without it. Returns whether what it shows has changed.
     bool updateLeadingSpace();
     bool isFirstContent() const;
-    RenderText* firstLetterText() const;
     QPoint firstLetterOffset() const;
     const RenderStyle* lineStyle(bool firstLine) const;
 

@@ -2,12 +2,15 @@
 #include "mirel/dom-api/range.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,63 @@ void dragMouse(const ::Test::Page& page, const QPoint& from, const QPoint& to)
     QApplication::sendEvent(viewport, &move);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 }
+
+// The left button held down while the mouse goes from point to point.
+class Drag {
+public:
+    Drag(const ::Test::Page& page, const QPoint& from)
+        : m_viewport(page.view()->viewport())
+        , m_at(from)
+    {
+        QTest::mousePress(m_viewport, Qt::LeftButton, {}, from);
+    }
+    ~Drag() { QTest::mouseRelease(m_viewport, Qt::LeftButton, {}, m_at); }
+
+    void to(const QPoint& point)
+    {
+        m_at = point;
+        QMouseEvent move(QEvent::MouseMove, point, m_viewport->mapToGlobal(point), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(m_viewport, &move);
+    }
+
+private:
+    QWidget* m_viewport;
+    QPoint m_at;
+};
+
+// What the viewport shows after the repaints that the changes asked for, which a fresh paint must match.
+QImage shownOnScreen(const ::Test::Page& page)
+{
+    ::Test::runEventLoopTurn();
+    ::Test::runEventLoopTurn();
+    QWidget* viewport = page.view()->viewport();
+    const QImage window = page.view()->screen()->grabWindow(page.view()->winId()).toImage();
+    return window.copy(QRect(viewport->mapTo(page.view(), QPoint()), viewport->size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool shownAsPainted(const ::Test::Page& page)
+{
+    return shownOnScreen(page) == page.picture().convertToFormat(QImage::Format_RGB32);
+}
+
+// The area that the viewport's paint events have covered.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* viewport) { viewport->installEventFilter(this); }
+    QRegion taken() { return std::exchange(m_area, {}); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_area += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion m_area;
+};
 
 // Every match until the search fails, as "text@offset".
 QString matchesOf(MirelPart& part, const QString& text, bool forward, bool caseSensitive)
@@ -167,4 +227,119 @@ TEST(Selection, RunsThroughTheHeadTheBlockAndTheTailOfAnInlineElement)
     EXPECT_EQ(page.part()->selectedText(), "ab cd\nef\ngh ij");
     dragMouse(page, { 11, 5 }, { 11, 25 });
     EXPECT_EQ(QApplication::clipboard()->text(), "b cd\nef\ng");
+}
+
+// Each change of the selection repaints what it changes: what is on the screen is what a fresh paint gives.
+TEST(Selection, LeavesTheScreenAsAFreshPaintWouldAtEveryStep)
+{
+    ::Test::Page page(u"<body style='margin:0'>"
+                      "<div style='width:50px; white-space:nowrap'>abcdefghijklmnop</div>"
+                      "<p style='margin:0'>qr <span style='padding:0 10px; border:2px solid; position:relative; "
+                      "left:30px; top:3px'>st uv</span> wx</p>"
+                      "<table cellspacing=0 cellpadding=0><tr><td style='height:60px'>yz ab</td>"
+                      "<td style='vertical-align:top'><div style='float:right; width:60px'>cd ef</div>gh</td></table>"
+                      "<ul style='margin:0'><li>ij kl<li style='line-height:40px'>mn op</ul>"
+                      "<pre style='margin:0'>qr\nst</pre>"
+                      "<div style='position:absolute; left:300px; top:20px; font-size:30px'>uv <b>wx</b></div>"
+                      "yz <i>bare</i> text"_s);
+    ASSERT_TRUE(shownAsPainted(page));
+    const auto expectUpToDate = [&](const char* step) { EXPECT_TRUE(shownAsPainted(page)) << step; };
+    {
+        Drag drag(page, { 21, 5 });
+        const struct {
+            QPoint to;
+            const char* step;
+        } moves[] = {
+            { { 41, 5 }, "within the text" },
+            { { 131, 5 }, "out past its block" },
+            { { 71, 15 }, "into the next line" },
+            { { 51, 35 }, "into the first cell" },
+            { { 81, 65 }, "into the floated block" },
+            { { 51, 105 }, "into the tall item" },
+            { { 11, 145 }, "into the PRE" },
+            { { 361, 25 }, "into the positioned block" },
+            { { 41, 165 }, "into the bare text" },
+            { { 11, 5 }, "back before the start" },
+            { { 21, 5 }, "back to the start" },
+            { { 101, 45 }, "across the cells" },
+        };
+        for (const auto& [point, step] : moves) {
+            drag.to(point);
+            expectUpToDate(step);
+        }
+    }
+    expectUpToDate("let go");
+    page.part()->selectAll();
+    expectUpToDate("everything");
+    page.click({ 5, 5 });
+    expectUpToDate("a click");
+    ASSERT_TRUE(page.part()->findTextNext(u"st"_s, true, true));
+    expectUpToDate("found");
+    ASSERT_TRUE(page.part()->findTextNext(u"st"_s, true, true));
+    expectUpToDate("found again");
+}
+
+// A first letter follows its text's selection, and a selection of many texts is drawn at once.
+TEST(Selection, ShowsFirstLettersAndLongSelectionsAsAFreshPaintWould)
+{
+    QString many = u"<body style='margin:0'>"_s;
+    for (int item = 0; item < 300; ++item)
+        many += u"<span>%1</span> "_s.arg(item);
+    const struct {
+        const char* name;
+        QString html;
+        QPoint from, to;
+    } pages[] = {
+        { "a letter alone", u"<style>p:first-letter { color: red }</style><body style='margin:0'><p>x</p>"_s, { 1, 20 },
+            { 8, 20 } },
+        { "a floated letter",
+            u"<style>p:first-letter { float: left; margin-top: 30px }</style><body style='margin:0'>"
+            "<p style='margin:0'>abc def</p>"_s,
+            { 1, 5 }, { 41, 5 } },
+        { "many texts", many, { 1, 5 }, { 401, 25 } },
+    };
+    ::Test::Page page;
+    for (const auto& [name, html, from, to] : pages) {
+        page.load(html);
+        {
+            Drag drag(page, from);
+            drag.to(to);
+            EXPECT_TRUE(shownAsPainted(page)) << name << " dragged";
+        }
+        page.part()->selectAll();
+        EXPECT_TRUE(shownAsPainted(page)) << name << " all";
+        page.click({ 700, 500 });
+        EXPECT_TRUE(shownAsPainted(page)) << name << " clicked";
+    }
+}
+
+// A drag repaints the rows that its selection gains or loses, not the rest of the page.
+TEST(Selection, RepaintsOnlyTheRowsThatChange)
+{
+    QString html = u"<body style='margin:0'>"_s;
+    for (int line = 0; line < 40; ++line)
+        html += u"<div>line %1 of the page</div>"_s.arg(line);
+    ::Test::Page page(html);
+    shownOnScreen(page);
+    PaintedArea painted(page.view()->viewport());
+    // A text's rows reach from half a line above it to half a line below.
+    const auto rows = [](int first, int last) {
+        return QRect(0, 10 * first - 5, 800, 10 * (last - first) + 20) & QRect(0, 0, 800, 600);
+    };
+
+    Drag drag(page, { 11, 5 });
+    const struct {
+        QPoint to;
+        QRect repainted;
+    } moves[] = {
+        { { 41, 5 }, rows(0, 0) },
+        { { 41, 35 }, rows(0, 3) },
+        { { 61, 35 }, rows(3, 3) },
+        { { 61, 15 }, rows(1, 3) },
+    };
+    for (const auto& [point, repainted] : moves) {
+        drag.to(point);
+        shownOnScreen(page);
+        EXPECT_EQ(painted.taken().boundingRect(), repainted) << point.y();
+    }
 }
