@@ -4,9 +4,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace mirel {
 namespace {
@@ -30,11 +35,57 @@ void fitBar(QScrollBar& bar, int contentsLength, int visibleLength)
     bar.setRange(0, std::max(0, contentsLength - visibleLength));
 }
 
+// A bar whose handle moves repaints where the handle was last painted and where it is, and the handle's frame around
+// those. That holds in the styles that come with Qt, whose groove looks alike along the bar; a style sheet or another
+// style may draw the pages from end to end, and gets the whole bar repainted. So does a handle that reaches or leaves
+// an end, where some styles draw an arrow otherwise.
+class ScrollBar final : public QScrollBar {
+public:
+    explicit ScrollBar(Qt::Orientation orientation)
+        : QScrollBar(orientation)
+    {
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        const int was = m_paintedPosition;
+        const auto atEnd = [this](int position) { return position <= minimum() || position >= maximum(); };
+        const QString styleName = style()->name();
+        if (change != SliderValueChange || was < minimum() || atEnd(was) || atEnd(value())
+            || (styleName != "fusion"_L1 && styleName != "windows"_L1))
+            return QScrollBar::sliderChange(change);
+        const QRect moved = handleAt(was) | handleAt(value());
+        constexpr int margin = 4;
+        update(orientation() == Qt::Vertical ? QRect(0, moved.y() - margin, width(), moved.height() + 2 * margin)
+                                             : QRect(moved.x() - margin, 0, moved.width() + 2 * margin, height()));
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        m_paintedPosition = sliderPosition();
+    }
+
+private:
+    QRect handleAt(int position) const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.sliderPosition = option.sliderValue = position;
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    }
+
+    int m_paintedPosition = std::numeric_limits<int>::min();
+};
+
 } // namespace
 
 ScrollView::ScrollView(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
+    setVerticalScrollBar(new ScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new ScrollBar(Qt::Horizontal));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(lineStep);
     verticalScrollBar()->setSingleStep(lineStep);

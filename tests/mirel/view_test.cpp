@@ -2,6 +2,7 @@
 #include "mirel/formcompletions.h"
 #include "mirel/mirel_settings.h"
 #include "mirel/rendering/renderroot.h"
+#include "mirel/scrollview.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 #include "vylcore/vsharedfile.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
@@ -299,6 +301,57 @@ TEST(View, FormCompletionsWaitForAnotherBrowserThatIsSaving)
     otherSaving.reset();
     quitting.join();
     EXPECT_EQ(mirel::FormCompletions(path).items(u"q"_s).join(u' '), "mine theirs old");
+}
+
+// A bar repaints what moving its handle changes: on the screen it looks as a fresh paint of it does.
+TEST(View, BarsShowTheirHandlesAsAFreshPaintWould)
+{
+    class Blank : public mirel::ScrollView {
+        void drawContents(QPainter* painter, int x, int y, int width, int height) override
+        {
+            painter->fillRect(x, y, width, height, Qt::white);
+        }
+    } view;
+    view.resize(300, 200);
+    view.resizeContents(3000, 5000);
+    view.show();
+    const auto upToDate = [&](QScrollBar* bar) {
+        runEventLoopTurns();
+        const QImage window = view.screen()->grabWindow(view.winId()).toImage();
+        const QImage shown = window.copy(QRect(bar->mapTo(&view, QPoint()), bar->size()));
+        return shown.convertToFormat(QImage::Format_RGB32)
+            == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_TRUE(view.verticalScrollBar()->isVisible() && view.horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(upToDate(view.verticalScrollBar()));
+
+    const int positions[] = { 1, 20, 40, 2000, 2020, 4999, 4000, 0, 3000, 3001, 60, 4000 };
+    for (const int position : positions) {
+        view.setContentsPos(position / 2, position);
+        EXPECT_TRUE(upToDate(view.verticalScrollBar())) << position;
+        EXPECT_TRUE(upToDate(view.horizontalScrollBar())) << position;
+    }
+    view.resizeContents(3000, 20000);
+    EXPECT_TRUE(upToDate(view.verticalScrollBar()));
+    view.scrollBy(0, 30);
+    EXPECT_TRUE(upToDate(view.verticalScrollBar()));
+
+    // A handle dragged without tracking is drawn where it was dragged, away from the value.
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setTracking(false);
+    bar->setSliderPosition(9000);
+    EXPECT_TRUE(upToDate(bar));
+    bar->setValue(1020);
+    EXPECT_TRUE(upToDate(bar));
+    bar->setTracking(true);
+
+    // A style sheet may paint a page from end to end.
+    bar->setStyleSheet(u"QScrollBar { background: white; width: 16px } QScrollBar::add-page { background: "
+                       "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 red, stop:1 blue) }"_s);
+    for (const int position : { 1000, 1100, 1200 }) {
+        view.setContentsPos(0, position);
+        EXPECT_TRUE(upToDate(bar)) << position;
+    }
 }
 
 TEST(DomTreeView, FollowsTheActivatedNodeAndActivatesClickedRows)
