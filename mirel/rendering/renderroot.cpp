@@ -21,6 +21,8 @@ constexpr int longLayoutInterval = 2000;
 
 // Past this many renderers, a selection's lists are given back once it has been drawn.
 constexpr std::size_t largeScratch = 1 << 16;
+// A move of one end of the selection over more renderers than this chooses the whole selection again.
+constexpr std::size_t mostStepsOfAMove = 4096;
 
 bool isFixed(const RenderObject* renderer)
 {
@@ -351,10 +353,21 @@ void RenderRoot::setSelection(RenderObject* start, int startPos, RenderObject* e
     while (end->lastChild())
         end = end->lastChild();
 
+    if (!moveSelectionEnd(start, startPos, end, endPos))
+        chooseSelection(start, startPos, end, endPos);
+    m_selectionTreeVersion = RenderContainer::childListChanges();
+    repaintSelectionChanges();
+}
+
+void RenderRoot::chooseSelection(RenderObject* start, int startPos, RenderObject* end, int endPos)
+{
     // The renderers of the new selection, with the states that they show now.
     std::vector<std::pair<RenderObject*, SelectionState>>& chosen = m_selectionScratch.chosen;
-    for (RenderObject* renderer = start; renderer && renderer != end; renderer = renderer->traverseNext())
+    RenderObject* renderer = start;
+    for (; renderer && renderer != end; renderer = renderer->traverseNext()) {
+        ++s_selectionSteps;
         chosen.emplace_back(renderer, renderer->selectionState());
+    }
     chosen.emplace_back(end, end->selectionState());
     const int oldStartPos = m_selectionStartPos;
     const int oldEndPos = m_selectionEndPos;
@@ -366,6 +379,7 @@ void RenderRoot::setSelection(RenderObject* start, int startPos, RenderObject* e
     m_selectionStartPos = startPos;
     m_selectionEndPos = endPos;
     m_hasSelection = true;
+    m_selectionInOrder = renderer == end;
     for (const auto& [renderer, shown] : chosen)
         renderer->setSelectionState(SelectionInside);
     start->setSelectionState(SelectionStart);
@@ -384,7 +398,96 @@ void RenderRoot::setSelection(RenderObject* start, int startPos, RenderObject* e
     chosen.clear();
     if (chosen.capacity() > largeScratch)
         chosen = {};
-    repaintSelectionChanges();
+}
+
+// A drag keeps one end of the selection where it was pressed and moves the other. Then only the renderers between the
+// old and the new place of that end, and the ends, can change, and the result is the one that chooseSelection() gives
+// by walking both selections whole. False, having changed nothing, where that is not known to hold: the tree has
+// changed since, an end has gone, both ends move, the moving end jumps far, or a first letter, which takes its state
+// from its text, lies on the way.
+bool RenderRoot::moveSelectionEnd(RenderObject* start, int startPos, RenderObject* end, int endPos)
+{
+    RenderObject* const oldStart = m_selectionStart.get();
+    RenderObject* const oldEnd = m_selectionEnd.get();
+    if (!m_hasSelection || !m_selectionInOrder || !oldStart || !oldEnd
+        || m_selectionTreeVersion != RenderContainer::childListChanges())
+        return false;
+    const bool startStays = start == oldStart;
+    if (!startStays && end != oldEnd)
+        return false;
+    RenderObject* const from = startStays ? oldEnd : oldStart;
+    RenderObject* const to = startStays ? end : start;
+    RenderObject* const kept = startStays ? start : end;
+
+    // From the earlier of the two places of the moving end to the later one.
+    std::vector<RenderObject*>& way = m_selectionScratch.way;
+    const auto walk = [&way](RenderObject* first, const RenderObject* last) {
+        way.clear();
+        for (RenderObject* renderer = first; renderer && way.size() < mostStepsOfAMove;
+             renderer = renderer->traverseNext()) {
+            ++s_selectionSteps;
+            way.push_back(renderer);
+            if (renderer == last)
+                return true;
+        }
+        return false;
+    };
+    const bool forward = walk(from, to);
+    if (!forward && !walk(to, from)) {
+        way.clear();
+        return false;
+    }
+    // The selection grows where its moving end goes away from the kept one. Shrinking past the kept end would turn
+    // it round.
+    const bool grows = startStays == forward;
+    const bool keptOnTheWay = std::ranges::find(way, kept) != way.end();
+    const auto takesPartInALetter = [](const RenderObject* renderer) {
+        if (!renderer->isText())
+            return false;
+        if (static_cast<const RenderText*>(renderer)->firstLetterText())
+            return true;
+        const RenderObject* box = renderer->parent();
+        const RenderObject* text = box ? box->nextSibling() : nullptr;
+        return text && text->isText() && static_cast<const RenderText*>(text)->firstLetterText() == renderer;
+    };
+    if ((!grows && keptOnTheWay && kept != to) || std::ranges::any_of(way, takesPartInALetter)
+        || takesPartInALetter(kept)) {
+        way.clear();
+        return false;
+    }
+
+    const int oldStartPos = m_selectionStartPos;
+    const int oldEndPos = m_selectionEndPos;
+    std::vector<RenderObject*>& changed = m_selectionScratch.changed;
+    // As chooseSelection() decides, for a renderer that was selected before or is now: one that loses its state, like
+    // one that gains or changes it, is repainted.
+    const auto update = [&](RenderObject* renderer, bool isIn) {
+        const SelectionState shown = renderer->selectionState();
+        SelectionState chosen = isIn ? SelectionInside : SelectionNone;
+        if (isIn && renderer == start)
+            chosen = SelectionStart;
+        if (isIn && renderer == end)
+            chosen = start == end ? SelectionBoth : SelectionEnd;
+        renderer->setSelectionState(chosen);
+        const SelectionState state = renderer->selectionState();
+        const bool startsHere = state == SelectionStart || state == SelectionBoth;
+        const bool endsHere = state == SelectionEnd || state == SelectionBoth;
+        if (state != shown || (startsHere && startPos != oldStartPos) || (endsHere && endPos != oldEndPos))
+            changed.push_back(renderer);
+    };
+    // All of the way is selected now where the selection grows, and only the moving end's new place where it
+    // shrinks. The kept end stays selected.
+    for (RenderObject* renderer : way)
+        update(renderer, grows || renderer == to);
+    if (!keptOnTheWay)
+        update(kept, true);
+    way.clear();
+
+    m_selectionStart = start;
+    m_selectionEnd = end;
+    m_selectionStartPos = startPos;
+    m_selectionEndPos = endPos;
+    return true;
 }
 
 void RenderRoot::clearSelection()

@@ -70,6 +70,8 @@ public:
 
     void setSelection(RenderObject* start, int startPos, RenderObject* end, int endPos);
     void clearSelection();
+    // The renderers that changes of the selection have stepped on, so that tests can tell how far a change walks.
+    static uint64_t selectionSteps() { return s_selectionSteps; }
     void selectionStartEnd(int& start, int& end) const override;
 
     // Places the widgets now if the last layout, in a paint event, left that for later.
@@ -86,6 +88,8 @@ private:
     // Widgets are never moved or shown from inside a paint event; they are placed just after it.
     void placeWidgetsOutsidePaint();
     void placeWidgets();
+    void chooseSelection(RenderObject* start, int startPos, RenderObject* end, int endPos);
+    bool moveSelectionEnd(RenderObject* start, int startPos, RenderObject* end, int endPos);
     // Clears the states of the selection's renderers and lists those that had one for repaintSelectionChanges().
     void clearSelectionStates();
     void repaintSelectionChanges();
@@ -111,9 +115,13 @@ private:
     int m_selectionStartPos = -1;
     int m_selectionEndPos = -1;
     bool m_hasSelection = false;
+    bool m_selectionInOrder = false; // The walk from the start reached the end.
+    uint64_t m_selectionTreeVersion = 0; // The lists of children as they were when the selection was chosen.
+    static inline uint64_t s_selectionSteps = 0;
     struct {
         std::vector<std::pair<RenderObject*, SelectionState>> chosen;
         std::vector<RenderObject*> changed;
+        std::vector<RenderObject*> way;
     } m_selectionScratch; // Kept for their capacity: a drag changes the selection at every move.
 };
 
