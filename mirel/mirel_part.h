@@ -398,6 +398,7 @@ private:
     bool findNext(bool forward, Search search);
     void showSelection();
     void emitSelectionChanged();
+    void emitSelectionChanged(const QString& text);
 
     // mirel_part_mouse.cpp
     void initInteraction();

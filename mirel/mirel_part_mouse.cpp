@@ -186,11 +186,12 @@ void MirelPart::mirelMouseReleaseEvent(mirel::MouseReleaseEvent* event)
 void MirelPart::finishSelection()
 {
     d->m_selection = d->m_selection.normalized();
+    QString text;
     if (d->m_selection.start == d->m_selection.end)
         d->m_selection = {};
     else
-        copyToClipboards(selectedText());
-    emitSelectionChanged();
+        copyToClipboards(text = selectedText());
+    emitSelectionChanged(text);
 }
 
 void MirelPart::openPastedURL()

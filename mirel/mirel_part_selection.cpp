@@ -170,7 +170,13 @@ void MirelPart::showSelection()
 
 void MirelPart::emitSelectionChanged()
 {
+    emitSelectionChanged(selectedText());
+}
+
+// For a caller that has the selection's text already: making it walks the whole selection.
+void MirelPart::emitSelectionChanged(const QString& text)
+{
     emit d->m_extension->enableAction("copy", hasSelection());
-    emit d->m_extension->selectionInfo(selectedText());
+    emit d->m_extension->selectionInfo(text);
     emit selectionChanged();
 }

@@ -1,5 +1,6 @@
 #include "mirel/dom-api/domexception.h"
 #include "mirel/dom-api/range.h"
+#include "mirel/mirel_extensions.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
@@ -172,6 +173,10 @@ TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
 {
     ::Test::Page page(u"<body style='margin:0'><div>ab&nbsp;de</div><div><b>fghij</b></div>"_s);
     const QImage unselected = page.picture();
+    QStringList told;
+    QObject::connect(page.part()->browserExtension(),
+        qOverload<const QString&>(&Segmal::BrowserExtension::selectionInfo),
+        [&](const QString& text) { told << text; });
     const struct {
         QPoint from, to;
         const char* text;
@@ -182,8 +187,13 @@ TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
         { { 21, 15 }, { 31, 5 }, "de\nfg" },
     };
     for (const auto& [from, to, text] : cases) {
+        told.clear();
         dragMouse(page, from, to);
         EXPECT_EQ(QApplication::clipboard()->text(), text);
+        // The extension hears of the selection last, with its spaces as they are.
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last(), page.part()->selectedText());
+        EXPECT_EQ(QString(page.part()->selectedText()).replace(QChar::Nbsp, u' '), text);
         EXPECT_NE(page.picture(), unselected);
     }
 
