@@ -1,10 +1,16 @@
 #include "mirel/scrollview.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 
 #include <algorithm>
@@ -35,6 +41,69 @@ void fitBar(QScrollBar& bar, int contentsLength, int visibleLength)
     bar.setRange(0, std::max(0, contentsLength - visibleLength));
 }
 
+// Qt shares a fill of 96 rows or more out among the threads of its pool and waits for them, which for a bar as tall as
+// the view costs as much as painting the page does. So the styles that come with Qt draw such a bar in bands, each into
+// a picture of its own that is short enough to be filled at once, and the pictures go where the bar is painted.
+class BandedBarStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        constexpr int bandRows = 95;
+        const QPaintEngine* engine = painter->paintEngine();
+        if (control != CC_ScrollBar || option->rect.height() <= bandRows || !engine
+            || painter->worldTransform().type() > QTransform::TxTranslate)
+            return QProxyStyle::drawComplexControl(control, option, painter, widget);
+        QRect reach = option->rect;
+        if (const QRegion painted = engine->systemClip(); !painted.isEmpty())
+            reach &= painter->deviceTransform().inverted().mapRect(painted.boundingRect());
+        if (painter->hasClipping())
+            reach &= painter->clipBoundingRect().toAlignedRect();
+        const qreal ratio = painter->device()->devicePixelRatio();
+        for (int top = reach.top(); top <= reach.bottom(); top += bandRows) {
+            const QRect band(
+                option->rect.left(), top, option->rect.width(), std::min(bandRows, reach.bottom() + 1 - top));
+            QImage picture(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter bandPainter(&picture);
+            bandPainter.setFont(painter->font());
+            bandPainter.setRenderHints(painter->renderHints());
+            bandPainter.setLayoutDirection(painter->layoutDirection());
+            bandPainter.translate(-band.topLeft());
+            QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
+            bandPainter.end();
+            painter->drawImage(band.topLeft(), picture);
+        }
+    }
+};
+
+// For the styles that come with Qt; the others draw the bar as they will.
+QStyle* bandedBarStyle()
+{
+    static QPointer<BandedBarStyle> style;
+    const QString name = QApplication::style()->name();
+    if (name != "fusion"_L1 && name != "windows"_L1)
+        return nullptr;
+    if (!style || style->baseStyle()->name() != name) {
+        QStyle* base = QStyleFactory::create(name);
+        if (!base)
+            return nullptr;
+        style = new BandedBarStyle(base);
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+// The name of the style that draws a bar, under the banding.
+QString styleNameOf(const QWidget& bar)
+{
+    const auto* banded = dynamic_cast<const BandedBarStyle*>(bar.style());
+    return (banded ? banded->baseStyle() : bar.style())->name();
+}
+
 // A bar whose handle moves repaints where the handle was last painted and where it is, and the handle's frame around
 // those. That holds in the styles that come with Qt, whose groove looks alike along the bar; a style sheet or another
 // style may draw the pages from end to end, and gets the whole bar repainted. So does a handle that reaches or leaves
@@ -51,7 +120,7 @@ protected:
     {
         const int was = m_paintedPosition;
         const auto atEnd = [this](int position) { return position <= minimum() || position >= maximum(); };
-        const QString styleName = style()->name();
+        const QString styleName = styleNameOf(*this);
         if (change != SliderValueChange || was < minimum() || atEnd(was) || atEnd(value())
             || (styleName != "fusion"_L1 && styleName != "windows"_L1))
             return QScrollBar::sliderChange(change);
@@ -85,6 +154,8 @@ ScrollView::ScrollView(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
     setVerticalScrollBar(new ScrollBar(Qt::Vertical));
+    if (QStyle* banded = bandedBarStyle())
+        verticalScrollBar()->setStyle(banded);
     setHorizontalScrollBar(new ScrollBar(Qt::Horizontal));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(lineStep);

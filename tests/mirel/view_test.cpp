@@ -303,6 +303,48 @@ TEST(View, FormCompletionsWaitForAnotherBrowserThatIsSaving)
     EXPECT_EQ(mirel::FormCompletions(path).items(u"q"_s).join(u' '), "mine theirs old");
 }
 
+// A tall bar is drawn in pieces, and looks as the application's style draws it at once, however much of it is painted.
+TEST(View, DrawsATallBarAsTheStyleDoes)
+{
+    class Blank : public mirel::ScrollView {
+        void drawContents(QPainter* painter, int x, int y, int width, int height) override
+        {
+            painter->fillRect(x, y, width, height, Qt::white);
+        }
+    } view;
+    view.resize(300, 700);
+    view.resizeContents(3000, 50000);
+    view.show();
+    QScrollBar* bar = view.verticalScrollBar();
+    const auto drawnAsTheStyleDoes = [&] {
+        runEventLoopTurns();
+        const QImage window = view.screen()->grabWindow(view.winId()).toImage();
+        const QImage shown = window.copy(QRect(bar->mapTo(&view, QPoint()), bar->size()));
+        QStyle* own = bar->style();
+        bar->setStyle(QApplication::style());
+        const QImage atOnce = bar->grab().toImage();
+        bar->setStyle(own);
+        return shown.convertToFormat(QImage::Format_RGB32) == atOnce.convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_GT(bar->height(), 600);
+    ASSERT_NE(bar->style(), QApplication::style());
+    EXPECT_TRUE(drawnAsTheStyleDoes());
+
+    view.setContentsPos(0, 20000);
+    EXPECT_TRUE(drawnAsTheStyleDoes());
+    // Parts that begin and end inside pieces, and a region of two.
+    bar->update(QRect(0, 90, bar->width(), 10));
+    EXPECT_TRUE(drawnAsTheStyleDoes());
+    bar->update(QRegion(0, 10, bar->width(), 30) + QRegion(0, 180, bar->width(), 200));
+    EXPECT_TRUE(drawnAsTheStyleDoes());
+    // A longer bar, a handle at the end, and the whole view painted again.
+    view.resize(300, 740);
+    view.setContentsPos(0, 50000);
+    EXPECT_TRUE(drawnAsTheStyleDoes());
+    view.update();
+    EXPECT_TRUE(drawnAsTheStyleDoes());
+}
+
 // A bar repaints what moving its handle changes: on the screen it looks as a fresh paint of it does.
 TEST(View, BarsShowTheirHandlesAsAFreshPaintWould)
 {
