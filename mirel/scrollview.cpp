@@ -14,6 +14,7 @@
 #include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -42,8 +43,9 @@ void fitBar(QScrollBar& bar, int contentsLength, int visibleLength)
 }
 
 // Qt shares a fill of 96 rows or more out among the threads of its pool and waits for them, which for a bar as tall as
-// the view costs as much as painting the page does. So the styles that come with Qt draw such a bar in bands, each into
-// a picture of its own that is short enough to be filled at once, and the pictures go where the bar is painted.
+// the view costs as much as painting the page does. So Fusion draws such a bar in bands, each into a picture of its own
+// that is short enough to be filled at once, and the pictures go where the bar is painted. That gives Fusion's pixels
+// where a pixel of the picture is one of the screen; elsewhere, and for any other style, the bar is drawn at once.
 class BandedBarStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -53,23 +55,28 @@ public:
     {
         constexpr int bandRows = 95;
         const QPaintEngine* engine = painter->paintEngine();
-        if (control != CC_ScrollBar || option->rect.height() <= bandRows || !engine
-            || painter->worldTransform().type() > QTransform::TxTranslate)
+        // The style may draw beyond the rectangle that a style sheet gives it, within the bar.
+        const QRect bar = widget ? widget->rect() : option->rect;
+        if (control != CC_ScrollBar || bar.height() <= bandRows || !engine || painter->device()->devicePixelRatio() != 1
+            || painter->worldTransform().type() > QTransform::TxTranslate
+            || painter->worldTransform().dx() != std::round(painter->worldTransform().dx())
+            || painter->worldTransform().dy() != std::round(painter->worldTransform().dy()) || painter->opacity() != 1)
             return QProxyStyle::drawComplexControl(control, option, painter, widget);
-        QRect reach = option->rect;
+        QRect reach = bar;
         if (const QRegion painted = engine->systemClip(); !painted.isEmpty())
             reach &= painter->deviceTransform().inverted().mapRect(painted.boundingRect());
         if (painter->hasClipping())
             reach &= painter->clipBoundingRect().toAlignedRect();
-        const qreal ratio = painter->device()->devicePixelRatio();
         for (int top = reach.top(); top <= reach.bottom(); top += bandRows) {
-            const QRect band(
-                option->rect.left(), top, option->rect.width(), std::min(bandRows, reach.bottom() + 1 - top));
-            QImage picture(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(ratio);
+            const QRect band(bar.left(), top, bar.width(), std::min(bandRows, reach.bottom() + 1 - top));
+            QImage picture(band.size(), QImage::Format_ARGB32_Premultiplied);
             picture.fill(Qt::transparent);
             QPainter bandPainter(&picture);
             bandPainter.setFont(painter->font());
+            bandPainter.setPen(painter->pen());
+            bandPainter.setBrush(painter->brush());
+            bandPainter.setBackground(painter->background());
+            bandPainter.setBackgroundMode(painter->backgroundMode());
             bandPainter.setRenderHints(painter->renderHints());
             bandPainter.setLayoutDirection(painter->layoutDirection());
             bandPainter.translate(-band.topLeft());
@@ -80,15 +87,14 @@ public:
     }
 };
 
-// For the styles that come with Qt; the others draw the bar as they will.
+// Null for a style other than Fusion.
 QStyle* bandedBarStyle()
 {
     static QPointer<BandedBarStyle> style;
-    const QString name = QApplication::style()->name();
-    if (name != "fusion"_L1 && name != "windows"_L1)
+    if (QApplication::style()->name() != "fusion"_L1)
         return nullptr;
-    if (!style || style->baseStyle()->name() != name) {
-        QStyle* base = QStyleFactory::create(name);
+    if (!style) {
+        QStyle* base = QStyleFactory::create(u"fusion"_s);
         if (!base)
             return nullptr;
         style = new BandedBarStyle(base);
@@ -154,12 +160,19 @@ ScrollView::ScrollView(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
     setVerticalScrollBar(new ScrollBar(Qt::Vertical));
-    if (QStyle* banded = bandedBarStyle())
-        verticalScrollBar()->setStyle(banded);
+    verticalScrollBar()->setStyle(bandedBarStyle());
     setHorizontalScrollBar(new ScrollBar(Qt::Horizontal));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(lineStep);
     verticalScrollBar()->setSingleStep(lineStep);
+}
+
+// The vertical bar has a style of its own, and follows the application's when that changes.
+void ScrollView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::StyleChange && !testAttribute(Qt::WA_SetStyle))
+        verticalScrollBar()->setStyle(bandedBarStyle());
 }
 
 void ScrollView::resizeContents(int width, int height)

@@ -53,6 +53,7 @@ protected:
     // Must paint every pixel of the rectangle. The painter and the rectangle are in contents coordinates.
     virtual void drawContents(QPainter* painter, int x, int y, int width, int height) = 0;
 
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

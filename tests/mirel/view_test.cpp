@@ -316,14 +316,14 @@ TEST(View, DrawsATallBarAsTheStyleDoes)
     view.resizeContents(3000, 50000);
     view.show();
     QScrollBar* bar = view.verticalScrollBar();
+    QStyle* const banded = bar->style();
     const auto drawnAsTheStyleDoes = [&] {
         runEventLoopTurns();
         const QImage window = view.screen()->grabWindow(view.winId()).toImage();
         const QImage shown = window.copy(QRect(bar->mapTo(&view, QPoint()), bar->size()));
-        QStyle* own = bar->style();
         bar->setStyle(QApplication::style());
         const QImage atOnce = bar->grab().toImage();
-        bar->setStyle(own);
+        bar->setStyle(banded);
         return shown.convertToFormat(QImage::Format_RGB32) == atOnce.convertToFormat(QImage::Format_RGB32);
     };
     ASSERT_GT(bar->height(), 600);
@@ -342,6 +342,17 @@ TEST(View, DrawsATallBarAsTheStyleDoes)
     view.setContentsPos(0, 50000);
     EXPECT_TRUE(drawnAsTheStyleDoes());
     view.update();
+    EXPECT_TRUE(drawnAsTheStyleDoes());
+    // A style sheet that gives the style less than the bar, which it draws beyond.
+    bar->setStyleSheet(u"QScrollBar { margin: 7px 0 5px 0; width: 20px }"_s);
+    EXPECT_TRUE(drawnAsTheStyleDoes());
+    bar->setStyleSheet({});
+
+    // The bar follows the application's style, and draws at once in any other.
+    QApplication::setStyle(u"windows"_s);
+    EXPECT_EQ(bar->style(), QApplication::style());
+    QApplication::setStyle(u"fusion"_s);
+    EXPECT_NE(bar->style(), QApplication::style());
     EXPECT_TRUE(drawnAsTheStyleDoes());
 }
 
