@@ -8,7 +8,9 @@
 // last block goes.
 #include "mirel/rendering/renderflow.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace mirel {
 
@@ -23,6 +25,19 @@ bool isBlockOfLines(const RenderObject* renderer)
 RenderFlow* flowOf(RenderObject* renderer)
 {
     return renderer && renderer->isFlow() ? static_cast<RenderFlow*>(renderer) : nullptr;
+}
+
+// Where a renderer that leaves its parent's blocks comes back among the parent's lines: before what follows it, or at
+// the start of the parent's tail.
+RenderObject* placeAmongLines(const RenderObject& renderer)
+{
+    RenderObject* next = renderer.nextSibling();
+    if (isBlockOfLines(next))
+        return next->firstChild();
+    const RenderFlow* parent = flowOf(renderer.parent());
+    if (!next && parent && parent->tail())
+        return parent->tail()->firstChild();
+    return next;
 }
 
 } // namespace
@@ -217,19 +232,28 @@ void RenderFlow::rejoinParts()
         dropPart(tail);
     }
 
-    // Taken away as the block that it was, so that the container's upkeep knows it.
-    RenderFlow* container = flowOf(parent());
-    RenderObject* next = nextSibling();
-    RenderObject* following = isBlockOfLines(next) ? next->firstChild() : next;
-    if (!next && container->m_tail)
-        following = container->m_tail->firstChild();
-    container->removeChild(this);
+    // Taken away as the block that it was, so that the container's upkeep knows it. An anonymous box that held
+    // nothing else, as one that a table makes, ends with that, and so may those around it that held only it; then
+    // this goes into the nearest box that is left, where the outermost of those that ended stood.
+    struct Place {
+        WeakPtr<RenderObject> container;
+        WeakPtr<RenderObject> following;
+    };
+    std::vector<Place> places;
+    for (RenderObject* leaving = this; leaving->parent(); leaving = leaving->parent()) {
+        places.push_back({ leaving->parent(), placeAmongLines(*leaving) });
+        if (!leaving->parent()->isAnonymousBox())
+            break;
+    }
+    parent()->removeChild(this);
     m_childrenInline = true;
     setInline(true);
     endStack();
     setPos(0, 0);
     setSize(0, 0);
-    container->insertChild(this, following);
+    if (const auto kept = std::ranges::find_if(places, [](const Place& place) { return place.container; });
+        kept != places.end())
+        kept->container->insertChild(this, kept->following);
 }
 
 } // namespace mirel

@@ -192,6 +192,45 @@ TEST(SplitInline, ChangesGiveTheTreeOfThePageThatComesWhole)
                 element(page, "s")->parentNode()->removeChild(element(page, "s"), code);
             },
             "<div>c: <!----> d</div>" },
+        // The element, alone in a box that a table made for it, comes back inline in a new one when its block goes:
+        // taking it out ends the boxes that held only it.
+        { "<table><tr id=r style=display:inline><td id=d>X</td></tr></table>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "r")->removeChild(element(page, "d"), code);
+            },
+            "<table><tr id=r style=display:inline><!----></tr></table>" },
+        { "<div style=display:table-row><span id=s>a<div id=d>X</div>b</span></div>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "s")->removeChild(element(page, "d"), code);
+            },
+            "<div style=display:table-row><span id=s>a<!---->b</span></div>" },
+        { "<table><tr id=r style=display:inline><td id=c style=display:inline><div id=d>X</div></td></tr></table>",
+            [&](const FlowPage& page) { element(page, "d")->setAttribute(DOM::AttrId::Style, "display:inline"); },
+            "<table><tr id=r style=display:inline><td id=c style=display:inline><div id=d style=display:inline>X</div>"
+            "</td></tr></table>" },
+        { "<table><tr><td>A</td><td id=c style=display:inline><div id=d>X</div></td><td>B</td></tr></table>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "c")->removeChild(element(page, "d"), code);
+            },
+            "<table><tr><td>A</td><td id=c style=display:inline><!----></td><td>B</td></tr></table>" },
+        { "<div id=p>p<span id=a style=display:table-cell>A</span><span id=b style=display:table-cell>B</span>q</div>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                const Ref<DOM::ElementImpl> span = page.document()->createElement("span");
+                span->setAttribute(DOM::AttrId::Id, "s");
+                span->appendChild(text(page, "h"), code);
+                const Ref<DOM::ElementImpl> inner = block(page, "X");
+                span->appendChild(inner.get(), code);
+                span->appendChild(text(page, "t"), code);
+                element(page, "p")->insertBefore(span.get(), element(page, "b"), code);
+                element(page, "p")->removeChild(element(page, "a"), code);
+                element(page, "p")->removeChild(element(page, "b"), code);
+                span->removeChild(inner.get(), code);
+            },
+            "<div id=p>p<span id=s>h<!---->t</span>q</div>" },
         { "<div>a<span id=s>b</span>c</div>",
             [&](const FlowPage& page) {
                 int code = 0;
