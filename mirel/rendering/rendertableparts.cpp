@@ -1,5 +1,7 @@
 #include "mirel/rendering/rendertableparts.h"
 
+#include "mirel/rendering/renderflow.h"
+
 #include <algorithm>
 
 namespace mirel {
@@ -35,6 +37,11 @@ void insertIntoWrapper(RenderContainer& parent, EDisplay display, RenderObject* 
 
 void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, RenderObject* beforeChild)
 {
+    // What comes before an inline element that holds a block comes before the element's head.
+    if (beforeChild && beforeChild->isFlow()) {
+        if (RenderFlow* head = static_cast<RenderFlow*>(beforeChild)->head())
+            beforeChild = head;
+    }
     parent.RenderContainer::insertChild(newChild, outermostBeginningWith(beforeChild, parent));
 }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -29,6 +31,19 @@ Ref<DOM::ElementImpl> block(const FlowPage& page, const char* text)
 Ref<DOM::NodeImpl> text(const FlowPage& page, const char* characters)
 {
     return page.document()->createTextNode(characters);
+}
+
+// Elements each within the one before, the last around a text.
+Ref<DOM::ElementImpl> nested(const FlowPage& page, std::initializer_list<const char*> tags, const char* characters)
+{
+    int code = 0;
+    Ref<DOM::NodeImpl> inner = text(page, characters);
+    for (auto tag = std::rbegin(tags); tag != std::rend(tags); ++tag) {
+        const Ref<DOM::ElementImpl> element = page.document()->createElement(*tag);
+        element->appendChild(inner.get(), code);
+        inner = element;
+    }
+    return static_cast<DOM::ElementImpl*>(inner.get());
 }
 
 QString linkAt(const FlowPage& page, QPoint point)
@@ -231,6 +246,33 @@ TEST(SplitInline, ChangesGiveTheTreeOfThePageThatComesWhole)
                 span->removeChild(inner.get(), code);
             },
             "<div id=p>p<span id=s>h<!---->t</span>q</div>" },
+        // A cell that comes before the element goes before its head, beside the box that the table made for both.
+        { "<table><tr id=r><td id=c style=display:inline>e<div>X</div>f</td><td>B</td></tr></table>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                const Ref<DOM::ElementImpl> cell = page.document()->createElement("td");
+                cell->appendChild(text(page, "A"), code);
+                element(page, "r")->insertBefore(cell.get(), element(page, "c"), code);
+            },
+            "<table><tr id=r><td>A</td><td id=c style=display:inline>e<div>X</div>f</td><td>B</td></tr></table>" },
+        // So also for a row before a row shown inline, whose head holds that of a cell within it, and for a row group.
+        { "<table><tbody id=s><tr id=c style=display:inline><td style=display:inline>e<div>X</div>f</td></tr>"
+          "<tr><td>B</td></tr></tbody></table>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "s")->insertBefore(nested(page, { "tr", "td" }, "A").get(), element(page, "c"), code);
+            },
+            "<table><tbody id=s><tr><td>A</td></tr><tr id=c style=display:inline>"
+            "<td style=display:inline>e<div>X</div>f</td></tr><tr><td>B</td></tr></tbody></table>" },
+        { "<table id=t><tbody id=c style=display:inline><tr style=display:inline><td style=display:inline>e</td></tr>"
+          "<tr><td>X</td></tr></tbody></table>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "t")->insertBefore(
+                    nested(page, { "tbody", "tr", "td" }, "A").get(), element(page, "c"), code);
+            },
+            "<table id=t><tbody><tr><td>A</td></tr></tbody><tbody id=c style=display:inline><tr style=display:inline>"
+            "<td style=display:inline>e</td></tr><tr><td>X</td></tr></tbody></table>" },
         { "<div>a<span id=s>b</span>c</div>",
             [&](const FlowPage& page) {
                 int code = 0;
