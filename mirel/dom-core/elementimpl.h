@@ -91,8 +91,9 @@ protected:
     void computeStyle();
     void insertRenderer(mirel::RenderObject* renderer);
 
-    // Sets the hover and active states from the outcome of a hit test, and asks for a new style if it matters.
-    void updateMouseState(bool inside, const MouseEvent& event);
+    // Sets the hover and active states from the outcome of a hit test. When the new state matters to the style, the
+    // element joins the event's restyles in place of those found inside it since the mark.
+    void updateMouseState(bool inside, MouseEvent& event, size_t mark);
 
 private:
     friend class DocumentImpl;

@@ -7,6 +7,7 @@
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/renderstyle.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -89,6 +90,7 @@ void ElementImpl::computeStyle()
     // The first style takes in all that has changed so far.
     if (!attached())
         m_changed = false;
+    WalkCounter::style();
     const int state = (mouseInside() ? StyleSelector::Hover : 0) | (focused() ? StyleSelector::Focus : 0)
         | (active() ? StyleSelector::Active : 0);
     setStyle(document()->styleSelector()->styleForElement(this, state));
@@ -141,10 +143,16 @@ bool ElementImpl::isInline() const
 
 bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)
 {
+    const size_t mark = event->restyles.size();
+    ++event->walkDepth;
+    const auto leave = qScopeGuard([event] {
+        if (--event->walkDepth == 0)
+            event->restyleFrom(0);
+    });
     if (!isOnPage(*this)) {
         // Otherwise an element that its own hover rule hides would never come back.
         if (mouseInside())
-            updateMouseState(false, *event);
+            updateMouseState(false, *event, mark);
         return false;
     }
 
@@ -165,7 +173,7 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
         if (index)
             child = index->nextToVisit(child, point.x(), point.y());
     }
-    updateMouseState(inside, *event);
+    updateMouseState(inside, *event, mark);
     return inside;
 }
 
@@ -215,7 +223,7 @@ QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
     return storeHitBounds(own | content, parentPosition, generation, contentMoves && isPlacedFromParent(&box));
 }
 
-void ElementImpl::updateMouseState(bool inside, const MouseEvent& event)
+void ElementImpl::updateMouseState(bool inside, MouseEvent& event, size_t mark)
 {
     if (!event.updatesState)
         return;
@@ -229,8 +237,11 @@ void ElementImpl::updateMouseState(bool inside, const MouseEvent& event)
     if ((inside || active()) && document())
         document()->hitTestIndex().remember(*this);
 
-    if (style() && ((inside != wasInside && style()->hasHover()) || (active() != wasActive && style()->hasActive())))
-        applyChanges(true, false);
+    if (style() && ((inside != wasInside && style()->hasHover()) || (active() != wasActive && style()->hasActive()))) {
+        // Its restyle takes in those found inside it.
+        event.restyles.resize(mark);
+        event.restyles.emplace_back(this);
+    }
 }
 
 SelectionPoint ElementImpl::findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset)

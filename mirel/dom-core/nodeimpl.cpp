@@ -211,6 +211,16 @@ bool NodeImpl::MouseEvent::acceptHit(NodeImpl* node, int tx, int ty)
     return true;
 }
 
+void NodeImpl::MouseEvent::restyleFrom(size_t mark)
+{
+    if (mark >= restyles.size())
+        return;
+    const std::vector<Ref<NodeImpl>> found(restyles.begin() + qsizetype(mark), restyles.end());
+    restyles.resize(mark);
+    for (const Ref<NodeImpl>& node : found)
+        node->applyChanges(true, false);
+}
+
 NodeBaseImpl::NodeBaseImpl(DocumentPtr* document, NodeType type, TagId id)
     : NodeWParentImpl(document, type, id)
 {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QMouseEvent;
 
@@ -283,6 +284,8 @@ struct NodeImpl::MouseEvent {
 
     // Makes the node the inner one, unless a node of a higher stacking level was hit before.
     bool acceptHit(NodeImpl* node, int tx, int ty);
+    // Restyles the elements found since the mark, each with all that it holds.
+    void restyleFrom(size_t mark);
 
     // The buttons that are down after the event.
     Qt::MouseButtons button;
@@ -301,6 +304,14 @@ struct NodeImpl::MouseEvent {
     // The stacking levels of the inner node and of the box being walked.
     int innerZIndex = -1;
     int currentZIndex = -1;
+
+    // The elements whose new state asks for a new style, none inside another, and how deep the walk is. They are
+    // restyled when it leaves the outermost element: a restyle takes in all that an element holds, and the walk
+    // reaches an element's children first, so restyling each where it was found would restyle a deep tree once for
+    // every level. Until then every node is tested against the boxes that are shown, not against those that a
+    // restyle has just made and no layout has placed yet.
+    std::vector<Ref<NodeImpl>> restyles;
+    int walkDepth = 0;
 };
 
 class NodeWParentImpl : public NodeImpl {

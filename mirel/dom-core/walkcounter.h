@@ -14,10 +14,14 @@ public:
     // The nodes and runs of them that a search looks at only to pass over, as the hit test does between its visits.
     static uint64_t passes() { return s_passes; }
     static void pass() { ++s_passes; }
+    // The styles that elements are given as they are attached or restyled.
+    static uint64_t styles() { return s_styles; }
+    static void style() { ++s_styles; }
 
 private:
     static inline uint64_t s_steps = 0;
     static inline uint64_t s_passes = 0;
+    static inline uint64_t s_styles = 0;
 };
 
 } // namespace DOM

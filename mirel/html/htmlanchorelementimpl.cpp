@@ -80,7 +80,10 @@ void HTMLAnchorElementImpl::parseAttribute(AttrImpl* attr)
 // The children come first, so the innermost link wins.
 bool HTMLAnchorElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)
 {
+    const size_t mark = event->restyles.size();
     const bool inside = HTMLElementImpl::prepareMouseEvent(x, y, tx, ty, event);
+    // Whether the link is shown is up to its own hover rules.
+    event->restyleFrom(mark);
     if (inside && event->url.isEmpty() && !event->noHref && renderer()
         && renderer()->style()->visiblity() != mirel::EVisiblity::Hidden)
         event->url = recordedLink();

@@ -114,7 +114,10 @@ HTMLMapElementImpl* HTMLImageElementImpl::clientMap() const
 
 bool HTMLImageElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)
 {
+    const size_t mark = event->restyles.size();
     const bool inside = HTMLElementImpl::prepareMouseEvent(x, y, tx, ty, event);
+    // Its own hover rules may hide the picture or change its size.
+    event->restyleFrom(mark);
     const HTMLMapElementImpl* map = inside && renderer() ? clientMap() : nullptr;
     if (!map)
         return inside;

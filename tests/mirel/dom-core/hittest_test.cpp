@@ -364,3 +364,56 @@ TEST(HitTest, AHoverThatMovesBoxesMeasuresAgainOnlyWhatTheLayoutHasChanged)
     const uint64_t few = stepsAfterAHover(100);
     EXPECT_LT(stepsAfterAHover(800) - few, 700u * 2);
 }
+
+TEST(HitTest, AHoverDeepInATreeRestylesEachElementOnce)
+{
+    // Every block on the way to the point changes its state.
+    const auto nest = [](const QString& style) {
+        return u"<style>%1</style><body style='margin:0'>"_s.arg(style) + u"<div>"_s.repeated(40)
+            + u"<p>x</p>"_s.repeated(20) + u"</div>"_s.repeated(40);
+    };
+    for (const QString& rule :
+        { u"div:hover { color: red }"_s, u"div:hover { margin-left: 1px }"_s, u"div:hover { display: inline }"_s }) {
+        const Page page(nest(rule));
+        DocumentImpl& document = *page.document();
+        hitTest(document, { 900, 5 }, HitType::Move, false);
+        const uint64_t before = WalkCounter::styles();
+        hitTest(document, { 5, 5 }, HitType::Move, false);
+        const uint64_t styles = WalkCounter::styles() - before;
+        // Styles computed, not time: a few for each of the 60 elements, where each level restyled all below it.
+        EXPECT_LT(styles, 240u) << rule.toStdString();
+        QString shown = rule;
+        EXPECT_EQ(page.renderTree(), Page(nest(shown.remove(u":hover"_s))).renderTree()) << rule.toStdString();
+        hitTest(document, { 900, 5 }, HitType::Move, false);
+        EXPECT_LT(WalkCounter::styles() - before - styles, 240u) << rule.toStdString();
+        EXPECT_EQ(page.renderTree(), Page(nest({})).renderTree()) << rule.toStdString();
+    }
+}
+
+TEST(HitTest, AHoverRuleThatHidesALinkOrAPictureTakesAwayItsURL)
+{
+    // The picture and the link have their new styles when they give their URLs, though the walk goes on around them.
+    const Page page(u"<style>img:hover { display: none } a:hover { visibility: hidden }</style><body style='margin:0'>"
+                    "<img width=60 height=40 usemap=#m><map name=m><area shape=rect coords=0,0,60,40 href=left></map>"
+                    "<div><a href=a>link</a></div>"_s);
+    DocumentImpl& document = *page.document();
+    for (const QPoint point : { QPoint(10, 5), QPoint(5, 45) }) {
+        hitTest(document, { 900, 500 }, HitType::Move, false);
+        EXPECT_EQ(hitTest(document, point, HitType::Move, false).url, "") << point.x() << "," << point.y();
+    }
+    EXPECT_TRUE(document.getElementsByTagName("a")->item(0)->mouseInside());
+}
+
+TEST(HitTest, TheNodesAfterAnElementThatAHoverRebuildsAreTestedWhereTheyAreShown)
+{
+    // The first move makes the blocks inline and lays the page out again: the link goes down a line, away from the
+    // second point, whose move rebuilds the blocks once more before the walk comes to the link.
+    const Page page(u"<style>div:hover { display: inline }</style><body style='margin:0'>"
+                    "<span>in <div>block <div>deeper</div></div> after <a id=q href=q>q</a></span>"_s);
+    DocumentImpl& document = *page.document();
+    hitTest(document, { 55, 14 }, HitType::Move, false);
+    const QRect link = page.box("q");
+    ASSERT_FALSE(link.contains(66, 14));
+    EXPECT_EQ(hitTest(document, { 66, 14 }, HitType::Move, false).url, "");
+    EXPECT_FALSE(document.getElementsByTagName("a")->item(0)->mouseInside());
+}
