@@ -132,6 +132,9 @@ void RenderText::setText(DOMStringImpl* text)
     deleteSlaves();
     transformText();
     updateSize();
+    // The space that ends it may have come or gone.
+    if (parent())
+        leadingSpacesMayChangeFrom(leafAfter(this));
 }
 
 void RenderText::transformText()
@@ -259,8 +262,7 @@ void RenderText::surroundingsChanged()
         updateSize();
 }
 
-void RenderText::spliced(
-    const RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next)
+void RenderText::spliced(RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next)
 {
     const auto changed = [](RenderObject* renderer) {
         if (renderer->isText() && !renderer->isBR())
@@ -277,10 +279,24 @@ void RenderText::spliced(
         inserted = inserted->firstChild();
     if (inserted)
         changed(inserted);
-    // A text that now shows no more than a space passes the change on.
-    RenderObject* leaf = next ? firstLeafFrom(next) : nullptr;
-    for (int steps = 0; leaf && leaf->isText() && !leaf->isBR() && steps < maxTransparentSteps; ++steps) {
+    // A splice at the end of an inline element concerns the text after the element.
+    leadingSpacesMayChangeFrom(next       ? firstLeafFrom(next)
+            : container.isInlineContent() ? leafAfter(&container)
+                                          : nullptr);
+}
+
+void RenderText::leadingSpacesMayChangeFrom(RenderObject* leaf)
+{
+    for (int steps = 0; leaf && steps < maxTransparentSteps; ++steps) {
+        // Floats and positioned boxes are out of the lines: the look back passes them, and so does this.
+        if (leaf->isFloating() || leaf->isPositioned()) {
+            leaf = leafAfter(leaf);
+            continue;
+        }
+        if (!leaf->isText() || leaf->isBR())
+            return;
         auto* text = static_cast<RenderText*>(leaf);
+        // A text that now shows no more than a space passes the change on.
         if (!text->updateLeadingSpace() || text->length() > 1)
             return;
         leaf = leafAfter(leaf);

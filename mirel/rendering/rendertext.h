@@ -57,10 +57,9 @@ public:
     void surroundingsChanged();
     // The texts that a change to the children of `container` concerns, between `previous` and `next`, where
     // `inserted` (or nothing) now stands: those at the inner ends of the two, which take room for the edges of the
-    // elements that they begin or end, and the first of `inserted` and from `next` on, whose leading spaces may now
-    // collapse or show.
-    static void spliced(
-        const RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next);
+    // elements that they begin or end, and the first of `inserted` and from `next` on (from the end of `container` on
+    // when nothing follows in it), whose leading spaces may now collapse or show.
+    static void spliced(RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next);
 
     // The first letter of an element with such a style is shown by an inline flow just before the text, which the text
     // owns. What the text shows itself begins at start().
@@ -150,6 +149,9 @@ private:
     void transformText();
     void applyWhiteSpace();
     bool followsCollapsibleSpace() const;
+    // The texts from `leaf` on in the lines, past floats and positioned boxes, whose leading spaces may now collapse
+    // or show.
+    static void leadingSpacesMayChangeFrom(RenderObject* leaf);
     // Whether the text begins with a space that collapses into one that ends the text before it in its lines, and
     // shows without it. Returns whether what it shows has changed.
     bool updateLeadingSpace();

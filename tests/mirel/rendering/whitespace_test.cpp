@@ -1,4 +1,5 @@
 // White space as the style of the boxes says, whenever the sheet arrives: collapsed, dropped, kept or a place to break.
+#include "mirel/dom-core/textimpl.h"
 #include "mirel/rendering/rendertext.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -115,6 +117,80 @@ TEST(WhiteSpace, AHiddenLineBreakKeepsTheSpaceAfterIt)
             "Tester/t@example.org" },
         { ".h { display: none }", u"<p>a<br class=h> <br class=h>\tb<br>\nc"_s, "a b/c" },
     });
+}
+
+// An inline element that a script or a hover rule hides and shows again, or whose text goes, comes or changes, leaves
+// the text after it with its space, whatever floats or positioned boxes stand between: after each change the page shows
+// as one loaded whole with the element as it then is.
+TEST(WhiteSpace, ChangesInsideAnInlineElementReachTheSpaceAfterIt)
+{
+    const auto setStyle = [](const char* style) {
+        return [style](DOM::ElementImpl& element) { element.setAttribute(DOM::AttrId::Style, style); };
+    };
+    // Of the innermost element.
+    const auto removeText = [](DOM::ElementImpl& element) {
+        int code = 0;
+        DOM::NodeImpl* inner = &element;
+        while (inner->firstChild() && inner->firstChild()->firstChild())
+            inner = inner->firstChild();
+        inner->removeChild(inner->firstChild(), code);
+    };
+    const auto addText = [](DOM::ElementImpl& element) {
+        int code = 0;
+        const DOM::Ref<DOM::NodeImpl> text = element.document()->createTextNode("b");
+        element.insertBefore(text.get(), element.firstChild(), code);
+    };
+    const auto setData = [](const char* data) {
+        return [data](DOM::ElementImpl& element) { static_cast<DOM::TextImpl*>(element.firstChild())->setData(data); };
+    };
+    const QString floated = u"<i style=float:right>F</i>"_s;
+    const QString positioned = u"<i style=position:absolute;left:300px>P</i>"_s;
+    const QString hidden = u"<p>a <%1 id=s style=display:none>%2</%3>%4 c"_s;
+    const QString shown = u"<p>a <%1 id=s>%2</%3>%4 c"_s;
+    const struct {
+        QString body;
+        std::vector<std::pair<std::function<void(DOM::ElementImpl&)>, QString>> steps;
+    } cases[] = {
+        { shown.arg(u"span", u"b", u"span", u""),
+            { { setStyle("display:none"), hidden.arg(u"span", u"b", u"span", u"") },
+                { setStyle(""), shown.arg(u"span", u"b", u"span", u"") } } },
+        { shown.arg(u"a href=x", u"b", u"a", u""),
+            { { setStyle("display:none"), hidden.arg(u"a href=x", u"b", u"a", u"") },
+                { setStyle(""), shown.arg(u"a href=x", u"b", u"a", u"") } } },
+        { shown.arg(u"b", u"<i>b</i>", u"b", u""),
+            { { setStyle("display:none"), hidden.arg(u"b", u"<i>b</i>", u"b", u"") },
+                { setStyle(""), shown.arg(u"b", u"<i>b</i>", u"b", u"") },
+                { removeText, shown.arg(u"b", u"<i></i>", u"b", u"") } } },
+        { shown.arg(u"span", u"b", u"span", u""),
+            { { removeText, shown.arg(u"span", u"", u"span", u"") },
+                { addText, shown.arg(u"span", u"b", u"span", u"") } } },
+        { shown.arg(u"span", u"b", u"span", floated),
+            { { setStyle("display:none"), hidden.arg(u"span", u"b", u"span", floated) },
+                { setStyle(""), shown.arg(u"span", u"b", u"span", floated) },
+                { removeText, shown.arg(u"span", u"", u"span", floated) },
+                { addText, shown.arg(u"span", u"b", u"span", floated) } } },
+        { u"<p>a <b><span id=s></span></b>%1 c"_s.arg(floated),
+            { { addText, u"<p>a <b><span id=s>b</span></b>%1 c"_s.arg(floated) } } },
+        { shown.arg(u"span", floated, u"span", u""),
+            { { addText, shown.arg(u"span", u"b"_s + floated, u"span", u"") } } },
+        { shown.arg(u"span", u"b", u"span", floated),
+            { { setData("b "), shown.arg(u"span", u"b ", u"span", floated) },
+                { setData("b"), shown.arg(u"span", u"b", u"span", floated) } } },
+        { shown.arg(u"span", u"b", u"span", positioned),
+            { { setStyle("display:none"), hidden.arg(u"span", u"b", u"span", positioned) },
+                { setStyle(""), shown.arg(u"span", u"b", u"span", positioned) } } },
+    };
+    for (const auto& [body, steps] : cases) {
+        SCOPED_TRACE(body.toStdString());
+        const ::Test::Page page(body);
+        linesOf(page);
+        for (const auto& [change, after] : steps) {
+            change(*page.element("s"));
+            const ::Test::Page whole(after);
+            EXPECT_EQ(linesOf(page), linesOf(whole)) << after.toStdString();
+            EXPECT_EQ(page.renderTree(), whole.renderTree()) << after.toStdString();
+        }
+    }
 }
 
 // A line break after a space is no space to collapse, however often it is restyled.
