@@ -17,6 +17,22 @@ constexpr qint64 millisecondsBetweenPasses = 500;
 constexpr int maxScans = 100;
 // libjpeg decodes at 1/2, 1/4 and 1/8 of the size in the same time or less.
 constexpr int maxDenominator = 8;
+// A file of several scans has the coefficients of its whole image kept at its full size, whatever the size it is
+// decoded at: two bytes a pixel of each component. One that would take more is refused, as is one over the bound on
+// pixels at every scale, rather than take gigabytes for a few hundred bytes that claim a huge size.
+constexpr qint64 maxBufferedBytes = 16 * ImageDecoder::maxPixels;
+
+qint64 bufferedBytes(const jpeg_decompress_struct& info)
+{
+    const auto roundUp = [](qint64 count, qint64 multiple) { return (count + multiple - 1) / multiple * multiple; };
+    qint64 bytes = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor)
+            * roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
 
 } // namespace
 
@@ -143,6 +159,8 @@ bool VJPEGFormat::readHeader()
     info.dct_method = JDCT_IFAST;
     const J_COLOR_SPACE space = info.out_color_space;
     if (space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_CMYK)
+        return false;
+    if (info.buffered_image && bufferedBytes(info) > maxBufferedBytes)
         return false;
     // A photo too large for the bounds is decoded smaller, and shown at its own size.
     const int denominator = setScaledSize(QSize(int(info.image_width), int(info.image_height)), maxDenominator);

@@ -188,6 +188,27 @@ TEST(Jpeg, APhotoOverTheBoundOnPixelsIsDecodedSmaller)
     EXPECT_EQ(image->size(), 3000 * 3000 * 2);
 }
 
+// A file of several scans is held whole at its full size while it is decoded: a photo over the bound on pixels is
+// decoded smaller all the same, but a few bytes that claim a size whose scans would take gigabytes are refused, as an
+// image too large for every scale is.
+TEST(Jpeg, AProgressiveFileIsRefusedOnlyWhereItsScansWouldNotFitInMemory)
+{
+    QImage photo(6000, 6000, QImage::Format_Grayscale8);
+    photo.fill(Qt::gray);
+    const auto decoder = decodeInPieces(encodeImage(photo, "jpeg", true), 1 << 20);
+    EXPECT_EQ(decoder->decodedSize(), QSize(3000, 3000));
+    EXPECT_EQ(decoder->validRect(), QRect(0, 0, 3000, 3000));
+
+    QImage pixel(1, 1, QImage::Format_Grayscale8);
+    pixel.fill(Qt::gray);
+    QByteArray huge = encodeImage(pixel, "jpeg", true);
+    huge.replace(huge.indexOf("\xFF\xC2"_ba) + 5, 4, "\x9C\x40\x9C\x40"_ba);
+    const auto refused = decodeInPieces(huge, 9);
+    EXPECT_TRUE(refused->size().isEmpty());
+    EXPECT_TRUE(refused->image().isNull());
+    EXPECT_TRUE(refused->validRect().isEmpty());
+}
+
 TEST(Jpeg, ConvertsGreyAndInksAndRefusesTheRest)
 {
     EXPECT_EQ(decodeInPieces(onePixelJpeg(JCS_GRAYSCALE, { 128 }), 9)->image().pixelColor(0, 0).name(), "#808080");
