@@ -140,6 +140,9 @@ void VJPEGFormat::advance()
     jpeg_decompress_struct& info = m_library->info;
     if (m_state == State::Start && jpeg_read_header(&info, TRUE) != JPEG_SUSPENDED)
         m_state = readHeader() ? State::HeaderRead : State::Ended;
+    // libjpeg's arithmetic decoding cannot wait for bytes in the middle of a scan: such a file is decoded whole.
+    if (m_state == State::HeaderRead && info.arith_code && !m_library->eof)
+        return;
     if (m_state == State::HeaderRead && jpeg_start_decompress(&info))
         m_state = createImage() ? State::Decompressing : State::Ended;
     if (m_state != State::Decompressing)

@@ -53,6 +53,36 @@ QByteArray onePixelJpeg(J_COLOR_SPACE space, std::vector<JSAMPLE> samples)
     return bytes;
 }
 
+QByteArray arithmeticJpeg(const QImage& picture, bool progressive)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.arith_code = TRUE;
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = const_cast<JSAMPLE*>(image.constScanLine(y));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
 // The PNG with a chunk put in after its header.
 QByteArray withPngChunk(QByteArray png, const QByteArray& type, const QByteArray& data)
 {
@@ -117,6 +147,10 @@ TEST(Jpeg, GivesTheSamePictureHoweverTheBytesAreCut)
         bytes.insert(2, "\xFF\xE5\x4E\x22"_ba + QByteArray(20000, '\xFF')); // A long segment to skip.
         for (const qsizetype pieceLength : { 1, 999 })
             EXPECT_EQ(decodeInPieces(bytes, pieceLength)->image(), whole) << progressive << " " << pieceLength;
+        // Arithmetic coding, which is decoded once the file is whole, gives the same coefficients.
+        const QByteArray arithmetic = arithmeticJpeg(patternImage(40, 40), progressive);
+        for (const qsizetype pieceLength : { 7, 999999 })
+            EXPECT_EQ(decodeInPieces(arithmetic, pieceLength)->image(), whole) << progressive << " " << pieceLength;
     }
 }
 
