@@ -27,6 +27,7 @@ namespace {
 
 using Selections = std::vector<const RuleSet::Selection*>;
 using RuleSets = std::array<std::shared_ptr<const RuleSet>, 3>; // Default, user and author; any may be null.
+constexpr size_t defaultOrigin = 0;
 
 std::shared_ptr<const RuleSet> defaultStyle;
 std::shared_ptr<const RuleSet> userStyle;
@@ -141,9 +142,12 @@ int CSSStyleSelector::Cascade::selectRules(const ElementImpl& element, int state
 {
     m_candidates.clear();
     AncestorKeys ancestors(element);
-    for (const std::shared_ptr<const RuleSet>& rules : m_ruleSets) {
-        if (rules)
-            rules->collect(element, m_sensitivity, ancestors, m_candidates);
+    for (size_t origin = 0; origin < m_ruleSets.size(); ++origin) {
+        // The default style tests only HTML's own attributes, such as ALIGN and DIR, whose values ignore case in
+        // every mode: a strict page's ALIGN=CENTER centres its table too.
+        const Qt::CaseSensitivity sensitivity = origin == defaultOrigin ? Qt::CaseInsensitive : m_sensitivity;
+        if (m_ruleSets[origin])
+            m_ruleSets[origin]->collect(element, sensitivity, ancestors, m_candidates);
     }
 
     for (Selections& selections : m_selections)

@@ -425,6 +425,50 @@ TEST(DefaultSheet, CarriesTableAttributesToTheCells)
     EXPECT_TRUE(styleOf(page).marginRight().isVariable());
 }
 
+// HTML's own attribute values, such as ALIGN=CENTER, ignore case whatever the mode; the user's and the author's
+// selectors still compare them exactly in a strict page.
+TEST(DefaultSheet, MatchesAttributeValuesWhateverTheirCase)
+{
+    const auto centred
+        = [](const RenderStyle& style) { return style.marginLeft().isVariable() && style.marginRight().isVariable(); };
+    const auto padded = [](const RenderStyle& style) { return style.paddingRight() == pixels(40); };
+    const auto indented = [](const RenderStyle& style) { return style.marginRight() == pixels(40); };
+    const auto hidden = [](const RenderStyle& style) { return style.display() == EDisplay::None; };
+    const auto pointing = [](const RenderStyle& style) { return style.cursor() == ECursor::Pointer; };
+    const struct {
+        const char *body, *value;
+        bool (*holds)(const RenderStyle&);
+    } cases[] = {
+        { "<table id=t align=%1><tr><td>a</table>", "center", centred },
+        { "<ul id=t dir=%1><li>a</ul>", "rtl", padded },
+        { "<ol id=t dir=%1><li>a</ol>", "rtl", padded },
+        { "<dir id=t dir=%1><li>a</dir>", "rtl", padded },
+        { "<menu id=t dir=%1><li>a</menu>", "rtl", padded },
+        { "<div dir=%1><ul id=t><li>a</ul></div>", "rtl", padded },
+        { "<div dir=%1><menu id=t><li>a</menu></div>", "rtl", padded },
+        { "<dl><dd id=t dir=%1>a</dl>", "rtl", indented },
+        { "<dl dir=%1><dd id=t>a</dl>", "rtl", indented },
+        { "<form><input id=t type=%1></form>", "hidden", hidden },
+        { "<form><input id=t type=%1 src=a.png></form>", "image", pointing },
+    };
+    ::Test::Page page;
+    for (const bool strict : { false, true }) {
+        for (const auto& [body, value, holds] : cases) {
+            const QString lower = QString::fromLatin1(value);
+            for (const QString& spelling : { lower, lower.toUpper(), lower.first(1).toUpper() + lower.sliced(1) }) {
+                const QString markup = QString::fromLatin1(body).arg(spelling);
+                openAsFile(page, (strict ? strictDoctype : QString()) + html("", markup));
+                EXPECT_TRUE(holds(styleOf(page))) << markup.toStdString() << (strict ? " (strict)" : "");
+            }
+        }
+    }
+
+    CSSStyleSelector::setUserStyle("p[lang=x]{z-index:8}");
+    openAsFile(page, strictDoctype + html("p[title=x], p[dir=rtl]{z-index:7}", "<p id=t title=X dir=RTL lang=X>a"));
+    EXPECT_EQ(styleOf(page).zIndex(), 0);
+    CSSStyleSelector::setUserStyle("");
+}
+
 // Padding, so that a page that sets a list's margins still shows its markers.
 TEST(DefaultSheet, IndentsListsWithPaddingAndDefinitionsWithAMargin)
 {
