@@ -223,7 +223,8 @@ public:
     // measure of DOM::DocumentImpl::admitScriptText().
     qsizetype scriptTextOfPage() const;
     MirelPart* findFrame(const QString& name) const;
-    bool frameExists(const QString& name) const;
+    // Whether a frame of the name is shown, by another renderer than the one given.
+    bool frameExists(const QString& name, const mirel::RenderPart* besides = nullptr) const;
     QStringList frameNames() const;
     QList<Segmal::ReadOnlyPart*> frames() const; // Null for a frame that has no part.
     Segmal::PartManager* partManager();

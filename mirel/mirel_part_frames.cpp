@@ -83,10 +83,10 @@ MirelPart* MirelPart::findFrame(const QString& name) const
     return child ? qobject_cast<MirelPart*>(child->m_part) : nullptr;
 }
 
-bool MirelPart::frameExists(const QString& name) const
+bool MirelPart::frameExists(const QString& name, const mirel::RenderPart* besides) const
 {
     const ChildFrame* child = frameNamed(name);
-    return child && child->m_renderPart;
+    return child && child->m_renderPart && child->m_renderPart != besides;
 }
 
 QStringList MirelPart::frameNames() const
@@ -121,9 +121,14 @@ std::vector<DOM::Ref<ChildFrame>> MirelPart::allChildren() const
     return children;
 }
 
+// A page may have given a frame a name of this form itself.
 QString MirelPart::requestFrameName()
 {
-    return u"<!--frame %1-->"_s.arg(d->m_frameNameCounter++);
+    QString name;
+    do
+        name = u"<!--frame %1-->"_s.arg(d->m_frameNameCounter++);
+    while (frameExists(name));
+    return name;
 }
 
 bool MirelPart::requestFrame(

@@ -3,8 +3,10 @@
 #include "mirel/mirel_part_p.h"
 
 #include "mirel/dom-core/elementimpl.h"
+#include "mirel/html/htmlframeelements.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
+#include "mirel/rendering/renderpart.h"
 #include "vylcore/datastream.h"
 
 #include <algorithm>
@@ -149,8 +151,12 @@ void MirelPart::restoreOtherPage(const PartState& state)
         restoreURL(state.url, state.cacheId, state.encoding, state.plainText);
     else if (!state.url.isEmpty())
         startJob(state.url, state.urlArgs());
-    else
+    else {
+        setShownURL(state.url); // Nothing was shown, and nothing arrives.
+        if (d->m_view)
+            d->m_view->restoreScrollBar();
         return checkCompleted();
+    }
 
     for (qsizetype index = 0; index < state.frameStates.size(); ++index) {
         if (state.frameURLs[index].isEmpty())
@@ -164,8 +170,20 @@ void MirelPart::restoreOtherPage(const PartState& state)
 void MirelPart::restoreFrame(ChildFrame* child, const PartState& state, qsizetype index)
 {
     const VURL& url = state.frameURLs[index];
-    if (url.isEmpty())
-        return; // A script made its document.
+    if (url.isEmpty()) {
+        if (!child->m_part || child->m_part->url().isEmpty())
+            return; // A script made its document, which stays.
+        // The frame has gone to a page since. A FRAME whose source is a script is written by it again; any other goes
+        // back to showing nothing.
+        const DOM::Ref renderer(child->m_renderPart.get());
+        const auto* frame = renderer && child->m_kind == ChildFrame::Frame
+            ? dynamic_cast<const DOM::HTMLFrameElementImpl*>(renderer->ownerElement())
+            : nullptr;
+        if (frame && !mirel::scriptOfUrl(frame->url()).isNull()) {
+            requestFrame(renderer, frame->url(), child->m_name, child->m_params, false);
+            return;
+        }
+    }
     child->abandonProbe();
     if (!child->m_part || child->m_name != state.frameNames[index]
         || child->m_mimeType != state.frameMimeTypes[index]) {

@@ -310,11 +310,18 @@ mirel::RenderPartObject* HTMLIFrameElementImpl::partRenderer() const
 
 void HTMLIFrameElementImpl::requestFrame(MirelPart& part)
 {
-    if (m_name.isEmpty())
-        m_name = part.requestFrameName();
     if (!partRenderer())
         m_hiddenRenderer = static_cast<mirel::RenderPartObject*>(createRenderer());
+    takeOwnName(part);
     partRenderer()->updateWidget();
+}
+
+// Inline frames of one name would share one page, and all but the last would stay empty. A frame without a source
+// has no page yet, so another may have taken its name since.
+void HTMLIFrameElementImpl::takeOwnName(MirelPart& part)
+{
+    if (m_name.isEmpty() || part.frameExists(m_name, partRenderer()))
+        m_name = part.requestFrameName();
 }
 
 void HTMLIFrameElementImpl::detach()
@@ -333,8 +340,11 @@ void HTMLIFrameElementImpl::dropHiddenRenderer()
 void HTMLIFrameElementImpl::applyChanges(bool top, bool force)
 {
     const Ref self(this);
-    if (std::exchange(m_needsWidgetUpdate, false) && partRenderer())
+    if (std::exchange(m_needsWidgetUpdate, false) && partRenderer()) {
+        if (MirelPart* part = document() ? document()->part() : nullptr)
+            takeOwnName(*part);
         partRenderer()->updateWidget(mirel::RenderPartObject::Always);
+    }
     HTMLFrameElementImpl::applyChanges(top, force);
 }
 

@@ -104,6 +104,7 @@ public:
 private:
     mirel::RenderObject* createRenderer() override;
     void requestFrame(MirelPart& part) override;
+    void takeOwnName(MirelPart& part);
     mirel::RenderPartObject* partRenderer() const;
     void dropHiddenRenderer();
 

@@ -53,6 +53,46 @@ TEST_F(ChildParts, AFramesetCompletesOnceWhateverBecomesOfItsFrames)
     EXPECT_TRUE(part->actionCollection()->action("saveFrame")->isEnabled());
 }
 
+// A name that another frame has, or that the part would make up itself, must not take that frame's page.
+TEST_F(ChildParts, FramesOfOneNameEachShowTheirOwnPage)
+{
+    for (const QString& file : { u"a.html"_s, u"b.html"_s, u"c.html"_s, u"d.html"_s })
+        writeFile(file, file.toLatin1());
+    const struct {
+        const char* page;
+        QStringList shown;
+    } cases[] = {
+        { "<iframe name=x src=a.html></iframe><iframe name=x src=b.html></iframe><iframe src=c.html></iframe>"
+          "<iframe name='<!--frame 1-->' src=d.html></iframe>",
+            { u"a.html"_s, u"b.html"_s, u"c.html"_s, u"d.html"_s } },
+        { "<frameset cols=*,*,*><frame name='<!--frame 1-->' src=a.html><frame src=b.html><frame name=a src=c.html>"
+          "</frameset>",
+            { u"a.html"_s, u"b.html"_s, u"c.html"_s } },
+    };
+    const auto shownFiles = [&] {
+        QStringList urls;
+        for (const Segmal::ReadOnlyPart* frame : part->frames())
+            urls << (frame ? frame->url().fileName() : QString());
+        return urls;
+    };
+    for (int index = 0; const auto& [markup, shown] : cases) {
+        page.open(writeFile(u"names%1.html"_s.arg(index++), markup));
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); })) << markup;
+        EXPECT_EQ(shownFiles(), shown) << markup;
+        const QStringList names = part->frameNames();
+        EXPECT_EQ(QSet(names.begin(), names.end()).size(), shown.size()) << markup;
+    }
+
+    // A frame without a source has no page, and another may take its name before it gets one.
+    page.open(writeFile(u"late.html"_s, "<iframe id=late name=x></iframe><iframe name=x src=b.html></iframe>"));
+    page.element("late")->setAttribute(DOM::AttrId::Src, "a.html");
+    page.document()->updateRendering();
+    EXPECT_TRUE(waitUntil([&] {
+        return part->isComplete() && shownFiles() == QStringList { u"b.html"_s, u"a.html"_s };
+    })) << shownFiles().join(u' ').toStdString();
+    EXPECT_EQ(part->findFrame(u"x"_s)->url().fileName(), u"b.html"_s);
+}
+
 TEST_F(ChildParts, ALinkLoadsOnceInTheFrameThatItNamesAndMakesAHistoryEntry)
 {
     open("/");
@@ -93,6 +133,24 @@ TEST_F(ChildParts, TheHistoryRestoresEachFrameWithoutFetching)
     host.restoreState(atX);
     open("/third");
     EXPECT_TRUE(part->frames().isEmpty());
+}
+
+TEST_F(ChildParts, BackEmptiesAFrameThatHadNoPage)
+{
+    server.serve("/empty", "<frameset cols=*,*><frame name=a src=a><frame name=e></frameset>");
+    open("/empty");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    const QByteArray atEmpty = host.saveState();
+    part->findFrame(u"a"_s)->urlSelected(u"x"_s, Qt::LeftButton, {}, u"e"_s);
+    MirelPart* frameE = part->findFrame(u"e"_s);
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && frameE->url().path() == "/x"_L1; }));
+
+    host.restoreState(atEmpty);
+    EXPECT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    EXPECT_EQ(part->findFrame(u"e"_s), frameE);
+    EXPECT_TRUE(frameE->url().isEmpty());
+    EXPECT_FALSE(frameE->docImpl() && frameE->docImpl()->body() && frameE->docImpl()->body()->firstChild());
+    EXPECT_NE(frameE->view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 TEST_F(ChildParts, FramesThatMultiplyAreBounded)

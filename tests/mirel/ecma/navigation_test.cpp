@@ -203,6 +203,26 @@ TEST_F(Navigation, TheHistoryKeepsWhereAFrameWithAScriptSourceWent)
     EXPECT_EQ(shownIn(part->findFrame(u"f"_s)), "/x /x");
 }
 
+// What the frames showed before a link took them elsewhere: what their script source writes, or nothing.
+TEST_F(Navigation, TheHistoryWritesAFrameWithAScriptSourceAgain)
+{
+    home.serve("/p", "<frameset rows=*,*><frame name=f src=\"javascript:'written'\"><frame name=e></frameset>");
+    open("/p");
+    Host host(part);
+    const QByteArray state = host.saveState();
+    for (const QString& name : { u"f"_s, u"e"_s })
+        part->findFrame(name)->urlSelected(home.url(u"/x"_s).url());
+    ASSERT_TRUE(comesToShow(part->findFrame(u"f"_s), "/x /x"));
+    ASSERT_TRUE(comesToShow(part->findFrame(u"e"_s), "/x /x"));
+    host.takeEvents();
+
+    host.restoreState(state);
+    ASSERT_TRUE(completes());
+    EXPECT_EQ(shownIn(part->findFrame(u"f"_s)), " written");
+    EXPECT_EQ(shownIn(part->findFrame(u"e"_s)), " ");
+    EXPECT_FALSE(host.takeEvents().contains(u"notify"_s));
+}
+
 TEST_F(Navigation, AFrameThatStopsForARefusedLinkLetsThePageComplete)
 {
     home.serve("/p", "<iframe name=f src=f></iframe>");
