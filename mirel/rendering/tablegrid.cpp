@@ -57,16 +57,33 @@ void TableGrid::addRow(const RenderObject& row)
     for (RenderObject* child = row.firstChild(); child; child = child->nextSibling()) {
         auto* cell = static_cast<RenderTableCell*>(child);
         const Entry entry { cell, m_row, col, cell->rowSpan(), usedColSpan(col, cell->colSpan()) };
-        m_entries.push_back(entry);
-        if (m_firstFreeRow.size() < size_t(entry.endCol()))
+        if (m_firstFreeRow.size() < size_t(entry.endCol())) {
             m_firstFreeRow.resize(entry.endCol());
-        for (; col < entry.endCol(); ++col)
+            m_lastEntry.resize(entry.endCol());
+        }
+        for (int spanned = col; spanned < entry.endCol(); ++spanned)
+            endAbove(spanned);
+        m_entries.push_back(entry);
+        for (; col < entry.endCol(); ++col) {
             m_firstFreeRow[col] = std::max(m_firstFreeRow[col], entry.endRow());
+            m_lastEntry[col] = m_entries.size() - 1;
+        }
         col = nextFreeCol(col);
     }
     // A row with nothing in its first column takes no place in the grid.
     if (col > 0)
         ++m_row;
+}
+
+// A cell from a row above that still reaches the column `col` ends above the current row, so that the cell taking
+// its place is not drawn over it. The slots it held below stay taken, so the cells there keep their columns.
+void TableGrid::endAbove(int col)
+{
+    if (m_firstFreeRow[col] <= m_row)
+        return;
+    Entry& above = m_entries[m_lastEntry[col]];
+    if (above.endRow() > m_row)
+        above.rowSpan = m_row - above.row;
 }
 
 int TableGrid::nextFreeCol(int col) const

@@ -37,9 +37,11 @@ public:
 private:
     void addRow(const RenderObject& row);
     int nextFreeCol(int col) const;
+    void endAbove(int col);
 
     std::vector<Entry> m_entries;
     std::vector<int> m_firstFreeRow; // For each column.
+    std::vector<size_t> m_lastEntry; // For each column, the last entry placed over it.
     int m_row = 0;
 };
 

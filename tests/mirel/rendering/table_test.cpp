@@ -157,7 +157,16 @@ TEST_F(Table, PlacesCellsInTheGrid)
         { "<table><tr><td rowspan=2 height=50>a<td>b<tr><td>c", "0,0 10x50|10,0 10x10|10,10 10x40" },
         { "<table style='border-spacing:2px'><tr><td>a<tr><tr><td>b", "2,2 10x10|2,14 10x10" },
         { "<table border=3 dir=rtl style='border-spacing:2px'><tr><td>a<td>bb", "29,5 12x12|5,5 22x12" },
-        { "<table dir=rtl><tr><td>a<td rowspan=2>b<tr><td colspan=3>c", "10,0 10x10|0,0 10x20|0,10 20x10" },
+        { "<table dir=rtl><tr><td>a<td rowspan=2>b<tr><td colspan=3>c", "10,0 10x10|0,0 10x10|0,10 20x10" },
+        // A later cell that spans into a cell from above ends that one above it, rather than being drawn over it; the
+        // slots that the earlier cell held further down stay taken.
+        { "<table><tr><td>a<td rowspan=3>b<tr><td colspan=2>c<tr><td>d<td>e",
+            "0,0 10x10|10,0 10x10|0,10 20x10|0,20 10x10|20,20 10x10" },
+        { "<table><tr><td>a<td rowspan=2 colspan=2>bb<tr><td colspan=2>c<td>d<tr><td>e<td>f<td>g<td>h",
+            "0,0 10x10|10,0 20x10|0,10 20x10|30,10 10x10|0,20 10x10|10,20 10x10|20,20 10x10|30,20 10x10" },
+        { "<table><tr><td>a<td rowspan=3 colspan=2>bb<tr><td colspan=2>c<td>d<tr><td colspan=4>e",
+            "0,0 10x10|10,0 20x10|0,10 30x10|30,10 10x10|0,20 40x10" },
+        { "<table><tfoot><tr><td colspan=2>c</tfoot><tr><td>a<td rowspan=2>b", "0,10 20x10|0,0 10x10|10,0 10x10" },
         { "<table><tr><td>b<tfoot><tr><td>f<thead><tr><td>h<tbody><tr><td>c",
             "0,0 10x10|0,30 10x10|0,10 10x10|0,20 10x10" },
         { "<table height=300><tr><td>a<tr><td>b", "0,0 10x10|0,10 10x290" },
