@@ -3,11 +3,15 @@
 #include "dropin/vlocale.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/formencoding.h"
+#include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlinputelementimpl.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using DOM::HTMLInputElementImpl;
@@ -33,13 +37,49 @@ void storeChecked(HTMLInputElementImpl& input, bool checked)
         input.document()->updateRendering();
 }
 
-void clickWithoutWidget(HTMLInputElementImpl& input)
+void toggleWithoutWidget(HTMLInputElementImpl& input)
 {
     if (input.inputType() == HTMLInputElementImpl::Type::CheckBox)
         storeChecked(input, !input.checked());
     else if (input.inputType() == HTMLInputElementImpl::Type::Radio)
         storeChecked(input, true);
+}
+
+void clickWithoutWidget(HTMLInputElementImpl& input)
+{
+    toggleWithoutWidget(input);
     input.dispatchUIEvent(DOM::EventId::DOMActivate, 1);
+}
+
+bool inSameRadioGroup(const HTMLInputElementImpl& input, const HTMLInputElementImpl& other)
+{
+    return &other != &input && input.inputType() == HTMLInputElementImpl::Type::Radio
+        && other.inputType() == HTMLInputElementImpl::Type::Radio && input.form() && other.form() == input.form()
+        && other.name().string() == input.name().string();
+}
+
+// The other checked radio buttons of its group, which checking it unchecks.
+std::vector<Ref<HTMLInputElementImpl>> checkedPartners(const HTMLInputElementImpl& input)
+{
+    std::vector<Ref<HTMLInputElementImpl>> partners;
+    if (!input.form())
+        return partners;
+    for (DOM::HTMLElementImpl* control : input.form()->listedControls()) {
+        auto* other = dynamic_cast<HTMLInputElementImpl*>(control);
+        if (other && other->checked() && inSameRadioGroup(input, *other))
+            partners.emplace_back(other);
+    }
+    return partners;
+}
+
+// Handlers may have moved a partner to another group meanwhile; that one keeps its state.
+void restoreChecked(HTMLInputElementImpl& input, bool checked, const std::vector<Ref<HTMLInputElementImpl>>& partners)
+{
+    storeChecked(input, checked);
+    for (const Ref<HTMLInputElementImpl>& partner : partners) {
+        if (inSameRadioGroup(input, *partner))
+            partner->setChecked(true);
+    }
 }
 
 } // namespace
@@ -75,17 +115,62 @@ QSize RenderButton::naturalSize() const
 
 // The widget sees the release next, and clicks if it is down. A handler's dialog takes the focus and so lets it up; a
 // handler that hides the control takes the widget away, but has not cancelled the click.
-bool RenderButton::handleMouseReleased(const DOM::MouseState& mouse)
+bool RenderButton::handleMouseReleased(const DOM::MouseState& mouse, const std::function<void()>& takeRelease)
 {
+    if (button()->isCheckable())
+        return handleToggleReleased(mouse, takeRelease);
     const Ref control(input());
     const bool wasDown = button()->isDown();
-    const bool cancelled = RenderFormElement::handleMouseReleased(mouse);
+    const bool cancelled = RenderFormElement::handleMouseReleased(mouse, takeRelease);
     const bool clicks = wasDown && !cancelled;
     if (element() && button())
         button()->setDown(clicks);
     else if (clicks && control->attached() && !control->disabled())
         clickWithoutWidget(*control);
     return cancelled;
+}
+
+// A check box or radio button changes between "mouseup" and "click", so that the click's handlers read the new state.
+// A cancelled click puts the old state back; DOMActivate follows the click events, and only one that went through.
+bool RenderButton::handleToggleReleased(const DOM::MouseState& mouse, const std::function<void()>& takeRelease)
+{
+    const Ref control(input());
+    const bool wasDown = button()->isDown();
+    bool wasChecked = false;
+    std::vector<Ref<HTMLInputElementImpl>> partners;
+    bool toggled = false;
+    const bool cancelled = dispatchMouseReleased(mouse, [&] {
+        // The state that the "mouseup" handlers left is the one to toggle, and to put back.
+        wasChecked = control->checked();
+        partners = checkedPartners(*control);
+        if (element() && button()) {
+            updateWidget();
+            button()->setDown(wasDown);
+            m_activation = Activation::Held;
+            takeRelease();
+            toggled = std::exchange(m_activation, Activation::Now) == Activation::Due;
+        } else if (wasDown && control->attached() && !control->disabled()) {
+            toggleWithoutWidget(*control);
+            toggled = true;
+        }
+    });
+    if (!toggled)
+        return cancelled;
+    if (cancelled)
+        restoreChecked(*control, wasChecked, partners);
+    else if (element())
+        dispatchActivate();
+    else if (control->attached())
+        control->dispatchUIEvent(DOM::EventId::DOMActivate, 1);
+    return cancelled;
+}
+
+void RenderButton::activate()
+{
+    if (m_activation == Activation::Held)
+        m_activation = Activation::Due;
+    else
+        dispatchActivate();
 }
 
 void RenderButton::notifyChecked(bool checked)
@@ -119,7 +204,7 @@ void RenderRadioButton::setChecked(bool checked)
 void RenderRadioButton::slotClicked()
 {
     const Ref self(this);
-    dispatchActivate();
+    activate();
     notifyChecked(true);
 }
 

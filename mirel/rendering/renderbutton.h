@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QAbstractButton;
 
 namespace DOM {
@@ -27,10 +29,19 @@ protected:
 
     void updateWidget() override;
     QSize naturalSize() const override;
-    bool handleMouseReleased(const DOM::MouseState& mouse) override;
-    virtual void slotClicked() { dispatchActivate(); }
+    bool handleMouseReleased(const DOM::MouseState& mouse, const std::function<void()>& takeRelease) override;
+    virtual void slotClicked() { activate(); }
+    // DOMActivate, which waits for the click events while the widget takes a mouse release.
+    void activate();
     // Hands the user's choice to the element.
     void notifyChecked(bool checked);
+
+private:
+    enum class Activation : uint8_t { Now, Held, Due };
+
+    bool handleToggleReleased(const DOM::MouseState& mouse, const std::function<void()>& takeRelease);
+
+    Activation m_activation = Activation::Now;
 };
 
 class RenderCheckBox final : public RenderButton {

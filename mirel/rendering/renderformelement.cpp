@@ -152,8 +152,12 @@ bool RenderFormElement::eventFilter(QObject* source, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
-        if (const auto& sourceWidget = static_cast<QWidget&>(*source); sourceWidget.isEnabled())
-            notifyElement([&](Control&) { handleMouseEvent(sourceWidget, static_cast<QMouseEvent&>(*event)); });
+        if (auto& sourceWidget = static_cast<QWidget&>(*source); sourceWidget.isEnabled()) {
+            bool taken = false;
+            notifyElement([&](Control&) { taken = handleMouseEvent(sourceWidget, static_cast<QMouseEvent&>(*event)); });
+            if (taken)
+                return true;
+        }
         break;
     case QEvent::FocusIn:
         handleFocusIn();
@@ -196,17 +200,25 @@ MouseState RenderFormElement::mouseState(const QWidget& source, const QMouseEven
     return mouse;
 }
 
-void RenderFormElement::handleMouseEvent(const QWidget& source, const QMouseEvent& event)
+bool RenderFormElement::handleMouseEvent(QWidget& source, QMouseEvent& event)
 {
     const MouseState mouse = mouseState(source, event);
     if (event.type() == QEvent::MouseMove) {
         m_element->dispatchMouseEvent(EventId::MouseMove, mouse, 0);
     } else if (event.type() == QEvent::MouseButtonRelease) {
-        handleMouseReleased(mouse);
+        bool taken = false;
+        const QPointer<QWidget> target(&source);
+        // What the event loop would do after the filters; a handler of "mouseup" may have taken the widget away.
+        handleMouseReleased(mouse, [&] {
+            if (target && !std::exchange(taken, true))
+                static_cast<QObject*>(target)->event(&event);
+        });
+        return taken;
     } else {
         m_doubleClick = event.type() == QEvent::MouseButtonDblClick;
         handleMousePressed(mouse);
     }
+    return false;
 }
 
 bool RenderFormElement::isNearPress(const MouseState& mouse) const
@@ -223,13 +235,19 @@ void RenderFormElement::handleMousePressed(const MouseState& mouse)
     m_element->dispatchMouseEvent(EventId::MouseDown, mouse, ++m_pressCount);
 }
 
+bool RenderFormElement::handleMouseReleased(const MouseState& mouse, const std::function<void()>&)
+{
+    return dispatchMouseReleased(mouse, [] {});
+}
+
 // A button is activated by its widget's signal, which the keyboard can raise too.
-bool RenderFormElement::handleMouseReleased(const MouseState& mouse)
+bool RenderFormElement::dispatchMouseReleased(const MouseState& mouse, const std::function<void()>& beforeClick)
 {
     const Ref control(m_element);
     const bool doubleClick = m_doubleClick;
     bool cancelled = false;
     control->dispatchMouseEvent(EventId::MouseUp, mouse, m_pressCount);
+    beforeClick();
     if (isNearPress(mouse)) {
         cancelled = !control->dispatchMouseEvent(EventId::Click, mouse, m_pressCount);
         if (!isRenderButton())

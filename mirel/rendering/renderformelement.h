@@ -64,8 +64,11 @@ protected:
     void notifyElement(const std::function<void(DOM::HTMLGenericFormElementImpl&)>& action);
     bool isNotifying() const { return m_notifying > 0; }
     void dispatchActivate();
-    // Returns whether the click was cancelled.
-    virtual bool handleMouseReleased(const DOM::MouseState& mouse);
+    // Returns whether the click was cancelled. `takeRelease` hands the release to the widget at once, between
+    // "mouseup" and "click"; a renderer that does not call it leaves the release to the widget after the filter.
+    virtual bool handleMouseReleased(const DOM::MouseState& mouse, const std::function<void()>& takeRelease);
+    // "mouseup", then `beforeClick`, then the click events.
+    bool dispatchMouseReleased(const DOM::MouseState& mouse, const std::function<void()>& beforeClick);
 
     bool eventFilter(QObject* source, QEvent* event) override;
     void yieldFocus() override;
@@ -73,7 +76,8 @@ protected:
 private:
     void applyPalette();
     DOM::MouseState mouseState(const QWidget& source, const QMouseEvent& event) const;
-    void handleMouseEvent(const QWidget& source, const QMouseEvent& event);
+    // Returns whether the widget has had the event.
+    bool handleMouseEvent(QWidget& source, QMouseEvent& event);
     void handleMousePressed(const DOM::MouseState& mouse);
     bool isNearPress(const DOM::MouseState& mouse) const;
     void handleFocusIn();

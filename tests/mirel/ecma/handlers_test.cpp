@@ -81,6 +81,12 @@ TEST(Handlers, DecideWhatAClickDoes)
         { R"~(<form action=go><input name=q><button id=x onclick="form.style.display = 'none'">text</button>)~",
             "go?q=", "" },
         { R"~(<input id=x type=button value=b disabled onclick="log += 1">)~", "", "" },
+        { R"~(<form action=go><input id=x type=checkbox name=c onmouseup="log += checked" onclick="form.submit()">)~",
+            "go?c=on", "false" },
+        { R"~(<form action=go><input name=r type=radio value=1 checked><input id=x name=r type=radio value=2 onclick="form.submit()">)~",
+            "go?r=2", "" },
+        { R"~(<form action=go><input id=x type=checkbox onclick="document.body.innerHTML = ''; log += checked">)~", "",
+            "true" },
     };
     for (const auto& [markup, requests, log] : cases) {
         ScriptedFormPage page(markup);
@@ -90,7 +96,8 @@ TEST(Handlers, DecideWhatAClickDoes)
     }
 }
 
-TEST(Handlers, RunBeforeABoxTogglesAndCanStopIt)
+// As pages expect of this.checked in ONCLICK; returning false puts the old state back.
+TEST(Handlers, SeeTheNewStateOfABoxAndCanUndoIt)
 {
     for (const char* type : { "checkbox", "radio" }) {
         ScriptedFormPage page(
@@ -99,7 +106,30 @@ TEST(Handlers, RunBeforeABoxTogglesAndCanStopIt)
         page.clickOn("x");
         EXPECT_EQ(page.eval("allowed = true; x.checked"), "false") << type;
         page.clickOn("x");
-        EXPECT_EQ(page.eval("log + ' ' + x.checked"), "falsefalse true") << type;
+        EXPECT_EQ(page.eval("log + ' ' + x.checked"), "truetrue true") << type;
+    }
+}
+
+// What is put back is the state that the "mouseup" handlers left, and only within the group as the click leaves it.
+TEST(Handlers, UndoACancelledClickOfABoxInItsGroupAsItIsThen)
+{
+    const struct {
+        const char *markup, *checked;
+    } cases[] = {
+        { R"~(<form><input id=x type=checkbox onmouseup="checked = true" onclick="log += checked; return false">)~",
+            "false x" },
+        { R"~(<form><input id=y type=radio name=r checked><input id=x type=radio name=r onmouseup="z.checked = true" onclick="return false"><input id=z type=radio name=r>)~",
+            " z" },
+        { R"~(<form><input id=y type=radio name=r checked><input id=x type=radio name=r onclick="y.name = 'q'; return false"><input id=z type=radio name=q checked>)~",
+            " z" },
+    };
+    for (const auto& [markup, checked] : cases) {
+        ScriptedFormPage page(markup);
+        page.clickOn("x");
+        EXPECT_EQ(page.eval("var s = log + ' '; for (var i = 0; i < 3; i++) {"
+                            "  var e = document.getElementById('xyz'.charAt(i)); if (e && e.checked) s += e.id; } s"),
+            checked)
+            << markup;
     }
 }
 

@@ -437,6 +437,51 @@ TEST(Buttons, ACancelledClickDoesNothing)
     }
 }
 
+// Each case clicks one control and shows its state as "mouseup", "click", the view's click (which ONCLICK hears, with
+// what the form would send from there) and DOMActivate saw it, then what the form sends and the widgets show.
+TEST(Buttons, CheckBoxesAndRadioButtonsChangeBetweenMouseUpAndClick)
+{
+    const struct {
+        const char* id;
+        EventId cancelOn, removeOn;
+        const char* seen;
+        const char* after;
+    } cases[] = {
+        { "c", EventId::Unknown, EventId::Unknown, "0 1 1:c=on&k=on&r=1 1", "c=on&k=on&r=1 XXX." },
+        { "k", EventId::Unknown, EventId::Unknown, "1 0 0:r=1 0", "r=1 ..X." },
+        { "r2", EventId::Unknown, EventId::Unknown, "0 1 1:k=on&r=2 1", "k=on&r=2 .X.X" },
+        { "r1", EventId::Unknown, EventId::Unknown, "1 1 1:k=on&r=1 1", "k=on&r=1 .XX." },
+        { "c", EventId::Click, EventId::Unknown, "0 1 1:c=on&k=on&r=1", "k=on&r=1 .XX." },
+        { "r2", EventId::Click, EventId::Unknown, "0 1 1:k=on&r=2", "k=on&r=1 .XX." },
+        { "r2", EventId::ViewClick, EventId::Unknown, "0 1 1:k=on&r=2", "k=on&r=1 .XX." },
+        { "c", EventId::Unknown, EventId::Click, "0 1 1:k=on&r=1", "k=on&r=1 -XX." },
+        { "r2", EventId::Unknown, EventId::Click, "0 1 1:k=on", "k=on .X.-" },
+        { "c", EventId::Unknown, EventId::MouseUp, "0 0 0:k=on&r=1", "k=on&r=1 -XX." },
+    };
+    for (const auto& [id, cancelOn, removeOn, seen, after] : cases) {
+        FormPage page("<form id=f><input id=c type=checkbox name=c><input id=k type=checkbox name=k checked>"
+                      "<input id=r1 type=radio name=r value=1 checked><input id=r2 type=radio name=r value=2></form>");
+        const Ref input(page.input(id));
+        QStringList log;
+        for (EventId event : { EventId::MouseUp, EventId::Click, EventId::ViewClick, EventId::DOMActivate }) {
+            page.listen(id, event, [&, event](Event&) {
+                log << QString::number(input->checked())
+                        + (event == EventId::ViewClick ? u':' + QString::fromLatin1(page.form()->formData())
+                                                       : QString());
+            });
+        }
+        page.listen(id, removeOn, [&page, control = id](Event&) { page.remove(control); });
+        page.listen("f", cancelOn, [](Event& event) { event.preventDefault(); });
+        page.clickWidget(id);
+        EXPECT_EQ(log.join(u' '), seen) << id;
+
+        QString shown = QString::fromLatin1(page.form()->formData()) + u' ';
+        for (const char* control : { "c", "k", "r1", "r2" })
+            shown += !page.element(control) ? u'-' : page.widget<QAbstractButton>(control)->isChecked() ? u'X' : u'.';
+        EXPECT_EQ(shown, after) << id;
+    }
+}
+
 TEST(Buttons, AClickSurvivesAHandlerThatTakesTheFocus)
 {
     FormPage page("<form><input id=t name=a><input id=s type=submit value=' A &amp; B '></form>");
