@@ -328,7 +328,7 @@ bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, cons
     const QString text
         = ask ? message : i18n("<qt>This untrusted page contains a link<BR><B>%1</B><BR>to your local file system.");
     VMessageBox::Box box;
-    box.text = text.arg(link.url().toHtmlEscaped());
+    box.text = text.arg(VMessageBox::shortened(link.url()).toHtmlEscaped());
     box.format = Qt::RichText;
     box.caption = ask ? i18n("Security Warning") : i18n("Security Alert");
     box.yesLabel = buttonText;

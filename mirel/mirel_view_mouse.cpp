@@ -2,6 +2,7 @@
 
 #include "mirel/mirel_view_p.h"
 
+#include "dropin/gui/vmessagebox.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/loader/cachedimage.h"
@@ -276,7 +277,9 @@ void MirelView::maybeTip(const QPoint& globalPosition)
     while (node && !node->isElementNode())
         node = node->parentNode();
     const auto* element = static_cast<const DOM::ElementImpl*>(node);
-    const QString title = element ? element->getAttribute(DOM::AttrId::Title).string() : QString();
+    // Qt lays a tip out as it does a box's text, and a page's title can be megabytes long.
+    const QString title
+        = element ? VMessageBox::shortened(element->getAttribute(DOM::AttrId::Title).string()) : QString();
     if (title.isEmpty())
         return QToolTip::hideText();
 

@@ -1,5 +1,6 @@
 #include "src/bookmarkeditorimpl.h"
 
+#include "dropin/gui/vmessagebox.h"
 #include "dropin/vlocale.h"
 #include "src/bookmarkedit.h"
 #include "src/bookmarks.h"
@@ -22,8 +23,9 @@ public:
 
     void update()
     {
-        setText(0, m_bookmark.title());
-        setText(1, m_bookmark.url());
+        // The list lays its rows out as a box does its text, and a page's title can be megabytes long.
+        setText(0, VMessageBox::shortened(m_bookmark.title()));
+        setText(1, VMessageBox::shortened(m_bookmark.url()));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "src/mainwindow.h"
 
+#include "dropin/gui/vmessagebox.h"
 #include "dropin/vlocale.h"
 #include "mirel/mirel_extensions.h"
 #include "src/bookmarks.h"
@@ -223,6 +224,8 @@ void MainWindow::prepareWindowListMenu()
     for (qsizetype index = 0; index < m_views.size(); ++index) {
         View* view = m_views[index];
         m_windowListMenu->addAction(
-            escapedForMenu(windowListTitle(*view, index)), view, [this, view] { setActiveView(view); });
+            // A menu lays its entries out as a box does its text, and a page's title can be megabytes long.
+            escapedForMenu(VMessageBox::shortened(windowListTitle(*view, index))), view,
+            [this, view] { setActiveView(view); });
     }
 }

@@ -162,9 +162,20 @@ bool VMessageBox::isAnsweredByProgram()
     return currentResponder != nullptr;
 }
 
+QString VMessageBox::shortened(const QString& text)
+{
+    if (text.size() <= maxTextLength)
+        return text;
+    const qsizetype kept = text.at(maxTextLength - 1).isHighSurrogate() ? maxTextLength - 1 : maxTextLength;
+    return text.first(kept) + u'\u2026';
+}
+
 VMessageBox::ButtonCode VMessageBox::show(const Box& box)
 {
-    const ButtonCode answer = currentResponder ? currentResponder->m_answer(box) : run(box);
+    Box shown = box;
+    if (box.format == Qt::PlainText)
+        shown.text = shortened(box.text);
+    const ButtonCode answer = currentResponder ? currentResponder->m_answer(shown) : run(shown);
     return answer == Yes && !box.okOnly ? Yes : No;
 }
 

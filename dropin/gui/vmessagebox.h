@@ -21,7 +21,8 @@ public:
         QString yesLabel; // An empty label keeps the standard one.
         QString noLabel;
         bool okOnly = false;
-        Qt::TextFormat format = Qt::PlainText; // Whoever asks for rich text escapes what it inserts.
+        // Whoever asks for rich text escapes what it inserts, and shortens it when it may be long.
+        Qt::TextFormat format = Qt::PlainText;
         QString* input = nullptr; // The text of an input field, if the box has one. Yes accepts it.
         // With a widget here the box holds back the input of that widget alone, and the rest of the program stays
         // usable: the user can still close the window behind it.
@@ -43,6 +44,11 @@ public:
         std::function<ButtonCode(const Box&)> m_answer;
         Responder* m_outer;
     };
+
+    // A plain text longer than this shows its beginning: Qt lays a box's text out whole, and again for every width
+    // that it tries, so that a text of megabytes would hold the program for seconds.
+    static constexpr qsizetype maxTextLength = 10000;
+    static QString shortened(const QString& text); // Marked as cut, and never within a surrogate pair.
 
     static ButtonCode show(const Box& box);
     static bool isAnsweredByProgram(); // A Responder answers: no user waits for the boxes.

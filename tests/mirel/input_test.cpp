@@ -122,8 +122,10 @@ TEST(ViewMouse, SurvivesListenersThatReplaceThePageOrDestroyThePart)
 
 TEST(ViewMouse, ChoosesTheCursorAndShowsTitlesAsPlainText)
 {
+    const QString longTitle(2 * VMessageBox::maxTextLength, u'x');
     ::Test::Page page(u"<body style='margin:0'><div title='<img src=x>' style='cursor:wait'>a<b>b</b></div>"
-                      "<div style='cursor:pointer'>c</div><div>d</div>"_s);
+                      "<div style='cursor:pointer'>c</div><div>d</div><div title='"_s
+        + longTitle + u"'>e</div>"_s);
     QWidget* viewport = page.view()->viewport();
     const CursorChanges changes(viewport);
     // A cursor that the viewport shows already is not set again.
@@ -156,6 +158,7 @@ TEST(ViewMouse, ChoosesTheCursorAndShowsTitlesAsPlainText)
     };
     EXPECT_EQ(tipAt({ 15, 5 }), "");
     EXPECT_EQ(tipAt({ 5, 5 }), "<p>&lt;img src=x&gt;</p>");
+    EXPECT_EQ(tipAt({ 5, 35 }), longTitle.first(VMessageBox::maxTextLength) + u'\u2026'); // Its beginning.
 }
 
 TEST(ViewMouse, TakesTheCursorFromAPicture)

@@ -262,6 +262,17 @@ TEST_F(Loading, ARemotePageGetsNoLocalFilesNoErrorPagesAndTellsNoSecrets)
     EXPECT_TRUE(host.boxes[0].startsWith(u"Security Alert:") && !host.boxes[0].contains(u"<i>")) << host.boxes[0];
 }
 
+TEST_F(Loading, TellsOfALocalLinkOfMegabytesByItsBeginning)
+{
+    const QByteArray path(4'000'000, 'x');
+    server.serve("/p", "<iframe src='file:/" + path + "'></iframe>");
+    open("/p");
+    ASSERT_EQ(host.boxes.size(), 1);
+    const QString cut = u"file:/"_s + QString::fromLatin1(path.first(VMessageBox::maxTextLength - 6)) + u'\u2026';
+    EXPECT_TRUE(host.boxes[0].contains(u"<B>"_s + cut + u"</B><BR>to your local file system."_s))
+        << host.boxes[0].first(100);
+}
+
 // However many of them a page and its frames hold, one alert tells of them, which stopping the page closes.
 TEST_F(Loading, ARemotePageTellsOfItsLinksToLocalFilesOnceForEachLoad)
 {

@@ -1,3 +1,4 @@
+#include "dropin/gui/vmessagebox.h"
 #include "src/bookmarkfile.h"
 #include "tests/src/browser.h"
 
@@ -393,6 +394,18 @@ TEST_F(Bookmarks, TheMenuShowsWhatAnotherBrowserSavedOnceOpenedAgain)
         push(editor, "deleteBookmarkButton");
     });
     EXPECT_EQ(savedTitles(), QStringList { "There" });
+}
+
+TEST_F(Bookmarks, TheEditorListsATitleOfMegabytesByItsBeginningAndKeepsItWhole)
+{
+    const QByteArray title(2 * VMessageBox::maxTextLength, 'x');
+    start({ writeFile("page.html", "<title>" + title + "</title>") });
+    trigger("Add Bookmark");
+    edit([&](QWidget* editor) {
+        EXPECT_EQ(child<QTreeWidget>(editor, "view")->topLevelItem(0)->text(0),
+            QString::fromLatin1(title.first(VMessageBox::maxTextLength)) + u'\u2026');
+    });
+    EXPECT_EQ(savedTitles(), QStringList { QString::fromLatin1(title) });
 }
 
 TEST_F(Bookmarks, TheEditorWorksAroundFoldersAndOnACopy)

@@ -1,3 +1,4 @@
+#include "dropin/gui/vmessagebox.h"
 #include "dropin/vconfig.h"
 #include "dropin/vglobal.h"
 #include "mirel/dom-core/documentimpl.h"
@@ -20,6 +21,16 @@ using namespace Test;
 namespace {
 
 using Window = Browser;
+
+TEST_F(Window, ListsAViewByTheBeginningOfATitleOfMegabytes)
+{
+    const QByteArray title(2 * VMessageBox::maxTextLength, 'x');
+    start({ writeFile("long.html", "<title>" + title + "</title>"), writeFile("b.html", "b") });
+    QMenu* list = action("Window List")->menu();
+    emit list->aboutToShow();
+    EXPECT_EQ(
+        list->actions().first()->text(), QString::fromLatin1(title.first(VMessageBox::maxTextLength)) + u'\u2026');
+}
 
 TEST_F(Window, StartsWithTheStartPage)
 {

@@ -83,6 +83,44 @@ TEST(MessageBox, ShowsItsTextLiterallyWithTheGivenLabels)
     EXPECT_EQ(seen.join(u'|'), "Ask|<b>x</b>|Send|No|Tell|Failed|OK");
 }
 
+TEST(MessageBox, ShowsTheBeginningOfAPlainTextOfMegabytes)
+{
+    const QString fits(VMessageBox::maxTextLength, u'x');
+    const QString big = fits + fits;
+    const QString cut = fits + u'\u2026';
+    const QString pair = u"\U0001F600"_s;
+    const struct {
+        QString text;
+        Qt::TextFormat format;
+        QString shown;
+    } cases[] = {
+        { fits, Qt::PlainText, fits }, { big, Qt::PlainText, cut },
+        { fits.first(VMessageBox::maxTextLength - 1) + pair, Qt::PlainText,
+            fits.first(VMessageBox::maxTextLength - 1) + u'\u2026' },
+        { big, Qt::RichText, big }, // Its writer shortens what it inserts, and keeps the rest.
+    };
+    for (const auto& [text, format, shown] : cases) {
+        QString seen;
+        const VMessageBox::Responder user([&](const VMessageBox::Box& box) {
+            seen = box.text;
+            return VMessageBox::No;
+        });
+        VMessageBox::Box box;
+        box.text = text;
+        box.format = format;
+        VMessageBox::show(box);
+        EXPECT_EQ(seen, shown) << text.size() << " " << format;
+    }
+
+    QString label;
+    const VMessageBox::Responder user([&](const VMessageBox::Box& box) {
+        label = box.text;
+        return VMessageBox::Yes;
+    });
+    EXPECT_EQ(VMessageBox::getText(nullptr, big, "Ask", big), big); // The user's own text stays whole.
+    EXPECT_EQ(label, cut);
+}
+
 // The user can still reach the rest of the program, and close the window behind the box, also by its shortcut.
 TEST(MessageBox, ModalToAWidgetHoldsBackTheInputOfThatWidgetAlone)
 {

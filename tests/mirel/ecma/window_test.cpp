@@ -120,6 +120,17 @@ TEST_F(ScriptWindow, DialogsGiveTheUsersAnswer)
         return VMessageBox::Yes;
     };
     page.expect({ { "[confirm(1), prompt(1, 'me'), prompt(1)]", "true,me!,!" } });
+
+    // A text of megabytes shows its beginning; one that fits is shown whole.
+    boxes.clear();
+    page.eval("var big = 'x'; while (big.length < 4000000) big += big; var fits = big.substring(0, 10000);"
+              "alert(big); confirm(big); prompt(big, 'me'); alert(fits); alert(fits.substring(1) + '\\ud83d\\ude00')");
+    EXPECT_EQ(page.eval("prompt('who?', big) == big + '!'"), u"true"); // The text that the user edits stays whole.
+    const QString shown = QString(10000, u'x') + u'\u2026';
+    EXPECT_EQ(boxes,
+        QStringList({ u"JavaScript:"_s + shown, u"JavaScript:"_s + shown, u"Wanderlin: Prompt:"_s + shown,
+            u"JavaScript:"_s + QString(10000, u'x'), u"JavaScript:"_s + QString(9999, u'x') + u'\u2026',
+            u"Wanderlin: Prompt:who?"_s }));
 }
 
 TEST_F(ScriptWindow, StoppingThePageEndsAScriptThatWaitsInItsDialogs)
