@@ -102,7 +102,8 @@ void MirelPart::restoreState(QDataStream& stream)
     PartState state;
     state.forEachField([&](auto& field) { stream >> field; });
 
-    const bool isSamePage = state.cacheId != 0 && state.cacheId == d->m_cacheId;
+    // A page whose unload handlers are running is going, whatever its entry in the page cache.
+    const bool isSamePage = state.cacheId != 0 && state.cacheId == d->m_cacheId && !d->m_cleared;
     if (!isSamePage || d->m_awaitingData)
         closeURL();
     if (!isSamePage) {

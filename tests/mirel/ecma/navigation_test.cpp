@@ -255,6 +255,53 @@ TEST_F(Navigation, TheHistoryTellsTwoWrittenPagesApart)
     EXPECT_TRUE(comesToShow(part, "/first /first"));
 }
 
+// As Back does while the page that is left asks something as it goes: the view stops, then restores the entry.
+TEST_F(Navigation, ThePageThatIsLeftComesBackWhenTheHistoryReturnsToItDuringItsUnloadDialog)
+{
+    home.serve("/left", "<body onunload=alert(1)>/left<a name=x></a>");
+    home.serve("/framed", "<body>framed<iframe name=f src=left></iframe>");
+    const struct {
+        const char* entry;
+        const char* leaving; // The frame that goes on to another page, or the whole page.
+        const char* shown;
+        bool framed;
+    } cases[] = {
+        { "/left", nullptr, "/left /left", false },
+        { "/left#x", nullptr, "/left /left", false },
+        { "/framed", "f", "/framed framed", true },
+        { "/framed", nullptr, "/framed framed", true },
+    };
+    for (const auto& [entry, leaving, shown, framed] : cases) {
+        answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+        open(entry);
+        QByteArray state;
+        {
+            VDataStream stream(&state);
+            part->saveState(stream);
+        }
+        duringNextDialog([&] {
+            part->closeURL();
+            VDataStream stream(std::as_const(state));
+            part->restoreState(stream);
+        });
+        MirelPart* left = leaving ? part->findFrame(QString::fromLatin1(leaving)) : part.data();
+        ASSERT_TRUE(left) << entry;
+        left->openURL(home.url(u"/next"_s));
+        ASSERT_TRUE(hearsDialog()) << entry;
+        EXPECT_TRUE(comesToShow(part, shown)) << entry;
+        EXPECT_EQ(part->url().ref(), home.url(QString::fromLatin1(entry)).ref()) << entry;
+        const MirelPart* frame = part->findFrame(u"f"_s);
+        EXPECT_EQ(bool(frame), framed) << entry;
+        if (frame) {
+            EXPECT_TRUE(comesToShow(frame, "/left /left")) << entry;
+        }
+        EXPECT_EQ(boxes.size(), 1) << entry;
+        answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+        open("/last"); // Past the page's own unload dialog.
+        EXPECT_EQ(shownIn(part), "/last /last") << entry;
+    }
+}
+
 TEST_F(Navigation, ALinkInAnObjectLoadsThere)
 {
     home.serve("/object", "<script>location = 'next'</script>");
