@@ -4,11 +4,21 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Deeper levels line up with this one, so that the blanks of a file nested thousands deep do not grow with the
+// square of its depth.
+constexpr unsigned maxIndent = 64;
+
+QString indentation(unsigned indent)
+{
+    return QString(std::min(indent, maxIndent), u' ');
+}
 
 // XML 1.0, 2.2.
 bool isXmlCharacter(char32_t c)
@@ -218,7 +228,7 @@ const XMLElement* XMLElement::saveOpening(QTextStream& stream, unsigned indent) 
         stream << encodeAttr(m_value);
         return nullptr;
     }
-    stream << QString(indent, u' ');
+    stream << indentation(indent);
     saveStartTag(stream);
     const XMLElement* first
         = m_firstChild && !m_firstChild->isWritten() ? m_firstChild->nextWrittenSibling() : m_firstChild;
@@ -237,7 +247,7 @@ void XMLElement::saveClosing(QTextStream& stream, unsigned indent) const
     const XMLElement* last = m_lastChild;
     while (!last->isWritten())
         last = last->m_previous;
-    stream << (last->isText() ? QString() : QString(indent, u' ')) << "</" << m_tagName << ">\n";
+    stream << (last->isText() ? QString() : indentation(indent)) << "</" << m_tagName << ">\n";
 }
 
 void XMLElement::saveStartTag(QTextStream& stream) const

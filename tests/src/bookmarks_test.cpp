@@ -244,6 +244,7 @@ TEST(BookmarkFile, KeepsEveryLevelOfDeepFolders)
         file.setTree(file.tree().clone());
         ASSERT_TRUE(file.save());
         const QByteArray saved = readFile(fileName);
+        EXPECT_LT(saved.size(), 10 * nestedFolders(depth).size()); // Deep down, the indentation stops growing.
         BookmarkFile reread(homePath(fileName));
         EXPECT_EQ(descend(reread.topFolder()), whole);
         ASSERT_TRUE(reread.save());
