@@ -14,7 +14,11 @@
 #include "mirel/mirel_part.h"
 #include "oxa/runtime.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace Oxa {
 
@@ -82,10 +86,34 @@ OxaO cookie(const DOM::HTMLDocument& document)
     return partShowing(document) ? toScript(document.cookie().string()) : OxaO(Undefined());
 }
 
+// The cookie service may ask the user about the cookie before it returns. From the moment that its dialog shows, the
+// time is the user's, not the script's. The clock goes on when the call returns, not when the dialog closes: a box
+// that another page's script opens meanwhile stops the clock too, and may close after the dialog.
+class CookieQuestionWait final : public QObject {
+public:
+    CookieQuestionWait() { QCoreApplication::instance()->installEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(CookieQuestionWait)
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* dialog = event->type() == QEvent::Show ? qobject_cast<QDialog*>(watched) : nullptr;
+        if (dialog && dialog->isModal() && !event->spontaneous() && !m_pause) {
+            m_pause.emplace();
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+        return false;
+    }
+
+    std::optional<RunLimitPause> m_pause;
+};
+
 void setCookie(const DOM::HTMLDocument& document, const DOMString& text)
 {
-    if (partShowing(document))
+    if (partShowing(document)) {
+        const CookieQuestionWait wait;
         document.setCookie(text);
+    }
 }
 
 // Scripts can write only while the page is being parsed, so there is nothing for them to open or close.

@@ -2,6 +2,7 @@
 
 #include "mirel/dom-api/htmldocument.h"
 #include "mirel/html/htmldocumentimpl.h"
+#include "oxa/runtime.h"
 #include "tests/support/cookies.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
@@ -9,12 +10,50 @@
 #include "tests/support/transfer.h"
 #include "tests/support/wait.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using namespace Test;
 
 namespace {
+
+// Calls `answer` from the event loop of each message box that opens.
+class BoxUser : public QObject {
+public:
+    explicit BoxUser(std::function<void(QMessageBox&)> answer)
+        : m_answer(std::move(answer))
+    {
+        qApp->installEventFilter(this);
+    }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* box = event->type() == QEvent::Show ? qobject_cast<QMessageBox*>(watched) : nullptr)
+            QTimer::singleShot(0, box, [this, box] { m_answer(*box); });
+        return false;
+    }
+
+    std::function<void(QMessageBox&)> m_answer;
+};
+
+VCookieWin* findCookieDialog()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<VCookieWin*>(window); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
 
 TEST(DocumentCookie, StoresOneCookieAndReadsItBack)
 {
@@ -92,6 +131,50 @@ TEST(DocumentCookie, ThePageCanGoWhileTheUserIsAskedAboutItsCookie)
     });
     page->part()->htmlDocument().setCookie(u"a=1"_s);
     EXPECT_EQ(service->findDOMCookies(u"http://www.example.com/"_s), u"a=1"_s);
+}
+
+// The user may take longer to answer than a script may run: the script that set the cookie goes on to its end.
+TEST(DocumentCookie, TheTimeTheUserTakesToAnswerIsNotTheScripts)
+{
+    constexpr std::chrono::milliseconds runLimit = 1s;
+    Oxa::Runtime::setRunLimit(runLimit);
+    const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(10s); });
+    const auto service = startCookieService("Ask");
+    const ScriptedPage page(u"<p>text"_s, u"http://www.example.com/"_s);
+    const CookieUser user([&](VCookieWin& dialog) {
+        QThread::msleep((runLimit + 50ms).count());
+        press(dialog, "&Accept");
+    });
+    EXPECT_EQ(page.eval("document.cookie = 'a=1'; var n = 0; for (var i = 0; i < 1000; ++i) ++n; n"), u"1000"_s);
+    EXPECT_EQ(user.questions.size(), 1);
+    EXPECT_EQ(page.eval("document.cookie"), u"a=1"_s);
+}
+
+// Another page's box, opened while the user is asked and closed after the answer, leaves the limit in force for the
+// rest of the script that set the cookie.
+TEST(DocumentCookie, TheScriptThatSetTheCookieKeepsItsLimitPastAnotherPagesBox)
+{
+    constexpr std::chrono::milliseconds runLimit = 1s;
+    Oxa::Runtime::setRunLimit(runLimit);
+    const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(10s); });
+    const auto service = startCookieService("Ask");
+    const ScriptedPage page(u"<p>text"_s, u"http://www.example.com/"_s);
+    const ScriptedPage other(u"<p>text"_s, u"http://other.example.com/"_s);
+    const BoxUser boxUser([&](QMessageBox& box) {
+        if (VCookieWin* dialog = findCookieDialog())
+            press(*dialog, "&Accept");
+        QThread::msleep((runLimit + 50ms).count());
+        box.reject();
+    });
+    const CookieUser user([&](VCookieWin&) {
+        QThread::msleep((runLimit + 50ms).count());
+        other.eval("alert('x')");
+    });
+    // Endless but for the limit; the bound only keeps a failure from hanging.
+    EXPECT_EQ(page.eval("document.cookie = 'a=1'; var n = 0; for (var i = 0; i < 1000; ++i) ++n; var counted = n; "
+                        "while (++n < 1e7); n"),
+        QString());
+    EXPECT_EQ(page.eval("[document.cookie, counted]"), u"a=1,1000"_s);
 }
 
 } // namespace
