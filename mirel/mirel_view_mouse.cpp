@@ -47,13 +47,21 @@ constexpr CursorShape cursorShapes[] = {
     { ECursor::Wait, Qt::WaitCursor },
 };
 
+// The picture of a cursor goes to the window system in one request. That of a large picture is longer than the window
+// system takes, and it drops the connection; past 16 bits a side, the copy made for it is overrun.
+bool isCursorPicture(const QPixmap& picture)
+{
+    constexpr int maxCursorLength = 1024;
+    return !picture.isNull() && picture.width() <= maxCursorLength && picture.height() <= maxCursorLength;
+}
+
 QCursor cursorFor(const DOM::NodeImpl::MouseEvent& hit, const MirelPart& part)
 {
     const mirel::RenderStyle* style = hit.innerNode ? hit.innerNode->style() : nullptr;
     if (!style)
         return Qt::ArrowCursor;
     const ECursor value = style->cursor();
-    if (value == ECursor::Auto && style->cursorImage() && !style->cursorImage()->pixmap().isNull())
+    if (value == ECursor::Auto && style->cursorImage() && isCursorPicture(style->cursorImage()->pixmap()))
         return QCursor(style->cursorImage()->pixmap());
     if (value == ECursor::Pointer || (value == ECursor::Auto && !hit.url.isEmpty() && part.settings()->changeCursor()))
         return part.urlCursor();

@@ -167,6 +167,30 @@ TEST(ViewMouse, TakesTheCursorFromAPicture)
     ::Test::Page page(u"<body style='margin:0'><div style='cursor:url(c.png)'>a</div>"_s);
     page.moveMouse({ 5, 5 });
     EXPECT_EQ(page.view()->viewport()->cursor().pixmap().size(), QSize(16, 16));
+
+    // The window system takes no cursor of a picture longer than 1024 on either side; such a picture gives the
+    // cursor that the element would have without it.
+    const struct {
+        QSize size;
+        Qt::CursorShape plain, link;
+    } cases[] = {
+        { { 1024, 2 }, Qt::BitmapCursor, Qt::BitmapCursor },
+        { { 1025, 2 }, Qt::ArrowCursor, Qt::PointingHandCursor },
+        { { 2, 1025 }, Qt::ArrowCursor, Qt::PointingHandCursor },
+        { { 2000, 2000 }, Qt::ArrowCursor, Qt::PointingHandCursor },
+    };
+    for (const auto& [size, plain, link] : cases) {
+        const QString name = u"%1x%2.bmp"_s.arg(QString::number(size.width()), QString::number(size.height()));
+        ::Test::writeFile(name, ::Test::plainImage(size.width(), size.height(), Qt::red, "bmp"));
+        ::Test::Page large(
+            u"<body style='margin:0'><div style='cursor:url(%1)'>a<br><a href=x style='cursor:auto'>b</a></div>"_s.arg(
+                name));
+        QWidget* viewport = large.view()->viewport();
+        large.moveMouse({ 5, 5 });
+        EXPECT_EQ(viewport->cursor().shape(), plain) << size.width() << "x" << size.height();
+        large.moveMouse({ 5, 15 });
+        EXPECT_EQ(viewport->cursor().shape(), link) << size.width() << "x" << size.height();
+    }
 }
 
 TEST(ViewMouse, ScrollsTowardsThePointerWhileSelecting)
