@@ -26,6 +26,13 @@ int tileLength(int frameLength)
     return frameLength < minTileLength ? frameLength * (minTileLength / frameLength + 1) : frameLength;
 }
 
+// A long thin picture, a few pixels across, would make a tile many times its own size: that one is its own tile.
+QSize tileSize(QSize whole)
+{
+    const QSize repeated(tileLength(whole.width()), tileLength(whole.height()));
+    return qint64(repeated.width()) * repeated.height() <= ImageDecoder::maxPixels ? repeated : whole;
+}
+
 bool isInvisibleSpacer(const QImage& frame)
 {
     if (frame.width() > maxSpacerLength || frame.height() > maxSpacerLength || !frame.hasAlphaChannel())
@@ -73,7 +80,7 @@ const QPixmap& CachedImage::tiled_pixmap(const QColor& background)
     if (frame.isNull() || (!background.isValid() && !cut))
         return frame;
     // An opaque picture of a good size is its own tile.
-    const QSize size(tileLength(whole.width()), tileLength(whole.height()));
+    const QSize size = tileSize(whole);
     if (size == frame.size() && !frame.hasAlphaChannel())
         return frame;
 

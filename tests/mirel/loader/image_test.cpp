@@ -476,6 +476,17 @@ TEST(CachedImage, TilesOverTheColourThatIsAskedFor)
     EXPECT_EQ(image->tiled_pixmap(QColor()).size(), QSize(4, 3));
     EXPECT_EQ(image->tiled_pixmap(Qt::red).size(), QSize(36, 33));
     EXPECT_EQ(image->tiled_pixmap(Qt::blue).toImage().pixelColor(35, 32).name(), "#0000ff");
+
+    // Repeated to 33 rows, a picture a million pixels wide and one high would take a tile 33 times its size.
+    const Ref thin = freeImage();
+    thin->data(plainImage(1'100'000, 1, Qt::green, "bmp"), true);
+    EXPECT_EQ(thin->tiled_pixmap(Qt::red).size(), QSize(1'100'000, 1));
+    // Such a picture with transparent pixels is its own tile too, and the colour shows through it.
+    const Ref tall = freeImage();
+    tall->data(plainImage(20, 900'000, Qt::transparent), true);
+    const QPixmap tiles = tall->tiled_pixmap(Qt::red);
+    EXPECT_EQ(tiles.size(), QSize(20, 900'000));
+    EXPECT_EQ(tiles.toImage().pixelColor(19, 899'999).name(), "#ff0000");
 }
 
 TEST(CachedImage, ClientsMayLeaveAndDropTheImageWhileTheyAreTold)
