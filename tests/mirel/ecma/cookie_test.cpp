@@ -2,7 +2,7 @@
 
 #include "mirel/dom-api/htmldocument.h"
 #include "mirel/html/htmldocumentimpl.h"
-#include "oxa/runtime.h"
+#include "tests/oxa/scripttest.h"
 #include "tests/support/cookies.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -137,8 +136,7 @@ TEST(DocumentCookie, ThePageCanGoWhileTheUserIsAskedAboutItsCookie)
 TEST(DocumentCookie, TheTimeTheUserTakesToAnswerIsNotTheScripts)
 {
     constexpr std::chrono::milliseconds runLimit = 1s;
-    Oxa::Runtime::setRunLimit(runLimit);
-    const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(10s); });
+    const auto limit = limitRunsTo(runLimit);
     const auto service = startCookieService("Ask");
     const ScriptedPage page(u"<p>text"_s, u"http://www.example.com/"_s);
     const CookieUser user([&](VCookieWin& dialog) {
@@ -155,8 +153,7 @@ TEST(DocumentCookie, TheTimeTheUserTakesToAnswerIsNotTheScripts)
 TEST(DocumentCookie, TheScriptThatSetTheCookieKeepsItsLimitPastAnotherPagesBox)
 {
     constexpr std::chrono::milliseconds runLimit = 1s;
-    Oxa::Runtime::setRunLimit(runLimit);
-    const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(10s); });
+    const auto limit = limitRunsTo(runLimit);
     const auto service = startCookieService("Ask");
     const ScriptedPage page(u"<p>text"_s, u"http://www.example.com/"_s);
     const ScriptedPage other(u"<p>text"_s, u"http://other.example.com/"_s);
