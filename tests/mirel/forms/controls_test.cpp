@@ -447,16 +447,16 @@ TEST(Buttons, CheckBoxesAndRadioButtonsChangeBetweenMouseUpAndClick)
         const char* seen;
         const char* after;
     } cases[] = {
-        { "c", EventId::Unknown, EventId::Unknown, "0 1 1:c=on&k=on&r=1 1", "c=on&k=on&r=1 XXX." },
-        { "k", EventId::Unknown, EventId::Unknown, "1 0 0:r=1 0", "r=1 ..X." },
-        { "r2", EventId::Unknown, EventId::Unknown, "0 1 1:k=on&r=2 1", "k=on&r=2 .X.X" },
-        { "r1", EventId::Unknown, EventId::Unknown, "1 1 1:k=on&r=1 1", "k=on&r=1 .XX." },
-        { "c", EventId::Click, EventId::Unknown, "0 1 1:c=on&k=on&r=1", "k=on&r=1 .XX." },
-        { "r2", EventId::Click, EventId::Unknown, "0 1 1:k=on&r=2", "k=on&r=1 .XX." },
-        { "r2", EventId::ViewClick, EventId::Unknown, "0 1 1:k=on&r=2", "k=on&r=1 .XX." },
-        { "c", EventId::Unknown, EventId::Click, "0 1 1:k=on&r=1", "k=on&r=1 -XX." },
-        { "r2", EventId::Unknown, EventId::Click, "0 1 1:k=on", "k=on .X.-" },
-        { "c", EventId::Unknown, EventId::MouseUp, "0 0 0:k=on&r=1", "k=on&r=1 -XX." },
+        { "c", EventId::Unknown, EventId::Unknown, "0 1 1:c=on&k=on&r=1 1", "c=on&k=on&r=1 ###." },
+        { "k", EventId::Unknown, EventId::Unknown, "1 0 0:r=1 0", "r=1 ..#." },
+        { "r2", EventId::Unknown, EventId::Unknown, "0 1 1:k=on&r=2 1", "k=on&r=2 .#.#" },
+        { "r1", EventId::Unknown, EventId::Unknown, "1 1 1:k=on&r=1 1", "k=on&r=1 .##." },
+        { "c", EventId::Click, EventId::Unknown, "0 1 1:c=on&k=on&r=1", "k=on&r=1 .##." },
+        { "r2", EventId::Click, EventId::Unknown, "0 1 1:k=on&r=2", "k=on&r=1 .##." },
+        { "r2", EventId::ViewClick, EventId::Unknown, "0 1 1:k=on&r=2", "k=on&r=1 .##." },
+        { "c", EventId::Unknown, EventId::Click, "0 1 1:k=on&r=1", "k=on&r=1 -##." },
+        { "r2", EventId::Unknown, EventId::Click, "0 1 1:k=on", "k=on .#.-" },
+        { "c", EventId::Unknown, EventId::MouseUp, "0 0 0:k=on&r=1", "k=on&r=1 -##." },
     };
     for (const auto& [id, cancelOn, removeOn, seen, after] : cases) {
         FormPage page("<form id=f><input id=c type=checkbox name=c><input id=k type=checkbox name=k checked>"
@@ -477,7 +477,7 @@ TEST(Buttons, CheckBoxesAndRadioButtonsChangeBetweenMouseUpAndClick)
 
         QString shown = QString::fromLatin1(page.form()->formData()) + u' ';
         for (const char* control : { "c", "k", "r1", "r2" })
-            shown += !page.element(control) ? u'-' : page.widget<QAbstractButton>(control)->isChecked() ? u'X' : u'.';
+            shown += !page.element(control) ? u'-' : page.widget<QAbstractButton>(control)->isChecked() ? u'#' : u'.';
         EXPECT_EQ(shown, after) << id;
     }
 }
