@@ -32,6 +32,20 @@ QTextCodec* findCodec(const QByteArray& name)
     return known && !name.isEmpty() ? codec : nullptr;
 }
 
+// The length of the sequence at the end of the bytes that lacks continuation bytes, or 0.
+qsizetype unfinishedUtf8Length(QByteArrayView bytes)
+{
+    qsizetype continuations = 0;
+    while (continuations < 3 && continuations < bytes.size()
+        && (uchar(bytes[bytes.size() - 1 - continuations]) & 0xc0) == 0x80)
+        ++continuations;
+    if (continuations == bytes.size())
+        return 0;
+    const uchar lead = bytes[bytes.size() - 1 - continuations];
+    const qsizetype length = lead >= 0xf8 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+    return length > continuations + 1 ? continuations + 1 : 0;
+}
+
 bool isAsciiAlphanumeric(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -98,13 +112,29 @@ QString Decoder::decode(QByteArrayView bytes)
         scanHead();
     else if (m_heldBack.size() >= utf8Mark.size())
         m_bodyBegun = true; // Past the place of a mark, text has no head to wait for.
-    return isDecided() ? flush() : QString();
+    return isDecided() ? convertHeldBack(false) : QString();
 }
 
 QString Decoder::flush()
 {
+    return convertHeldBack(true);
+}
+
+// The toolkit's UTF-8 decoder drops the character after a broken sequence when the two arrive apart, so a sequence
+// that may still be completed waits for the next bytes. At the end it is broken, and shows as such.
+QString Decoder::convertHeldBack(bool atEnd)
+{
     m_scanned = m_searchedForTagEnd = m_lastMetaEnd = 0;
-    return convert(std::exchange(m_heldBack, {}));
+    QByteArray bytes = std::exchange(m_unfinished, {}) + std::exchange(m_heldBack, {});
+    if (m_codec->mibEnum() != Utf8)
+        return convert(bytes);
+    const qsizetype unfinished = unfinishedUtf8Length(bytes);
+    m_unfinished = bytes.last(unfinished);
+    bytes.chop(unfinished);
+    QString text = convert(bytes);
+    if (atEnd)
+        text += m_codec->toUnicode(std::exchange(m_unfinished, {})); // Without the decoder's state, nothing waits.
+    return text;
 }
 
 // The codec's decoder drops the mark: it is no part of the text.

@@ -38,12 +38,14 @@ private:
     void scanHead();
     bool scanTag();
     void readMetaCharset(const QByteArray& attributes);
+    QString convertHeldBack(bool atEnd);
     QString convert(QByteArray bytes);
 
     QTextCodec* m_codec = nullptr;
     std::unique_ptr<QTextDecoder> m_decoder;
     QByteArray m_encoding;
     QByteArray m_heldBack;
+    QByteArray m_unfinished; // The start of a UTF-8 sequence cut at the end of the last bytes.
     qsizetype m_scanned = 0; // The scan resumes here, at an incomplete tag or the end.
     qsizetype m_searchedForTagEnd = 0;
     qsizetype m_lastMetaEnd = 0;

@@ -101,6 +101,30 @@ TEST(Decoder, ReadsPlainTextWithoutLookingForMetaTags)
     EXPECT_EQ(decoder.decode("\xEF\xBB\xBF"), "ï»¿");
 }
 
+TEST(Decoder, KeepsWhatFollowsABrokenUtf8SequenceHoweverTheBytesAreCut)
+{
+    const QByteArray body
+        = "<p>a\xC3z\xE2\x82y\xF0\x9F\x98x\xED\xA0\x80w\xC0\xAFv\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F";
+    // The encoding forced, given by a mark, and found in the head after the first bytes.
+    for (const QByteArray& head :
+        { QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("<title>t</title><meta charset=utf-8>") }) {
+        const QByteArray bytes = head + body;
+        const auto decoder = [&head] {
+            auto decoder = std::make_unique<Decoder>();
+            decoder->setEncoding(head.isEmpty() ? "utf-8" : "iso-8859-1", head.isEmpty());
+            return decoder;
+        };
+        const QString text = decodeInPieces(*decoder(), bytes, bytes.size());
+        EXPECT_EQ(
+            QString(text).remove(u'\uFFFD'), QString::fromLatin1(head.startsWith('<') ? head : "") + u"<p>azyxwv€😀é"_s)
+            << head.data();
+        EXPECT_TRUE(text.endsWith(u'\uFFFD')) << head.data(); // The cut sequence at the end shows as broken.
+        for (const qsizetype pieceLength : { 1, 2, 3 })
+            EXPECT_EQ(decodeInPieces(*decoder(), bytes, pieceLength), text)
+                << head.data() << " in pieces of " << pieceLength;
+    }
+}
+
 TEST(Decoder, HoldsTheHeadBackUnlessTheEncodingIsForced)
 {
     Decoder searching;
