@@ -81,14 +81,24 @@ int fixedWidth(QStringView text)
     return saturate(characters * fixedAdvance);
 }
 
+// The codes that open and close embeddings, overrides and isolates. The text is already in the order that layout gave
+// it, and drawn they would end or escape the direction that it is forced into.
+bool isExplicitDirectionCode(QChar character)
+{
+    const char16_t code = character.unicode();
+    return (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+}
+
 // Keeps Qt from reordering text that layout has already put in order. The final mark keeps trailing spaces inside.
 QString withForcedDirection(QStringView text, Qt::LayoutDirection direction)
 {
     QString result;
     result.reserve(text.size() + 3);
     result += QChar(direction == Qt::RightToLeft ? rightToLeftOverride : leftToRightOverride);
-    for (const QChar character : text)
-        result += isBlank(character) || character == QChar::LineSeparator ? QChar(u' ') : character;
+    for (const QChar character : text) {
+        if (!isExplicitDirectionCode(character))
+            result += isBlank(character) || character == QChar::LineSeparator ? QChar(u' ') : character;
+    }
     result += QChar(popDirection);
     result += QChar(leftToRightMark);
     return result;
@@ -184,7 +194,7 @@ int TextMetrics::shapedWidth(QStringView text) const
         const qsizetype wordLength = std::ranges::find_if(text, isBlank) - text.begin();
         const QStringView word = text.first(std::max<qsizetype>(wordLength, 1));
         const bool shaped = std::ranges::any_of(word, needsShaping);
-        total += shaped ? m_metrics.horizontalAdvance(word.toString()) : width(word);
+        total += shaped ? m_metrics.horizontalAdvance(shown(word)) : width(word);
         text = text.sliced(word.size());
     }
     return saturate(total);
@@ -252,20 +262,26 @@ bool TextMetrics::drawFromTable(QPainter* painter, QStringView text) const
     return true;
 }
 
-// Leaves out what was measured as taking no room, such as control characters, which the toolkit would draw wider.
+// Leaves out what was measured as taking no room, such as control characters, which the toolkit would draw wider. The
+// toolkit's string measurement also stops at U+009C, which it reads as the end of one of several variants of a text.
+QString TextMetrics::shown(QStringView text) const
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar character : text) {
+        if (glyph(character.unicode()).advance != 0)
+            result += character;
+    }
+    return result;
+}
+
 void TextMetrics::drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const
 {
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
 
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar character : text) {
-        if (glyph(character.unicode()).advance != 0)
-            shown += character;
-    }
-    QTextLayout layout(withForcedDirection(shown, direction), m_font);
+    QTextLayout layout(withForcedDirection(shown(text), direction), m_font);
     layout.setTextOption(option);
     layout.beginLayout();
     const QTextLine line = layout.createLine();

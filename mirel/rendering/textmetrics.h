@@ -79,6 +79,7 @@ private:
     const Glyph& newGlyph(char16_t character) const;
     Glyph measure(char16_t character) const;
     int shapedWidth(QStringView text) const;
+    QString shown(QStringView text) const;
     void drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
     bool drawFromTable(QPainter* painter, QStringView text) const;
     void drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;

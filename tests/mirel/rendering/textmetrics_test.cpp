@@ -66,10 +66,16 @@ TEST_F(Metrics, ACharacterMeasuredAsTakingNoRoomIsPaintedSo)
     const auto picture = [&](QStringView text, Qt::LayoutDirection direction) {
         return painted({ 0, 0, 200, 30 }, [&](QPainter* p) { metrics.draw(p, 0, 20, text, direction); });
     };
-    const QString controls = QString::fromUtf8("ab\u009c\u009c\u009c\u009ccd");
-    ASSERT_EQ(metrics.width(controls), metrics.width(u"abcd"));
-    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft })
-        EXPECT_TRUE(picture(controls, direction) == picture(u"abcd", direction)) << direction;
+    // The second and third are shaped, as they hold a format character and a mark.
+    for (const auto& [controls, plain] : { std::pair(u"ab\u009c\u009c\u009c\u009ccd", u"abcd"),
+             { u"\u202b\u009c\u00d7", u"\u202b\u00d7" }, { u"e\u0301\u009cxy", u"e\u0301xy" } }) {
+        const QString text = QString::fromUtf16(controls);
+        ASSERT_EQ(metrics.width(text), metrics.width(QString::fromUtf16(plain))) << text.toStdString();
+        for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+            EXPECT_TRUE(picture(text, direction) == picture(QString::fromUtf16(plain), direction))
+                << text.toStdString() << direction;
+        }
+    }
 }
 
 TEST_F(Metrics, RightToLeftTextIsReversedAndMirrored)
@@ -80,6 +86,10 @@ TEST_F(Metrics, RightToLeftTextIsReversedAndMirrored)
     };
     EXPECT_TRUE(picture(u"a(b ", Qt::RightToLeft) == picture(u" b)a", Qt::LeftToRight));
     EXPECT_TRUE(picture(u"\u05d0\u05d1", Qt::RightToLeft) == picture(u"\u05d1\u05d0", Qt::LeftToRight));
+    // The codes of embeddings that the text holds do not undo its direction.
+    EXPECT_TRUE(picture(u"\u202cghi", Qt::RightToLeft) == picture(u"ihg", Qt::LeftToRight));
+    EXPECT_TRUE(picture(u"\u202b\u05d0\u05d1\u202c", Qt::LeftToRight) == picture(u"\u05d0\u05d1", Qt::LeftToRight));
+    EXPECT_TRUE(picture(u"a\u2066bc\u2069d", Qt::RightToLeft) == picture(u"dcba", Qt::LeftToRight));
 }
 
 TEST_F(Metrics, FixedMetricsReachStylesThatHaveMeasuredBefore)
