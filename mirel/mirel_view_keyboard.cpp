@@ -60,19 +60,34 @@ DOM::ElementImpl* frameElementOf(const DOM::DocumentImpl& document, const MirelV
 
 // One direction of a view.
 struct Axis {
-    int pageStep() const { return std::max(1, visible - revealBorder); }
+    // A view too low for two whole borders keeps half of itself for them, so that what is brought into view shows.
+    int border() const { return std::min(revealBorder, visible / 2); }
+    int pageStep() const { return std::max(1, visible - border()); }
 
     // Of a stretch that does not fit between the borders, the start is shown.
-    int stepTowards(int first, int last) const
+    int wantedStep(int first, int last) const
     {
         last = std::min(last, first + pageStep());
-        int step = 0;
-        if (first < position + revealBorder)
-            step = first - revealBorder - position;
-        else if (last + revealBorder > position + visible)
-            step = last + revealBorder - visible - position;
-        step = std::clamp(step, -pageStep(), pageStep());
+        if (first < position + border())
+            return first - border() - position;
+        if (last + border() > position + visible)
+            return last + border() - visible - position;
+        return 0;
+    }
+
+    // At most a page, and within the contents.
+    int stepFor(int wanted) const
+    {
+        const int step = std::clamp(wanted, -pageStep(), pageStep());
         return std::clamp(position + step, 0, std::max(0, contents - visible)) - position;
+    }
+
+    // Only a step cut down to a page leaves the rest of the way to the next call; one of a page may be all that was
+    // wanted. A stretch that never fits between the borders makes the steps go to and fro, in a low view by a page
+    // each: counted as cut, they would keep the walk at that stretch for good.
+    bool isCutShort(int wanted, int step) const
+    {
+        return std::abs(wanted) > pageStep() && std::abs(step) == pageStep();
     }
 
     int position;
@@ -273,8 +288,10 @@ bool MirelView::scrollTo(const QRect& rect)
 {
     const Axis horizontal { contentsX(), visibleWidth(), contentsWidth() };
     const Axis vertical { contentsY(), visibleHeight(), contentsHeight() };
-    const int dx = horizontal.stepTowards(rect.left(), rect.right());
-    const int dy = vertical.stepTowards(rect.top(), rect.bottom());
+    const int wantedX = horizontal.wantedStep(rect.left(), rect.right());
+    const int wantedY = vertical.wantedStep(rect.top(), rect.bottom());
+    const int dx = horizontal.stepFor(wantedX);
+    const int dy = vertical.stepFor(wantedY);
     scrollBy(dx, dy);
-    return std::abs(dx) < horizontal.pageStep() && std::abs(dy) < vertical.pageStep();
+    return !horizontal.isCutShort(wantedX, dx) && !vertical.isCutShort(wantedY, dy);
 }

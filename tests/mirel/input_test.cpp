@@ -259,6 +259,40 @@ TEST(ViewKeys, TabWalksAPageWithoutLinksToItsEnd)
     EXPECT_EQ(page.view()->contentsY(), 1500);
 }
 
+// Views too small for the two borders kept around a link that is brought into view, in either direction.
+TEST(ViewKeys, TabShowsEveryLinkOfASmallView)
+{
+    const QString pages[] = {
+        u"<body style='margin:0'><a id=a href=a>a</a><br><a id=b href=b>b</a><br><a id=c href=c>c</a>"
+        "<br><a id=d href=d>d</a>"_s,
+        u"<body style='margin:0'><a id=a href=a>a</a>"
+        "<a id=b href=b style='position:absolute;left:50px;top:50px'>b</a>"
+        "<a id=c href=c style='position:absolute;left:100px;top:100px'>c</a>"
+        "<a id=d href=d style='position:absolute;left:150px;top:150px'>d</a>"_s,
+    };
+    ::Test::Page page;
+    for (const QString& html : pages) {
+        for (const QSize size :
+            { QSize(200, 10), QSize(200, 24), QSize(200, 45), QSize(200, 60), QSize(24, 200), QSize(45, 200) }) {
+            SCOPED_TRACE(u"%1x%2 %3"_s.arg(size.width()).arg(size.height()).arg(html).toStdString());
+            page.load(html);
+            MirelView* view = page.view();
+            view->resize(size);
+            QStringList reached;
+            for (int step = 0; step < 200 && view->gotoNextLink(); ++step) {
+                const DOM::ElementImpl* focus = page.document()->focusNode();
+                const QString id = focus ? focus->getAttribute(DOM::AttrId::Id).string() : u"-"_s;
+                if (!reached.isEmpty() && reached.last() == id)
+                    continue;
+                reached << id;
+                const QRect shown(view->contentsX(), view->contentsY(), view->visibleWidth(), view->visibleHeight());
+                EXPECT_TRUE(!focus || focus->getRect().intersects(shown)) << qPrintable(id);
+            }
+            EXPECT_EQ(reached.join(u' '), "a b c d");
+        }
+    }
+}
+
 TEST(ViewKeys, TabReachesLinksAndReturnFollowsThem)
 {
     ::Test::Page page;
