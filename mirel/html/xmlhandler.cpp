@@ -100,6 +100,10 @@ bool XMLHandler::comment(const QString& text)
 
 bool XMLHandler::processingInstruction(const QString& target, const QString& data)
 {
+    // The reader reports the XML declaration as an instruction named "xml", the one name that it refuses to any
+    // other. The declaration is no node of the document.
+    if (target == u"xml"_s)
+        return true;
     const Ref instruction = m_document->createProcessingInstruction(target, data);
     if (!addGatheredText() || !add(instruction))
         return false;

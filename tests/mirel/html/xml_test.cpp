@@ -56,6 +56,22 @@ TEST(XMLTokenizer, KeepsTheWhiteSpaceOfTheDocument)
     EXPECT_EQ(contentOf(document), "r(\"\n \" a(\"x\") \" \" b(\" \") \"\t\" c() \"\n\")");
 }
 
+// The reader passes the declaration on as an instruction named "xml".
+TEST(XMLTokenizer, LeavesTheDeclarationOutOfTheTree)
+{
+    const struct {
+        QString source;
+        const char* content;
+    } cases[] = {
+        { uR"(<?xml version="1.0" standalone="yes"?><?p d?><r/>)"_s, R"(p"d" r())" },
+        { u"<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE r [<!ENTITY e 'E'>]>\n<r>&e;</r>"_s, R"(r("E"))" },
+        { uR"(<?xml version="1.0"?><?xml-stylesheet href="s.css" type="text/css"?><r/>)"_s,
+            R"(xml-stylesheet"href="s.css" type="text/css"" r())" },
+    };
+    for (const auto& [source, content] : cases)
+        EXPECT_EQ(contentOf(parseXML(source)), content) << qPrintable(source);
+}
+
 TEST(XMLTokenizer, ShowsWhereTheErrorIs)
 {
     const Ref document = parseXML(u"<a>\n<b></a>\n"_s);
