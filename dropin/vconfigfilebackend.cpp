@@ -37,9 +37,10 @@ bool isDamaged(const QByteArray& contents)
     return contents.contains('\0') || decoder.hasError();
 }
 
+// A NUL counts too: a line holding one is passed over when read, and the file taken for damaged when next saved.
 bool hasLineBreak(const QString& text)
 {
-    return text.contains(u'\n') || text.contains(u'\r');
+    return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0));
 }
 
 bool isStorableGroup(const QString& name)

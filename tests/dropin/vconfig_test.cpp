@@ -69,7 +69,10 @@ TEST(Config, RefusesEntriesThatWouldReadBackAsSomethingElse)
     for (const char* key : { "a=b", "a\nb", "[evil]", " \t[evil]", "#a" })
         config.writeEntry(key, "v");
     config.writeEntry("a[0]", "[fine]=#");
-    for (const char* group : { "evil]", "x\n[evil" }) {
+    // A NUL would make the file one that the next save takes for damaged.
+    config.writeEntry("k", u"x\0y"_s);
+    config.writeEntry(u"a\0b"_s, "v");
+    for (const QString& group : { u"evil]"_s, u"x\n[evil"_s, u"n\0ul"_s }) {
         config.setGroup(group);
         config.writeEntry("y", 1);
     }

@@ -262,11 +262,13 @@ TEST(View, SharesFormCompletionsAndKeepsThemInAPrivateFile)
         ::Test::Page two;
         for (int i = 0; i <= 10; ++i)
             (i % 2 ? one : two).view()->addFormCompletionItem(u"q"_s, QString::number(i));
-        for (const QString& value : { u"5"_s, u"a,b"_s, u"a\nb=c"_s })
+        for (const QString& value : { u"5"_s, u"a,b"_s, u"a\nb=c"_s, u"a\0b"_s })
             one.view()->addFormCompletionItem(u"q"_s, value);
-        one.view()->addFormCompletionItem(u"q=x"_s, u"y"_s);
+        for (const QString& name : { u"q=x"_s, u"q\0x"_s })
+            one.view()->addFormCompletionItem(name, u"y"_s);
     }
     const QString path = locateLocal("data", u"mirel/formcompletions"_s);
+    EXPECT_EQ(::Test::readFile(path), "[<default>]\nq=10,9,8,7,6,5,4,3,2,1\n");
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), 0);
     EXPECT_EQ(::Test::Page().view()->formCompletionItems(u"q"_s).join(u' '), "10 9 8 7 6 5 4 3 2 1");
 }
