@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 #include <fnmatch.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -35,14 +38,24 @@ QStringList entriesOf(const QString& dir)
     return names;
 }
 
-// The mode of the file, or 0 after writing the complaint if it cannot be examined.
-mode_t modeOf(const QString& path, const char* complaint)
+// The status of the file, or a mode of 0 after writing the complaint if it cannot be examined.
+struct stat statusOf(const QString& path, const char* complaint)
 {
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
-        return status.st_mode;
+        return status;
     vdDebug() << complaint << path << perror << "\n";
-    return 0;
+    return {};
+}
+
+mode_t modeOf(const QString& path, const char* complaint)
+{
+    return statusOf(path, complaint).st_mode;
+}
+
+bool isSameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 // A search below one directory after another. Directory names end in "/"; `dir` is relative to `root`.
@@ -57,6 +70,8 @@ struct WildcardSearch {
     QStringList& relativeNames;
     QString root = {};
     QStringList paths = {};
+    // The directories that a recursive search is inside of, so that a link back to one of them is not walked again.
+    std::vector<struct stat> walking = {};
 };
 
 void WildcardSearch::lookupPrefix(const QString& dir, const QStringList& dirPatterns)
@@ -83,16 +98,25 @@ void WildcardSearch::lookupDirectory(const QString& dir)
         return;
     }
 
+    // Without a complaint: a candidate directory may well be missing.
+    struct stat self;
+    const bool entered = recursive && ::stat(QFile::encodeName(root + dir).constData(), &self) == 0;
+    if (entered)
+        walking.push_back(self);
     for (const QString& name : entriesOf(root + dir)) {
         const bool wanted = matches(filePattern, name);
         if (!wanted && !recursive)
             continue;
-        const mode_t mode = modeOf(root + dir + name, "Error stat'ing ");
-        if (recursive && S_ISDIR(mode))
-            lookupDirectory(dir + name + u'/');
-        else if (wanted && S_ISREG(mode))
+        const struct stat status = statusOf(root + dir + name, "Error stat'ing ");
+        if (recursive && S_ISDIR(status.st_mode)) {
+            if (std::ranges::none_of(walking, [&](const struct stat& outer) { return isSameFile(outer, status); }))
+                lookupDirectory(dir + name + u'/');
+        } else if (wanted && S_ISREG(status.st_mode)) {
             add(dir + name);
+        }
     }
+    if (entered)
+        walking.pop_back();
 }
 
 void WildcardSearch::add(const QString& relativeName)

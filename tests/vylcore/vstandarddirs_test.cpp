@@ -148,6 +148,46 @@ TEST(StandardDirs, SearchesByWildcard)
     EXPECT_TRUE(dirs.findAllResources("t", "?.x").isEmpty());
 }
 
+TEST(StandardDirs, SearchesALinkThatLeadsBackUpOnlyOnce)
+{
+    writeFile("h/r/d/f.x", "");
+    writeFile("h/r/e/g.x", "");
+    writeFile("h/elsewhere/o.x", "");
+    VStandardDirs dirs = dirsWith("~/h", "");
+    dirs.addResourceType("t", "r");
+
+    const struct {
+        const char *link, *target, *expected;
+    } cases[] = {
+        { "h/r/d/up", "h/r", "d/f.x e/g.x" },
+        { "h/r/d/self", "h/r/d", "d/f.x e/g.x" },
+        { "h/r/d/aside", "h/r/e", "d/aside/g.x d/f.x e/g.x" },
+        { "h/r/d/out", "h/elsewhere", "d/f.x d/out/o.x e/g.x" },
+    };
+    for (const auto& [link, target, expected] : cases) {
+        ASSERT_TRUE(QFile::link(homePath(target), homePath(link)));
+        QStringList names;
+        dirs.findAllResources("t", "*.x", true, false, names);
+        names.sort();
+        EXPECT_EQ(names.join(u' '), expected) << link;
+        QFile::remove(homePath(link));
+    }
+}
+
+TEST(StandardDirs, PassesOverMissingDirectoriesSilently)
+{
+    writeFile("a/r/x.x", "");
+    VStandardDirs dirs = dirsWith("~/missing", "~/a");
+    dirs.addResourceType("t", "r");
+
+    testing::internal::CaptureStderr();
+    for (const bool recursive : { false, true }) {
+        EXPECT_EQ(dirs.findAllResources("t", "*.x", recursive, false).size(), 1) << recursive;
+        EXPECT_TRUE(dirs.findAllResources("t", "none/*.x", recursive, false).isEmpty()) << recursive;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(StandardDirs, FindsProgramsAlongASearchPath)
 {
     const QString plain = writeFile("one/tool", "");
