@@ -23,6 +23,8 @@ constexpr qsizetype pngChunkHeadLength = 8; // The length of the data, and the t
 constexpr qsizetype pngChunkCrcLength = 4;
 constexpr double pngGammaUnit = 100000;
 constexpr double displayGamma = 2.2;
+// Most headers come whole within this, ancillary chunks and comments included.
+constexpr qsizetype usualHeaderLength = 256 * 1024;
 
 // Calls `visit` with the type and data of each chunk that is there whole before the first image data. False while
 // that has not arrived.
@@ -192,8 +194,8 @@ public:
     void decode(const QByteArray& allBytesSoFar, bool eof) override
     {
         if (!eof) {
-            if (size().isEmpty() && !m_sizeRefused)
-                readSize(headerBytes(m_format, allBytesSoFar));
+            if (size().isEmpty() && !m_sizeRefused && allBytesSoFar.size() >= m_nextLookLength)
+                readSize(allBytesSoFar);
             return;
         }
         Reader reader(m_format, allBytesSoFar);
@@ -244,8 +246,12 @@ private:
         QImageReader m_reader;
     };
 
-    void readSize(const QByteArray& header)
+    void readSize(const QByteArray& allBytesSoFar)
     {
+        // Each look reads the header from its start. Past the usual length the next look waits until the bytes have
+        // doubled, so that the looks from there on read no more than twice the bytes that come.
+        m_nextLookLength = allBytesSoFar.size() > usualHeaderLength ? 2 * allBytesSoFar.size() : 0;
+        const QByteArray header = headerBytes(m_format, allBytesSoFar);
         if (header.isEmpty())
             return;
         if (const QSize size = Reader(m_format, header)->size(); size.isValid())
@@ -338,6 +344,7 @@ private:
 
     QByteArray m_format;
     bool m_sizeRefused = false; // A picture too large to show is not examined again before its end.
+    qsizetype m_nextLookLength = 0; // The header is not looked at again before this many bytes have come.
     bool m_animated = false;
 };
 

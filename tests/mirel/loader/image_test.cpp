@@ -303,6 +303,61 @@ TEST(CachedImage, APictureThatTricklesInShowsWholeAndQuietly)
     EXPECT_EQ(decoder->size(), QSize(60, 40));
 }
 
+// Comments and notes that a picture carries before its size can run to hundreds of kilobytes.
+TEST(CachedImage, APictureWithALongHeaderHasItsSizeBeforeItsEnd)
+{
+    const auto scrambled = [](qsizetype length) {
+        QByteArray text(length, 'a');
+        quint32 state = 1;
+        for (char& letter : text) {
+            state = state * 1103515245 + 12345;
+            letter = char('a' + (state >> 16) % 26);
+        }
+        return text;
+    };
+    const QImage picture = patternImage(1200, 800);
+    QImage noted = patternImage(1600, 1200); // Enough image data after its notes to look at the header again.
+    noted.setText(u"Note"_s, QString::fromLatin1(scrambled(600 * 1024)));
+    QByteArray xpm = encodeImage(picture, "xpm");
+    const QByteArray comment = "/* " + scrambled(60) + " */\n";
+    xpm.insert(xpm.indexOf('"'), comment.repeated(300 * 1024 / comment.size()));
+    QByteArray pgm = encodeImage(picture, "pgm");
+    pgm.insert(pgm.indexOf('\n') + 1, ("# " + scrambled(60) + "\n").repeated(300 * 1024 / 63));
+    // 40 x 80, with a long comment before its picture and another after it.
+    QByteArray gif = QByteArray::fromHex("47494638396128005000f00000ff00000000ff21f90400000000002c00000000280050"
+                                         "00000259848fa9cbed0fa39cb4da8bb3debcfb0f86e24896e689a6eacab6ee0bc7f24c"
+                                         "d7f68de7face23c10f0c0a87c4a2f1884c2a97cca6f3098d4aa7d4aaf58acd6ab7dcae"
+                                         "f70b0e8bc7e4b2f98c4eabd7ecb6fb0d8fcbe7f47ab000003b");
+    const auto gifComment = [&](int blocks) {
+        QByteArray extension = "!\xFE";
+        for (int block = 0; block < blocks; ++block)
+            extension += char(255) + scrambled(255);
+        return extension + '\0';
+    };
+    gif.insert(gif.size() - 1, gifComment(3000));
+    gif.insert(19, gifComment(1200));
+    const struct {
+        const char* format;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        { "png", encodeImage(noted, "png"), noted.size() },
+        { "xpm", xpm, picture.size() },
+        { "pgm", pgm, picture.size() },
+        { "gif", gif, QSize(40, 80) },
+    };
+    for (const auto& [format, bytes, size] : cases) {
+        const auto decoder = ImageDecoder::create(bytes);
+        qsizetype end = 0;
+        while (decoder->size().isEmpty() && (end += 4096) < bytes.size())
+            decoder->decode(bytes.left(end), false);
+        EXPECT_LT(end, bytes.size()) << format;
+        decoder->decode(bytes, true);
+        EXPECT_EQ(decoder->size(), size) << format;
+        EXPECT_FALSE(decoder->image().isNull()) << format;
+    }
+}
+
 TEST(CachedImage, ALargePictureIsNotCopiedForEveryChunk)
 {
     const QByteArray bytes = plainImage(4000, 3000, Qt::black, "jpeg");
