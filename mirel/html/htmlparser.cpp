@@ -124,7 +124,9 @@ void MirelParser::processText(const Token& token)
         return processWhiteSpace(token);
     if (m_inBody)
         m_bodyIsDisposable = false;
-    insertNode(*makeRef<TextImpl>(m_document, token.text));
+    // Text that comes before the body makes the body, which then holds it.
+    if (insertNode(*makeRef<TextImpl>(m_document, token.text)) && m_inBody)
+        m_bodyIsDisposable = false;
 }
 
 // White space goes where text may go, and between the parts of tables and lists, which a sheet may show inline; the
