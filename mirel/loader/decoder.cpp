@@ -131,7 +131,14 @@ QString Decoder::convertHeldBack(bool atEnd)
     const qsizetype unfinished = unfinishedUtf8Length(bytes);
     m_unfinished = bytes.last(unfinished);
     bytes.chop(unfinished);
-    QString text = convert(bytes);
+    // Before that, the bytes may end in sequences that the bytes after them broke off. Left in the decoder's state,
+    // such a sequence would take the next character with it, so they are converted on their own.
+    qsizetype broken = bytes.size();
+    for (qsizetype length; (length = unfinishedUtf8Length(QByteArrayView(bytes).first(broken))) > 0;)
+        broken -= length;
+    QString text = convert(bytes.first(broken));
+    if (broken < bytes.size())
+        text += m_codec->toUnicode(bytes.constData() + broken, int(bytes.size() - broken));
     if (atEnd)
         text += m_codec->toUnicode(std::exchange(m_unfinished, {})); // Without the decoder's state, nothing waits.
     return text;
