@@ -45,7 +45,10 @@ ParseResult<FunctionBodyNode> Parser::parseFunctionBody(const std::vector<Identi
 Parser::Nesting::Nesting(Parser& parser)
     : m_parser(parser)
 {
-    if (++parser.m_depth > maxNesting || Runtime::isStackLow())
+    if (++parser.m_depth > maxNesting)
+        parser.fail();
+    // Code run by a script that has used up the stack is no syntax error: what it meets is the overflow.
+    if (!Runtime::checkStack())
         parser.fail();
 }
 

@@ -332,6 +332,8 @@ TEST(Limits, TurnAFullStackIntoAnError)
         { "function F() {} for (var i = 0; i < 99000; i++) F.prototype = new F; new F().missing", overflow },
         { "1" + repeated("+1", 200'000), overflow },
         { "this" + repeated("()", 200'000), overflow },
+        { "function f() { return eval('f()') } f()", overflow },
+        { "function f() { return new Function('return f()')() } f()", overflow },
         { "[" + repeated("0,", 200'000) + "].length", "200000" },
     };
     for (const auto& [code, expected] : cases)
