@@ -27,6 +27,8 @@ ScriptProxy::ScriptProxy(MirelPart* part)
 
 ScriptProxy::~ScriptProxy()
 {
+    if (m_inFamily)
+        --*m_family;
     clear();
 }
 
@@ -51,6 +53,17 @@ void ScriptProxy::setOpener(MirelPart* opener)
 {
     m_opener = opener;
     m_openedByScript = true;
+}
+
+void ScriptProxy::addToFamily(ScriptProxy& opened)
+{
+    if (opened.m_inFamily)
+        return;
+    if (!m_family)
+        m_family = std::make_shared<int>(0);
+    opened.m_family = m_family;
+    opened.m_inFamily = true;
+    ++*m_family;
 }
 
 QVariant ScriptProxy::evaluate(QStringView code, const DOM::Node& node)

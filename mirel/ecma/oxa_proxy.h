@@ -32,6 +32,14 @@ public:
     MirelPart* opener() const;
     bool isOpenedByScript() const { return m_openedByScript; }
     void setOpener(MirelPart* opener);
+
+    // Far more than a person could use at once: pages whose scripts open windows that open windows in turn, as a page
+    // that opens itself when it loads, must not fill the memory with them.
+    static constexpr int maxOpenWindowsOfFamily = 50;
+    // The windows that scripts opened from this window, and from those windows in turn, that are still open.
+    int openWindowsOfFamily() const { return m_family ? *m_family : 0; }
+    // Counts the window, which a script of this window has opened, as one of those.
+    void addToFamily(ScriptProxy& opened);
     // True the first time only: a part that is closing shows one box of its scripts.
     bool takesBoxOfClose() { return !std::exchange(m_closeShowedABox, true); }
 
@@ -49,6 +57,8 @@ private:
     QPointer<QObject> m_opener;
     bool m_openedByScript = false;
     bool m_closeShowedABox = false;
+    std::shared_ptr<int> m_family; // Shared by the window that began it and by the windows that it counts.
+    bool m_inFamily = false;
 };
 
 } // namespace Oxa

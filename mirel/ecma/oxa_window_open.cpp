@@ -76,14 +76,31 @@ WindowArgs parseFeatures(const QString& features)
     return args;
 }
 
-bool policyAllows(MirelPart& opener)
+ScriptProxy& windowOf(MirelPart& part)
+{
+    return ScriptProxy::of(topPart(&part));
+}
+
+MirelPart* descendantNamed(const MirelPart& part, const QString& name);
+
+// The frame of the opener's own window takes the page, and no window is made.
+bool namesAFrameOfItsWindow(MirelPart& opener, const QString& name)
+{
+    return !name.isEmpty() && name.compare(u"_blank", Qt::CaseInsensitive) != 0
+        && descendantNamed(*topPart(&opener), name);
+}
+
+bool policyAllows(MirelPart& opener, const QString& name)
 {
     ScriptRun* run = ScriptRun::current();
-    if (run && run->windowsOpened() >= maxWindowsOfRun) {
+    const bool familyIsFull = windowOf(opener).openWindowsOfFamily() >= ScriptProxy::maxOpenWindowsOfFamily
+        && !namesAFrameOfItsWindow(opener, name);
+    if (familyIsFull || (run && run->windowsOpened() >= maxWindowsOfRun)) {
         // The user sees the window that was opened last.
-        MirelPart* shown = run->lastWindowOpened() ? run->lastWindowOpened() : &opener;
-        const QString text = i18n("A script was refused the windows that it opened beyond %1.").arg(maxWindowsOfRun);
-        if (run->takesWindowRefusal())
+        MirelPart* shown = run && run->lastWindowOpened() ? run->lastWindowOpened() : &opener;
+        const int limit = familyIsFull ? ScriptProxy::maxOpenWindowsOfFamily : maxWindowsOfRun;
+        const QString text = i18n("A script was refused the windows that it opened beyond %1.").arg(limit);
+        if (!run || run->takesWindowRefusal())
             showStatusLine(*shown, text, shown != &opener && run->lastWindowLoads());
         return false;
     }
@@ -160,7 +177,7 @@ MirelPart* openWindow(MirelPart* opener, const QString& urlText, const QString& 
     const MirelPart::BusyScope busy(opener);
     const ScriptPage& page = *ScriptPage::active();
     const QString url = urlText.isEmpty() ? urlText : resolveAgainst(*opener, urlText);
-    if (!(relativeNamed(opener, name) || policyAllows(*opener)) || !mayFollow(page, VURL(url)) || !from)
+    if (!(relativeNamed(opener, name) || policyAllows(*opener, name)) || !mayFollow(page, VURL(url)) || !from)
         return nullptr;
 
     if (MirelPart* relative = relativeNamed(opener, name)) {
@@ -182,6 +199,7 @@ MirelPart* openWindow(MirelPart* opener, const QString& urlText, const QString& 
         // The rights are those of the script, which may have called another origin's open().
         part->setCreator(*page.part());
         ScriptProxy::of(part).setOpener(opener);
+        windowOf(*opener).addToFamily(ScriptProxy::of(part));
     }
     load(part, url, frameName);
     return part;

@@ -21,6 +21,7 @@ protected:
     {
         adopt(page.part());
     }
+    ~Browser() override { m_closing = true; }
 
     static bool becomesTrue(MirelPart* part, const QString& condition)
     {
@@ -68,8 +69,15 @@ private:
 
     MirelPart* windowNamed(const QString& name)
     {
+        if (m_closing)
+            return nullptr; // The windows that are closing may still load pages that open others.
         if (page.part()->objectName() == name || page.part()->findFrame(name))
             return page.part();
+        const bool named = !name.isEmpty() && name.compare(u"_blank", Qt::CaseInsensitive) != 0;
+        for (ScriptedPage& window : windows) {
+            if (named && window.part() && window.part()->objectName() == name)
+                return window.part();
+        }
         MirelPart* part = windows.emplace_back().part();
         part->setObjectName(name);
         adopt(part);
@@ -77,6 +85,7 @@ private:
     }
 
     VMessageBox::Responder m_responder;
+    bool m_closing = false;
 };
 
 } // namespace Test

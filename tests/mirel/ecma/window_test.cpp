@@ -2,6 +2,7 @@
 #include "dropin/segmal/browserinterface.h"
 #include "dropin/vconfig.h"
 #include "dropin/vglobal.h"
+#include "mirel/ecma/oxa_proxy.h"
 #include "mirel/ecma/oxa_window_timers.h"
 #include "oxa/runtime.h"
 #include "tests/mirel/ecma/browser.h"
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -579,6 +581,66 @@ TEST_F(ScriptWindow, ARunOpensABoundedNumberOfWindows)
     EXPECT_TRUE(waitUntil([&] { return status.count(refused) == 2; }));
     settle();
     EXPECT_EQ(status.count(refused), 2);
+}
+
+// Pages that open windows as they load, each in a run of its own, stop at as many windows as could be open at once;
+// a window that closes leaves room for another.
+TEST_F(ScriptWindow, WindowsThatOpenWindowsStopAtABoundedNumber)
+{
+    home.serve("/p.html", "<body onload=\"open('p.html'); open('p.html')\">");
+    show(u"<script>open('p.html')</script>"_s);
+    const auto allLoaded = [&] {
+        return std::all_of(
+            windows.begin(), windows.end(), [](const ScriptedPage& window) { return window.part()->isComplete(); });
+    };
+    const size_t most = Oxa::ScriptProxy::maxOpenWindowsOfFamily;
+    EXPECT_TRUE(waitUntil([&] { return windows.size() >= most && allLoaded(); }));
+    settle();
+    EXPECT_EQ(windows.size(), most);
+    windows.pop_front();
+    page.expect({ { "typeof open()", "object" }, { "typeof open()", "undefined" } });
+}
+
+// A frame's windows count with those of its top window, a window or frame that is there already adds none, and each
+// window that closes, whichever closes it, leaves room for one.
+TEST_F(ScriptWindow, EachWindowThatScriptsOpenCountsOnceInTheFamilyOfItsTop)
+{
+    home.serve("/frame", "<p>f");
+    show(u"<iframe name=f src=frame></iframe>"_s);
+    ASSERT_TRUE(becomesTrue("frames.length == 1 && f.document.body != null"));
+    const Oxa::ScriptProxy& family = Oxa::ScriptProxy::of(page.part());
+    page.eval("var w = f.open('', 'n'), m = w.open('', 'm')");
+    EXPECT_EQ(family.openWindowsOfFamily(), 2);
+    page.eval("open('', 'n'); open('', 'f'); f.open('', '_top'); f.open('', '_parent'); w.open('', '_self'); "
+              "m.open('', 'n')");
+    EXPECT_EQ(windows.size(), 2U);
+    EXPECT_EQ(family.openWindowsOfFamily(), 2);
+
+    // A new page in a window leaves its count as it was.
+    page.eval("m.location = 'frame'");
+    ASSERT_TRUE(becomesTrue("m.document.body != null"));
+    MirelPart* frame = qobject_cast<MirelPart*>(page.part()->findFrame(u"f"_s));
+    ASSERT_TRUE(frame);
+    for (int run = 0; run < 3; ++run)
+        ScriptedPage::evalIn(frame, u"for (var i = 0; i < 16; i++) k = open()"_s);
+    EXPECT_EQ(family.openWindowsOfFamily(), Oxa::ScriptProxy::maxOpenWindowsOfFamily);
+    page.expect({
+        { "[typeof open(), typeof f.open(), typeof w.open(), typeof m.open()]",
+            "undefined,undefined,undefined,undefined" },
+        { "[open('', 'f') === f, f.open('', '_top') === self]", "true,true" },
+    });
+
+    // The opener goes first, and the window that it opened goes on counting. Then a window closes itself, and an
+    // opener closes another.
+    page.eval("w.close()");
+    ASSERT_TRUE(becomesTrue("w.closed"));
+    page.expect({ { "[typeof m.open(), typeof open()]", "object,undefined" } });
+    ScriptedPage& last = windows.back();
+    last.eval("close()");
+    ScriptedPage::evalIn(frame, u"k.close()"_s);
+    ASSERT_TRUE(waitUntil([&] { return !last.part(); }) && becomesTrue("f.k.closed"));
+    EXPECT_EQ(family.openWindowsOfFamily(), Oxa::ScriptProxy::maxOpenWindowsOfFamily - 2);
+    page.expect({ { "[typeof open(), typeof f.open(), typeof open()]", "object,object,undefined" } });
 }
 
 // The time that the host takes to make each window counts: of three, only the first is made. It takes longer than
