@@ -132,11 +132,19 @@ Node appendChild(const Node& parent, const Node& newChild)
     return changeChildren(parent, newChild, Node(), [&] { return parent.appendChild(newChild); });
 }
 
-// Beyond this depth the tree would skip the listeners without a word.
+// Beyond this depth the tree would skip the listeners without a word. Listeners that each send two events would reach
+// it 2^maxEventDepth times, so once one has, every nested dispatch fails until the chain has unwound to the outermost
+// listener.
 OxaO dispatchEvent(const Node& node, const OxaO& event)
 {
+    constexpr int sentByOutermostListener = 1;
     static int depth = 0;
-    if (depth >= mirel::maxEventDepth)
+    static bool runaway = false;
+    if (depth <= sentByOutermostListener)
+        runaway = false;
+    else if (depth >= mirel::maxEventDepth)
+        runaway = true;
+    if (runaway)
         return Error::create(RangeError, "Maximum call stack size exceeded");
     const QScopedValueRollback nested(depth, depth + 1);
     return Boolean(node.dispatchEvent(toEvent(event)));

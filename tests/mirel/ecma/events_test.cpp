@@ -1,5 +1,8 @@
 // Script listeners, handler attributes and the events that they see.
+#include "oxa/runtime.h"
 #include "tests/support/scriptedpage.h"
+
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -48,10 +51,19 @@ TEST(ScriptedEvents, AListenerThatThrowsOrRemovesItselfDoesNotStopTheNext)
 
 TEST(ScriptedEvents, EndlessRedispatchRaisesAnError)
 {
+    // Listeners that each send two events must end long before the run limit would end them.
+    Oxa::Runtime::setRunLimit(std::chrono::seconds(1));
+    const auto restore = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
     ScriptedPage(sample).expect({
         { "b.addEventListener('click', function () { try { click() } catch (e) { error = e.name } }, false);"
           "click(); error",
             "RangeError" },
+        { "var calls = 0; b.addEventListener('x', function () { ++calls; click('x'); click('x') }, false);"
+          "click('x'); calls",
+            "127" },
+        { "var after = []; b.addEventListener('outer', function () { click(); after.push(click('late')) }, false);"
+          "click('outer'); after.push(click('late')); after",
+            "true:,true:" },
     });
 }
 
