@@ -38,6 +38,9 @@ struct ChildFrame : DOM::DomShared {
     QString m_componentName;
     QStringList m_componentTypes; // What the part can show.
     QString m_mimeType; // What it was made for.
+    // What the history last put in the frame, for as long as that page has not come.
+    VURL m_restoredURL;
+    QByteArray m_restoredState;
 
     Segmal::URLArgs m_args;
     QPointer<VRun> m_run;

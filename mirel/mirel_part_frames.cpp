@@ -278,8 +278,11 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
         settleChild(child);
         return true;
     }
+    // The host saves the entry that it leaves, in which the frame still holds what the history last put in it.
     if (std::exchange(child->m_notifyHost, false) && !child->m_args.lockHistory())
         emit d->m_extension->openURLNotify();
+    child->m_restoredURL = VURL();
+    child->m_restoredState.clear();
     if (!providePart(child, mimeType))
         return false;
 

@@ -88,6 +88,13 @@ void MirelPart::saveState(QDataStream& stream)
         state.frameNames << child->m_name;
         state.frameMimeTypes << child->m_mimeType;
         state.frameComponentNames << child->m_componentName;
+        // A frame stopped before the page that it was restoring came has nothing of its own to save.
+        const auto* part = qobject_cast<const MirelPart*>(child->m_part);
+        if (part && part->url().isEmpty() && !part->d->m_doc && !child->m_restoredURL.isEmpty()) {
+            state.frameURLs << child->m_restoredURL;
+            state.frameStates << child->m_restoredState;
+            continue;
+        }
         state.frameURLs << (child->m_part ? child->m_part->url() : VURL());
         VDataStream frameStream(&state.frameStates.emplace_back());
         if (Segmal::BrowserExtension* extension = child->extension())
@@ -171,6 +178,8 @@ void MirelPart::restoreOtherPage(const PartState& state)
 void MirelPart::restoreFrame(ChildFrame* child, const PartState& state, qsizetype index)
 {
     const VURL& url = state.frameURLs[index];
+    child->m_restoredURL = url;
+    child->m_restoredState = state.frameStates[index];
     if (url.isEmpty()) {
         if (!child->m_part || child->m_part->url().isEmpty())
             return; // A script made its document, which stays.

@@ -5,6 +5,7 @@
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_image.h"
+#include "mirel/mirel_pagecache.h"
 #include "tests/support/host.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/images.h"
@@ -112,6 +113,7 @@ TEST_F(ChildParts, ALinkLoadsOnceInTheFrameThatItNamesAndMakesAHistoryEntry)
 
 TEST_F(ChildParts, TheHistoryRestoresEachFrameWithoutFetching)
 {
+    server.serve("/x", "/x", "text/html", { "Cache-Control: no-store" });
     open("/");
     const QByteArray atB = host.saveState();
     frameB()->urlSelected(u"x"_s);
@@ -127,6 +129,28 @@ TEST_F(ChildParts, TheHistoryRestoresEachFrameWithoutFetching)
     EXPECT_EQ(server.requests().size(), requestCount);
     page.document()->updateLayout();
     EXPECT_TRUE(waitUntil([&] { return frameB()->view()->isVisible(); }));
+
+    // A frame left before the page that it was restoring came keeps that page in the history.
+    for (size_t index = 0; index <= MirelPageCache::maxEntries; ++index)
+        open(QByteArray("/push").append(QByteArray::number(index))); // Out of the page cache.
+    server.hold("/x");
+    host.restoreState(atX);
+    ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty() && part->findFrame(u"outer"_s)->docImpl(); }));
+    part->closeURL();
+    const QByteArray leftEarly = host.saveState();
+    // So does the entry that a link into that frame then leaves.
+    QByteArray leftByLink;
+    const QMetaObject::Connection saveOnNotify = QObject::connect(part->browserExtension(),
+        &Segmal::BrowserExtension::openURLNotify, &host, [&] { leftByLink = host.saveState(); });
+    part->findFrame(u"a"_s)->urlSelected(u"y"_s, Qt::LeftButton, {}, u"b"_s);
+    ASSERT_TRUE(waitForB("/y"));
+    QObject::disconnect(saveOnNotify);
+    server.serve("/x", "/x", "text/html", { "Cache-Control: no-store" });
+    for (const QByteArray& state : { leftEarly, leftByLink }) {
+        host.restoreState(state);
+        EXPECT_TRUE(waitForB("/x"));
+        open("/elsewhere");
+    }
 
     // Frames that were restored for a page that is then not shown go with it.
     open("/elsewhere");
