@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 BookmarkEditBase::BookmarkEditBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : FormDialog(parent, name, "BookmarkEditBase", modal, flags)
     , title(Forms::make<QLineEdit>(this, "title"))
@@ -36,13 +38,20 @@ BookmarkEdit::BookmarkEdit(QWidget* parent, const char* name)
 BookmarkEdit::BookmarkEdit(const Bookmark& bookmark, QWidget* parent, const char* name)
     : BookmarkEdit(parent, name)
 {
-    title->setText(bookmark.title());
-    location->setText(bookmark.url());
+    m_title = bookmark.title();
+    m_location = bookmark.url();
+    title->setText(m_title);
+    location->setText(m_location);
     location->setCursorPosition(0);
 }
 
 void BookmarkEdit::saveTo(const Bookmark& bookmark) const
 {
-    bookmark.setTitle(title->text());
-    bookmark.setURL(location->text());
+    // A field that still shows what it was filled with, cut or not, gives that back whole.
+    const auto text = [](const QLineEdit* field, const QString& filled) {
+        const bool unchanged = field->text() == filled.first(std::min<qsizetype>(filled.size(), field->maxLength()));
+        return unchanged ? filled : field->text();
+    };
+    bookmark.setTitle(text(title, m_title));
+    bookmark.setURL(text(location, m_location));
 }

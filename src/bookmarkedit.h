@@ -3,6 +3,8 @@
 
 #include "src/forms.h"
 
+#include <QString>
+
 class Bookmark;
 class QLineEdit;
 
@@ -24,4 +26,10 @@ public:
     BookmarkEdit(const Bookmark& bookmark, QWidget* parent, const char* name = nullptr);
 
     void saveTo(const Bookmark& bookmark) const;
+
+private:
+    // What the fields were filled with: a line edit cuts a text at 32767 characters, and a page's title or a data:
+    // address can be longer.
+    QString m_title;
+    QString m_location;
 };

@@ -285,13 +285,33 @@ std::unique_ptr<XMLElement> XMLElement::load(const QString& path, bool* damaged)
     return parse(file.readAll(), damaged);
 }
 
-std::unique_ptr<XMLElement> XMLElement::parse(const QByteArray& contents, bool* damaged)
+namespace {
+
+template<typename Text>
+std::unique_ptr<XMLElement> parseText(const Text& text, bool* failed)
 {
-    QXmlStreamReader reader(contents);
+    QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     auto root = std::make_unique<XMLElement>();
     Handler(root.get()).parse(reader);
+    *failed = reader.hasError();
+    return root;
+}
+
+} // namespace
+
+std::unique_ptr<XMLElement> XMLElement::parse(const QByteArray& contents, bool* damaged)
+{
+    bool failed = false;
+    std::unique_ptr<XMLElement> root = parseText(contents, &failed);
+    // The reader decodes the whole text before it reports anything, so that one byte that is not UTF-8 (in a file
+    // written in another character set) would leave nothing of the file. Such a byte is read as U+FFFD instead, as a
+    // text stream reads it; the file still counts as damaged, so that it is kept before it is rewritten.
+    if (failed && !root->firstChild() && !QByteArrayView(contents).isValidUtf8()) {
+        bool ignored = false;
+        root = parseText(QString::fromUtf8(contents), &ignored);
+    }
     if (damaged)
-        *damaged = reader.hasError() && !contents.trimmed().isEmpty();
+        *damaged = failed && !contents.trimmed().isEmpty();
     return root;
 }

@@ -133,6 +133,9 @@ TEST(BookmarkFile, KeepsACopyOfADamagedFile)
         { "<xbel><bookmark><title>kept</title></bookmark><<bookmark/></xbel>", ".damaged", { "kept", "new" } },
         { "<html><bookmark/></html>", ".damaged2", { "new" } },
         { "no markup", ".damaged3", { "new" } },
+        // Written in another character set than UTF-8.
+        { "<xbel><bookmark><title>caf\xe9</title></bookmark><bookmark><title>b</title></bookmark></xbel>", ".damaged4",
+            { u"caf\ufffd"_s, "b", "new" } },
     };
     for (const auto& [contents, copy, expected] : cases) {
         BookmarkFile file(writeFile(fileName, contents));
@@ -399,12 +402,15 @@ TEST_F(Bookmarks, TheMenuShowsWhatAnotherBrowserSavedOnceOpenedAgain)
 
 TEST_F(Bookmarks, TheEditorListsATitleOfMegabytesByItsBeginningAndKeepsItWhole)
 {
-    const QByteArray title(2 * VMessageBox::maxTextLength, 'x');
+    // Longer than a line edit holds by default.
+    const QByteArray title(4 * VMessageBox::maxTextLength, 'x');
     start({ writeFile("page.html", "<title>" + title + "</title>") });
     trigger("Add Bookmark");
     edit([&](QWidget* editor) {
         EXPECT_EQ(child<QTreeWidget>(editor, "view")->topLevelItem(0)->text(0),
             QString::fromLatin1(title.first(VMessageBox::maxTextLength)) + u'\u2026');
+        selectRow(editor, 0);
+        inDialog([&] { push(editor, "editBookmarkButton"); }, [](QWidget*) {});
     });
     EXPECT_EQ(savedTitles(), QStringList { QString::fromLatin1(title) });
 }
