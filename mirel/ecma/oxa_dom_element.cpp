@@ -23,6 +23,15 @@ void setAttribute(const Element& element, const DOMString& name, const DOMString
         [&] { element.setAttribute(name, value); });
 }
 
+// A value taken away gives its weight back.
+void removeAttribute(const Element& element, const DOMString& name)
+{
+    const DOM::NodeImpl* node = element.handle();
+    countScriptChange(
+        node ? node->document() : nullptr, 0, [node] { return scriptWeightOfNode(node); },
+        [&] { element.removeAttribute(name); });
+}
+
 } // namespace
 
 const Interface DOMElement::members("Element", &DOMNode::members,
@@ -31,7 +40,7 @@ const Interface DOMElement::members("Element", &DOMNode::members,
         property<&Element::style>("style"),
         textMethod<&Element::getAttribute>("getAttribute"),
         method<setAttribute>("setAttribute"),
-        method<&Element::removeAttribute>("removeAttribute"),
+        method<removeAttribute>("removeAttribute"),
         method<&Element::getAttributeNode>("getAttributeNode"),
         method<&Element::setAttributeNode>("setAttributeNode"),
         method<&Element::removeAttributeNode>("removeAttributeNode"),

@@ -132,23 +132,54 @@ void setOptionText(const HTMLOptionElement& option, const OxaO& value)
     option.appendChild(option.ownerDocument().createTextNode(text));
 }
 
+// What a script takes out of its page gives back its weight, as a removed child does, so that a page that keeps
+// rebuilding its tables stays within its allowance.
+void removeCounted(const DOM::Node& node, const std::function<void()>& remove)
+{
+    const DOM::NodeImpl* removed = node.handle();
+    DOM::DocumentImpl* document = removed && removed->parentNode() ? removed->document() : nullptr;
+    const qsizetype weight = document ? scriptWeight(removed) : 0;
+    remove();
+    if (document && !removed->parentNode())
+        admitScriptText(*document, 0, weight);
+}
+
+// The item that a delete method takes out; a table reads -1 as its last row.
+DOM::Node itemToDelete(const DOM::HTMLCollection& items, int32_t index)
+{
+    return index < 0 ? DOM::Node() : items.item(index);
+}
+
+template<auto part, auto remove>
+void deleteTablePart(const HTMLTableElement& table)
+{
+    removeCounted((table.*part)(), [&] { (table.*remove)(); });
+}
+
 // The setter ignores anything but an element of the right tag.
-template<auto set, auto remove>
+template<auto part, auto set, auto remove>
 void setTablePart(const HTMLTableElement& table, const OxaO& value)
 {
     if (value.isA(NullType))
-        (table.*remove)();
+        deleteTablePart<part, remove>(table);
     else
         (table.*set)(toNode(value));
 }
 
+void deleteTableRow(const HTMLTableElement& table, int32_t index)
+{
+    const DOM::HTMLCollection rows = table.rows();
+    removeCounted(
+        itemToDelete(rows, index == -1 ? int32_t(rows.length()) - 1 : index), [&] { table.deleteRow(index); });
+}
+
 // Unlike in the other methods, a missing index is 0.
-template<class Parent, void (Parent::*remove)(int32_t) const>
+template<class Parent, DOM::HTMLCollection (Parent::*items)() const, void (Parent::*remove)(int32_t) const>
 void deleteChild(const Parent& parent, const OxaO& value)
 {
     const int32_t index = toPosition(value);
     if (!hadException())
-        (parent.*remove)(index);
+        removeCounted(itemToDelete((parent.*items)(), index), [&] { (parent.*remove)(index); });
 }
 
 const Interface formMembers("HTMLElement", &HTMLElement::members,
@@ -200,29 +231,32 @@ using Table = HTMLTableElement;
 
 const Interface tableMembers("HTMLElement", &HTMLElement::members,
     {
-        property<&Table::caption, setTablePart<&Table::setCaption, &Table::deleteCaption>>("caption"),
-        property<&Table::tHead, setTablePart<&Table::setTHead, &Table::deleteTHead>>("tHead"),
-        property<&Table::tFoot, setTablePart<&Table::setTFoot, &Table::deleteTFoot>>("tFoot"),
+        property<&Table::caption, setTablePart<&Table::caption, &Table::setCaption, &Table::deleteCaption>>("caption"),
+        property<&Table::tHead, setTablePart<&Table::tHead, &Table::setTHead, &Table::deleteTHead>>("tHead"),
+        property<&Table::tFoot, setTablePart<&Table::tFoot, &Table::setTFoot, &Table::deleteTFoot>>("tFoot"),
         method<&Table::createCaption>("createCaption"),
-        method<&Table::deleteCaption>("deleteCaption"),
+        method<deleteTablePart<&Table::caption, &Table::deleteCaption>>("deleteCaption"),
         method<&Table::createTHead>("createTHead"),
-        method<&Table::deleteTHead>("deleteTHead"),
+        method<deleteTablePart<&Table::tHead, &Table::deleteTHead>>("deleteTHead"),
         method<&Table::createTFoot>("createTFoot"),
-        method<&Table::deleteTFoot>("deleteTFoot"),
+        method<deleteTablePart<&Table::tFoot, &Table::deleteTFoot>>("deleteTFoot"),
         method<&Table::insertRow>("insertRow"),
-        method<&Table::deleteRow>("deleteRow"),
+        method<deleteTableRow>("deleteRow"),
     });
 
 const Interface sectionMembers("HTMLElement", &HTMLElement::members,
     {
         method<&HTMLTableSectionElement::insertRow>("insertRow"),
-        method<deleteChild<HTMLTableSectionElement, &HTMLTableSectionElement::deleteRow>>("deleteRow"),
+        method<
+            deleteChild<HTMLTableSectionElement, &HTMLTableSectionElement::rows, &HTMLTableSectionElement::deleteRow>>(
+            "deleteRow"),
     });
 
 const Interface rowMembers("HTMLElement", &HTMLElement::members,
     {
         method<&HTMLTableRowElement::insertCell>("insertCell"),
-        method<deleteChild<HTMLTableRowElement, &HTMLTableRowElement::deleteCell>>("deleteCell"),
+        method<deleteChild<HTMLTableRowElement, &HTMLTableRowElement::cells, &HTMLTableRowElement::deleteCell>>(
+            "deleteCell"),
     });
 
 const std::pair<TagId, const Interface*> interfacesByTag[] = {

@@ -206,6 +206,21 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "var f = document.createDocumentFragment(); for (;; n++) f.appendChild(document.createTextNode(s))", "7" },
         { "moved", "p.title = s; for (; n < 30; n++) b.insertBefore(p, b.firstChild)", "30" },
         { "removed", "for (; n < 30; n++) b.removeChild(b.appendChild(document.createTextNode(s)))", "30" },
+        { "deleted rows",
+            "var t = b.appendChild(document.createElement('table'));"
+            "for (; n < 30; n++) { t.insertRow(-1).insertCell(0).innerHTML = s; t.deleteRow(-1) }",
+            "30" },
+        { "deleted section rows and cells",
+            "var h = b.appendChild(document.createElement('table')).createTHead();"
+            "for (; n < 30; n++) { var r = h.insertRow(0); r.insertCell(0).innerHTML = s; r.deleteCell(0);"
+            "r.insertCell(0).innerHTML = s; h.deleteRow(0) }",
+            "30" },
+        { "deleted caption",
+            "var t = b.appendChild(document.createElement('table'));"
+            "for (; n < 30; n++) { t.createCaption().innerHTML = s; if (n % 2) t.deleteCaption(); else t.caption = "
+            "null }",
+            "30" },
+        { "removed value", "for (; n < 30; n++) { p.setAttribute('title', s); p.removeAttribute('title') }", "30" },
         { "replaced value", "for (; n < 30; n++) p.setAttribute('title', s + n)", "30" },
     };
     for (const auto& [name, body, count] : cases) {
