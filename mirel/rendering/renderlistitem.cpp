@@ -5,6 +5,7 @@
 #include "mirel/rendering/textmetrics.h"
 
 #include <utility>
+#include <vector>
 
 namespace mirel {
 
@@ -58,17 +59,38 @@ int64_t RenderListItem::value() const
     return m_marker ? m_marker->value() : noValue;
 }
 
-// The list asks every item for its widths and its layout whenever one of them has changed.
+RenderListItem* RenderListItem::previousNumberedItem() const
+{
+    RenderObject* previous = previousSibling();
+    while (previous && !(previous->isListItem() && static_cast<const RenderListItem*>(previous)->m_marker))
+        previous = previous->previousSibling();
+    return static_cast<RenderListItem*>(previous);
+}
+
+// The list asks every item for its widths and its layout whenever one of them has changed. A positioned item is laid
+// out after the items that follow it, so those number it first.
 void RenderListItem::calcListValue()
 {
     if (!m_marker)
         return;
+    std::vector<RenderListItem*> earlier;
+    for (RenderListItem* item = this; item->m_predefinedValue == noValue;) {
+        item = item->previousNumberedItem();
+        if (!item || (item->value() != noValue && (isPositioned() || !item->isPositioned())))
+            break;
+        earlier.push_back(item);
+    }
+    for (auto item = earlier.rbegin(); item != earlier.rend(); ++item)
+        (*item)->numberFromPrevious();
+    numberFromPrevious();
+}
+
+void RenderListItem::numberFromPrevious()
+{
     int64_t ordinal = m_predefinedValue;
     if (ordinal == noValue) {
-        const RenderObject* previous = previousSibling();
-        while (previous && !(previous->isListItem() && static_cast<const RenderListItem*>(previous)->m_marker))
-            previous = previous->previousSibling();
-        ordinal = previous ? static_cast<const RenderListItem*>(previous)->value() + 1 : 1;
+        const RenderListItem* previous = previousNumberedItem();
+        ordinal = previous ? previous->value() + 1 : 1;
     }
     if (ordinal != m_marker->value()) {
         m_marker->setValue(ordinal);

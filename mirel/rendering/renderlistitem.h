@@ -32,6 +32,8 @@ public:
 
 private:
     void calcListValue();
+    void numberFromPrevious();
+    RenderListItem* previousNumberedItem() const;
     void invalidateMarker();
     // Whether there is any text or replaced box in the item, other than the marker.
     bool checkChildren() const;

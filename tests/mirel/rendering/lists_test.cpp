@@ -1,3 +1,4 @@
+#include "mirel/dom-core/textimpl.h"
 #include "mirel/rendering/renderlistitem.h"
 #include "mirel/rendering/renderlistmarker.h"
 #include "tests/mirel/rendering/flowpage.h"
@@ -33,6 +34,7 @@ TEST(Lists, NumbersItems)
         { "<ol id=t type=I><li value=1999>a<li value=3999>b<li>c", "MCMXCIX. MMMCMXCIX. 4000. " },
         { "<ol id=t type=I start=5000><li>a", "5000. " },
         { "<ol id=t type=a start=26><li>a<li>b<li value=703>c", "z. aa. aaa. " },
+        { "<ol id=t><li>a<li style='position:absolute'>b<li>c<li>d", " 1.  2.  3.  4. " },
     };
     FlowPage page;
     for (const auto& [html, expected] : cases) {
@@ -49,6 +51,19 @@ TEST(Lists, RenumbersAndMakesRoomWhenAnItemGoes)
     int code = 0;
     page.element("t")->removeChild(page.element("x"), code);
     EXPECT_EQ(page.pieces(), "130,0:b|140,10:c|100,20:d");
+}
+
+// A positioned item is laid out after the items that follow it.
+TEST(Lists, CountsOnFromAPositionedItemWhenOneComesBeforeIt)
+{
+    FlowPage page;
+    page.show(u"<ol id=t><li id=x>a<li style='position:absolute'>b<li>c"_s);
+    EXPECT_EQ(markers(page), " 1.  2.  3. ");
+    int code = 0;
+    const DOM::Ref<DOM::ElementImpl> item = page.document()->createElement("li");
+    item->appendChild(page.document()->createTextNode("n"), code);
+    page.element("t")->insertBefore(item.get(), page.element("x")->nextSibling(), code);
+    EXPECT_EQ(markers(page), " 1.  2.  3.  4. ");
 }
 
 TEST(Lists, PaintsTheMarkerBesideTheFirstText)
