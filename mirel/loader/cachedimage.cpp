@@ -124,7 +124,10 @@ void CachedImage::clear()
 
 void CachedImage::data(const QByteArray& allBytesSoFar, bool eof)
 {
-    if (!m_decoder && (eof || allBytesSoFar.size() >= Nuv::imageSignatureLength)) {
+    if (!m_decoder && (eof || allBytesSoFar.size() >= std::max(Nuv::imageSignatureLength, m_nextFormatLookLength))) {
+        // Some formats are told by reading their header, which text can go on for ever without finishing: bytes that
+        // no format takes are looked at again only once they have doubled.
+        m_nextFormatLookLength = 2 * allBytesSoFar.size();
         m_decoder = ImageDecoder::create(allBytesSoFar);
         if (m_decoder)
             m_decoder->setSizeCheck([this](QSize size) { return holdPixels(size); });

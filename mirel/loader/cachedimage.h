@@ -69,6 +69,7 @@ private:
 
     DOM::DOMString m_baseURL;
     std::unique_ptr<ImageDecoder> m_decoder; // Only while data arrives.
+    qsizetype m_nextFormatLookLength = 0; // While no decoder takes the bytes.
     std::unique_ptr<Animation> m_animation;
     std::unique_ptr<QTimer> m_progressTimer;
     std::unique_ptr<QTimer> m_pauseTimer;

@@ -523,6 +523,31 @@ TEST(CachedImage, UnreadableOrGiantDataIsBroken)
     }
 }
 
+TEST(CachedImage, TextThatBeginsLikeAPictureIsNotReadAgainForEveryChunk)
+{
+    // A comment that does not end keeps the header of a bitmap from being read. Looked at in every chunk, these 4
+    // megabytes would be read some 1000 times.
+    QByteArray text = "P1\n# "_ba;
+    const Ref image = freeImage();
+    for (int chunk = 0; chunk < 1024; ++chunk) {
+        text += QByteArray(4096, 'a');
+        image->data(text, false);
+    }
+    image->data(text, true);
+    EXPECT_TRUE(image->isErrorImage());
+
+    // A header that can be read only after the first look is still found before the end.
+    QByteArray pgm = encodeImage(patternImage(60, 40), "pgm");
+    pgm.insert(pgm.indexOf('\n') + 1, "# " + QByteArray(2000, 'a') + "\n");
+    const Ref picture = freeImage();
+    for (qsizetype end = 100; end < pgm.size(); end += 100)
+        picture->data(pgm.left(end), false);
+    runEventLoopTurn();
+    EXPECT_EQ(picture->pixmap_size(), QSize(60, 40));
+    picture->data(pgm, true);
+    EXPECT_FALSE(picture->isErrorImage());
+}
+
 TEST(CachedImage, TilesOverTheColourThatIsAskedFor)
 {
     const Ref image = freeImage();
