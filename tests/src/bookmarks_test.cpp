@@ -121,6 +121,10 @@ TEST(BookmarkFile, ReadsBackTitlesOfAnyText)
 
     writeFile(fileName, "<xbel><bookmark><title>a<![CDATA[<b>]]> <!-- c -->d</title></bookmark></xbel>");
     EXPECT_EQ(savedTitles(), QStringList { "a<b> d" });
+
+    writeFile(fileName,
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><xbel><bookmark><title>caf\xe9</title></bookmark></xbel>");
+    EXPECT_EQ(savedTitles(), QStringList { u"caf\u00e9"_s });
 }
 
 TEST(BookmarkFile, KeepsACopyOfADamagedFile)
@@ -136,6 +140,8 @@ TEST(BookmarkFile, KeepsACopyOfADamagedFile)
         // Written in another character set than UTF-8.
         { "<xbel><bookmark><title>caf\xe9</title></bookmark><bookmark><title>b</title></bookmark></xbel>", ".damaged4",
             { u"caf\ufffd"_s, "b", "new" } },
+        { "<xbel><bookmark><title>\xe9t\xe9</title></bookmark><<bookmark/></xbel>", ".damaged5",
+            { u"\ufffdt\ufffd"_s, "new" } },
     };
     for (const auto& [contents, copy, expected] : cases) {
         BookmarkFile file(writeFile(fileName, contents));
@@ -413,6 +419,66 @@ TEST_F(Bookmarks, TheEditorListsATitleOfMegabytesByItsBeginningAndKeepsItWhole)
         inDialog([&] { push(editor, "editBookmarkButton"); }, [](QWidget*) {});
     });
     EXPECT_EQ(savedTitles(), QStringList { QString::fromLatin1(title) });
+}
+
+TEST_F(Bookmarks, TheBookmarkDialogGivesBackWhatItCouldNotShowUntilTheUserChangesIt)
+{
+    constexpr qsizetype lineEditLength = 32767; // What a line edit holds unless told otherwise.
+    enum class Change { None, Restored, Deleted, Replaced };
+    const auto change = [](QLineEdit* field, Change kind) {
+        field->end(false);
+        const QString last = field->text().right(1);
+        if (kind == Change::Restored || kind == Change::Deleted)
+            field->backspace();
+        if (kind == Change::Restored)
+            field->insert(last);
+        if (kind == Change::Replaced) {
+            field->selectAll();
+            field->insert(u"typed"_s);
+        }
+    };
+    const auto expected = [&](const QString& text, Change kind) {
+        if (kind == Change::Deleted)
+            return text.first(std::min(text.size(), lineEditLength) - 1);
+        return kind == Change::Replaced ? u"typed"_s : text;
+    };
+    struct Case {
+        QString title, url;
+        Change kind;
+    };
+    std::vector<Case> cases;
+    QByteArray file = "<xbel>";
+    for (const qsizetype length : { lineEditLength, lineEditLength + 1, 4 * VMessageBox::maxTextLength }) {
+        for (const Change kind : { Change::None, Change::Restored, Change::Deleted, Change::Replaced }) {
+            const QString title = QString(length - 1, u'x') + QString::number(cases.size() % 10);
+            const QString url = u"data:,"_s + QString(length - 7, u'y') + QString::number(cases.size() % 10);
+            cases.push_back({ title, url, kind });
+            file += "<bookmark href=\"" + url.toLatin1() + "\"><title>" + title.toLatin1() + "</title></bookmark>";
+        }
+    }
+    writeFile(fileName, file + "</xbel>");
+    start();
+    edit([&](QWidget* editor) {
+        for (int row = 0; row < int(cases.size()); ++row) {
+            selectRow(editor, row);
+            inDialog([&] { push(editor, "editBookmarkButton"); },
+                [&](QWidget* form) {
+                    change(child<QLineEdit>(form, "title"), cases[row].kind);
+                    change(child<QLineEdit>(form, "location"), cases[row].kind);
+                });
+        }
+    });
+    const BookmarkFile saved(homePath(fileName));
+    Bookmark item = saved.topFolder().first();
+    for (const auto& [title, url, kind] : cases) {
+        ASSERT_FALSE(item.isNull());
+        // Compared whole, and reported by length.
+        EXPECT_TRUE(item.title() == expected(title, kind))
+            << "title of " << title.size() << ", change " << int(kind) << ": " << item.title().size();
+        EXPECT_TRUE(item.url() == expected(url, kind))
+            << "address of " << url.size() << ", change " << int(kind) << ": " << item.url().size();
+        item = saved.topFolder().next(item);
+    }
 }
 
 TEST_F(Bookmarks, TheEditorWorksAroundFoldersAndOnACopy)
