@@ -67,8 +67,17 @@ RenderListItem* RenderListItem::previousNumberedItem() const
     return static_cast<RenderListItem*>(previous);
 }
 
-// The list asks every item for its widths and its layout whenever one of them has changed. A positioned item is laid
-// out after the items that follow it, so those number it first.
+RenderListItem* RenderListItem::nextNumberedItem() const
+{
+    RenderObject* next = nextSibling();
+    while (next && !(next->isListItem() && static_cast<const RenderListItem*>(next)->m_marker))
+        next = next->nextSibling();
+    return static_cast<RenderListItem*>(next);
+}
+
+// The list asks every item for its widths and its layout whenever one of them has changed. Positioned items are laid
+// out after the others, and not always in the order of the list, so the items in flow on either side of them, and the
+// first item, number them as well.
 void RenderListItem::calcListValue()
 {
     if (!m_marker)
@@ -83,6 +92,10 @@ void RenderListItem::calcListValue()
     for (auto item = earlier.rbegin(); item != earlier.rend(); ++item)
         (*item)->numberFromPrevious();
     numberFromPrevious();
+    if (isPositioned() && previousNumberedItem())
+        return;
+    for (RenderListItem* item = nextNumberedItem(); item && item->isPositioned(); item = item->nextNumberedItem())
+        item->numberFromPrevious();
 }
 
 void RenderListItem::numberFromPrevious()

@@ -34,6 +34,7 @@ private:
     void calcListValue();
     void numberFromPrevious();
     RenderListItem* previousNumberedItem() const;
+    RenderListItem* nextNumberedItem() const;
     void invalidateMarker();
     // Whether there is any text or replaced box in the item, other than the marker.
     bool checkChildren() const;

@@ -66,6 +66,28 @@ TEST(Lists, CountsOnFromAPositionedItemWhenOneComesBeforeIt)
     EXPECT_EQ(markers(page), " 1.  2.  3.  4. ");
 }
 
+// Positioned boxes are laid out in the order in which they were added, so here the last item goes before the one
+// inserted ahead of it.
+TEST(Lists, NumbersPositionedItemsAtTheEndInTheirOrder)
+{
+    for (const char* style : { "", "position:absolute" }) {
+        FlowPage page;
+        page.show(
+            u"<ol id=t><li id=x style='%1'>a<li id=y style='position:absolute'>y"_s.arg(QLatin1StringView(style)));
+        int code = 0;
+        const auto insertItem = [&](const char* itemStyle, DOM::NodeImpl* before) {
+            const DOM::Ref<DOM::ElementImpl> item = page.document()->createElement("li");
+            item->setAttribute(DOM::AttrId::Style, itemStyle);
+            item->appendChild(page.document()->createTextNode("n"), code);
+            page.element("t")->insertBefore(item.get(), before, code);
+        };
+        insertItem("position:absolute", page.element("y"));
+        EXPECT_EQ(markers(page), " 1.  2.  3. ") << style;
+        insertItem(style, page.element("x")->nextSibling());
+        EXPECT_EQ(markers(page), " 1.  2.  3.  4. ") << style;
+    }
+}
+
 TEST(Lists, PaintsTheMarkerBesideTheFirstText)
 {
     const struct {
