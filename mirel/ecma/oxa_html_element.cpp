@@ -10,6 +10,7 @@
 #include "mirel/ecma/oxa_css.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/html/htmlformelementimpl.h"
+#include "mirel/limits.h"
 #include "mirel/mirel_part.h"
 
 #include <QScopeGuard>
@@ -133,21 +134,58 @@ void setOptionText(const HTMLOptionElement& option, const OxaO& value)
 }
 
 // What a script takes out of its page gives back its weight, as a removed child does, so that a page that keeps
-// rebuilding its tables stays within its allowance.
+// rebuilding its tables stays within its allowance. It is weighed once it is out, as listeners may change it on its
+// way.
 void removeCounted(const DOM::Node& node, const std::function<void()>& remove)
 {
     const DOM::NodeImpl* removed = node.handle();
     DOM::DocumentImpl* document = removed && removed->parentNode() ? removed->document() : nullptr;
-    const qsizetype weight = document ? scriptWeight(removed) : 0;
     remove();
     if (document && !removed->parentNode())
-        admitScriptText(*document, 0, weight);
+        admitScriptText(*document, 0, scriptWeight(removed));
 }
 
-// The item that a delete method takes out; a table reads -1 as its last row.
-DOM::Node itemToDelete(const DOM::HTMLCollection& items, int32_t index)
+qsizetype childWeight(const DOM::Node& parent)
 {
-    return index < 0 ? DOM::Node() : items.item(index);
+    qsizetype weight = 0;
+    for (DOM::Node child = parent.firstChild(); !child.isNull(); child = child.nextSibling())
+        weight += mirel::scriptNodeWeight;
+    return weight;
+}
+
+// What the create and insert methods make counts as nodes that the script puts in, so that the delete methods give
+// back only what was taken. They make at most a row and the body for it; `made` weighs what they did make.
+DOM::Node makeCounted(const DOM::Node& parent, const std::function<DOM::Node()>& make,
+    const std::function<qsizetype(const DOM::Node&)>& made)
+{
+    constexpr qsizetype most = 2 * mirel::scriptNodeWeight;
+    DOM::DocumentImpl* document = parent.isNull() ? nullptr : parent.handle()->document();
+    if (!document)
+        return make();
+    if (!admitScriptText(*document, most))
+        return DOM::Node();
+    DOM::Node result;
+    {
+        const auto count = qScopeGuard(
+            [&] { document->setScriptText(std::max<qsizetype>(0, document->scriptText() - most + made(result))); });
+        result = make();
+    }
+    return result;
+}
+
+bool isPlaced(const DOM::Node& node)
+{
+    return !node.isNull() && !node.parentNode().isNull();
+}
+
+// The caption, head or foot is made only where there is none.
+template<DOM::HTMLElement (HTMLTableElement::*create)() const>
+DOM::Node createTablePart(const HTMLTableElement& table)
+{
+    const qsizetype before = childWeight(table);
+    return makeCounted(
+        table, [&] { return DOM::Node((table.*create)()); },
+        [&](const DOM::Node&) { return std::max<qsizetype>(0, childWeight(table) - before); });
 }
 
 template<auto part, auto remove>
@@ -156,14 +194,40 @@ void deleteTablePart(const HTMLTableElement& table)
     removeCounted((table.*part)(), [&] { (table.*remove)(); });
 }
 
-// The setter ignores anything but an element of the right tag.
+// The setter ignores anything but an element of the right tag. The part it puts in counts, as an appended child does,
+// and the one it replaces gives back.
 template<auto part, auto set, auto remove>
 void setTablePart(const HTMLTableElement& table, const OxaO& value)
 {
     if (value.isA(NullType))
-        deleteTablePart<part, remove>(table);
-    else
-        (table.*set)(toNode(value));
+        return deleteTablePart<part, remove>(table);
+    const DOM::Node added = toNode(value);
+    const DOM::NodeImpl* child = added.handle();
+    DOM::DocumentImpl* document = static_cast<const DOM::Node&>(table).handle()->document();
+    const bool moves = child && child->parentNode() && child->document() == document;
+    const qsizetype weight = document && !moves ? scriptWeight(child) : 0;
+    if (document && !admitScriptText(*document, weight))
+        return;
+    removeCounted((table.*part)(), [&] { (table.*set)(added); });
+    if (document && DOM::Node((table.*part)()) != added)
+        admitScriptText(*document, 0, weight);
+}
+
+// A table without rows may make a body for its first one.
+DOM::Node insertTableRow(const HTMLTableElement& table, int32_t index)
+{
+    const qsizetype before = childWeight(table);
+    return makeCounted(
+        table, [&] { return DOM::Node(table.insertRow(index)); },
+        [&](const DOM::Node& row) {
+            return std::max<qsizetype>(0, childWeight(table) - before) + (isPlaced(row) ? mirel::scriptNodeWeight : 0);
+        });
+}
+
+// The item that a delete method takes out; a table reads -1 as its last row.
+DOM::Node itemToDelete(const DOM::HTMLCollection& items, int32_t index)
+{
+    return index < 0 ? DOM::Node() : items.item(index);
 }
 
 void deleteTableRow(const HTMLTableElement& table, int32_t index)
@@ -171,6 +235,14 @@ void deleteTableRow(const HTMLTableElement& table, int32_t index)
     const DOM::HTMLCollection rows = table.rows();
     removeCounted(
         itemToDelete(rows, index == -1 ? int32_t(rows.length()) - 1 : index), [&] { table.deleteRow(index); });
+}
+
+template<class Parent, DOM::HTMLElement (Parent::*insert)(int32_t) const>
+DOM::Node insertChild(const Parent& parent, int32_t index)
+{
+    return makeCounted(
+        parent, [&] { return DOM::Node((parent.*insert)(index)); },
+        [](const DOM::Node& child) { return isPlaced(child) ? mirel::scriptNodeWeight : 0; });
 }
 
 // Unlike in the other methods, a missing index is 0.
@@ -234,19 +306,19 @@ const Interface tableMembers("HTMLElement", &HTMLElement::members,
         property<&Table::caption, setTablePart<&Table::caption, &Table::setCaption, &Table::deleteCaption>>("caption"),
         property<&Table::tHead, setTablePart<&Table::tHead, &Table::setTHead, &Table::deleteTHead>>("tHead"),
         property<&Table::tFoot, setTablePart<&Table::tFoot, &Table::setTFoot, &Table::deleteTFoot>>("tFoot"),
-        method<&Table::createCaption>("createCaption"),
+        method<createTablePart<&Table::createCaption>>("createCaption"),
         method<deleteTablePart<&Table::caption, &Table::deleteCaption>>("deleteCaption"),
-        method<&Table::createTHead>("createTHead"),
+        method<createTablePart<&Table::createTHead>>("createTHead"),
         method<deleteTablePart<&Table::tHead, &Table::deleteTHead>>("deleteTHead"),
-        method<&Table::createTFoot>("createTFoot"),
+        method<createTablePart<&Table::createTFoot>>("createTFoot"),
         method<deleteTablePart<&Table::tFoot, &Table::deleteTFoot>>("deleteTFoot"),
-        method<&Table::insertRow>("insertRow"),
+        method<insertTableRow>("insertRow"),
         method<deleteTableRow>("deleteRow"),
     });
 
 const Interface sectionMembers("HTMLElement", &HTMLElement::members,
     {
-        method<&HTMLTableSectionElement::insertRow>("insertRow"),
+        method<insertChild<HTMLTableSectionElement, &HTMLTableSectionElement::insertRow>>("insertRow"),
         method<
             deleteChild<HTMLTableSectionElement, &HTMLTableSectionElement::rows, &HTMLTableSectionElement::deleteRow>>(
             "deleteRow"),
@@ -254,7 +326,7 @@ const Interface sectionMembers("HTMLElement", &HTMLElement::members,
 
 const Interface rowMembers("HTMLElement", &HTMLElement::members,
     {
-        method<&HTMLTableRowElement::insertCell>("insertCell"),
+        method<insertChild<HTMLTableRowElement, &HTMLTableRowElement::insertCell>>("insertCell"),
         method<deleteChild<HTMLTableRowElement, &HTMLTableRowElement::cells, &HTMLTableRowElement::deleteCell>>(
             "deleteCell"),
     });

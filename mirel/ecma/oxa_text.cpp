@@ -37,6 +37,11 @@ void insertData(const CharacterData& node, uint32_t offset, const DOMString& tex
     changeText(node, text.length(), [&] { node.insertData(offset, text); });
 }
 
+void deleteData(const CharacterData& node, uint32_t offset, uint32_t count)
+{
+    changeText(node, 0, [&] { node.deleteData(offset, count); });
+}
+
 void replaceData(const CharacterData& node, uint32_t offset, uint32_t count, const DOMString& text)
 {
     changeText(node, text.length(), [&] { node.replaceData(offset, count, text); });
@@ -51,7 +56,7 @@ const Interface DOMCharacterData::members("CharacterImp", &DOMNode::members,
         method<&CharacterData::substringData>("substringData"),
         method<appendData>("appendData"),
         method<insertData>("insertData"),
-        method<&CharacterData::deleteData>("deleteData"),
+        method<deleteData>("deleteData"),
         method<replaceData>("replaceData"),
     });
 

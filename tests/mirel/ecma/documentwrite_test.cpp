@@ -220,7 +220,35 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "for (; n < 30; n++) { t.createCaption().innerHTML = s; if (n % 2) t.deleteCaption(); else t.caption = "
             "null }",
             "30" },
+        { "replaced caption and head",
+            "var t = b.appendChild(document.createElement('table'));"
+            "for (; n < 30; n++) { t.caption = document.createElement('caption'); t.caption.innerHTML = s;"
+            "t.tHead = document.createElement('thead'); t.tHead.insertRow(0).insertCell(0).innerHTML = s }",
+            "30" },
         { "removed value", "for (; n < 30; n++) { p.setAttribute('title', s); p.removeAttribute('title') }", "30" },
+        { "deleted rows emptied on their way",
+            "var t = b.appendChild(document.createElement('table'));"
+            "t.addEventListener('DOMNodeRemoved', function (e) { var c = e.target.cells;"
+            "if (c) c[0].removeChild(c[0].firstChild) }, false);"
+            "for (; n < 30; n++) { b.appendChild(document.createTextNode(s));"
+            "t.insertRow(-1).insertCell(0).innerHTML = s; t.deleteRow(-1) }",
+            "6" },
+        // What the table's own methods make is counted, or deleting it would give back more than was taken.
+        { "made and deleted table parts",
+            "var t = b.appendChild(document.createElement('table'));"
+            "for (; n < 30; n++) { b.appendChild(document.createTextNode(s)); for (var i = 0; i < 8192; i++) {"
+            "t.createCaption(); t.createTHead(); t.createTFoot(); t.insertRow(0);"
+            "t.deleteCaption(); t.deleteTHead(); t.tFoot = null; t.deleteRow(0) } }",
+            "7" },
+        { "made and deleted rows and cells",
+            "var h = b.appendChild(document.createElement('table')).createTHead();"
+            "for (; n < 30; n++) { b.appendChild(document.createTextNode(s)); var r = h.insertRow(0);"
+            "for (var i = 0; i < 32768; i++) r.insertCell(-1); h.deleteRow(0) }",
+            "6" },
+        { "deleted text",
+            "var t = b.appendChild(document.createTextNode('')); for (; n < 30; n++) { t.data = s;"
+            "t.deleteData(0, s.length) }",
+            "30" },
         { "replaced value", "for (; n < 30; n++) p.setAttribute('title', s + n)", "30" },
     };
     for (const auto& [name, body, count] : cases) {
