@@ -154,6 +154,10 @@ public:
     void setComplexText(bool complex) { m_complexText = complex; }
     bool hasEvents() const { return m_hasEvents; }
     void setHasEvents(bool has) { m_hasEvents = has; }
+    // Whether the node's own weight, its value and its attributes' values, is in its document's count of what the
+    // page's scripts put in (DocumentImpl::admitScriptText).
+    bool scriptCounted() const { return m_scriptCounted; }
+    void setScriptCounted(bool counted) { m_scriptCounted = counted; }
     bool hasID() const { return m_hasId; }
     void setHasID(bool has) { m_hasId = has; }
     bool hasClass() const { return m_hasClass; }
@@ -258,6 +262,7 @@ private:
     bool m_queued : 1 = false;
     bool m_focused : 1 = false;
     bool m_active : 1 = false;
+    bool m_scriptCounted : 1 = false;
     // Set while the children are being attached to a new renderer, in order.
     bool m_attachingChildren : 1 = false;
     // In the list of the document's hit test index.

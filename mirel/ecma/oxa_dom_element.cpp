@@ -17,19 +17,13 @@ namespace {
 // A value that a script gives an attribute counts against its page's allowance.
 void setAttribute(const Element& element, const DOMString& name, const DOMString& value)
 {
-    const DOM::NodeImpl* node = element.handle();
-    countScriptChange(
-        node ? node->document() : nullptr, value.length(), [node] { return scriptWeightOfNode(node); },
-        [&] { element.setAttribute(name, value); });
+    countScriptChange(element.handle(), value.length(), [&] { element.setAttribute(name, value); });
 }
 
 // A value taken away gives its weight back.
 void removeAttribute(const Element& element, const DOMString& name)
 {
-    const DOM::NodeImpl* node = element.handle();
-    countScriptChange(
-        node ? node->document() : nullptr, 0, [node] { return scriptWeightOfNode(node); },
-        [&] { element.removeAttribute(name); });
+    countScriptChange(element.handle(), 0, [&] { element.removeAttribute(name); });
 }
 
 } // namespace

@@ -91,22 +91,31 @@ void removeEventListener(const Node& node, const DOMString& type, const OxaO& fu
         node.removeEventListener(type, listener, useCapture);
 }
 
-// What a script puts into a document's tree counts against its page's allowance, and what it takes out gives back. A
-// node that moves within its document was counted as it came in.
+// What a script puts into a tree of a document counts against its page's allowance, each node once, and what it takes
+// out gives back. A node that moves within its document's tree was counted as it came in, or came with the page.
 Node changeChildren(const Node& parent, const Node& added, const Node& removed, const std::function<Node()>& change)
 {
     DOM::DocumentImpl* document = parent.isNull() ? nullptr : parent.handle()->document();
     if (!document)
         return change();
-    const DOM::NodeImpl* child = added.handle();
-    const qsizetype weight = scriptWeight(child);
-    const bool moves = child && child->parentNode() && child->document() == document;
+    DOM::NodeImpl* child = added.handle();
+    if (child && child->document() == document && child->inDocument())
+        child = nullptr;
+    DOM::NodeImpl* old = removed.handle();
     const qsizetype before = document->scriptText();
-    if (!admitScriptText(*document, weight, (moves ? weight : 0) + scriptWeight(removed.handle())))
+    if (!admitScriptText(*document, scriptWeightOfSubtree(child, false), scriptWeightOfSubtree(old, true)))
         return Node();
+    const std::vector counted = markScriptCounted(child, true);
     try {
-        return change();
+        const Node result = change();
+        if (old && old->parentNode()) // It stayed.
+            document->setScriptText(document->scriptText() + scriptWeightOfSubtree(old, true));
+        else
+            markScriptCounted(old, false);
+        return result;
     } catch (...) {
+        for (const DOM::Ref<DOM::NodeImpl>& node : counted)
+            node->setScriptCounted(false);
         document->setScriptText(before);
         throw;
     }

@@ -42,17 +42,20 @@ int32_t toPosition(const OxaO& value);
 // Takes text and nodes that the running script puts into the document against the allowance of its page (see
 // DOM::DocumentImpl::admitScriptText). Past it, nothing is put in, the run ends, and the status bar tells why.
 bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype replaced = 0);
-// The measures of that allowance: a node with what it holds, its attributes and text, counts its characters and
-// mirel::scriptNodeWeight for each node; markup counts its characters and that for each start tag.
-qsizetype scriptWeight(const DOM::NodeImpl* node);
-qsizetype scriptWeightOfContent(const DOM::NodeImpl* node); // Of its children.
+// The measures of that allowance: a node counts the characters of its value and its attributes' values and
+// mirel::scriptNodeWeight; markup counts its characters and that for each start tag.
 qsizetype scriptWeightOfNode(const DOM::NodeImpl* node); // Without its children.
 qsizetype scriptWeight(QStringView markup);
+// Each node's own weight is in the count at most once (DOM::NodeImpl::scriptCounted): from when a script puts it into
+// a tree, or changes it apart from one, until a script takes it out again. Nodes that came with the page are not in
+// it. These weigh the nodes of a subtree that are, or are not, in the count, and mark them so; a fragment never stays
+// in a tree, and is not counted itself. Marking returns the nodes that it changed.
+qsizetype scriptWeightOfSubtree(const DOM::NodeImpl* node, bool counted);
+std::vector<DOM::Ref<DOM::NodeImpl>> markScriptCounted(DOM::NodeImpl* node, bool counted);
 
-// Makes a script's change of the document that adds at most `growth` to it, and then counts what it added or took
-// away: `measure` weighs what the change can alter, before and after it.
-void countScriptChange(DOM::DocumentImpl* document, qsizetype growth, const std::function<qsizetype()>& measure,
-    const std::function<void()>& change);
+// Makes a script's change of a node's value or attributes that adds at most `growth` to them, and then counts what it
+// added or took away; a node that is not yet counted, and is apart from the document's tree, counts whole.
+void countScriptChange(DOM::NodeImpl* node, qsizetype growth, const std::function<void()>& change);
 
 class HTMLDocument final : public DOMDocument {
 public:

@@ -170,29 +170,42 @@ qsizetype scriptWeightOfNode(const DOM::NodeImpl* node)
     return weight;
 }
 
-qsizetype scriptWeight(const DOM::NodeImpl* node)
-{
-    return scriptWeightOfNode(node) + scriptWeightOfContent(node);
-}
-
-qsizetype scriptWeightOfContent(const DOM::NodeImpl* node)
+qsizetype scriptWeightOfSubtree(const DOM::NodeImpl* node, bool counted)
 {
     qsizetype weight = 0;
-    for (const DOM::NodeImpl* inner = node ? node->firstChild() : nullptr; inner; inner = inner->traverseNextNode(node))
-        weight += scriptWeightOfNode(inner);
+    for (const DOM::NodeImpl* inner = node; inner; inner = inner->traverseNextNode(node)) {
+        if (inner->scriptCounted() == counted && inner->nodeType() != DOM::NodeType::DocumentFragment)
+            weight += scriptWeightOfNode(inner);
+    }
     return weight;
 }
 
-void countScriptChange(DOM::DocumentImpl* document, qsizetype growth, const std::function<qsizetype()>& measure,
-    const std::function<void()>& change)
+std::vector<DOM::Ref<DOM::NodeImpl>> markScriptCounted(DOM::NodeImpl* node, bool counted)
 {
+    std::vector<DOM::Ref<DOM::NodeImpl>> changed;
+    for (DOM::NodeImpl* inner = node; inner; inner = inner->traverseNextNode(node)) {
+        if (inner->scriptCounted() != counted && inner->nodeType() != DOM::NodeType::DocumentFragment) {
+            inner->setScriptCounted(counted);
+            changed.emplace_back(inner);
+        }
+    }
+    return changed;
+}
+
+void countScriptChange(DOM::NodeImpl* node, qsizetype growth, const std::function<void()>& change)
+{
+    DOM::DocumentImpl* document = node ? node->document() : nullptr;
     if (!document)
         return change();
+    // Built apart, it would otherwise be counted again as it is put in.
+    const bool whole = !node->scriptCounted() && !node->inDocument();
     const qsizetype before = document->scriptText();
-    const qsizetype old = measure();
-    if (!admitScriptText(*document, growth))
+    const qsizetype old = whole ? 0 : scriptWeightOfNode(node);
+    if (!admitScriptText(*document, growth + (whole ? scriptWeightOfNode(node) : 0)))
         return;
-    const auto count = qScopeGuard([&] { document->setScriptText(std::max<qsizetype>(0, before + measure() - old)); });
+    node->setScriptCounted(node->scriptCounted() || whole);
+    const auto count = qScopeGuard(
+        [&] { document->setScriptText(std::max<qsizetype>(0, before + scriptWeightOfNode(node) - old)); });
     change();
 }
 

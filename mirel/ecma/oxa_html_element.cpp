@@ -138,25 +138,32 @@ void setOptionText(const HTMLOptionElement& option, const OxaO& value)
 // way.
 void removeCounted(const DOM::Node& node, const std::function<void()>& remove)
 {
-    const DOM::NodeImpl* removed = node.handle();
+    DOM::NodeImpl* removed = node.handle();
     DOM::DocumentImpl* document = removed && removed->parentNode() ? removed->document() : nullptr;
     remove();
-    if (document && !removed->parentNode())
-        admitScriptText(*document, 0, scriptWeight(removed));
+    if (document && !removed->parentNode()) {
+        admitScriptText(*document, 0, scriptWeightOfSubtree(removed, true));
+        markScriptCounted(removed, false);
+    }
 }
 
-qsizetype childWeight(const DOM::Node& parent)
+int childCount(const DOM::Node& parent)
 {
-    qsizetype weight = 0;
+    int count = 0;
     for (DOM::Node child = parent.firstChild(); !child.isNull(); child = child.nextSibling())
-        weight += mirel::scriptNodeWeight;
-    return weight;
+        ++count;
+    return count;
+}
+
+bool isPlaced(const DOM::Node& node)
+{
+    return !node.isNull() && !node.parentNode().isNull();
 }
 
 // What the create and insert methods make counts as nodes that the script puts in, so that the delete methods give
-// back only what was taken. They make at most a row and the body for it; `made` weighs what they did make.
+// back only what was taken. They make at most a row and the body for it; `made` names what they did make.
 DOM::Node makeCounted(const DOM::Node& parent, const std::function<DOM::Node()>& make,
-    const std::function<qsizetype(const DOM::Node&)>& made)
+    const std::function<std::vector<DOM::NodeImpl*>(const DOM::Node&)>& made)
 {
     constexpr qsizetype most = 2 * mirel::scriptNodeWeight;
     DOM::DocumentImpl* document = parent.isNull() ? nullptr : parent.handle()->document();
@@ -166,26 +173,31 @@ DOM::Node makeCounted(const DOM::Node& parent, const std::function<DOM::Node()>&
         return DOM::Node();
     DOM::Node result;
     {
-        const auto count = qScopeGuard(
-            [&] { document->setScriptText(std::max<qsizetype>(0, document->scriptText() - most + made(result))); });
+        const auto count = qScopeGuard([&] {
+            qsizetype weight = 0;
+            for (DOM::NodeImpl* node : made(result)) {
+                if (node && !node->scriptCounted()) {
+                    weight += scriptWeightOfNode(node);
+                    node->setScriptCounted(true);
+                }
+            }
+            document->setScriptText(std::max<qsizetype>(0, document->scriptText() - most + weight));
+        });
         result = make();
     }
     return result;
-}
-
-bool isPlaced(const DOM::Node& node)
-{
-    return !node.isNull() && !node.parentNode().isNull();
 }
 
 // The caption, head or foot is made only where there is none.
 template<DOM::HTMLElement (HTMLTableElement::*create)() const>
 DOM::Node createTablePart(const HTMLTableElement& table)
 {
-    const qsizetype before = childWeight(table);
+    const int before = childCount(table);
     return makeCounted(
         table, [&] { return DOM::Node((table.*create)()); },
-        [&](const DOM::Node&) { return std::max<qsizetype>(0, childWeight(table) - before); });
+        [&](const DOM::Node& part) {
+            return childCount(table) > before ? std::vector { part.handle() } : std::vector<DOM::NodeImpl*> {};
+        });
 }
 
 template<auto part, auto remove>
@@ -202,25 +214,36 @@ void setTablePart(const HTMLTableElement& table, const OxaO& value)
     if (value.isA(NullType))
         return deleteTablePart<part, remove>(table);
     const DOM::Node added = toNode(value);
-    const DOM::NodeImpl* child = added.handle();
+    DOM::NodeImpl* child = added.handle();
     DOM::DocumentImpl* document = static_cast<const DOM::Node&>(table).handle()->document();
-    const bool moves = child && child->parentNode() && child->document() == document;
-    const qsizetype weight = document && !moves ? scriptWeight(child) : 0;
+    const bool moves = !child || (child->document() == document && child->inDocument());
+    const qsizetype weight = document && !moves ? scriptWeightOfSubtree(child, false) : 0;
     if (document && !admitScriptText(*document, weight))
         return;
+    const std::vector counted
+        = document && !moves ? markScriptCounted(child, true) : std::vector<DOM::Ref<DOM::NodeImpl>> {};
     removeCounted((table.*part)(), [&] { (table.*set)(added); });
-    if (document && DOM::Node((table.*part)()) != added)
+    if (document && DOM::Node((table.*part)()) != added) {
+        for (const DOM::Ref<DOM::NodeImpl>& node : counted)
+            node->setScriptCounted(false);
         admitScriptText(*document, 0, weight);
+    }
 }
 
 // A table without rows may make a body for its first one.
 DOM::Node insertTableRow(const HTMLTableElement& table, int32_t index)
 {
-    const qsizetype before = childWeight(table);
+    const int before = childCount(table);
     return makeCounted(
         table, [&] { return DOM::Node(table.insertRow(index)); },
         [&](const DOM::Node& row) {
-            return std::max<qsizetype>(0, childWeight(table) - before) + (isPlaced(row) ? mirel::scriptNodeWeight : 0);
+            std::vector<DOM::NodeImpl*> made;
+            if (isPlaced(row)) {
+                made.push_back(row.handle());
+                if (childCount(table) > before)
+                    made.push_back(row.handle()->parentNode());
+            }
+            return made;
         });
 }
 
@@ -242,7 +265,9 @@ DOM::Node insertChild(const Parent& parent, int32_t index)
 {
     return makeCounted(
         parent, [&] { return DOM::Node((parent.*insert)(index)); },
-        [](const DOM::Node& child) { return isPlaced(child) ? mirel::scriptNodeWeight : 0; });
+        [](const DOM::Node& child) {
+            return isPlaced(child) ? std::vector { child.handle() } : std::vector<DOM::NodeImpl*> {};
+        });
 }
 
 // Unlike in the other methods, a missing index is 0.
@@ -388,21 +413,39 @@ void HTMLElement::tryPut(const Identifier& name, const OxaO& value)
     if (!document || reflected->kind != ElementProperty::Kind::Text)
         return reflected->set(handle(), converted);
     if (!putsContent(*reflected)) {
-        const DOM::NodeImpl* element = handle().handle();
-        return countScriptChange(
-            document, std::get<DOM::DOMString>(converted).length(), [element] { return scriptWeightOfNode(element); },
+        return countScriptChange(handle().handle(), std::get<DOM::DOMString>(converted).length(),
             [&] { reflected->set(handle(), converted); });
     }
     // The content is the measure, before and after: an element may take less than it is given, and the handle throws
     // for one that takes none.
-    const DOM::NodeImpl* element = handle().handle();
+    DOM::NodeImpl* element = handle().handle();
+    std::vector<DOM::Ref<DOM::NodeImpl>> old;
+    qsizetype replaced = 0;
+    for (DOM::NodeImpl* child = element->firstChild(); child; child = child->nextSibling()) {
+        old.emplace_back(child);
+        replaced += scriptWeightOfSubtree(child, true);
+    }
     const qsizetype before = document->scriptText();
-    const qsizetype replaced = scriptWeightOfContent(element);
     if (!admitScriptText(*document, scriptWeight(std::get<DOM::DOMString>(converted).string()), replaced))
         return;
-    const auto measure = qScopeGuard(
-        [&] { document->setScriptText(std::max<qsizetype>(0, before - replaced) + scriptWeightOfContent(element)); });
-    reflected->set(handle(), converted);
+    try {
+        reflected->set(handle(), converted);
+    } catch (...) {
+        document->setScriptText(before);
+        throw;
+    }
+    qsizetype count = before;
+    for (const DOM::Ref<DOM::NodeImpl>& child : old) {
+        if (child->parentNode() != element) {
+            count -= scriptWeightOfSubtree(child, true);
+            markScriptCounted(child, false);
+        }
+    }
+    for (DOM::NodeImpl* child = element->firstChild(); child; child = child->nextSibling()) {
+        count += scriptWeightOfSubtree(child, false);
+        markScriptCounted(child, true);
+    }
+    document->setScriptText(std::max<qsizetype>(0, count));
 }
 
 bool HTMLElement::tryHasProperty(const Identifier& name, bool recursive) const

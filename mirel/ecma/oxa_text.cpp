@@ -17,9 +17,7 @@ namespace {
 // Text that a script gives a node counts against its page's allowance.
 void changeText(const CharacterData& node, qsizetype growth, const std::function<void()>& change)
 {
-    countScriptChange(
-        node.isNull() ? nullptr : node.handle()->document(), std::max<qsizetype>(0, growth),
-        [&] { return qsizetype(node.length()); }, change);
+    countScriptChange(node.handle(), std::max<qsizetype>(0, growth), change);
 }
 
 void setData(const CharacterData& node, const DOMString& text)

@@ -202,6 +202,20 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
         { "attributes", "for (;; n++) b.appendChild(document.createElement('p')).setAttribute('title', s)", "7" },
         { "properties", "for (;; n++) b.appendChild(document.createElement('p')).title = s", "7" },
         { "clones", "p.title = s; for (;; n++) b.appendChild(p.cloneNode(true))", "6" },
+        { "children of clones",
+            "var w = document.createElement('div'); w.appendChild(p.cloneNode(false)).title = s;"
+            "for (;; n++) b.appendChild(w.cloneNode(true).firstChild)",
+            "6" },
+        { "replaced by itself",
+            "var t = b.appendChild(document.createTextNode(s));"
+            "for (;; n++) { b.appendChild(document.createTextNode(s)); try { b.replaceChild(t, t) } catch (e) {} }",
+            "6" },
+        // Rows that the table makes were never counted, so taking them out gives nothing back.
+        { "rows the table makes",
+            "var t = b.appendChild(document.createElement('table')); for (;; n++) {"
+            "b.appendChild(document.createTextNode(s)); for (var i = 0; i < 1024; i++) { t.insertRow(-1);"
+            "t.deleteRow(-1) } }",
+            "7" },
         { "fragment",
             "var f = document.createDocumentFragment(); for (;; n++) f.appendChild(document.createTextNode(s))", "7" },
         { "moved", "p.title = s; for (; n < 30; n++) b.insertBefore(p, b.firstChild)", "30" },
@@ -250,6 +264,29 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "t.deleteData(0, s.length) }",
             "30" },
         { "replaced value", "for (; n < 30; n++) p.setAttribute('title', s + n)", "30" },
+        // What is built apart from the page counts once, as it is built, and not again as it is put in.
+        { "rows built apart",
+            "var tb = b.appendChild(document.createElement('table')).appendChild(document.createElement('tbody'));"
+            "for (; n < 30; n++) { var r = document.createElement('tr'); var c = r.appendChild("
+            "document.createElement('td')); c.appendChild(document.createTextNode(s)); tb.appendChild(r);"
+            "tb.removeChild(r) }",
+            "30" },
+        { "deleted rows built apart",
+            "var t = b.appendChild(document.createElement('table'));"
+            "var tb = t.appendChild(document.createElement('tbody'));"
+            "for (; n < 30; n++) { var r = document.createElement('tr'); var c = r.appendChild("
+            "document.createElement('td')); c.appendChild(document.createTextNode(s)); tb.appendChild(r);"
+            "t.deleteRow(0) }",
+            "30" },
+        { "cells filled apart",
+            "var t = b.appendChild(document.createElement('table'));"
+            "for (; n < 30; n++) { var c = document.createElement('td'); c.innerHTML = s;"
+            "t.insertRow(-1).appendChild(c); t.deleteRow(-1) }",
+            "30" },
+        { "values set apart",
+            "for (; n < 30; n++) { var q = document.createElement('p'); q.setAttribute('title', s); b.appendChild(q);"
+            "b.removeChild(q) }",
+            "30" },
     };
     for (const auto& [name, body, count] : cases) {
         ScriptedPage page;
