@@ -51,7 +51,7 @@ Preferences::Preferences(MainWindow* mainWindow, const char* name)
         setFontComboEntry(field.combo, (settings->*field.current)());
     }
     minimumFontSize->setValue(settings->minFontSize());
-    setHomePage(MainWindow::homeURL().prettyURL());
+    setHomePage(MainWindow::homeURL());
 
     proxyServer->setText(VProtocolManager::httpProxy());
     useProxy->setChecked(!proxyServer->text().isEmpty());
@@ -84,7 +84,9 @@ bool Preferences::save() const
     writeSetting(u"HTML Settings"_s, u"MinimumFontSize"_s, minimumFontSize->value());
     writeSetting(u"Java/JavaScript Settings"_s, u"EnableJavaScript"_s, enableJavaScript->isChecked());
     VProtocolManager::setHTTPProxy(useProxy->isChecked() ? proxyServer->text() : QString());
-    writeSetting(u"General"_s, u"HomeURL"_s, homePage->text());
+    // The field leaves out a password and decodes the path, so only an edited text is taken as it stands.
+    const QString home = homePage->text() == m_homePageText ? m_homePage.url() : homePage->text();
+    writeSetting(u"General"_s, u"HomeURL"_s, home);
     writeSetting(u"Cookie Policy"_s, u"CookieGlobalAdvice"_s, cookiePolicy->currentData().toString());
     return VGlobal::config()->sync();
 }
@@ -94,7 +96,7 @@ void Preferences::defaults()
     for (const FontField& field : fontFields())
         setFontComboEntry(field.combo, QString::fromLatin1(field.defaultFamily));
     minimumFontSize->setValue(defaultMinimumFontSize);
-    setHomePage(MainWindow::startPageURL().prettyURL());
+    setHomePage(MainWindow::startPageURL());
     useProxy->setChecked(false);
     enableJavaScript->setChecked(false);
     cookiePolicy->setCurrentIndex(0);
@@ -102,12 +104,18 @@ void Preferences::defaults()
 
 void Preferences::makeCurrentSiteHomePage()
 {
-    if (const View* view = m_mainWindow->currentView())
-        setHomePage(view->document()->url().prettyURL());
+    // A page's password does not go into the settings with it.
+    if (const View* view = m_mainWindow->currentView()) {
+        VURL url = view->document()->url();
+        url.setPass(QString());
+        setHomePage(url);
+    }
 }
 
-void Preferences::setHomePage(const QString& text)
+void Preferences::setHomePage(const VURL& url)
 {
-    homePage->setText(text);
+    m_homePage = url;
+    m_homePageText = url.prettyURL();
+    homePage->setText(m_homePageText);
     homePage->setCursorPosition(0);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "src/preferences.h"
+#include "vylcore/vurl.h"
 
 #include <array>
 
@@ -30,7 +31,10 @@ private:
     };
 
     std::array<FontField, 6> fontFields() const;
-    void setHomePage(const QString& text);
+    void setHomePage(const VURL& url);
 
     MainWindow* m_mainWindow;
+    // The home page as the field was last filled, and the text it was shown as.
+    VURL m_homePage;
+    QString m_homePageText;
 };

@@ -272,12 +272,16 @@ TEST_F(PreferencesDialog, SavesAndAppliesItsValues)
 TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
 {
     writeFile(".vyl/share/config/wand-embedrc",
-        "[HTML Settings]\nSerifFont=Some Alias\n[Cookie Policy]\nCookieGlobalAdvice=aCCept\n");
+        "[HTML Settings]\nSerifFont=Some Alias\n[Cookie Policy]\nCookieGlobalAdvice=aCCept\n"
+        "[General]\nHomeURL=http://user:secret@home.test/a%2Fb%25c.html\n");
     VGlobal::config()->reparseConfiguration();
     start();
     edit([](QWidget*) {});
     EXPECT_TRUE(settings().contains("\nSerifFont=Some Alias\n"));
     EXPECT_TRUE(settings().contains("CookieGlobalAdvice=Accept\n"));
+    // Shown without its password and with its path decoded, but kept as it was.
+    EXPECT_TRUE(settings().contains("\nHomeURL=http://user:secret@home.test/a%2Fb%25c.html\n"))
+        << settings().toStdString();
 }
 
 TEST_F(PreferencesDialog, ChangesTheCookiePolicyAtOnce)
