@@ -20,6 +20,8 @@ constexpr int maxSpacerLength = 4;
 constexpr int bytesCountedPerPixel = 2;
 constexpr int pixelsPerMillisecondOfDelay = 20000;
 constexpr int pauseMilliseconds = 500;
+// Headers that tell their format by being read are nearly always shorter: until then every chunk is looked at.
+constexpr qsizetype usualFormatHeaderLength = 4 * 1024;
 
 int tileLength(int frameLength)
 {
@@ -125,9 +127,9 @@ void CachedImage::clear()
 void CachedImage::data(const QByteArray& allBytesSoFar, bool eof)
 {
     if (!m_decoder && (eof || allBytesSoFar.size() >= std::max(Nuv::imageSignatureLength, m_nextFormatLookLength))) {
-        // Some formats are told by reading their header, which text can go on for ever without finishing: bytes that
-        // no format takes are looked at again only once they have doubled.
-        m_nextFormatLookLength = 2 * allBytesSoFar.size();
+        // Some formats are told by reading their header, which text can go on for ever without finishing: past the
+        // usual length, bytes that no format takes are looked at again only once they have doubled.
+        m_nextFormatLookLength = allBytesSoFar.size() > usualFormatHeaderLength ? 2 * allBytesSoFar.size() : 0;
         m_decoder = ImageDecoder::create(allBytesSoFar);
         if (m_decoder)
             m_decoder->setSizeCheck([this](QSize size) { return holdPixels(size); });

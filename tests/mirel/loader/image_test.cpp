@@ -10,9 +10,48 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include <jpeglib.h>
 #include <zlib.h>
+
+namespace {
+
+// Allocations made on this thread while they are counted: a measure of the work that a call does.
+thread_local bool countingAllocations = false;
+thread_local int countedAllocations = 0;
+
+template<typename Work>
+int allocationsOf(const Work& work)
+{
+    countedAllocations = 0;
+    countingAllocations = true;
+    work();
+    countingAllocations = false;
+    return countedAllocations;
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations)
+        ++countedAllocations;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 using namespace Qt::StringLiterals;
 using namespace mirel;
@@ -525,27 +564,44 @@ TEST(CachedImage, UnreadableOrGiantDataIsBroken)
 
 TEST(CachedImage, TextThatBeginsLikeAPictureIsNotReadAgainForEveryChunk)
 {
-    // A comment that does not end keeps the header of a bitmap from being read. Looked at in every chunk, these 4
-    // megabytes would be read some 1000 times.
-    QByteArray text = "P1\n# "_ba;
+    // A comment that does not end keeps the header of a bitmap from being read. Every look at the bytes makes a
+    // reader for them, so the allocations count the looks.
+    constexpr int chunks = 256;
+    QByteArray text = "P1\n# "_ba + QByteArray(4096, 'a');
+    ImageDecoder::create(text); // The first reader also sets up what all readers share.
+    const int allocationsPerLook = allocationsOf([&] { ImageDecoder::create(text); });
+    ASSERT_GT(allocationsPerLook, 0);
     const Ref image = freeImage();
-    for (int chunk = 0; chunk < 1024; ++chunk) {
-        text += QByteArray(4096, 'a');
-        image->data(text, false);
-    }
+    const int allocations = allocationsOf([&] {
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            text += QByteArray(4096, 'a');
+            image->data(text, false);
+        }
+    });
+    EXPECT_LT(allocations / allocationsPerLook, chunks / 10);
     image->data(text, true);
     EXPECT_TRUE(image->isErrorImage());
 
-    // A header that can be read only after the first look is still found before the end.
-    QByteArray pgm = encodeImage(patternImage(60, 40), "pgm");
-    pgm.insert(pgm.indexOf('\n') + 1, "# " + QByteArray(2000, 'a') + "\n");
-    const Ref picture = freeImage();
-    for (qsizetype end = 100; end < pgm.size(); end += 100)
-        picture->data(pgm.left(end), false);
-    runEventLoopTurn();
-    EXPECT_EQ(picture->pixmap_size(), QSize(60, 40));
-    picture->data(pgm, true);
-    EXPECT_FALSE(picture->isErrorImage());
+    // A header that tells its format only past the first bytes is still read as soon as it has come.
+    QByteArray gimpPpm = encodeImage(patternImage(60, 40), "ppm");
+    gimpPpm.insert(gimpPpm.indexOf('\n') + 1, "# CREATOR: GIMP PNM Filter Version 1.1\n");
+    QByteArray longPgm = encodeImage(patternImage(60, 40), "pgm");
+    longPgm.insert(longPgm.indexOf('\n') + 1, "# " + QByteArray(2000, 'a') + "\n");
+    const struct {
+        QByteArray bytes;
+        const char* lastHeaderLine;
+    } cases[]
+        = { { encodeImage(patternImage(60, 40), "xbm"), "#define _height" }, { gimpPpm, "255" }, { longPgm, "255" } };
+    for (const auto& [bytes, lastHeaderLine] : cases) {
+        const Ref picture = freeImage();
+        const qsizetype headerEnd = bytes.indexOf('\n', bytes.indexOf(lastHeaderLine)) + 1;
+        for (qsizetype end = 1; end <= headerEnd; ++end)
+            picture->data(bytes.left(end), false);
+        runEventLoopTurn();
+        EXPECT_EQ(picture->pixmap_size(), QSize(60, 40)) << bytes.left(2).toStdString();
+        picture->data(bytes, true);
+        EXPECT_FALSE(picture->isErrorImage()) << bytes.left(2).toStdString();
+    }
 }
 
 TEST(CachedImage, TilesOverTheColourThatIsAskedFor)
