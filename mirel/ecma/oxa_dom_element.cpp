@@ -26,6 +26,26 @@ void removeAttribute(const Element& element, const DOMString& name)
     countScriptChange(element.handle(), 0, [&] { element.removeAttribute(name); });
 }
 
+Attr setAttributeNode(const Element& element, const Attr& attr)
+{
+    Attr replaced;
+    countScriptChange(element.handle(), attr.isNull() ? 0 : attr.value().length(),
+        [&] { replaced = element.setAttributeNode(attr); });
+    return replaced;
+}
+
+Attr removeAttributeNode(const Element& element, const Attr& attr)
+{
+    Attr removed;
+    countScriptChange(element.handle(), 0, [&] { removed = element.removeAttributeNode(attr); });
+    return removed;
+}
+
+void setValue(const Attr& attr, const DOMString& value)
+{
+    countScriptChange(attr.handle(), value.length(), [&] { attr.setValue(value); });
+}
+
 } // namespace
 
 const Interface DOMElement::members("Element", &DOMNode::members,
@@ -36,8 +56,8 @@ const Interface DOMElement::members("Element", &DOMNode::members,
         method<setAttribute>("setAttribute"),
         method<removeAttribute>("removeAttribute"),
         method<&Element::getAttributeNode>("getAttributeNode"),
-        method<&Element::setAttributeNode>("setAttributeNode"),
-        method<&Element::removeAttributeNode>("removeAttributeNode"),
+        method<setAttributeNode>("setAttributeNode"),
+        method<removeAttributeNode>("removeAttributeNode"),
         method<&DOMNode::getElementsByTagName>("getElementsByTagName"),
         method<&Element::normalize>("normalize"),
     });
@@ -46,7 +66,7 @@ const Interface DOMAttr::members("Attr", &DOMNode::members,
     {
         property<&Attr::name>("name"),
         property<&Attr::specified>("specified"),
-        property<&Attr::value, &Attr::setValue>("value"),
+        property<&Attr::value, setValue>("value"),
     });
 
 } // namespace Oxa

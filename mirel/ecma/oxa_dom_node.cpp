@@ -91,6 +91,12 @@ void removeEventListener(const Node& node, const DOMString& type, const OxaO& fu
         node.removeEventListener(type, listener, useCapture);
 }
 
+// A value that a script gives a node counts against its page's allowance.
+void setNodeValue(const Node& node, const DOMString& value)
+{
+    countScriptChange(node.handle(), value.length(), [&] { node.setNodeValue(value); });
+}
+
 // What a script puts into a tree of a document counts against its page's allowance, each node once, and what it takes
 // out gives back. A node that moves within its document's tree was counted as it came in, or came with the page.
 Node changeChildren(const Node& parent, const Node& added, const Node& removed, const std::function<Node()>& change)
@@ -103,20 +109,29 @@ Node changeChildren(const Node& parent, const Node& added, const Node& removed, 
         child = nullptr;
     DOM::NodeImpl* old = removed.handle();
     const qsizetype before = document->scriptText();
-    if (!admitScriptText(*document, scriptWeightOfSubtree(child, false), scriptWeightOfSubtree(old, true)))
+    const qsizetype weight = scriptWeightOfSubtree(child, false);
+    if (!admitScriptText(*document, weight, scriptWeightOfSubtree(old, true)))
         return Node();
+    // Listeners run during the change and count their own changes, so what this one counts is settled against the
+    // count as they leave it. The old child gives back what is marked in it once it is out, as they may change it.
+    const qsizetype givenBack = before + weight - document->scriptText();
+    const auto settle = [&](qsizetype delta) {
+        document->setScriptText(std::max<qsizetype>(0, document->scriptText() + givenBack + delta));
+    };
     const std::vector counted = markScriptCounted(child, true);
     try {
         const Node result = change();
-        if (old && old->parentNode()) // It stayed.
-            document->setScriptText(document->scriptText() + scriptWeightOfSubtree(old, true));
-        else
+        if (old && !old->parentNode()) {
+            settle(-scriptWeightOfSubtree(old, true));
             markScriptCounted(old, false);
+        } else {
+            settle(0); // It stayed.
+        }
         return result;
     } catch (...) {
         for (const DOM::Ref<DOM::NodeImpl>& node : counted)
             node->setScriptCounted(false);
-        document->setScriptText(before);
+        settle(-weight);
         throw;
     }
 }
@@ -199,7 +214,7 @@ const Interface exceptionConstants("DOMExceptionPrototype", nullptr,
 const Interface DOMNode::members("Node", nullptr,
     {
         property<&Node::nodeName>("nodeName"),
-        property<&Node::nodeValue, &Node::setNodeValue>("nodeValue"),
+        property<&Node::nodeValue, setNodeValue>("nodeValue"),
         property<&Node::nodeType>("nodeType"),
         property<&Node::parentNode>("parentNode"),
         property<&DOMNode::childNodes>("childNodes"),

@@ -54,8 +54,15 @@ qsizetype scriptWeightOfSubtree(const DOM::NodeImpl* node, bool counted);
 std::vector<DOM::Ref<DOM::NodeImpl>> markScriptCounted(DOM::NodeImpl* node, bool counted);
 
 // Makes a script's change of a node's value or attributes that adds at most `growth` to them, and then counts what it
-// added or took away; a node that is not yet counted, and is apart from the document's tree, counts whole.
+// added or took away; a node that is not yet counted, and is apart from the document's tree, counts whole. An
+// attribute's change is its element's.
 void countScriptChange(DOM::NodeImpl* node, qsizetype growth, const std::function<void()>& change);
+// Puts a node in by other means than the DOM's own methods, counted as an appended child is: what of it is not yet
+// counted counts, and is marked.
+void putCounted(DOM::DocumentImpl* document, DOM::NodeImpl* node, const std::function<void()>& put);
+// Takes a node out by other means than removeChild, giving back what is marked in it as removeChild does. It is weighed
+// once it is out, as listeners may change it on its way.
+void removeCounted(const DOM::Node& node, const std::function<void()>& remove);
 
 class HTMLDocument final : public DOMDocument {
 public:

@@ -53,6 +53,7 @@ private:
     void tryPut(const Identifier& name, const OxaO& value) override;
 
     HTMLSelectElement select() const { return handle().base(); }
+    DOM::DocumentImpl* document() const { return handle().handle()->base()->document(); }
     void setOption(uint32_t index, const HTMLOptionElement& option) const;
 };
 
@@ -73,7 +74,7 @@ void HTMLSelectCollection::shorten(const OxaO& newLength) const
         surplus.push_back(handle().item(index));
     for (const DOM::Node& option : surplus) {
         if (const DOM::Node parent = option.parentNode(); !parent.isNull())
-            parent.removeChild(option);
+            removeCounted(option, [&] { parent.removeChild(option); });
     }
 }
 
@@ -83,7 +84,7 @@ void HTMLSelectCollection::tryPut(const Identifier& name, const OxaO& value)
     if (!index)
         return;
     if (!value.isDefined() || value.isA(NullType))
-        select().remove(static_cast<int32_t>(*index));
+        removeCounted(handle().item(*index), [&] { select().remove(static_cast<int32_t>(*index)); });
     else if (const HTMLOptionElement option = toNode(value); !option.isNull())
         setOption(*index, option);
 }
@@ -91,16 +92,21 @@ void HTMLSelectCollection::tryPut(const Identifier& name, const OxaO& value)
 void HTMLSelectCollection::setOption(uint32_t index, const HTMLOptionElement& option) const
 {
     if (const DOM::Node old = handle().item(index); !old.isNull()) {
-        if (old != option)
-            old.parentNode().replaceChild(option, old);
+        if (old != option) {
+            putCounted(document(), option.handle(),
+                [&] { removeCounted(old, [&] { old.parentNode().replaceChild(option, old); }); });
+        }
         return;
     }
     const uint32_t fillers = index - length();
     if (fillers > maxFillerOptions)
         return;
-    for (uint32_t added = 0; added < fillers; ++added)
-        select().add(select().ownerDocument().createElement("OPTION"), {});
-    select().add(option, {});
+    const auto add = [&](const DOM::HTMLElement& added) {
+        putCounted(document(), added.handle(), [&] { select().add(added, {}); });
+    };
+    for (uint32_t filler = 0; filler < fillers; ++filler)
+        add(select().ownerDocument().createElement("OPTION"));
+    add(option);
 }
 
 } // namespace

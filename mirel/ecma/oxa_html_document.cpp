@@ -194,19 +194,46 @@ std::vector<DOM::Ref<DOM::NodeImpl>> markScriptCounted(DOM::NodeImpl* node, bool
 
 void countScriptChange(DOM::NodeImpl* node, qsizetype growth, const std::function<void()>& change)
 {
+    // An attribute's value weighs on its element; one that has none counts as it is given to one.
+    if (node && node->isAttributeNode())
+        node = static_cast<DOM::AttrImpl*>(node)->ownerElement();
     DOM::DocumentImpl* document = node ? node->document() : nullptr;
     if (!document)
         return change();
     // Built apart, it would otherwise be counted again as it is put in.
     const bool whole = !node->scriptCounted() && !node->inDocument();
-    const qsizetype before = document->scriptText();
     const qsizetype old = whole ? 0 : scriptWeightOfNode(node);
-    if (!admitScriptText(*document, growth + (whole ? scriptWeightOfNode(node) : 0)))
+    const qsizetype admitted = growth + (whole ? scriptWeightOfNode(node) : 0);
+    if (!admitScriptText(*document, admitted))
         return;
     node->setScriptCounted(node->scriptCounted() || whole);
-    const auto count = qScopeGuard(
-        [&] { document->setScriptText(std::max<qsizetype>(0, before + scriptWeightOfNode(node) - old)); });
+    // Against the count as the change's listeners leave it, who count what they change themselves.
+    const auto count = qScopeGuard([&] {
+        document->setScriptText(
+            std::max<qsizetype>(0, document->scriptText() - admitted + scriptWeightOfNode(node) - old));
+    });
     change();
+}
+
+void putCounted(DOM::DocumentImpl* document, DOM::NodeImpl* node, const std::function<void()>& put)
+{
+    if (!document || !node || (node->document() == document && node->inDocument()))
+        return put();
+    if (!admitScriptText(*document, scriptWeightOfSubtree(node, false)))
+        return;
+    markScriptCounted(node, true);
+    put();
+}
+
+void removeCounted(const DOM::Node& node, const std::function<void()>& remove)
+{
+    DOM::NodeImpl* removed = node.handle();
+    DOM::DocumentImpl* document = removed && removed->parentNode() ? removed->document() : nullptr;
+    remove();
+    if (document && !removed->parentNode()) {
+        admitScriptText(*document, 0, scriptWeightOfSubtree(removed, true));
+        markScriptCounted(removed, false);
+    }
 }
 
 qsizetype scriptWeight(QStringView markup)

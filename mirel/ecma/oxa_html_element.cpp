@@ -10,6 +10,7 @@
 #include "mirel/ecma/oxa_css.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/html/htmlformelementimpl.h"
+#include "mirel/html/htmlselectelementimpl.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_part.h"
 
@@ -50,9 +51,14 @@ PropertyIndex indexProperties(TagId tag)
 }
 
 // The properties that replace the element's content with a script's text.
-bool putsContent(const ElementProperty& property)
+bool putsContent(TagId tag, const ElementProperty& property)
 {
-    return property.name == QLatin1StringView("innerHTML") || property.name == QLatin1StringView("innerText");
+    if (property.name == QLatin1StringView("innerHTML") || property.name == QLatin1StringView("innerText"))
+        return true;
+    // These are written as the element's text child.
+    if (property.name == QLatin1StringView("text"))
+        return tag == TagId::Script || tag == TagId::Title;
+    return property.name == QLatin1StringView("defaultValue") && tag == TagId::TextArea;
 }
 
 const ElementProperty* findProperty(TagId tag, const Identifier& name)
@@ -128,23 +134,23 @@ void setOptionText(const HTMLOptionElement& option, const OxaO& value)
         return;
     for (DOM::Node child = option.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.nodeType() == DOM::Node::TEXT_NODE)
-            return DOM::Text(child).setData(text);
+            return countScriptChange(child.handle(), text.length(), [&] { DOM::Text(child).setData(text); });
     }
-    option.appendChild(option.ownerDocument().createTextNode(text));
+    const DOM::Node added = option.ownerDocument().createTextNode(text);
+    putCounted(option.handle()->document(), added.handle(), [&] { option.appendChild(added); });
 }
 
-// What a script takes out of its page gives back its weight, as a removed child does, so that a page that keeps
-// rebuilding its tables stays within its allowance. It is weighed once it is out, as listeners may change it on its
-// way.
-void removeCounted(const DOM::Node& node, const std::function<void()>& remove)
+void addOption(const HTMLSelectElement& select, const DOM::HTMLElement& option, const DOM::HTMLElement& before)
 {
-    DOM::NodeImpl* removed = node.handle();
-    DOM::DocumentImpl* document = removed && removed->parentNode() ? removed->document() : nullptr;
-    remove();
-    if (document && !removed->parentNode()) {
-        admitScriptText(*document, 0, scriptWeightOfSubtree(removed, true));
-        markScriptCounted(removed, false);
-    }
+    putCounted(static_cast<const DOM::Node&>(select).handle()->document(), option.handle(),
+        [&] { select.add(option, before); });
+}
+
+void removeOption(const HTMLSelectElement& select, int32_t index)
+{
+    const std::vector<DOM::HTMLOptionElementImpl*>& options = select.handle()->options();
+    removeCounted(index < 0 || index >= int32_t(options.size()) ? DOM::Node() : DOM::Node(options[size_t(index)]),
+        [&] { select.remove(index); });
 }
 
 int childCount(const DOM::Node& parent)
@@ -288,8 +294,8 @@ const Interface formMembers("HTMLElement", &HTMLElement::members,
 
 const Interface selectMembers("HTMLElement", &HTMLElement::members,
     {
-        method<&HTMLSelectElement::add>("add"),
-        method<&HTMLSelectElement::remove>("remove"),
+        method<addOption>("add"),
+        method<removeOption>("remove"),
         method<&HTMLSelectElement::blur>("blur"),
         method<&HTMLSelectElement::focus>("focus"),
         method<submitFormOf<HTMLSelectElement>>("submit"),
@@ -412,7 +418,7 @@ void HTMLElement::tryPut(const Identifier& name, const OxaO& value)
     DOM::DocumentImpl* document = handle().handle()->document();
     if (!document || reflected->kind != ElementProperty::Kind::Text)
         return reflected->set(handle(), converted);
-    if (!putsContent(*reflected)) {
+    if (!putsContent(tag(), *reflected)) {
         return countScriptChange(handle().handle(), std::get<DOM::DOMString>(converted).length(),
             [&] { reflected->set(handle(), converted); });
     }
@@ -426,15 +432,18 @@ void HTMLElement::tryPut(const Identifier& name, const OxaO& value)
         replaced += scriptWeightOfSubtree(child, true);
     }
     const qsizetype before = document->scriptText();
-    if (!admitScriptText(*document, scriptWeight(std::get<DOM::DOMString>(converted).string()), replaced))
+    const qsizetype markup = scriptWeight(std::get<DOM::DOMString>(converted).string());
+    if (!admitScriptText(*document, markup, replaced))
         return;
+    // Settled against the count as listeners leave it, who count what they change themselves.
+    const qsizetype admitted = document->scriptText() - before;
     try {
         reflected->set(handle(), converted);
     } catch (...) {
-        document->setScriptText(before);
+        document->setScriptText(std::max<qsizetype>(0, document->scriptText() - admitted));
         throw;
     }
-    qsizetype count = before;
+    qsizetype count = document->scriptText() - admitted;
     for (const DOM::Ref<DOM::NodeImpl>& child : old) {
         if (child->parentNode() != element) {
             count -= scriptWeightOfSubtree(child, true);

@@ -2,6 +2,7 @@
 
 #include "mirel/dom-core/rangeimpl.h"
 #include "mirel/ecma/oxa_dom.h"
+#include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_tablewrapper.h"
 
 namespace Oxa {
@@ -9,6 +10,15 @@ namespace Oxa {
 namespace {
 
 using DOM::Range;
+
+// What a range puts into its document counts as an appended child does.
+template<void (Range::*put)(const DOM::Node&) const>
+void putInto(const Range& range, const DOM::Node& node)
+{
+    const DOM::Node container = range.startContainer();
+    putCounted(
+        container.isNull() ? nullptr : container.handle()->document(), node.handle(), [&] { (range.*put)(node); });
+}
 
 const Interface rangeMembers("Range", nullptr,
     {
@@ -31,8 +41,8 @@ const Interface rangeMembers("Range", nullptr,
         method<&Range::deleteContents>("deleteContents"),
         method<&Range::extractContents>("extractContents"),
         method<&Range::cloneContents>("cloneContents"),
-        method<&Range::insertNode>("insertNode"),
-        method<&Range::surroundContents>("surroundContents"),
+        method<putInto<&Range::insertNode>>("insertNode"),
+        method<putInto<&Range::surroundContents>>("surroundContents"),
         method<&Range::cloneRange>("cloneRange"),
         method<&Range::toString>("toString"),
         method<&Range::detach>("detach"),

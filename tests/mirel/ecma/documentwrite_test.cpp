@@ -287,6 +287,48 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "for (; n < 30; n++) { var q = document.createElement('p'); q.setAttribute('title', s); b.appendChild(q);"
             "b.removeChild(q) }",
             "30" },
+        { "values by other means",
+            "for (; n < 30; n++) { var q = b.appendChild(document.createElement('p')); q.setAttribute('title', '');"
+            "q.getAttributeNode('title').value = s; b.appendChild(document.createTextNode('')).nodeValue = s;"
+            "var a = document.createAttribute('title'); a.value = s; b.appendChild(document.createElement('p'))"
+            ".setAttributeNode(a) }",
+            "2" },
+        { "text of scripts and text areas",
+            "for (; n < 30; n++) { b.appendChild(document.createElement('script')).text = '//' + s;"
+            "b.appendChild(document.createElement('textarea')).defaultValue = s }",
+            "3" },
+        { "ranges",
+            "var r = document.createRange(); for (; n < 30; n++) { r.selectNodeContents(b); r.collapse(false);"
+            "r.insertNode(document.createTextNode(s)); r.selectNode(b.appendChild(document.createTextNode('a')));"
+            "var d = document.createElement('div'); d.title = s; r.surroundContents(d) }",
+            "3" },
+        { "options",
+            "var l = b.appendChild(document.createElement('select')); for (; n < 30; n++) {"
+            "var o = l.appendChild(document.createElement('option')); o.appendChild(document.createTextNode(''));"
+            "o.text = s; o = document.createElement('option'); o.text = s; l.add(o, null);"
+            "o = document.createElement('option'); o.text = s; l.options[l.options.length] = o }",
+            "2" },
+        // Listeners count what they change themselves, and the change that they run in does not count it over again.
+        { "children emptied on their way out",
+            "b.addEventListener('DOMNodeRemoved', function (e) { var t = e.target;"
+            "if (t.nodeName == 'DIV' && t.firstChild) t.removeChild(t.firstChild) }, false); for (; n < 30; n++) {"
+            "b.appendChild(document.createTextNode(s)); var d = b.appendChild(document.createElement('div'));"
+            "d.appendChild(document.createTextNode(s)); b.removeChild(d) }",
+            "6" },
+        { "listeners of changes",
+            "var t = b.appendChild(document.createTextNode('')), d = b.appendChild(document.createElement('div'));"
+            "var add = function () { b.appendChild(document.createTextNode(s)) };"
+            "p.addEventListener('DOMAttrModified', add, false); t.addEventListener('DOMCharacterDataModified', add,"
+            "false); d.addEventListener('DOMNodeInserted', add, false); for (; n < 30; n++) { add();"
+            "p.setAttribute('title', 'a' + n); t.data = 'a' + n; d.innerHTML = '<i>x</i>' }",
+            "2" },
+        { "listeners of a refused removal",
+            "var q = b.appendChild(document.createElement('div')), once;"
+            "b.addEventListener('DOMNodeRemoved', function (e) { if (e.target.nodeName == 'SPAN' && !once++) {"
+            "b.appendChild(document.createTextNode(s)); q.appendChild(e.target) } }, false); for (; n < 30; n++) {"
+            "b.appendChild(document.createTextNode(s)); once = 0;"
+            "try { b.removeChild(b.appendChild(document.createElement('span'))) } catch (e) {} }",
+            "4" },
     };
     for (const auto& [name, body, count] : cases) {
         ScriptedPage page;
