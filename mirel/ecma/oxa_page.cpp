@@ -204,8 +204,17 @@ void ScriptPage::clear()
 
 void ScriptPage::releaseIfIdle()
 {
-    if (!m_isShown && m_runs == 0)
-        m_interpreter.reset();
+    if (m_isShown || m_runs != 0 || !m_interpreter)
+        return;
+    // No script reads the variables of a page that is gone again: the scripts of other pages that hold its window are
+    // sent to the part's current page. Held, they would keep what they refer to, and through the windows of other
+    // pages that they hold, all the pages before those.
+    if (GlobalImp* global = globalObject()) {
+        if (global->prototype() == m_window)
+            m_window->properties() = {};
+        global->properties() = {};
+    }
+    m_interpreter.reset();
 }
 
 PageValue::PageValue(Value value)
