@@ -276,12 +276,30 @@ TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
         "[General]\nHomeURL=http://user:secret@home.test/a%2Fb%25c.html\n");
     VGlobal::config()->reparseConfiguration();
     start();
-    edit([](QWidget*) {});
+    edit([](QWidget* dialog) { EXPECT_FALSE(child<QLineEdit>(dialog, "homePage")->text().contains("secret")); });
     EXPECT_TRUE(settings().contains("\nSerifFont=Some Alias\n"));
     EXPECT_TRUE(settings().contains("CookieGlobalAdvice=Accept\n"));
     // Shown without its password and with its path decoded, but kept as it was.
     EXPECT_TRUE(settings().contains("\nHomeURL=http://user:secret@home.test/a%2Fb%25c.html\n"))
         << settings().toStdString();
+}
+
+// The current page goes in without its password, and with its path as the page has it.
+TEST_F(PreferencesDialog, TakesTheCurrentPageWithoutItsPassword)
+{
+    server.onOther([](const HttpExchange& exchange) { exchange.reply("x"); });
+    start();
+    VURL page = server.url("/a%2Fb%25c.html?x=%23y");
+    page.setUser("u");
+    const QString home = page.url();
+    page.setPass("secret");
+    open(page);
+    edit([](QWidget* dialog) {
+        child<QAbstractButton>(dialog, "currentPage")->click();
+        EXPECT_FALSE(child<QLineEdit>(dialog, "homePage")->text().contains("secret"));
+    });
+    EXPECT_TRUE(settings().contains("\nHomeURL=" + home.toUtf8() + "\n")) << settings().toStdString();
+    EXPECT_EQ(MainWindow::homeURL().url(), home);
 }
 
 TEST_F(PreferencesDialog, ChangesTheCookiePolicyAtOnce)
