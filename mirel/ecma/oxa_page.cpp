@@ -206,9 +206,9 @@ void ScriptPage::releaseIfIdle()
 {
     if (m_isShown || m_runs != 0 || !m_interpreter)
         return;
-    // No script reads the variables of a page that is gone again: the scripts of other pages that hold its window are
-    // sent to the part's current page. Held, they would keep what they refer to, and through the windows of other
-    // pages that they hold, all the pages before those.
+    // No script reads the variables of a page that is gone again: the scripts of other pages that hold its window, and
+    // its own functions that they call, find those of the part's current page. Held, the variables would keep what
+    // they refer to, and through the windows of other pages that they hold, all the pages before those.
     if (GlobalImp* global = globalObject()) {
         if (global->prototype() == m_window)
             m_window->properties() = {};

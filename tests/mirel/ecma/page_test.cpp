@@ -197,18 +197,20 @@ TEST_F(TwoWindows, NodesAndViewsSurviveTheirDocument)
 
 TEST_F(TwoWindows, PagesThatHoldEachOthersWindowsLetThePagesBeforeThemGo)
 {
-    // Each page holds the window of the other view's page, which held the one before it, and so on back.
+    // Each page holds the window of the other view's page, which held the one before it, and so on back: in a variable,
+    // and under a name assigned without one, which its window keeps.
     size_t objectsEarly = 0;
     for (int load = 0; load < 40; ++load) {
         ScriptedPage& page = load % 2 ? first : second;
         page.load(u"<script>var kept = []; for (var i = 0; i < 1000; i++) kept[i] = {}</script>"_s, home);
         introduce(page, load % 2 ? second : first);
+        page.eval("held = other");
         if (load == 9) {
             Oxa::Collector::collect();
             objectsEarly = Oxa::Collector::objectCount();
         }
     }
-    first.expect({ { "other.kept.length", "1000" } });
+    first.expect({ { "[other.kept.length, held === other]", "1000,true" } });
     Oxa::Collector::collect();
     EXPECT_LT(Oxa::Collector::objectCount(), objectsEarly + 1000);
 }
