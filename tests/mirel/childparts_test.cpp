@@ -142,7 +142,8 @@ TEST_F(ChildParts, TheHistoryRestoresEachFrameWithoutFetching)
     QByteArray leftByLink;
     const QMetaObject::Connection saveOnNotify = QObject::connect(part->browserExtension(),
         &Segmal::BrowserExtension::openURLNotify, &host, [&] { leftByLink = host.saveState(); });
-    part->findFrame(u"a"_s)->urlSelected(u"y"_s, Qt::LeftButton, {}, u"b"_s);
+    // Frame a may have been stopped before its own page came, so the link names its page in full.
+    part->findFrame(u"a"_s)->urlSelected(server.url(u"/y"_s).url(), Qt::LeftButton, {}, u"b"_s);
     ASSERT_TRUE(waitForB("/y"));
     QObject::disconnect(saveOnNotify);
     server.serve("/x", "/x", "text/html", { "Cache-Control: no-store" });
