@@ -1,4 +1,6 @@
 // Scripts that run while their page is being parsed.
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/mirel_part.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scriptedpage.h"
 #include "tests/support/wait.h"
@@ -247,18 +249,6 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "for (; n < 30; n++) { b.appendChild(document.createTextNode(s));"
             "t.insertRow(-1).insertCell(0).innerHTML = s; t.deleteRow(-1) }",
             "6" },
-        // What the table's own methods make is counted, or deleting it would give back more than was taken.
-        { "made and deleted table parts",
-            "var t = b.appendChild(document.createElement('table'));"
-            "for (; n < 30; n++) { b.appendChild(document.createTextNode(s)); for (var i = 0; i < 8192; i++) {"
-            "t.createCaption(); t.createTHead(); t.createTFoot(); t.insertRow(0);"
-            "t.deleteCaption(); t.deleteTHead(); t.tFoot = null; t.deleteRow(0) } }",
-            "7" },
-        { "made and deleted rows and cells",
-            "var h = b.appendChild(document.createElement('table')).createTHead();"
-            "for (; n < 30; n++) { b.appendChild(document.createTextNode(s)); var r = h.insertRow(0);"
-            "for (var i = 0; i < 32768; i++) r.insertCell(-1); h.deleteRow(0) }",
-            "6" },
         { "deleted text",
             "var t = b.appendChild(document.createTextNode('')); for (; n < 30; n++) { t.data = s;"
             "t.deleteData(0, s.length) }",
@@ -337,5 +327,25 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
         EXPECT_EQ(page.eval("n"), QString::fromLatin1(count)) << name;
         EXPECT_LE(page.eval("document.getElementsByTagName('*').length").toInt(), 300000) << name;
         EXPECT_EQ(page.eval("1 + 1"), u"2"_s) << name;
+    }
+}
+
+// What the table's own methods make is counted, or deleting it would give back more than was taken.
+TEST(ParserScripts, TheTableMethodsCountWhatTheyMakeAsWhatTheyTakeOut)
+{
+    ScriptedPage page;
+    page.load(u"<body style='display: none'><script>var b = document.body, s = 'x';"
+              "while (s.length < 65536) s += s; b.appendChild(document.createTextNode(s));"
+              "var t = b.appendChild(document.createElement('table')), h = t.createTHead();"
+              "function parts() { t.createCaption(); t.createTFoot(); t.insertRow(-1).insertCell(0);"
+              "t.deleteCaption(); t.tFoot = null; t.deleteRow(-1) }"
+              "function cells() { var r = h.insertRow(0); for (var i = 0; i < 10; i++) r.insertCell(-1);"
+              "h.deleteRow(0) }</script>"_s);
+    const DOM::DocumentImpl& document = *page.part()->xmlDocImpl();
+    for (const char* make : { "parts()", "cells()" }) {
+        page.eval(make); // The first may make a body for the rows, which stays.
+        const qsizetype before = document.scriptText();
+        page.eval(u"for (var n = 0; n < 100; n++) %1"_s.arg(QString::fromLatin1(make)));
+        EXPECT_EQ(document.scriptText(), before) << make;
     }
 }
