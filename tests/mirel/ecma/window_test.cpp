@@ -164,18 +164,17 @@ TEST_F(ScriptWindow, StoppingThePageEndsAScriptThatWaitsInItsDialogs)
               "for (;;) { outer++; alert('outer') }");
     page.expect({ { "[outer, inner]", "1,2" } });
 
-    // The part may have been given another page meanwhile.
+    // Another page in the part, such as a frame that its parent sends elsewhere, ends it too: it neither writes into
+    // that page nor asks anything more for its own.
     shown = 0;
     answer = [&](const VMessageBox::Box&) {
         if (++shown == 1)
-            show(u"y"_s);
-        else
-            page.part()->endWaitingScripts();
+            show(u"<p>y</p>"_s);
         return VMessageBox::No;
     };
-    page.eval("for (;;) alert()");
-    EXPECT_EQ(shown, 2);
-    page.expect({ { "1 + 1", "2" } });
+    page.eval("for (;;) { confirm('old'); document.body.innerHTML += 'old' }");
+    EXPECT_EQ(shown, 1);
+    page.expect({ { "document.body.innerHTML.indexOf('old')", "-1" }, { "1 + 1", "2" } });
 }
 
 // Its close has begun, and goes on once the user has answered: the later boxes are answered at once, as if cancelled,
