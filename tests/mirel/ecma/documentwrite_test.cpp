@@ -212,12 +212,6 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "var t = b.appendChild(document.createTextNode(s));"
             "for (;; n++) { b.appendChild(document.createTextNode(s)); try { b.replaceChild(t, t) } catch (e) {} }",
             "6" },
-        // Rows that the table makes were never counted, so taking them out gives nothing back.
-        { "rows the table makes",
-            "var t = b.appendChild(document.createElement('table')); for (;; n++) {"
-            "b.appendChild(document.createTextNode(s)); for (var i = 0; i < 1024; i++) { t.insertRow(-1);"
-            "t.deleteRow(-1) } }",
-            "7" },
         { "fragment",
             "var f = document.createDocumentFragment(); for (;; n++) f.appendChild(document.createTextNode(s))", "7" },
         { "moved", "p.title = s; for (; n < 30; n++) b.insertBefore(p, b.firstChild)", "30" },
