@@ -99,6 +99,9 @@ public:
     // For the user who stops the page or closes it: the scripts of the page and of its frames that wait for an
     // answer in a dialog end, and the boxes of those pages close.
     void endWaitingScripts();
+    // For a page that ends: the scripts of the page and of its frames that wait for an answer end, in whichever
+    // window's dialog they wait. A dialog that a script of another page shows over them stays.
+    void endScriptsOfPage();
     // For the user's Stop: besides, nothing that the scripts of the page and of its frames have set for later runs, nor
     // a navigation of theirs that waits for its turn, takes place.
     void stopScripts();

@@ -217,10 +217,10 @@ void MirelPart::clear()
         return;
     const BusyScope busy(this);
     const bool unloadSent = std::exchange(d->m_clearing, true);
-    // A script that waits in a dialog over the page ends with it, rather than go on in the page that comes next. One
+    // A script of the page that waits in a dialog ends with it, rather than go on in the page that comes next. One
     // whose part is going finishes as it would without a dialog.
     if (!unloadSent && !d->m_destroyWhenIdle)
-        endWaitingScripts();
+        endScriptsOfPage();
     d->m_parsing = false;
     if (const DOM::Ref document = d->m_doc) {
         document->disconnect(this);

@@ -64,6 +64,17 @@ void MirelPart::endWaitingScripts()
     }
 }
 
+void MirelPart::endScriptsOfPage()
+{
+    if (const auto script = d->m_script)
+        script->endOwnScripts();
+    d->m_boxCloser.reset();
+    for (const mirel::ChildFrame* child : allChildren()) {
+        if (auto* frame = qobject_cast<MirelPart*>(child->m_part))
+            frame->endScriptsOfPage();
+    }
+}
+
 void MirelPart::stopScripts()
 {
     const BusyScope busy(this);

@@ -35,6 +35,8 @@ public:
 
     // The user stops the page or closes it: a script that waits for an answer in one of its dialogs ends.
     virtual void stop() {}
+    // The page ends: a script of its own that waits for an answer ends, whichever window asked.
+    virtual void endOwnScripts() {}
     // The user stops the page: what its scripts have set to run later does not run.
     virtual void dropTimers() {}
     // Puts a question of the part's to the user, and returns the answer. While a script runs, it is asked on the

@@ -83,6 +83,11 @@ void ScriptProxy::stop()
     endDialogsOver(m_part);
 }
 
+void ScriptProxy::endOwnScripts()
+{
+    endDialogsOfScriptsOf(m_part);
+}
+
 void ScriptProxy::dropTimers()
 {
     WindowQObject::dropTimersOf(m_part);

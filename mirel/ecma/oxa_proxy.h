@@ -46,6 +46,7 @@ public:
     QVariant evaluate(QStringView code, const DOM::Node& node) override;
     QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
     void stop() override;
+    void endOwnScripts() override;
     void dropTimers() override;
     bool askForRunningScript(ScriptQuestion kind, const std::function<bool()>& question) override;
     void clear() override;

@@ -103,6 +103,8 @@ extern const Interface windowFunctions;
 // Closes the boxes that scripts wait in over the part, whatever page it showed when they opened, and so ends those
 // scripts.
 void endDialogsOver(const MirelPart* part);
+// Closes the boxes that the scripts of the part's page wait in, over whichever part, and so ends those scripts.
+void endDialogsOfScriptsOf(const MirelPart* part);
 
 // Puts a question to the user that the running script has raised, with a box of the part's page that `question` shows
 // through MirelPartBrowserExtension::showPageBox(), and returns whether the user agreed. As in the script's own

@@ -41,6 +41,7 @@ public:
     }
     explicit DialogScope(MirelPart& part)
         : m_part(&part)
+        , m_scriptsPart(ScriptPage::active() ? ScriptPage::active()->part() : nullptr)
         , m_answersAtOnce(answersAtOnceInClose())
         , m_busy(&part)
         , m_view(part.view())
@@ -59,6 +60,14 @@ public:
     {
         for (DialogScope* scope : std::vector(s_scopes)) {
             if (scope->m_part == part)
+                scope->m_waiting.reset();
+        }
+    }
+
+    static void endOfScriptsOf(const MirelPart* part)
+    {
+        for (DialogScope* scope : std::vector(s_scopes)) {
+            if (scope->m_scriptsPart == part)
                 scope->m_waiting.reset();
         }
     }
@@ -89,6 +98,9 @@ private:
     static inline std::vector<DialogScope*> s_scopes;
 
     const MirelPart* m_part;
+    // That of the page whose script waits, which may have asked through another window, as a frame through its
+    // parent's.
+    QPointer<const MirelPart> m_scriptsPart;
     bool m_answersAtOnce;
     MirelPart::BusyScope m_busy;
     std::optional<UserWait> m_wait;
@@ -292,6 +304,11 @@ Member guardedMethod(const char* name)
 void endDialogsOver(const MirelPart* part)
 {
     DialogScope::endOver(part);
+}
+
+void endDialogsOfScriptsOf(const MirelPart* part)
+{
+    DialogScope::endOfScriptsOf(part);
 }
 
 bool askForScript(MirelPart& part, ScriptQuestion kind, const std::function<bool()>& question)

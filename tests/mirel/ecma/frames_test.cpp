@@ -266,6 +266,41 @@ TEST_F(ScriptFrames, AScriptFinishesAfterRemovingItsOwnFrame)
     page.expect({ { "[typeof hit, typeof frames[0]]", "undefined,undefined" } });
 }
 
+// A frame's script that waits in a box, its own window's or its parent's, ends once the frame is sent elsewhere,
+// rather than go on in the page that comes next. Its unload handler still asks, and the parent's script, waiting
+// meanwhile in a box of its own or of the frame's window, goes on.
+TEST_F(ScriptFrames, AScriptThatWaitsInABoxEndsWithItsFramesPage)
+{
+    const VURL next = home.url(u"/b"_s);
+    home.serve("/a", "<body onunload=\"parent.unloadAsked = confirm('unload')\">");
+    for (const char* box : { "confirm('old')", "parent.confirm('old')" }) {
+        for (const char* parentsBox : { "confirm('parent')", "f.confirm('parent')" }) {
+            for (const char* move : { "f.location = 'b'", "document.getElementById('e').src = 'b'" }) {
+                const auto where = [&] { return QString::fromLatin1(box) + u' ' + parentsBox + u' ' + move; };
+                show(u"<iframe name=f id=e src=a></iframe>"_s);
+                int old = 0;
+                answer = [&](const VMessageBox::Box& shown) {
+                    if (shown.text == u"unload")
+                        return VMessageBox::Yes;
+                    if (shown.text == u"parent")
+                        EXPECT_TRUE(waitUntil([&] { return frame()->url() == next && frame()->isComplete(); }));
+                    else if (++old == 1)
+                        page.eval(u"setTimeout(\"%1\", 0); %2; went = 1"_s.arg(
+                            QString::fromLatin1(move), QString::fromLatin1(parentsBox)));
+                    return VMessageBox::No;
+                };
+                page.eval("went = 0");
+                ScriptedPage::evalIn(frame(),
+                    u"for (var i = 0; i < 3; i++) { %1; document.body.innerHTML += 'old' }"_s.arg(
+                        QString::fromLatin1(box)));
+                EXPECT_EQ(old, 1) << where().toStdString();
+                EXPECT_EQ(inFrame("document.body.innerHTML.indexOf('old')"), u"-1") << where().toStdString();
+                EXPECT_EQ(page.eval("[went, unloadAsked]"), u"1,true") << where().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ScriptFrames, AKeptDocumentGetsNoLocalFilesOnceItsFrameIsGone)
 {
     const QString local = VURL(writeFile(u"local.css"_s, "p { color: red }")).url();
