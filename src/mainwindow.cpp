@@ -188,7 +188,8 @@ void MainWindow::setCaption(QString caption)
 void MainWindow::statusMessage(const QString& text)
 {
     statusBar()->show();
-    statusBar()->showMessage(withoutMarkup(text));
+    // A line of the bar shows a few hundred characters, and laying out a script's megabytes would stall the window.
+    statusBar()->showMessage(VMessageBox::shortened(withoutMarkup(text)));
     m_statusBarTimer.start(statusBarTime);
 }
 

@@ -176,6 +176,14 @@ TEST_F(Window, ShowsStatusTextWithoutMarkup)
     EXPECT_TRUE(waitUntil([&] { return !window->statusBar()->isVisible(); }));
 }
 
+TEST_F(Window, ShowsTheBeginningOfAStatusTextOfMegabytes)
+{
+    start();
+    const QString text = u"<b>a</b>"_s + QString(2 * VMessageBox::maxTextLength, u'x');
+    emit part()->setStatusBarText(text);
+    EXPECT_EQ(window->statusBar()->currentMessage(), u'a' + QString(VMessageBox::maxTextLength - 1, u'x') + u'\u2026');
+}
+
 // A load names its address as it starts and again as its page begins. The bar is painted for the first only, and
 // the user's place in the list stays.
 TEST_F(Window, PaintsTheAddressOfALoadOnce)
