@@ -55,7 +55,7 @@ HTTPProtocol::HeaderResult HTTPProtocol::serveRevalidatedEntry()
         return HeaderResult::Repeat;
     }
     if (m_exchange.response.refresh)
-        setMetaData(u"http-refresh"_s, QString::fromLatin1(*m_exchange.response.refresh));
+        setMetaData(u"http-refresh"_s, QString::fromLatin1(Http::escapeBeyondAscii(*m_exchange.response.refresh)));
     m_exchange.cachedRead = true;
     return readCachedHeader();
 }

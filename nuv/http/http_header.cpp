@@ -183,7 +183,7 @@ void HTTPProtocol::reportResponse()
 
     if (m_session.resumeOffset != 0 && response.code == Http::PartialContent && response.acceptsRanges)
         canResume();
-    report(u"http-refresh"_s, response.refresh.value_or(QByteArray()));
+    report(u"http-refresh"_s, Http::escapeBeyondAscii(response.refresh.value_or(QByteArray())));
     report(u"charset"_s, response.charset);
     report(u"content-disposition"_s, response.fileName);
     const bool isHead = m_req.method == Method::Head;

@@ -20,16 +20,30 @@ QByteArray withoutControls(QByteArray text)
     return text;
 }
 
-QByteArray escapeUnprintable(QByteArrayView text)
+namespace {
+
+QByteArray percentEncoded(QByteArrayView text, uchar lowestKept, uchar highestKept)
 {
     QByteArray escaped;
     for (const char byte : text) {
-        if (static_cast<uchar>(byte) > ' ' && static_cast<uchar>(byte) < 0x7f)
+        if (static_cast<uchar>(byte) >= lowestKept && static_cast<uchar>(byte) <= highestKept)
             escaped += byte;
         else
             escaped += '%' + QByteArray(1, byte).toHex().toUpper();
     }
     return escaped;
+}
+
+} // namespace
+
+QByteArray escapeUnprintable(QByteArrayView text)
+{
+    return percentEncoded(text, '!', '~');
+}
+
+QByteArray escapeBeyondAscii(QByteArrayView text)
+{
+    return percentEncoded(text, 0, 0x7f);
 }
 
 QByteArrayList splitTokens(const QByteArray& value)

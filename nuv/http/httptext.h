@@ -16,6 +16,8 @@ bool isControl(QChar character);
 QByteArray withoutControls(QByteArray text);
 // Percent-encodes blanks, control characters and what is not ASCII.
 QByteArray escapeUnprintable(QByteArrayView text);
+// Percent-encodes only what is not ASCII: a header value that holds a URL among other words keeps its blanks.
+QByteArray escapeBeyondAscii(QByteArrayView text);
 
 // The items of a comma-separated value, trimmed and in lower case, without the empty ones.
 QByteArrayList splitTokens(const QByteArray& value);

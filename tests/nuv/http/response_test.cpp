@@ -356,11 +356,11 @@ TEST_F(Response, RedirectsToAnythingButALocalFile)
 {
     server.serveRawAndClose("/a/from", "HTTP/1.1 301 Moved\r\nLocation: caf\xe9 1\r\nContent-Length: 9\r\n\r\ncut");
     server.serve("/a/caf%E9%201", "there", "text/html",
-        { "Refresh: 5", "Last-Modified: then", "Content-Disposition: attachment; filename=f" });
+        { "Refresh: 5; url=caf\xe9", "Last-Modified: then", "Content-Disposition: attachment; filename=f" });
     const auto transfer = fetch("/a/from");
     EXPECT_EQ(transfer->body(), "there");
     EXPECT_EQ(transfer->metaData,
-        MetaData({ { "content-disposition", "f" }, { "content-type", "text/html" }, { "http-refresh", "5" },
+        MetaData({ { "content-disposition", "f" }, { "content-type", "text/html" }, { "http-refresh", "5; url=caf%E9" },
             { "modified", "then" }, { "no-cache", "true" }, { "ssl_in_use", "FALSE" } }));
 
     server.redirect("/file", "file:/etc/passwd");
