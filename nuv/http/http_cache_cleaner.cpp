@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +42,9 @@ using FileInfoList = std::vector<FileInfo>;
 // Deletes a file that is no entry or is too old.
 std::optional<FileInfo> readEntry(const QString& path, qint64 now)
 {
+    // A link to a pipe or a device is listed with the files, but reading it might never end.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -104,7 +108,8 @@ int http_cache_cleaner_main(int argc, char** argv)
 
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     FileInfoList entries;
-    for (const QString& letter : cache.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    // A linked directory lies outside the cache: what is no entry there is not the cleaner's to delete.
+    for (const QString& letter : cache.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         scanDirectory(entries, cache.filePath(letter), now);
     const qint64 total = keepYoungest(std::move(entries), clearAll ? -1 : VProtocolManager::maxCacheSize());
     vdDebug() << programName << ": Current size of cache = " << total << " kB.\n";

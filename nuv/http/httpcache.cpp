@@ -101,6 +101,9 @@ QByteArray CacheHeader::toLines() const
 
 std::unique_ptr<CacheEntry> CacheEntry::open(const CacheKey& key, QIODevice::OpenMode mode)
 {
+    // Opening a pipe or a device would wait for a writer that may never come.
+    if (!QFileInfo(key.path).isFile())
+        return nullptr;
     auto entry = std::make_unique<CacheEntry>();
     entry->m_file.setFileName(key.path);
     if (!entry->m_file.open(mode | QIODevice::ExistingOnly))

@@ -5,8 +5,11 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace Nuv;
@@ -110,6 +113,10 @@ TEST_F(Cache, FollowsThePolicyAndTheSettings)
     EXPECT_TRUE(asksServer("cache"));
     writeFile(entryPath(server.url()), entry.left(entry.indexOf("text/html")));
     EXPECT_TRUE(asksServer("cache"));
+    QFile::remove(entryPath(server.url()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(entryPath(server.url())).constData(), 0600), 0);
+    EXPECT_TRUE(asksServer("cache"));
+    EXPECT_FALSE(asksServer("cache"));
 
     writeSetting("http Settings", "CacheDir", homePath());
     EXPECT_TRUE(asksServer("cache"));
@@ -445,12 +452,23 @@ TEST_F(Cache, CleanerDropsWhatIsDamagedTooOldOrTooLarge)
     QStringList kept { writeEntry("a/one", 0, 1024), writeEntry("b/small", 30, 1), writeEntry(".hidden/x", 0, 9000) };
     writeEntry("a/three", 10, 2049);
     writeEntry("a/.old", 15 * 24 * 3600, 1);
-    writeFile(QDir(Http::defaultCacheDirectory()).filePath("b/cut.new"), "7\nurl\n");
+    const QDir cache(Http::defaultCacheDirectory());
+    writeFile(cache.filePath("b/cut.new"), "7\nurl\n");
+    const QString outside = writeFile(cache.filePath("../outside/notes"), "mine");
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).path(), cache.filePath("l")));
+    // A link to a pipe that holds no entry is left alone: reading it might wait for good.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(cache.filePath("pipe")).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(cache.filePath("pipe")).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_EQ(::write(writer, "junk\n", 5), 5);
+    ASSERT_TRUE(QFile::link(cache.filePath("pipe"), cache.filePath("b/pipe")));
+    kept << cache.filePath("b/pipe");
     qputenv("NUV_HTTP_MAXCACHESIZE", "3");
     http_cache_cleaner_main(0, nullptr);
     qunsetenv("NUV_HTTP_MAXCACHESIZE");
+    ::close(writer);
     QStringList remaining = cacheFiles();
     remaining.sort();
     kept.sort();
     EXPECT_EQ(remaining, kept);
+    EXPECT_EQ(readFile(outside), "mine");
 }
