@@ -18,6 +18,7 @@
 #include "mirel/dom-core/rangeimpl.h"
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/dom-core/treewalkerimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlbuttonelementimpl.h"
 #include "mirel/html/htmlelementfactory.h"
 #include "mirel/html/htmlelementimpl.h"
@@ -208,11 +209,24 @@ Ref<EventImpl> DocumentImpl::createEvent(const DOMString& moduleName, int& excep
     return nullptr;
 }
 
-// The search goes on from where the last one ended, so a tree that stands still is walked once at most.
+// The first search after a change is a plain walk; only a second one at the same tree indexes the IDs it passes and
+// goes on from where the last one ended, so a tree that stands still is walked twice at most, and a script that changes
+// the tree between lookups pays no more than the walk.
 ElementImpl* DocumentImpl::getElementById(const DOMString& id)
 {
-    if (m_idIndex.treeVersion != docPtr()->treeVersion())
-        m_idIndex = { docPtr()->treeVersion(), {}, firstChild() };
+    if (m_idIndex.treeVersion != docPtr()->treeVersion()) {
+        m_idIndex = { docPtr()->treeVersion(), {}, nullptr, false };
+        for (NodeImpl* node = firstChild(); node; node = node->traverseNextNode()) {
+            if (!node->isElementNode())
+                continue;
+            auto* element = static_cast<ElementImpl*>(node);
+            if (const AttrImpl* attr = element->getAttributeNode(AttrId::Id); attr && attr->value() == id)
+                return element;
+        }
+        return nullptr;
+    }
+    if (!m_idIndex.started)
+        m_idIndex = { docPtr()->treeVersion(), {}, firstChild(), true };
     if (ElementImpl* known = m_idIndex.elements.value(id.string()))
         return known;
 
@@ -224,8 +238,10 @@ ElementImpl* DocumentImpl::getElementById(const DOMString& id)
         const AttrImpl* attr = element->getAttributeNode(AttrId::Id);
         if (!attr)
             continue;
-        if (ElementImpl*& first = m_idIndex.elements[attr->value().string()]; !first)
+        if (ElementImpl*& first = m_idIndex.elements[attr->value().string()]; !first) {
             first = element;
+            WalkCounter::index();
+        }
         if (attr->value() == id)
             return element;
     }

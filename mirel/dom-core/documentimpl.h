@@ -250,6 +250,7 @@ private:
         uint64_t treeVersion = 0;
         QHash<QString, ElementImpl*> elements;
         NodeImpl* nextNode = nullptr;
+        bool started = false;
     };
 
     // The first of them in the tree holds for as long as no node is linked or unlinked.

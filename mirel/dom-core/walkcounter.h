@@ -17,11 +17,15 @@ public:
     // The styles that elements are given as they are attached or restyled.
     static uint64_t styles() { return s_styles; }
     static void style() { ++s_styles; }
+    // The entries that the index of element IDs is given.
+    static uint64_t indexed() { return s_indexed; }
+    static void index() { ++s_indexed; }
 
 private:
     static inline uint64_t s_steps = 0;
     static inline uint64_t s_passes = 0;
     static inline uint64_t s_styles = 0;
+    static inline uint64_t s_indexed = 0;
 };
 
 } // namespace DOM

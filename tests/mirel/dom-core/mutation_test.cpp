@@ -1,5 +1,6 @@
 #include "mirel/dom-core/documenttypeimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/limits.h"
 #include "tests/mirel/dom-core/treefixture.h"
 
@@ -209,4 +210,31 @@ TEST_F(Mutation, LookupsFollowAttributesAndIgnoreAbsentOnes)
     EXPECT_EQ(document->getElementById("x"), node("b"));
     root->removeChild(node("b"), code);
     EXPECT_EQ(document->getElementById("x"), nullptr);
+}
+
+// A script that adds an element and looks it up, over and over, must not rebuild the whole ID index each time.
+TEST_F(Mutation, LookupsBetweenChangesBuildNoIndex)
+{
+    build("");
+    constexpr int count = 200;
+    const uint64_t before = WalkCounter::indexed();
+    for (int i = 0; i < count; ++i) {
+        const auto element = document->createElement("p");
+        element->setAttribute("id", QString::number(i % 150));
+        root->appendChild(element, code);
+        const NodeImpl* first = i < 150 ? element.get() : root->childNodes()->item(i % 150);
+        if (i % 2)
+            EXPECT_EQ(document->getElementById("none"), nullptr);
+        else
+            EXPECT_EQ(document->getElementById(QString::number(i % 150)), first);
+    }
+    EXPECT_EQ(WalkCounter::indexed(), before);
+
+    // On a tree that stands still the index is built once and still answers the first of equal IDs.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 150; ++i)
+            EXPECT_EQ(document->getElementById(QString::number(i)), root->childNodes()->item(i));
+        EXPECT_EQ(document->getElementById("none"), nullptr);
+    }
+    EXPECT_EQ(WalkCounter::indexed(), before + 150);
 }
