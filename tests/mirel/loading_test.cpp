@@ -402,6 +402,8 @@ TEST_F(Loading, ARefreshHeaderRedirectsOnceThePageHasCompleted)
         { "0; URL=next", "/next" },
         { "0.5,url = /a;b", "/a;b" },
         { "0;next", "/next" },
+        { "0; url=/caf\xc3\xa9", "/caf%C3%A9" },
+        { "0; url=/caf\xe9", "/caf%E9" },
     };
     for (const auto& [header, path] : cases) {
         server.serve("/p", "p", "text/html", { "Refresh: "_ba + header });
@@ -409,7 +411,7 @@ TEST_F(Loading, ARefreshHeaderRedirectsOnceThePageHasCompleted)
         EXPECT_EQ(host.takeEvents(), "started redirecting") << header;
         ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << header;
         const Host::Request request = host.requests.takeFirst();
-        EXPECT_EQ(request.url.path(), path);
+        EXPECT_EQ(request.url.encodedPathAndQuery(), path);
         EXPECT_TRUE(request.args.lockHistory());
         EXPECT_EQ(request.args.metaData().value(u"cache"_s), "reload");
     }

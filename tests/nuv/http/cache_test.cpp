@@ -86,6 +86,21 @@ TEST_F(Cache, RevalidatesAStaleEntryAndThenTakesItAsFresh)
     }
 }
 
+// A Refresh that comes with the 304 is handed on as a full reply's is, bytes beyond ASCII as escapes.
+TEST_F(Cache, HandsOnTheRefreshOfA304)
+{
+    server.on("/", [](const HttpExchange& exchange) {
+        if (exchange.request.header("If-None-Match") != "x")
+            return exchange.reply("body", "text/html", { "ETag: x", stale });
+        exchange.write("HTTP/1.1 304 Not Modified\r\nRefresh: 0; url=/caf\xc3\xa9\r\n\r\n");
+    });
+    EXPECT_FALSE(fetch("/")->metaData.contains("http-refresh"));
+    const auto revalidated = fetch("/");
+    EXPECT_EQ(revalidated->body(), "body");
+    EXPECT_EQ(revalidated->metaData.value("http-refresh"), "0; url=/caf%C3%A9");
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
 TEST_F(Cache, AsksAgainWhenTheEntryVanishesBeforeThe304)
 {
     server.on("/", validating("x", [this] { QFile::remove(entryPath(server.url())); }));
