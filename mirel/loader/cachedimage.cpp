@@ -105,7 +105,8 @@ void CachedImage::setShowAnimations(bool show)
 {
     if (show)
         return;
-    m_animation.reset();
+    if (std::exchange(m_animation, nullptr))
+        setSize(qint64(m_decodedSize.width()) * m_decodedSize.height() * bytesCountedPerPixel);
     m_frozen = m_frozen || m_decoder;
 }
 
@@ -197,6 +198,9 @@ void CachedImage::completeDecoding(const QByteArray& bytes)
     setSize(qint64(m_decodedSize.width()) * m_decodedSize.height() * bytesCountedPerPixel);
     if (decoder->isAnimated() && !m_frozen) {
         m_animation = std::make_unique<Animation>(bytes, [this](const QImage& frame) { showFrame(frame); });
+        // An animation keeps all its data to play it again: a small picture of many frames holds megabytes, which
+        // the cache has to see to let it go once nobody shows it.
+        setSize(size() + bytes.size());
         if (hasClients())
             m_animation->play();
     }

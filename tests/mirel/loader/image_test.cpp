@@ -655,8 +655,11 @@ TEST(CachedImage, AnAnimationLoopsUntilAClientFreezesIt)
     watcher.onCall = [&](bool*) { image->setShowAnimations(watcher.colors.size() < 4); };
     image->ref(&watcher);
     image->data(blinkingGif, true);
+    // While it plays, the data that it plays from counts in its size; frozen, only its pixels do.
+    EXPECT_EQ(image->size(), 1 * 1 * 2 + blinkingGif.size());
     ASSERT_TRUE(waitUntil([&] { return !image->isAnimated(); }));
     EXPECT_EQ(watcher.colors.join(u' '), "#ff0000 #0000ff #ff0000 #0000ff");
+    EXPECT_EQ(image->size(), 1 * 1 * 2);
     image->deref(&watcher);
 
     const Ref arriving = freeImage();
