@@ -24,6 +24,7 @@ namespace mirel {
 namespace {
 
 constexpr size_t minAdditionsBetweenFlushes = 10;
+constexpr int deferredFlushDelay = 250; // Milliseconds.
 
 struct State {
     using LRUList = std::list<CachedObject*>;
@@ -32,6 +33,11 @@ struct State {
     QHash<QString, LRUList::iterator> entries;
     Loader loader;
     size_t flushCount = 0;
+    // Objects that have lost their last user since the last flush, and the objects in use that it passed over.
+    size_t releasedSinceFlush = 0;
+    size_t inUseAtFlush = 0;
+    bool flushDeferred = false;
+    size_t walkedEntries = 0; // For tests.
     QTimer flushTimer;
     QPixmap nullPixmap;
     QPixmap brokenPixmap;
@@ -46,7 +52,14 @@ State& state()
     if (!s_state) {
         s_state = new State;
         s_state->flushTimer.setSingleShot(true);
-        QObject::connect(&s_state->flushTimer, &QTimer::timeout, [] { Cache::flush(true); });
+        // A walk passes over every object in use, and thousands may wait for their data: it is made at once when an
+        // eighth as many objects as the last one found in use have been let go since, and otherwise a little later.
+        QObject::connect(&s_state->flushTimer, &QTimer::timeout, [] {
+            if (s_state->flushDeferred || s_state->releasedSinceFlush * 8 >= s_state->inUseAtFlush)
+                return Cache::flush(true);
+            s_state->flushDeferred = true;
+            s_state->flushTimer.start(deferredFlushDelay);
+        });
         qAddPostRoutine(Cache::clear); // Pixmaps and jobs must not outlive the application object.
     }
     return *s_state;
@@ -161,6 +174,7 @@ void Cache::flush(bool force)
     std::vector<CachedObject*> surplus;
     qint64 unusedSize = 0;
     size_t inUse = 0;
+    cache.walkedEntries += cache.lru.size();
     for (auto entry = cache.lru.rbegin(); entry != cache.lru.rend(); ++entry) {
         CachedObject* object = *entry;
         if (!object->canDelete() || object->status() == CachedObject::Pinned)
@@ -171,12 +185,24 @@ void Cache::flush(bool force)
     std::ranges::for_each(surplus, removeCacheEntry);
     // A page with thousands of images must not pay a whole walk for every ten of them.
     cache.flushCount = cache.lru.size() + std::max(minAdditionsBetweenFlushes, inUse / 8);
+    cache.releasedSinceFlush = 0;
+    cache.inUseAtFlush = inUse;
+    cache.flushDeferred = false;
+    cache.flushTimer.stop();
 }
 
 void Cache::flushSoon()
 {
-    if (s_state && !s_state->flushTimer.isActive())
+    if (!s_state)
+        return;
+    ++s_state->releasedSinceFlush;
+    if (!s_state->flushTimer.isActive())
         s_state->flushTimer.start(0);
+}
+
+size_t Cache::walkedEntries()
+{
+    return state().walkedEntries;
 }
 
 void Cache::setSize(qint64 bytes)

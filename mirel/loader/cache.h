@@ -39,8 +39,12 @@ public:
     // Unless forced, does its work only when enough has been added since the last time.
     static void flush(bool force = false);
     // A forced flush once the event loop is idle, however often this is called before: for an object that has just
-    // lost its last user, so that a page that is left gives its memory back while the next ones add nothing new.
+    // lost its last user, so that a page that is left gives its memory back while the next ones add nothing new. While
+    // many objects are in use, the flush waits until an eighth as many as the last one found have been let go, or a
+    // quarter of a second.
     static void flushSoon();
+    // For tests: how many entries the flushes have looked at.
+    static size_t walkedEntries();
     static void setSize(qint64 bytes);
     // Whether the pages of the documents that asked for the image have room for its decoded pixels; they then count
     // once in each. Zero gives them back.

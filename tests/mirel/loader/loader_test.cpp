@@ -202,6 +202,33 @@ TEST_F(Loading, WhatNobodyUsesIsFlushedWithoutWaitingForNewRequests)
     EXPECT_FALSE(isCached(u"large.png"_s));
 }
 
+// While many pictures wait for their data, letting go of one at a time must not walk the whole cache each time.
+TEST_F(Loading, PicturesLetGoOneAtATimeDoNotWalkAllThatAreInUse)
+{
+    first.setAutoloadImages(false);
+    std::vector<Ref<CachedImage>> waiting;
+    for (int number = 0; number < 400; ++number)
+        waiting.emplace_back(first.requestImage(QString(u"w%1.png"_s).arg(number), base));
+    Cache::flush(true);
+
+    const size_t before = Cache::walkedEntries();
+    for (int number = 0; number < 200; ++number) {
+        Ref released(first.requestImage(QString(u"r%1.png"_s).arg(number), base));
+        released = nullptr;
+        runEventLoopTurn();
+    }
+    EXPECT_LT(Cache::walkedEntries() - before, 20u * 600);
+
+    // One let go among them still leaves before long.
+    writeFile(u"large.png"_s, plainImage(200, 200, Qt::red));
+    {
+        const Ref large(second.requestImage("large.png", base));
+        ASSERT_TRUE(settle(second));
+        ASSERT_EQ(large->status(), CachedObject::TooLarge);
+    }
+    EXPECT_TRUE(waitUntil([&] { return !isCached(u"large.png"_s); }));
+}
+
 // The decoded pictures of a document hold at most so many pixels together. Those past the limit are decoded smaller
 // or shown as broken, and are not kept for the next document, which has room of its own.
 TEST_F(Loading, ADocumentsPicturesHoldAtMostTheirShareOfPixels)
