@@ -280,8 +280,11 @@ void MainWindow::popupMenu(const QString& url, const QPoint&)
     const QPointer menu = new QMenu(this);
     menu->addAction(u"Open link in new window"_s, this, [this, link] { createNewView(link); });
     menu->addAction(u"Bookmark this link"_s, this, [this, link] { addBookmark(link, {}); });
+    m_linkMenu = menu;
     menu->exec(QCursor::pos());
     delete menu;
+    if (std::exchange(m_closeAfterLinkMenu, false))
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void MainWindow::initBookmarks()

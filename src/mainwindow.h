@@ -8,6 +8,8 @@
 #include "vylcore/vurl.h"
 
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -123,6 +125,10 @@ private:
     QMenu* m_windowListMenu = nullptr;
     QTimer m_statusBarTimer { this };
     std::unique_ptr<BookmarkFile> m_bookmarks;
+
+    // A close that comes while the link menu is shown waits until the menu has returned.
+    QPointer<QMenu> m_linkMenu;
+    bool m_closeAfterLinkMenu = false;
 
     QList<View*> m_views;
     View* m_activeView = nullptr;

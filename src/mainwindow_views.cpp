@@ -158,6 +158,13 @@ void MainWindow::closeView()
 // A script that waits in a dialog of a page ends before the program does.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The link menu runs inside the delivery of the click that opened it, which must not outlive the window.
+    if (m_linkMenu) {
+        m_closeAfterLinkMenu = true;
+        m_linkMenu->close();
+        event->ignore();
+        return;
+    }
     const QList<QPointer<View>> views(m_views.cbegin(), m_views.cend()); // Stopping may run an event loop.
     for (const QPointer<View>& view : views) {
         if (view)

@@ -229,6 +229,24 @@ TEST_F(Window, OffersAMenuForALink)
     EXPECT_EQ(bookmarks->actions().value(0), action(server.url("/other").url()));
 }
 
+// The window that is closed while the menu for a link is shown goes once the menu has returned to the page. The
+// click comes through the window system, as the user's does.
+TEST_F(Window, ClosesAfterTheMenuForALink)
+{
+    server.serve("/", "<a href=other>a link</a>");
+    start({ server.url().url() });
+    bool menuShown = false;
+    QTimer::singleShot(0, [&] {
+        menuShown = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        window->close();
+    });
+    const QPoint link = part()->view()->viewport()->mapTo(window, QPoint(18, 16));
+    QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, link);
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(waitUntil([&] { return !window; }));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
 class PreferencesDialog : public Browser {
 protected:
     void edit(const std::function<void(QWidget*)>& use, const char* button = "okButton")
