@@ -209,24 +209,27 @@ Ref<EventImpl> DocumentImpl::createEvent(const DOMString& moduleName, int& excep
     return nullptr;
 }
 
-// The first search after a change is a plain walk; only a second one at the same tree indexes the IDs it passes and
-// goes on from where the last one ended, so a tree that stands still is walked twice at most, and a script that changes
-// the tree between lookups pays no more than the walk.
+// The first search after a change is a plain walk, whose answer is kept for the same ID; only a search for another ID
+// at the same tree indexes the IDs it passes and goes on from where the last one ended, so a tree that stands still is
+// walked twice at most, and a script that changes the tree between lookups of one ID pays no more than the walk.
 ElementImpl* DocumentImpl::getElementById(const DOMString& id)
 {
     if (m_idIndex.treeVersion != docPtr()->treeVersion()) {
-        m_idIndex = { docPtr()->treeVersion(), {}, nullptr, false };
+        m_idIndex = { docPtr()->treeVersion(), {}, nullptr, false, id.string(), nullptr };
         for (NodeImpl* node = firstChild(); node; node = node->traverseNextNode()) {
             if (!node->isElementNode())
                 continue;
             auto* element = static_cast<ElementImpl*>(node);
             if (const AttrImpl* attr = element->getAttributeNode(AttrId::Id); attr && attr->value() == id)
-                return element;
+                return m_idIndex.walkedAnswer = element;
         }
         return nullptr;
     }
-    if (!m_idIndex.started)
-        m_idIndex = { docPtr()->treeVersion(), {}, firstChild(), true };
+    if (!m_idIndex.started) {
+        if (id.string() == m_idIndex.walkedId)
+            return m_idIndex.walkedAnswer;
+        m_idIndex = { docPtr()->treeVersion(), {}, firstChild(), true, {}, nullptr };
+    }
     if (ElementImpl* known = m_idIndex.elements.value(id.string()))
         return known;
 

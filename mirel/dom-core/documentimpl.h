@@ -251,6 +251,9 @@ private:
         QHash<QString, ElementImpl*> elements;
         NodeImpl* nextNode = nullptr;
         bool started = false;
+        // The ID that the walk before the index looked for, and the element it found.
+        QString walkedId;
+        ElementImpl* walkedAnswer = nullptr;
     };
 
     // The first of them in the tree holds for as long as no node is linked or unlinked.

@@ -212,7 +212,8 @@ TEST_F(Mutation, LookupsFollowAttributesAndIgnoreAbsentOnes)
     EXPECT_EQ(document->getElementById("x"), nullptr);
 }
 
-// A script that adds an element and looks it up, over and over, must not rebuild the whole ID index each time.
+// A script that adds an element and looks it up, once or twice, over and over, must not rebuild the whole ID index
+// each time.
 TEST_F(Mutation, LookupsBetweenChangesBuildNoIndex)
 {
     build("");
@@ -223,10 +224,12 @@ TEST_F(Mutation, LookupsBetweenChangesBuildNoIndex)
         element->setAttribute("id", QString::number(i % 150));
         root->appendChild(element, code);
         const NodeImpl* first = i < 150 ? element.get() : root->childNodes()->item(i % 150);
-        if (i % 2)
-            EXPECT_EQ(document->getElementById("none"), nullptr);
-        else
-            EXPECT_EQ(document->getElementById(QString::number(i % 150)), first);
+        for (int time = 0; time < 2; ++time) {
+            if (i % 2)
+                EXPECT_EQ(document->getElementById("none"), nullptr);
+            else
+                EXPECT_EQ(document->getElementById(QString::number(i % 150)), first);
+        }
     }
     EXPECT_EQ(WalkCounter::indexed(), before);
 
@@ -237,4 +240,76 @@ TEST_F(Mutation, LookupsBetweenChangesBuildNoIndex)
         EXPECT_EQ(document->getElementById("none"), nullptr);
     }
     EXPECT_EQ(WalkCounter::indexed(), before + 150);
+}
+
+// The answer is the first element in the tree with the ID, whether the lookup walks the tree, starts the index or
+// reads it, and whichever way the ID or the tree changed.
+TEST_F(Mutation, LookupsFollowEveryChangeWithOrWithoutTheIndex)
+{
+    build("a b(c) d");
+    const Ref<NodeImpl> b = node("b");
+    const auto fragment = document->createDocumentFragment();
+    const Ref<AttrImpl> idNode = document->createAttribute("id");
+    idNode->setValue("y");
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        std::vector<std::pair<const char*, const char*>> expected;
+    } cases[] = {
+        { "set",
+            [&] {
+                for (const char* label : { "a", "c" })
+                    element(label)->setAttribute("id", "x");
+                element("d")->setAttribute("id", "y");
+            },
+            { { "x", "a" }, { "y", "d" }, { "X", "null" }, { "", "null" }, { "none", "null" } } },
+        { "changed", [&] { element("a")->setAttribute("id", "z"); }, { { "x", "c" }, { "z", "a" } } },
+        { "attribute value", [&] { element("c")->getAttributeNode(AttrId::Id)->setValue("w"); },
+            { { "x", "null" }, { "w", "c" }, { "z", "a" } } },
+        { "removed", [&] { element("d")->removeAttribute("id"); }, { { "y", "null" }, { "w", "c" } } },
+        { "attribute node", [&] { element("b")->setAttributeNode(idNode, code); }, { { "y", "b" }, { "z", "a" } } },
+        { "same ID", [&] { element("a")->setAttribute("id", "w"); }, { { "w", "a" }, { "z", "null" } } },
+        { "moved", [&] { root->insertBefore(node("c"), node("a"), code); }, { { "w", "c" }, { "y", "b" } } },
+        { "removed subtree",
+            [&] {
+                node("c")->appendChild(b, code);
+                root->removeChild(node("c"), code);
+            },
+            { { "y", "null" }, { "w", "a" } } },
+        { "outside the tree",
+            [&] {
+                fragment->appendChild(b, code);
+                document->createElement("e")->setAttribute("id", "v");
+            },
+            { { "y", "null" }, { "v", "null" }, { "w", "a" } } },
+        { "empty ID",
+            [&] {
+                root->appendChild(document->createElement("e"), code);
+                element("e")->setAttribute("id", "");
+            },
+            { { "", "e" }, { "w", "a" } } },
+    };
+    for (const auto& [step, change, expected] : cases) {
+        change();
+        EXPECT_EQ(code, 0) << step;
+        for (const auto& [id, label] : expected) {
+            document->docPtr()->raiseTreeVersion();
+            for (int time = 0; time < 3; ++time)
+                EXPECT_EQ(labelOf(document->getElementById(id)), label) << step << ", " << id << ", " << time;
+        }
+        document->docPtr()->raiseTreeVersion();
+        for (int time = 0; time < 2; ++time)
+            for (const auto& [id, label] : expected)
+                EXPECT_EQ(labelOf(document->getElementById(id)), label) << step << ", " << id << " indexed";
+    }
+
+    // A lookup while an element is being removed finds it; once it is out, the index must not hold it.
+    element("a")->setAttribute("id", "gone");
+    listenOnce(EventId::DOMNodeRemoved, [&] {
+        for (const char* id : { "gone", "none", "gone" })
+            EXPECT_EQ(labelOf(document->getElementById(id)), id == std::string("gone") ? "a" : "null") << id;
+    });
+    root->removeChild(node("a"), code);
+    for (const char* id : { "gone", "none", "gone" })
+        EXPECT_EQ(document->getElementById(id), nullptr) << id;
 }
