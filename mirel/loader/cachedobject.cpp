@@ -64,9 +64,16 @@ void CachedObject::setExpireDate(int date)
         finish();
 }
 
+void CachedObject::setSize(qint64 size)
+{
+    m_size = size;
+    if (m_status == Cached || m_status == TooLarge)
+        m_status = sizeStatus();
+}
+
 void CachedObject::finish()
 {
-    m_status = m_size > maxCacheableSize ? TooLarge : Cached;
+    m_status = sizeStatus();
     if (m_expireDate == 0)
         return;
     if (const VURL url(m_url.string()); url.protocol().startsWith(u"http"))

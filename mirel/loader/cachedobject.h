@@ -72,7 +72,8 @@ protected:
 
     bool hasClient(CachedObjectClient* client) const { return m_clients.contains(client); }
     bool hasClients() const { return !m_clients.isEmpty(); }
-    void setSize(qint64 size) { m_size = size; }
+    // Once loaded, an object that grows or shrinks is kept or let go for what it holds now.
+    void setSize(qint64 size);
 
     // In the order of registration. A callback may add and remove clients, and drop the object.
     template<typename Callback>
@@ -88,6 +89,7 @@ protected:
 private:
     std::vector<std::pair<quint64, CachedObjectClient*>> clientsSnapshot() const;
     void deleteIfUnused();
+    Status sizeStatus() const { return m_size > maxCacheableSize ? TooLarge : Cached; }
 
     QHash<CachedObjectClient*, quint64> m_clients; // With the serial number of the registration.
     quint64 m_lastSerial = 0;

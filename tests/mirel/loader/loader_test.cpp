@@ -35,6 +35,17 @@ struct SheetClient : CachedObjectClient {
     QStringList texts;
 };
 
+// One pixel that changes colour for each frame: little to show, much to keep.
+QByteArray longAnimation(int frames)
+{
+    QByteArray gif = QByteArray::fromHex("474946383961 0100 0100 800000 ff0000 0000ff"
+                                         "21ff0b 4e45545343415045322e30 03010000 00");
+    for (int frame = 0; frame < frames; ++frame)
+        gif += QByteArray::fromHex(frame % 2 ? "21f90400000000 00 2c0000000001000100 00 02024c0100"
+                                             : "21f90400000000 00 2c0000000001000100 00 0202440100");
+    return gif + ';';
+}
+
 struct PixelBound {
     explicit PixelBound(qint64 pixels) { ImageBudget::setMaxPixels(pixels); }
     ~PixelBound() { ImageBudget::setMaxPixels(ImageBudget::defaultMaxPixels); }
@@ -190,16 +201,23 @@ TEST_F(Loading, WhatNobodyUsesIsFlushedWithoutWaitingForNewRequests)
 {
     writeFile(u"small.png"_s, plainImage(3, 2, Qt::red));
     writeFile(u"large.png"_s, plainImage(200, 200, Qt::red));
+    writeFile(u"playing.gif"_s, longAnimation(2000));
+    writeFile(u"stopped.gif"_s, longAnimation(2000));
     {
         const Ref small(first.requestImage("small.png", base)), large(first.requestImage("large.png", base));
-        ASSERT_TRUE(settle(first));
+        const Ref playing(first.requestImage("playing.gif", base)), stopped(second.requestImage("stopped.gif", base));
+        ASSERT_TRUE(settle(first) && settle(second));
         ASSERT_EQ(large->status(), CachedObject::TooLarge);
+        // A playing animation keeps all its frames; a stopped one only the frame it shows.
+        EXPECT_EQ(playing->status(), CachedObject::TooLarge);
+        second.setShowAnimations(false);
+        EXPECT_EQ(stopped->status(), CachedObject::Cached);
         runEventLoopTurn();
-        EXPECT_TRUE(isCached(u"large.png"_s));
+        EXPECT_TRUE(isCached(u"large.png"_s) && isCached(u"playing.gif"_s));
     }
     runEventLoopTurn();
-    EXPECT_TRUE(isCached(u"small.png"_s));
-    EXPECT_FALSE(isCached(u"large.png"_s));
+    EXPECT_TRUE(isCached(u"small.png"_s) && isCached(u"stopped.gif"_s));
+    EXPECT_FALSE(isCached(u"large.png"_s) || isCached(u"playing.gif"_s));
 }
 
 // While many pictures wait for their data, letting go of one at a time must not walk the whole cache each time.
