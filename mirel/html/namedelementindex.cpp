@@ -26,7 +26,9 @@ NamedElementIndex* NamedElementIndex::of(const NodeImpl& node)
 void NamedElementIndex::noteAttribute(const AttrImpl& attr)
 {
     const bool isId = attr.attrId() == AttrId::Id;
-    NamedElementIndex* index = isId || attr.attrId() == AttrId::Name ? of(attr) : nullptr;
+    // An attribute that another document made names an element of the document it was added to.
+    const NodeImpl* bearer = attr.ownerElement() ? static_cast<const NodeImpl*>(attr.ownerElement()) : &attr;
+    NamedElementIndex* index = isId || attr.attrId() == AttrId::Name ? of(*bearer) : nullptr;
     if (!index || attr.value().isEmpty())
         return;
     Entry& entry = index->m_entries[attr.value().string()];

@@ -1,4 +1,5 @@
 #include "mirel/html/htmldocumentimpl.h"
+#include "mirel/html/htmlelementimpl.h"
 #include "tests/mirel/dom-core/treefixture.h"
 
 #include <limits>
@@ -100,6 +101,26 @@ TEST_F(Attributes, AListenerMayDropTheElement)
     listenOnce(EventId::DOMAttrModified, [this] { root->removeChildren(); });
     element("a")->setAttribute("x", "1");
     EXPECT_EQ(content(), "");
+}
+
+TEST_F(Attributes, OneMadeByAnotherDocumentNamesItsElementInTheElementsDocument)
+{
+    const auto home = makeRef<HTMLDocumentImpl>();
+    const auto other = makeRef<HTMLDocumentImpl>();
+    home->open();
+    home->write(QStringLiteral("<img>"));
+    home->finishParsing();
+    const Ref img = static_cast<ElementImpl*>(home->body()->firstChild());
+    ASSERT_TRUE(img->hasTag(TagId::Img));
+    for (const char* name : { "id", "name" }) {
+        const Ref<AttrImpl> attr = other->createAttribute(name);
+        attr->setValue(name);
+        img->setAttributeNode(attr, code);
+        attr->setValue(QString::fromLatin1(name).toUpper());
+    }
+    for (const char* value : { "ID", "NAME" })
+        EXPECT_EQ(home->namedElements().find(QString::fromLatin1(value)), img) << value;
+    EXPECT_FALSE(other->namedElements().mayContain(QStringLiteral("ID")));
 }
 
 TEST_F(Characters, CountsAreClippedAndOffsetsChecked)
