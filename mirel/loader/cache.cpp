@@ -47,6 +47,11 @@ State* s_state = nullptr;
 qint64 s_maxSize = Cache::defaultMaxSize;
 QSet<DocLoader*> s_docLoaders; // They may outlive the cache.
 
+bool enoughReleasedToFlush()
+{
+    return s_state->releasedSinceFlush * 8 >= s_state->inUseAtFlush;
+}
+
 State& state()
 {
     if (!s_state) {
@@ -55,7 +60,7 @@ State& state()
         // A walk passes over every object in use, and thousands may wait for their data: it is made at once when an
         // eighth as many objects as the last one found in use have been let go since, and otherwise a little later.
         QObject::connect(&s_state->flushTimer, &QTimer::timeout, [] {
-            if (s_state->flushDeferred || s_state->releasedSinceFlush * 8 >= s_state->inUseAtFlush)
+            if (s_state->flushDeferred || enoughReleasedToFlush())
                 return Cache::flush(true);
             s_state->flushDeferred = true;
             s_state->flushTimer.start(deferredFlushDelay);
@@ -196,7 +201,8 @@ void Cache::flushSoon()
     if (!s_state)
         return;
     ++s_state->releasedSinceFlush;
-    if (!s_state->flushTimer.isActive())
+    // A waiting flush is brought forward once enough has been let go, as when a page with many pictures is left.
+    if (!s_state->flushTimer.isActive() || (s_state->flushDeferred && enoughReleasedToFlush()))
         s_state->flushTimer.start(0);
 }
 

@@ -4,6 +4,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/rendering/renderstyle.h"
+#include "src/popuphandler.h"
 #include "tests/src/browser.h"
 #include "tests/support/cookies.h"
 
@@ -14,6 +15,10 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
+#include <QWindow>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -229,22 +234,47 @@ TEST_F(Window, OffersAMenuForALink)
     EXPECT_EQ(bookmarks->actions().value(0), action(server.url("/other").url()));
 }
 
-// The window that is closed while the menu for a link is shown goes once the menu has returned to the page. The
-// click comes through the window system, as the user's does.
-TEST_F(Window, ClosesAfterTheMenuForALink)
+// The window that is closed while a menu that a press opened is shown goes once the menu has returned to the press.
+// The press comes through the window system, as the user's does, and so may the close.
+TEST_F(Window, ClosesAfterAMenuThatAPressOpened)
 {
     server.serve("/", "<a href=other>a link</a>");
-    start({ server.url().url() });
-    bool menuShown = false;
-    QTimer::singleShot(0, [&] {
-        menuShown = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
-        window->close();
-    });
-    const QPoint link = part()->view()->viewport()->mapTo(window, QPoint(18, 16));
-    QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, link);
-    EXPECT_TRUE(menuShown);
-    EXPECT_TRUE(waitUntil([&] { return !window; }));
-    EXPECT_EQ(server.requests().size(), 1);
+    enum class Press { Right, Held, MenuButton };
+    const struct {
+        Press press;
+        bool byWindowSystem;
+    } cases[] = { { Press::Right, false }, { Press::Right, true }, { Press::Held, true }, { Press::MenuButton, true } };
+    std::optional<Qt::MouseButton> held; // Its window went before the button came up.
+    for (const auto& [press, byWindowSystem] : cases) {
+        SCOPED_TRACE(testing::Message() << int(press) << byWindowSystem);
+        start({ server.url().url() });
+        if (held)
+            QTest::mouseRelease(window->windowHandle(), *held, {}, QPoint(1, 1));
+        std::optional<PopupHandler> holdForMenu;
+        if (press == Press::Held)
+            holdForMenu.emplace(qApp, "popup-handler");
+        bool menuShown = false;
+        QTimer closeUnderTheMenu;
+        QObject::connect(&closeUnderTheMenu, &QTimer::timeout, [&, byWindowSystem = byWindowSystem] {
+            if (menuShown || !qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                return;
+            menuShown = true;
+            if (byWindowSystem)
+                window->windowHandle()->close();
+            else
+                window->close();
+        });
+        closeUnderTheMenu.start(10);
+        QWidget* button = window->findChild<QToolBar*>()->widgetForAction(action("Menu"));
+        const QPoint at = press == Press::MenuButton ? button->mapTo(window, button->rect().center())
+                                                     : part()->view()->viewport()->mapTo(window, QPoint(18, 16));
+        held = press == Press::Right ? Qt::RightButton : Qt::LeftButton;
+        QCursor::setPos(window->mapToGlobal(at)); // Where a held button opens its menu.
+        QTest::mousePress(window->windowHandle(), *held, {}, at);
+        EXPECT_TRUE(waitUntil([&] { return !window; }));
+        EXPECT_TRUE(menuShown);
+    }
+    EXPECT_TRUE(server.requestsFor("/other").isEmpty());
 }
 
 class PreferencesDialog : public Browser {

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+#include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -245,6 +246,22 @@ TEST_F(Loading, PicturesLetGoOneAtATimeDoNotWalkAllThatAreInUse)
         ASSERT_EQ(large->status(), CachedObject::TooLarge);
     }
     EXPECT_TRUE(waitUntil([&] { return !isCached(u"large.png"_s); }));
+
+    // A page that lets go of an eighth of them at once, as one that is left does, gives its memory back at once, even
+    // while a flush for an earlier one waits.
+    writeFile(u"large2.png"_s, plainImage(200, 200, Qt::red));
+    std::optional<Ref<CachedImage>> large(second.requestImage("large2.png", base));
+    ASSERT_TRUE(settle(second));
+    ASSERT_EQ((*large)->status(), CachedObject::TooLarge);
+    Cache::flush(true);
+    {
+        const Ref one(first.requestImage("one.png", base));
+    }
+    runEventLoopTurn();
+    large.reset();
+    waiting.resize(waiting.size() - waiting.size() / 8);
+    runEventLoopTurn();
+    EXPECT_FALSE(isCached(u"large2.png"_s));
 }
 
 // The decoded pictures of a document hold at most so many pixels together. Those past the limit are decoded smaller
