@@ -154,10 +154,14 @@ void RangeImpl::surroundContents(NodeImpl* newParent, int& exceptioncode)
 
 DOMString RangeImpl::toString(int& exceptioncode) const
 {
-    const std::optional<Span> points = span(exceptioncode);
-    if (!points)
+    if (!checkAttached(exceptioncode))
         return {};
-    const auto& [start, end] = *points;
+    // A change of the tree may have taken one point out of the other's tree. Its text then runs from the start to
+    // the end of the start's tree, where the walk never meets the end.
+    const BoundaryPoint start = m_start.clamped();
+    BoundaryPoint end = m_end.clamped();
+    if (commonAncestor(start.container, end.container) && *DOM::compareBoundaryPoints(start, end) > 0)
+        end = start;
 
     QString result;
     const NodeImpl* stop = nodeAfter(end);

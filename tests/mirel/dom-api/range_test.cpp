@@ -185,6 +185,7 @@ TEST(Range, RefusalsChangeNothing)
     EXPECT_THROWN(range.compareBoundaryPoints(Range::END_TO_END, Range(foreign.document)), "DOM 4");
     EXPECT_THROWN(Range(tree.body, 0, foreign.body, 0), "DOM 4");
     EXPECT_THROWN(split.deleteContents(), "DOM 4");
+    EXPECT_EQ(textOf(split.toString()), "abcdefghi");
     EXPECT_FALSE(split.boundaryPointsValid());
     EXPECT_EQ(pointsOf(range), "'abc'1 'def'1");
     EXPECT_EQ(childrenOf(tree.body), sample);
