@@ -185,7 +185,6 @@ TEST(Range, RefusalsChangeNothing)
     EXPECT_THROWN(range.compareBoundaryPoints(Range::END_TO_END, Range(foreign.document)), "DOM 4");
     EXPECT_THROWN(Range(tree.body, 0, foreign.body, 0), "DOM 4");
     EXPECT_THROWN(split.deleteContents(), "DOM 4");
-    EXPECT_EQ(textOf(split.toString()), "abcdefghi");
     EXPECT_FALSE(split.boundaryPointsValid());
     EXPECT_EQ(pointsOf(range), "'abc'1 'def'1");
     EXPECT_EQ(childrenOf(tree.body), sample);
@@ -208,6 +207,38 @@ TEST(Range, ClampsOffsetsThatTheTreeHasOutdated)
     EXPECT_EQ(textOf(range.toString()), "def");
     EXPECT_EQ(childrenOf(range.extractContents()), "'' b('def')");
     EXPECT_EQ(childrenOf(tree["p"]), "'a'");
+}
+
+TEST(Range, TextRunsToTheEndOfTheStartsTreeWhenThePointsShareNoAncestor)
+{
+    const struct {
+        Point start, end;
+        const char* removed;
+        const char* text;
+    } cases[] = {
+        { { "'abc'", 1 }, { "'ghi'", 2 }, "q", "bcdef" },
+        { { "'abc'", 1 }, { "'ghi'", 2 }, "p", "bcdef" },
+        { { "'def'", 1 }, { "'abc'", 2 }, "b", "ef" },
+        { { "'def'", 1 }, { "'abc'", 2 }, "p", "" },
+        { { "q", 1 }, { "'abc'", 2 }, "q", "ghi" },
+    };
+    for (const auto& [start, end, removed, text] : cases) {
+        SCOPED_TRACE(std::string(start.label) + " to " + end.label + " without " + removed);
+        const Tree tree;
+        const Range range = tree.range(start, end);
+        const Node gone = tree[removed];
+        gone.parentNode().removeChild(gone);
+        EXPECT_EQ(textOf(range.toString()), text);
+    }
+
+    const Tree tree;
+    const Node loose = tree.document.createElement("loose");
+    const Node text = appendNodes(loose, "'xyz'");
+    EXPECT_EQ(textOf(Range(tree.body, 0, loose, 0).toString()), "abcdefghi");
+    EXPECT_EQ(textOf(Range(text, 1, tree.body, 0).toString()), "yz");
+    const Range outdated(text, 2, tree.body, 0);
+    text.setNodeValue("x");
+    EXPECT_EQ(textOf(outdated.toString()), "");
 }
 
 TEST(Range, SurvivesListenersThatRearrangeTheTree)

@@ -116,11 +116,15 @@ TEST_F(Attributes, OneMadeByAnotherDocumentNamesItsElementInTheElementsDocument)
         const Ref<AttrImpl> attr = other->createAttribute(name);
         attr->setValue(name);
         img->setAttributeNode(attr, code);
+        EXPECT_EQ(home->namedElements().find(QString::fromLatin1(name)), img) << name;
         attr->setValue(QString::fromLatin1(name).toUpper());
     }
-    for (const char* value : { "ID", "NAME" })
+    for (const char* value : { "ID", "NAME" }) {
         EXPECT_EQ(home->namedElements().find(QString::fromLatin1(value)), img) << value;
-    EXPECT_FALSE(other->namedElements().mayContain(QStringLiteral("ID")));
+        EXPECT_FALSE(other->namedElements().mayContain(QString::fromLatin1(value))) << value;
+    }
+    img->removeAttribute(AttrId::Id);
+    EXPECT_EQ(home->namedElements().find(QStringLiteral("ID")), nullptr);
 }
 
 TEST_F(Characters, CountsAreClippedAndOffsetsChecked)
