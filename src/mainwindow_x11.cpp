@@ -1,14 +1,17 @@
 #include "src/mainwindow_x11.h"
 
+#include "dropin/gui/vmessagebox.h"
 #include "dropin/vlocale.h"
 #include "src/bookmarks.h"
 #include "src/forms.h"
 #include "src/popupaction.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -27,6 +30,39 @@ void addLabel(QToolBar* bar, const QString& text, QWidget* buddy)
     label->setContentsMargins(labelMargin, 0, labelMargin, 0);
     bar->addWidget(label);
 }
+
+// A page can go to an address of megabytes, and sizing or painting its row in the list would lay all of it out. The
+// row shows the beginning of the address, which is all that it has room for.
+class AddressDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QStyleOptionViewItem shown = shortened(option, index);
+        return style(option)->sizeFromContents(QStyle::CT_ItemViewItem, &shown, {}, option.widget);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QStyleOptionViewItem shown = shortened(option, index);
+        style(option)->drawControl(QStyle::CE_ItemViewItem, &shown, painter, option.widget);
+    }
+
+private:
+    QStyleOptionViewItem shortened(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        shown.text = VMessageBox::shortened(shown.text);
+        return shown;
+    }
+
+    static const QStyle* style(const QStyleOptionViewItem& option)
+    {
+        return option.widget ? option.widget->style() : QApplication::style();
+    }
+};
 
 } // namespace
 
@@ -93,6 +129,7 @@ void MainWindowX11::createLocationBar()
     m_locationCombo->setEditable(true);
     m_locationCombo->setInsertPolicy(QComboBox::NoInsert);
     m_locationCombo->setCompleter(nullptr);
+    m_locationCombo->setItemDelegate(new AddressDelegate(m_locationCombo));
     // Its entries must not widen the window.
     m_locationCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_locationCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

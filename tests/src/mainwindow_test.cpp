@@ -9,11 +9,14 @@
 #include "tests/support/cookies.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
@@ -35,6 +38,22 @@ TEST_F(Window, ListsAViewByTheBeginningOfATitleOfMegabytes)
     emit list->aboutToShow();
     EXPECT_EQ(
         list->actions().first()->text(), QString::fromLatin1(title.first(VMessageBox::maxTextLength)) + u'\u2026');
+}
+
+TEST_F(Window, SizesAnAddressOfMegabytesInTheLocationListByItsBeginning)
+{
+    const QString page = writeFile("a.html", "a");
+    const QString fragment(2 * VMessageBox::maxTextLength, u'x');
+    start({ page });
+    open(VURL(u"file:"_s + page + u'#' + fragment));
+    QComboBox* bar = locationBar();
+    ASSERT_EQ(bar->count(), 2);
+    bar->addItem(VMessageBox::shortened(bar->itemText(0)));
+
+    QStyleOptionViewItem option;
+    option.initFrom(bar->view());
+    const QAbstractItemDelegate* rows = bar->itemDelegate();
+    EXPECT_EQ(rows->sizeHint(option, bar->model()->index(0, 0)), rows->sizeHint(option, bar->model()->index(2, 0)));
 }
 
 TEST_F(Window, StartsWithTheStartPage)
