@@ -1,6 +1,7 @@
 #include "mirel/rendering/renderselect.h"
 
 #include "dropin/gui/vlistbox.h"
+#include "dropin/gui/vmessagebox.h"
 #include "mirel/html/htmlselectelementimpl.h"
 #include "mirel/rendering/controlwidgets.h"
 
@@ -115,14 +116,16 @@ void RenderSelect::updateWidget()
         updateSelection();
 }
 
+// The widget lays out an item's whole text each time it sizes or draws its row, as with every click and key in a list
+// box: a page's text of megabytes is shown by its beginning.
 QStringList RenderSelect::itemTexts() const
 {
     QStringList texts;
     for (const DOM::HTMLGenericFormElementImpl* item : selectElement()->listItems()) {
         if (item->hasTag(TagId::OptGroup)) {
-            texts << item->getAttribute(DOM::AttrId::Label).string();
+            texts << VMessageBox::shortened(item->getAttribute(DOM::AttrId::Label).string());
         } else {
-            const QString text = static_cast<const HTMLOptionElementImpl*>(item)->shownText();
+            const QString text = VMessageBox::shortened(static_cast<const HTMLOptionElementImpl*>(item)->shownText());
             texts << (item->parentNode()->hasTag(TagId::OptGroup) ? u"    "_s + text : text);
         }
     }

@@ -1,3 +1,4 @@
+#include "dropin/gui/vmessagebox.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/rendering/controlwidgets.h"
 #include "mirel/rendering/rendertextarea.h"
@@ -103,6 +104,25 @@ TEST(Select, ShowsItsOptionsAsALineOfThePage)
     page.element("o")->firstChild()->setNodeValue(" one\n\tmore  ", ignored);
     EXPECT_EQ(page.widget<QListWidget>("s")->item(0)->text(), "one more");
     EXPECT_EQ(textOf(page.select("s")->value()), "one more");
+}
+
+// Sizing or drawing a row lays its text out whole, with each click and key in a list box.
+TEST(Select, ShowsTheBeginningOfATextOfMegabytesAndSendsItWhole)
+{
+    const QString text(2 * VMessageBox::maxTextLength, u'x');
+    for (const char* size : { "1", "3" }) {
+        FormPage page(
+            u"<select id=s size=%1><option selected>%2<optgroup label=%2><option>b</select>"_s.arg(size, text));
+        const QString shown = VMessageBox::shortened(text);
+        if (auto* list = page.widget<QListWidget>("s")) {
+            EXPECT_EQ(list->item(0)->text(), shown);
+            EXPECT_EQ(list->item(1)->text(), shown);
+        } else {
+            EXPECT_EQ(page.widget<QComboBox>("s")->itemText(0), shown);
+            EXPECT_EQ(page.widget<QComboBox>("s")->itemText(1), shown);
+        }
+        EXPECT_EQ(page.select("s")->value().string(), text);
+    }
 }
 
 // A closed box shows the option that is sent: the selected one, or else the first; never a group's label.
