@@ -15,12 +15,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +56,34 @@ TEST_F(Window, SizesAnAddressOfMegabytesInTheLocationListByItsBeginning)
     option.initFrom(bar->view());
     const QAbstractItemDelegate* rows = bar->itemDelegate();
     EXPECT_EQ(rows->sizeHint(option, bar->model()->index(0, 0)), rows->sizeHint(option, bar->model()->index(2, 0)));
+
+    // Opening the list sizes and draws its rows through the list's style.
+    struct LongestText : QProxyStyle {
+        QSize sizeFromContents(
+            ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override
+        {
+            note(option);
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        }
+        void drawControl(
+            ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+        {
+            note(option);
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+        void note(const QStyleOption* option) const
+        {
+            if (const auto* row = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+                longest = std::max(longest, row->text.size());
+        }
+        mutable qsizetype longest = 0;
+    } laidOut;
+    bar->view()->setStyle(&laidOut);
+    bar->showPopup();
+    bar->view()->viewport()->grab();
+    bar->hidePopup();
+    bar->view()->setStyle(nullptr);
+    EXPECT_EQ(laidOut.longest, VMessageBox::maxTextLength + 1);
 }
 
 TEST_F(Window, StartsWithTheStartPage)

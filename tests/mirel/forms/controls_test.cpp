@@ -111,17 +111,19 @@ TEST(Select, ShowsTheBeginningOfATextOfMegabytesAndSendsItWhole)
 {
     const QString text(2 * VMessageBox::maxTextLength, u'x');
     for (const char* size : { "1", "3" }) {
-        FormPage page(
-            u"<select id=s size=%1><option selected>%2<optgroup label=%2><option>b</select>"_s.arg(size, text));
+        FormPage page(u"<form id=f><select id=s name=s size=%1><option selected>%2<optgroup label=%2><option label=%2>b"
+                      u"</select></form>"_s.arg(size, text));
         const QString shown = VMessageBox::shortened(text);
+        const QStringList rows { shown, shown, u"    "_s + shown };
         if (auto* list = page.widget<QListWidget>("s")) {
-            EXPECT_EQ(list->item(0)->text(), shown);
-            EXPECT_EQ(list->item(1)->text(), shown);
+            for (int row = 0; row < rows.size(); ++row)
+                EXPECT_EQ(list->item(row)->text(), rows[row]);
         } else {
-            EXPECT_EQ(page.widget<QComboBox>("s")->itemText(0), shown);
-            EXPECT_EQ(page.widget<QComboBox>("s")->itemText(1), shown);
+            for (int row = 0; row < rows.size(); ++row)
+                EXPECT_EQ(page.widget<QComboBox>("s")->itemText(row), rows[row]);
         }
         EXPECT_EQ(page.select("s")->value().string(), text);
+        EXPECT_EQ(page.form()->formData(), "s=" + text.toLatin1());
     }
 }
 
