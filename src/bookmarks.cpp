@@ -1,5 +1,6 @@
 #include "src/bookmarks.h"
 
+#include "dropin/gui/vmessagebox.h"
 #include "dropin/vlocale.h"
 #include "src/xmltree.h"
 
@@ -113,7 +114,8 @@ XMLElement* BookmarkFolder::prevXMLElement(XMLElement* element)
 BookmarkAction::BookmarkAction(const QString& text, const QString& url, QObject* parent)
     : QAction(text, parent)
 {
-    setStatusTip(url);
+    // The tip goes to the status bar as it stands, and the bar would lay out an address of megabytes whole.
+    setStatusTip(VMessageBox::shortened(url));
     connect(this, &QAction::triggered, this, [this, url] { emit activated(url); });
 }
 

@@ -336,6 +336,17 @@ TEST(BookmarkMenu, IsFilledWhenOpenedInWorkLinearInItsEntries)
     EXPECT_LT(workAt8000, 12 * workAt1000);
 }
 
+TEST(BookmarkMenu, AnEntryShowsTheBeginningOfAnAddressOfMegabytesAndOpensItWhole)
+{
+    const QString url = u"http://a/"_s + QString(2 * VMessageBox::maxTextLength, u'x');
+    BookmarkAction entry(u"a"_s, url, nullptr);
+    EXPECT_EQ(entry.statusTip(), VMessageBox::shortened(url));
+    QString opened;
+    QObject::connect(&entry, &BookmarkAction::activated, [&](const QString& chosen) { opened = chosen; });
+    entry.trigger();
+    EXPECT_EQ(opened, url);
+}
+
 class Bookmarks : public Browser {
 protected:
     void edit(const std::function<void(QWidget*)>& use, const char* button = "okButton")
