@@ -109,8 +109,11 @@ void MirelPart::restoreState(QDataStream& stream)
     PartState state;
     state.forEachField([&](auto& field) { stream >> field; });
 
-    // A page whose unload handlers are running is going, whatever its entry in the page cache.
-    const bool isSamePage = state.cacheId != 0 && state.cacheId == d->m_cacheId && !d->m_cleared;
+    // A page whose unload handlers are running is going, whatever its entry in the page cache. One that was stopped
+    // before all of it was shown, as going back and forth at once does to a page that comes from the page cache, comes
+    // back whole from there.
+    const bool isCutShortInCache = d->m_cutShort && MirelPageCache::self()->isValid(state.cacheId);
+    const bool isSamePage = state.cacheId != 0 && state.cacheId == d->m_cacheId && !d->m_cleared && !isCutShortInCache;
     if (!isSamePage || d->m_awaitingData)
         closeURL();
     if (!isSamePage) {

@@ -183,8 +183,10 @@ void MirelPart::stopLoading()
     d->m_reloading = false;
 
     revertToShownPage();
-    if (d->m_parsing)
+    if (d->m_parsing) {
+        d->m_cutShort = true;
         slotFinishedParsing();
+    }
     if (d->m_doc)
         mirel::Cache::loader()->cancelRequests(d->m_doc->docLoader());
     stopChildren();
@@ -269,6 +271,7 @@ void MirelPart::begin(const VURL& url, int xOffset, int yOffset)
     if (d->m_destroyWhenIdle || stopCount != d->m_stopCount || d->m_doc)
         return;
     d->m_cleared = false;
+    d->m_cutShort = false;
     d->m_complete = false;
     d->m_awaitingData = false;
     d->m_workingURL = VURL();

@@ -84,6 +84,7 @@ struct MirelPartPrivate {
     bool m_fillingCacheEntry = false;
     bool m_clearing = false;
     bool m_cleared = false;
+    bool m_cutShort = false; // The shown document was closed before all of its text had been parsed.
 
     // The shown document.
     DOM::Ref<DOM::DocumentImpl> m_doc;

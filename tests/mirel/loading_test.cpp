@@ -553,6 +553,26 @@ TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
     }
 }
 
+// Back and Forward at once stop a page as it comes from the page cache. Taken then to another place in that page, the
+// history brings the whole of it.
+TEST_F(Loading, APageStoppedAsItComesBackFromThePageCacheComesBackWholeToAnotherPlaceInIt)
+{
+    server.serve("/page", QByteArray("<p>line</p>").repeated(200000) + "<p id=after>after</p>");
+    open("/page");
+    const QByteArray atTop = host.saveState();
+    part->openURL(server.url(u"/page#after"_s));
+    const QByteArray atAfter = host.saveState();
+    page.open(writeFile(u"other.html"_s, "other"));
+
+    host.restoreState(atAfter);
+    ASSERT_TRUE(waitUntil([&] { return part->xmlDocImpl(); }));
+    part->closeURL();
+    ASSERT_FALSE(page.element("after"));
+    restore(atTop);
+    EXPECT_TRUE(page.element("after"));
+    EXPECT_EQ(server.requestsFor("/page").size(), 1);
+}
+
 // Painted over a colour of its own: that colour stays where the view leaves what it showed before.
 TEST_F(Loading, APageFromThePageCacheReplacesTheOldOneWithoutAnEmptyPageBetween)
 {
