@@ -19,6 +19,9 @@
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace DOM {
@@ -92,12 +95,17 @@ std::optional<QByteArray> readUpload(const QString& name)
     if (S_ISDIR(status.st_mode))
         return std::nullopt;
 
-    QFile file(path);
+    // Without O_NONBLOCK, opening a pipe would wait for a writer, and the window with it.
+    QFile file;
     std::optional<QByteArray> content;
-    if (file.open(QIODevice::ReadOnly))
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0 && file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         content = file.read(file.size());
-    else
+    } else {
+        if (descriptor >= 0)
+            ::close(descriptor);
         VMessageBox::error(nullptr, i18n("Cannot open downloaded file.\nSubmit a bug report."));
+    }
     Nuv::NetAccess::removeTempFile(path);
     return content;
 }

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
 using namespace DOM;
 using namespace Test;
 
@@ -163,6 +165,17 @@ TEST(Submission, MultipartCarriesFilesUnchanged)
     page.input("u")->setFilename(homePath("missing"));
     EXPECT_FALSE(page.form()->formData().contains("missing"));
     EXPECT_TRUE(page.host.boxes.join(u' ').contains("Error fetching file for submission:"));
+}
+
+TEST(Submission, APipeIsSentEmptyWithoutWaitingForAWriter)
+{
+    FormPage page("<form id=f enctype=form-data><input id=u type=file name=u></form>");
+    const QString pipe = homePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    page.input("u")->setFilename(pipe);
+    EXPECT_TRUE(
+        page.form()->formData().contains("filename=\"pipe\"\r\nContent-Type: application/octet-stream\r\n\r\n\r\n"));
+    EXPECT_TRUE(page.host.boxes.isEmpty());
 }
 
 TEST(Submission, AHiddenFormStillUploadsButAnInvisibleFieldDoesNot)
