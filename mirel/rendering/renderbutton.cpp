@@ -1,5 +1,6 @@
 #include "mirel/rendering/renderbutton.h"
 
+#include "dropin/gui/vmessagebox.h"
 #include "dropin/vlocale.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/formencoding.h"
@@ -219,10 +220,12 @@ QString RenderSubmitButton::defaultLabel() const
     return i18n("Submit");
 }
 
+// Sizing and drawing a button lay its whole label out, with each layout, hover, click and key: a value of megabytes
+// shows its beginning, and is sent whole.
 void RenderSubmitButton::updateWidget()
 {
     const QString label = input()->value().isEmpty() ? defaultLabel() : input()->value().string();
-    button()->setText(DOM::stripWhiteSpace(label).replace(u'&', "&&"_L1));
+    button()->setText(VMessageBox::shortened(DOM::stripWhiteSpace(label)).replace(u'&', "&&"_L1));
 }
 
 QString RenderResetButton::defaultLabel() const

@@ -514,6 +514,18 @@ TEST(Buttons, AClickSurvivesAHandlerThatTakesTheFocus)
     EXPECT_EQ(page.takeQueries(), "?a=");
 }
 
+// Sizing or drawing a push button lays its label out whole, with each layout, hover, click and key.
+TEST(Buttons, ShowTheBeginningOfAValueOfMegabytesAndSendItWhole)
+{
+    const QString value = QString(2 * VMessageBox::maxTextLength, u'x') + u'&';
+    FormPage page(u"<form><input id=s type=submit name=s value='%1'><input id=b type=button value='%1'></form>"_s.arg(
+        value.toHtmlEscaped()));
+    for (const char* id : { "s", "b" })
+        EXPECT_EQ(page.widget<QPushButton>(id)->text(), VMessageBox::shortened(value)) << id;
+    page.clickWidget("s");
+    EXPECT_EQ(page.takeQueries(), u"?s="_s + value.chopped(1) + u"%26"_s);
+}
+
 TEST(Controls, SendEachMouseEventOnce)
 {
     FormPage page(
