@@ -340,7 +340,7 @@ TEST(BookmarkMenu, AnEntryShowsTheBeginningOfAnAddressOfMegabytesAndOpensItWhole
 {
     const QString url = u"http://a/"_s + QString(2 * VMessageBox::maxTextLength, u'x');
     BookmarkAction entry(u"a"_s, url, nullptr);
-    EXPECT_EQ(entry.statusTip(), VMessageBox::shortened(url));
+    EXPECT_EQ(entry.statusTip(), url.first(VMessageBox::maxTextLength) + u'\u2026');
     QString opened;
     QObject::connect(&entry, &BookmarkAction::activated, [&](const QString& chosen) { opened = chosen; });
     entry.trigger();

@@ -517,13 +517,22 @@ TEST(Buttons, AClickSurvivesAHandlerThatTakesTheFocus)
 // Sizing or drawing a push button lays its label out whole, with each layout, hover, click and key.
 TEST(Buttons, ShowTheBeginningOfAValueOfMegabytesAndSendItWhole)
 {
-    const QString value = QString(2 * VMessageBox::maxTextLength, u'x') + u'&';
-    FormPage page(u"<form><input id=s type=submit name=s value='%1'><input id=b type=button value='%1'></form>"_s.arg(
-        value.toHtmlEscaped()));
-    for (const char* id : { "s", "b" })
-        EXPECT_EQ(page.widget<QPushButton>(id)->text(), VMessageBox::shortened(value)) << id;
+    const QString tail(2 * VMessageBox::maxTextLength, u'x');
+    const QString value = u"a&"_s + tail;
+    // Cut before the ampersands are doubled, so the cut keeps as many characters as any other.
+    const QString shown = u"a&&"_s + tail.first(VMessageBox::maxTextLength - 2) + u'\u2026';
+    FormPage page(u"<form><input id=s type=submit name=s value='%1'><input id=r type=reset value='%1'>"
+                  "<input id=b type=button value='%1'><input id=later type=submit value=short></form>"_s.arg(
+                      value.toHtmlEscaped()));
+    for (const char* id : { "s", "r", "b" })
+        EXPECT_EQ(page.widget<QPushButton>(id)->text(), shown) << id;
+    EXPECT_EQ(page.widget<QPushButton>("later")->text(), "short");
+    page.input("later")->setValue(value);
+    page.document()->updateLayout();
+    EXPECT_EQ(page.widget<QPushButton>("later")->text(), shown);
+
     page.clickWidget("s");
-    EXPECT_EQ(page.takeQueries(), u"?s="_s + value.chopped(1) + u"%26"_s);
+    EXPECT_EQ(page.takeQueries(), u"?s=a%26"_s + tail);
 }
 
 TEST(Controls, SendEachMouseEventOnce)

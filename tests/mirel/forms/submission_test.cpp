@@ -1,12 +1,17 @@
 #include "tests/mirel/forms/formpage.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace DOM;
 using namespace Test;
+using namespace Qt::StringLiterals;
 
 TEST(FormData, HoldsTheSuccessfulControls)
 {
@@ -167,15 +172,35 @@ TEST(Submission, MultipartCarriesFilesUnchanged)
     EXPECT_TRUE(page.host.boxes.join(u' ').contains("Error fetching file for submission:"));
 }
 
+// Nothing that has no size of its own holds the window: a pipe without a writer, reached directly or through a link,
+// goes as empty as a device does.
 TEST(Submission, APipeIsSentEmptyWithoutWaitingForAWriter)
 {
     FormPage page("<form id=f enctype=form-data><input id=u type=file name=u></form>");
     const QString pipe = homePath("pipe");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    page.input("u")->setFilename(pipe);
-    EXPECT_TRUE(
-        page.form()->formData().contains("filename=\"pipe\"\r\nContent-Type: application/octet-stream\r\n\r\n\r\n"));
-    EXPECT_TRUE(page.host.boxes.isEmpty());
+    const QString link = homePath("link");
+    ASSERT_EQ(symlink(QFile::encodeName(pipe).constData(), QFile::encodeName(link).constData()), 0);
+    for (const QString& path : { pipe, link, u"/dev/zero"_s, writeFile("empty", "") }) {
+        page.input("u")->setFilename(path);
+        const QByteArray sent = "filename=\"" + QFile::encodeName(QFileInfo(path).fileName())
+            + "\"\r\nContent-Type: application/octet-stream\r\n\r\n\r\n";
+        EXPECT_TRUE(page.form()->formData().contains(sent)) << path;
+        EXPECT_TRUE(page.host.boxes.isEmpty()) << path;
+    }
+
+    // A socket has no content to open, and is left out as an unreadable file is.
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(homePath("socket"));
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    page.input("u")->setFilename(QFile::decodeName(socketPath));
+    EXPECT_FALSE(page.form()->formData().contains("socket"));
+    EXPECT_EQ(page.host.boxes, QStringList { u":Cannot open downloaded file.\nSubmit a bug report."_s });
+    close(listener);
 }
 
 TEST(Submission, AHiddenFormStillUploadsButAnInvisibleFieldDoesNot)
