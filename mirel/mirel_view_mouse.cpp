@@ -125,7 +125,12 @@ void MirelView::MouseDispatch::press()
     page().clickPosition = position();
 
     updateHoveredNode();
+    const bool held = QGuiApplication::mouseButtons().testFlag(m_event->button());
     dispatch(EventId::MouseDown, count);
+    // A dialog of a listener may have taken the release: the press has ended, and would leave the node pressed and
+    // the part selecting, with an autoscroll that no release stops.
+    if (held && !QGuiApplication::mouseButtons().testFlag(m_event->button()))
+        return;
     if (m_hit.innerNode)
         m_hit.innerNode->setPressed(true);
     if (doubleClick)

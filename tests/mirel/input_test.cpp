@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,27 @@ TEST(ViewMouse, ScrollsTowardsThePointerWhileSelecting)
     QTest::mousePress(viewport, Qt::LeftButton, {}, { 5, 5 });
     QCursor::setPos(viewport->mapToGlobal(QPoint(5, 700)));
     EXPECT_TRUE(::Test::waitUntil([&] { return page.view()->contentsY() > 200; }));
+}
+
+// The button may come up while a listener of its press holds the program in a dialog. The press ends there: the page
+// is not selected from it, and the mouse goes on over links with no button down.
+TEST(ViewMouse, EndsAPressWhoseButtonCameUpInAListener)
+{
+    ::Test::Page page(u"<body style='margin:0'><div id=a style='height:100px'></div><a id=b href=x>b</a>"
+                      "<div style='height:2000px'></div>"_s);
+    QWidget* viewport = page.view()->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const auto inWindow = [&](const QPoint& point) { return viewport->mapTo(viewport->window(), point); };
+    listen(page.element("a"), EventId::MouseDown, [&](DOM::EventImpl&) {
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow({ 5, 5 }));
+    });
+    QStringList urls;
+    QObject::connect(page.part(), &MirelPart::onURL, [&](const QString& url) { urls << url; });
+
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow({ 5, 5 }));
+    EXPECT_FALSE(page.element("a")->pressed());
+    QTest::mouseMove(window, inWindow({ 5, 108 }));
+    EXPECT_EQ(urls, QStringList { u"x"_s });
 }
 
 TEST(ViewMouse, ReportsPositionsOnAServerSideMap)
