@@ -15,6 +15,8 @@
 namespace {
 
 VMessageBox::Responder* currentResponder = nullptr;
+// The program's event loop has been told to end, and the last box could not wait for its answer.
+bool programLoopEnded = false;
 
 void relabel(QAbstractButton* button, const QString& label)
 {
@@ -103,7 +105,7 @@ int execute(QDialog* dialog, const VMessageBox::Box& box)
     dialog->show();
     dialog->activateWindow(); // As a modal box is, so that its keys and the program's shortcuts work in it.
     if (dialog->isVisible())
-        loop.exec(QEventLoop::DialogExec);
+        programLoopEnded = loop.exec(QEventLoop::DialogExec) == -1;
     if (quitDue && !hasClosingWindow())
         QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
     if (!guard || guard->isVisible())
@@ -159,7 +161,7 @@ VMessageBox::Responder::~Responder()
 
 bool VMessageBox::isAnsweredByProgram()
 {
-    return currentResponder != nullptr;
+    return currentResponder != nullptr || programLoopEnded;
 }
 
 QString VMessageBox::shortened(const QString& text)

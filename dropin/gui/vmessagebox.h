@@ -51,7 +51,8 @@ public:
     static QString shortened(const QString& text); // Marked as cut, and never within a surrogate pair.
 
     static ButtonCode show(const Box& box);
-    static bool isAnsweredByProgram(); // A Responder answers: no user waits for the boxes.
+    // A Responder answers, or the program's event loop has ended and boxes go at once: no user waits for the boxes.
+    static bool isAnsweredByProgram();
 
     static ButtonCode questionYesNo(QWidget* parent, const QString& text, const QString& caption = {},
         const QString& yesLabel = {}, const QString& noLabel = {}, bool okOnly = false);

@@ -218,6 +218,26 @@ TEST_F(ScriptWindow, ThePartsHostAnswersItsBoxes)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// Once the program's event loop has been told to end, no box waits for its answer. A script that asks on and on has
+// its time run on meanwhile, and ends, so that the program can.
+TEST(ScriptDialogs, AScriptThatAsksOnEndsOnceTheProgramEnds)
+{
+    const auto limit = limitRunsTo(runLimitForHostCalls);
+    ScriptedPage page(u"x"_s);
+    QTimer user;
+    user.callOnTimeout([] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(window) && window->isVisible())
+                QCoreApplication::quit();
+        }
+    });
+    user.start(0);
+    QTimer::singleShot(0, [&] { page.eval("var n = 0; for (;;) { n++; alert(n) }"); });
+    QCoreApplication::exec();
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit); // Those that the boxes asked for as the program ended.
+    EXPECT_GT(page.eval("n").toInt(), 1);
+}
+
 TEST(ScriptPrompt, ShowsPlainText)
 {
     const ScriptedPage page(u"x"_s);
