@@ -554,12 +554,17 @@ TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
 }
 
 // Back and Forward at once stop a page as it comes from the page cache. Taken then to another place in that page, the
-// history brings the whole of it.
+// history brings the whole of it, with the position and form contents of that place; a link within the page does not.
 TEST_F(Loading, APageStoppedAsItComesBackFromThePageCacheComesBackWholeToAnotherPlaceInIt)
 {
-    server.serve("/page", QByteArray("<p>line</p>").repeated(200000) + "<p id=after>after</p>");
+    server.serve("/page",
+        "<input id=i>" + QByteArray("<p>line</p>").repeated(200000)
+            + "<p id=after>after</p><div style=height:3000px></div>");
     open("/page");
-    const QByteArray atTop = host.saveState();
+    page.element("i")->setAttribute(DOM::AttrId::Value, "typed");
+    page.view()->setContentsPos(0, 600);
+    const QByteArray scrolled = host.saveState();
+    const QStringList formState = page.document()->state();
     part->openURL(server.url(u"/page#after"_s));
     const QByteArray atAfter = host.saveState();
     page.open(writeFile(u"other.html"_s, "other"));
@@ -568,9 +573,47 @@ TEST_F(Loading, APageStoppedAsItComesBackFromThePageCacheComesBackWholeToAnother
     ASSERT_TRUE(waitUntil([&] { return part->xmlDocImpl(); }));
     part->closeURL();
     ASSERT_FALSE(page.element("after"));
-    restore(atTop);
-    EXPECT_TRUE(page.element("after"));
+    part->openURL(server.url(u"/page#i"_s));
+    page.waitUntilSettled();
+    EXPECT_FALSE(page.element("after"));
+    restore(scrolled);
+    ASSERT_TRUE(page.element("after"));
+    EXPECT_EQ(page.view()->contentsY(), 600);
+    EXPECT_EQ(page.document()->state(), formState);
+
+    // Whole, it is only scrolled.
+    page.element("after")->setAttribute(DOM::AttrId::Title, "kept");
+    restore(atAfter);
+    EXPECT_EQ(page.element("after")->getAttribute(DOM::AttrId::Title), "kept");
+    EXPECT_EQ(page.view()->contentsY(), page.box("after").y() - 50);
     EXPECT_EQ(server.requestsFor("/page").size(), 1);
+}
+
+// A frame that its parent stops as it comes back, in a parent that was whole, comes back whole in that parent.
+TEST_F(Loading, AFrameStoppedAsItComesBackFromThePageCacheComesBackWholeInItsParent)
+{
+    server.serve("/page", QByteArray("<p>line</p>").repeated(200000) + "<p id=after>after</p>");
+    server.serve("/frames", "<iframe name=f src=/page></iframe>");
+    open("/frames");
+    const auto frame = [&] { return part->findFrame(u"f"_s); };
+    ASSERT_TRUE(frame());
+    const QByteArray atTop = host.saveState();
+    frame()->openURL(server.url(u"/page#after"_s));
+    const QByteArray atAfter = host.saveState();
+    page.open(writeFile(u"other.html"_s, "other"));
+
+    host.restoreState(atAfter);
+    ASSERT_TRUE(waitUntil(
+        [&] { return part->xmlDocImpl() && !part->xmlDocImpl()->tokenizer() && frame() && frame()->xmlDocImpl(); }));
+    part->closeURL();
+    ASSERT_FALSE(frame()->xmlDocImpl()->getElementById("after"));
+    part->xmlDocImpl()->documentElement()->setAttribute(DOM::AttrId::Title, "kept");
+    restore(atTop);
+    EXPECT_EQ(part->xmlDocImpl()->documentElement()->getAttribute(DOM::AttrId::Title), "kept");
+    ASSERT_TRUE(frame() && frame()->xmlDocImpl());
+    EXPECT_TRUE(frame()->xmlDocImpl()->getElementById("after"));
+    EXPECT_EQ(server.requestsFor("/page").size(), 1);
+    EXPECT_EQ(server.requestsFor("/frames").size(), 1);
 }
 
 // Painted over a colour of its own: that colour stays where the view leaves what it showed before.
