@@ -110,10 +110,9 @@ void MirelPart::restoreState(QDataStream& stream)
     state.forEachField([&](auto& field) { stream >> field; });
 
     // A page whose unload handlers are running is going, whatever its entry in the page cache. One that was stopped
-    // before all of it was shown, as going back and forth at once does to a page that comes from the page cache, comes
-    // back whole from there.
-    const bool isCutShortInCache = d->m_cutShort && MirelPageCache::self()->isValid(state.cacheId);
-    const bool isSamePage = state.cacheId != 0 && state.cacheId == d->m_cacheId && !d->m_cleared && !isCutShortInCache;
+    // before all of it was shown, as going back and forth at once does, comes back whole: from the page cache when
+    // that holds all of it, else from the network.
+    const bool isSamePage = state.cacheId != 0 && state.cacheId == d->m_cacheId && !d->m_cleared && !d->m_cutShort;
     if (!isSamePage || d->m_awaitingData)
         closeURL();
     if (!isSamePage) {

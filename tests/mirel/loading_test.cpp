@@ -558,7 +558,7 @@ TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
 TEST_F(Loading, APageStoppedAsItComesBackFromThePageCacheComesBackWholeToAnotherPlaceInIt)
 {
     server.serve("/page",
-        "<input id=i>" + QByteArray("<p>line</p>").repeated(200000)
+        "<input id=i>" + QByteArray("<p>line</p>").repeated(20000)
             + "<p id=after>after</p><div style=height:3000px></div>");
     open("/page");
     page.element("i")->setAttribute(DOM::AttrId::Value, "typed");
@@ -592,7 +592,7 @@ TEST_F(Loading, APageStoppedAsItComesBackFromThePageCacheComesBackWholeToAnother
 // A frame that its parent stops as it comes back, in a parent that was whole, comes back whole in that parent.
 TEST_F(Loading, AFrameStoppedAsItComesBackFromThePageCacheComesBackWholeInItsParent)
 {
-    server.serve("/page", QByteArray("<p>line</p>").repeated(200000) + "<p id=after>after</p>");
+    server.serve("/page", QByteArray("<p>line</p>").repeated(20000) + "<p id=after>after</p>");
     server.serve("/frames", "<iframe name=f src=/page></iframe>");
     open("/frames");
     const auto frame = [&] { return part->findFrame(u"f"_s); };
@@ -614,6 +614,26 @@ TEST_F(Loading, AFrameStoppedAsItComesBackFromThePageCacheComesBackWholeInItsPar
     EXPECT_TRUE(frame()->xmlDocImpl()->getElementById("after"));
     EXPECT_EQ(server.requestsFor("/page").size(), 1);
     EXPECT_EQ(server.requestsFor("/frames").size(), 1);
+}
+
+// Back and Forward stop a page that is still coming. Taken then to another place in that page, the history fetches it
+// again, since the page cache keeps no part of a stopped page.
+TEST_F(Loading, APageStoppedAsItComesFromTheNetworkComesBackWholeToAnotherPlaceInIt)
+{
+    server.hold("/page");
+    startLoading("/page");
+    ASSERT_TRUE(waitForHeld());
+    server.held()[0].write("HTTP/1.0 200 OK\r\n\r\n<p>line</p>");
+    ASSERT_TRUE(waitUntil([&] { return textOf(part) == u"line"; }));
+    const QByteArray atTop = host.saveState();
+    startLoading("/page#after");
+    part->closeURL();
+    ASSERT_FALSE(page.element("after"));
+
+    server.serve("/page", "<p>line</p><p id=after>after</p>");
+    restore(atTop);
+    EXPECT_TRUE(page.element("after"));
+    EXPECT_EQ(server.requestsFor("/page").size(), 2);
 }
 
 // Painted over a colour of its own: that colour stays where the view leaves what it showed before.
