@@ -128,10 +128,11 @@ void MirelView::MouseDispatch::press()
     const bool held = QGuiApplication::mouseButtons().testFlag(m_event->button());
     dispatch(EventId::MouseDown, count);
     // A dialog of a listener may have taken the release: the press has ended, and would leave the node pressed and
-    // the part selecting, with an autoscroll that no release stops.
-    if (held && !QGuiApplication::mouseButtons().testFlag(m_event->button()))
+    // the part selecting, with an autoscroll that no release stops. The menu of the right button needs no release.
+    const bool released = held && !QGuiApplication::mouseButtons().testFlag(m_event->button());
+    if (released && m_event->button() != Qt::RightButton)
         return;
-    if (m_hit.innerNode)
+    if (m_hit.innerNode && !released)
         m_hit.innerNode->setPressed(true);
     if (doubleClick)
         return sendToPart<mirel::MouseDoubleClickEvent>();

@@ -17,6 +17,18 @@ namespace {
 VMessageBox::Responder* currentResponder = nullptr;
 // The program's event loop has been told to end, and the last box could not wait for its answer.
 bool programLoopEnded = false;
+// Deleted once the program's event loop has returned, and ends the above: the loops that run after it wait again.
+QPointer<QObject> programLoopEnd;
+
+void noteProgramLoopEnded()
+{
+    programLoopEnded = true;
+    if (programLoopEnd)
+        return;
+    programLoopEnd = new QObject;
+    QObject::connect(programLoopEnd, &QObject::destroyed, [] { programLoopEnded = false; });
+    programLoopEnd->deleteLater();
+}
 
 void relabel(QAbstractButton* button, const QString& label)
 {
@@ -104,8 +116,11 @@ int execute(QDialog* dialog, const VMessageBox::Box& box)
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
     dialog->activateWindow(); // As a modal box is, so that its keys and the program's shortcuts work in it.
-    if (dialog->isVisible())
-        programLoopEnded = loop.exec(QEventLoop::DialogExec) == -1;
+    if (dialog->isVisible()) {
+        programLoopEnded = false;
+        if (loop.exec(QEventLoop::DialogExec) == -1)
+            noteProgramLoopEnded();
+    }
     if (quitDue && !hasClosingWindow())
         QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
     if (!guard || guard->isVisible())

@@ -215,8 +215,11 @@ bool RenderFormElement::handleMouseEvent(QWidget& source, QMouseEvent& event)
         });
         return taken;
     } else {
+        const bool held = QGuiApplication::mouseButtons().testFlag(event.button());
         m_doubleClick = event.type() == QEvent::MouseButtonDblClick;
         handleMousePressed(mouse);
+        // A dialog of a listener may have taken the release, which a button would wait for, drawn pressed.
+        return isRenderButton() && held && !QGuiApplication::mouseButtons().testFlag(event.button());
     }
     return false;
 }

@@ -203,25 +203,32 @@ TEST(ViewMouse, ScrollsTowardsThePointerWhileSelecting)
     EXPECT_TRUE(::Test::waitUntil([&] { return page.view()->contentsY() > 200; }));
 }
 
-// The button may come up while a listener of its press holds the program in a dialog. The press ends there: the page
-// is not selected from it, and the mouse goes on over links with no button down.
+// The button may come up while a listener of its press holds the program in a dialog. The press ends there: the node
+// is not left pressed, the page is not selected from it, and the mouse goes on over links with no button down. The
+// right button's menu, which waits for no release, still opens.
 TEST(ViewMouse, EndsAPressWhoseButtonCameUpInAListener)
 {
-    ::Test::Page page(u"<body style='margin:0'><div id=a style='height:100px'></div><a id=b href=x>b</a>"
-                      "<div style='height:2000px'></div>"_s);
-    QWidget* viewport = page.view()->viewport();
-    QWindow* window = viewport->window()->windowHandle();
-    const auto inWindow = [&](const QPoint& point) { return viewport->mapTo(viewport->window(), point); };
-    listen(page.element("a"), EventId::MouseDown, [&](DOM::EventImpl&) {
-        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow({ 5, 5 }));
-    });
-    QStringList urls;
-    QObject::connect(page.part(), &MirelPart::onURL, [&](const QString& url) { urls << url; });
+    for (const Qt::MouseButton button : { Qt::LeftButton, Qt::MiddleButton, Qt::RightButton }) {
+        ::Test::Page page(u"<body style='margin:0'><div id=a style='height:100px'></div><a id=b href=x>b</a>"
+                          "<div style='height:2000px'></div>"_s);
+        QWidget* viewport = page.view()->viewport();
+        QWindow* window = viewport->window()->windowHandle();
+        const auto inWindow = [&](const QPoint& point) { return viewport->mapTo(viewport->window(), point); };
+        listen(page.element("a"), EventId::MouseDown, [&](DOM::EventImpl&) {
+            QTest::mouseRelease(window, button, {}, inWindow({ 5, 5 }));
+        });
+        QStringList urls;
+        QObject::connect(page.part(), &MirelPart::onURL, [&](const QString& url) { urls << url; });
+        int menus = 0;
+        QObject::connect(
+            page.part(), qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu), [&] { ++menus; });
 
-    QTest::mousePress(window, Qt::LeftButton, {}, inWindow({ 5, 5 }));
-    EXPECT_FALSE(page.element("a")->pressed());
-    QTest::mouseMove(window, inWindow({ 5, 108 }));
-    EXPECT_EQ(urls, QStringList { u"x"_s });
+        QTest::mousePress(window, button, {}, inWindow({ 5, 5 }));
+        EXPECT_FALSE(page.element("a")->pressed()) << button;
+        EXPECT_EQ(menus, button == Qt::RightButton ? 1 : 0) << button;
+        QTest::mouseMove(window, inWindow({ 5, 108 }));
+        EXPECT_EQ(urls, QStringList { u"x"_s }) << button;
+    }
 }
 
 TEST(ViewMouse, ReportsPositionsOnAServerSideMap)

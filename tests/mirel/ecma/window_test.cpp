@@ -219,7 +219,8 @@ TEST_F(ScriptWindow, ThePartsHostAnswersItsBoxes)
 }
 
 // Once the program's event loop has been told to end, no box waits for its answer. A script that asks on and on has
-// its time run on meanwhile, and ends, so that the program can.
+// its time run on meanwhile, and ends, so that the program can. Once that loop has returned, boxes wait for the user
+// again, and the user's time is not the script's.
 TEST(ScriptDialogs, AScriptThatAsksOnEndsOnceTheProgramEnds)
 {
     const auto limit = limitRunsTo(runLimitForHostCalls);
@@ -236,6 +237,19 @@ TEST(ScriptDialogs, AScriptThatAsksOnEndsOnceTheProgramEnds)
     QCoreApplication::exec();
     QCoreApplication::removePostedEvents(qApp, QEvent::Quit); // Those that the boxes asked for as the program ended.
     EXPECT_GT(page.eval("n").toInt(), 1);
+
+    QObject::disconnect(&user, &QTimer::timeout, nullptr, nullptr);
+    user.callOnTimeout([] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) {
+                QThread::msleep(longerThanTheRunLimit.count());
+                dialog->reject();
+            }
+        }
+    });
+    page.eval("alert(1); alert(2); n = 'answered'");
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    EXPECT_EQ(page.eval("n"), u"answered"_s);
 }
 
 TEST(ScriptPrompt, ShowsPlainText)

@@ -17,6 +17,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -847,4 +848,21 @@ TEST(TextArea, BreaksATextOfLongWordsAnywhereAndIsGivenItOnce)
     editor->insertPlainText(prose);
     EXPECT_EQ(editor->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     EXPECT_EQ(page.textArea("a")->value().string(), prose);
+}
+
+// The button may come up while a listener of the press holds the program in a dialog. The press ends there, and the
+// button is not left drawn pressed, waiting for a release.
+TEST(Controls, ButtonsEndAPressWhoseButtonCameUpInAListener)
+{
+    for (const char* type : { "button", "submit", "checkbox", "radio" }) {
+        FormPage page(QString::fromLatin1("<form id=f><input id=c type=%1 value=b></form>").arg(QLatin1String(type)));
+        auto* button = page.widget<QAbstractButton>("c");
+        QWindow* window = button->window()->windowHandle();
+        const QPoint point = button->mapTo(button->window(), QPoint(6, 6));
+        page.listen(
+            "c", DOM::EventId::MouseDown, [&](DOM::Event&) { QTest::mouseRelease(window, Qt::LeftButton, {}, point); });
+
+        QTest::mousePress(window, Qt::LeftButton, {}, point);
+        EXPECT_FALSE(button->isDown()) << type;
+    }
 }
