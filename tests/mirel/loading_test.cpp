@@ -617,23 +617,54 @@ TEST_F(Loading, AFrameStoppedAsItComesBackFromThePageCacheComesBackWholeInItsPar
 }
 
 // Back and Forward stop a page that is still coming. Taken then to another place in that page, the history fetches it
-// again, since the page cache keeps no part of a stopped page.
+// again, since the page cache keeps no part of a stopped page, and the fetched page gets the position and form contents
+// of that place.
 TEST_F(Loading, APageStoppedAsItComesFromTheNetworkComesBackWholeToAnotherPlaceInIt)
 {
+    const QByteArray head = "<input id=i><div style=height:3000px></div>";
     server.hold("/page");
     startLoading("/page");
     ASSERT_TRUE(waitForHeld());
-    server.held()[0].write("HTTP/1.0 200 OK\r\n\r\n<p>line</p>");
-    ASSERT_TRUE(waitUntil([&] { return textOf(part) == u"line"; }));
-    const QByteArray atTop = host.saveState();
+    server.held()[0].write("HTTP/1.0 200 OK\r\n\r\n" + head);
+    ASSERT_TRUE(waitUntil([&] { return part->xmlDocImpl() && part->view()->contentsHeight() > 1000; }));
+    page.element("i")->setAttribute(DOM::AttrId::Value, "typed");
+    page.view()->setContentsPos(0, 600);
+    const QByteArray scrolled = host.saveState();
+    const QStringList formState = page.document()->state();
     startLoading("/page#after");
     part->closeURL();
     ASSERT_FALSE(page.element("after"));
 
-    server.serve("/page", "<p>line</p><p id=after>after</p>");
-    restore(atTop);
-    EXPECT_TRUE(page.element("after"));
+    server.serve("/page", head + "<p id=after>after</p><div style=height:3000px></div>");
+    restore(scrolled);
+    ASSERT_TRUE(page.element("after"));
+    EXPECT_EQ(page.view()->contentsY(), 600);
+    EXPECT_EQ(page.document()->state(), formState);
     EXPECT_EQ(server.requestsFor("/page").size(), 2);
+
+    // A frame so stopped, in a parent that was whole, is fetched again in that parent.
+    server.hold("/slow");
+    server.serve("/frames", "<iframe name=f src=/slow></iframe>");
+    startLoading("/frames");
+    const auto frame = [&] { return part->findFrame(u"f"_s); };
+    ASSERT_TRUE(waitForHeld(2));
+    // Enough for the frame to learn the type of what comes.
+    const QByteArray start = "<!--" + QByteArray(8192, ' ') + "--><p>line</p>";
+    server.held().last().write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + start);
+    ASSERT_TRUE(waitUntil([&] { return !part->xmlDocImpl()->tokenizer() && frame() && textOf(frame()) == u"line"; }));
+    const QByteArray atTop = host.saveState();
+    frame()->openURL(server.url(u"/slow#after"_s));
+    part->closeURL();
+    ASSERT_FALSE(frame()->xmlDocImpl()->getElementById("after"));
+    part->xmlDocImpl()->documentElement()->setAttribute(DOM::AttrId::Title, "kept");
+
+    server.serve("/slow", start + "<p id=after>after</p>");
+    restore(atTop);
+    EXPECT_EQ(part->xmlDocImpl()->documentElement()->getAttribute(DOM::AttrId::Title), "kept");
+    ASSERT_TRUE(frame() && frame()->xmlDocImpl());
+    EXPECT_TRUE(frame()->xmlDocImpl()->getElementById("after"));
+    EXPECT_EQ(server.requestsFor("/slow").size(), 2);
+    EXPECT_EQ(server.requestsFor("/frames").size(), 1);
 }
 
 // Painted over a colour of its own: that colour stays where the view leaves what it showed before.
