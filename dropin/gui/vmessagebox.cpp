@@ -93,10 +93,36 @@ bool hasClosingWindow()
     });
 }
 
+// Gives the keys back, once a box has closed, to the window that had them when it opened: a box beneath it, or the
+// window behind. Neither the window system nor a window manager knows the box beneath, and without a window manager
+// the keys would go nowhere.
+class ActivationReturn {
+public:
+    explicit ActivationReturn(QDialog* dialog)
+        : m_dialog(dialog)
+        , m_before(QApplication::activeWindow())
+    {
+    }
+    ~ActivationReturn()
+    {
+        if (m_dialog && m_dialog->isVisible())
+            return;
+        const QWidget* active = QApplication::activeWindow();
+        if (m_before && m_before->isVisible() && (!active || active == m_dialog))
+            m_before->activateWindow();
+    }
+    Q_DISABLE_COPY_MOVE(ActivationReturn)
+
+private:
+    QPointer<QDialog> m_dialog;
+    QPointer<QWidget> m_before;
+};
+
 // The dialog's result code; 0 when it was destroyed, or its loop ended with the program's.
 int execute(QDialog* dialog, const VMessageBox::Box& box)
 {
     const QPointer guard(dialog);
+    const ActivationReturn activation(dialog);
     if (box.closesWith)
         QObject::connect(box.closesWith, &QObject::destroyed, dialog, &QDialog::reject);
     if (!box.modalTo)

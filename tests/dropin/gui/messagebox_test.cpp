@@ -7,11 +7,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -150,6 +152,65 @@ TEST(MessageBox, ModalToAWidgetHoldsBackTheInputOfThatWidgetAlone)
     EXPECT_EQ(VMessageBox::show(box), VMessageBox::No);
     EXPECT_EQ(page->text() + bar->text(), u"b");
     EXPECT_TRUE(openBoxes().isEmpty());
+}
+
+// Types into the box of that caption once it has the keys. A box that never gets them is cancelled, with all others.
+void answerWithKeys(const QString& caption, const QString& text)
+{
+    const bool active = waitUntil([&] {
+        const QWidget* window = QApplication::activeWindow();
+        return window && window->windowTitle() == caption && QGuiApplication::focusWindow();
+    });
+    EXPECT_TRUE(active) << caption.toStdString();
+    if (!active) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+        return;
+    }
+    QWindow* focus = QGuiApplication::focusWindow();
+    for (const QChar c : text)
+        QTest::keyClick(focus, c.toLatin1());
+    QTest::keyClick(focus, Qt::Key_Return);
+}
+
+// A page's timer can open a box over the page's own open box. Answering it gives the keys back to the one beneath.
+TEST(MessageBox, AnAnsweredBoxGivesTheKeysBackToTheBoxBeneath)
+{
+    const struct {
+        bool beneathAsksForText;
+        bool innerAsksForText;
+        const char* inputs;
+    } cases[] = { { false, false, "|" }, { true, false, "ok|" }, { false, true, "|in" } };
+    for (const auto& [beneathAsksForText, innerAsksForText, inputs] : cases) {
+        QWidget window;
+        auto* page = new QLineEdit(&window);
+        window.show();
+        const auto boxOverPage = [&](const QString& caption, QString* input) {
+            VMessageBox::Box box;
+            box.parent = page;
+            box.caption = caption;
+            box.modalTo = page;
+            box.input = input;
+            return box;
+        };
+        QString innerInput;
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(waitUntil([] {
+                const QWidget* active = QApplication::activeWindow();
+                return active && active->windowTitle() == u"beneath"_s;
+            }));
+            QTimer::singleShot(0, [&] { answerWithKeys(u"inner"_s, innerAsksForText ? u"in"_s : QString()); });
+            VMessageBox::show(boxOverPage(u"inner"_s, innerAsksForText ? &innerInput : nullptr));
+            answerWithKeys(u"beneath"_s, beneathAsksForText ? u"ok"_s : QString());
+        });
+        QString input;
+        const VMessageBox::ButtonCode answer
+            = VMessageBox::show(boxOverPage(u"beneath"_s, beneathAsksForText ? &input : nullptr));
+        EXPECT_EQ(answer, VMessageBox::Yes);
+        EXPECT_EQ(input + u'|' + innerInput, QLatin1StringView(inputs));
+    }
 }
 
 TEST(MessageBox, TheInnermostResponderAnswersInPlaceOfTheUser)
