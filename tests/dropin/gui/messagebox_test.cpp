@@ -183,7 +183,9 @@ TEST(MessageBox, AnAnsweredBoxGivesTheKeysBackToTheBoxBeneath)
         bool innerAsksForText;
         const char* inputs;
     } cases[] = { { false, false, "|" }, { true, false, "ok|" }, { false, true, "|in" } };
-    for (const auto& [beneathAsksForText, innerAsksForText, inputs] : cases) {
+    for (const auto& stacking : cases) {
+        const bool beneathAsksForText = stacking.beneathAsksForText;
+        const bool innerAsksForText = stacking.innerAsksForText;
         QWidget window;
         auto* page = new QLineEdit(&window);
         window.show();
@@ -209,7 +211,7 @@ TEST(MessageBox, AnAnsweredBoxGivesTheKeysBackToTheBoxBeneath)
         const VMessageBox::ButtonCode answer
             = VMessageBox::show(boxOverPage(u"beneath"_s, beneathAsksForText ? &input : nullptr));
         EXPECT_EQ(answer, VMessageBox::Yes);
-        EXPECT_EQ(input + u'|' + innerInput, QLatin1StringView(inputs));
+        EXPECT_EQ(input + u'|' + innerInput, QLatin1StringView(stacking.inputs));
     }
 }
 
