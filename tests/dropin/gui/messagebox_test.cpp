@@ -215,6 +215,37 @@ TEST(MessageBox, AnAnsweredBoxGivesTheKeysBackToTheBoxBeneath)
     }
 }
 
+// The user has gone to another program, a window that is none of the program's, when the page closes its box.
+TEST(MessageBox, ABoxClosedWhileTheUserWorksElsewhereTakesNoKeys)
+{
+    QWidget window;
+    auto* page = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    QWindow elsewhere;
+    auto closer = std::make_unique<QObject>();
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(waitUntil([] {
+            const QWidget* active = QApplication::activeWindow();
+            return active && active->windowTitle() == u"box"_s;
+        }));
+        elsewhere.show();
+        elsewhere.requestActivate();
+        EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &elsewhere; }));
+        closer.reset();
+    });
+    VMessageBox::Box box;
+    box.parent = page;
+    box.caption = u"box"_s;
+    box.modalTo = page;
+    box.closesWith = closer.get();
+    EXPECT_EQ(VMessageBox::show(box), VMessageBox::No);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::focusWindow(), &elsewhere);
+}
+
 TEST(MessageBox, TheInnermostResponderAnswersInPlaceOfTheUser)
 {
     const VMessageBox::Responder outer(
