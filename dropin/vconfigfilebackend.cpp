@@ -120,8 +120,10 @@ bool VConfigFileBackend::save()
         return false;
 
     QSaveFile file(path);
-    // QSaveFile::commit() overlooks a failure of its own flush, and would put a truncated file in place.
-    if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly) && file.write(serialize()) >= 0
+    const QByteArray bytes = serialize();
+    // A full disk makes the write fall short without an error, and QSaveFile::commit() overlooks a failure of its
+    // own flush: either would put a truncated file in place.
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly) && file.write(bytes) == bytes.size()
         && file.flush() && file.commit()) {
         m_saveError.clear();
         return true;

@@ -30,8 +30,13 @@ QByteArray userKey()
 {
     QFile file(locateLocal("config", u"vsslkey"_s));
     if (file.open(QIODevice::NewOnly, ownerOnly)) {
-        file.write(randomBytes(keySize));
+        // A key cut short would stay, and no password could be kept again.
+        const bool written = file.write(randomBytes(keySize)) == keySize && file.flush();
         file.close();
+        if (!written) {
+            file.remove();
+            return {};
+        }
     }
     const QByteArray key = file.open(QIODevice::ReadOnly) ? file.read(keySize) : QByteArray();
     return key.size() == keySize ? key : QByteArray();

@@ -267,25 +267,32 @@ TEST(Config, IsReadableByItsOwnerAlone)
 
 TEST(Config, AFailedSaveKeepsTheFileAndIsRetriedOnDestruction)
 {
-    const QString path = writeFile("rc", "k=old\n");
-    const QByteArray value(200, 'x');
-    {
-        VConfig config(path);
-        config.writeEntry("k", value.constData());
+    // A short file fails as its buffer is flushed; a long one is written past the buffer, and falls short.
+    const struct {
+        qsizetype valueSize;
+        rlim_t fileSizeLimit;
+    } cases[] = { { 200, 100 }, { 100000, 40960 } };
+    for (const auto& [valueSize, fileSizeLimit] : cases) {
+        const QString path = writeFile("rc", "k=old\n");
+        const QByteArray value(valueSize, 'x');
+        {
+            VConfig config(path);
+            config.writeEntry("k", value.constData());
 
-        rlimit original;
-        getrlimit(RLIMIT_FSIZE, &original);
-        const rlimit small { 100, original.rlim_max };
-        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &small);
-        const bool saved = config.sync();
-        setrlimit(RLIMIT_FSIZE, &original);
-        signal(SIGXFSZ, oldHandler);
+            rlimit original;
+            getrlimit(RLIMIT_FSIZE, &original);
+            const rlimit small { fileSizeLimit, original.rlim_max };
+            const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+            const bool saved = config.sync();
+            setrlimit(RLIMIT_FSIZE, &original);
+            signal(SIGXFSZ, oldHandler);
 
-        EXPECT_FALSE(saved);
-        EXPECT_EQ(readFile(path), "k=old\n");
+            EXPECT_FALSE(saved) << valueSize;
+            EXPECT_TRUE(readFile(path) == "k=old\n") << valueSize;
+        }
+        EXPECT_TRUE(readFile(path) == "[<default>]\nk=" + value + '\n') << valueSize;
     }
-    EXPECT_EQ(readFile(path), "[<default>]\nk=" + value + '\n');
 }
 
 TEST(Config, WarnsWhenItCannotSave)

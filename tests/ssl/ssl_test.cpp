@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +108,23 @@ TEST(SslCertificateHome, ListsEveryNameAndProtectsPasswords)
     EXPECT_EQ(SslFiles::recoverPassword("plain"), "plain");
     QFile::remove(configPath("vsslkey"));
     EXPECT_NE(SslFiles::recoverPassword(stored), password);
+}
+
+TEST(SslCertificateHome, AKeyThatCouldNotBeWrittenIsMadeAgain)
+{
+    rlimit original;
+    getrlimit(RLIMIT_FSIZE, &original);
+    const rlimit small { 10, original.rlim_max };
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const QString refused = SslFiles::protectPassword(u"secret"_s);
+    setrlimit(RLIMIT_FSIZE, &original);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(refused.isEmpty());
+
+    const QString stored = SslFiles::protectPassword(u"secret"_s);
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_EQ(SslFiles::recoverPassword(stored), "secret");
 }
 
 TEST(SslCertificateHome, RemembersAChoiceForEachHostAndForTheRest)
