@@ -4,6 +4,7 @@
 #include "dropin/gui/vapplication.h"
 #include "dropin/gui/viconloader.h"
 #include "dropin/nuv/vauthcacheserver.h"
+#include "dropin/vfilenotices.h"
 #include "dropin/vlocale.h"
 #include "mirel/ecma/oxa_proxy.h"
 #include "mirel/mirel_factory.h"
@@ -17,6 +18,9 @@
 #include <QPointer>
 
 #include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +39,20 @@ void registerPictures()
 {
     VIconLoader::self()->registerIcon(u"file_broken"_s, makeIcon(Icon::BrokenImage).pixmap(brokenImageSize, 1));
     QApplication::setWindowIcon(makeIcon(Icon::Application));
+}
+
+// The toolkit ends the process with exit() when the display goes away, which leaves main() without destroying the
+// services: the cookies taken since the last deferred save would be lost with them.
+VCookieServer* cookiesToSaveAtExit = nullptr;
+pid_t browserProcess = 0;
+
+void saveCookiesAtExit()
+{
+    if (!cookiesToSaveAtExit || getpid() != browserProcess) // Not in a child that was forked without a new program.
+        return;
+    // Nothing can show a box any more: a failure is told on standard error alone.
+    VFileNotices::setWaker({});
+    std::exchange(cookiesToSaveAtExit, nullptr)->slotSave();
 }
 
 } // namespace
@@ -59,6 +77,9 @@ int main(int argc, char** argv)
         cookieServer.stopAsking();
         cookieServer.slotSave();
     });
+    cookiesToSaveAtExit = &cookieServer;
+    browserProcess = getpid();
+    std::atexit(saveCookiesAtExit);
     VApplication::setService(Http::cacheCleanerService, http_cache_cleaner_main);
     registerPictures();
 
@@ -67,5 +88,6 @@ int main(int argc, char** argv)
     const int status = QApplication::exec();
     delete window; // Unless closing it has; its pages need the services to the last.
     VApplication::tellFileNotices(); // Those that came as the event loop ended.
+    cookiesToSaveAtExit = nullptr; // Its destructor saves them from here on.
     return status;
 }

@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +32,51 @@ constexpr char revision[] = "7";
 constexpr qsizetype dateWidth = 16; // Fixed, so that dates can be rewritten in place.
 constexpr qint64 longestLifetime = 30LL * 365 * 24 * 60 * 60;
 constexpr qsizetype maxNameSize = 200; // Leaves room for the hash and the temporary suffix.
+
+// The browser ends a slave with SIGTERM when it stops the slave's load. The entry that the slave was writing then
+// goes with it: the next load of the address writes one under another name, and the cache would fill up with the
+// temporary files of interrupted loads. The handler only has what it can read without taking a lock.
+char entryBeingWritten[PATH_MAX];
+std::atomic<bool> isWritingEntry = false; // Tells the handler when the name is whole.
+static_assert(std::atomic<bool>::is_always_lock_free);
+pid_t writingProcess = 0; // A child forked without a new program, as the cache cleaner is, keeps the handler.
+
+void removeEntryBeingWritten(int number)
+{
+    if (isWritingEntry && getpid() == writingProcess)
+        ::unlink(entryBeingWritten);
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+}
+
+void removeOnTermination(const QByteArray& temporaryPath)
+{
+    isWritingEntry = false;
+    std::atomic_signal_fence(std::memory_order_seq_cst); // Not a byte of the name changes before that.
+    if (temporaryPath.size() >= qsizetype(sizeof entryBeingWritten))
+        return;
+    static const bool installed = [] {
+        struct sigaction action {};
+        sigaction(SIGTERM, nullptr, &action);
+        if (action.sa_handler != SIG_DFL)
+            return false; // Someone else's, or ignored.
+        action.sa_handler = removeEntryBeingWritten;
+        sigfillset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        return sigaction(SIGTERM, &action, nullptr) == 0;
+    }();
+    if (!installed)
+        return;
+    std::memcpy(entryBeingWritten, temporaryPath.constData(), temporaryPath.size() + 1);
+    writingProcess = getpid();
+    isWritingEntry = true;
+}
+
+void forgetOnTermination(const QByteArray& temporaryPath)
+{
+    if (isWritingEntry && temporaryPath == entryBeingWritten)
+        isWritingEntry = false;
+}
 
 quint32 hashOf(const QByteArray& url)
 {
@@ -147,6 +196,7 @@ CacheWriter::CacheWriter(const QString& path, const CacheHeader& header, qint64 
         return;
     }
     m_temporaryPath = name;
+    removeOnTermination(m_temporaryPath);
     if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         drop();
@@ -158,8 +208,10 @@ CacheWriter::CacheWriter(const QString& path, const CacheHeader& header, qint64 
 void CacheWriter::drop()
 {
     m_file.close();
-    if (isOpen())
-        ::unlink(m_temporaryPath.constData());
+    if (isOpen()) {
+        ::unlink(m_temporaryPath.constData()); // Then forgotten, so that no signal in between leaves it.
+        forgetOnTermination(m_temporaryPath);
+    }
     m_temporaryPath.clear();
 }
 
@@ -186,8 +238,10 @@ void CacheWriter::commit()
         vdWarning() << "closeCacheEntry: error closing cache entry. (" << temporaryPath << ")\n";
     else if (std::rename(m_temporaryPath.constData(), QFile::encodeName(m_path).constData()) != 0)
         vdWarning() << "closeCacheEntry: error renaming cache entry. (" << temporaryPath << " -> " << m_path << ")\n";
-    else
+    else {
+        forgetOnTermination(m_temporaryPath);
         m_temporaryPath.clear(); // The file is the entry now.
+    }
     drop();
 }
 

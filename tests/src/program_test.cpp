@@ -139,6 +139,13 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !hasLivingProcesses(); }));
     }
 
+    // The X server goes away under the program, which is told nothing else.
+    [[nodiscard]] bool endDisplay()
+    {
+        m_display.terminate();
+        return m_display.waitForFinished();
+    }
+
     HttpServer server;
 
 private:
@@ -412,6 +419,19 @@ TEST_F(Program, ATerminationSignalEndsItAsAQuitDoes)
         ASSERT_EQ(server.requestsFor(path).size(), 1);
         EXPECT_EQ(server.requestsFor(path).first().header("Cookie"), cookiesSent) << path;
     }
+}
+
+// The display may go before the program is told to quit, as at the end of a session. It ends then, and keeps the
+// cookies that it took since its last save.
+TEST_F(Program, KeepsItsCookiesWhenTheDisplayGoes)
+{
+    writeFile("vyl/share/config/wand-embedrc", "[Cookie Policy]\nCookieGlobalAdvice=Accept\n");
+    server.serve("/taken", "<title>Taken</title>", "text/html",
+        { "Set-Cookie: taken=1; expires=Fri, 01 Jan 2100 00:00:00 GMT" });
+    ASSERT_NO_FATAL_FAILURE(start({ server.url("/taken").url() }, "Taken"));
+    ASSERT_TRUE(endDisplay());
+    ASSERT_TRUE(ends());
+    EXPECT_TRUE(readFile("vyl/share/apps/wand-embed/cookies").contains(" taken "));
 }
 
 // Once a signal has asked the program to quit, no box waits for a user: an unload handler goes on past its boxes to

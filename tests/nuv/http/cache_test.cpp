@@ -313,6 +313,26 @@ TEST_F(Cache, KeepsTheEarlierEntryWhenItsSlaveIsKilledWhileSaving)
     EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old");
 }
 
+// The browser ends a slave so when it stops its load. What it was writing goes; the entry that was there stays.
+TEST_F(Cache, LeavesNoTemporaryFileWhenItsSlaveIsTerminated)
+{
+    server.serve("/", "old", "text/html", { fresh });
+    fetch("/");
+    const QStringList before = cacheFiles();
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
+
+    server.serveRaw("/", httpResponse("200 OK", { "Content-Type: text/html" }, QByteArray(200001, 'n')).chopped(1));
+    const auto load = start(get(server.url()), { { "cache", "reload" } });
+    ASSERT_TRUE(waitUntil([&] { return load->body().size() == 200000; }));
+    ::kill(childProcesses().last(), SIGTERM);
+    ASSERT_TRUE(load->wait());
+
+    EXPECT_EQ(load->error, ErrSlaveDied);
+    EXPECT_EQ(cacheFiles(), before);
+    EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old");
+}
+
 TEST_F(Cache, KeepsTheEarlierEntryWhenTheBrowserDiesWhileItIsSaved)
 {
     server.serve("/", "old", "text/html", { fresh });
