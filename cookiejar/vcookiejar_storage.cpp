@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <limits>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,19 @@ constexpr auto globalAdviceKey = "CookieGlobalAdvice"_L1;
 constexpr auto domainAdviceKey = "CookieDomainAdvice"_L1;
 constexpr auto radioButtonKey = "DefaultRadioButton"_L1;
 constexpr auto detailsKey = "ShowCookieDetails"_L1;
+
+// The C library gives the message in the encoding of the character locale, which need not be UTF-8.
+QString systemErrorText(int error)
+{
+    const char* text = std::strerror(error);
+    std::mbstate_t state {};
+    const size_t length = std::mbsrtowcs(nullptr, &text, 0, &state);
+    if (length == size_t(-1))
+        return QString::fromLatin1(text);
+    std::wstring wide(length, L'\0');
+    std::mbsrtowcs(wide.data(), &text, length, &state);
+    return QString::fromWCharArray(wide.data(), qsizetype(length));
+}
 
 bool isBlank(QChar c)
 {
@@ -143,7 +158,7 @@ bool VCookieJar::saveCookies(const QString& filename, QString* reason)
     FILE* file = saveFile.status() == 0 ? saveFile.fstream() : nullptr;
     if (!file) {
         if (reason)
-            *reason = QString::fromLocal8Bit(std::strerror(saveFile.status()));
+            *reason = systemErrorText(saveFile.status());
         saveFile.abort();
         return false;
     }
@@ -164,7 +179,7 @@ bool VCookieJar::saveCookies(const QString& filename, QString* reason)
     }
     if (!saveFile.close()) {
         if (reason)
-            *reason = QString::fromLocal8Bit(std::strerror(saveFile.status()));
+            *reason = systemErrorText(saveFile.status());
         return false;
     }
     m_fileName = filename;

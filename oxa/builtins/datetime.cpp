@@ -4,6 +4,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <string>
 
 #include <QDateTime>
 
@@ -110,10 +114,13 @@ UString formatTime(double time, Zone zone, const char* pattern, TextLocale local
     const std::optional<std::tm> fields = brokenDown(time, zone);
     if (!fields)
         return "Invalid Date";
-    char text[256];
-    const size_t size = locale == TextLocale::C && cLocale ? strftime_l(text, sizeof text, pattern, &*fields, cLocale)
-                                                           : std::strftime(text, sizeof text, pattern, &*fields);
-    return QString::fromLocal8Bit(text, qsizetype(size));
+    // The wide form takes the names from the time locale as characters, whatever byte encoding that locale has.
+    const std::wstring widePattern(pattern, pattern + std::strlen(pattern));
+    wchar_t text[256];
+    const size_t size = locale == TextLocale::C && cLocale
+        ? wcsftime_l(text, std::size(text), widePattern.c_str(), &*fields, cLocale)
+        : std::wcsftime(text, std::size(text), widePattern.c_str(), &*fields);
+    return QString::fromWCharArray(text, qsizetype(size));
 }
 
 double parseDate(const UString& text)

@@ -3,11 +3,17 @@
 #include "tests/support/environment.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -172,6 +178,29 @@ TEST(CookieFile, HasFixedColumnsAndOnlyPersistentCookies)
         "[.example.com]\n"
         "shop.example.com     \"\"                   \"/\"          4102444800   101 a          \"b\" 1   \n"_ba);
     EXPECT_FALSE(jar.saveCookies(homePath(u"missing/cookies"_s)));
+}
+
+TEST(CookieFile, TellsWhyASaveFailedInAnEightBitLocale)
+{
+    ASSERT_EQ(
+        QProcess::execute(u"localedef"_s, { u"-i"_s, u"ru_RU"_s, u"-f"_s, u"KOI8-R"_s, homePath(u"ru_RU.KOI8-R"_s) }),
+        0);
+    qputenv("LOCPATH", homePath().toLocal8Bit());
+    const auto restore = qScopeGuard([outer = std::string(std::setlocale(LC_ALL, nullptr))] {
+        qunsetenv("LOCPATH");
+        std::setlocale(LC_ALL, outer.c_str());
+    });
+    ASSERT_TRUE(std::setlocale(LC_ALL, "ru_RU.KOI8-R"));
+    if (QByteArrayView(std::strerror(EACCES)).isValidUtf8())
+        GTEST_SKIP() << "The C library has no Russian messages here";
+    VCookieJar jar;
+    receive(jar, shop, { "a=1; expires=Fri, 01 Jan 2100 00:00:00 GMT" });
+    QString reason;
+    EXPECT_FALSE(jar.saveCookies(homePath(u"missing/cookies"_s), &reason));
+    // Which error the system gives depends on how the save gets at the file; its message is Russian whichever it is.
+    ASSERT_FALSE(reason.isEmpty());
+    for (const QChar c : reason)
+        EXPECT_TRUE(c == u' ' || c.script() == QChar::Script_Cyrillic) << reason.toStdString();
 }
 
 // Kills the process, as kill -9 does, once the save has written a few kilobytes.

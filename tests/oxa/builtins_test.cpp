@@ -140,4 +140,35 @@ TEST(GlobalFunctions, IgnoreADecimalCommaLocale)
     });
 }
 
+TEST(DatePrototype, LocaleTextsInAnEightBitLocale)
+{
+    struct Case {
+        const char* locale;
+        const char* charmap;
+        const char* month;
+    };
+    for (const Case& c :
+        { Case { "de_DE", "ISO-8859-1", "M\\u00e4r" }, Case { "ru_RU", "KOI8-R", "\\u043c\\u0430\\u0440" } }) {
+        SCOPED_TRACE(c.locale);
+        const QString name = QString::fromLatin1(c.locale) + u'.' + QString::fromLatin1(c.charmap);
+        ASSERT_EQ(QProcess::execute("localedef", { "-i", c.locale, "-f", c.charmap, homePath(name) }), 0);
+        qputenv("LOCPATH", homePath().toLocal8Bit());
+        const auto restore = qScopeGuard([outer = std::string(std::setlocale(LC_ALL, nullptr))] {
+            qunsetenv("LOCPATH");
+            std::setlocale(LC_ALL, outer.c_str());
+        });
+        // The names come from the time locale alone, whatever the character locale is.
+        for (const int category : { LC_ALL, LC_TIME }) {
+            SCOPED_TRACE(category);
+            ASSERT_TRUE(std::setlocale(category, name.toLatin1().constData()));
+            expectResults({
+                { "d = new Date(2001, 2, 1); [d, d.toDateString(), d.toLocaleString().indexOf(' " + std::string(c.month)
+                        + " ') > 0].join('|')",
+                    "Thu Mar  1 00:00:00 2001|03/01/01|true" },
+            });
+            std::setlocale(LC_ALL, "C");
+        }
+    }
+}
+
 } // namespace
