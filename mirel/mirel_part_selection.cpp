@@ -72,7 +72,8 @@ void MirelPart::findTextBegin()
     d->m_findPosition = -1;
 }
 
-// `search(text, from)` gives the offset of a match, or -1.
+// `search(text, from)` gives the offset of a match, or -1. It searches the shown text in place: a long text is not
+// copied for each match.
 template<typename Search>
 bool MirelPart::findNext(bool forward, Search search)
 {
@@ -87,7 +88,7 @@ bool MirelPart::findNext(bool forward, Search search)
     for (; d->m_findNode; d->m_findNode = step(d->m_findNode, forward)) {
         const NodeImpl& node = *d->m_findNode;
         // The search goes through the characters as they are shown, with their white space collapsed.
-        d->m_findPosition = isShownText(node) ? search(rendererOf(node).text().toString(), d->m_findPosition + 1) : -1;
+        d->m_findPosition = isShownText(node) ? search(rendererOf(node).text(), d->m_findPosition + 1) : -1;
         if (d->m_findPosition < 0)
             continue;
         if (d->m_view)
@@ -101,7 +102,7 @@ bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensiti
 {
     const BusyScope busy(this);
     const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (!findNext(forward, [&](const QString& data, qsizetype from) { return data.indexOf(text, from, sensitivity); }))
+    if (!findNext(forward, [&](QStringView data, qsizetype from) { return data.indexOf(text, from, sensitivity); }))
         return false;
     const mirel::RenderText& shown = rendererOf(*d->m_findNode);
     const int offset = int(d->m_findPosition);
@@ -115,7 +116,7 @@ bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensiti
 bool MirelPart::findTextNext(const QRegularExpression& expression, bool forward)
 {
     const BusyScope busy(this);
-    return findNext(forward, [&](const QString& data, qsizetype from) { return data.indexOf(expression, from); });
+    return findNext(forward, [&](QStringView data, qsizetype from) { return data.indexOf(expression, from); });
 }
 
 void MirelPart::selectAll()
