@@ -71,23 +71,28 @@ void Scheduler::doStep(const QString& protocol, ProtocolInfo& info)
         Slot& slot = info.slaveSlots[number];
         if (slot.slave && !slot.slave->isAlive())
             slot.slave.reset();
-        while (!slot.busy && !info.waitingJobs.empty())
-            startNextJob(protocol, info, number);
+        while (!slot.busy && !info.waitingJobs.empty()) {
+            if (!startNextJob(protocol, info, number))
+                break;
+        }
     }
     if (info.isIdle())
         std::ranges::for_each(info.slaveSlots, &Scheduler::killSlave);
 }
 
-void Scheduler::startNextJob(const QString& protocol, ProtocolInfo& info, int slotNumber)
+// False when the slot has no slave and none could be made, while another slave of the protocol will take the job.
+bool Scheduler::startNextJob(const QString& protocol, ProtocolInfo& info, int slotNumber)
 {
     SimpleJob* job = info.waitingJobs.front();
     Slot& slot = info.slaveSlots[slotNumber];
     if (!slot.slave)
         slot.slave = createSlave(protocol);
     if (!slot.slave) {
+        if (std::ranges::any_of(info.slaveSlots, [](const Slot& other) { return other.slave != nullptr; }))
+            return false;
         releaseJob(job, false);
         job->failLater(ErrCannotStartProcess, slaveProgram());
-        return;
+        return true;
     }
 
     info.waitingJobs.pop_front();
@@ -95,6 +100,7 @@ void Scheduler::startNextJob(const QString& protocol, ProtocolInfo& info, int sl
     job->setTaskNumber(slotNumber);
     slot.slave->setConfig(VProtocolManager::protocolConfig(protocol));
     job->start(slot.slave.get());
+    return true;
 }
 
 void Scheduler::killSlave(Slot& slot)

@@ -59,7 +59,7 @@ private:
 
     void slotStep();
     void doStep(const QString& protocol, ProtocolInfo& info);
-    void startNextJob(const QString& protocol, ProtocolInfo& info, int slotNumber);
+    bool startNextJob(const QString& protocol, ProtocolInfo& info, int slotNumber);
     static void killSlave(Slot& slot);
     static QString slaveProgram();
 

@@ -167,8 +167,9 @@ bool takePipes(const Request& request)
 {
     std::array<int, pipeCount> moved {};
     for (int i = 0; i < pipeCount; ++i) {
-        // Above every descriptor that the factory has, so that no dup2 below overwrites a pipe still to be moved.
-        moved[i] = ::fcntl(request.pipes[i], F_DUPFD, 64);
+        // Above the fixed descriptors, so that no dup3 below overwrites a pipe still to be moved. Any higher floor
+        // could lie beyond a tight limit on open descriptors, which the slave inherits.
+        moved[i] = ::fcntl(request.pipes[i], F_DUPFD, int { Nuv::FirstUnusedFd });
         if (moved[i] == -1)
             return false;
     }

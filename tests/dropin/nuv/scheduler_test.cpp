@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <list>
+#include <optional>
 
 #include <cstring>
 
@@ -269,4 +270,70 @@ TEST_F(SchedulerTest, RunningOutOfDescriptorsFailsOnlyThatJob)
     ASSERT_TRUE(next.wait() && waitForNoSlaves());
     EXPECT_EQ(next.error, NoError);
     EXPECT_EQ(descriptorsOf(getpid()).size(), before.size());
+}
+
+TEST_F(SchedulerTest, SlavesStartUnderATightDescriptorLimit)
+{
+    const VURL url = largeFile();
+    rlimit usual;
+    getrlimit(RLIMIT_NOFILE, &usual);
+    // A small machine's limit, which the factory started under it passes on to every slave. Only the lowest free
+    // descriptors are taken, so the ones that this process already holds above the limit do not matter.
+    const rlimit tight { 32, usual.rlim_max };
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    adoptSlaves();
+    const Transfer transfer(url);
+    const bool ended = transfer.wait();
+    setrlimit(RLIMIT_NOFILE, &usual);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(transfer.error, NoError);
+    EXPECT_EQ(transfer.body().size(), 1 << 20);
+    ASSERT_TRUE(waitForNoSlaves());
+    adoptSlaves(); // later tests get a factory without the limit
+}
+
+TEST_F(SchedulerTest, AJobThatFindsNoDescriptorsForASlaveWaitsForOneThatRuns)
+{
+    const VURL url = largeFile();
+    const QString endless = writeFile(u"endless"_s, {});
+    ASSERT_TRUE(QFile::resize(endless, 1LL << 40)); // Sparse.
+    // The slave that the job waits for ends its transfer; or it dies, behind a slot that has lost its slave, and
+    // leaves too few descriptors for another.
+    for (const bool dies : { false, true }) {
+        std::optional<Transfer> killed;
+        if (dies) {
+            killed.emplace(url);
+            QObject::connect(killed->job, &TransferJob::data, [](Job* job) { job->kill(); });
+        }
+        const Transfer running(dies ? VURL(endless) : url);
+        ASSERT_TRUE(waitUntil([&] { return !running.chunks.isEmpty() && (!killed || !killed->job); }));
+        ASSERT_TRUE(waitUntil([] { return childProcesses().size() == 1; }));
+        int highest = 0;
+        for (const QString& fd : descriptorsOf(getpid()))
+            highest = std::max(highest, fd.toInt());
+        rlimit usual;
+        getrlimit(RLIMIT_NOFILE, &usual);
+        const rlimit tight { static_cast<rlim_t>(highest) + 3, usual.rlim_max };
+        setrlimit(RLIMIT_NOFILE, &tight);
+        // Two descriptors left, where a second slave needs eight; the one that runs needs none, and a dead one
+        // gives back four.
+        QList<int> filling;
+        for (int fd; (fd = dup(STDERR_FILENO)) != -1;)
+            filling << fd;
+        for (int i = 0; i < 2 && !filling.isEmpty(); ++i)
+            close(filling.takeLast());
+        const Transfer queued(url);
+        runEventLoopTurn();
+        if (dies)
+            ::kill(childProcesses().first(), SIGKILL);
+        const bool ended = running.wait() && queued.wait();
+        for (const int fd : filling)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &usual);
+        ASSERT_TRUE(ended) << dies;
+        EXPECT_EQ(running.error, dies ? ErrSlaveDied : NoError);
+        EXPECT_EQ(queued.error, dies ? ErrCannotStartProcess : NoError);
+        EXPECT_EQ(queued.body().size(), dies ? 0 : 1 << 20);
+        ASSERT_TRUE(waitForNoSlaves());
+    }
 }
