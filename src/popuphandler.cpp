@@ -49,6 +49,9 @@ bool PopupHandler::eventFilter(QObject* object, QEvent* event)
 
 void PopupHandler::arm(QWidget* widget, const QMouseEvent& press)
 {
+    // Giving the focus on the press, before anyone sees it, may have run a dialog that took the release.
+    if (!QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
+        return cancel();
     const bool isPassedToParent = m_target && press.timestamp() == m_pressTime && widget->isAncestorOf(m_target);
     if (isPassedToParent)
         return;

@@ -2,8 +2,10 @@
 #include "tests/support/wait.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,41 @@ TEST(PopupHandler, AHeldButtonIsARightClickOnTheWidgetUnderIt)
     }
     EXPECT_EQ(inner.rightPresses, QList<QPoint> { QPoint(10, 20) });
     EXPECT_TRUE(outer.rightPresses.isEmpty());
+}
+
+// Its focus is given before the press reaches anyone, and a dialog run there can take the release.
+struct ReleasedOnFocus : Recorder {
+    using Recorder::Recorder;
+
+    void focusInEvent(QFocusEvent*) override
+    {
+        QEventLoop dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::mouseRelease(window()->windowHandle(), Qt::LeftButton);
+            dialog.quit();
+        });
+        dialog.exec();
+    }
+};
+
+TEST(PopupHandler, APressWhoseButtonIsUpByTheTimeItArrivesIsNoRightClick)
+{
+    const PopupHandler handler(qApp, "popup-handler");
+    QWidget window;
+    QWidget focused(&window);
+    focused.setFocusPolicy(Qt::StrongFocus);
+    ReleasedOnFocus widget(&window);
+    widget.setFocusPolicy(Qt::ClickFocus);
+    window.setGeometry(100, 100, 200, 200);
+    widget.setGeometry(50, 50, 100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    focused.setFocus();
+
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(60, 70));
+    ASSERT_TRUE(widget.hasFocus());
+    EXPECT_FALSE(::Test::waitUntil([&] { return widget.menus > 0; }, 1s));
+    EXPECT_TRUE(widget.rightPresses.isEmpty());
 }
 
 } // namespace
