@@ -16,6 +16,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -77,6 +79,32 @@ Type typeForKeyword(const DOMString& keyword)
     return Type::Text;
 }
 
+void reportFetchFailure(const QString& reason)
+{
+    VMessageBox::sorry(nullptr, i18n("Error fetching file for submission:\n%1").arg(reason));
+}
+
+// Fewer bytes when the file ends sooner, or when a pipe has nothing more for now; nothing when a read fails, with
+// the reason in `error`, kept apart from errno, which freeing the buffer may change.
+std::optional<QByteArray> readUpTo(int descriptor, qint64 size, int& error)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t count = ::read(descriptor, bytes.data() + done, size - done);
+        if (count > 0)
+            done += count;
+        else if (count == 0 || errno == EAGAIN)
+            break;
+        else if (errno != EINTR) {
+            error = errno;
+            return std::nullopt;
+        }
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
 // Tells the user why a file cannot be read; a directory is passed over in silence.
 std::optional<QByteArray> readUpload(const QString& name)
 {
@@ -88,8 +116,7 @@ std::optional<QByteArray> readUpload(const QString& name)
     struct stat status;
     QString path;
     if (!Nuv::NetAccess::stat(url, status) || !Nuv::NetAccess::download(url, path)) {
-        const QString message = i18n("Error fetching file for submission:\n%1");
-        VMessageBox::sorry(nullptr, message.arg(Nuv::NetAccess::lastErrorString()));
+        reportFetchFailure(Nuv::NetAccess::lastErrorString());
         return std::nullopt;
     }
     if (S_ISDIR(status.st_mode))
@@ -100,7 +127,10 @@ std::optional<QByteArray> readUpload(const QString& name)
     std::optional<QByteArray> content;
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor >= 0 && file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        content = file.read(file.size());
+        int error = 0;
+        content = readUpTo(file.handle(), file.size(), error);
+        if (!content) // Not to be sent as an empty or shortened file.
+            reportFetchFailure(QString::fromLocal8Bit(std::strerror(error)));
     } else {
         if (descriptor >= 0)
             ::close(descriptor);

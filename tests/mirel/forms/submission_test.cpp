@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -201,6 +204,24 @@ TEST(Submission, APipeIsSentEmptyWithoutWaitingForAWriter)
     EXPECT_FALSE(page.form()->formData().contains("socket"));
     EXPECT_EQ(page.host.boxes, QStringList { u":Cannot open downloaded file.\nSubmit a bug report."_s });
     close(listener);
+}
+
+// The kernel opens this file but refuses to read it, as a failing disk does.
+TEST(Submission, AFileThatCannotBeReadIsLeftOutWithAMessage)
+{
+    const char* const unreadable = "/sys/class/net/lo/speed";
+    const int descriptor = open(unreadable, O_RDONLY);
+    char byte;
+    const bool failsHere = descriptor >= 0 && read(descriptor, &byte, 1) < 0;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (descriptor >= 0)
+        close(descriptor);
+    if (!failsHere)
+        GTEST_SKIP() << "no file here that opens but cannot be read";
+    FormPage page("<form id=f enctype=form-data><input id=u type=file name=u></form>");
+    page.input("u")->setFilename(QFile::decodeName(unreadable));
+    EXPECT_FALSE(page.form()->formData().contains("speed"));
+    EXPECT_EQ(page.host.boxes, QStringList { u":Error fetching file for submission:\n"_s + reason });
 }
 
 TEST(Submission, AHiddenFormStillUploadsButAnInvisibleFieldDoesNot)
