@@ -146,7 +146,8 @@ bool VCookieJar::saveCookies(const QString& filename, QString* reason)
 {
     // Keeps another browser from saving between the reading and the rename.
     const VFolderLock lock(filename, lockTime);
-    if (filename == m_fileName && VFileStamp::of(filename) != m_fileStamp)
+    // A file that could not be read before may be readable now: its cookies are then kept.
+    if (filename == m_fileName && (m_fileDamaged || VFileStamp::of(filename) != m_fileStamp))
         takeInFile(filename);
     if (m_fileDamaged && filename == m_fileName && QFile::exists(filename)) {
         if (!keepDamagedFile(filename, reason))
@@ -193,15 +194,19 @@ bool VCookieJar::saveCookies(const QString& filename, QString* reason)
 std::pair<QList<VHttpCookie>, bool> VCookieJar::readCookieFile(const QString& filename)
 {
     QFile file(filename);
+    // A file that is there but cannot be opened, as when no descriptor is left, is not an empty jar. What is no file
+    // holds no cookies to keep, and a save tells why it cannot replace it.
     if (!file.open(QIODevice::ReadOnly))
-        return { {}, true };
+        return { {}, !QFileInfo(filename).isFile() };
     if (file.readLine() != firstLine)
         return { {}, file.size() == 0 };
 
+    const QByteArray rest = file.readAll();
+    // Nor is one whose reading failed half-way, as on a failing disk.
+    bool whole = file.error() == QFileDevice::NoError;
     QList<VHttpCookie> cookies;
-    bool whole = true;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (const QString& line : QString::fromLatin1(file.readAll()).split(u'\n')) {
+    for (const QString& line : QString::fromLatin1(rest).split(u'\n')) {
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u'['))
             continue;
         const VHttpCookie cookie = parseCookie(line);

@@ -7,6 +7,7 @@
 #include "vylcore/vstandarddirs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -68,11 +69,20 @@ void VConfigFileBackend::load()
     QStringList paths = copies();
     m_groups.clear();
     m_group = defaultGroup;
+    m_unreadCopies.clear();
 
     std::reverse(paths.begin(), paths.end()); // The user's copy is read last, and wins.
     for (const QString& path : paths) {
-        if (QFile file(path); file.open(QIODevice::ReadOnly))
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
             merge(file.readAll());
+            if (file.error() == QFileDevice::NoError)
+                continue;
+        } else if (!QFileInfo(path).isFile()) {
+            continue;
+        }
+        // As when no descriptor is left, or the disk fails: the file still holds what this store lacks.
+        m_unreadCopies.insert(path, file.errorString());
     }
 }
 
@@ -116,6 +126,14 @@ bool VConfigFileBackend::save()
         return true;
     // Judged as it is now: another store may have written it since this one read it.
     const QString path = savePath();
+    for (const auto& [copy, error] : m_unreadCopies.asKeyValueRange()) {
+        // A copy that is gone holds nothing more, and would be taken for any other missing file.
+        if (const QFileInfo unread(copy); unread.exists() && unread == QFileInfo(path)) {
+            m_saveError = error;
+            vdWarning() << "not saving " << path << ", which could not be read: " << error << "\n";
+            return false;
+        }
+    }
     if (QFile old(path); old.open(QIODevice::ReadOnly) && isDamaged(old.readAll()) && !keepDamagedFile(path))
         return false;
 

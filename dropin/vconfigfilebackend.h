@@ -4,6 +4,8 @@
 
 #include "dropin/vconfigbackend.h"
 
+#include <QHash>
+
 class VConfigFileBackend : public VConfigBackend {
 public:
     // A name under the "config" resource type, or an absolute path. An empty name gives a store in memory.
@@ -11,7 +13,8 @@ public:
 
     // Leaves the default group current.
     void load() override;
-    // A user's copy that could not be read whole is first copied to "<path>.damaged", and the user is told.
+    // A user's copy that could not be read whole is first copied to "<path>.damaged", and the user is told. One
+    // that the last load could not read at all, or not to its end, is not written over.
     bool save() override;
     QString saveError() const override { return m_saveError; }
 
@@ -39,4 +42,5 @@ private:
     QMap<QString, EntryMap> m_groups;
     QString m_group;
     QString m_saveError;
+    QHash<QString, QString> m_unreadCopies; // path -> why it could not be read
 };

@@ -20,13 +20,16 @@ constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDev
 // Long enough for another browser to save thousands of bookmarks.
 constexpr std::chrono::seconds lockTime(5);
 
-// Nothing for a file that cannot be opened.
+// Nothing for a file that cannot be opened, or whose reading fails, as on a failing disk.
 std::optional<QByteArray> readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
 // An item of a folder, known by what is written of it and by how many items before it are written alike.

@@ -396,6 +396,32 @@ TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
     EXPECT_EQ(readFile(path + u".damaged"_s), "# VYL Cookie File\r\n");
 }
 
+// A file that is there but could not be opened holds cookies still: a save must not put an empty jar in its place.
+TEST(CookieFile, KeepsTheCookiesOfAFileThatCouldNotBeOpened)
+{
+    const QString path = homePath(u"cookies"_s);
+    const QByteArray contents = "# VYL Cookie File\nh \"\" \"\" 4102444800 100 old 1 0\n";
+    writeFile(path, contents);
+    VCookieJar jar;
+    withoutFreeDescriptors([&] { jar.loadCookies(path); });
+    EXPECT_TRUE(jar.getDomainList().isEmpty());
+    receive(jar, u"http://h/"_s, { "new=1; max-age=999" });
+    ASSERT_TRUE(jar.saveCookies(path));
+    VCookieJar reread;
+    reread.loadCookies(path);
+    EXPECT_EQ(cookiesOf(reread, u"http://h/"_s), (QStringList { u"new=1"_s, u"old=1"_s }));
+    EXPECT_TRUE(jar.takeDamagedCopy().isEmpty()) << "the file was not damaged";
+
+    // What is no file holds no cookies: the save tells why it cannot replace it.
+    QFile::remove(path);
+    QDir().mkpath(path);
+    VCookieJar overDirectory;
+    overDirectory.loadCookies(path);
+    QString reason;
+    EXPECT_FALSE(overDirectory.saveCookies(path, &reason));
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EISDIR)));
+}
+
 TEST(CookiePolicy, ReloadingReplacesTheDomainsAdvice)
 {
     VConfig config(

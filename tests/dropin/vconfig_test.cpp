@@ -295,6 +295,54 @@ TEST(Config, AFailedSaveKeepsTheFileAndIsRetriedOnDestruction)
     }
 }
 
+// A file that is there but could not be read holds settings still: what a save writes would lack them.
+TEST(Config, DoesNotWriteOverAFileThatCouldNotBeRead)
+{
+    const QString path = writeFile("rc", "[g]\nold=1\n");
+    VConfig config(path);
+    ::Test::withoutFreeDescriptors([&] { config.reparseConfiguration(); });
+    config.setGroup("g");
+    EXPECT_FALSE(config.hasKey("old"));
+    config.writeEntry("new", 2);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(config.sync());
+    EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with("debug: WARNING: not saving "));
+    EXPECT_FALSE(config.saveError().isEmpty());
+    EXPECT_EQ(readFile(path), "[g]\nold=1\n");
+
+    config.reparseConfiguration();
+    config.setGroup("g");
+    config.writeEntry("new", 2);
+    EXPECT_TRUE(config.sync());
+    EXPECT_EQ(readFile(path), "[g]\nnew=2\nold=1\n");
+}
+
+// Only the user's copy is written: one under another prefix that could not be read, or is gone since, stops nothing.
+TEST(Config, SavesWhateverOtherCopiesCouldNotBeRead)
+{
+    writeFile("B/share/config/trc", "[g]\nold=1\n");
+    qputenv("VYLHOME", "~/H");
+    qputenv("VYLDIRS", "~/B");
+    VInstance instance("t");
+    qunsetenv("VYLHOME");
+    qunsetenv("VYLDIRS");
+    VInstance* const original = VGlobal::instance();
+    VGlobal::setInstance(&instance);
+
+    VConfig config("trc");
+    for (const bool removed : { false, true }) {
+        ::Test::withoutFreeDescriptors([&] { config.reparseConfiguration(); });
+        if (removed)
+            QFile::remove(homePath("B/share/config/trc"));
+        config.setGroup("g");
+        config.writeEntry("new", 2);
+        EXPECT_TRUE(config.sync()) << removed;
+        EXPECT_EQ(readFile("H/share/config/trc"), "[g]\nnew=2\n") << removed;
+        QFile::remove(homePath("H/share/config/trc"));
+    }
+    VGlobal::setInstance(original);
+}
+
 TEST(Config, WarnsWhenItCannotSave)
 {
     testing::internal::CaptureStderr();

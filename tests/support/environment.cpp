@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace Test {
 namespace {
 
@@ -74,6 +78,18 @@ QByteArray readFile(const QString& name)
 {
     QFile file(homePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void withoutFreeDescriptors(const std::function<void()>& work)
+{
+    rlimit usual;
+    getrlimit(RLIMIT_NOFILE, &usual);
+    const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    close(lowestFree);
+    const rlimit tight { rlim_t(lowestFree), usual.rlim_max };
+    setrlimit(RLIMIT_NOFILE, &tight);
+    work();
+    setrlimit(RLIMIT_NOFILE, &usual);
 }
 
 } // namespace Test

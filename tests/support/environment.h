@@ -25,6 +25,9 @@ QString homePath(const QString& name = {});
 QString writeFile(const QString& name, const QByteArray& contents);
 QByteArray readFile(const QString& name);
 
+// Runs `work` with no file descriptor left to open, as in a process that has run out of them.
+void withoutFreeDescriptors(const std::function<void()>& work);
+
 } // namespace Test
 
 // Failure messages show Qt's strings as text.
