@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libintl.h>
+
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -180,27 +182,66 @@ TEST(CookieFile, HasFixedColumnsAndOnlyPersistentCookies)
     EXPECT_FALSE(jar.saveCookies(homePath(u"missing/cookies"_s)));
 }
 
+// A catalogue of messages in the format that gettext reads (the originals in byte order, no hash table), so that a
+// test can give the C library translations of its own.
+QByteArray messageCatalogue(const QList<std::pair<QByteArray, QByteArray>>& sortedMessages)
+{
+    const auto word = [](quint32 value) { return QByteArray(reinterpret_cast<const char*>(&value), sizeof value); };
+    const auto count = quint32(sortedMessages.size());
+    const quint32 header = 7 * 4;
+    quint32 offset = header + 2 * 8 * count; // Where the texts begin, after the two tables.
+    QByteArray originals, translations, texts;
+    const auto add = [&](QByteArray& table, const QByteArray& text) {
+        table += word(quint32(text.size())) + word(offset);
+        texts += text + '\0';
+        offset += quint32(text.size()) + 1;
+    };
+    for (const auto& message : sortedMessages)
+        add(originals, message.first);
+    for (const auto& message : sortedMessages)
+        add(translations, message.second);
+    return word(0x950412de) + word(0) + word(count) + word(header) + word(header + 8 * count) + word(0) + word(0)
+        + originals + translations + texts;
+}
+
 TEST(CookieFile, TellsWhyASaveFailedInAnEightBitLocale)
 {
     ASSERT_EQ(
         QProcess::execute(u"localedef"_s, { u"-i"_s, u"ru_RU"_s, u"-f"_s, u"KOI8-R"_s, homePath(u"ru_RU.KOI8-R"_s) }),
         0);
+    // The system's own Russian messages need not be installed: these stand in for them, in UTF-8, which the C
+    // library turns into the locale's KOI8-R as it gives them out.
+    writeFile(u"messages/ru/LC_MESSAGES/libc.mo"_s,
+        messageCatalogue({
+            { "", "Content-Type: text/plain; charset=UTF-8\n" },
+            { "No such file or directory", "Нет такого файла или каталога" },
+            { "Not a directory", "Это не каталог" },
+            { "Permission denied", "Отказано в доступе" },
+        }));
+    const std::string systemMessages = bindtextdomain("libc", nullptr);
+    const QByteArray language = qgetenv("LANGUAGE");
     qputenv("LOCPATH", homePath().toLocal8Bit());
-    const auto restore = qScopeGuard([outer = std::string(std::setlocale(LC_ALL, nullptr))] {
+    qunsetenv("LANGUAGE");
+    const auto restore = qScopeGuard([&, outer = std::string(std::setlocale(LC_ALL, nullptr))] {
         qunsetenv("LOCPATH");
+        if (!language.isNull())
+            qputenv("LANGUAGE", language);
+        bindtextdomain("libc", systemMessages.c_str());
         std::setlocale(LC_ALL, outer.c_str());
     });
+    ASSERT_TRUE(bindtextdomain("libc", QFile::encodeName(homePath(u"messages"_s)).constData()));
     ASSERT_TRUE(std::setlocale(LC_ALL, "ru_RU.KOI8-R"));
-    if (QByteArrayView(std::strerror(EACCES)).isValidUtf8())
-        GTEST_SKIP() << "The C library has no Russian messages here";
+    ASSERT_EQ(QByteArray(std::strerror(ENOENT)),
+        "\xee\xc5\xd4 \xd4\xc1\xcb\xcf\xc7\xcf \xc6\xc1\xca\xcc\xc1 \xc9\xcc\xc9 \xcb\xc1\xd4\xc1\xcc\xcf\xc7\xc1");
+
     VCookieJar jar;
     receive(jar, shop, { "a=1; expires=Fri, 01 Jan 2100 00:00:00 GMT" });
     QString reason;
     EXPECT_FALSE(jar.saveCookies(homePath(u"missing/cookies"_s), &reason));
     // Which error the system gives depends on how the save gets at the file; its message is Russian whichever it is.
-    ASSERT_FALSE(reason.isEmpty());
-    for (const QChar c : reason)
-        EXPECT_TRUE(c == u' ' || c.script() == QChar::Script_Cyrillic) << reason.toStdString();
+    EXPECT_TRUE(QStringList({ u"Нет такого файла или каталога"_s, u"Это не каталог"_s, u"Отказано в доступе"_s })
+                    .contains(reason))
+        << reason.toStdString();
 }
 
 // Kills the process, as kill -9 does, once the save has written a few kilobytes.

@@ -6,9 +6,17 @@
 
 #include <cstring>
 
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
+
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -206,22 +214,31 @@ TEST(Submission, APipeIsSentEmptyWithoutWaitingForAWriter)
     close(listener);
 }
 
-// The kernel opens this file but refuses to read it, as a failing disk does.
+// From now on a read of exactly `count` bytes fails with an I/O error, as on a failing disk, in this thread and in
+// those it starts. No other read of the tests asks for that many bytes at once.
+bool failReadsOf(quint32 count)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])), // the count's low half
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, count, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program { std::size(filter), filter };
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 TEST(Submission, AFileThatCannotBeReadIsLeftOutWithAMessage)
 {
-    const char* const unreadable = "/sys/class/net/lo/speed";
-    const int descriptor = open(unreadable, O_RDONLY);
-    char byte;
-    const bool failsHere = descriptor >= 0 && read(descriptor, &byte, 1) < 0;
-    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-    if (descriptor >= 0)
-        close(descriptor);
-    if (!failsHere)
-        GTEST_SKIP() << "no file here that opens but cannot be read";
+    constexpr quint32 size = 388817;
+    const QString path = writeFile("failing", QByteArray(size, 'x'));
+    ASSERT_TRUE(failReadsOf(size)) << std::strerror(errno);
     FormPage page("<form id=f enctype=form-data><input id=u type=file name=u></form>");
-    page.input("u")->setFilename(QFile::decodeName(unreadable));
-    EXPECT_FALSE(page.form()->formData().contains("speed"));
-    EXPECT_EQ(page.host.boxes, QStringList { u":Error fetching file for submission:\n"_s + reason });
+    page.input("u")->setFilename(path);
+    EXPECT_FALSE(page.form()->formData().contains("failing"));
+    EXPECT_EQ(page.host.boxes, QStringList { u":Error fetching file for submission:\n"_s + std::strerror(EIO) });
 }
 
 TEST(Submission, AHiddenFormStillUploadsButAnInvisibleFieldDoesNot)
