@@ -13,12 +13,15 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr auto defaultGroup = "<default>"_L1;
+// Long enough for another browser to save its settings.
+constexpr std::chrono::seconds lockTime(5);
 constexpr QByteArrayView byteOrderMark = "\xef\xbb\xbf";
 // Settings can hold passwords, such as a proxy's.
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -65,14 +68,23 @@ VConfigFileBackend::VConfigFileBackend(const QString& fileName)
 
 void VConfigFileBackend::load()
 {
+    readCopies();
+    m_group = defaultGroup;
+    m_changes.clear();
+}
+
+void VConfigFileBackend::readCopies()
+{
     // Before anything is cleared: the search may consult this very store for its "Directories".
     QStringList paths = copies();
     m_groups.clear();
-    m_group = defaultGroup;
     m_unreadCopies.clear();
+    m_stamps.clear();
 
     std::reverse(paths.begin(), paths.end()); // The user's copy is read last, and wins.
     for (const QString& path : paths) {
+        // Taken before the reading, so that a save in between is taken in by the next save.
+        m_stamps.insert(path, VFileStamp::of(path));
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             merge(file.readAll());
@@ -84,6 +96,29 @@ void VConfigFileBackend::load()
         // As when no descriptor is left, or the disk fails: the file still holds what this store lacks.
         m_unreadCopies.insert(path, file.errorString());
     }
+}
+
+// What another program saved was never here, and would be lost by writing this store over it.
+void VConfigFileBackend::takeInFile()
+{
+    const QString group = m_group;
+    QMap<QString, EntryMap> held = m_groups;
+    readCopies();
+    const QFileInfo user(savePath());
+    const auto unreadable = [&](const QString& copy) { return QFileInfo(copy) == user; };
+    if (std::ranges::any_of(m_unreadCopies.keys(), unreadable)) {
+        m_groups = std::move(held); // It is not saved over, and the settings in use stay as they were.
+    } else {
+        for (const Change& change : m_changes) {
+            if (change.key)
+                m_groups[change.group].insert(*change.key, change.value);
+            else
+                m_groups.remove(change.group);
+        }
+    }
+    m_group = group;
+    if (!m_group.isNull())
+        m_groups[m_group];
 }
 
 QString VConfigFileBackend::savePath() const
@@ -126,6 +161,9 @@ bool VConfigFileBackend::save()
         return true;
     // Judged as it is now: another store may have written it since this one read it.
     const QString path = savePath();
+    const VFolderLock lock(path, lockTime); // Keeps another program from saving between the reading and the rename.
+    if (VFileStamp::of(path) != m_stamps.value(path))
+        takeInFile();
     for (const auto& [copy, error] : m_unreadCopies.asKeyValueRange()) {
         // A copy that is gone holds nothing more, and would be taken for any other missing file.
         if (const QFileInfo unread(copy); unread.exists() && unread == QFileInfo(path)) {
@@ -144,6 +182,8 @@ bool VConfigFileBackend::save()
     if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly) && file.write(bytes) == bytes.size()
         && file.flush() && file.commit()) {
         m_saveError.clear();
+        m_stamps.insert(path, VFileStamp::of(path));
+        m_changes.clear();
         return true;
     }
     m_saveError = file.errorString();
@@ -202,13 +242,20 @@ void VConfigFileBackend::put(const QString& key, const QString& value)
 {
     if (m_group.isNull())
         vdDebug() << "writeEntry without previous setGroup!\n";
-    else if (isStorableGroup(m_group) && isStorableKey(key) && !hasLineBreak(value))
-        m_groups[m_group].insert(key, value);
+    else if (isStorableGroup(m_group) && isStorableKey(key) && !hasLineBreak(value)) {
+        EntryMap& entries = m_groups[m_group];
+        // Rewriting what is stored changes nothing that another program may have changed since.
+        if (const auto entry = entries.constFind(key); entry != entries.cend() && *entry == value)
+            return;
+        entries.insert(key, value);
+        m_changes.push_back({ m_group, key, value });
+    }
 }
 
 void VConfigFileBackend::deleteGroup(const QString& name)
 {
-    m_groups.remove(name);
+    if (m_groups.remove(name) != 0)
+        m_changes.push_back({ name, std::nullopt, {} });
     if (name == m_group)
         m_group = QString();
 }

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "dropin/vconfigbackend.h"
+#include "vylcore/vsharedfile.h"
 
 #include <QHash>
+
+#include <optional>
+#include <vector>
 
 class VConfigFileBackend : public VConfigBackend {
 public:
@@ -14,7 +18,9 @@ public:
     // Leaves the default group current.
     void load() override;
     // A user's copy that could not be read whole is first copied to "<path>.damaged", and the user is told. One
-    // that the last load could not read at all, or not to its end, is not written over.
+    // that the last load could not read at all, or not to its end, is not written over. When another program has
+    // saved the file since it was read, as a second browser on the same home does, its entries are taken in first,
+    // and the changes made here go over them.
     bool save() override;
     QString saveError() const override { return m_saveError; }
 
@@ -32,6 +38,15 @@ public:
     void deleteGroup(const QString& name) override;
 
 private:
+    // An entry set, or a whole group deleted when there is no key.
+    struct Change {
+        QString group;
+        std::optional<QString> key;
+        QString value;
+    };
+
+    void readCopies();
+    void takeInFile();
     QStringList copies() const;
     QString savePath() const;
     bool keepDamagedFile(const QString& path);
@@ -43,4 +58,6 @@ private:
     QString m_group;
     QString m_saveError;
     QHash<QString, QString> m_unreadCopies; // path -> why it could not be read
+    QHash<QString, VFileStamp> m_stamps; // of each copy, as last read or written
+    std::vector<Change> m_changes; // since then
 };

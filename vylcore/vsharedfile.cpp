@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +17,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr std::chrono::milliseconds lockPoll(10);
+
+// A lock belongs to one opening of the folder: a second one that the same code takes while it holds the first, as
+// when a save that holds it writes a file through another, would wait for the first. A plain pointer, which needs
+// no destruction: locks are still taken by exit handlers, after the thread's own objects are gone.
+thread_local const VFolderLock* innermostHeld = nullptr;
 
 } // namespace
 
@@ -41,14 +47,21 @@ QString keepDamagedCopy(const QString& path, QString* error)
 }
 
 VFolderLock::VFolderLock(const QString& path, std::chrono::milliseconds patience)
+    : m_folder(QFileInfo(path).absolutePath())
 {
-    const int handle
-        = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const VFolderLock* held = innermostHeld; held; held = held->m_outer) {
+        if (held->m_folder == m_folder) {
+            m_isNested = true;
+            return;
+        }
+    }
+    const int handle = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle == -1)
         return;
     for (std::chrono::milliseconds waited(0);; waited += lockPoll) {
         if (::flock(handle, LOCK_EX | LOCK_NB) == 0) {
             m_handle = handle;
+            m_outer = std::exchange(innermostHeld, this);
             return;
         }
         if (errno != EWOULDBLOCK || waited >= patience)
@@ -60,6 +73,8 @@ VFolderLock::VFolderLock(const QString& path, std::chrono::milliseconds patience
 
 VFolderLock::~VFolderLock()
 {
-    if (m_handle != -1)
-        ::close(m_handle); // Which ends the lock.
+    if (m_handle == -1)
+        return;
+    innermostHeld = m_outer;
+    ::close(m_handle); // Which ends the lock.
 }

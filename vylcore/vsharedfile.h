@@ -27,15 +27,19 @@ QString keepDamagedCopy(const QString& path, QString* error = nullptr);
 
 // Makes the programs that read a file and replace it take turns, by a lock on its folder that ends with the
 // process, so that a program that dies leaves nothing behind. Waits at most `patience` for another to finish;
-// the lock is then not held, and the caller goes on without it rather than lose what it has to save.
+// the lock is then not held, and the caller goes on without it rather than lose what it has to save. A lock on a
+// folder that the same thread already holds is held at once.
 class VFolderLock {
 public:
     VFolderLock(const QString& path, std::chrono::milliseconds patience);
     ~VFolderLock();
     Q_DISABLE_COPY_MOVE(VFolderLock)
 
-    bool isHeld() const { return m_handle != -1; }
+    bool isHeld() const { return m_handle != -1 || m_isNested; }
 
 private:
     int m_handle = -1;
+    bool m_isNested = false;
+    QString m_folder;
+    const VFolderLock* m_outer = nullptr; // The one this thread held before.
 };

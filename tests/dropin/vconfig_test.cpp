@@ -168,6 +168,30 @@ TEST(Config, IsWrittenOnDestructionOnlyAfterAChange)
     EXPECT_FALSE(QFile::exists(homePath(".vyl/share/config/apprc")));
 }
 
+// As two browsers started on the same home do: neither loses what the other saved after it had read the file.
+TEST(Config, KeepsWhatAnotherStoreSavedSinceItWasRead)
+{
+    const QString path = writeFile("rc", "[a]\nboth=0\nkept=0\n[gone]\nk=0\n[b]\nk=0\n");
+    VConfig first(path);
+    VConfig second(path);
+    first.setGroup("a");
+    first.writeEntry("both", 1);
+    first.writeEntry("first", 1);
+    first.deleteGroup("gone");
+    first.setGroup("b");
+    first.writeEntry("k", 1);
+    ASSERT_TRUE(first.sync());
+
+    second.setGroup("a");
+    second.writeEntry("both", 2);
+    second.writeEntry("kept", 0); // Unchanged, as a dialog writes back what it showed.
+    second.setGroup("b");
+    second.writeEntry("k", 0);
+    ASSERT_TRUE(second.sync());
+    EXPECT_EQ(readFile(path), "[a]\nboth=2\nfirst=1\nkept=0\n[b]\nk=1\n");
+    EXPECT_EQ(second.group(), "b");
+    EXPECT_EQ(second.readNumEntry("k"), 1);
+}
 // A file that an editor wrote is read whole, and written over; one of other bytes is kept beside it first.
 TEST(Config, KeepsACopyOfAFileThatCouldNotBeReadWhole)
 {
@@ -315,6 +339,26 @@ TEST(Config, DoesNotWriteOverAFileThatCouldNotBeRead)
     config.writeEntry("new", 2);
     EXPECT_TRUE(config.sync());
     EXPECT_EQ(readFile(path), "[g]\nnew=2\nold=1\n");
+}
+
+// As when another program has saved it since, and the reading fails now: what this store holds is kept too.
+TEST(Config, KeepsItsEntriesWhenAFileSavedSinceCouldNotBeRead)
+{
+    const QString path = writeFile("rc", "[g]\nold=1\n");
+    VConfig config(path);
+    {
+        VConfig other(path);
+        other.setGroup("g");
+        other.writeEntry("other", 1);
+        ASSERT_TRUE(other.sync());
+    }
+    config.setGroup("g");
+    config.writeEntry("new", 2);
+    testing::internal::CaptureStderr();
+    ::Test::withoutFreeDescriptors([&] { EXPECT_FALSE(config.sync()); });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(config.entryMap("g"), (QMap<QString, QString> { { "new", "2" }, { "old", "1" } }));
+    EXPECT_EQ(readFile(path), "[g]\nold=1\nother=1\n");
 }
 
 // Only the user's copy is written: one under another prefix that could not be read, or is gone since, stops nothing.
