@@ -17,8 +17,10 @@
 
 #include <QPointer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -27,6 +29,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QSize brokenImageSize(32, 32);
+
+// Whoever starts the browser may leave standard input, output or error closed. The first file or socket opened would
+// then take that number, and what is written to standard error would land in it: in the display connection, that
+// stops the program; in a cookie or settings file, it corrupts the file.
+void openClosedStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY); // Every lower number is open: this takes fd.
+    }
+}
 
 void registerLibraries()
 {
@@ -59,6 +72,7 @@ void saveCookiesAtExit()
 
 int main(int argc, char** argv)
 {
+    openClosedStandardDescriptors();
     std::signal(SIGCHLD, SIG_IGN); // Nobody waits for the slaves.
     std::signal(SIGXFSZ, SIG_IGN); // A limit on file sizes fails a save, not the browser.
     tuneProcess();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -44,13 +45,18 @@ protected:
         }
     }
 
-    // Returns when the page with that title is shown.
-    void start(const QStringList& arguments, const QString& title)
+    // Returns when the page with that title is shown. The program is started with the given standard descriptors
+    // closed.
+    void start(const QStringList& arguments, const QString& title, const std::vector<int>& closed = {})
     {
         QProcess& browser = m_browsers[m_current];
         browser.setProcessEnvironment(m_environment);
         browser.setProcessChannelMode(QProcess::ForwardedChannels);
-        browser.setChildProcessModifier([] { setsid(); });
+        browser.setChildProcessModifier([closed] {
+            setsid();
+            for (const int fd : closed)
+                close(fd);
+        });
         browser.start(QCoreApplication::applicationDirPath() + "/wand-embed", arguments);
         m_sessions[m_current] = browser.processId();
         QString& window = m_windows[m_current];
@@ -120,6 +126,8 @@ protected:
             return !windowTitled(title).isEmpty();
         });
     }
+
+    void unsetEnvironment(const QString& name) { m_environment.remove(name); }
 
     // Which of two programs on the same home the calls above and below are about.
     void use(int browser) { m_current = browser; }
@@ -418,6 +426,41 @@ TEST_F(Program, ATerminationSignalEndsItAsAQuitDoes)
         expectCleanExit();
         ASSERT_EQ(server.requestsFor(path).size(), 1);
         EXPECT_EQ(server.requestsFor(path).first().header("Cookie"), cookiesSent) << path;
+    }
+}
+
+// Whoever starts it may leave standard input, output or error closed. It runs all the same, and what it writes there
+// goes nowhere, not into the display connection or one of its files. Without a runtime directory, as after su, the
+// toolkit has a warning to write as soon as it starts; the script engine tells of each string that match() is given in
+// place of a regular expression on standard output, and the page gives it more than fills its buffer.
+TEST_F(Program, RunsWithStandardDescriptorsClosed)
+{
+    unsetEnvironment("XDG_RUNTIME_DIR");
+    writeFile("vyl/share/config/wand-embedrc",
+        "[Cookie Policy]\nCookieGlobalAdvice=Accept\n[Java/JavaScript Settings]\nEnableJavaScript=true\n");
+    const struct {
+        const char* path;
+        std::vector<int> closed;
+    } starts[] = {
+        { "/input", { STDIN_FILENO } },
+        { "/output", { STDOUT_FILENO } },
+        { "/error", { STDERR_FILENO } },
+        { "/all", { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO } },
+    };
+    for (const auto& [path, closed] : starts) {
+        SCOPED_TRACE(path);
+        server.serve(path, "<title>Closed</title><script>for (var i = 0; i < 1000; ++i) 'x'.match('x')</script>",
+            "text/html", { "Set-Cookie: taken=1; expires=Fri, 01 Jan 2100 00:00:00 GMT" });
+        QFile::remove(homePath("vyl/share/apps/wand-embed/cookies"));
+        QFile::remove(homePath("vyl/share/apps/wand-embed/bookmarks.xml"));
+        ASSERT_NO_FATAL_FAILURE(start({ server.url(path).url() }, "Closed", closed));
+        xdotool("key ctrl+b ctrl+w");
+        ASSERT_NO_FATAL_FAILURE(expectCleanExit());
+        const QByteArray cookies = readFile("vyl/share/apps/wand-embed/cookies");
+        EXPECT_TRUE(cookies.startsWith("# VYL Cookie File\n") && cookies.contains(" taken ")) << cookies.constData();
+        const QByteArray bookmarks = readFile("vyl/share/apps/wand-embed/bookmarks.xml");
+        EXPECT_TRUE(bookmarks.startsWith("<!DOCTYPE") && bookmarks.contains("<title>Closed</title>"))
+            << bookmarks.constData();
     }
 }
 
