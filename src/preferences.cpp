@@ -18,6 +18,8 @@ using Forms::makeLine;
 
 namespace {
 
+constexpr int fontComboLength = 20; // in characters
+
 QGridLayout* makeGrid(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
@@ -115,6 +117,13 @@ QWidget* PreferencesBase::createAppearancePage()
     sansSerifFont = addRow(i18n("Sans Serif Font:"), make<QComboBox>(page, "sansSerifFont"));
     cursiveFont = addRow(i18n("Cursive Font:"), make<QComboBox>(page, "cursiveFont"));
     fantasyFont = addRow(i18n("Fantasy Font:"), make<QComboBox>(page, "fantasyFont"));
+    // A configured family may be any length: the boxes keep a width of their own and the dialog its buttons.
+    for (QComboBox* combo : { standardFont, fixedFont, serifFont, sansSerifFont, cursiveFont, fantasyFont }) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(fontComboLength);
+        // Families have no icons: the box keeps no room for one, nor the height of one.
+        combo->setIconSize(QSize(0, 0));
+    }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
     return page;

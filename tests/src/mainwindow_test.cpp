@@ -376,17 +376,31 @@ TEST_F(PreferencesDialog, SavesAndAppliesItsValues)
 
 TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
 {
+    // Families that no font has, however long, and a home page and a proxy far wider than the dialog.
+    const QByteArray tail(2000, 'w');
+    const char* const fontKeys[]
+        = { "StandardFont", "FixedFont", "SerifFont", "SansSerifFont", "CursiveFont", "FantasyFont" };
+    QByteArray families;
+    for (const char* key : fontKeys)
+        families += key + "=Some Alias "_ba + key + tail + '\n';
+    const QByteArray home = "http://user:secret@home.test/a%2Fb%25c.html?" + tail;
+    const QByteArray proxy = "http://proxy.test:8080/" + tail;
     writeFile(".vyl/share/config/wand-embedrc",
-        "[HTML Settings]\nSerifFont=Some Alias\n[Cookie Policy]\nCookieGlobalAdvice=aCCept\n"
-        "[General]\nHomeURL=http://user:secret@home.test/a%2Fb%25c.html\n");
+        "[HTML Settings]\n" + families + "[Cookie Policy]\nCookieGlobalAdvice=aCCept\n[General]\nHomeURL=" + home
+            + "\n[Network Settings]\nHTTPProxyServer=" + proxy + '\n');
     VGlobal::config()->reparseConfiguration();
     start();
-    edit([](QWidget* dialog) { EXPECT_FALSE(child<QLineEdit>(dialog, "homePage")->text().contains("secret")); });
-    EXPECT_TRUE(settings().contains("\nSerifFont=Some Alias\n"));
+    edit([](QWidget* dialog) {
+        EXPECT_FALSE(child<QLineEdit>(dialog, "homePage")->text().contains("secret"));
+        // The buttons stay within reach.
+        EXPECT_LT(dialog->width(), 1000);
+    });
+    for (const char* key : fontKeys)
+        EXPECT_TRUE(settings().contains("\n"_ba + key + "=Some Alias " + key + tail + '\n')) << key;
     EXPECT_TRUE(settings().contains("CookieGlobalAdvice=Accept\n"));
+    EXPECT_TRUE(settings().contains("\nHTTPProxyServer=" + proxy + '\n'));
     // Shown without its password and with its path decoded, but kept as it was.
-    EXPECT_TRUE(settings().contains("\nHomeURL=http://user:secret@home.test/a%2Fb%25c.html\n"))
-        << settings().toStdString();
+    EXPECT_TRUE(settings().contains("\nHomeURL=" + home + '\n')) << settings().toStdString();
 }
 
 // The current page goes in without its password, and with its path as the page has it.
