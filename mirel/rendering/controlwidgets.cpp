@@ -1,6 +1,8 @@
 #include "mirel/rendering/controlwidgets.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionComboBox>
@@ -72,6 +74,22 @@ void TextAreaWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() != Qt::NoButton)
         QPlainTextEdit::mouseMoveEvent(event);
+}
+
+// Qt pastes the selection with the middle button from the selection owner's data object, which it deletes when the
+// owner goes away during the transfer, and then reads on. The text alone is taken here, as a line edit does. While
+// the left button drags a selection, the middle release only ends that drag, and Qt's own handling does so.
+void TextAreaWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() != Qt::MiddleButton || event->buttons().testFlag(Qt::LeftButton) || isReadOnly()
+        || !clipboard->supportsSelection())
+        return QPlainTextEdit::mouseReleaseEvent(event);
+    setTextCursor(cursorForPosition(event->position().toPoint()));
+    if (const QString text = clipboard->text(QClipboard::Selection); !text.isEmpty())
+        insertPlainText(text);
+    ensureCursorVisible();
+    event->accept();
 }
 
 ComboBoxWidget::ComboBoxWidget(QWidget* parent)

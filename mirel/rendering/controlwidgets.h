@@ -24,6 +24,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // Return opens the list; Tab closes it and moves on. Its size follows its items, as Qt's sizing to the contents

@@ -154,6 +154,9 @@ protected:
         return m_display.waitForFinished();
     }
 
+    // For another program on the same display.
+    const QProcessEnvironment& environment() const { return m_environment; }
+
     HttpServer server;
 
 private:
@@ -526,6 +529,32 @@ TEST_F(Program, ATerminationSignalQuitsWithoutShowingTheBoxesOfClosingPages)
     signal(SIGTERM);
     ASSERT_NO_FATAL_FAILURE(expectCleanExit());
     EXPECT_FALSE(readFile("vyl/share/apps/wand-embed/cookies").contains("unloaded"));
+}
+
+// The text area owns the selection, another program takes it over and ends; the middle button then pastes nothing.
+TEST_F(Program, AMiddleClickInATextAreaOutlivesTheSelectionsOwner)
+{
+    server.serve("/paste",
+        "<title>Paste</title><body style=\"margin:0\"><form method=post action=sent>"
+        "<textarea name=t rows=6 cols=40>alpha beta</textarea><input type=submit></form>");
+    server.serve("/sent", "<title>Sent</title>");
+    ASSERT_NO_FATAL_FAILURE(start({ server.url("/paste").url() }, "Paste"));
+    xdotool("mousemove 20 81 sleep 0.3 click --repeat 2 --delay 80 1 sleep 0.3 mousemove 600 500 click 1 sleep 0.3");
+
+    QProcess owner;
+    owner.setProcessEnvironment(environment());
+    owner.start("xclip", { "-quiet", "-selection", "primary", "-i" });
+    ASSERT_TRUE(owner.waitForStarted());
+    owner.write("gone");
+    owner.closeWriteChannel();
+    xdotool("sleep 0.5");
+    owner.kill();
+    owner.waitForFinished();
+
+    xdotool("mousemove 20 81 click 2 sleep 0.5 key Tab space");
+    ASSERT_TRUE(reach("Sent"));
+    ASSERT_EQ(server.requestsFor("/sent").size(), 1);
+    EXPECT_EQ(server.requestsFor("/sent").first().body, "t=alpha+beta");
 }
 
 } // namespace
