@@ -34,8 +34,12 @@ bool Slave::isAlive() const
 
 void Slave::kill()
 {
-    if (m_pid > 0)
+    if (m_pid > 0) {
         ::kill(m_pid, SIGTERM);
+        // A slave that someone has stopped would keep the signal pending, and stay behind stopped until somebody goes
+        // on with it, long after the browser has closed its pipes.
+        ::kill(m_pid, SIGCONT);
+    }
 }
 
 void Slave::setConfig(const MetaData& config)

@@ -70,6 +70,15 @@ void adoptSlaves()
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// Stops a slave that this process has adopted, as a user, a debugger or job control may.
+void stop(pid_t slave)
+{
+    ::kill(slave, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(slave, &status, WUNTRACED), slave);
+    ASSERT_TRUE(WIFSTOPPED(status));
+}
+
 class SchedulerTest : public testing::Test {
     void SetUp() override { ASSERT_TRUE(waitForNoSlaves()); }
     void TearDown() override { EXPECT_TRUE(waitForNoSlaves()); }
@@ -150,6 +159,34 @@ TEST_F(SchedulerTest, ASlaveWhoseBrowserHasGoneEndsInMidTransfer)
     if (!waitUntil([&] { return status != -1 || waitpid(pid, &status, WNOHANG) == pid; }))
         ::kill(pid, SIGKILL);
     EXPECT_EQ(status, 0);
+}
+
+// Whoever has stopped a slave, it still ends when its load is stopped and when its protocol has no work left.
+TEST_F(SchedulerTest, EndsASlaveThatSomeoneHasStopped)
+{
+    const VURL url = largeFile();
+    for (const bool loadFinishes : { false, true }) {
+        auto transfer = std::make_unique<Transfer>(url);
+        ASSERT_TRUE(waitUntil([&] { return !transfer->chunks.isEmpty(); }));
+        const pid_t slave = childProcesses().first();
+        adoptSlaves();
+        if (loadFinishes) {
+            QObject::connect(transfer->job, &Job::result, [&] { stop(slave); });
+            ASSERT_TRUE(transfer->wait());
+        } else {
+            stop(slave);
+            transfer.reset();
+        }
+
+        int status = 0;
+        if (!waitUntil([&] { return waitpid(slave, &status, WNOHANG) == slave; })) {
+            ::kill(slave, SIGKILL);
+            waitpid(slave, nullptr, 0);
+            ADD_FAILURE() << "left stopped when the load " << (loadFinishes ? "finished" : "was stopped");
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << loadFinishes;
+    }
 }
 
 TEST_F(SchedulerTest, ForksEverySlaveFromOneFactoryAndReplacesAFactoryThatDies)

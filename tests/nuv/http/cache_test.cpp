@@ -333,6 +333,24 @@ TEST_F(Cache, LeavesNoTemporaryFileWhenItsSlaveIsTerminated)
     EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old");
 }
 
+// Someone may have stopped the slave; stopping its load must still end it, not leave it stopped for good.
+TEST_F(Cache, AStoppedSlaveEndsWhenItsLoadIsStopped)
+{
+    server.serveRaw("/", httpResponse("200 OK", { "Content-Type: text/html" }, QByteArray(200001, 'n')).chopped(1));
+    const auto load = start(get(server.url()), { { "cache", "reload" } });
+    ASSERT_TRUE(waitUntil([&] { return load->body().size() == 200000; }));
+    const pid_t slave = childProcesses().last();
+    ::kill(slave, SIGSTOP);
+    ASSERT_TRUE(waitUntil([&] { return readFile(u"/proc/%1/stat"_s.arg(slave)).split(' ').value(2) == "T"; }));
+    load->job->kill();
+
+    const bool ended = waitUntil([&] { return !childProcesses().contains(slave); });
+    if (!ended)
+        ::kill(slave, SIGKILL); // Leaves no stopped process behind.
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(cacheFiles().isEmpty());
+}
+
 TEST_F(Cache, KeepsTheEarlierEntryWhenTheBrowserDiesWhileItIsSaved)
 {
     server.serve("/", "old", "text/html", { fresh });
