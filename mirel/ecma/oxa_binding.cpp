@@ -99,6 +99,8 @@ DOMObject::~DOMObject()
 {
     if (m_cacheKey)
         wrapperCache().erase(m_cacheKey);
+    if (m_isKept)
+        ScriptPage::forget(this);
 }
 
 DOMObject* DOMObject::findCached(const void* key)
@@ -107,10 +109,16 @@ DOMObject* DOMObject::findCached(const void* key)
     return found == wrapperCache().end() ? nullptr : found->second;
 }
 
-void DOMObject::cacheAs(const void* key)
+void DOMObject::cacheAs(const void* key, const DOM::DomShared* object)
 {
     m_cacheKey = key;
+    m_cachedObject = object;
     wrapperCache().emplace(key, this);
+}
+
+bool DOMObject::isHeldByTheDom() const
+{
+    return !m_cachedObject || m_cachedObject->refCount() > ownReferences();
 }
 
 UString DOMObject::toString() const

@@ -3,6 +3,7 @@
 // exception unwinds the interpreter.
 #pragma once
 
+#include "mirel/dom-core/domshared.h"
 #include "mirel/ecma/oxa_interface.h"
 #include "oxa/function.h"
 
@@ -27,7 +28,16 @@ public:
 
     // The cache, by the address of the DOM object. It does not keep a wrapper alive.
     static DOMObject* findCached(const void* key);
-    void cacheAs(const void* key);
+    void cacheAs(const void* key, const DOM::DomShared* object);
+
+    // Whether something besides this wrapper holds its DOM object, so that the DOM can hand the object out again. A
+    // page keeps the wrapper of what a script stored on only while this holds; else scripts alone can reach it.
+    virtual bool isHeldByTheDom() const;
+    // Set while some page keeps the wrapper, which then leaves the pages' lists when it is freed.
+    void setKept() { m_isKept = true; }
+    // What the DOM object lives by when the DOM does not hold it (see isHeldByTheDom): for a node, the root of its
+    // tree, which scripts can reach through any node in it. Null when only this wrapper leads to the object.
+    virtual const void* holder() const { return nullptr; }
 
 protected:
     // As they stand these try the interface, and then what scripts have stored.
@@ -39,11 +49,16 @@ protected:
     OxaO getMember(const Identifier& name) const; // Empty when the interface has no such row.
     OxaO getMember(const Member& member) const;
     bool putMember(const Identifier& name, const OxaO& value); // False when the interface has no such setter.
-    // A cached wrapper then lives as long as the running script's page, so that the value is found again.
+    // The running script's page then keeps a cached wrapper, so that the value is found again (see ScriptPage::keep).
     void store(const Identifier& name, const OxaO& value);
+
+    // The references that this wrapper, with what it caches, holds on its DOM object.
+    virtual uint32_t ownReferences() const { return 1; }
 
 private:
     const void* m_cacheKey = nullptr;
+    const DOM::DomShared* m_cachedObject = nullptr;
+    bool m_isKept = false;
 };
 
 // The script object of a DOM object. `Handle` is the root of its family.
@@ -78,13 +93,13 @@ struct FamilyOf {
 template<class Handle, class Make>
 OxaO cachedWrapper(const Handle& handle, Make make)
 {
-    const void* key = static_cast<const DOM::Handle<typename Handle::RootImpl>&>(handle).handle();
-    if (!key)
+    const auto* impl = static_cast<const DOM::Handle<typename Handle::RootImpl>&>(handle).handle();
+    if (!impl)
         return Null();
-    DOMObject* wrapper = DOMObject::findCached(key);
+    DOMObject* wrapper = DOMObject::findCached(impl);
     if (!wrapper) {
         wrapper = make(handle);
-        wrapper->cacheAs(key);
+        wrapper->cacheAs(impl, impl);
     }
     return wrapper;
 }

@@ -54,8 +54,16 @@ public:
     OxaO childNodes();
     OxaO getElementsByTagName(const DOM::DOMString& name);
 
+    // A parent holds its children without a reference, and a child can give its parent: what holds the root of the
+    // tree holds every node in it.
+    bool isHeldByTheDom() const override;
+    const void* holder() const override;
+    // Scripts that reach one node of a tree that only wrappers hold reach all of it.
+    void mark() const override;
+
 protected:
     void tryPut(const Identifier& name, const OxaO& value) override;
+    uint32_t ownReferences() const override;
 
 private:
     struct Search {

@@ -3,6 +3,7 @@
 
 #include "mirel/dom-api/element.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/nodelistimpl.h"
 #include "mirel/ecma/oxa_events.h"
 #include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_page.h"
@@ -268,6 +269,50 @@ OxaO DOMNode::getElementsByTagName(const DOMString& name)
         m_searches.erase(m_searches.begin());
     m_searches.push_back({ name, result });
     return new DOMNodeList(result);
+}
+
+namespace {
+
+const DOM::NodeImpl* rootOf(const DOM::NodeImpl* node)
+{
+    while (const DOM::NodeImpl* parent = node->parentNode())
+        node = parent;
+    return node;
+}
+
+// Whether something besides the wrapper of the root holds it, and with it the tree.
+bool isRootHeld(const DOM::NodeImpl* root)
+{
+    const DOMObject* wrapper = DOMObject::findCached(root);
+    return wrapper ? wrapper->DOMObject::isHeldByTheDom() : root->refCount() > 0;
+}
+
+} // namespace
+
+bool DOMNode::isHeldByTheDom() const
+{
+    return isRootHeld(rootOf(handle().handle()));
+}
+
+const void* DOMNode::holder() const
+{
+    return rootOf(handle().handle());
+}
+
+void DOMNode::mark() const
+{
+    Wrapper::mark();
+    ScriptPage::markKeptWith(*this);
+}
+
+uint32_t DOMNode::ownReferences() const
+{
+    // Each list holds its root, this node; one that is held elsewhere too lets the DOM reach the node.
+    const auto heldHereOnly = [](const DOM::NodeList& list) { return !list.isNull() && list.handle()->hasOneRef(); };
+    uint32_t references = DOMObject::ownReferences() + (heldHereOnly(m_children) ? 1 : 0);
+    for (const Search& search : m_searches)
+        references += heldHereOnly(search.result) ? 1 : 0;
+    return references;
 }
 
 void DOMNode::tryPut(const Identifier& name, const OxaO& value)

@@ -102,6 +102,7 @@ private:
     OxaO tryGet(const Identifier& name) const override;
     void tryPut(const Identifier& name, const OxaO& value) override;
     bool tryHasProperty(const Identifier& name, bool recursive) const override;
+    uint32_t ownReferences() const override;
 
     DOM::TagId tag() const;
     OxaO read(const DOM::ElementProperty& property) const;

@@ -9,6 +9,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/ecma/oxa_css.h"
 #include "mirel/ecma/oxa_page.h"
+#include "mirel/html/htmlcollectionimpl.h"
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlselectelementimpl.h"
 #include "mirel/limits.h"
@@ -475,6 +476,25 @@ OxaO HTMLElement::read(const ElementProperty& property) const
     if (const auto* collection = std::get_if<DOM::HTMLCollection>(&value))
         m_collections.emplace_back(&property, *collection);
     return std::visit([](const auto& alternative) { return toScript(alternative); }, value);
+}
+
+uint32_t HTMLElement::ownReferences() const
+{
+    const DOM::NodeImpl* node = handle().handle();
+    const auto heldHereOnly = [node](const DOM::HTMLCollection& collection) {
+        return !collection.isNull() && collection.handle()->base() == node && collection.handle()->hasOneRef();
+    };
+    uint32_t references = DOMElement::ownReferences();
+    for (const auto& [source, collection] : m_collections)
+        references += heldHereOnly(collection) ? 1 : 0;
+    if (m_foundControls) {
+        const auto isThisNode = [node](const DOM::Node& control) { return control.handle() == node; };
+        for (const auto& [name, control] : m_foundControls->byName)
+            references += isThisNode(control) ? 1 : 0;
+        if (m_foundControls->namesakes)
+            references += uint32_t(std::ranges::count_if(*m_foundControls->namesakes, isThisNode));
+    }
+    return references;
 }
 
 HTMLElement::FoundControls& HTMLElement::foundControls() const

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unordered_map>
+
 namespace Oxa {
 
 namespace {
@@ -50,6 +52,20 @@ namespace {
 
 ScriptRun* s_currentRun = nullptr;
 quint64 s_lastRun = 0;
+
+// Every page that lives, for the collector's marking of what they keep.
+std::unordered_set<ScriptPage*>& livingPages()
+{
+    static auto* const pages = new std::unordered_set<ScriptPage*>;
+    return *pages;
+}
+
+// In a collection, the kept wrappers that the DOM does not hold, by what holds them; they live if scripts reach that.
+std::unordered_multimap<const void*, const DOMObject*>& keptByHolder()
+{
+    static auto* const kept = new std::unordered_multimap<const void*, const DOMObject*>;
+    return *kept;
+}
 
 int loopLevel()
 {
@@ -120,9 +136,14 @@ ScriptPage::ScriptPage(MirelPart* part)
     , m_origin(part->originURL())
     , m_interpreter(std::make_unique<OxaScript>())
 {
+    [[maybe_unused]] static const bool marksKept = (Collector::addRootMarker(markKept), true);
+    livingPages().insert(this);
 }
 
-ScriptPage::~ScriptPage() = default;
+ScriptPage::~ScriptPage()
+{
+    livingPages().erase(this);
+}
 
 std::shared_ptr<ScriptPage> ScriptPage::create(MirelPart* part)
 {
@@ -177,7 +198,7 @@ QVariant ScriptPage::evaluate(QStringView code, const DOM::Node& node)
 
     // A handler declares its variables in its node's wrapper.
     if (!node.isNull() && !thisObject.imp()->properties().entries().empty())
-        keep(thisObject.imp());
+        keep(static_cast<DOMObject*>(thisObject.imp()));
     return succeeded ? toVariant(interpreter().returnValue()) : QVariant();
 }
 
@@ -188,10 +209,48 @@ void ScriptPage::call(const OxaO& function, const OxaO& thisValue, const List& a
     run.finish(interpreter());
 }
 
-void ScriptPage::keep(const Imp* object)
+void ScriptPage::keep(DOMObject* wrapper)
 {
-    if (m_isShown)
-        m_kept.try_emplace(object, object);
+    if (!m_isShown)
+        return;
+    m_kept.insert(wrapper);
+    wrapper->setKept();
+}
+
+void ScriptPage::forget(const DOMObject* wrapper)
+{
+    // Freed in a sweep: the marking, and with it the use of the list, is over.
+    if (!keptByHolder().empty())
+        keptByHolder().clear();
+    for (ScriptPage* page : livingPages())
+        page->m_kept.erase(wrapper);
+}
+
+void ScriptPage::markKept()
+{
+    keptByHolder().clear();
+    for (const ScriptPage* page : livingPages()) {
+        for (const DOMObject* wrapper : page->m_kept) {
+            if (wrapper->isHeldByTheDom())
+                Collector::mark(wrapper);
+            else if (const void* holder = wrapper->holder())
+                keptByHolder().emplace(holder, wrapper);
+        }
+    }
+}
+
+void ScriptPage::markKeptWith(const DOMObject& reached)
+{
+    if (keptByHolder().empty())
+        return;
+    const void* holder = reached.holder();
+    const auto [first, last] = keptByHolder().equal_range(holder);
+    if (first == last)
+        return;
+    Collector::mark(DOMObject::findCached(holder));
+    for (auto found = first; found != last; ++found)
+        Collector::mark(found->second);
+    keptByHolder().erase(first, last);
 }
 
 void ScriptPage::clear()

@@ -12,7 +12,7 @@
 
 #include <bitset>
 #include <memory>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 class MirelPart;
@@ -24,6 +24,7 @@ class Node;
 
 namespace Oxa {
 
+class DOMObject;
 class GlobalImp;
 class Window;
 
@@ -59,8 +60,14 @@ public:
     // For an Entry, under which objects are made on the page's behalf.
     OxaScript& interpreter() const { return *m_interpreter; }
 
-    // Saves the object from the collector while the page is shown.
-    void keep(const Imp* object);
+    // Saves the wrapper from the collector while the page is shown and the DOM holds its object (see
+    // DOMObject::isHeldByTheDom); else it lives as long as scripts reach it or its holder (see DOMObject::holder).
+    void keep(DOMObject* wrapper);
+    // Takes the wrapper, which is being freed, out of every page's list.
+    static void forget(const DOMObject* wrapper);
+    // In a collection, when scripts are found to reach `reached`: marks the kept wrappers whose DOM objects only its
+    // holder holds, and the holder's wrapper (see DOMObject::holder).
+    static void markKeptWith(const DOMObject& reached);
 
     // Ends the page. A script that is running goes on to its end, and only then is the interpreter freed.
     void clear();
@@ -75,12 +82,13 @@ private:
     explicit ScriptPage(MirelPart* part);
 
     void releaseIfIdle();
+    static void markKept();
 
     QPointer<QObject> m_part;
     VURL m_origin;
     std::unique_ptr<OxaScript> m_interpreter;
     Window* m_window = nullptr;
-    std::unordered_map<const Imp*, OxaO> m_kept;
+    std::unordered_set<const DOMObject*> m_kept;
     int m_runs = 0;
     bool m_isShown = true;
 };

@@ -1,5 +1,7 @@
 // The DOM's core as scripts see it.
+#include "mirel/dom-api/node.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/documentptr.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderroot.h"
 #include "oxa/runtime.h"
@@ -35,6 +37,87 @@ TEST(ScriptedNodes, ChangeTheTreeAndKeepTheirIdentity)
         { "[document.implementation === document.implementation, document.implementation.hasFeature('HTML', '1.0')]",
             "true,true" },
     });
+}
+
+TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
+{
+    // The page collects before every statement; each case also sees a collection between its two halves.
+    ScriptedPage page(u"<div id=d><p id=p>x</p></div><button id=h>h</button>"_s);
+    page.part()->executeScript(DOM::Node(page.document()->getElementById("h")), u"var declared = 'handler'"_s);
+    const struct {
+        const char *store, *readBack, *expected;
+    } cases[] = {
+        { "document.getElementById('d').mark = 'in'", "document.getElementById('d').mark", "in" },
+        { "var a = document.createElement('i'); a.id = 'a'; a.mark = 'shown'; document.body.appendChild(a); a = 0",
+            "document.getElementById('a').mark", "shown" },
+        { "var tree = document.createElement('div'); tree.appendChild(document.createElement('b')).mark = 'child'",
+            "tree.firstChild.mark", "child" },
+        { "var kids = (function () { var u = document.createElement('ul'); u.mark = 'list';"
+          " u.appendChild(document.createElement('li')); return u.childNodes })()",
+            "kids[0].parentNode.mark", "list" },
+        { "var p = document.getElementById('p'); p.mark = 'removed'; p.parentNode.removeChild(p)", "p.mark",
+            "removed" },
+        { "0", "document.getElementById('h').declared", "handler" },
+        { "var li = (function () { var u = document.createElement('ul'); u.mark = 'up';"
+          " return u.appendChild(document.createElement('li')) })()",
+            "li.parentNode.mark", "up" },
+        { "var input = (function () { var f = document.createElement('form'); f.mark = 'form';"
+          " return f.appendChild(document.createElement('div')).appendChild(document.createElement('input')) })()",
+            "input.form.mark", "form" },
+        { "var fragment = document.createDocumentFragment();"
+          " fragment.appendChild(document.createElement('b')).appendChild(document.createElement('i')).mark = 'deep'",
+            "fragment.firstChild.firstChild.mark", "deep" },
+        { "var attr = document.createAttribute('lang'); attr.mark = 'attr';"
+          " document.body.setAttributeNode(attr); attr = 0",
+            "document.body.getAttributeNode('lang').mark", "attr" },
+        { "var range = (function () { var r = document.createElement('div'); r.mark = 'range';"
+          " r.appendChild(document.createElement('i')).mark = 'inside';"
+          " var g = document.createRange(); g.selectNodeContents(r); return g })()",
+            "[range.startContainer.mark, range.startContainer.firstChild.mark]", "range,inside" },
+        { "document.mark = 1; window.mark = 2; screen.mark = 3; history.mark = 4",
+            "[document.mark, window.mark, screen.mark, history.mark]", "1,2,3,4" },
+    };
+    for (const auto& [store, readBack, expected] : cases) {
+        page.eval(store);
+        Oxa::Collector::collect();
+        EXPECT_EQ(page.eval(readBack).toStdString(), expected) << store;
+    }
+}
+
+TEST(ScriptedNodes, DetachedNodesThatScriptsStoredOnAreFreed)
+{
+    ScriptedPage page(u"<div id=o>-</div><script>var o = document.getElementById('o')</script>"_s);
+    Oxa::Collector::setCollectsAtEveryStatement(false);
+    const auto liveNodes = [&] { return page.document()->docPtr()->refCount(); };
+    // Each turn stores on a node that it makes, and lets go of it. A list that a turn reads holds its node until the
+    // collection that frees the list.
+    const struct {
+        const char* turn;
+        int collections;
+    } cases[] = {
+        { "var e = document.createElement('span'); e.data_ = i", 1 },
+        { "var d = document.createElement('div'); d.vx = 3; o.appendChild(d); o.removeChild(d)", 1 },
+        { "var e = document.createElement('ul'); e.data_ = i; e.childNodes.length", 2 },
+        { "var t = document.createElement('table'); t.data_ = i; t.rows.length", 2 },
+        { "var d = document.createElement('div'); d.data_ = i; d.appendChild(document.createElement('b')).data_ = i",
+            1 },
+        { "var f = document.createDocumentFragment(); f.data_ = i; var b = f.appendChild(document.createElement('b'));"
+          " b.data_ = i; b.appendChild(document.createElement('i')).data_ = i",
+            1 },
+    };
+    const auto growthOfLoop = [&](const char* turn, int collections, int count) {
+        Oxa::Collector::collect();
+        const size_t objectsBefore = Oxa::Collector::objectCount();
+        const uint32_t nodesBefore = liveNodes();
+        page.eval(u"for (var i = 0; i < %1; i++) { %2 }"_s.arg(QString::number(count), QLatin1String(turn)));
+        for (int collection = 0; collection < collections; ++collection)
+            Oxa::Collector::collect();
+        return std::pair(Oxa::Collector::objectCount() - objectsBefore, liveNodes() - nodesBefore);
+    };
+    for (const auto& [turn, collections] : cases) {
+        growthOfLoop(turn, collections, 10); // The first loop makes what stays, such as the variables.
+        EXPECT_EQ(growthOfLoop(turn, collections, 2000), growthOfLoop(turn, collections, 100)) << turn;
+    }
 }
 
 TEST(ScriptedNodes, MethodsAreNewAndBoundToTheirObject)
