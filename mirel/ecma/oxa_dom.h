@@ -64,6 +64,8 @@ public:
 protected:
     void tryPut(const Identifier& name, const OxaO& value) override;
     uint32_t ownReferences() const override;
+    // Whether something besides the wrappers holds the tree of the node.
+    static bool isTreeHeld(const DOM::NodeImpl* node);
 
 private:
     struct Search {

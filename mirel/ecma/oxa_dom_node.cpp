@@ -289,9 +289,14 @@ bool isRootHeld(const DOM::NodeImpl* root)
 
 } // namespace
 
+bool DOMNode::isTreeHeld(const DOM::NodeImpl* node)
+{
+    return isRootHeld(rootOf(node));
+}
+
 bool DOMNode::isHeldByTheDom() const
 {
-    return isRootHeld(rootOf(handle().handle()));
+    return isTreeHeld(handle().handle());
 }
 
 const void* DOMNode::holder() const

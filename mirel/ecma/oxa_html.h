@@ -91,6 +91,9 @@ public:
     // The controls of an input's form that have its name, such as a group of radio buttons.
     const std::vector<DOM::Node>& namesakes() const;
 
+    // A form also hands itself out through its controls, which the parser may put outside it, as in a table.
+    bool isHeldByTheDom() const override;
+
 private:
     // What searches among a form's controls have found. It holds until the tree or a name changes.
     struct FoundControls {

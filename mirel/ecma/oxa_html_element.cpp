@@ -478,6 +478,16 @@ OxaO HTMLElement::read(const ElementProperty& property) const
     return std::visit([](const auto& alternative) { return toScript(alternative); }, value);
 }
 
+bool HTMLElement::isHeldByTheDom() const
+{
+    if (DOMElement::isHeldByTheDom())
+        return true;
+    if (tag() != TagId::Form)
+        return false;
+    const auto& controls = static_cast<const DOM::HTMLFormElementImpl*>(handle().handle())->listedControls();
+    return std::ranges::any_of(controls, [](const DOM::HTMLElementImpl* control) { return isTreeHeld(control); });
+}
+
 uint32_t HTMLElement::ownReferences() const
 {
     const DOM::NodeImpl* node = handle().handle();

@@ -42,7 +42,8 @@ TEST(ScriptedNodes, ChangeTheTreeAndKeepTheirIdentity)
 TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
 {
     // The page collects before every statement; each case also sees a collection between its two halves.
-    ScriptedPage page(u"<div id=d><p id=p>x</p></div><button id=h>h</button>"_s);
+    ScriptedPage page(u"<div id=d><p id=p>x</p></div><button id=h>h</button>"
+                      "<table><form id=tf><tr><td><input id=ti></td></tr></form></table>"_s);
     page.part()->executeScript(DOM::Node(page.document()->getElementById("h")), u"var declared = 'handler'"_s);
     const struct {
         const char *store, *readBack, *expected;
@@ -74,6 +75,8 @@ TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
           " r.appendChild(document.createElement('i')).mark = 'inside';"
           " var g = document.createRange(); g.selectNodeContents(r); return g })()",
             "[range.startContainer.mark, range.startContainer.firstChild.mark]", "range,inside" },
+        { "var f = document.getElementById('tf'); f.mark = 'apart'; f.parentNode.removeChild(f); f = 0",
+            "document.getElementById('ti').form.mark", "apart" },
         { "document.mark = 1; window.mark = 2; screen.mark = 3; history.mark = 4",
             "[document.mark, window.mark, screen.mark, history.mark]", "1,2,3,4" },
     };
