@@ -51,8 +51,9 @@ TEST(ScriptedEvents, AListenerThatThrowsOrRemovesItselfDoesNotStopTheNext)
 
 TEST(ScriptedEvents, EndlessRedispatchRaisesAnError)
 {
-    // Listeners that each send two events must end long before the run limit would end them.
-    Oxa::Runtime::setRunLimit(std::chrono::seconds(1));
+    // Listeners that each send two events must be ended by the depth of their nesting, whatever the machine's pace:
+    // the run limit is put out of the way.
+    Oxa::Runtime::setRunLimit(std::chrono::minutes(10));
     const auto restore = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
     ScriptedPage(sample).expect({
         { "b.addEventListener('click', function () { try { click() } catch (e) { error = e.name } }, false);"
