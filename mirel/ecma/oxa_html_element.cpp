@@ -11,6 +11,7 @@
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/html/htmlcollectionimpl.h"
 #include "mirel/html/htmlformelementimpl.h"
+#include "mirel/html/htmlgenericformelementimpl.h"
 #include "mirel/html/htmlselectelementimpl.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_part.h"
@@ -484,8 +485,8 @@ bool HTMLElement::isHeldByTheDom() const
         return true;
     if (tag() != TagId::Form)
         return false;
-    const auto& controls = static_cast<const DOM::HTMLFormElementImpl*>(handle().handle())->listedControls();
-    return std::ranges::any_of(controls, [](const DOM::HTMLElementImpl* control) { return isTreeHeld(control); });
+    const auto& controls = static_cast<const DOM::HTMLFormElementImpl*>(handle().handle())->associatedControls();
+    return std::ranges::any_of(controls, [](const DOM::NodeImpl* control) { return isTreeHeld(control); });
 }
 
 uint32_t HTMLElement::ownReferences() const

@@ -31,6 +31,9 @@ public:
     // The controls that are enumeratable, in the order in which they joined: the members of `elements`.
     const std::vector<HTMLElementImpl*>& listedControls() const;
     uint32_t length() const { return uint32_t(listedControls().size()); }
+    // Every control that gives this as its form, listed or not, wherever it lies: the parser may put controls outside
+    // their form, as in a table.
+    const std::unordered_set<const HTMLGenericFormElementImpl*>& associatedControls() const { return m_associated; }
 
     DOMString enctype() const;
     void setEnctype(const DOMString& type);
@@ -50,6 +53,8 @@ public:
     void registerFormElement(HTMLGenericFormElementImpl* control);
     void removeFormElement(HTMLGenericFormElementImpl* control);
     void controlTypeChanged() { m_listedStale = true; }
+    void associate(const HTMLGenericFormElementImpl* control) { m_associated.insert(control); }
+    void dissociate(const HTMLGenericFormElementImpl* control) { m_associated.erase(control); }
     // Unchecks the other checked radio buttons of the form that have the same name.
     void radioClicked(const HTMLInputElementImpl* radio);
     void updateCheckedRadio(HTMLGenericFormElementImpl* control);
@@ -69,6 +74,7 @@ private:
     std::list<HTMLGenericFormElementImpl*> m_controls;
     std::unordered_map<const HTMLGenericFormElementImpl*, std::list<HTMLGenericFormElementImpl*>::iterator> m_entries;
     mutable std::vector<HTMLElementImpl*> m_listed;
+    std::unordered_set<const HTMLGenericFormElementImpl*> m_associated;
     // The controls that are checked radio buttons, by name: a group, where a null name is an empty one. A control
     // leaves the record when it stops being one, changes its name or leaves the form.
     QHash<QString, std::unordered_set<HTMLGenericFormElementImpl*>> m_checkedRadios;

@@ -85,11 +85,17 @@ HTMLFormElementImpl* HTMLGenericFormElementImpl::getForm() const
 
 void HTMLGenericFormElementImpl::setForm(HTMLFormElementImpl* form)
 {
-    if (m_form && holdsData())
-        m_form->removeFormElement(this);
+    if (m_form) {
+        if (holdsData())
+            m_form->removeFormElement(this);
+        m_form->dissociate(this);
+    }
     m_form = form;
-    if (form && holdsData())
-        form->registerFormElement(this);
+    if (form) {
+        form->associate(this);
+        if (holdsData())
+            form->registerFormElement(this);
+    }
 }
 
 void HTMLGenericFormElementImpl::setParent(NodeImpl* parent)

@@ -43,7 +43,9 @@ TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
 {
     // The page collects before every statement; each case also sees a collection between its two halves.
     ScriptedPage page(u"<div id=d><p id=p>x</p></div><button id=h>h</button>"
-                      "<table><form id=tf><tr><td><input id=ti></td></tr></form></table>"_s);
+                      "<table><form id=tf><tr><td><input id=ti></td></tr></form></table>"
+                      "<table><form id=fi><tr><td><input type=image id=ii></td></tr></form></table>"
+                      "<table><form id=ff><tr><td><fieldset id=fs></fieldset></td></tr></form></table>"_s);
     page.part()->executeScript(DOM::Node(page.document()->getElementById("h")), u"var declared = 'handler'"_s);
     const struct {
         const char *store, *readBack, *expected;
@@ -77,6 +79,10 @@ TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
             "[range.startContainer.mark, range.startContainer.firstChild.mark]", "range,inside" },
         { "var f = document.getElementById('tf'); f.mark = 'apart'; f.parentNode.removeChild(f); f = 0",
             "document.getElementById('ti').form.mark", "apart" },
+        { "var f = document.getElementById('fi'); f.mark = 'image'; f.parentNode.removeChild(f); f = 0",
+            "document.getElementById('ii').form.mark", "image" },
+        { "var f = document.getElementById('ff'); f.mark = 'set'; f.parentNode.removeChild(f); f = 0",
+            "document.getElementById('fs').form.mark", "set" },
         { "document.mark = 1; window.mark = 2; screen.mark = 3; history.mark = 4",
             "[document.mark, window.mark, screen.mark, history.mark]", "1,2,3,4" },
     };
@@ -106,6 +112,10 @@ TEST(ScriptedNodes, DetachedNodesThatScriptsStoredOnAreFreed)
             1 },
         { "var f = document.createDocumentFragment(); f.data_ = i; var b = f.appendChild(document.createElement('b'));"
           " b.data_ = i; b.appendChild(document.createElement('i')).data_ = i",
+            1 },
+        { "var f = document.createElement('form'); f.data_ = i; f.appendChild(document.createElement('input'));"
+          " f.appendChild(document.createElement('input')).type = 'image';"
+          " f.appendChild(document.createElement('fieldset'))",
             1 },
     };
     const auto growthOfLoop = [&](const char* turn, int collections, int count) {
