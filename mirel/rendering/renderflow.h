@@ -181,6 +181,7 @@ private:
     // Layout.
     bool hasNoRoom() const { return m_layoutWidth <= 0 && !isPositioned() && !isInlineContent() && !isTable(); }
     void layoutContent();
+    void insertPositionedDescendants();
     void layoutInlineChildren();
     void layoutBlockChildren(int formerFloatBottom);
     void layoutFloatingChild(RenderObject* child, const MarginState& margin);

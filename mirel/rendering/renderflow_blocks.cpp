@@ -98,8 +98,10 @@ void RenderFlow::layoutContent()
     clearFloats(flowWithOuterFloats());
     m_lineSlack = linesDependOnWidth;
     m_height = 0;
-    if (hasNoRoom())
+    if (hasNoRoom()) {
+        insertPositionedDescendants();
         return;
+    }
 
     setHeight(borderTop() + paddingTop());
     if (m_childrenInline)
@@ -109,6 +111,24 @@ void RenderFlow::layoutContent()
     if (isFloating() || isTableCell())
         m_height = std::max(m_height, floatBottom());
     setHeight(std::max(m_height, 0) + borderBottom() + paddingBottom());
+}
+
+// A flow without room shows none of its content, but a positioned box in it that a block further out places has a
+// size and a place of its own: that block still has to lay it out and paint it.
+void RenderFlow::insertPositionedDescendants()
+{
+    const auto nextOutside = [this](RenderObject* box) -> RenderObject* {
+        for (; box && box != this; box = box->parent()) {
+            if (box->nextSibling())
+                return box->nextSibling();
+        }
+        return nullptr;
+    };
+    for (RenderObject* box = firstChild(); box;) {
+        if (box->isPositioned() && box->containingBlock() != this)
+            insertPositioned(box);
+        box = box->isPositioned() || box->isRelPositioned() ? nextOutside(box) : box->traverseNext(this);
+    }
 }
 
 void RenderFlow::layoutBlockChildren(int formerFloatBottom)

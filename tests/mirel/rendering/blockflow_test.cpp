@@ -157,6 +157,32 @@ TEST(BlockFlow, PaintsPositionedBoxesByZIndexAndThenInOrder)
     EXPECT_EQ(page.pixel(27, 5), u"#0000ff");
 }
 
+// A cell or block of no width lays out none of its content, but a positioned box in it is placed by a block further
+// out, as the search box in the title bar of generated manuals is, in a cell of a table without padding.
+TEST(BlockFlow, PositionedBoxesInsideAFlowWithoutRoomAreStillLaidOut)
+{
+    const BoxCase cases[] = {
+        { "<table cellspacing=0 cellpadding=0><tr><td><div id=t style='position:absolute'>a</table>",
+            { 5, 7, 30, 10 } },
+        { "<div style='width:0'><span id=t style='position:absolute'>a</span></div>", { 5, 7, 30, 10 } },
+        { "<div style='width:0'><div><p>b</p><div class=l><p id=t style='position:absolute'>a</div></div></div>",
+            { 5, 7, 30, 10 } },
+        { "<div style='width:0'><p id=t style='position:fixed'>a</div>", { 5, 7, 30, 10 } },
+        { "<div style='position:relative;left:3px;top:2px'><div style='width:0'><p id=t style='position:absolute'>a"
+          "</div></div>",
+            { 8, 9, 30, 10 } },
+    };
+    FlowPage page;
+    for (const auto& [html, box] : cases) {
+        page.show(u"<style>#t { left:5px; top:7px; width:30px; height:10px }</style>"_s + QString::fromUtf8(html));
+        EXPECT_EQ(page.box("t"), box) << html;
+    }
+
+    page.show(u"<table cellspacing=0 cellpadding=0><tr><td><div style='position:absolute;right:10px;width:50px;"
+              "height:20px;background:lime'></div></table>"_s);
+    EXPECT_EQ(page.pixel(745, 5), u"#00ff00");
+}
+
 // The order is the one in which the boxes joined their containing block's list: one that leaves it and comes back
 // comes last, and one that goes leaves the rest in their order.
 TEST(BlockFlow, PositionedBoxesThatComeAndGoKeepTheOrderInWhichTheyCame)
