@@ -136,10 +136,9 @@ void RenderFlow::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     const bool hasBox = !isInlineContent() && isVisible() && !isSplitInline();
     if (hasBox && hasSpecialObjects())
         printBoxDecorations(p, x, y, w, h, tx, ty);
-    if (!hasNoRoom()) {
+    if (!hasNoRoom())
         printChildren(p, x, y, w, h, tx, ty);
-        printSpecialObjects(p, x, y, w, h, tx, ty);
-    }
+    printSpecialObjects(p, x, y, w, h, tx, ty);
     if (hasBox && style()->outlineWidth() > 0)
         printOutline(p, tx, ty, m_width, m_height, style());
 }

@@ -113,8 +113,8 @@ void RenderFlow::layoutContent()
     setHeight(std::max(m_height, 0) + borderBottom() + paddingBottom());
 }
 
-// A flow without room shows none of its content, but a positioned box in it that a block further out places has a
-// size and a place of its own: that block still has to lay it out and paint it.
+// A flow without room shows none of its content, but a positioned box in it has a size and a place of its own: its
+// containing block, this flow or one further out, still has to lay it out and paint it.
 void RenderFlow::insertPositionedDescendants()
 {
     const auto nextOutside = [this](RenderObject* box) -> RenderObject* {
@@ -125,7 +125,7 @@ void RenderFlow::insertPositionedDescendants()
         return nullptr;
     };
     for (RenderObject* box = firstChild(); box;) {
-        if (box->isPositioned() && box->containingBlock() != this)
+        if (box->isPositioned())
             insertPositioned(box);
         box = box->isPositioned() || box->isRelPositioned() ? nextOutside(box) : box->traverseNext(this);
     }
@@ -202,14 +202,12 @@ int RenderFlow::xForChild(const RenderObject* child) const
 int RenderFlow::lowestPosition() const
 {
     int lowest = std::max(RenderBox::lowestPosition(), floatBottom());
-    if (hasNoRoom())
-        return lowest;
     const auto include
         = [&](const RenderObject* box) { lowest = std::max(lowest, saturate(box->yPos() + box->lowestPosition())); };
 
     // Only by way of a positioned box can an earlier child reach lower than the last.
     bool isLast = true;
-    for (const RenderObject* child = m_childrenInline ? nullptr : lastChild();
+    for (const RenderObject* child = m_childrenInline || hasNoRoom() ? nullptr : lastChild();
          child && (isLast || containsPositioned()); child = child->previousSibling()) {
         if (child->isHidden())
             continue;
@@ -230,9 +228,7 @@ int RenderFlow::rightmostPosition() const
 // may, count, and so do the floats whose containing block the flow is, with all that overflows them.
 int RenderFlow::rightmostEdge() const
 {
-    if (hasNoRoom())
-        return m_width;
-    int edge = std::max(m_width, contentRightEdge());
+    int edge = hasNoRoom() ? m_width : std::max(m_width, contentRightEdge());
     const auto include = [&](const RenderObject* box) {
         const int width = box->isFlow() ? static_cast<const RenderFlow*>(box)->rightmostEdge() : box->width();
         edge = std::max(edge, saturate(box->xPos() + width));

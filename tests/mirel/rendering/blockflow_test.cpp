@@ -171,6 +171,8 @@ TEST(BlockFlow, PositionedBoxesInsideAFlowWithoutRoomAreStillLaidOut)
         { "<div style='position:relative;left:3px;top:2px'><div style='width:0'><p id=t style='position:absolute'>a"
           "</div></div>",
             { 8, 9, 30, 10 } },
+        { "<div style='position:relative;left:3px;top:2px;width:0'><p id=t style='position:absolute'>a</div>",
+            { 8, 9, 30, 10 } },
     };
     FlowPage page;
     for (const auto& [html, box] : cases) {
@@ -178,9 +180,32 @@ TEST(BlockFlow, PositionedBoxesInsideAFlowWithoutRoomAreStillLaidOut)
         EXPECT_EQ(page.box("t"), box) << html;
     }
 
-    page.show(u"<table cellspacing=0 cellpadding=0><tr><td><div style='position:absolute;right:10px;width:50px;"
-              "height:20px;background:lime'></div></table>"_s);
-    EXPECT_EQ(page.pixel(745, 5), u"#00ff00");
+    const char* const painted[] = {
+        "<table cellspacing=0 cellpadding=0><tr><td><div id=t style='position:absolute;right:10px'></div></table>",
+        "<div style='position:relative;width:0'><div id=t style='position:absolute;right:-760px'></div></div>",
+    };
+    for (const char* html : painted) {
+        page.show(u"<style>#t { width:50px; height:20px; background:lime }</style>"_s + QString::fromUtf8(html));
+        EXPECT_EQ(page.pixel(745, 5), u"#00ff00") << html;
+    }
+
+    // The box leaves with the block around it, and the flow that gets room later shows it where it was.
+    page.show(u"<div id=z style='width:0'><div id=w><div id=t style='position:absolute;left:50px;width:20px;"
+              "height:10px;background:lime'></div></div></div><div id=z2 style='width:0'></div>"_s);
+    EXPECT_EQ(page.pixel(55, 5), u"#00ff00");
+    setStyle(page.element("z"), "width:100px");
+    EXPECT_EQ(page.box("t"), QRect(50, 0, 20, 10));
+    EXPECT_EQ(page.pixel(55, 5), u"#00ff00");
+    setStyle(page.element("z"), "width:0");
+    int code = 0;
+    const DOM::Ref<DOM::NodeImpl> wrapper = page.element("w");
+    page.element("z")->removeChild(wrapper.get(), code);
+    page.document()->updateRendering();
+    EXPECT_EQ(page.pixel(55, 5), u"#ffffff");
+    page.element("z2")->appendChild(wrapper.get(), code);
+    page.document()->updateRendering();
+    EXPECT_EQ(page.pixel(55, 5), u"#00ff00");
+    EXPECT_EQ(code, 0);
 }
 
 // The order is the one in which the boxes joined their containing block's list: one that leaves it and comes back
