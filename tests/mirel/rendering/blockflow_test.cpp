@@ -188,6 +188,10 @@ TEST(BlockFlow, PositionedBoxesInsideAFlowWithoutRoomAreStillLaidOut)
         page.show(u"<style>#t { width:50px; height:20px; background:lime }</style>"_s + QString::fromUtf8(html));
         EXPECT_EQ(page.pixel(745, 5), u"#00ff00") << html;
     }
+    page.show(u"<div style='position:relative;width:0'><div style='position:absolute;top:2000px;left:900px;"
+              "width:10px;height:30px'></div></div>"_s);
+    EXPECT_EQ(page.view()->contentsHeight(), 2030);
+    EXPECT_EQ(page.view()->contentsWidth(), 910);
 
     // The box leaves with the block around it, and the flow that gets room later shows it where it was.
     page.show(u"<div id=z style='width:0'><div id=w><div id=t style='position:absolute;left:50px;width:20px;"
