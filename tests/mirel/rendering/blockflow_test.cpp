@@ -157,8 +157,9 @@ TEST(BlockFlow, PaintsPositionedBoxesByZIndexAndThenInOrder)
     EXPECT_EQ(page.pixel(27, 5), u"#0000ff");
 }
 
-// A cell or block of no width lays out none of its content, but a positioned box in it is placed by a block further
-// out, as the search box in the title bar of generated manuals is, in a cell of a table without padding.
+// A cell or block of no width lays out none of its content, but a positioned box in it is placed by its containing
+// block, the flow itself or one further out, as the search box in the title bar of generated manuals is, in a cell of
+// a table without padding.
 TEST(BlockFlow, PositionedBoxesInsideAFlowWithoutRoomAreStillLaidOut)
 {
     const BoxCase cases[] = {
