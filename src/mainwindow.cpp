@@ -65,6 +65,9 @@ void MainWindow::init()
     m_stack = Forms::make<QStackedWidget>(this, "main widget stack");
     setCentralWidget(m_stack);
     setContextMenuPolicy(Qt::NoContextMenu); // Qt's own would offer to hide the bars.
+    // Qt follows the pointer over a main window for the separators of dock widgets, of which this one has none: each
+    // move over the page went to the window once more.
+    setAttribute(Qt::WA_Hover, false);
 
     m_mainMenu = new QMenu(this);
     m_windowListMenu = new QMenu(this);

@@ -262,6 +262,34 @@ TEST_F(Window, PaintsTheAddressOfALoadOnce)
     EXPECT_EQ(paints.count, 1);
 }
 
+// A pointer move over the page goes to the page, and to no widget of the window that has nothing to show for it.
+TEST_F(Window, SendsAPointerMoveOverThePageToThePageAlone)
+{
+    server.serve("/", "<p>Some text <a href=other>a link</a>");
+    start({ server.url().url() });
+    struct EventCount : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            hovers += event->type() == QEvent::HoverMove && watched->isWidgetType();
+            moves += event->type() == QEvent::MouseMove && watched == viewport;
+            return false;
+        }
+        QObject* viewport = nullptr;
+        int hovers = 0;
+        int moves = 0;
+    } events;
+    QWidget* viewport = part()->view()->viewport();
+    events.viewport = viewport;
+    for (QWidget* widget = viewport; widget; widget = widget->parentWidget())
+        widget->installEventFilter(&events);
+
+    const QPoint origin = viewport->mapTo(window, QPoint());
+    for (const QPoint at : { QPoint(12, 12), QPoint(20, 13), QPoint(300, 200), QPoint(301, 201) })
+        QTest::mouseMove(window->windowHandle(), origin + at);
+    EXPECT_EQ(events.moves, 4);
+    EXPECT_EQ(events.hovers, 0);
+}
+
 TEST_F(Window, OffersAMenuForALink)
 {
     server.serve("/", "<a href=other>a link</a>");
