@@ -95,7 +95,8 @@ void RenderBox::repaintRectangle(int x, int y, int w, int h)
 {
     // A float is painted with its block, where the offsets of the inline elements around it do not move it.
     RenderObject* holder = isFloating() && parent() ? containingBlock() : container();
-    if (!holder)
+    // A float under inline elements that are left out of the tree has no block, and is painted nowhere.
+    if (!holder || holder == this)
         return;
     addOrigin(x, y);
     const QPoint scroll = style()->position() == EPosition::Fixed ? viewRect().topLeft() : QPoint();

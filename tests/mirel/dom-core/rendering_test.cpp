@@ -3,6 +3,7 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/rendering/renderobject.h"
 #include "tests/support/handles.h"
+#include "tests/support/images.h"
 #include "tests/support/page.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,29 @@ TEST(Rendering, DeepNestingLoadsAndUnloads)
     Page page(u"<b>"_s.repeated(100'000) + u"x"_s);
     page.load(u"<p id=p>next"_s);
     EXPECT_TRUE(page.element("p"));
+}
+
+// A table column shows none of its content, and a tree at its depth limit takes no more renderers: an inline element
+// can then hold a float and be linked to nothing.
+TEST(Rendering, AFloatInInlineContentLeftOutOfTheTreeRepaintsNothing)
+{
+    writeFile(u"f.png"_s, plainImage(30, 20, Qt::red));
+    const QString floated = u"<div id=f style='float:left'>word</div>"_s;
+    const QString cases[] = {
+        u"<table><td style='display:table-column'><span>%1</span></table>"_s.arg(floated),
+        u"<table><td style='display:table-column-group'><a href=x><span>%1</span></a></table>"_s.arg(floated),
+        u"<table><td style='display:table-column'><span>word <img id=f src=f.png style='float:right'></span></table>"_s,
+        u"<div style='display:table-cell'>"_s.repeated(120) + u"<span>"_s.repeated(60) + floated,
+    };
+    for (const QString& html : cases) {
+        Page page(html);
+        const mirel::RenderObject* box = page.element("f")->renderer();
+        ASSERT_TRUE(box && box->isFloating() && !box->findRoot()) << html.left(80);
+        // The image that comes in, and each of these where it selects the float, repaint the float.
+        page.part()->selectAll();
+        EXPECT_TRUE(page.part()->findTextNext(u"word"_s, true, false)) << html.left(80);
+        page.picture();
+    }
 }
 
 TEST(Rendering, FreedControlsLeaveTheFocusAndTheState)
