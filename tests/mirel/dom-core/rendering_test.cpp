@@ -234,9 +234,11 @@ TEST(Rendering, AFloatInInlineContentLeftOutOfTheTreeRepaintsNothing)
         Page page(html);
         const mirel::RenderObject* box = page.element("f")->renderer();
         ASSERT_TRUE(box && box->isFloating() && !box->findRoot()) << html.left(80);
-        // The image that comes in, and each of these where it selects the float, repaint the float.
+        // The image that comes in, each of these where it selects the float, and a new style repaint the float.
         page.part()->selectAll();
         EXPECT_TRUE(page.part()->findTextNext(u"word"_s, true, false)) << html.left(80);
+        page.element("f")->setAttribute(AttrId::Style, "float:left; background:red; outline:2px solid blue");
+        page.document()->updateLayout();
         page.picture();
     }
 }
