@@ -104,13 +104,13 @@ void HTTPProtocol::setProxy(const QString& urlText)
     m_useProxy = url.isValid() && url.hasHost();
     if (url.port() == 0)
         url.setPort(httpPort);
-    // Credentials that the settings name go on answering the proxy's last challenge; others come from the cache.
+    // The login that answered the proxy's last challenge goes on answering it, also when the user gave it in the
+    // dialog in place of the one in the settings; without one, the settings' credentials or the cache give it.
+    if (url == m_proxyUrl && m_proxyLogin.hasCredentials())
+        return;
+    m_proxyLogin = {};
     m_proxyLogin.user = url.user();
     m_proxyLogin.password = url.pass();
-    if (url != m_proxyUrl || !m_proxyLogin.hasCredentials()) {
-        m_proxyLogin.challenge = {};
-        m_proxyLogin.latin1 = false;
-    }
     m_proxyUrl = url;
 }
 

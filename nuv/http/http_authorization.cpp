@@ -95,11 +95,15 @@ void HTTPProtocol::prepareLogins()
         if (cached && cached->covers(pathOf(m_req.url)))
             m_session.login = *cached;
     }
+    // The cache holds the proxy's password that last worked: one the user gave in the dialog, when the proxy had
+    // refused the one in the settings.
     if (m_req.viaProxy && m_proxyLogin.challenge.scheme == AuthScheme::None) {
-        if (m_proxyLogin.hasCredentials())
-            m_proxyLogin.challenge.scheme = AuthScheme::Basic;
-        else if (const std::optional<Login> cached = cachedLogin(m_proxyUrl, m_proxyLogin))
+        Login sameUser;
+        sameUser.user = m_proxyLogin.user;
+        if (const std::optional<Login> cached = cachedLogin(m_proxyUrl, sameUser))
             m_proxyLogin = *cached;
+        else if (m_proxyLogin.hasCredentials())
+            m_proxyLogin.challenge.scheme = AuthScheme::Basic;
     }
 }
 

@@ -38,6 +38,20 @@ HttpServer::Handler guardedBy(const QByteArray& login, const QByteArray& realm =
     };
 }
 
+// The proxy takes pam:new, the settings still name pam:old, and the user gives the new one when asked.
+void serveProxyWhosePasswordHasChanged(HttpServer& server, ScriptedUser& user)
+{
+    server.onOther([](const HttpExchange& exchange) {
+        if (exchange.request.header("Proxy-Authorization") == basic("pam:new"))
+            exchange.reply("welcome");
+        else
+            exchange.write(proxyChallenge("Basic realm=\"gate\""));
+    });
+    writeSetting("Network Settings", "HTTPProxyServer", withLogin(server.url(), "pam", "old").url());
+    user.logins = QStringList { "pam:new" };
+    user.agrees = true;
+}
+
 QByteArray parameter(const QByteArray& header, const QString& name)
 {
     return QRegularExpression(u' ' + name + u"=\"([^\"]*)"_s).match(header).captured(1).toLatin1();
@@ -269,6 +283,36 @@ TEST_F(Login, NeverGoesRoundInCircles)
     EXPECT_EQ(server.requestsFor("/seesaw").at(0).header("Proxy-Authorization"), basic("pam:proxy"));
     EXPECT_EQ(user.questions.size(), 2);
     EXPECT_TRUE(user.prompts.isEmpty());
+}
+
+TEST_F(Login, ForTheProxyGivenInTheDialogStaysWithItsSlave)
+{
+    keepOneSlave();
+    serveProxyWhosePasswordHasChanged(server, user);
+    EXPECT_EQ(fetch(VURL("http://site/"))->body(), "welcome");
+    const qsizetype asked = server.requests().size();
+    for (int number = 0; number < 3; ++number)
+        EXPECT_EQ(fetch(VURL(u"http://site/%1"_s.arg(number)))->body(), "welcome");
+    EXPECT_EQ(user.prompts.size(), 1);
+    EXPECT_EQ(server.requests().size(), asked + 3);
+    writeSetting("Network Settings", "HTTPProxyServer", {});
+}
+
+TEST_F(Login, ForTheProxyGivenInTheDialogGoesToNewSlaves)
+{
+    serveProxyWhosePasswordHasChanged(server, user);
+    EXPECT_EQ(fetch(VURL("http://site/"))->body(), "welcome");
+    const qsizetype asked = server.requests().size();
+    std::vector<Result> images;
+    for (int number = 0; number < 3; ++number)
+        images.push_back(start(get(VURL(u"http://site/%1.png"_s.arg(number)))));
+    for (const Result& image : images) {
+        ASSERT_TRUE(image->wait());
+        EXPECT_EQ(image->body(), "welcome");
+    }
+    EXPECT_EQ(user.prompts.size(), 1);
+    EXPECT_EQ(server.requests().size(), asked + 3);
+    writeSetting("Network Settings", "HTTPProxyServer", {});
 }
 
 TEST_F(Login, DialogOutlivesItsKilledJob)
