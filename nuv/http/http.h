@@ -177,7 +177,9 @@ protected:
     virtual bool tolerateUnsupportedChallenge(const QByteArrayList& headerValues);
     virtual AuthResult getAuthorization();
     bool loginWithoutPrompt();
+    bool takeCachedLogin(const VURL& url, Http::Login& login, const Http::Login& given);
     bool retryInLatin1();
+    bool retryWithCachedLogin();
     bool retryPrompt();
     bool promptForLogin();
     virtual void saveAuthorization();

@@ -171,7 +171,7 @@ HTTPProtocol::AuthResult HTTPProtocol::getAuthorization()
         ++m_session.repeatsWithoutPrompt;
         return AuthResult::Repeat;
     }
-    if (retryInLatin1())
+    if (retryInLatin1() || retryWithCachedLogin())
         return AuthResult::Repeat;
     if ((!refused || retryPrompt()) && promptForLogin())
         return AuthResult::Repeat;
@@ -188,9 +188,13 @@ bool HTTPProtocol::loginWithoutPrompt()
     login.password = forServer ? m_req.password : url.pass();
     login.space.clear();
     login.latin1 = false;
-    if (login.hasCredentials())
-        return true;
-    const std::optional<AuthInfo> cached = findCachedLogin(url, login, login.challenge.realm());
+    return login.hasCredentials() || takeCachedLogin(url, login, login);
+}
+
+// The cache's login for the realm of the login's challenge, and for the user that `given` names, if any.
+bool HTTPProtocol::takeCachedLogin(const VURL& url, Login& login, const Login& given)
+{
+    const std::optional<AuthInfo> cached = findCachedLogin(url, given, login.challenge.realm());
     if (!cached)
         return false;
     // An empty realm finds the host's latest login, whatever its realm.
@@ -202,6 +206,29 @@ bool HTTPProtocol::loginWithoutPrompt()
     login.password = known.password;
     login.space = known.space;
     login.latin1 = known.latin1;
+    return true;
+}
+
+// A password that a URL gives and the server refuses may be one that the user has since replaced in the dialog, as
+// for the links of a page that was opened with it: the cache then holds the new one for the same user.
+bool HTTPProtocol::retryWithCachedLogin()
+{
+    const int code = m_session.responseCode;
+    const bool forServer = code == Http::Unauthorized;
+    const VURL& url = forServer ? m_req.url : m_proxyUrl;
+    Login& login = loginFor(code);
+    const bool fromURL = login.user == (forServer ? m_req.user : url.user())
+        && login.password == (forServer ? m_req.password : url.pass());
+    if (code != m_session.prevResponseCode || !fromURL || !login.hasCredentials()
+        || m_session.repeatsWithoutPrompt >= maxRepeatsWithoutPrompt)
+        return false;
+    Login sameUser;
+    sameUser.user = login.user;
+    Login cached = login;
+    if (!takeCachedLogin(url, cached, sameUser) || cached.password == login.password)
+        return false;
+    login = cached;
+    ++m_session.repeatsWithoutPrompt;
     return true;
 }
 

@@ -230,6 +230,24 @@ TEST_F(Login, ThatFailsIsAskedForAgainAndThePostIsRepeated)
     EXPECT_TRUE(user.prompts.at(0).contains("<b>&lt;img src=x&gt;</b>")) << user.prompts[0];
 }
 
+// As for the links of a page that was opened with an old password in its URL.
+TEST_F(Login, GivenInTheDialogTakesOverWhereTheURLsIsRefused)
+{
+    server.onOther(guardedBy("ann:right"));
+    user.logins = QStringList { "ann:right" };
+    user.agrees = true;
+    EXPECT_EQ(fetch(withLogin(server.url("/a"), "ann", "wrong"))->body(), "welcome");
+    for (const char* path : { "/b", "/c/d" })
+        EXPECT_EQ(fetch(withLogin(server.url(path), "ann", "wrong"))->body(), "welcome");
+    EXPECT_EQ(user.prompts.size(), 1);
+    EXPECT_EQ(user.questions.size(), 1);
+
+    // Another user's login is not the cache's to give.
+    user.agrees = false;
+    EXPECT_EQ(fetch(withLogin(server.url("/"), "bob", "wrong"))->body(), "denied");
+    EXPECT_EQ(user.questions.size(), 2);
+}
+
 TEST_F(Login, ThatIsDeclinedShowsThePageOrCancels)
 {
     server.on("/", guardedBy("ann:right"));
