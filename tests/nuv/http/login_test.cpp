@@ -248,6 +248,32 @@ TEST_F(Login, GivenInTheDialogTakesOverWhereTheURLsIsRefused)
     EXPECT_EQ(user.questions.size(), 2);
 }
 
+// The password put right in the dialog stays with its server, realm and user.
+TEST_F(Login, GivenInTheDialogTakesOverOnlyInItsOwnRealmAndServer)
+{
+    HttpServer neighbour;
+    neighbour.onOther(guardedBy("ann:right"));
+    DigestSite digest;
+    digest.user = "ann";
+    digest.password = "right";
+    server.on("/a", guardedBy("ann:right"));
+    server.on("/vault", guardedBy("ann:right", "vault"));
+    server.on("/dig", digest.handler());
+    user.logins = QStringList { "ann:right", "ann:right" };
+    user.agrees = true;
+    EXPECT_EQ(fetch(withLogin(server.url("/a"), "ann", "wrong"))->body(), "welcome");
+    EXPECT_EQ(fetch(withLogin(server.url("/dig"), "ann", "wrong"))->body(), "welcome");
+    EXPECT_EQ(fetch(withLogin(server.url("/dig"), "ann", "wrong"))->body(), "welcome");
+    EXPECT_EQ(user.prompts.size(), 2);
+
+    user.agrees = false;
+    EXPECT_EQ(fetch(withLogin(server.url("/vault"), "ann", "wrong"))->body(), "denied");
+    EXPECT_EQ(fetch(withLogin(neighbour.url("/a"), "ann", "wrong"))->body(), "denied");
+    EXPECT_EQ(user.questions.size(), 4);
+    for (const HttpRequest& request : server.requestsFor("/vault") + neighbour.requests())
+        EXPECT_NE(request.header("Authorization"), basic("ann:right"));
+}
+
 TEST_F(Login, ThatIsDeclinedShowsThePageOrCancels)
 {
     server.on("/", guardedBy("ann:right"));
