@@ -210,7 +210,8 @@ bool HTTPProtocol::takeCachedLogin(const VURL& url, Login& login, const Login& g
 }
 
 // A password that a URL gives and the server refuses may be one that the user has since replaced in the dialog, as
-// for the links of a page that was opened with it: the cache then holds the new one for the same user.
+// for the links of a page that was opened with it: the cache then holds the new one for the same user. The dialog
+// for the proxy also lets the user replace the user name that the settings give.
 bool HTTPProtocol::retryWithCachedLogin()
 {
     const int code = m_session.responseCode;
@@ -223,7 +224,8 @@ bool HTTPProtocol::retryWithCachedLogin()
         || m_session.repeatsWithoutPrompt >= maxRepeatsWithoutPrompt)
         return false;
     Login sameUser;
-    sameUser.user = login.user;
+    if (forServer)
+        sameUser.user = login.user;
     Login cached = login;
     if (!takeCachedLogin(url, cached, sameUser) || cached.password == login.password)
         return false;

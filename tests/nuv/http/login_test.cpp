@@ -38,17 +38,17 @@ HttpServer::Handler guardedBy(const QByteArray& login, const QByteArray& realm =
     };
 }
 
-// The proxy takes pam:new, the settings still name pam:old, and the user gives the new one when asked.
-void serveProxyWhosePasswordHasChanged(HttpServer& server, ScriptedUser& user)
+// The settings still name pam:old; the proxy takes only the login that the user gives when asked.
+void serveProxyWhosePasswordHasChanged(HttpServer& server, ScriptedUser& user, const QByteArray& login = "pam:new")
 {
-    server.onOther([](const HttpExchange& exchange) {
-        if (exchange.request.header("Proxy-Authorization") == basic("pam:new"))
+    server.onOther([=](const HttpExchange& exchange) {
+        if (exchange.request.header("Proxy-Authorization") == basic(login))
             exchange.reply("welcome");
         else
             exchange.write(proxyChallenge("Basic realm=\"gate\""));
     });
     writeSetting("Network Settings", "HTTPProxyServer", withLogin(server.url(), "pam", "old").url());
-    user.logins = QStringList { "pam:new" };
+    user.logins = QStringList { QString::fromLatin1(login) };
     user.agrees = true;
 }
 
@@ -342,20 +342,34 @@ TEST_F(Login, ForTheProxyGivenInTheDialogStaysWithItsSlave)
     writeSetting("Network Settings", "HTTPProxyServer", {});
 }
 
+// Also when the user gave another user name in place of the settings' one.
 TEST_F(Login, ForTheProxyGivenInTheDialogGoesToNewSlaves)
 {
-    serveProxyWhosePasswordHasChanged(server, user);
-    EXPECT_EQ(fetch(VURL("http://site/"))->body(), "welcome");
-    const qsizetype asked = server.requests().size();
-    std::vector<Result> images;
-    for (int number = 0; number < 3; ++number)
-        images.push_back(start(get(VURL(u"http://site/%1.png"_s.arg(number)))));
-    for (const Result& image : images) {
-        ASSERT_TRUE(image->wait());
-        EXPECT_EQ(image->body(), "welcome");
+    const struct {
+        QByteArray login;
+        int mostRequestsPerPage; // Fewer where a slave serves a second page.
+    } cases[] = { { "pam:new", 1 }, { "pat:new", 3 } };
+    for (const auto& [login, mostRequestsPerPage] : cases) {
+        SCOPED_TRACE(login.toStdString());
+        HttpServer proxy;
+        serveProxyWhosePasswordHasChanged(proxy, user, login);
+        user.prompts.clear();
+        user.questions.clear();
+        const QString site = u"http://%1/"_s.arg(QString::fromLatin1(login.first(3)));
+        EXPECT_EQ(fetch(VURL(site))->body(), "welcome");
+        const qsizetype asked = proxy.requests().size();
+        std::vector<Result> images;
+        for (int number = 0; number < 3; ++number)
+            images.push_back(start(get(VURL(site + u"%1.png"_s.arg(number)))));
+        for (const Result& image : images) {
+            ASSERT_TRUE(image->wait());
+            EXPECT_EQ(image->body(), "welcome");
+        }
+        EXPECT_EQ(fetch(VURL(site + "next"_L1))->body(), "welcome");
+        EXPECT_EQ(user.prompts.size(), 1);
+        EXPECT_EQ(user.questions.size(), 1);
+        EXPECT_LE(proxy.requests().size(), asked + 4 * mostRequestsPerPage);
     }
-    EXPECT_EQ(user.prompts.size(), 1);
-    EXPECT_EQ(server.requests().size(), asked + 3);
     writeSetting("Network Settings", "HTTPProxyServer", {});
 }
 
