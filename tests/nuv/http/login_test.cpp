@@ -339,6 +339,18 @@ TEST_F(Login, ForTheProxyGivenInTheDialogStaysWithItsSlave)
         EXPECT_EQ(fetch(VURL(u"http://site/%1"_s.arg(number)))->body(), "welcome");
     EXPECT_EQ(user.prompts.size(), 1);
     EXPECT_EQ(server.requests().size(), asked + 3);
+
+    // Until the settings name another password.
+    server.onOther([](const HttpExchange& exchange) {
+        if (exchange.request.header("Proxy-Authorization") == basic("pam:newer"))
+            exchange.reply("welcome");
+        else
+            exchange.write(proxyChallenge("Basic realm=\"gate\""));
+    });
+    writeSetting("Network Settings", "HTTPProxyServer", withLogin(server.url(), "pam", "newer").url());
+    EXPECT_EQ(fetch(VURL("http://site/newer"))->body(), "welcome");
+    EXPECT_EQ(user.prompts.size(), 1);
+    EXPECT_EQ(user.questions.size(), 1);
     writeSetting("Network Settings", "HTTPProxyServer", {});
 }
 
