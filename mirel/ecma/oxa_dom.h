@@ -3,6 +3,7 @@
 
 #include "mirel/dom-api/document.h"
 #include "mirel/ecma/oxa_binding.h"
+#include "mirel/ecma/oxa_events.h"
 
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
     // Scripts that reach one node of a tree that only wrappers hold reach all of it.
     void mark() const override;
 
+    // The node holds the listeners, and this wrapper their functions: a listener's function that reaches its own node
+    // leaves with the node, rather than holding it for as long as the page lives.
+    void addEventListener(const DOM::DOMString& type, const OxaO& function, bool useCapture);
+    void removeEventListener(const DOM::DOMString& type, const OxaO& function, bool useCapture);
+
 protected:
     void tryPut(const Identifier& name, const OxaO& value) override;
     uint32_t ownReferences() const override;
@@ -73,8 +79,15 @@ private:
         DOM::NodeList result;
     };
 
+    struct Registration {
+        DOM::DOMString type;
+        bool useCapture;
+        DOM::Ref<JSEventListener> listener;
+    };
+
     DOM::NodeList m_children;
     std::vector<Search> m_searches; // The last few, oldest first.
+    std::vector<Registration> m_listeners;
 };
 
 class DOMElement : public DOMNode {

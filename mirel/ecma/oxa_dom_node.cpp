@@ -81,17 +81,6 @@ Value scrollOffset(const Node& node)
     return Number(double((view->*viewOffset)()) - (renderer->*position)());
 }
 
-void addEventListener(const Node& node, const DOMString& type, const OxaO& function, bool useCapture)
-{
-    node.addEventListener(type, getJSEventListener(function), useCapture);
-}
-
-void removeEventListener(const Node& node, const DOMString& type, const OxaO& function, bool useCapture)
-{
-    for (const DOM::Ref<JSEventListener>& listener : findJSEventListeners(function))
-        node.removeEventListener(type, listener, useCapture);
-}
-
 // A value that a script gives a node counts against its page's allowance.
 void setNodeValue(const Node& node, const DOMString& value)
 {
@@ -238,8 +227,8 @@ const Interface DOMNode::members("Node", nullptr,
         property<geometry<&RenderObject::contentHeight>>("clientHeight"),
         property<scrollOffset<&MirelView::contentsX, &RenderObject::xPos>>("scrollLeft"),
         property<scrollOffset<&MirelView::contentsY, &RenderObject::yPos>>("scrollTop"),
-        method<addEventListener>("addEventListener"),
-        method<removeEventListener>("removeEventListener"),
+        method<&DOMNode::addEventListener>("addEventListener"),
+        method<&DOMNode::removeEventListener>("removeEventListener"),
         method<dispatchEvent>("dispatchEvent"),
     });
 
@@ -296,7 +285,8 @@ bool DOMNode::isTreeHeld(const DOM::NodeImpl* node)
 
 bool DOMNode::isHeldByTheDom() const
 {
-    return isTreeHeld(handle().handle());
+    // Whatever holds the node itself, as a range does, can still have it hear events.
+    return isTreeHeld(handle().handle()) || (!m_listeners.empty() && DOMObject::isHeldByTheDom());
 }
 
 const void* DOMNode::holder() const
@@ -308,6 +298,35 @@ void DOMNode::mark() const
 {
     Wrapper::mark();
     ScriptPage::markKeptWith(*this);
+    for (const Registration& registration : m_listeners)
+        registration.listener->mark();
+}
+
+void DOMNode::addEventListener(const DOMString& type, const OxaO& function, bool useCapture)
+{
+    const DOM::Ref<JSEventListener> listener = getJSEventListener(function);
+    handle().addEventListener(type, listener, useCapture);
+    if (!listener)
+        return;
+    const auto equal = [&](const Registration& registration) {
+        return registration.listener == listener && registration.useCapture == useCapture && registration.type == type;
+    };
+    if (std::ranges::none_of(m_listeners, equal))
+        m_listeners.push_back({ type, useCapture, listener });
+    // Kept while the DOM holds the node, which can then still hear events.
+    if (ScriptPage* page = ScriptPage::active())
+        page->keep(this);
+}
+
+void DOMNode::removeEventListener(const DOMString& type, const OxaO& function, bool useCapture)
+{
+    for (const DOM::Ref<JSEventListener>& listener : findJSEventListeners(function)) {
+        handle().removeEventListener(type, listener, useCapture);
+        std::erase_if(m_listeners, [&](const Registration& registration) {
+            return registration.listener == listener && registration.useCapture == useCapture
+                && registration.type == type;
+        });
+    }
 }
 
 uint32_t DOMNode::ownReferences() const

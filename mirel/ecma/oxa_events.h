@@ -18,6 +18,8 @@ public:
 
     OxaO listenerObj() const { return m_function.value(); }
     ScriptPage* page() const { return m_function.page(); }
+    // The function lives while whoever can still hand events to the listener marks it.
+    void mark() const { m_function.mark(); }
 
     void handleEvent(DOM::Event& event) override;
     DOM::DOMString eventListenerType() const override { return "JSEventListener"; }

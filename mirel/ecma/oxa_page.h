@@ -151,18 +151,24 @@ private:
 };
 
 // A script value that something outside the engine holds, such as a listener's function. It belongs to the page that
-// was active when it was made, and becomes empty when that is cleared.
+// was active when it was made, and becomes empty when that is cleared. A pinned value lives as long as this; one that
+// is not lives only while the collector finds it through mark().
 class PageValue {
 public:
-    explicit PageValue(Value value);
+    enum Hold { Pinned, Marked };
+    explicit PageValue(Value value, Hold hold = Pinned);
     ~PageValue();
     Q_DISABLE_COPY_MOVE(PageValue)
 
     OxaO value() const { return m_value; }
     ScriptPage* page() const { return m_page.get(); } // Null when the value is empty.
+    void mark() const;
 
 private:
-    OxaO m_value;
+    void release();
+
+    Value m_value;
+    Hold m_hold;
     std::shared_ptr<ScriptPage> m_page;
     QMetaObject::Connection m_connection;
 };

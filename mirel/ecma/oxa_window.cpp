@@ -289,6 +289,8 @@ void Window::mark() const
     DOMObject::mark();
     for (const Imp* kept : { m_location, m_history, m_frames, m_screen })
         Collector::mark(kept);
+    if (m_loadHandler && m_loadHandler->function)
+        m_loadHandler->function->mark();
 }
 
 int Window::installTimeout(const UString& code, int milliseconds, bool singleShot)

@@ -93,7 +93,7 @@ TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
     }
 }
 
-TEST(ScriptedNodes, DetachedNodesThatScriptsStoredOnAreFreed)
+TEST(ScriptedNodes, DetachedNodesThatScriptsStoredOnOrListenedToAreFreed)
 {
     ScriptedPage page(u"<div id=o>-</div><script>var o = document.getElementById('o')</script>"_s);
     Oxa::Collector::setCollectsAtEveryStatement(false);
@@ -116,6 +116,13 @@ TEST(ScriptedNodes, DetachedNodesThatScriptsStoredOnAreFreed)
         { "var f = document.createElement('form'); f.data_ = i; f.appendChild(document.createElement('input'));"
           " f.appendChild(document.createElement('input')).type = 'image';"
           " f.appendChild(document.createElement('fieldset'))",
+            1 },
+        // Listeners whose functions lead back to their node.
+        { "(function () { var d = document.createElement('div');"
+          " d.addEventListener('click', function () { return d }, false); o.appendChild(d); o.removeChild(d) })()",
+            1 },
+        { "(function () { var t = document.createElement('p');"
+          " t.appendChild(document.createElement('b')).addEventListener('click', function () { return t }, true) })()",
             1 },
     };
     const auto growthOfLoop = [&](const char* turn, int collections, int count) {

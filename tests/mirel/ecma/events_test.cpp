@@ -37,6 +37,51 @@ TEST(ScriptedEvents, ListenersRunOnceInEachPhase)
     });
 }
 
+TEST(ScriptedEvents, ListenersLiveWhileTheirNodeCanHearEvents)
+{
+    // The page collects before every statement: only what leads to its node keeps a listener's function.
+    ScriptedPage(uR"(<div id=d>-</div><script>
+        var heard = '';
+        function fire(node) {
+            var e = document.createEvent('HTMLEvents');
+            e.initEvent('click', true, true);
+            heard = '';
+            node.dispatchEvent(e);
+            return heard;
+        }
+        function listen(node, mark) {
+            node.addEventListener('click', function () { heard += node ? mark : '?' }, false);
+            return node;
+        }</script>)"_s)
+        .expect({
+            { "listen(document.getElementById('d'), 'a'); 0", "0" },
+            { "fire(document.getElementById('d'))", "a" },
+            { "var x = listen(document.createElement('b'), 'b'); 0", "0" },
+            { "document.body.appendChild(x); x = 0; fire(document.body.lastChild)", "b" },
+            { "var t = document.createElement('div'); listen(t.appendChild(document.createElement('i')), 'c'); 0",
+                "0" },
+            { "fire(t.firstChild)", "c" },
+            { "var g = (function () { var r = document.createElement('div');"
+              " var g = document.createRange(); g.selectNodeContents(listen(r.appendChild(document.createElement('i')),"
+              " 'r')); return g })(); 0",
+                "0" },
+            { "fire(g.startContainer)", "r" },
+            { "var at = document.createAttribute('lang'); document.body.setAttributeNode(at); listen(at, 't'); at = 0",
+                "0" },
+            { "fire(document.body.getAttributeNode('lang'))", "t" },
+            { "var f = function () { heard += 'f' };"
+              "(function () { document.createElement('b').addEventListener('click', f, false) })();"
+              "document.getElementById('d').addEventListener('click', f, false); f = 0",
+                "0" },
+            { "fire(document.getElementById('d'))", "af" },
+            { "var once = function () { heard += 'x' }; document.getElementById('d').addEventListener('click', once, "
+              "false);"
+              "document.getElementById('d').removeEventListener('click', once, false); once = 0",
+                "0" },
+            { "fire(document.getElementById('d'))", "af" },
+        });
+}
+
 TEST(ScriptedEvents, AListenerThatThrowsOrRemovesItselfDoesNotStopTheNext)
 {
     ScriptedPage(sample).expect({
