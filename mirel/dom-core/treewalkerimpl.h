@@ -27,6 +27,8 @@ public:
     uint32_t getWhatToShow() const { return 0; }
     NodeFilter getFilter() const { return {}; }
     bool getExpandEntityReferences() const { return false; }
+    // The filter that it runs, for whoever keeps what the filter needs.
+    const NodeFilter& filterInUse() const { return m_filter; }
 
     void setWhatToShow(uint32_t whatToShow) { m_whatToShow = whatToShow; }
     void setExpandEntityReferences(bool expand) { m_expandEntityReferences = expand; }

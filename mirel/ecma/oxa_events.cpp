@@ -64,7 +64,7 @@ const Interface mutationEventConstants("MutationEventPrototype", nullptr,
 } // namespace
 
 JSEventListener::JSEventListener(const OxaO& function)
-    : m_function(function, PageValue::Marked)
+    : m_function(function)
     , m_key(function.imp())
 {
     jsEventListeners().insert(m_key, this);

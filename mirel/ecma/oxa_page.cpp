@@ -276,18 +276,15 @@ void ScriptPage::releaseIfIdle()
     m_interpreter.reset();
 }
 
-PageValue::PageValue(Value value, Hold hold)
-    : m_hold(hold)
+PageValue::PageValue(Value value)
 {
     ScriptPage* page = ScriptPage::active();
     if (!page || !page->isShown())
         return;
     m_value = value;
-    if (const Cell* held = m_value.cell(); held && m_hold == Pinned)
-        held->pin();
     m_page = page->shared_from_this();
     m_connection = QObject::connect(page, &ScriptPage::cleared, [this] {
-        release();
+        m_value = {};
         m_page.reset();
     });
 }
@@ -295,19 +292,11 @@ PageValue::PageValue(Value value, Hold hold)
 PageValue::~PageValue()
 {
     QObject::disconnect(m_connection);
-    release();
 }
 
 void PageValue::mark() const
 {
     Collector::mark(m_value);
-}
-
-void PageValue::release()
-{
-    if (const Cell* held = m_value.cell(); held && m_hold == Pinned)
-        held->unpin();
-    m_value = {};
 }
 
 } // namespace Oxa

@@ -151,12 +151,11 @@ private:
 };
 
 // A script value that something outside the engine holds, such as a listener's function. It belongs to the page that
-// was active when it was made, and becomes empty when that is cleared. A pinned value lives as long as this; one that
-// is not lives only while the collector finds it through mark().
+// was active when it was made, and becomes empty when that is cleared. It does not keep the value alive: whoever holds
+// this marks it while the value can still be used.
 class PageValue {
 public:
-    enum Hold { Pinned, Marked };
-    explicit PageValue(Value value, Hold hold = Pinned);
+    explicit PageValue(Value value);
     ~PageValue();
     Q_DISABLE_COPY_MOVE(PageValue)
 
@@ -165,10 +164,7 @@ public:
     void mark() const;
 
 private:
-    void release();
-
     Value m_value;
-    Hold m_hold;
     std::shared_ptr<ScriptPage> m_page;
     QMetaObject::Connection m_connection;
 };

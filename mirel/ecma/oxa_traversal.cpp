@@ -19,13 +19,16 @@ using DOM::TreeWalker;
 struct FilterThrew {};
 
 // Asks an object's "acceptNode" method, or else the object itself if it is a function. Other values reject every
-// node, as does a filter whose page is gone.
+// node, as does a filter whose page is gone. Only scripts run a filter, through the wrappers of the traversals and of
+// the filter, which keep its object while they live.
 class JSNodeFilter final : public DOM::CustomNodeFilter {
 public:
     explicit JSNodeFilter(const OxaO& filter)
         : m_filter(filter)
     {
     }
+
+    void mark() const { m_filter.mark(); }
 
     int16_t acceptNode(const DOM::Node& node) override
     {
@@ -124,9 +127,39 @@ const Interface filterConstants("NodeFilterPrototype", nullptr,
         constant<NodeFilter::SHOW_NOTATION>("SHOW_NOTATION"),
     });
 
-using DOMNodeIterator = TableWrapper<NodeIterator, iteratorMembers>;
-using DOMTreeWalker = TableWrapper<TreeWalker, walkerMembers>;
-using DOMNodeFilter = TableWrapper<NodeFilter, filterMembers>;
+NodeFilter filterOf(const NodeIterator& iterator)
+{
+    return iterator.filter();
+}
+
+NodeFilter filterOf(const TreeWalker& walker)
+{
+    return walker.isNull() ? NodeFilter() : walker.handle()->filterInUse();
+}
+
+NodeFilter filterOf(const NodeFilter& filter)
+{
+    return filter;
+}
+
+template<class Handle, const Interface& members>
+class FilteringWrapper final : public TableWrapper<Handle, members> {
+public:
+    using TableWrapper<Handle, members>::TableWrapper;
+
+    void mark() const override
+    {
+        TableWrapper<Handle, members>::mark();
+        const NodeFilter filter = filterOf(this->handle());
+        if (const DOM::NodeFilterImpl* impl = filter.handle())
+            if (const auto* custom = dynamic_cast<const JSNodeFilter*>(impl->customNodeFilter()))
+                custom->mark();
+    }
+};
+
+using DOMNodeIterator = FilteringWrapper<NodeIterator, iteratorMembers>;
+using DOMTreeWalker = FilteringWrapper<TreeWalker, walkerMembers>;
+using DOMNodeFilter = FilteringWrapper<NodeFilter, filterMembers>;
 
 } // namespace
 

@@ -55,6 +55,38 @@ TEST(ScriptedTraversal, TakesEveryFormOfFilter)
     });
 }
 
+TEST(ScriptedTraversal, AFilterLivesWhileItsTraversalOrItsWrapperCanBeReached)
+{
+    // The page collects before every statement.
+    ScriptedPage(sample).expect({
+        { "var kept = iterator(function () { return 1 }); 0", "0" },
+        { "visit(kept)", "P,a,B,b,I,c" },
+        { "var w = walker(function (node) { return node.nodeName == 'B' ? 3 : 1 }); 0", "0" },
+        { "visit(w)", "a,b,I,c" },
+        { "var only = iterator(function (node) { return node.nodeName == 'I' ? 2 : 1 }).filter; 0", "0" },
+        { "[only.acceptNode(p.lastChild), only.acceptNode(p)]", "2,1" },
+    });
+}
+
+TEST(ScriptedTraversal, AFilterThatLeadsBackToItsTraversalIsFreedWithIt)
+{
+    const ScriptedPage page(sample);
+    Oxa::Collector::setCollectsAtEveryStatement(false);
+    const auto growthOfLoop = [&](const char* turn, int count) {
+        Oxa::Collector::collect();
+        const size_t objectsBefore = Oxa::Collector::objectCount();
+        page.eval(
+            u"for (var i = 0; i < %1; i++) (function () { %2 })()"_s.arg(QString::number(count), QLatin1String(turn)));
+        Oxa::Collector::collect();
+        return Oxa::Collector::objectCount() - objectsBefore;
+    };
+    for (const char* turn : { "var it = iterator(function () { return it ? 1 : 2 }); it.nextNode()",
+             "var w = walker(function () { return w ? 1 : 2 }); w.nextNode()" }) {
+        growthOfLoop(turn, 10); // The first loop makes what stays, such as the variables.
+        EXPECT_EQ(growthOfLoop(turn, 2000), growthOfLoop(turn, 100)) << turn;
+    }
+}
+
 TEST(ScriptedTraversal, AFilterThatThrowsStopsTheWalk)
 {
     ScriptedPage(sample).expect({
