@@ -297,6 +297,11 @@ const void* DOMNode::holder() const
 void DOMNode::mark() const
 {
     Wrapper::mark();
+    // Only its wrapper may hold the root of a tree outside a document, and with it the rest of the tree. A document
+    // lives by its part, and goes when that moves on, whatever nodes of it scripts kept.
+    const auto* root = static_cast<const DOM::NodeImpl*>(holder());
+    if (const DOMObject* wrapper = DOMObject::findCached(root); wrapper != this && !root->isDocumentNode())
+        Collector::mark(wrapper);
     ScriptPage::markKeptWith(*this);
     for (const Registration& registration : m_listeners)
         registration.listener->mark();

@@ -55,6 +55,9 @@ TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
             "document.getElementById('a').mark", "shown" },
         { "var tree = document.createElement('div'); tree.appendChild(document.createElement('b')).mark = 'child'",
             "tree.firstChild.mark", "child" },
+        { "var leaf = (function () { var r = document.createElement('div'); r.id = 'root';"
+          " return r.appendChild(document.createElement('b')).appendChild(document.createTextNode('x')) })()",
+            "leaf.parentNode.parentNode.id", "root" },
         { "var kids = (function () { var u = document.createElement('ul'); u.mark = 'list';"
           " u.appendChild(document.createElement('li')); return u.childNodes })()",
             "kids[0].parentNode.mark", "list" },
