@@ -2,7 +2,9 @@
 #include "mirel/ecma/oxa_dom.h"
 
 #include "mirel/dom-api/element.h"
+#include "mirel/dom-core/attrimpl.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
 #include "mirel/ecma/oxa_events.h"
 #include "mirel/ecma/oxa_html.h"
@@ -262,8 +264,16 @@ OxaO DOMNode::getElementsByTagName(const DOMString& name)
 
 namespace {
 
+// An attribute given to an element is the element's to hand out, and so lies in its tree.
+const DOM::ElementImpl* ownerOf(const DOM::NodeImpl* node)
+{
+    return node->isAttributeNode() ? static_cast<const DOM::AttrImpl*>(node)->ownerElement() : nullptr;
+}
+
 const DOM::NodeImpl* rootOf(const DOM::NodeImpl* node)
 {
+    if (const DOM::ElementImpl* owner = ownerOf(node))
+        node = owner;
     while (const DOM::NodeImpl* parent = node->parentNode())
         node = parent;
     return node;
@@ -339,6 +349,9 @@ uint32_t DOMNode::ownReferences() const
     // Each list holds its root, this node; one that is held elsewhere too lets the DOM reach the node.
     const auto heldHereOnly = [](const DOM::NodeList& list) { return !list.isNull() && list.handle()->hasOneRef(); };
     uint32_t references = DOMObject::ownReferences() + (heldHereOnly(m_children) ? 1 : 0);
+    // The attributes of its element hold an attribute that has one.
+    if (ownerOf(handle().handle()))
+        ++references;
     for (const Search& search : m_searches)
         references += heldHereOnly(search.result) ? 1 : 0;
     return references;

@@ -58,6 +58,9 @@ TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
         { "var leaf = (function () { var r = document.createElement('div'); r.id = 'root';"
           " return r.appendChild(document.createElement('b')).appendChild(document.createTextNode('x')) })()",
             "leaf.parentNode.parentNode.id", "root" },
+        { "var owned = (function () { var e = document.createElement('div'); e.setAttribute('lang', 'x');"
+          " e.getAttributeNode('lang').mark = 'owned'; return e.appendChild(document.createElement('b')) })()",
+            "owned.parentNode.getAttributeNode('lang').mark", "owned" },
         { "var kids = (function () { var u = document.createElement('ul'); u.mark = 'list';"
           " u.appendChild(document.createElement('li')); return u.childNodes })()",
             "kids[0].parentNode.mark", "list" },
@@ -126,6 +129,13 @@ TEST(ScriptedNodes, DetachedNodesThatScriptsStoredOnOrListenedToAreFreed)
             1 },
         { "(function () { var t = document.createElement('p');"
           " t.appendChild(document.createElement('b')).addEventListener('click', function () { return t }, true) })()",
+            1 },
+        // An attribute that leads back to its element.
+        { "(function () { var e = document.createElement('div'); e.setAttribute('title', 'x');"
+          " e.getAttributeNode('title').addEventListener('click', function () { return e }, false) })()",
+            1 },
+        { "(function () { var e = document.createElement('div'); e.setAttribute('title', 'x');"
+          " e.getAttributeNode('title').back = e })()",
             1 },
     };
     const auto growthOfLoop = [&](const char* turn, int collections, int count) {

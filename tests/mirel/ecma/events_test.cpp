@@ -69,6 +69,10 @@ TEST(ScriptedEvents, ListenersLiveWhileTheirNodeCanHearEvents)
             { "var at = document.createAttribute('lang'); document.body.setAttributeNode(at); listen(at, 't'); at = 0",
                 "0" },
             { "fire(document.body.getAttributeNode('lang'))", "t" },
+            { "var u = (function () { var e = document.createElement('div'); e.setAttribute('title', 'x');"
+              " listen(e.getAttributeNode('title'), 'u'); return e.appendChild(document.createElement('i')) })(); 0",
+                "0" },
+            { "fire(u.parentNode.getAttributeNode('title')) + fire(u.parentNode.getAttributeNode('title'))", "uu" },
             { "var f = function () { heard += 'f' };"
               "(function () { document.createElement('b').addEventListener('click', f, false) })();"
               "document.getElementById('d').addEventListener('click', f, false); f = 0",
