@@ -8,6 +8,8 @@
 // last block goes.
 #include "mirel/rendering/renderflow.h"
 
+#include "mirel/rendering/rendertext.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -134,6 +136,15 @@ void RenderFlow::insertIntoParts(RenderObject* newChild, RenderObject* beforeChi
 // The content of the head comes back before the first block, and that of the tail after the last one.
 void RenderFlow::gatherEnds(bool head, bool tail)
 {
+    // A text makes its first letter again where it comes, so its old one goes first, from beside it. Moved on its own,
+    // a floated letter would stand apart between the blocks, and dropping it there as the text comes in would rework,
+    // and free, the lines that the text has just gone into.
+    for (RenderFlow* part : { head ? m_head : nullptr, tail ? m_tail : nullptr }) {
+        for (RenderObject* child = part ? part->firstChild() : nullptr; child; child = child->nextSibling()) {
+            if (child->isText())
+                static_cast<RenderText*>(child)->dropFirstLetter();
+        }
+    }
     if (RenderFlow* part = head ? m_head : nullptr) {
         RenderObject* first = firstChild();
         while (RenderObject* child = part->firstChild())

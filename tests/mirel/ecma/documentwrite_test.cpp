@@ -343,3 +343,39 @@ TEST(ParserScripts, TheTableMethodsCountWhatTheyMakeAsWhatTheyTakeOut)
         EXPECT_EQ(document.scriptText(), before) << make;
     }
 }
+
+// Laid out after a rule for first letters came, the text that ends an inline element that holds a block has a first
+// letter of its own; a block that comes into the element after that, parsed, written or inserted, takes the text back
+// among the blocks. The page is then the one that has the block in its markup.
+TEST(ParserScripts, ABlockAfterALaidOutFirstLetterGivesThePageOfTheMarkup)
+{
+    const QString letter = u"<style>span:first-letter { float: left }</style>"_s;
+    const QString layout = u"<script>document.body.offsetHeight</script>"_s;
+    const QString insert
+        = uR"(<script>var s = document.getElementById('s'); s.insertBefore(document.createElement('div'), %1)</script>)"_s;
+    const struct {
+        QString scripted, markup;
+    } cases[] = {
+        { "<div>a<span>b<div>X</div>cd"_L1 + letter + layout + "<div>Y</div></span>f</div>"_L1,
+            "<div>a<span>b<div>X</div>cd"_L1 + letter + "<div>Y</div></span>f</div>"_L1 },
+        { "<div>a<span>b<div>X</div>cd"_L1 + letter + layout + "<table><tr><td>Y</table></span>f</div>"_L1,
+            "<div>a<span>b<div>X</div>cd"_L1 + letter + "<table><tr><td>Y</table></span>f</div>"_L1 },
+        { "<div>a<span>b<div>X</div>cd"_L1 + letter + layout
+                + R"(<script>document.write('<p>Y<\/p>')</script></span>f</div>)"_L1,
+            "<div>a<span>b<div>X</div>cd"_L1 + letter + "<p>Y</p></span>f</div>"_L1 },
+        { "<ul><li><span>b<p>X</p>cd"_L1 + letter + layout + "<p>Y</p></span></ul>"_L1,
+            "<ul><li><span>b<p>X</p>cd"_L1 + letter + "<p>Y</p></span></ul>"_L1 },
+        { "<div>a<span id=s>b<div>X</div>cd"_L1 + letter + layout + insert.arg("null"_L1) + "</span>e</div>"_L1,
+            "<div>a<span id=s>b<div>X</div>cd"_L1 + letter + "<div></div></span>e</div>"_L1 },
+        { "<div>a<span id=s>bc<div>X</div>d"_L1 + letter + layout + insert.arg("s.firstChild"_L1) + "</span>e</div>"_L1,
+            "<div>a<span id=s><div></div>bc<div>X</div>d"_L1 + letter + "</span>e</div>"_L1 },
+        { "<div>a<span><span id=s>b<div>X</div>cd"_L1 + letter + layout + insert.arg("null"_L1)
+                + "</span></span>e</div>"_L1,
+            "<div>a<span><span id=s>b<div>X</div>cd"_L1 + letter + "<div></div></span></span>e</div>"_L1 },
+    };
+    for (const auto& [scripted, markup] : cases) {
+        ScriptedPage page(u"<body>"_s + scripted);
+        ScriptedPage expected(u"<body>"_s + markup);
+        EXPECT_EQ(page.renderTree(), expected.renderTree()) << scripted.toStdString();
+    }
+}

@@ -400,3 +400,59 @@ TEST(SplitInline, HoverAndTheRectangleCoverEveryPart)
     EXPECT_EQ(page.pixel(5, 25), u"#000000");
     EXPECT_EQ(page.element("s")->getRect(), QRect(30, 0, -20, 40));
 }
+
+// The text that begins a head or a tail has a first letter of its own; when a block comes among that content, the
+// text goes back to the stack and makes its letter again there, as the parser's insertions and the DOM's both do.
+TEST(SplitInline, AFirstLetterInAHeadOrATailGoesBackWithItsText)
+{
+    using Change = std::function<void(const FlowPage&)>;
+    const auto insertBlock = [](const char* id, bool atStart) {
+        return [id, atStart](const FlowPage& page) {
+            int code = 0;
+            DOM::ElementImpl* element = page.element(id);
+            element->insertBefore(block(page, "Y").get(), atStart ? element->firstChild() : nullptr, code);
+        };
+    };
+    const char* letterStyles[] = {
+        "span:first-letter { float: left }",
+        "span:first-letter { float: right; font-size: 200% }",
+        "span:first-letter { color: red }",
+        "b:first-letter { float: left }",
+    };
+    const struct {
+        const char* start;
+        Change change;
+        const char* whole;
+    } cases[] = {
+        { "<div>a<span id=s>b<div>X</div>cd</span>e</div>", insertBlock("s", false),
+            "<div>a<span id=s>b<div>X</div>cd<div>Y</div></span>e</div>" },
+        { "<div>a<span id=s>bc<div>X</div>d</span>e</div>", insertBlock("s", true),
+            "<div>a<span id=s><div>Y</div>bc<div>X</div>d</span>e</div>" },
+        { "<div>a<span id=s>b<div>X</div>cd <b>e</b> f</span>g</div>", insertBlock("s", false),
+            "<div>a<span id=s>b<div>X</div>cd <b>e</b> f<div>Y</div></span>g</div>" },
+        { "<div>a<span id=s>b<div>X</div><b>cd</b></span>e</div>", insertBlock("s", false),
+            "<div>a<span id=s>b<div>X</div><b>cd</b><div>Y</div></span>e</div>" },
+        { "<ul><li><span id=s>b<table><tr><td>X</table>cd</span></ul>", insertBlock("s", false),
+            "<ul><li><span id=s>b<table><tr><td>X</table>cd<div>Y</div></span></ul>" },
+        { "<div><span id=s>b<div>X</div>cd</span></div>",
+            [](const FlowPage& page) {
+                int code = 0;
+                page.element("s")->appendChild(block(page, "Y").get(), code);
+                page.element("s")->appendChild(text(page, "ef"), code);
+                page.element("s")->insertBefore(block(page, "Z").get(), page.element("s")->lastChild(), code);
+            },
+            "<div><span id=s>b<div>X</div>cd<div>Y</div><div>Z</div>ef</span></div>" },
+    };
+    for (const char* letter : letterStyles) {
+        const QString style = u"<style>"_s + QString::fromLatin1(letter) + u"</style>"_s;
+        for (const auto& [start, change, whole] : cases) {
+            FlowPage changed;
+            changed.show(style + QString::fromLatin1(start));
+            changed.renderTree();
+            change(changed);
+            FlowPage expected;
+            expected.show(style + QString::fromLatin1(whole));
+            EXPECT_EQ(changed.renderTree(), expected.renderTree()) << letter << ": " << start << " to " << whole;
+        }
+    }
+}
