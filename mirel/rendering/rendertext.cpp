@@ -354,8 +354,9 @@ bool RenderText::isFirstContent() const
             if (!other->isHidden())
                 return false;
         }
+        // The tail of an element that holds a block goes on with what the element began before its first block.
         if (!renderer->parent() || !renderer->parent()->isAnonymousBox())
-            return true;
+            return !renderer->parent() || !renderer->parent()->continuesBefore();
     }
 }
 

@@ -2,6 +2,7 @@
 // what comes before the element, and that after it with what follows.
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/rendertext.h"
 #include "tests/mirel/rendering/flowpage.h"
 
 #include <gtest/gtest.h>
@@ -453,6 +454,52 @@ TEST(SplitInline, AFirstLetterInAHeadOrATailGoesBackWithItsText)
             FlowPage expected;
             expected.show(style + QString::fromLatin1(whole));
             EXPECT_EQ(changed.renderTree(), expected.renderTree()) << letter << ": " << start << " to " << whole;
+        }
+    }
+}
+
+// The content after the last block of an element goes on with what the element began before its first block, so the
+// text that begins it has no first letter, however the page comes to be.
+TEST(SplitInline, TheTextAfterTheLastBlockHasNoFirstLetter)
+{
+    using Change = std::function<void(const FlowPage&)>;
+    const Change none = [](const FlowPage&) {};
+    const Change setData
+        = [](const FlowPage& page) { static_cast<DOM::TextImpl*>(page.element("x")->nextSibling())->setData("ef"); };
+    const Change insertBlock = [](const FlowPage& page) {
+        int code = 0;
+        page.element("s")->insertBefore(block(page, "Y").get(), page.element("x")->nextSibling(), code);
+    };
+    const char* letterStyles[] = {
+        "span:first-letter { float: left }",
+        "span:first-letter { color: red; font-size: 200% }",
+    };
+    const struct {
+        const char* content;
+        Change change;
+    } cases[] = {
+        { "<div>a<span id=s>b<div id=x>X</div>cd</span>e</div>", none },
+        { "<div>a<span id=s>b<div id=x>X</div>cd</span>e</div>", setData },
+        { "<div>a<span id=s>b<div id=x>X</div>cd</span>e</div>", insertBlock },
+        { "<div>a<span id=s><div id=x>X</div>cd</span>e</div>", insertBlock },
+        { "<div>a<span><span id=s>b<div id=x>X</div>cd</span>e</span>f</div>", insertBlock },
+        { "<ul><li><span id=s>b<p id=x>X</p>cd</span></ul>", insertBlock },
+    };
+    for (const char* letter : letterStyles) {
+        const QString style = u"<style>"_s + QString::fromLatin1(letter) + u"</style>"_s;
+        for (const auto& [content, change] : cases) {
+            FlowPage page;
+            page.show(style + QString::fromLatin1(content));
+            page.renderTree();
+            change(page);
+            page.renderTree();
+            int lettersInTails = 0;
+            for (const RenderObject* object = page.document()->renderer(); object; object = object->traverseNext()) {
+                if (object->isText() && object->parent()->continuesBefore()
+                    && static_cast<const RenderText*>(object)->firstLetterText())
+                    ++lettersInTails;
+            }
+            EXPECT_EQ(lettersInTails, 0) << letter << ": " << content;
         }
     }
 }
