@@ -47,6 +47,31 @@ const mirel::RenderText& rendererOf(const NodeImpl& text)
     return *static_cast<const mirel::RenderText*>(text.renderer());
 }
 
+// A no-break space shows as a blank: a blank typed finds it, as a no-break space typed finds a blank.
+QChar asTyped(QChar c)
+{
+    return c == QChar::Nbsp ? QChar(u' ') : c;
+}
+
+qsizetype indexOfShown(QStringView shown, QStringView text, qsizetype from, Qt::CaseSensitivity sensitivity)
+{
+    if (!text.contains(u' ') && !text.contains(QChar::Nbsp))
+        return shown.indexOf(text, from, sensitivity);
+    const auto same = [sensitivity](QChar a, QChar b) {
+        a = asTyped(a);
+        b = asTyped(b);
+        return a == b || (sensitivity == Qt::CaseInsensitive && a.toCaseFolded() == b.toCaseFolded());
+    };
+    for (qsizetype at = from; at + text.size() <= shown.size(); ++at) {
+        qsizetype length = 0;
+        while (length < text.size() && same(shown[at + length], text[length]))
+            ++length;
+        if (length == text.size())
+            return at;
+    }
+    return -1;
+}
+
 void scrollToCharacter(MirelView& view, const NodeImpl& text, int offset)
 {
     int x = 0;
@@ -102,7 +127,8 @@ bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensiti
 {
     const BusyScope busy(this);
     const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (!findNext(forward, [&](QStringView data, qsizetype from) { return data.indexOf(text, from, sensitivity); }))
+    if (!findNext(
+            forward, [&](QStringView data, qsizetype from) { return indexOfShown(data, text, from, sensitivity); }))
         return false;
     const mirel::RenderText& shown = rendererOf(*d->m_findNode);
     const int offset = int(d->m_findPosition);

@@ -108,6 +108,14 @@ TEST(Find, SelectsEachShownMatchInTurn)
     // A match is found, and selected, as the text shows: with its white space collapsed.
     page.load(u"<p>x one\n   two</p><pre>one\n   two</pre>"_s);
     EXPECT_EQ(matchesOf(*page.part(), u"one two"_s, true, true), "one two@2");
+
+    // A no-break space shows as a blank: each finds the other, in either case mode and direction.
+    page.load(u"<h3>Table&nbsp;8.2.&nbsp;Numeric</h3><p>see table 8.2 and TABLE&nbsp;8.2</p>"_s);
+    EXPECT_EQ(
+        matchesOf(*page.part(), u"Table 8.2"_s, true, false), u"Table\u00a08.2@0 table 8.2@4 TABLE\u00a08.2@18"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"8.2. numeric"_s, true, false), u"8.2.\u00a0Numeric@6"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"Table\u00a08.2"_s, true, true), u"Table\u00a08.2@0"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"e\u00a08"_s, false, true), u"e 8@8 e\u00a08@4"_s);
 }
 
 TEST(Find, ScrollsToAnExpressionWithoutSelecting)
