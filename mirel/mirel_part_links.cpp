@@ -135,7 +135,8 @@ void MirelPart::urlSelected(const QString& url, Qt::MouseButton button, Qt::Keyb
 
     if (!args.frameName.isEmpty() && recursiveFrameRequest(link, args, false))
         return;
-    if (args.frameName.isEmpty() && !d->m_complete)
+    // A jump within the page that is coming lets the rest of it come: nothing would fetch it again.
+    if (args.frameName.isEmpty() && !d->m_complete && !isReferenceJump(link, args))
         closeURL();
     if (!self)
         return;

@@ -320,6 +320,39 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+TEST_F(Loading, ALinkToAFragmentOfThePageThatIsComingLetsItComeAndALinkElsewhereStopsIt)
+{
+    // A link to another page stops this one, which that page replaces.
+    server.hold("/r");
+    startLoading("/r");
+    ASSERT_TRUE(waitForHeld());
+    server.held()[0].write("HTTP/1.0 200 OK\r\n\r\n<body><p>r</p>");
+    ASSERT_TRUE(waitUntil([&] { return textOf(part) == u"r"; }));
+    EXPECT_FALSE(part->isComplete());
+    part->urlSelected(u"p"_s);
+    EXPECT_TRUE(part->isComplete());
+    server.held()[0].close();
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    host.requests.clear();
+
+    // A link within it lets the rest of it come: nothing would fetch that again.
+    server.hold("/p");
+    startLoading("/p");
+    ASSERT_TRUE(waitForHeld(2));
+    server.held()[1].write("HTTP/1.0 200 OK\r\n\r\n<body style=margin:0><a href=#x>x</a>");
+    ASSERT_TRUE(waitUntil([&] { return textOf(part) == u"x"; }));
+    part->urlSelected(u"#x"_s);
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    EXPECT_FALSE(part->isComplete());
+    part->openURL(host.requests.takeFirst().url); // As the browser does with the request.
+    server.held()[1].write("<p style='margin:900px 0' id=x>end</p>");
+    server.held()[1].close();
+    page.waitUntilSettled();
+    EXPECT_EQ(textOf(part), "xend");
+    EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50);
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
 TEST_F(Loading, AnImportThatBringsNoRulesLeavesTheStylesOfTheLoadedPage)
 {
     server.serve("/a.css", "@import 'gone.css'; p { margin-left: 7px }", "text/css");
