@@ -48,25 +48,34 @@ const mirel::RenderText& rendererOf(const NodeImpl& text)
 }
 
 // A no-break space shows as a blank: a blank typed finds it, as a no-break space typed finds a blank.
-QChar asTyped(QChar c)
+bool isBlank(QChar c)
 {
-    return c == QChar::Nbsp ? QChar(u' ') : c;
+    return c == u' ' || c == QChar::Nbsp;
+}
+
+// The words between the blanks are compared as `QStringView::compare` does, which folds the case of every
+// character, also of one outside the basic plane.
+bool matchesShownAt(QStringView shown, QStringView text, qsizetype at, Qt::CaseSensitivity sensitivity)
+{
+    qsizetype word = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isBlank(text[i]))
+            continue;
+        if (shown.sliced(at + word, i - word).compare(text.sliced(word, i - word), sensitivity) != 0)
+            return false;
+        if (i < text.size() && !isBlank(shown[at + i]))
+            return false;
+        word = i + 1;
+    }
+    return true;
 }
 
 qsizetype indexOfShown(QStringView shown, QStringView text, qsizetype from, Qt::CaseSensitivity sensitivity)
 {
     if (!text.contains(u' ') && !text.contains(QChar::Nbsp))
         return shown.indexOf(text, from, sensitivity);
-    const auto same = [sensitivity](QChar a, QChar b) {
-        a = asTyped(a);
-        b = asTyped(b);
-        return a == b || (sensitivity == Qt::CaseInsensitive && a.toCaseFolded() == b.toCaseFolded());
-    };
     for (qsizetype at = from; at + text.size() <= shown.size(); ++at) {
-        qsizetype length = 0;
-        while (length < text.size() && same(shown[at + length], text[length]))
-            ++length;
-        if (length == text.size())
+        if (matchesShownAt(shown, text, at, sensitivity))
             return at;
     }
     return -1;

@@ -116,6 +116,22 @@ TEST(Find, SelectsEachShownMatchInTurn)
     EXPECT_EQ(matchesOf(*page.part(), u"8.2. numeric"_s, true, false), u"8.2.\u00a0Numeric@6"_s);
     EXPECT_EQ(matchesOf(*page.part(), u"Table\u00a08.2"_s, true, true), u"Table\u00a08.2@0"_s);
     EXPECT_EQ(matchesOf(*page.part(), u"e\u00a08"_s, false, true), u"e 8@8 e\u00a08@4"_s);
+
+    // Only a no-break space stands for a blank, at either end of the text too, and the case of a letter outside the
+    // basic plane is folded as it is without a blank.
+    page.load(u"<p>\U00010428\u00a0a</p><p>&nbsp;x&nbsp;</p><pre>p\tq</pre><p>r&#x2002;s r&#x3000;s r\ns</p>"_s);
+    const struct {
+        QString text;
+        QString matches;
+    } cases[] = {
+        { u"\U00010400 A"_s, u"\U00010428\u00a0a@0"_s },
+        { u" x "_s, u"\u00a0x\u00a0@0"_s },
+        { u"x "_s, u"x\u00a0@1"_s },
+        { u"p q"_s, u""_s },
+        { u"r s"_s, u"r s@8"_s },
+    };
+    for (const auto& [text, matches] : cases)
+        EXPECT_EQ(matchesOf(*page.part(), text, true, false), matches) << text.toStdString();
 }
 
 TEST(Find, ScrollsToAnExpressionWithoutSelecting)
