@@ -322,35 +322,47 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
 
 TEST_F(Loading, ALinkToAFragmentOfThePageThatIsComingLetsItComeAndALinkElsewhereStopsIt)
 {
-    // A link to another page stops this one, which that page replaces.
-    server.hold("/r");
-    startLoading("/r");
-    ASSERT_TRUE(waitForHeld());
-    server.held()[0].write("HTTP/1.0 200 OK\r\n\r\n<body><p>r</p>");
-    ASSERT_TRUE(waitUntil([&] { return textOf(part) == u"r"; }));
-    EXPECT_FALSE(part->isComplete());
-    part->urlSelected(u"p"_s);
-    EXPECT_TRUE(part->isComplete());
-    server.held()[0].close();
-    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
-    host.requests.clear();
+    // Each page shows its path and its number before the rest of it comes.
+    const auto startComing = [&](const char* path) {
+        server.hold(path);
+        startLoading(path);
+        const qsizetype index = server.held().size();
+        EXPECT_TRUE(waitForHeld(index + 1));
+        const QByteArray text = path + QByteArray::number(index);
+        server.held()[index].write("HTTP/1.0 200 OK\r\n\r\n<body style=margin:0><p>" + text + "</p>");
+        EXPECT_TRUE(waitUntil([&] { return textOf(part) == QLatin1StringView(text); }));
+        EXPECT_FALSE(part->isComplete());
+        return index;
+    };
 
-    // A link within it lets the rest of it come: nothing would fetch that again.
-    server.hold("/p");
-    startLoading("/p");
-    ASSERT_TRUE(waitForHeld(2));
-    server.held()[1].write("HTTP/1.0 200 OK\r\n\r\n<body style=margin:0><a href=#x>x</a>");
-    ASSERT_TRUE(waitUntil([&] { return textOf(part) == u"x"; }));
-    part->urlSelected(u"#x"_s);
-    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
-    EXPECT_FALSE(part->isComplete());
-    part->openURL(host.requests.takeFirst().url); // As the browser does with the request.
-    server.held()[1].write("<p style='margin:900px 0' id=x>end</p>");
-    server.held()[1].close();
-    page.waitUntilSettled();
-    EXPECT_EQ(textOf(part), "xend");
-    EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50);
-    EXPECT_EQ(server.requests().size(), 2);
+    // A link to another page stops this one, which that page replaces: a query makes another page too.
+    for (const QString& link : { u"p"_s, u"?q#x"_s, server.url(u"/r?#x"_s).url() }) {
+        const qsizetype index = startComing("/r");
+        part->urlSelected(link);
+        EXPECT_TRUE(part->isComplete()) << link.toStdString();
+        server.held()[index].close();
+        EXPECT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+        host.requests.clear();
+    }
+
+    // A link within it, relative or whole, lets the rest of it come: nothing would fetch that again.
+    const struct {
+        const char* path;
+        QString link;
+    } jumps[] = { { "/p", u"#x"_s }, { "/q", server.url(u"/q#x"_s).url() } };
+    for (const auto& [path, link] : jumps) {
+        const qsizetype index = startComing(path);
+        part->urlSelected(link);
+        EXPECT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+        EXPECT_FALSE(part->isComplete()) << link.toStdString();
+        part->openURL(host.requests.takeFirst().url); // As the browser does with the request.
+        server.held()[index].write("<p style='margin:900px 0' id=x>end</p>");
+        server.held()[index].close();
+        page.waitUntilSettled();
+        EXPECT_EQ(textOf(part), path + QString::number(index) + u"end"_s);
+        EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50);
+    }
+    EXPECT_EQ(server.requests().size(), 5);
 }
 
 TEST_F(Loading, AnImportThatBringsNoRulesLeavesTheStylesOfTheLoadedPage)
