@@ -115,12 +115,17 @@ void RenderText::setStyle(RenderStyle* style)
 {
     if (style == this->style())
         return;
-    // A change that only paints keeps the text where it is in its lines.
+    // A change that only paints keeps the text as it shows and where it is in its lines: the pieces that it has are
+    // painted as they are, with no layout to make them again.
     const bool paintOnly = onlyPaintsWith(*style);
     RenderObject::setStyle(style);
+    if (paintOnly)
+        return;
     transformText();
-    if (!paintOnly)
-        surroundingsChanged();
+    surroundingsChanged();
+    // With its white space, whether it ends in a space that collapses may have changed.
+    if (parent())
+        leadingSpacesMayChangeFrom(leafAfter(this));
 }
 
 void RenderText::setText(DOMStringImpl* text)

@@ -1,5 +1,6 @@
 // White space as the style of the boxes says, whenever the sheet arrives: collapsed, dropped, kept or a place to break.
 #include "mirel/dom-core/textimpl.h"
+#include "mirel/html/htmlelementimpl.h"
 #include "mirel/rendering/rendertext.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
@@ -189,6 +190,108 @@ TEST(WhiteSpace, ChangesInsideAnInlineElementReachTheSpaceAfterIt)
             const ::Test::Page whole(after);
             EXPECT_EQ(linesOf(page), linesOf(whole)) << after.toStdString();
             EXPECT_EQ(page.renderTree(), whole.renderTree()) << after.toStdString();
+        }
+    }
+}
+
+// A text that a change shortens, lengthens or rewrites is laid out again before it is painted, and a style that only
+// paints, given after the change, leaves it as the change made it: its pieces stay inside it, and the page shows as
+// one loaded in the state that the change left.
+TEST(WhiteSpace, ATextThatChangesIsLaidOutAgainBeforeARestyleThatOnlyPaints)
+{
+    using Change = std::function<void(const ::Test::Page&)>;
+    const auto text = [](const ::Test::Page& page, const char* id, bool after) {
+        DOM::ElementImpl* element = page.element(id);
+        return static_cast<DOM::TextImpl*>(after ? element->nextSibling() : element->firstChild());
+    };
+    const auto setStyle = [](const char* id, const char* style) -> Change {
+        return [=](const ::Test::Page& page) { page.element(id)->setAttribute(DOM::AttrId::Style, style); };
+    };
+    const auto pieces = [](const ::Test::Page& page) {
+        page.document()->updateLayout();
+        int outside = 0;
+        for (const mirel::RenderObject* object = page.document()->renderer(); object; object = object->traverseNext()) {
+            if (!object->isText())
+                continue;
+            const auto* shown = static_cast<const mirel::RenderText*>(object);
+            for (const mirel::TextSlave& slave : shown->slaves())
+                outside += slave.from < 0 || slave.from + slave.length > shown->length();
+        }
+        return outside;
+    };
+    const QString hover = u"<style>body, p { margin: 0 } div:hover { color: red }</style><div>"_s;
+    const QString sheet = u"<style>.f:first-letter { font-size: 30px }</style>"_s;
+    const struct {
+        QString body;
+        Change change;
+        QString after;
+    } cases[] = {
+        // The space that ends an element's text collapses, or no longer does, with the text after it.
+        { u"<p id=p>a <span id=s style=white-space:pre>b </span> c"_s, setStyle("s", ""),
+            u"<p id=p>a <span id=s>b </span> c"_s },
+        { u"<p id=p>a <span id=s>b </span> c"_s, setStyle("s", "white-space:pre"),
+            u"<p id=p>a <span id=s style=white-space:pre>b </span> c"_s },
+        { u"<p id=p>a <span id=s>b\t</span>\tc"_s, setStyle("p", "white-space:pre"),
+            u"<p id=p style=white-space:pre>a <span id=s>b\t</span>\tc"_s },
+        { u"<p id=p>a <span id=s>bbb</span> c"_s, setStyle("s", "text-transform:uppercase"),
+            u"<p id=p>a <span id=s style=text-transform:uppercase>bbb</span> c"_s },
+        { u"<p id=p>a <span id=s>b </span> c"_s, setStyle("s", "float:right"),
+            u"<p id=p>a <span id=s style=float:right>b </span> c"_s },
+        { sheet + u"<p id=p>\"a <span id=s>b</span> c"_s,
+            [](const ::Test::Page& page) { page.element("p")->setAttribute(DOM::AttrId::Class, "f"); },
+            sheet + u"<p id=p class=f>\"a <span id=s>b</span> c"_s },
+        // The data of a text.
+        { u"<p id=p>a <span id=s>bbbb </span> cc"_s,
+            [&](const ::Test::Page& page) {
+                int code = 0;
+                text(page, "s", false)->deleteData(1, 3, code);
+            },
+            u"<p id=p>a <span id=s>b </span> cc"_s },
+        { u"<p id=p>a <span id=s>b</span> cccc"_s,
+            [&](const ::Test::Page& page) { text(page, "s", true)->setData(u" c"_s); },
+            u"<p id=p>a <span id=s>b</span> c"_s },
+        { u"<p id=p>a <span id=s>bb </span> cc"_s,
+            [&](const ::Test::Page& page) {
+                int code = 0;
+                text(page, "s", false)->splitText(1, code);
+                text(page, "s", true)->splitText(2, code);
+            },
+            u"<p id=p>a <span id=s>bb </span> cc"_s },
+        { u"<p id=p>a <span id=s>bb </span> cc"_s,
+            [&](const ::Test::Page& page) {
+                int code = 0;
+                text(page, "s", false)->splitText(1, code);
+                page.picture();
+                page.element("p")->normalize(code);
+            },
+            u"<p id=p>a <span id=s>bb </span> cc"_s },
+        // What an element holds.
+        { u"<p id=p>a <span id=s>bbbb</span> c"_s,
+            [](const ::Test::Page& page) { static_cast<DOM::HTMLElementImpl*>(page.element("s"))->setInnerHTML("b "); },
+            u"<p id=p>a <span id=s>b </span> c"_s },
+        { u"<p id=p>a <span id=s>b </span> c<b id=e></b>"_s,
+            [&](const ::Test::Page& page) {
+                int code = 0;
+                page.element("e")->appendChild(text(page, "s", false), code);
+            },
+            u"<p id=p>a <span id=s></span> c<b id=e>b </b>"_s },
+    };
+    for (const auto& [body, change, after] : cases) {
+        for (const bool paintedBetween : { true, false }) {
+            SCOPED_TRACE(body.toStdString() + (paintedBetween ? " painted between" : ""));
+            ::Test::Page page(hover + body);
+            page.picture();
+            change(page);
+            if (paintedBetween)
+                page.picture();
+            page.moveMouse({ 2, 5 });
+            const int outside = pieces(page);
+            EXPECT_EQ(outside, 0);
+            if (outside != 0)
+                continue;
+            page.picture();
+            const ::Test::Page whole(u"<style>body, p { margin: 0 } div { color: red }</style><div>"_s + after);
+            EXPECT_EQ(linesOf(page), linesOf(whole));
         }
     }
 }
