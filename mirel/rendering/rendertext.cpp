@@ -301,8 +301,10 @@ void RenderText::leadingSpacesMayChangeFrom(RenderObject* leaf)
         if (!leaf->isText() || leaf->isBR())
             return;
         auto* text = static_cast<RenderText*>(leaf);
-        // A text that now shows no more than a space passes the change on.
-        if (!text->updateLeadingSpace() || text->length() > 1)
+        // A text that shows nothing is passed by the look back, and one that now shows no more than a space passes the
+        // change on.
+        const bool changed = text->updateLeadingSpace();
+        if (text->length() > 1 || (text->length() == 1 && !changed))
             return;
         leaf = leafAfter(leaf);
     }

@@ -207,6 +207,18 @@ TEST(WhiteSpace, ATextThatChangesIsLaidOutAgainBeforeARestyleThatOnlyPaints)
     const auto setStyle = [](const char* id, const char* style) -> Change {
         return [=](const ::Test::Page& page) { page.element(id)->setAttribute(DOM::AttrId::Style, style); };
     };
+    // Empty texts after the element, shown before the change: the look back for a space passes them.
+    const auto afterEmptyTexts = [](const char* id, Change change) -> Change {
+        return [=](const ::Test::Page& page) {
+            int code = 0;
+            DOM::ElementImpl* element = page.element(id);
+            for (int count = 0; count < 3; ++count)
+                element->parentNode()->insertBefore(
+                    page.document()->createTextNode("").get(), element->nextSibling(), code);
+            page.picture();
+            change(page);
+        };
+    };
     const auto pieces = [](const ::Test::Page& page) {
         page.document()->updateLayout();
         int outside = 0;
@@ -231,6 +243,14 @@ TEST(WhiteSpace, ATextThatChangesIsLaidOutAgainBeforeARestyleThatOnlyPaints)
             u"<p id=p>a <span id=s>b </span> c"_s },
         { u"<p id=p>a <span id=s>b </span> c"_s, setStyle("s", "white-space:pre"),
             u"<p id=p>a <span id=s style=white-space:pre>b </span> c"_s },
+        { u"<p id=p>a <span id=s style=white-space:pre>b </span><b><i> c</i></b>"_s, setStyle("s", ""),
+            u"<p id=p>a <span id=s>b </span><b><i> c</i></b>"_s },
+        { u"<p id=p>a <span id=s style=white-space:pre>b </span><i style=float:right>F</i><b></b> c"_s,
+            setStyle("s", ""), u"<p id=p>a <span id=s>b </span><i style=float:right>F</i><b></b> c"_s },
+        { u"<p id=p>a <span id=s style=white-space:pre>b </span> c"_s, afterEmptyTexts("s", setStyle("s", "")),
+            u"<p id=p>a <span id=s>b </span> c"_s },
+        { u"<p id=p>a <span id=s>b </span> c"_s, afterEmptyTexts("s", setStyle("s", "white-space:pre")),
+            u"<p id=p>a <span id=s style=white-space:pre>b </span> c"_s },
         { u"<p id=p>a <span id=s>b\t</span>\tc"_s, setStyle("p", "white-space:pre"),
             u"<p id=p style=white-space:pre>a <span id=s>b\t</span>\tc"_s },
         { u"<p id=p>a <span id=s>bbb</span> c"_s, setStyle("s", "text-transform:uppercase"),
@@ -250,6 +270,9 @@ TEST(WhiteSpace, ATextThatChangesIsLaidOutAgainBeforeARestyleThatOnlyPaints)
         { u"<p id=p>a <span id=s>b</span> cccc"_s,
             [&](const ::Test::Page& page) { text(page, "s", true)->setData(u" c"_s); },
             u"<p id=p>a <span id=s>b</span> c"_s },
+        { u"<p id=p>a <span id=s>b</span> c"_s,
+            afterEmptyTexts("s", [&](const ::Test::Page& page) { text(page, "s", false)->setData(u"b "_s); }),
+            u"<p id=p>a <span id=s>b </span> c"_s },
         { u"<p id=p>a <span id=s>bb </span> cc"_s,
             [&](const ::Test::Page& page) {
                 int code = 0;
