@@ -173,13 +173,28 @@ void RenderFlow::spreadEnds()
         removeChildNode(lines);
         lines->detach();
     }
-    if (RenderObject* lines = lastChild(); isBlockOfLines(lines)) {
+    // A float that follows the trailing lines is inline content after them, as it is when it comes after them;
+    // only one that stands right after the last block stays in the stack.
+    RenderObject* trailing = lastChild();
+    while (trailing && !isStackedBlock(trailing))
+        trailing = trailing->previousSibling();
+    trailing = trailing ? trailing->nextSibling() : firstChild();
+    while (trailing && !isBlockOfLines(trailing))
+        trailing = trailing->nextSibling();
+    if (trailing) {
         RenderFlow* tail = m_tail ? m_tail : makePart(false);
         RenderObject* front = tail->firstChild();
-        while (RenderObject* child = lines->firstChild())
-            tail->insertChildNode(lines->removeChildNode(child), front);
-        removeChildNode(lines);
-        lines->detach();
+        while (RenderObject* child = trailing) {
+            trailing = child->nextSibling();
+            if (!isBlockOfLines(child)) {
+                tail->insertChildNode(removeChildNode(child), front);
+                continue;
+            }
+            while (RenderObject* grandchild = child->firstChild())
+                tail->insertChildNode(child->removeChildNode(grandchild), front);
+            removeChildNode(child);
+            child->detach();
+        }
     }
     if (m_head && !m_head->firstChild())
         dropPart(m_head);

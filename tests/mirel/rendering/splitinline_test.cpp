@@ -168,6 +168,23 @@ TEST(SplitInline, ChangesGiveTheTreeOfThePageThatComesWhole)
         { "<div>c: <span id=s>A<div id=x style=display:none>X</div>B</span> d</div>",
             [&](const FlowPage& page) { element(page, "x")->setAttribute(DOM::AttrId::Style, "display:block"); },
             "<div>c: <span id=s>A<div id=x style=display:block>X</div>B</span> d</div>" },
+        { "<div><b><span>b <span id=x>q</span><span>x</span></span><b style=float:right>f</b></b></div>",
+            [&](const FlowPage& page) { element(page, "x")->setAttribute(DOM::AttrId::Style, "display:block"); },
+            "<div><b><span>b <span id=x style=display:block>q</span><span>x</span></span>"
+            "<b style=float:right>f</b></b></div>" },
+        { "<div><b><span>b <span id=x>q</span>x</span><b style=float:left>f</b>y<b style=float:right>g</b></b>z</div>",
+            [&](const FlowPage& page) { element(page, "x")->setAttribute(DOM::AttrId::Style, "position:absolute"); },
+            "<div><b><span>b <span id=x style=position:absolute>q</span>x</span><b style=float:left>f</b>y"
+            "<b style=float:right>g</b></b>z</div>" },
+        { "<div><b><span id=s>b x</span><b style=float:right>f</b>y</b></div>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "s")->insertBefore(block(page, "X"), element(page, "s")->firstChild(), code);
+            },
+            "<div><b><span id=s><div>X</div>b x</span><b style=float:right>f</b>y</b></div>" },
+        { "<div><b><span>b <span id=x>q</span></span><b style=float:right>f</b>y</b></div>",
+            [&](const FlowPage& page) { element(page, "x")->setAttribute(DOM::AttrId::Style, "display:block"); },
+            "<div><b><span>b <span id=x style=display:block>q</span></span><b style=float:right>f</b>y</b></div>" },
         { "<div>c: <span id=s><i id=a>A</i><div>X</div><i id=b>B</i></span> d</div>",
             [&](const FlowPage& page) {
                 static_cast<DOM::TextImpl*>(element(page, "a")->firstChild())->setData("AAA");
