@@ -243,9 +243,14 @@ void RenderFlow::removeChild(RenderObject* oldChild)
     const bool isPart = m_owner != nullptr;
     const bool split = isSplitInline();
     removeFromFlow(oldChild);
-    if (isPart && !firstChild())
+    if (isPart && !firstChild()) {
         m_owner->spreadEnds();
-    else if (split)
+    } else if (isPart && m_owner->tail() == this && isFloatingBlock(firstChild())) {
+        // A float left at the start of the tail stands right after the last block, and so stays among the blocks.
+        RenderFlow* owner = m_owner;
+        owner->gatherEnds(false, true);
+        owner->spreadEnds();
+    } else if (split)
         spreadEnds();
 }
 

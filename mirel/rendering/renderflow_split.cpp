@@ -125,7 +125,10 @@ void RenderFlow::insertIntoParts(RenderObject* newChild, RenderObject* beforeChi
         part = m_head;
     else if (m_tail && m_tail->childContaining(beforeChild))
         part = m_tail;
-    if (part && !isStackedBlock(newChild))
+    // A float put at the start of the tail stands right after the last block, and so goes among the blocks.
+    const bool floatAfterBlocks = part && part == m_tail && beforeChild == m_tail->firstChild()
+        && newChild->isFloating() && !newChild->isInline();
+    if (part && !isStackedBlock(newChild) && !floatAfterBlocks)
         return part->insertChild(newChild, beforeChild);
     if (part)
         gatherEnds(part == m_head, part == m_tail);

@@ -185,6 +185,23 @@ TEST(SplitInline, ChangesGiveTheTreeOfThePageThatComesWhole)
         { "<div><b><span>b <span id=x>q</span></span><b style=float:right>f</b>y</b></div>",
             [&](const FlowPage& page) { element(page, "x")->setAttribute(DOM::AttrId::Style, "display:block"); },
             "<div><b><span>b <span id=x style=display:block>q</span></span><b style=float:right>f</b>y</b></div>" },
+        { "<div><b><span>b <span id=x>q</span> </span><b style=float:right>f</b></b>z</div>",
+            [&](const FlowPage& page) { element(page, "x")->setAttribute(DOM::AttrId::Style, "display:block"); },
+            "<div><b><span>b <span id=x style=display:block>q</span> </span><b style=float:right>f</b></b>z</div>" },
+        { "<div><b><span>b<div>Q</div><i id=x>x</i></span><b style=float:right>f</b>y</b>z</div>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "x")->parentNode()->removeChild(element(page, "x"), code);
+            },
+            "<div><b><span>b<div>Q</div></span><b style=float:right>f</b>y</b>z</div>" },
+        { "<div><b><span>b<div>Q</div></span><i id=y>y</i></b>z</div>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                const Ref<DOM::ElementImpl> floated = nested(page, { "b" }, "f");
+                floated->setAttribute(DOM::AttrId::Style, "float:right");
+                element(page, "y")->parentNode()->insertBefore(floated.get(), element(page, "y"), code);
+            },
+            "<div><b><span>b<div>Q</div></span><b style=float:right>f</b><i id=y>y</i></b>z</div>" },
         { "<div>c: <span id=s><i id=a>A</i><div>X</div><i id=b>B</i></span> d</div>",
             [&](const FlowPage& page) {
                 static_cast<DOM::TextImpl*>(element(page, "a")->firstChild())->setData("AAA");
