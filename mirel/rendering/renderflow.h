@@ -192,6 +192,7 @@ private:
     int contentRightEdge() const;
     void measureLaidOutContent();
     int firstLineIndent() const;
+    int textIndent() const; // Of the first line.
 
     // Floats.
     SpecialObjects& specialObjects();
@@ -214,6 +215,7 @@ private:
     // and how much narrower that room could be for the same lines; linesDependOnWidth if any width would change them.
     int m_layoutLineWidth = 0;
     int m_layoutLeftEdge = 0;
+    int m_layoutIndent = 0; // Of a percentage only.
     int m_lineSlack = linesDependOnWidth;
     mutable int m_contentRightEdge = 0; // Of the lines or the stacked children, while rightEdgeKnown().
     bool m_childrenInline = true;

@@ -35,10 +35,14 @@ void RenderFlow::layout()
     const RenderFlow* outer = flowWithOuterFloats();
     const bool wasBesideFloats = m_special && m_special->xBesideOuterFloats;
     const int padding = paddingTop() + paddingBottom();
-    const bool keepsContent = layouted() && (m_width == m_layoutWidth || linesHoldAtWidth())
-        && padding == m_layoutPadding && !outer && !wasBesideFloats;
+    // A percentage of padding or indent follows the containing block, which can change while this width does not.
+    const bool sameRoom = m_width == m_layoutWidth && borderLeft() + paddingLeft() == m_layoutLeftEdge
+        && rightOffset() - leftOffset() == m_layoutLineWidth
+        && (!style()->textIndent().isPercent() || textIndent() == m_layoutIndent);
+    const bool keepsContent
+        = layouted() && (sameRoom || linesHoldAtWidth()) && padding == m_layoutPadding && !outer && !wasBesideFloats;
     const int oldHeight = m_height;
-    if (keepsContent && m_width != m_layoutWidth) {
+    if (keepsContent && !sameRoom) {
         // The lines stay, but a relative offset in percent moves with the width.
         setHitBoundsKnown(false);
         const int lineWidth = rightOffset() - leftOffset();
@@ -50,6 +54,7 @@ void RenderFlow::layout()
         m_layoutPadding = padding;
         m_layoutLineWidth = rightOffset() - leftOffset();
         m_layoutLeftEdge = borderLeft() + paddingLeft();
+        m_layoutIndent = style()->textIndent().isPercent() ? textIndent() : 0;
         layoutContent();
         m_naturalHeight = m_height;
     }

@@ -343,8 +343,11 @@ RenderFlow::Room RenderFlow::narrowedByFloats(Room room, int y) const
 
 int RenderFlow::firstLineIndent() const
 {
-    if (!m_firstLine)
-        return 0;
+    return m_firstLine ? textIndent() : 0;
+}
+
+int RenderFlow::textIndent() const
+{
     const Length indent = style()->textIndent();
     return indent.minWidth(indent.isPercent() ? containingBlock()->contentWidth() : 0);
 }

@@ -246,6 +246,12 @@ TEST(Lines, ResizingTheViewGivesTheLayoutOfTheNewWidth)
         u"<p style='white-space:nowrap'>%1 %1"_s.arg(forty),
         u"<table><tr><td>aa bb<td style='text-align:right;width:50%'>cc</table>"_s,
         u"<ul><li>aa bb</ul>"_s,
+        // Boxes whose width holds while a percentage of their padding or indent moves with the view.
+        u"<div style='width:200px;text-indent:10%'>aa bb"_s,
+        u"<div class=l style='width:200px;text-indent:10%'>aa bb</div>"_s,
+        u"<table width=100%><tr><td width=100 style='padding-left:10%'>aa bb<td>cc</table>"_s,
+        u"<table width=100%><tr><td width=100 style='padding-right:10%'>aa bb cc dd<td>ee</table>"_s,
+        u"<table width=100%><tr><td width=100 style='text-indent:10%'>aa bb<td>cc</table>"_s,
     };
     for (const QString& html : cases) {
         // A page that comes after this one would have the first laid out again as a whole.
