@@ -252,6 +252,11 @@ TEST(Lines, ResizingTheViewGivesTheLayoutOfTheNewWidth)
         u"<table width=100%><tr><td width=100 style='padding-left:10%'>aa bb<td>cc</table>"_s,
         u"<table width=100%><tr><td width=100 style='padding-right:10%'>aa bb cc dd<td>ee</table>"_s,
         u"<table width=100%><tr><td width=100 style='text-indent:10%'>aa bb<td>cc</table>"_s,
+        u"<div dir=rtl style='width:200px;text-indent:10%'>aa bb"_s,
+        u"<div style='position:absolute;width:200px;text-indent:10%'>aa bb</div>"_s,
+        u"<table width=100%><tr><td width=100 style='padding-left:10%;text-align:right'>aa bb<td>cc</table>"_s,
+        u"<table width=100%><tr><td width=100 dir=rtl style='padding-right:10%'>aa bb<td>cc</table>"_s,
+        u"<table width=100%><tr><td width=100 style='padding:0 5%'><div style='width:50px;text-indent:10%'>aa bb</div></table>"_s,
     };
     for (const QString& html : cases) {
         // A page that comes after this one would have the first laid out again as a whole.
@@ -273,14 +278,17 @@ TEST(Lines, ResizingTheViewGivesTheLayoutOfTheNewWidth)
 TEST(Lines, AResizeBreaksAgainOnlyTheLinesThatTheNewWidthMoves)
 {
     FlowPage page;
-    page.show(
-        u"<p>aa bb</p>"_s.repeated(50) + u"<p id=t>%1<p style='text-align:center'>c"_s.arg(u"aaaa "_s.repeated(13)));
+    // Boxes of a fixed width keep their lines too, unless their indent is a percentage of the view's width.
+    page.show(u"<p>aa bb</p>"_s.repeated(50)
+        + u"<p id=t>%1<p style='text-align:center'>c"_s.arg(u"aaaa "_s.repeated(13))
+        + u"<div style='width:200px;padding:0 4px;text-indent:5px'>aa bb</div>"_s.repeated(50)
+        + u"<div style='width:200px;text-indent:10%'>aa bb</div>"_s);
     const uint64_t before = RenderFlow::lineLayouts();
     ASSERT_TRUE(resizeView(page, 400));
     EXPECT_EQ(page.box("t").width(), 400);
-    EXPECT_EQ(RenderFlow::lineLayouts() - before, 2u);
+    EXPECT_EQ(RenderFlow::lineLayouts() - before, 3u);
     ASSERT_TRUE(resizeView(page, 800));
-    EXPECT_EQ(RenderFlow::lineLayouts() - before, 4u);
+    EXPECT_EQ(RenderFlow::lineLayouts() - before, 6u);
 }
 
 namespace {
