@@ -58,7 +58,7 @@ bool isMarkup(const NodeImpl* node)
     return node && node->nodeType() != NodeType::Text;
 }
 
-void writeChildren(QString& out, const NodeImpl& parent);
+void writeChildren(QString& out, const NodeImpl& parent, bool isNested);
 
 // The parser drops one line break right after the start tag of a TEXTAREA, so such text needs one more to come back.
 bool startsWithLineBreak(const NodeImpl& node)
@@ -79,17 +79,30 @@ void writeTag(QString& out, const NodeImpl& node)
         return;
     }
     out += (node.hasChildNodes() && isMarkup(node.nextSibling())) || startsWithLineBreak(node) ? ">\n"_L1 : ">"_L1;
-    writeChildren(out, node);
+    writeChildren(out, node, true);
     out += endTagLine(node);
 }
 
-void writeChildren(QString& out, const NodeImpl& parent)
+// The parser takes the text of these as it stands, entities included, so escaping it would change it. The markup of a
+// LISTING's own content is escaped all the same: set again as the content, it is read as text from its start.
+Escape textEscapeIn(const NodeImpl& parent, bool isNested)
 {
-    const Escape textEscape
-        = parent.hasTag(TagId::Script) || parent.hasTag(TagId::Style) ? Escape::Nothing : Escape::Text;
+    const bool isRaw
+        = parent.hasTag(TagId::Script) || parent.hasTag(TagId::Style) || (isNested && parent.hasTag(TagId::Listing));
+    return isRaw ? Escape::Nothing : Escape::Text;
+}
+
+void writeChildren(QString& out, const NodeImpl& parent, bool isNested)
+{
+    const Escape textEscape = textEscapeIn(parent, isNested);
     for (const NodeImpl* child = parent.firstChild(); child; child = child->nextSibling()) {
         if (!isMarkup(child)) {
             writeEscaped(out, child->nodeValue(), textEscape);
+            continue;
+        }
+        // The parser's own wrapper has no tag that it would read back: it wraps the content again where it must.
+        if (child->hasTag(TagId::WandBlock)) {
+            writeChildren(out, *child, true);
             continue;
         }
         if (isMarkup(child->previousSibling()))
@@ -108,7 +121,7 @@ void writeChildren(QString& out, const NodeImpl& parent)
 QString NodeImpl::toHTML() const
 {
     QString markup = u""_s;
-    writeChildren(markup, *this);
+    writeChildren(markup, *this, false);
     return markup;
 }
 

@@ -8,6 +8,11 @@
 #include "mirel/limits.h"
 #include "tests/support/tree.h"
 
+#include <QRegularExpression>
+
+#include <ranges>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace DOM;
@@ -110,6 +115,44 @@ TEST(HTMLElement, SetInnerHTMLReplacesTheContentOrNothing)
         EXPECT_EQ(contentOf(element), content ? content : oldContent);
         EXPECT_EQ(treeOf(document->documentElement()->firstChild()), R"(HEAD(TITLE("old")))");
         EXPECT_EQ(document->body()->getAttributeCount(), 0u);
+    }
+}
+
+// Markup reads back as the text that it was written from; only the line breaks and indents that it adds are new.
+TEST(HTMLElement, InnerHTMLWrittenBackKeepsTheText)
+{
+    const char* cases[] = {
+        "<listing><b>x</b> &amp;amp; &lt;</listing>",
+        "<listing>a &amp;amp; b</listing>",
+        "<p>a &lt;b&gt; &amp;amp; c</p><pre>&lt;i&gt;</pre>",
+        "<textarea>&lt;b&gt; &amp;amp;</textarea>",
+        "<script>if (a < b && c) d = '&amp;';</script>",
+        "<table><tr><b>x</b><td>a</table>",
+        "<table>t<caption>c</caption><tr>u<td>a<listing>&lt;</listing></table>",
+        "<ul><table><tr><td><table><tr>v<td>b</table></table></ul>",
+    };
+    const auto textOf = [](const HTMLElementImpl* element) {
+        return element->innerText().string().remove(QRegularExpression(u"\\s"_s)).toStdString();
+    };
+    for (const char* markup : cases) {
+        SCOPED_TRACE(markup);
+        const Ref document = parse(u"<div>"_s + QString::fromLatin1(markup));
+        HTMLElementImpl* div = elementOf(document, TagId::Div);
+        const std::string text = textOf(div);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(div->setInnerHTML(div->innerHTML()));
+            EXPECT_EQ(textOf(div), text);
+        }
+        // Each element in turn, the innermost first; those whose content may not be set keep it. A script's code set
+        // as its content would be read as markup.
+        std::vector<HTMLElementImpl*> elements;
+        for (NodeImpl* node = div->traverseNextNode(div); node; node = node->traverseNextNode(div)) {
+            if (node->isHTMLElement() && !node->hasTag(TagId::Script))
+                elements.push_back(static_cast<HTMLElementImpl*>(node));
+        }
+        for (HTMLElementImpl* element : elements | std::views::reverse)
+            element->setInnerHTML(element->innerHTML());
+        EXPECT_EQ(textOf(div), text);
     }
 }
 
