@@ -32,10 +32,10 @@ void writeEscaped(QString& out, const DOMString& text, Escape escape)
 }
 
 // The start tag without its closing bracket.
-void openTag(QString& out, const NodeImpl& node, Escape escape)
+void openTag(QString& out, const NodeImpl& node, QStringView name, Escape escape)
 {
     out += u'<';
-    out += node.nodeName().view();
+    out += name;
     const NamedAttrMapImpl* map = node.isElementNode() ? static_cast<const ElementImpl&>(node).attributeMap() : nullptr;
     if (!map)
         return;
@@ -48,9 +48,16 @@ void openTag(QString& out, const NodeImpl& node, Escape escape)
     }
 }
 
-QString endTagLine(const NodeImpl& node)
+QString endTagLine(QStringView name)
 {
-    return "</%1>\n"_L1.arg(node.nodeName().view());
+    return "</%1>\n"_L1.arg(name);
+}
+
+// The parser's block round content misplaced in a table has a tag that reads back as text. A DIV is the block that
+// keeps that content apart from the text around it, as it was shown.
+QString markupName(const NodeImpl& node)
+{
+    return node.hasTag(TagId::WandBlock) ? u"DIV"_s : node.nodeName().view().toString();
 }
 
 bool isMarkup(const NodeImpl* node)
@@ -72,7 +79,8 @@ bool startsWithLineBreak(const NodeImpl& node)
 
 void writeTag(QString& out, const NodeImpl& node)
 {
-    openTag(out, node, Escape::AttributeValue);
+    const QString name = markupName(node);
+    openTag(out, node, name, Escape::AttributeValue);
     const bool needsEndTag = node.isHTMLElement() && endTagKind(node.id()) != TagKind::Forbidden;
     if (!node.hasChildNodes() && !needsEndTag) {
         out += " />\n"_L1;
@@ -80,7 +88,7 @@ void writeTag(QString& out, const NodeImpl& node)
     }
     out += (node.hasChildNodes() && isMarkup(node.nextSibling())) || startsWithLineBreak(node) ? ">\n"_L1 : ">"_L1;
     writeChildren(out, node, true);
-    out += endTagLine(node);
+    out += endTagLine(name);
 }
 
 // The parser takes the text of these as it stands, entities included, so escaping it would change it. The markup of a
@@ -98,11 +106,6 @@ void writeChildren(QString& out, const NodeImpl& parent, bool isNested)
     for (const NodeImpl* child = parent.firstChild(); child; child = child->nextSibling()) {
         if (!isMarkup(child)) {
             writeEscaped(out, child->nodeValue(), textEscape);
-            continue;
-        }
-        // The parser's own wrapper has no tag that it would read back: it wraps the content again where it must.
-        if (child->hasTag(TagId::WandBlock)) {
-            writeChildren(out, *child, true);
             continue;
         }
         if (isMarkup(child->previousSibling()))
@@ -130,7 +133,7 @@ void NodeImpl::printTree(int indent)
     const QString indentation(indent, u' ');
     QString line = indentation;
     if (isElementNode()) {
-        openTag(line, *this, Escape::Nothing);
+        openTag(line, *this, nodeName().view(), Escape::Nothing);
         line += hasChildNodes() ? ">\n"_L1 : " />\n"_L1;
     } else {
         line += "'%1'\n"_L1.arg(nodeValue().view());
@@ -140,7 +143,7 @@ void NodeImpl::printTree(int indent)
     for (NodeImpl* child = firstChild(); child; child = child->nextSibling())
         child->printTree(indent + 2);
     if (isElementNode() && hasChildNodes())
-        vdDebug() << indentation << endTagLine(*this);
+        vdDebug() << indentation << endTagLine(nodeName().view());
 }
 
 } // namespace DOM

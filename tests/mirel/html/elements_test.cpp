@@ -8,8 +8,6 @@
 #include "mirel/limits.h"
 #include "tests/support/tree.h"
 
-#include <QRegularExpression>
-
 #include <ranges>
 #include <vector>
 
@@ -130,9 +128,27 @@ TEST(HTMLElement, InnerHTMLWrittenBackKeepsTheText)
         "<table><tr><b>x</b><td>a</table>",
         "<table>t<caption>c</caption><tr>u<td>a<listing>&lt;</listing></table>",
         "<ul><table><tr><td><table><tr>v<td>b</table></table></ul>",
+        "a<table><tr>x<td>b</td></tr>y<tr><td>c</table>d",
+        "<form>a<table><tr><i>x</i><td>b</table></form>",
     };
+    // Each run of text with its depth below the element, so that text joined to its neighbour or moved out of its
+    // block shows.
     const auto textOf = [](const HTMLElementImpl* element) {
-        return element->innerText().string().remove(QRegularExpression(u"\\s"_s)).toStdString();
+        std::string runs;
+        for (const NodeImpl* node = element->traverseNextNode(element); node; node = node->traverseNextNode(element)) {
+            const QString text = node->nodeType() == NodeType::Text ? node->nodeValue().string().simplified() : u""_s;
+            if (text.isEmpty())
+                continue;
+            const NodeImpl* previous = node->previousSibling();
+            if (!previous || previous->nodeType() != NodeType::Text) {
+                int depth = 0;
+                for (const NodeImpl* parent = node->parentNode(); parent != element; parent = parent->parentNode())
+                    ++depth;
+                runs += " " + std::to_string(depth) + ":";
+            }
+            runs += text.toStdString();
+        }
+        return runs;
     };
     for (const char* markup : cases) {
         SCOPED_TRACE(markup);
