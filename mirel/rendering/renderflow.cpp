@@ -12,6 +12,24 @@ namespace mirel {
 
 namespace {
 
+bool sameInlineEdges(const RenderStyle& a, const RenderStyle& b)
+{
+    return a.marginLeft() == b.marginLeft() && a.marginRight() == b.marginRight() && a.paddingLeft() == b.paddingLeft()
+        && a.paddingRight() == b.paddingRight() && a.borderLeftWidth() == b.borderLeftWidth()
+        && a.borderRightWidth() == b.borderRightWidth();
+}
+
+// The texts that begin and end an inline element count its margins, borders and paddings in their preferred widths
+// (RenderText::leftEdge()), though they may be further down than its children.
+void forgetEdgeWidths(const RenderObject* flow)
+{
+    for (RenderObject* first = flow->firstChild(); first;
+         first = first->isInlineContent() ? first->firstChild() : nullptr)
+        first->setMinMaxKnown(false);
+    for (RenderObject* last = flow->lastChild(); last; last = last->isInlineContent() ? last->lastChild() : nullptr)
+        last->setMinMaxKnown(false);
+}
+
 bool isLeaf(const RenderObject* renderer)
 {
     if (renderer->isText())
@@ -43,9 +61,12 @@ void RenderFlow::applyStyle(RenderStyle* style)
 {
     if (style == this->style())
         return;
+    const bool edgesChanged = isInlineContent() && this->style() && !sameInlineEdges(*this->style(), *style);
     RenderBox::setStyle(style);
     if (isHidden() || style->display() != EDisplay::Inline)
         setInline(false);
+    if (edgesChanged)
+        forgetEdgeWidths(this);
     for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
         if (child->isAnonymousBox())
             child->setStyle(RenderStyle::createAnonymous(style, child->style()->display()));

@@ -110,6 +110,47 @@ TEST(Restyle, AChildAfterAnElementsEndMovesTheRoomForItsEdges)
     }
 }
 
+// The texts that begin and end an inline element count its edges in their preferred widths, however deep in it they
+// lie. Edges that a new class or a late sheet changes after a layout give the table or float around them the width
+// that they give from the start.
+TEST(Restyle, NewEdgesOfAnInlineElementReachTheTextsDeepInIt)
+{
+    const QString sheet
+        = u"<style>.e { padding: 0 30px } .b { border-right: 12px solid } .m { margin-left: 25px }</style>"_s;
+    const struct {
+        const char *from, *to, *body;
+    } cases[] = {
+        { "", "e", "<table id=t><tr><td><span id=s><a href=u>one</a></span></table>" },
+        { "e", "", "<table id=t><tr><td><span id=s><b><i>one</i></b></span></table>" },
+        { "e", "", "<table id=t><tr><td>x</td><td align=right><span id=s><i>a</i> <a href=u>b</a></span></table>" },
+        { "", "b", "<table id=t><tr><td><span id=s>one <b>two</b></span></table>" },
+        { "", "m", "<div id=t style=float:left><span id=s><b>one</b> two</span></div>" },
+        { "b", "e", "<div id=t style=float:left><span id=s><b><i>one</i> two</b></span></div>" },
+    };
+    for (const auto& [from, to, body] : cases) {
+        SCOPED_TRACE(body);
+        const QString html = QString::fromLatin1(body);
+        ::Test::Page page(sheet + QString(html).replace(u"id=s"_s, u"id=s class=%1"_s.arg(QLatin1StringView(from))));
+        page.element("s")->setAttribute(DOM::AttrId::Class, to);
+        page.waitUntilSettled();
+        const ::Test::Page whole(
+            sheet + QString(html).replace(u"id=s"_s, u"id=s class=%1"_s.arg(QLatin1StringView(to))));
+        EXPECT_EQ(page.renderTree(), whole.renderTree());
+    }
+
+    // A linked sheet that takes the padding back arrives after the content is laid out.
+    ::Test::HttpServer server;
+    server.serve("/edges.css", ".p { padding-right: 0 }", "text/css");
+    const QString body
+        = u"<table id=t><tr><td>x</td><td align=right><span class=p><i>a</i> <a href=u>b</a></span></table>"_s;
+    ::Test::Page late;
+    late.load(u"<style>.p { padding-right: 30px }</style><link rel=stylesheet href=edges.css>"_s + body,
+        server.url(u"/page.html"_s).url());
+    ASSERT_EQ(server.requestsFor("/edges.css").size(), 1);
+    const ::Test::Page early(u"<style>.p { padding-right: 30px } .p { padding-right: 0 }</style>"_s + body);
+    EXPECT_EQ(late.renderTree(), early.renderTree());
+}
+
 // A hover style that changes only what is painted repaints without a layout; any other lays the page out. Either way
 // the page then shows what it shows when the style holds from the start.
 TEST(Restyle, AStyleThatOnlyPaintsKeepsTheLayout)
