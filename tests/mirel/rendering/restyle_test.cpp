@@ -126,6 +126,11 @@ TEST(Restyle, NewEdgesOfAnInlineElementReachTheTextsDeepInIt)
         { "", "b", "<table id=t><tr><td><span id=s>one <b>two</b></span></table>" },
         { "", "m", "<div id=t style=float:left><span id=s><b>one</b> two</span></div>" },
         { "b", "e", "<div id=t style=float:left><span id=s><b><i>one</i> two</b></span></div>" },
+        // Right to left, around a block, after a box at the start, and an element that begins another.
+        { "", "e", "<table id=t dir=rtl><tr><td><span id=s><a href=u>one</a></span></table>" },
+        { "e", "", "<table id=t><tr><td><span id=s><b>a<div>b</div>c</b></span></table>" },
+        { "", "e", "<table id=t><tr><td><span id=s><img width=10 height=10><a href=u>one</a></span></table>" },
+        { "", "e", "<table id=t><tr><td><span><b id=s><i>one</i></b></span></table>" },
     };
     for (const auto& [from, to, body] : cases) {
         SCOPED_TRACE(body);
