@@ -32,8 +32,15 @@ int RenderTableCell::baselinePosition() const
     const RenderObject* inner = firstChild();
     if (!inner)
         return saturate(offset);
-    for (; inner->firstChild(); inner = inner->firstChild())
+    bool outOfFlow = inner->isPositioned();
+    for (; inner->firstChild(); inner = inner->firstChild()) {
         offset += inner->paddingTop() + inner->borderTop();
+        outOfFlow = outOfFlow || inner->firstChild()->isPositioned();
+    }
+    // A positioned box is laid out by its containing block after the cell, so the height of a block in it is still
+    // that of an earlier layout, or none at all when the page is new. It is taken as none, whatever came before.
+    if (outOfFlow && !inner->isInlineContent() && !inner->isReplaced())
+        return saturate(offset);
     return saturate(offset + inner->baselinePosition());
 }
 

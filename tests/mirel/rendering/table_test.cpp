@@ -342,6 +342,39 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
     EXPECT_EQ(border(), "0 0 0 0 " + inset + " 0px");
 }
 
+// A positioned box in a cell is laid out after the cell: the row's baseline must not take the height that the box had
+// before a change, which the page loaded whole never sees.
+TEST_F(Table, RowsAfterChangesInAPositionedBoxAreThoseOfThePageThatComesWhole)
+{
+    const char* const style = "<style>.c { display: table-cell } .r { display: table-row }"
+                              ".a { position: absolute; left: 300px; top: 40px; width: 200px }</style>";
+    const struct {
+        const char *start, *lowered, *whole;
+    } cases[] = {
+        { "<div class=c><div class=a><p id=x>a<br>b<br>c</p></div>x</div>y", nullptr,
+            "<div class=c><div class=a></div>x</div>y" },
+        { "<div class=r><div><div class=a><p id=x>a<br>b<br>c</p></div></div>x</div>y", nullptr,
+            "<div class=r><div><div class=a></div></div>x</div>y" },
+        { "<div class=c><div class=a><div><p id=x>a<br>b<br>c</p></div></div>x</div>y", nullptr,
+            "<div class=c><div class=a><div></div></div>x</div>y" },
+        { "<div class=c><div class=a id=x style=height:60px></div>x</div>y", "height:5px",
+            "<div class=c><div class=a id=x style=height:5px></div>x</div>y" },
+        { "<div class=c><div class=a><div id=x style=height:60px></div></div>x</div>y", "height:5px",
+            "<div class=c><div class=a><div id=x style=height:5px></div></div>x</div>y" },
+    };
+    for (const auto& [start, lowered, whole] : cases) {
+        show(QString::fromLatin1(style) + QString::fromLatin1(start));
+        if (lowered)
+            page.element("x")->setAttribute(AttrId::Style, lowered);
+        else
+            remove("x");
+        page.document()->updateLayout();
+        const std::string changed = page.renderTree();
+        show(QString::fromLatin1(style) + QString::fromLatin1(whole));
+        EXPECT_EQ(changed, page.renderTree()) << start;
+    }
+}
+
 TEST_F(Table, InsertsAtThePlaceInsideAWrapper)
 {
     show(u"<div id=t style='display:table'><u id=a>a</u><u id=b>bb</u></div>"_s);
