@@ -37,9 +37,10 @@ int RenderTableCell::baselinePosition() const
         offset += inner->paddingTop() + inner->borderTop();
         outOfFlow = outOfFlow || inner->firstChild()->isPositioned();
     }
-    // A positioned box is laid out by its containing block after the cell, so the height of a block in it is still
-    // that of an earlier layout, or none at all when the page is new. It is taken as none, whatever came before.
-    if (outOfFlow && !inner->isInlineContent() && !inner->isReplaced())
+    // A positioned box is laid out by its containing block after the cell, so the height of a block, image or
+    // control in it is still that of an earlier layout, or none at all when the page is new. It is taken as none,
+    // whatever came before; only a text's baseline, which its font gives, holds.
+    if (outOfFlow && !inner->isInlineContent())
         return saturate(offset);
     return saturate(offset + inner->baselinePosition());
 }

@@ -342,8 +342,8 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
     EXPECT_EQ(border(), "0 0 0 0 " + inset + " 0px");
 }
 
-// A positioned box in a cell is laid out after the cell: the row's baseline must not take the height that the box had
-// before a change, which the page loaded whole never sees.
+// A positioned box in a cell is laid out after the cell: the row's baseline must not take the height that the box or
+// an image in it had before a change, which the page loaded whole never sees.
 TEST_F(Table, RowsAfterChangesInAPositionedBoxAreThoseOfThePageThatComesWhole)
 {
     const char* const style = "<style>.c { display: table-cell } .r { display: table-row }"
@@ -361,6 +361,10 @@ TEST_F(Table, RowsAfterChangesInAPositionedBoxAreThoseOfThePageThatComesWhole)
             "<div class=c><div class=a id=x style=height:5px></div>x</div>y" },
         { "<div class=c><div class=a><div id=x style=height:60px></div></div>x</div>y", "height:5px",
             "<div class=c><div class=a><div id=x style=height:5px></div></div>x</div>y" },
+        { "<table><tr valign=baseline><td><div class=a><p id=x>a<br>b<br>c</p></div>x<td><big>z</big></table>y",
+            nullptr, "<table><tr valign=baseline><td><div class=a></div>x<td><big>z</big></table>y" },
+        { "<div class=c><div class=a><img id=x width=20 height=60></div>x</div>y", "height:5px",
+            "<div class=c><div class=a><img id=x width=20 height=60 style=height:5px></div>x</div>y" },
     };
     for (const auto& [start, lowered, whole] : cases) {
         show(QString::fromLatin1(style) + QString::fromLatin1(start));
