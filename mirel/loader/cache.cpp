@@ -25,6 +25,8 @@ namespace {
 
 constexpr size_t minAdditionsBetweenFlushes = 10;
 constexpr int deferredFlushDelay = 250; // Milliseconds.
+// What an entry takes besides its URL and its data: the object itself and its places in the lists.
+constexpr qint64 entryOverhead = 1024;
 
 struct State {
     using LRUList = std::list<CachedObject*>;
@@ -46,6 +48,13 @@ struct State {
 State* s_state = nullptr;
 qint64 s_maxSize = Cache::defaultMaxSize;
 QSet<DocLoader*> s_docLoaders; // They may outlive the cache.
+
+// An entry weighs at least what it takes itself with its URL, which it holds twice, so that objects of next to no data,
+// such as the one-pixel pictures and empty replies that a page fetches under a new address each time, do not pile up.
+qint64 weight(const CachedObject* object)
+{
+    return std::max(object->size(), entryOverhead + qint64(2 * sizeof(QChar)) * object->url().length());
+}
 
 bool enoughReleasedToFlush()
 {
@@ -184,7 +193,7 @@ void Cache::flush(bool force)
         CachedObject* object = *entry;
         if (!object->canDelete() || object->status() == CachedObject::Pinned)
             ++inUse;
-        else if (object->status() == CachedObject::TooLarge || (unusedSize += object->size()) >= s_maxSize)
+        else if (object->status() == CachedObject::TooLarge || (unusedSize += weight(object)) >= s_maxSize)
             surplus.push_back(object);
     }
     std::ranges::for_each(surplus, removeCacheEntry);

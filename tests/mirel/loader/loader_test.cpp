@@ -197,6 +197,29 @@ TEST_F(Loading, AFlushKeepsWhatIsInUseAndTheLatestUpToTheLimit)
     EXPECT_FALSE(isCached(u"large.css"_s) || isCached(u"0"_s) || isCached(u"1"_s));
 }
 
+// A page that fetches a tiny picture, or nothing at all, under a new address again and again, as a page that counts
+// its visitors does, must not pile the entries up: each counts for at least what it takes itself, its address too.
+TEST_F(Loading, AFlushKeepsBoundedlyManyObjectsOfNextToNoData)
+{
+    writeFile(u"dot.png"_s, plainImage(1, 1, Qt::red));
+    writeFile(u"empty.png"_s, {});
+    const QString longData = u"data:image/png;base64,"_s + QString(4000, u'A');
+    for (const QString& name : { u"dot.png"_s, u"empty.png"_s, u"missing.png"_s, longData }) {
+        const auto nameOf = [&](int number) { return QString(u"%1?%2"_s).arg(name).arg(number); };
+        constexpr int count = 1500;
+        for (int number = 0; number < count; ++number) {
+            const Ref image(first.requestImage(nameOf(number), base));
+            ASSERT_TRUE(settle(first));
+        }
+        Cache::flush(true);
+        int kept = 0;
+        for (int number = 0; number < count; ++number)
+            kept += isCached(nameOf(number));
+        EXPECT_TRUE(isCached(nameOf(count - 1))) << name.left(20);
+        EXPECT_LT(kept, name == longData ? 50 : count / 2) << name.left(20);
+    }
+}
+
 // Pages that bring nothing new must not keep the pictures of one that was left.
 TEST_F(Loading, WhatNobodyUsesIsFlushedWithoutWaitingForNewRequests)
 {
