@@ -12,6 +12,15 @@ namespace mirel {
 namespace {
 
 constexpr qsizetype maxEntries = 4096;
+// Entries keep the pictures of their styles alive, with the pixels that these count in their page: a script that gives
+// an element one new picture after another makes a new entry each time, and would have the pictures that it has left
+// kept, and their pixels counted, until the page ran out of room for the next ones.
+constexpr size_t maxEntriesWithPictures = 16;
+
+bool holdsPicture(const RenderStyle& style)
+{
+    return style.backgroundImage() || style.listStyleImage() || style.cursorImage();
+}
 
 template<typename... Scalars>
 void appendBytes(std::string& key, Scalars... scalars)
@@ -75,9 +84,20 @@ Ref<RenderStyle> StyleCache::find(const RenderStyle& parent, std::span<const Rul
 
 void StyleCache::store(const RenderStyle& parent, const RenderStyle& style)
 {
-    if (m_entries.size() >= maxEntries)
+    if (m_entries.size() >= maxEntries) {
         m_entries.clear();
+        m_withPictures.clear();
+    }
     m_entries.insert(m_hash, { m_key, makeRef<RenderStyle>(parent), makeRef<RenderStyle>(style) });
+    if (!holdsPicture(parent) && !holdsPicture(style))
+        return;
+    // The oldest of them makes way; one that was replaced since may have gone already.
+    std::erase(m_withPictures, m_hash);
+    m_withPictures.push_back(m_hash);
+    if (m_withPictures.size() > maxEntriesWithPictures) {
+        m_entries.remove(m_withPictures.front());
+        m_withPictures.pop_front();
+    }
 }
 
 } // namespace mirel

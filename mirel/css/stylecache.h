@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <deque>
 #include <span>
 #include <string>
 
@@ -34,6 +35,7 @@ private:
     };
 
     QHash<size_t, Entry> m_entries;
+    std::deque<size_t> m_withPictures; // The hashes of the entries whose styles hold pictures, oldest first.
     std::string m_key;
     size_t m_hash = 0;
 };

@@ -3,6 +3,10 @@
 #include "mirel/css/cssstylesheetimpl.h"
 #include "mirel/css/selectormatcher.h"
 #include "mirel/css/stylesheetlistimpl.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/loader/cache.h"
+#include "mirel/loader/cachedobject.h"
+#include "mirel/loader/docloader.h"
 #include "mirel/rendering/renderstyle.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
@@ -259,6 +263,33 @@ TEST(Cascade, CousinsShareRecordsOnlyWhenTheirResultsAreEqual)
     EXPECT_TRUE(styleOf(page, "a").isCopyOf(styleOf(page, "b")));
     EXPECT_EQ(colorOf(page, "c"), "#0000ff");
     EXPECT_EQ(styleOf(page, "d").marginLeft(), pixels(3));
+}
+
+// An element that a script gives one new picture after another must not have the styles of those that it has left kept
+// with their pictures, nor its children's styles that inherited them.
+TEST(Cascade, StylesThatAreLeftDoNotKeepTheirPictures)
+{
+    for (const char* property : { "background-image", "list-style-image", "cursor" }) {
+        const ::Test::Page page(html("", "<ul id=t><li><b>x</b></ul>"));
+        page.document()->docLoader()->setAutoloadImages(false);
+        const auto urlOf = [&](int number) {
+            return Cache::completeURL(u"p%1.png"_s.arg(number), page.document()->baseURL()).url();
+        };
+        constexpr int count = 200;
+        for (int number = 0; number < count; ++number) {
+            page.element("t")->setAttribute(
+                AttrId::Style, u"%1: url(%2)"_s.arg(QLatin1String(property), urlOf(number)));
+            page.document()->updateRendering();
+        }
+        int held = 0;
+        for (int number = 0; number < count; ++number) {
+            const CachedObject* image = Cache::find(urlOf(number));
+            held += image && !image->canDelete();
+        }
+        EXPECT_LT(held, 40) << property;
+        const CachedObject* last = Cache::find(urlOf(count - 1));
+        EXPECT_TRUE(last && !last->canDelete()) << property;
+    }
 }
 
 TEST(Cascade, ChangedRulesAndDeclarationsRestyleTheDocument)
