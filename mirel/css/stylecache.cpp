@@ -3,6 +3,8 @@
 #include "mirel/css/cssimagevalueimpl.h"
 #include "mirel/rendering/renderstyle.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
 using namespace DOM;
@@ -14,12 +16,14 @@ namespace {
 constexpr qsizetype maxEntries = 4096;
 // Entries keep the pictures of their styles alive, with the pixels that these count in their page: a script that gives
 // an element one new picture after another makes a new entry each time, and would have the pictures that it has left
-// kept, and their pixels counted, until the page ran out of room for the next ones.
-constexpr size_t maxEntriesWithPictures = 16;
+// kept, and their pixels counted, until the page ran out of room for the next ones. So entries hold only the latest
+// few pictures; any number of entries may share them, as the descendants of an element that sets a cursor do.
+constexpr size_t maxPictures = 16;
 
-bool holdsPicture(const RenderStyle& style)
+std::array<const CachedImage*, 6> picturesOf(const RenderStyle& parent, const RenderStyle& style)
 {
-    return style.backgroundImage() || style.listStyleImage() || style.cursorImage();
+    return { parent.backgroundImage(), parent.listStyleImage(), parent.cursorImage(), style.backgroundImage(),
+        style.listStyleImage(), style.cursorImage() };
 }
 
 template<typename... Scalars>
@@ -79,25 +83,39 @@ Ref<RenderStyle> StyleCache::find(const RenderStyle& parent, std::span<const Rul
     const auto entry = m_entries.constFind(m_hash);
     if (entry == m_entries.cend() || entry->key != m_key || !parent.isCopyOf(*entry->parent))
         return nullptr;
-    return makeRef<RenderStyle>(*entry->style);
+    const Ref<RenderStyle> style = makeRef<RenderStyle>(*entry->style);
+    usePictures(*entry->parent, *style);
+    return style;
+}
+
+// Marks the pictures of these styles as the latest, and drops the entries that hold the oldest beyond the limit.
+void StyleCache::usePictures(const RenderStyle& parent, const RenderStyle& style)
+{
+    const auto pictures = picturesOf(parent, style);
+    for (const CachedImage* picture : pictures) {
+        if (picture) {
+            std::erase(m_pictures, picture);
+            m_pictures.push_back(picture);
+        }
+    }
+    while (m_pictures.size() > maxPictures) {
+        const CachedImage* oldest = m_pictures.front();
+        m_pictures.pop_front();
+        m_entries.removeIf([oldest](const QHash<size_t, Entry>::iterator& entry) {
+            const auto pictures = picturesOf(*entry->parent, *entry->style);
+            return std::ranges::find(pictures, oldest) != pictures.end();
+        });
+    }
 }
 
 void StyleCache::store(const RenderStyle& parent, const RenderStyle& style)
 {
     if (m_entries.size() >= maxEntries) {
         m_entries.clear();
-        m_withPictures.clear();
+        m_pictures.clear();
     }
     m_entries.insert(m_hash, { m_key, makeRef<RenderStyle>(parent), makeRef<RenderStyle>(style) });
-    if (!holdsPicture(parent) && !holdsPicture(style))
-        return;
-    // The oldest of them makes way; one that was replaced since may have gone already.
-    std::erase(m_withPictures, m_hash);
-    m_withPictures.push_back(m_hash);
-    if (m_withPictures.size() > maxEntriesWithPictures) {
-        m_entries.remove(m_withPictures.front());
-        m_withPictures.pop_front();
-    }
+    usePictures(parent, style);
 }
 
 } // namespace mirel

@@ -13,6 +13,7 @@
 
 namespace mirel {
 
+class CachedImage;
 class RenderStyle;
 
 class StyleCache {
@@ -34,8 +35,12 @@ private:
         Ref<RenderStyle> style;
     };
 
+    void usePictures(const RenderStyle& parent, const RenderStyle& style);
+
     QHash<size_t, Entry> m_entries;
-    std::deque<size_t> m_withPictures; // The hashes of the entries whose styles hold pictures, oldest first.
+    // The pictures that the entries hold, the least recently used first. Only compared, never followed: one whose
+    // entries were replaced may be gone.
+    std::deque<const CachedImage*> m_pictures;
     std::string m_key;
     size_t m_hash = 0;
 };

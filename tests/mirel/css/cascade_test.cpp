@@ -292,6 +292,29 @@ TEST(Cascade, StylesThatAreLeftDoNotKeepTheirPictures)
     }
 }
 
+// Pictures that many elements inherit, as a cursor or a list's marker, still let all of their kinds share styles.
+TEST(Cascade, StylesUnderAnInheritedPictureAreShared)
+{
+    for (const char* property : { "list-style-image", "cursor" }) {
+        constexpr int kinds = 40;
+        QString rules = u"body{%1: url(p.png)}"_s.arg(QLatin1String(property));
+        QString body;
+        for (int kind = 0; kind < kinds; ++kind)
+            rules += u".c%1{margin-left:%1px}"_s.arg(kind);
+        for (const char* round : { "a", "b" }) {
+            for (int kind = 0; kind < kinds; ++kind)
+                body += u"<p class=c%1 id=%2>x"_s.arg(kind).arg(QLatin1String(round) + QString::number(kind));
+        }
+        const ::Test::Page page(html(rules, body));
+        int shared = 0;
+        for (int kind = 0; kind < kinds; ++kind) {
+            const std::string number = std::to_string(kind);
+            shared += styleOf(page, ("a" + number).c_str()).isCopyOf(styleOf(page, ("b" + number).c_str()));
+        }
+        EXPECT_EQ(shared, kinds) << property;
+    }
+}
+
 TEST(Cascade, ChangedRulesAndDeclarationsRestyleTheDocument)
 {
     const ::Test::Page page(html("p{color:red}", "<p id=t>x"));
