@@ -203,12 +203,20 @@ TEST_F(Loading, AFlushKeepsBoundedlyManyObjectsOfNextToNoData)
 {
     writeFile(u"dot.png"_s, plainImage(1, 1, Qt::red));
     writeFile(u"empty.png"_s, {});
+    writeFile(u"empty.css"_s, {});
     const QString longData = u"data:image/png;base64,"_s + QString(4000, u'A');
-    for (const QString& name : { u"dot.png"_s, u"empty.png"_s, u"missing.png"_s, longData }) {
+    for (const QString& name :
+        { u"dot.png"_s, u"empty.png"_s, u"missing.png"_s, longData, u"empty.css"_s, u"missing.js"_s }) {
         const auto nameOf = [&](int number) { return QString(u"%1?%2"_s).arg(name).arg(number); };
         constexpr int count = 1500;
         for (int number = 0; number < count; ++number) {
-            const Ref image(first.requestImage(nameOf(number), base));
+            if (name.endsWith(u".css"_s)) {
+                first.requestStyleSheet(nameOf(number), base);
+            } else if (name.endsWith(u".js"_s)) {
+                first.requestScript(nameOf(number), base);
+            } else {
+                const Ref image(first.requestImage(nameOf(number), base));
+            }
             ASSERT_TRUE(settle(first));
         }
         Cache::flush(true);
