@@ -8,7 +8,6 @@
 #include "mirel/limits.h"
 #include "tests/support/tree.h"
 
-#include <ranges>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,8 +165,8 @@ TEST(HTMLElement, InnerHTMLWrittenBackKeepsTheText)
             if (node->isHTMLElement() && !node->hasTag(TagId::Script))
                 elements.push_back(static_cast<HTMLElementImpl*>(node));
         }
-        for (HTMLElementImpl* element : elements | std::views::reverse)
-            element->setInnerHTML(element->innerHTML());
+        for (auto element = elements.rbegin(); element != elements.rend(); ++element)
+            (*element)->setInnerHTML((*element)->innerHTML());
         EXPECT_EQ(textOf(div), text);
     }
 }
