@@ -169,18 +169,20 @@ const RenderObject* RenderListItem::firstPlacedLeaf() const
     return nullptr;
 }
 
-// The item's first text may lie lower than its top: in a paragraph with a margin, or on a tall line.
+// The item's first text may lie lower than its top: in a paragraph with a margin, or on a tall line. Without such a
+// text the marker stays where its flow put it, also when an earlier layout had moved it to a text that is gone since
+// or has become a float, and the block that holds the marker has kept its content.
 void RenderListItem::alignMarkerWithContent()
 {
-    const RenderObject* leaf = firstPlacedLeaf();
-    if (!leaf)
-        return;
-    int y = documentY(leaf) - documentY(m_marker->parent());
-    if (leaf->isText())
-        y += static_cast<const RenderText*>(leaf)->metrics(true).ascent() - style()->metrics().ascent();
+    int y = m_marker->placedY();
+    if (const RenderObject* leaf = firstPlacedLeaf()) {
+        y = documentY(leaf) - documentY(m_marker->parent());
+        if (leaf->isText())
+            y += static_cast<const RenderText*>(leaf)->metrics(true).ascent() - style()->metrics().ascent();
+    }
     if (y == m_marker->yPos())
         return;
-    m_marker->setPos(m_marker->xPos(), y);
+    m_marker->moveToLine(y);
     // The painted extents have changed.
     for (RenderObject* renderer = m_marker; renderer != parent(); renderer = renderer->parent())
         renderer->setLayouted();

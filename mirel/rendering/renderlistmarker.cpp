@@ -126,7 +126,15 @@ void RenderListMarker::layout()
     const QSize natural = naturalSize();
     setSize(natural.width(), natural.height());
     m_marginBottom = isInside() && !m_suppressed ? 0 : -m_height;
+    m_placedY.reset(); // A float is laid out just before its flow places it.
     setLayouted();
+}
+
+void RenderListMarker::moveToLine(int y)
+{
+    if (!m_placedY)
+        m_placedY = m_y;
+    setPos(m_x, y);
 }
 
 Extent RenderListMarker::paintExtent() const

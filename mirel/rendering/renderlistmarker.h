@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace mirel {
 
@@ -28,6 +29,10 @@ public:
     bool isInside() const { return style()->listStylePosition() == EListStylePosition::Inside; }
     // The marker of an item without content is neither shown nor in anything's way.
     void setSuppressed(bool suppressed) { m_suppressed = suppressed; }
+    // The item moves an outside marker down to its first text. The move holds until the marker's flow places it
+    // again, which it does only when it lays out its own content anew.
+    void moveToLine(int y);
+    int placedY() const { return m_placedY.value_or(m_y); }
 
     VerticalPosition verticalPositionHint() const override { return {}; }
     void calcMinMaxWidth() override;
@@ -48,6 +53,8 @@ private:
     CachedImage* m_listImage = nullptr;
     int64_t m_value = -1;
     bool m_suppressed = false;
+    // Where the flow put the marker, while the item has it elsewhere.
+    std::optional<int> m_placedY;
 };
 
 } // namespace mirel

@@ -2,12 +2,17 @@
 #include "mirel/rendering/renderlistitem.h"
 #include "mirel/rendering/renderlistmarker.h"
 #include "tests/mirel/rendering/flowpage.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace mirel;
 using namespace Qt::StringLiterals;
 using Test::FlowPage;
+using Test::waitUntil;
 
 namespace {
 
@@ -130,4 +135,91 @@ TEST(Lists, ItemsShownInALineAreKeptApart)
               "<div class=related><ul>\n  <li><a href=index.html>Documentation</a> &raquo;</li>\n"
               "  <li class='nav-item nav-item-this'><a href=''>Index</a></li>\n</ul></div>"_s);
     EXPECT_EQ(page.pieces(), "0,0:Documentation|130,0: \u00bb|150,0: |160,0:Index");
+}
+
+// An outside marker goes down to the item's first text; without one, it stays at the top, also when the text that it
+// had gone down to is gone or has become a float since.
+TEST(Lists, ChangesPlaceTheMarkerAsThePageThatComesWholeDoes)
+{
+    using Change = std::function<void(const FlowPage&)>;
+    const auto setStyle = [](const char* id, const char* style) -> Change {
+        return [=](const FlowPage& page) { page.element(id)->setAttribute(DOM::AttrId::Style, style); };
+    };
+    const Change floatByClass = [](const FlowPage& page) { page.element("s")->setAttribute(DOM::AttrId::Class, "f"); };
+    const Change floatBySheet = [](const FlowPage& page) {
+        int code = 0;
+        page.element("c")->appendChild(page.document()->createTextNode("span{float:left}"), code);
+    };
+    const Change insertFloat = [](const FlowPage& page) {
+        int code = 0;
+        const DOM::Ref<DOM::ElementImpl> span = page.document()->createElement("span");
+        span->setAttribute(DOM::AttrId::Style, "float:left");
+        span->appendChild(page.document()->createTextNode("x y z"), code);
+        page.element("d")->replaceChild(span.get(), page.element("d")->firstChild(), code);
+    };
+    const Change showFloat = [](const FlowPage& page) {
+        page.element("a")->setAttribute(DOM::AttrId::Style, "display:none");
+        page.element("s")->setAttribute(DOM::AttrId::Style, "float:left");
+    };
+    const struct {
+        const char* start;
+        Change change;
+        const char* whole;
+    } cases[] = {
+        { "<ul><li><div style=padding-top:30px><span id=s>x y z</span></div></ul>", setStyle("s", "float:left"),
+            "<ul><li><div style=padding-top:30px><span id=s style=float:left>x y z</span></div></ul>" },
+        { "<style>.f{float:left}</style><ul><li><div style=padding-top:30px><span id=s>x y z</span></div></ul>",
+            floatByClass,
+            "<style>.f{float:left}</style><ul><li><div style=padding-top:30px><span id=s class=f>x y z</span></div>"
+            "</ul>" },
+        { "<style id=c></style><ul><li><div style=padding-top:30px><span>x y z</span></div></ul>", floatBySheet,
+            "<style id=c>span{float:left}</style><ul><li><div style=padding-top:30px><span>x y z</span></div></ul>" },
+        { "<ul><li><div id=d style=padding-top:30px>x y z</div></ul>", insertFloat,
+            "<ul><li><div id=d style=padding-top:30px><span style=float:left>x y z</span></div></ul>" },
+        { "<ul><li><div style=padding-top:30px><span id=a>a</span><span id=s style=display:none>x</span></div></ul>",
+            showFloat,
+            "<ul><li><div style=padding-top:30px><span id=a style=display:none>a</span><span id=s style=float:left>x"
+            "</span></div></ul>" },
+        { "<ol><li><div style=padding-top:30px><span id=s>x y z</span></div></ol>", setStyle("s", "float:right"),
+            "<ol><li><div style=padding-top:30px><span id=s style=float:right>x y z</span></div></ol>" },
+        { "<ol style=list-style-position:inside><li><div style=padding-top:30px><span id=s>x</span></div></ol>",
+            setStyle("s", "float:left"),
+            "<ol style=list-style-position:inside><li><div style=padding-top:30px><span id=s style=float:left>x</span>"
+            "</div></ol>" },
+        { "<ul dir=rtl><li><div style=padding-top:30px><span id=s>x y z</span></div></ul>", setStyle("s", "float:left"),
+            "<ul dir=rtl><li><div style=padding-top:30px><span id=s style=float:left>x y z</span></div></ul>" },
+        { "<ul><li><p style=margin-top:20px><span id=s style=font-size:30px>x</span></ul>", setStyle("s", "float:left"),
+            "<ul><li><p style=margin-top:20px><span id=s style=float:left;font-size:30px>x</span></ul>" },
+        { "<ul><li><div style=padding-top:10px><div style=padding-top:20px><b><span id=s>x</span></b></div></div></ul>",
+            setStyle("s", "float:left"),
+            "<ul><li><div style=padding-top:10px><div style=padding-top:20px><b><span id=s style=float:left>x</span>"
+            "</b></div></div></ul>" },
+        { "<ul><li><span id=s style=font-size:40px>x</span></ul>", setStyle("s", "float:left;font-size:40px"),
+            "<ul><li><span id=s style=float:left;font-size:40px>x</span></ul>" },
+        { "<ul><li><div style=padding-top:30px><span id=s style=float:left>x</span></div></ul>", setStyle("s", ""),
+            "<ul><li><div style=padding-top:30px><span id=s style=\"\">x</span></div></ul>" },
+        { "<ul><li>t<div style=padding-top:30px><span id=s>x</span></div></ul>", setStyle("s", "float:left"),
+            "<ul><li>t<div style=padding-top:30px><span id=s style=float:left>x</span></div></ul>" },
+        { "<ul><li><div style=padding-top:30px><ul><li><div style=padding-top:20px><span id=s>x</span></div></ul>"
+          "</div></ul>",
+            setStyle("s", "float:left"),
+            "<ul><li><div style=padding-top:30px><ul><li><div style=padding-top:20px><span id=s style=float:left>x"
+            "</span></div></ul></div></ul>" },
+    };
+    for (const auto& [start, change, whole] : cases) {
+        FlowPage changed;
+        changed.show(QString::fromLatin1(start));
+        changed.renderTree();
+        change(changed);
+        const std::string tree = changed.renderTree();
+        FlowPage expected;
+        expected.show(QString::fromLatin1(whole));
+        EXPECT_EQ(tree, expected.renderTree()) << start << " to " << whole;
+        // The blocks that are laid out again at a new width keep what the change made.
+        for (FlowPage* page : { &changed, &expected }) {
+            page->view()->resize(400, 600);
+            EXPECT_TRUE(waitUntil([&] { return page->view()->visibleWidth() == 400; }));
+        }
+        EXPECT_EQ(changed.renderTree(), expected.renderTree()) << start << " to " << whole << " at 400";
+    }
 }
