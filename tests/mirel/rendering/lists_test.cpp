@@ -138,12 +138,19 @@ TEST(Lists, ItemsShownInALineAreKeptApart)
 }
 
 // An outside marker goes down to the item's first text; without one, it stays at the top, also when the text that it
-// had gone down to is gone or has become a float since.
+// had gone down to is gone or has become a float since, and after the item's blocks have moved.
 TEST(Lists, ChangesPlaceTheMarkerAsThePageThatComesWholeDoes)
 {
     using Change = std::function<void(const FlowPage&)>;
     const auto setStyle = [](const char* id, const char* style) -> Change {
         return [=](const FlowPage& page) { page.element(id)->setAttribute(DOM::AttrId::Style, style); };
+    };
+    const auto then = [](Change first, Change second) -> Change {
+        return [=](const FlowPage& page) {
+            first(page);
+            page.renderTree();
+            second(page);
+        };
     };
     const Change floatByClass = [](const FlowPage& page) { page.element("s")->setAttribute(DOM::AttrId::Class, "f"); };
     const Change floatBySheet = [](const FlowPage& page) {
@@ -205,6 +212,23 @@ TEST(Lists, ChangesPlaceTheMarkerAsThePageThatComesWholeDoes)
             setStyle("s", "float:left"),
             "<ul><li><div style=padding-top:30px><ul><li><div style=padding-top:20px><span id=s style=float:left>x"
             "</span></div></ul></div></ul>" },
+        { "<div style=display:list-item;margin-left:100px><div style=padding-top:30px><span id=s>x</span></div></div>",
+            setStyle("s", "float:left"),
+            "<div style=display:list-item;margin-left:100px><div style=padding-top:30px><span id=s style=float:left>x"
+            "</span></div></div>" },
+        { "<table><tr><td><ul><li><div style=padding-top:30px><span id=s>x</span></div></ul></table>",
+            setStyle("s", "float:left"),
+            "<table><tr><td><ul><li><div style=padding-top:30px><span id=s "
+            "style=float:left>x</span></div></ul></table>" },
+        { "<div class=l><ul><li><div style=padding-top:30px><span id=s>x</span></div></ul></div>",
+            setStyle("s", "float:left"),
+            "<div class=l><ul><li><div style=padding-top:30px><span id=s style=float:left>x</span></div></ul></div>" },
+        { "<ul><li><div id=d style=padding-top:30px><span id=s>x</span></div></ul>",
+            then(setStyle("d", "padding-top:50px"), setStyle("s", "float:left")),
+            "<ul><li><div id=d style=padding-top:50px><span id=s style=float:left>x</span></div></ul>" },
+        { "<ul><li><div id=d style=margin-top:30px><span id=s>x</span></div></ul>",
+            then(setStyle("s", "float:left"), setStyle("d", "margin-top:5px")),
+            "<ul><li><div id=d style=margin-top:5px><span id=s style=float:left>x</span></div></ul>" },
     };
     for (const auto& [start, change, whole] : cases) {
         FlowPage changed;
