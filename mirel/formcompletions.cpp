@@ -68,9 +68,21 @@ void FormCompletions::add(const QString& name, const QString& value, int maxItem
         return;
     const Addition addition { name, value, maxItems };
     store(addition);
-    if (std::ranges::none_of(
-            m_added, [&](const Addition& earlier) { return earlier.name == name && earlier.value == value; }))
-        m_added.push_back(addition);
+    if (!items(name).contains(value) || std::ranges::any_of(m_added, [&](const Addition& earlier) {
+            return earlier.name == name && earlier.value == value;
+        }))
+        return;
+    m_added.push_back(addition);
+    // Only the newest values of a field can make it into the file, so the older ones need not wait for the save: a
+    // field that takes a new value at every submission must not hold on to all of them while the browser runs.
+    const auto sameName = [&](const Addition& earlier) { return earlier.name == name; };
+    if (std::ranges::count_if(m_added, sameName) > std::max(maxItems, 0))
+        m_added.erase(std::ranges::find_if(m_added, sameName));
+}
+
+size_t FormCompletions::unsavedCount() const
+{
+    return m_added.size();
 }
 
 void FormCompletions::store(const Addition& addition)

@@ -23,6 +23,8 @@ public:
     QStringList items(const QString& name) const;
     // Names and values that the file's format cannot hold are not remembered.
     void add(const QString& name, const QString& value, int maxItems);
+    // The additions that the save will bring to the file.
+    size_t unsavedCount() const;
 
 private:
     struct Addition {

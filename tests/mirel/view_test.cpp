@@ -289,6 +289,26 @@ TEST(View, FormCompletionsKeepWhatAnotherBrowserSaved)
     EXPECT_EQ(saved.items(u"r"_s).join(u' '), "other");
 }
 
+// A field that is given a new value at every submission holds no more of them for the save than the file keeps.
+TEST(View, FormCompletionsHoldOnlyTheNewestValuesForTheSave)
+{
+    const QString path = ::Test::writeFile(u"completions"_s, "[<default>]\nq=old\n");
+    {
+        mirel::FormCompletions mine(path);
+        for (int i = 0; i < 1000; ++i)
+            mine.add(u"q"_s, QString::number(i), 3);
+        for (const QString& value : { u"a"_s, u"b"_s, u"a"_s })
+            mine.add(u"r"_s, value, 3);
+        mine.add(u"s"_s, u"none"_s, 0);
+        EXPECT_EQ(mine.unsavedCount(), 5u);
+        ::Test::writeFile(u"completions"_s, "[<default>]\nq=theirs,old\nr=theirs\n");
+    }
+    const mirel::FormCompletions saved(path);
+    EXPECT_EQ(saved.items(u"q"_s).join(u' '), "999 998 997");
+    EXPECT_EQ(saved.items(u"r"_s).join(u' '), "b a theirs");
+    EXPECT_EQ(saved.items(u"s"_s).join(u' '), "");
+}
+
 // A browser that quits while another saves its completions waits for it, and keeps them.
 TEST(View, FormCompletionsWaitForAnotherBrowserThatIsSaving)
 {
