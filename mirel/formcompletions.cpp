@@ -40,14 +40,28 @@ FormCompletions::FormCompletions(const QString& path)
 
 FormCompletions::~FormCompletions()
 {
-    if (m_added.empty())
+    if (m_changed.empty())
         return;
+    std::map<QString, QStringList> mine;
+    for (const auto& [name, change] : m_changed)
+        mine[name] = items(name);
     // Another browser of the same user may have saved its own since the file was read, or be saving them now, as
     // when both quit at once.
     const VFolderLock lock(m_path, lockTime);
     m_config.reparseConfiguration();
-    for (const Addition& addition : m_added)
-        store(addition);
+    for (const auto& [name, change] : m_changed) {
+        // What the other browser added is newer than what the file held when this one read it, and older than what
+        // was typed here.
+        QStringList values = mine[name];
+        const auto lastTyped = std::ranges::find_if(
+            values.rbegin(), values.rend(), [&](const QString& value) { return change.typed.contains(value); });
+        qsizetype at = values.rend() - lastTyped;
+        for (const QString& value : items(name)) {
+            if (!change.read.contains(value) && !values.contains(value))
+                values.insert(at++, value);
+        }
+        m_config.writeEntry(name, values.mid(0, std::max(change.maxItems, 0)));
+    }
     if (m_config.sync()) {
         VFileNotices::tellSaved(m_path);
         return;
@@ -66,31 +80,24 @@ void FormCompletions::add(const QString& name, const QString& value, int maxItem
 {
     if (name.isEmpty() || value.isEmpty() || containsAny(name, u"\r\n=[") || containsAny(value, u"\r\n,"))
         return;
-    const Addition addition { name, value, maxItems };
-    store(addition);
-    if (!items(name).contains(value) || std::ranges::any_of(m_added, [&](const Addition& earlier) {
-            return earlier.name == name && earlier.value == value;
-        }))
-        return;
-    m_added.push_back(addition);
-    // Only the newest values of a field can make it into the file, so the older ones need not wait for the save: a
-    // field that takes a new value at every submission must not hold on to all of them while the browser runs.
-    const auto sameName = [&](const Addition& earlier) { return earlier.name == name; };
-    if (std::ranges::count_if(m_added, sameName) > std::max(maxItems, 0))
-        m_added.erase(std::ranges::find_if(m_added, sameName));
+    QStringList values = items(name);
+    Change& change = m_changed.try_emplace(name, Change { values, {}, maxItems }).first->second;
+    change.maxItems = maxItems;
+    if (!values.contains(value))
+        values.prepend(value);
+    values = values.mid(0, std::max(maxItems, 0));
+    m_config.writeEntry(name, values);
+    if (!change.typed.contains(value))
+        change.typed.append(value);
+    change.typed.removeIf([&](const QString& typed) { return !values.contains(typed); });
 }
 
-size_t FormCompletions::unsavedCount() const
+size_t FormCompletions::heldCount() const
 {
-    return m_added.size();
-}
-
-void FormCompletions::store(const Addition& addition)
-{
-    QStringList values = items(addition.name);
-    if (!values.contains(addition.value))
-        values.prepend(addition.value);
-    m_config.writeEntry(addition.name, values.mid(0, std::max(addition.maxItems, 0)));
+    size_t count = 0;
+    for (const auto& [name, change] : m_changed)
+        count += size_t(change.read.size() + change.typed.size());
+    return count;
 }
 
 } // namespace mirel

@@ -6,8 +6,8 @@
 
 #include <QStringList>
 
+#include <map>
 #include <memory>
-#include <vector>
 
 namespace mirel {
 
@@ -23,21 +23,19 @@ public:
     QStringList items(const QString& name) const;
     // Names and values that the file's format cannot hold are not remembered.
     void add(const QString& name, const QString& value, int maxItems);
-    // The additions that the save will bring to the file.
-    size_t unsavedCount() const;
+    // The values that are kept for the save.
+    size_t heldCount() const;
 
 private:
-    struct Addition {
-        QString name;
-        QString value;
-        int maxItems;
+    struct Change {
+        QStringList read; // As the file held them.
+        QStringList typed; // Those of the field's values that were typed here.
+        int maxItems; // The latest limit.
     };
-
-    void store(const Addition& addition);
 
     QString m_path;
     VConfig m_config;
-    std::vector<Addition> m_added; // Each value once.
+    std::map<QString, Change> m_changed;
 };
 
 } // namespace mirel

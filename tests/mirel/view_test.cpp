@@ -289,24 +289,54 @@ TEST(View, FormCompletionsKeepWhatAnotherBrowserSaved)
     EXPECT_EQ(saved.items(u"r"_s).join(u' '), "other");
 }
 
-// A field that is given a new value at every submission holds no more of them for the save than the file keeps.
+// What is saved at exit is each field's list as it was offered last, with what another browser saved meanwhile.
+TEST(View, FormCompletionsSaveTheListsAsTheyWereOffered)
+{
+    struct Addition {
+        const char* name;
+        const char* value;
+        int maxItems;
+    };
+    const struct {
+        QByteArray read;
+        std::vector<Addition> additions;
+        QByteArray theirs; // Saved by another browser meanwhile, when not empty.
+        QByteArray saved;
+    } cases[] = {
+        { "q=a,b", { { "q", "c", 0 } }, "", "q=\n" },
+        { "q=a,b", { { "q", "c", 3 }, { "q", "d", -1 } }, "", "q=\n" },
+        { "q=a,b,c,d", { { "q", "d", 3 } }, "", "q=a,b,c\n" },
+        { "q=a,b", { { "q", "b", 3 } }, "", "q=a,b\n" },
+        { "", { { "q", "a", 2 }, { "q", "b", 2 }, { "q", "c", 2 }, { "q", "a", 2 } }, "", "q=a,c\n" },
+        { "q=f,e", { { "q", "g", 1 }, { "q", "f", 1 }, { "q", "e", 1 } }, "", "q=e\n" },
+        { "", { { "q", "a", 3 }, { "q", "b", 3 }, { "q", "c", 1 }, { "q", "d", 3 } }, "", "q=d,c\n" },
+        { "q=a", { { "q", "b,c", 3 }, { "r", "b", 3 } }, "", "q=a\nr=b\n" },
+        { "q=old", { { "q", "c", 2 } }, "q=theirs,old", "q=c,theirs\n" },
+        { "q=old", { { "q", "old", 3 } }, "q=theirs,old", "q=old,theirs\n" },
+        { "q=c", { { "q", "c", 2 } }, "q=c,f,e", "q=c,f\n" },
+        { "q=old\nr=x", { { "q", "c", 0 } }, "q=theirs\nr=y", "q=\nr=y\n" },
+    };
+    for (const auto& test : cases) {
+        const QString path = ::Test::writeFile(u"completions"_s, "[<default>]\n" + test.read + '\n');
+        {
+            mirel::FormCompletions mine(path);
+            for (const Addition& addition : test.additions)
+                mine.add(QString::fromLatin1(addition.name), QString::fromLatin1(addition.value), addition.maxItems);
+            if (!test.theirs.isEmpty())
+                ::Test::writeFile(u"completions"_s, "[<default>]\n" + test.theirs + '\n');
+        }
+        EXPECT_EQ(::Test::readFile(path), "[<default>]\n" + test.saved) << test.read.constData();
+    }
+}
+
+// A field that is given a new value at every submission holds no more of them for the save than it offers.
 TEST(View, FormCompletionsHoldOnlyTheNewestValuesForTheSave)
 {
     const QString path = ::Test::writeFile(u"completions"_s, "[<default>]\nq=old\n");
-    {
-        mirel::FormCompletions mine(path);
-        for (int i = 0; i < 1000; ++i)
-            mine.add(u"q"_s, QString::number(i), 3);
-        for (const QString& value : { u"a"_s, u"b"_s, u"a"_s })
-            mine.add(u"r"_s, value, 3);
-        mine.add(u"s"_s, u"none"_s, 0);
-        EXPECT_EQ(mine.unsavedCount(), 5u);
-        ::Test::writeFile(u"completions"_s, "[<default>]\nq=theirs,old\nr=theirs\n");
-    }
-    const mirel::FormCompletions saved(path);
-    EXPECT_EQ(saved.items(u"q"_s).join(u' '), "999 998 997");
-    EXPECT_EQ(saved.items(u"r"_s).join(u' '), "b a theirs");
-    EXPECT_EQ(saved.items(u"s"_s).join(u' '), "");
+    mirel::FormCompletions mine(path);
+    for (int i = 0; i < 1000; ++i)
+        mine.add(u"q"_s, QString::number(i), 3);
+    EXPECT_LE(mine.heldCount(), 4u);
 }
 
 // A browser that quits while another saves its completions waits for it, and keeps them.
