@@ -39,7 +39,11 @@ const DOM::HTMLFrameElementImpl* RenderPart::frameImpl() const
 void RenderPart::setWidget(QWidget* widget)
 {
     setQWidget(widget);
-    widget->resize(defaultWidgetSize);
+    // A frame that has been laid out already gives its page the room that it will show it in.
+    if (contentWidth() > 0 && contentHeight() > 0)
+        fitWidgetToContentBox();
+    else
+        widget->resize(defaultWidgetSize);
     if (const MirelView* childView = viewOf(widget)) {
         connect(childView, &MirelView::cleared, this, &RenderPart::slotViewCleared);
         slotViewCleared();

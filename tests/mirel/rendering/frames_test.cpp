@@ -121,6 +121,31 @@ TEST(IFrame, FollowsItsSourceAndSizeAndLoadsWhenHidden)
     EXPECT_EQ(page.part()->findFrame(u"f"_s)->view()->height(), 50);
 }
 
+// A frame's page may come after the frame has been laid out, and is read, and its scripts run, at the frame's size.
+// Before that, or without a size of its own, a frame's widget starts at the default size.
+TEST(IFrame, GivesAWidgetThatComesLaterTheRoomThatItHas)
+{
+    const struct {
+        const char* html;
+        QSize size;
+    } cases[] = {
+        { "<frameset cols='300,*' frameborder=0><frame id=f><frame></frameset>", { 300, 600 } },
+        { "<body style=margin:0><iframe id=f width=250 height=120></iframe>", { 250, 120 } },
+        { "<body style=margin:0><iframe id=f width=50% height=100></iframe>", { 400, 100 } },
+        { "<body style=margin:0><iframe id=f></iframe>", { 300, 150 } },
+        { "<body style=margin:0><iframe id=f width=0 height=0></iframe>", { 300, 150 } },
+    };
+    for (const auto& [html, size] : cases) {
+        Page page(QString::fromLatin1(html));
+        page.document()->updateLayout();
+        auto* frame = dynamic_cast<mirel::RenderPart*>(page.element("f")->renderer());
+        ASSERT_TRUE(frame) << html;
+        auto* widget = new QWidget(page.view()->viewport());
+        frame->setWidget(widget);
+        EXPECT_EQ(widget->size(), size) << html;
+    }
+}
+
 TEST(IFrame, KeepsItsProportionsThroughResizing)
 {
     writeFile(u"a.html"_s, "a");
