@@ -39,9 +39,10 @@ const DOM::HTMLFrameElementImpl* RenderPart::frameImpl() const
 void RenderPart::setWidget(QWidget* widget)
 {
     setQWidget(widget);
-    // A frame that has been laid out already gives its page the room that it will show it in.
-    if (contentWidth() > 0 && contentHeight() > 0)
-        fitWidgetToContentBox();
+    // The page is read, and its scripts run, before the box is laid out again: give it the room that it will have.
+    const QSize room = roomForNewWidget();
+    if (room.width() > 0 && room.height() > 0)
+        fitWidgetTo(room);
     else
         widget->resize(defaultWidgetSize);
     if (const MirelView* childView = viewOf(widget)) {
@@ -75,6 +76,12 @@ void RenderFrame::layout()
 int RenderFrame::frameStyle() const
 {
     return frameImpl() && frameImpl()->frameBorder() ? QFrame::StyledPanel : QFrame::NoFrame;
+}
+
+// Before the widget came the box had no size of its own, so a side that the style leaves to it was empty.
+QSize RenderPartObject::roomForNewWidget() const
+{
+    return { calcReplacedWidth(), calcReplacedHeight() };
 }
 
 int RenderPartObject::intrinsicWidth() const

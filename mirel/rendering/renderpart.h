@@ -31,6 +31,8 @@ protected:
     const DOM::HTMLFrameElementImpl* frameImpl() const;
     // The style of the frame around a child view.
     virtual int frameStyle() const = 0;
+    // The size that the next layout will give a widget that comes now.
+    virtual QSize roomForNewWidget() const { return { contentWidth(), contentHeight() }; }
 
 private:
     void slotViewCleared();
@@ -71,6 +73,7 @@ public:
 
 private:
     int frameStyle() const override;
+    QSize roomForNewWidget() const override;
     DOM::EmbedRequest currentRequest() const;
 
     DOM::EmbedRequest m_lastRequest;

@@ -110,9 +110,14 @@ void RenderWidget::setPos(int x, int y)
 
 void RenderWidget::fitWidgetToContentBox()
 {
+    fitWidgetTo(QSize(contentWidth(), contentHeight()));
+}
+
+void RenderWidget::fitWidgetTo(QSize contentSize)
+{
     constexpr QSize limit(2000, 3072);
     if (m_widget && m_view)
-        m_widget->resize(QSize(contentWidth(), contentHeight()).boundedTo(limit.expandedTo(m_view->size())));
+        m_widget->resize(contentSize.boundedTo(limit.expandedTo(m_view->size())));
 }
 
 bool RenderWidget::placeWidget()

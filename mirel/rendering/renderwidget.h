@@ -58,6 +58,7 @@ public:
 
     // A huge box gets a widget that is only as large as the view, or a fixed limit if that is more.
     void fitWidgetToContentBox();
+    void fitWidgetTo(QSize contentSize);
 
 public slots:
     void slotWidgetDestructed();

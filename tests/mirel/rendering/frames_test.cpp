@@ -122,7 +122,7 @@ TEST(IFrame, FollowsItsSourceAndSizeAndLoadsWhenHidden)
 }
 
 // A frame's page may come after the frame has been laid out, and is read, and its scripts run, at the frame's size.
-// Before that, or without a size of its own, a frame's widget starts at the default size.
+// A side that the style leaves to the page follows the default size, and a frame with no size starts at that size.
 TEST(IFrame, GivesAWidgetThatComesLaterTheRoomThatItHas)
 {
     const struct {
@@ -132,6 +132,15 @@ TEST(IFrame, GivesAWidgetThatComesLaterTheRoomThatItHas)
         { "<frameset cols='300,*' frameborder=0><frame id=f><frame></frameset>", { 300, 600 } },
         { "<body style=margin:0><iframe id=f width=250 height=120></iframe>", { 250, 120 } },
         { "<body style=margin:0><iframe id=f width=50% height=100></iframe>", { 400, 100 } },
+        { "<body style=margin:0><iframe id=f width=250></iframe>", { 250, 125 } },
+        { "<body style=margin:0><iframe id=f height=90></iframe>", { 180, 90 } },
+        { "<body style=margin:0><iframe id=f style='width:200px;height:80px;border:7px solid;padding:5px'></iframe>",
+            { 200, 80 } },
+        { "<body style=margin:0><object id=f type=text/html width=333 height=111></object>", { 333, 111 } },
+        { "<body style=margin:0><embed id=f type=text/html height=75>", { 150, 75 } },
+        { "<frameset rows='30%,*' frameborder=0><frame><frameset cols='50%,50%'><frame><frame id=f></frameset>"
+          "</frameset>",
+            { 398, 420 } },
         { "<body style=margin:0><iframe id=f></iframe>", { 300, 150 } },
         { "<body style=margin:0><iframe id=f width=0 height=0></iframe>", { 300, 150 } },
     };
