@@ -3,6 +3,7 @@
 #include "mirel/rendering/renderflow.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace mirel {
 
@@ -18,6 +19,66 @@ RenderObject* outermostBeginningWith(RenderObject* renderer, const RenderObject&
         outer = outer->parent();
     }
     return outer;
+}
+
+// The content of an anonymous wrapper is what the anonymous boxes in it hold, in order.
+RenderObject* firstContentOf(RenderObject* box)
+{
+    while (box->isAnonymousBox() && box->firstChild())
+        box = box->firstChild();
+    return box;
+}
+
+RenderObject* lastContentOf(RenderObject* box)
+{
+    while (box->isAnonymousBox() && box->lastChild())
+        box = box->lastChild();
+    return box;
+}
+
+RenderObject* nextContent(RenderObject* renderer, const RenderObject* wrapper)
+{
+    while (renderer != wrapper && !renderer->nextSibling())
+        renderer = renderer->parent();
+    return renderer == wrapper ? nullptr : firstContentOf(renderer->nextSibling());
+}
+
+RenderObject* previousContent(RenderObject* renderer, const RenderObject* wrapper)
+{
+    while (renderer != wrapper && !renderer->previousSibling())
+        renderer = renderer->parent();
+    return renderer == wrapper ? nullptr : lastContentOf(renderer->previousSibling());
+}
+
+// A part that comes before content in the middle of an anonymous wrapper stands between the two halves of it, as it
+// does when the content comes in order. The smaller half, counted in the time that it takes, moves to a new wrapper
+// beside the old one, built as it would be had the content come there; so parting a wrapper again and again from one
+// end costs no more than from the other. Returns the wrapper that begins at `at`, or null where there is none to part.
+RenderObject* splitWrapper(RenderContainer& parent, RenderObject* wrapper, RenderObject* at)
+{
+    if (!wrapper->isAnonymousBox() || at->isAnonymousBox())
+        return nullptr;
+    RenderObject* before = previousContent(at, wrapper);
+    if (!before)
+        return nullptr;
+    RenderObject* front = before;
+    for (RenderObject* back = at; front && back; back = nextContent(back, wrapper))
+        front = previousContent(front, wrapper);
+    const bool moveFront = !front;
+
+    std::vector<RenderObject*> content;
+    RenderObject* renderer = moveFront ? firstContentOf(wrapper) : at;
+    for (RenderObject* end = moveFront ? at : nullptr; renderer != end; renderer = nextContent(renderer, wrapper)) {
+        if (!renderer->isAnonymousBox())
+            content.push_back(renderer);
+    }
+    RenderObject* half = parent.createAnonymous(wrapper->style()->display());
+    parent.RenderContainer::insertChild(half, moveFront ? wrapper : wrapper->nextSibling());
+    for (RenderObject* child : content) {
+        child->remove();
+        half->insertChild(child, nullptr);
+    }
+    return moveFront ? wrapper : half;
 }
 
 } // namespace
@@ -42,7 +103,12 @@ void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, Rende
         if (RenderFlow* head = static_cast<RenderFlow*>(beforeChild)->head())
             beforeChild = head;
     }
-    parent.RenderContainer::insertChild(newChild, outermostBeginningWith(beforeChild, parent));
+    RenderObject* place = outermostBeginningWith(beforeChild, parent);
+    if (place && place->parent() != &parent) {
+        if (RenderObject* rest = splitWrapper(parent, parent.childContaining(place), place))
+            place = rest;
+    }
+    parent.RenderContainer::insertChild(newChild, place);
 }
 
 void closeWrappers(const RenderContainer& parent)

@@ -12,7 +12,7 @@ inline constexpr int maxTableSpan = 1024;
 // Puts a child that `parent` cannot hold itself into an anonymous child of that display: the one at its place, or a new
 // one.
 void insertIntoWrapper(RenderContainer& parent, EDisplay display, RenderObject* newChild, RenderObject* beforeChild);
-// Links a child that `parent` can hold. Only a place in the middle of a wrapper makes it go into that.
+// Links a child that `parent` can hold. A place in the middle of an anonymous wrapper parts the wrapper there.
 void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, RenderObject* beforeChild);
 void closeWrappers(const RenderContainer& parent);
 // Destroys the renderer if it is anonymous and has lost its last child.

@@ -1,5 +1,6 @@
 #include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/html/htmltableelementimpl.h"
+#include "mirel/rendering/rendercontainer.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/rendertable.h"
 #include "mirel/rendering/rendertablecell.h"
@@ -9,6 +10,9 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace DOM;
 using namespace mirel;
@@ -391,6 +395,151 @@ TEST_F(Table, InsertsAtThePlaceInsideAWrapper)
     insert("u", "ccc", "b");
     insert("s", "d", "a");
     EXPECT_EQ(cells(), "0,0 10x10|0,10 10x10|10,10 30x10|40,10 20x10");
+}
+
+// A part that comes in the middle of what an anonymous wrapper holds parts the wrapper in two, as it does when the
+// page comes whole.
+TEST(TableWrappers, PartsComingInTheMiddleGiveTheTreeOfThePageThatComesWhole)
+{
+    using Change = std::function<void(const ::Test::Page&)>;
+    const auto setClass = [](const char* id, const char* name) -> Change {
+        return [=](const ::Test::Page& page) { page.element(id)->setAttribute(AttrId::Class, name); };
+    };
+    // A new element of the class and content, before the element `before` (null: at the end) of the element `parent`;
+    // a row holds its content in a cell.
+    const auto insert = [](const char* parent, const char* tag, const char* name, const char* html,
+                            const char* before = nullptr) -> Change {
+        return [=](const ::Test::Page& page) {
+            const Ref<ElementImpl> element = page.document()->createElement(tag);
+            element->setAttribute(AttrId::Class, name);
+            int code = 0;
+            if (qstrcmp(tag, "tr") == 0) {
+                const Ref<ElementImpl> cell = page.document()->createElement("td");
+                static_cast<HTMLElementImpl*>(cell.get())->setInnerText(QString::fromLatin1(html));
+                element->appendChild(cell.get(), code);
+            } else {
+                static_cast<HTMLElementImpl*>(element.get())->setInnerHTML(QString::fromLatin1(html));
+            }
+            page.element(parent)->insertBefore(element.get(), before ? page.element(before) : nullptr, code);
+        };
+    };
+    const auto removeThen = [](Change change, const char* id) -> Change {
+        return [=](const ::Test::Page& page) {
+            change(page);
+            page.document()->updateLayout();
+            int code = 0;
+            page.element(id)->parentNode()->removeChild(page.element(id), code);
+        };
+    };
+    const struct {
+        const char* start;
+        Change change;
+        const char* whole;
+    } cases[] = {
+        // In an anonymous cell of a row.
+        { "<div class=tr>a<div id=t>w</div><div class=tr>b</div></div>", setClass("t", "tc"),
+            "<div class=tr>a<div id=t class=tc>w</div><div class=tr>b</div></div>" },
+        { "<div class=tr>a<span id=t>w</span><b>b</b>c</div>", setClass("t", "tc"),
+            "<div class=tr>a<span id=t class=tc>w</span><b>b</b>c</div>" },
+        { "<div class=tr>a<div id=t class=no>w</div><div>b</div>c</div>", setClass("t", "tc"),
+            "<div class=tr>a<div id=t class=tc>w</div><div>b</div>c</div>" },
+        { "<div class=tr id=r>a<span id=x class=fl>f</span>b</div>", insert("r", "div", "tc", "w", "x"),
+            "<div class=tr id=r>a<div class=tc>w</div><span id=x class=fl>f</span>b</div>" },
+        { "<div class=tr id=r>a<b>b</b>c<span id=x class=fl>f</span>d</div>", insert("r", "div", "tc", "w", "x"),
+            "<div class=tr id=r>a<b>b</b>c<div class=tc>w</div><span id=x class=fl>f</span>d</div>" },
+        { "<div class=tr id=r>a<span id=x class=ab>p</span>b</div>", insert("r", "div", "tc", "w", "x"),
+            "<div class=tr id=r>a<div class=tc>w</div><span id=x class=ab>p</span>b</div>" },
+        { "<div class=tr id=r>a<div>b</div>c<span id=x class=ab>p</span></div>", insert("r", "div", "tc", "w", "x"),
+            "<div class=tr id=r>a<div>b</div>c<div class=tc>w</div><span id=x class=ab>p</span></div>" },
+        { "<div class=tr id=r><div>a</div><div id=x class=fl>f</div><div>b</div></div>",
+            insert("r", "div", "tc", "w", "x"),
+            "<div class=tr id=r><div>a</div><div class=tc>w</div><div id=x class=fl>f</div><div>b</div></div>" },
+        { "<div class=tr id=r>a<span id=x>b</span><div>c</div>d</div>", insert("r", "span", "tc", "w", "x"),
+            "<div class=tr id=r>a<span class=tc>w</span><span id=x>b</span><div>c</div>d</div>" },
+        // Content that holds an inline element split by a block.
+        { "<div class=tr id=r>a<span id=x>b<div>c</div>d</span>e</div>", insert("r", "div", "tc", "w", "x"),
+            "<div class=tr id=r>a<div class=tc>w</div><span id=x>b<div>c</div>d</span>e</div>" },
+        { "<div class=tr id=r>a<b id=x>q</b><span>b<div>c</div>d</span>e</div>", insert("r", "div", "tc", "w", "x"),
+            "<div class=tr id=r>a<div class=tc>w</div><b id=x>q</b><span>b<div>c</div>d</span>e</div>" },
+        { "<div class=tr id=r><span>b<div>c</div>d</span><b id=x>q</b>e</div>", insert("r", "div", "tc", "w", "x"),
+            "<div class=tr id=r><span>b<div>c</div>d</span><div class=tc>w</div><b id=x>q</b>e</div>" },
+        { "<div class=tr id=r>a<span id=x>b<div id=y>c</div>d</span>e</div>",
+            removeThen(insert("r", "div", "tc", "w", "x"), "y"),
+            "<div class=tr id=r>a<div class=tc>w</div><span id=x>b<!---->d</span>e</div>" },
+        { "<div class=tr id=r><span id=x>a</span>b</div>", insert("r", "div", "tc", "w", "x"),
+            "<div class=tr id=r><div class=tc>w</div><span id=x>a</span>b</div>" },
+        { "<div class=tr id=r>a<b>b</b></div>", insert("r", "div", "tc", "w"),
+            "<div class=tr id=r>a<b>b</b><div class=tc>w</div></div>" },
+        // A row in an anonymous row of a group, also in an anonymous table.
+        { "<div class=trg><div class=tc>a</div><div id=t>w</div><div class=tc>b</div></div>", setClass("t", "tr"),
+            "<div class=trg><div class=tc>a</div><div id=t class=tr>w</div><div class=tc>b</div></div>" },
+        { "<div class=trg id=s><div class=tc>a</div><span id=x>b</span></div>", insert("s", "div", "tr", "w", "x"),
+            "<div class=trg id=s><div class=tc>a</div><div class=tr>w</div><span id=x>b</span></div>" },
+        { "<div id=d><div class=tc>a</div><div class=tc id=x>b</div></div>", insert("d", "div", "tr", "w", "x"),
+            "<div id=d><div class=tc>a</div><div class=tr>w</div><div class=tc id=x>b</div></div>" },
+        // A group, a caption or a column in an anonymous group of a table.
+        { "<div class=tt><div class=tr>a</div><div id=t>w</div><div class=tr>b</div></div>", setClass("t", "trg"),
+            "<div class=tt><div class=tr>a</div><div id=t class=trg>w</div><div class=tr>b</div></div>" },
+        { "<div class=tt><div class=tr>a</div><div id=t>w</div><div class=tr>b</div></div>", setClass("t", "tcap"),
+            "<div class=tt><div class=tr>a</div><div id=t class=tcap>w</div><div class=tr>b</div></div>" },
+        { "<div class=tt><div class=tr>a</div><span id=t class=no></span>b</div>", setClass("t", "tcol"),
+            "<div class=tt><div class=tr>a</div><span id=t class=tcol></span>b</div>" },
+        { "<div id=d><div class=tc>a</div><div class=tc id=x>b</div></div>", insert("d", "div", "tcap", "w", "x"),
+            "<div id=d><div class=tc>a</div><div class=tcap>w</div><div class=tc id=x>b</div></div>" },
+        // Cells and rows of a table among its content.
+        { "<table><tr><td class=in>a<td id=t class=in>w<td class=in>b</table>", setClass("t", ""),
+            "<table><tr><td class=in>a<td id=t>w<td class=in>b</table>" },
+        { "<table><tr id=r><td class=in>a<td id=x class=in>b</table>", insert("r", "td", "", "w", "x"),
+            "<table><tr id=r><td class=in>a<td>w<td id=x class=in>b</table>" },
+        { "<table><tbody id=s><tr class=in><td>a<tr id=x class=in><td>b</table>", insert("s", "tr", "", "w", "x"),
+            "<table><tbody id=s><tr class=in><td>a<tr><td>w<tr id=x class=in><td>b</table>" },
+    };
+    const QString sheet
+        = u"<html><head><style>.tt { display: table } .tr { display: table-row }"
+          ".tc { display: table-cell } .trg { display: table-row-group }"
+          ".tcap { display: table-caption } .tcol { display: table-column } .no { display: none }"
+          ".in { display: inline } .fl { float: left } .ab { position: absolute }</style></head><body>"_s;
+    for (const auto& [start, change, whole] : cases) {
+        ::Test::Page changed;
+        changed.load(sheet + QString::fromLatin1(start));
+        changed.renderTree();
+        change(changed);
+        ::Test::Page expected;
+        expected.load(sheet + QString::fromLatin1(whole));
+        EXPECT_EQ(changed.renderTree(), expected.renderTree()) << start << " to " << whole;
+    }
+}
+
+// Cells put before each piece of a long run of content, from either end, part off only what lies beyond them: the work
+// grows with the length of the run, not with its square.
+TEST(TableWrappers, PartingAWrapperAgainAndAgainTakesWorkInProportion)
+{
+    const auto changesFor = [](int count, bool fromTheFront) {
+        ::Test::Page page;
+        page.load(u"<html><head><style>.tc { display: table-cell }</style></head><body><div id=r "
+                  "style=display:table-row>a</div>"_s);
+        ElementImpl* row = page.element("r");
+        std::vector<Ref<ElementImpl>> pieces;
+        int code = 0;
+        for (int i = 0; i < count; ++i) {
+            pieces.push_back(page.document()->createElement("b"));
+            static_cast<HTMLElementImpl*>(pieces.back().get())->setInnerText(u"x"_s);
+            row->appendChild(pieces.back().get(), code);
+        }
+        page.document()->updateLayout();
+        const uint64_t before = RenderContainer::childListChanges();
+        for (int i = 0; i < count; ++i) {
+            const Ref<ElementImpl> cell = page.document()->createElement("div");
+            cell->setAttribute(AttrId::Class, "tc");
+            row->insertBefore(cell.get(), pieces[fromTheFront ? i : count - 1 - i].get(), code);
+        }
+        return RenderContainer::childListChanges() - before;
+    };
+    for (const bool fromTheFront : { true, false }) {
+        const uint64_t few = changesFor(200, fromTheFront);
+        const uint64_t many = changesFor(800, fromTheFront);
+        EXPECT_LT(many, 6 * few) << fromTheFront;
+    }
 }
 
 TEST_F(Table, HoldsFortyThousandRows)
