@@ -1,5 +1,6 @@
 #include "mirel/rendering/rendercontainer.h"
 
+#include "mirel/rendering/rendertableparts.h"
 #include "mirel/rendering/rendertext.h"
 
 #include <QVarLengthArray>
@@ -84,14 +85,17 @@ void RenderContainer::insertIntoAnonymousTable(RenderObject* newChild, RenderObj
     table->insertChild(newChild, nullptr);
 }
 
-// What has no use for the wrapper stays outside it where the order allows that.
+// What has no use for the wrapper stays outside it: in the middle of an anonymous table it ends the table, as it does
+// when it comes in order.
 void RenderContainer::insertBeforeWrapped(RenderObject* newChild, RenderObject* beforeChild)
 {
     RenderObject* wrapper = childContaining(beforeChild);
-    if (isAnonymousTable(wrapper) && !needsAnonymousTable(newChild) && isFirstLeafOf(beforeChild, wrapper))
-        insertChild(newChild, wrapper);
-    else
-        wrapper->insertChild(newChild, beforeChild);
+    if (isAnonymousTable(wrapper) && !needsAnonymousTable(newChild)) {
+        RenderObject* place = isFirstLeafOf(beforeChild, wrapper) ? wrapper : partWrapper(*this, wrapper, beforeChild);
+        if (place)
+            return insertChild(newChild, place);
+    }
+    wrapper->insertChild(newChild, beforeChild);
 }
 
 // The ancestors that held a widget only through this one lose the mark as well.

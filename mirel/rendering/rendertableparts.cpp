@@ -50,11 +50,24 @@ RenderObject* previousContent(RenderObject* renderer, const RenderObject* wrappe
     return renderer == wrapper ? nullptr : lastContentOf(renderer->previousSibling());
 }
 
-// A part that comes before content in the middle of an anonymous wrapper stands between the two halves of it, as it
-// does when the content comes in order. The smaller half, counted in the time that it takes, moves to a new wrapper
-// beside the old one, built as it would be had the content come there; so parting a wrapper again and again from one
-// end costs no more than from the other. Returns the wrapper that begins at `at`, or null where there is none to part.
-RenderObject* splitWrapper(RenderContainer& parent, RenderObject* wrapper, RenderObject* at)
+} // namespace
+
+void insertIntoWrapper(RenderContainer& parent, EDisplay display, RenderObject* newChild, RenderObject* beforeChild)
+{
+    if (beforeChild && beforeChild->parent() != &parent)
+        return parent.childContaining(beforeChild)->insertChild(newChild, beforeChild);
+
+    RenderObject* wrapper = beforeChild ? beforeChild->previousSibling() : parent.lastChild();
+    if (!wrapper || !wrapper->isAnonymousBox()) {
+        wrapper = parent.createAnonymous(display);
+        parent.RenderContainer::insertChild(wrapper, beforeChild);
+    }
+    wrapper->insertChild(newChild, nullptr);
+}
+
+// The smaller half, counted in the time that it takes, moves to a new wrapper beside the old one, built as it would be
+// had the content come there; so parting a wrapper again and again from one end costs no more than from the other.
+RenderObject* partWrapper(RenderContainer& parent, RenderObject* wrapper, RenderObject* at)
 {
     if (!wrapper->isAnonymousBox() || at->isAnonymousBox())
         return nullptr;
@@ -81,21 +94,6 @@ RenderObject* splitWrapper(RenderContainer& parent, RenderObject* wrapper, Rende
     return moveFront ? wrapper : half;
 }
 
-} // namespace
-
-void insertIntoWrapper(RenderContainer& parent, EDisplay display, RenderObject* newChild, RenderObject* beforeChild)
-{
-    if (beforeChild && beforeChild->parent() != &parent)
-        return parent.childContaining(beforeChild)->insertChild(newChild, beforeChild);
-
-    RenderObject* wrapper = beforeChild ? beforeChild->previousSibling() : parent.lastChild();
-    if (!wrapper || !wrapper->isAnonymousBox()) {
-        wrapper = parent.createAnonymous(display);
-        parent.RenderContainer::insertChild(wrapper, beforeChild);
-    }
-    wrapper->insertChild(newChild, nullptr);
-}
-
 void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, RenderObject* beforeChild)
 {
     // What comes before an inline element that holds a block comes before the element's head.
@@ -105,7 +103,7 @@ void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, Rende
     }
     RenderObject* place = outermostBeginningWith(beforeChild, parent);
     if (place && place->parent() != &parent) {
-        if (RenderObject* rest = splitWrapper(parent, parent.childContaining(place), place))
+        if (RenderObject* rest = partWrapper(parent, parent.childContaining(place), place))
             place = rest;
     }
     parent.RenderContainer::insertChild(newChild, place);

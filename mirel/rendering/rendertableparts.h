@@ -14,6 +14,10 @@ inline constexpr int maxTableSpan = 1024;
 void insertIntoWrapper(RenderContainer& parent, EDisplay display, RenderObject* newChild, RenderObject* beforeChild);
 // Links a child that `parent` can hold. A place in the middle of an anonymous wrapper parts the wrapper there.
 void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, RenderObject* beforeChild);
+// Parts the anonymous child `wrapper` of `parent` before `at`, which lies in the middle of its content, as the content
+// comes when something that does not go into the wrapper stands there. Returns the child that now begins with `at`, or
+// null where there is nothing to part.
+RenderObject* partWrapper(RenderContainer& parent, RenderObject* wrapper, RenderObject* at);
 void closeWrappers(const RenderContainer& parent);
 // Destroys the renderer if it is anonymous and has lost its last child.
 void dropIfEmptyWrapper(RenderObject* renderer);

@@ -397,9 +397,9 @@ TEST_F(Table, InsertsAtThePlaceInsideAWrapper)
     EXPECT_EQ(cells(), "0,0 10x10|0,10 10x10|10,10 30x10|40,10 20x10");
 }
 
-// A part that comes in the middle of what an anonymous wrapper holds parts the wrapper in two, as it does when the
-// page comes whole.
-TEST(TableWrappers, PartsComingInTheMiddleGiveTheTreeOfThePageThatComesWhole)
+// A part that comes in the middle of what an anonymous wrapper holds parts the wrapper in two, and so does content that
+// comes in the middle of an anonymous table, as when the page comes whole.
+TEST(TableWrappers, ChangesInTheMiddleOfAWrapperGiveTheTreeOfThePageThatComesWhole)
 {
     using Change = std::function<void(const ::Test::Page&)>;
     const auto setClass = [](const char* id, const char* name) -> Change {
@@ -486,6 +486,25 @@ TEST(TableWrappers, PartsComingInTheMiddleGiveTheTreeOfThePageThatComesWhole)
             "<div class=tt><div class=tr>a</div><span id=t class=tcol></span>b</div>" },
         { "<div id=d><div class=tc>a</div><div class=tc id=x>b</div></div>", insert("d", "div", "tcap", "w", "x"),
             "<div id=d><div class=tc>a</div><div class=tcap>w</div><div class=tc id=x>b</div></div>" },
+        // Content among the parts of an anonymous table ends that table.
+        { "<div id=d><b class=tc>a</b><b class=tc id=x>b</b><b class=tc>c</b></div>", insert("d", "span", "", "w", "x"),
+            "<div id=d><b class=tc>a</b><span>w</span><b class=tc id=x>b</b><b class=tc>c</b></div>" },
+        { "<div id=d><b class=tc>a</b><b class=tc id=x>b</b></div>", insert("d", "div", "", "w", "x"),
+            "<div id=d><b class=tc>a</b><div>w</div><b class=tc id=x>b</b></div>" },
+        { "<div id=d><b class=tc>a</b><b class=tc>b</b><b class=tc id=x>c</b></div>",
+            insert("d", "div", "fl", "w", "x"),
+            "<div id=d><b class=tc>a</b><b class=tc>b</b><div class=fl>w</div><b class=tc id=x>c</b></div>" },
+        { "<div id=d><b class=tc>a</b><b class=tc id=x>b</b></div>", insert("d", "div", "ab", "w", "x"),
+            "<div id=d><b class=tc>a</b><div class=ab>w</div><b class=tc id=x>b</b></div>" },
+        { "<div id=d><b class=tc>a</b><b class=tc id=t>w</b><b class=tc>b</b></div>", setClass("t", ""),
+            "<div id=d><b class=tc>a</b><b id=t>w</b><b class=tc>b</b></div>" },
+        { "<div id=d><b class=tc>a</b><b class=no id=t>w</b><b class=tr>b</b></div>", setClass("t", ""),
+            "<div id=d><b class=tc>a</b><b id=t>w</b><b class=tr>b</b></div>" },
+        { "<div><span id=s><b class=tc>a</b><b class=tc id=x>b</b></span></div>", insert("s", "span", "", "w", "x"),
+            "<div><span id=s><b class=tc>a</b><span>w</span><b class=tc id=x>b</b></span></div>" },
+        { "<div class=tr id=r>a<div class=tr>b</div><div class=tr id=x>c</div></div>",
+            insert("r", "span", "", "w", "x"),
+            "<div class=tr id=r>a<div class=tr>b</div><span>w</span><div class=tr id=x>c</div></div>" },
         // Cells and rows of a table among its content.
         { "<table><tr><td class=in>a<td id=t class=in>w<td class=in>b</table>", setClass("t", ""),
             "<table><tr><td class=in>a<td id=t>w<td class=in>b</table>" },
