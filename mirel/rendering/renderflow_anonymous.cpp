@@ -3,6 +3,7 @@
 // block of lines between the blocks. These keep that so as children come and go, whatever their order.
 #include "mirel/rendering/renderflow.h"
 
+#include "mirel/rendering/rendertableparts.h"
 #include "mirel/rendering/rendertext.h"
 
 #include <utility>
@@ -48,6 +49,11 @@ RenderObject* moveInlineRun(RenderObject* child, RenderObject* block, bool withF
         child = following;
     }
     return child;
+}
+
+bool isAnonymousTable(const RenderObject* renderer)
+{
+    return renderer && renderer->isAnonymousBox() && renderer->isTable();
 }
 
 // In the time that the smaller count takes.
@@ -292,10 +298,13 @@ void RenderFlow::gatherLeadingLines()
 }
 
 // What is left once a child has gone is laid out as it would be had the child never been there: the inline content
-// on either side shares one anonymous block, and a flow that has no block left holds its inline content and floats
-// itself. An inline flow that has become a block on the way stays as it is.
+// on either side shares one anonymous block, the table parts on either side one anonymous table, and a flow that has no
+// block left holds its inline content and floats itself. An inline flow that has become a block on the way stays as it
+// is.
 void RenderFlow::rejoinLines(RenderObject* previous, RenderObject* next)
 {
+    if (isAnonymousTable(previous) && isAnonymousTable(next))
+        return joinWrappers(*previous, *next);
     if (isBlockOfLines(previous) && isBlockOfLines(next))
         joinLines(previous, next);
     if (style()->display() == EDisplay::Inline || hasStackedBlock())

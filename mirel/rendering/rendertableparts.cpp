@@ -94,6 +94,37 @@ RenderObject* partWrapper(RenderContainer& parent, RenderObject* wrapper, Render
     return moveFront ? wrapper : half;
 }
 
+// The smaller of the two moves, counted in the time that it takes, so that taking away every other child from either
+// end costs no more than from the other.
+void joinWrappers(RenderObject& previous, RenderObject& next)
+{
+    RenderObject* first = firstContentOf(&previous);
+    RenderObject* second = firstContentOf(&next);
+    while (first && second) {
+        first = nextContent(first, &previous);
+        second = nextContent(second, &next);
+    }
+    RenderObject& from = second ? previous : next;
+    std::vector<RenderObject*> content;
+    for (RenderObject* renderer = firstContentOf(&from); renderer; renderer = nextContent(renderer, &from)) {
+        if (!renderer->isAnonymousBox())
+            content.push_back(renderer);
+    }
+    if (&from == &next) {
+        for (RenderObject* child : content) {
+            child->remove();
+            previous.insertChild(child, nullptr);
+        }
+        return;
+    }
+    RenderObject* before = firstContentOf(&next);
+    for (auto child = content.rbegin(); child != content.rend(); ++child) {
+        (*child)->remove();
+        next.insertChild(*child, before);
+        before = *child;
+    }
+}
+
 void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, RenderObject* beforeChild)
 {
     // What comes before an inline element that holds a block comes before the element's head.

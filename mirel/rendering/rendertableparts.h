@@ -18,6 +18,8 @@ void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, Rende
 // comes when something that does not go into the wrapper stands there. Returns the child that now begins with `at`, or
 // null where there is nothing to part.
 RenderObject* partWrapper(RenderContainer& parent, RenderObject* wrapper, RenderObject* at);
+// Makes one of two neighbouring anonymous wrappers of one kind, whose content then comes in order.
+void joinWrappers(RenderObject& previous, RenderObject& next);
 void closeWrappers(const RenderContainer& parent);
 // Destroys the renderer if it is anonymous and has lost its last child.
 void dropIfEmptyWrapper(RenderObject* renderer);

@@ -425,7 +425,8 @@ TEST(TableWrappers, ChangesInTheMiddleOfAWrapperGiveTheTreeOfThePageThatComesWho
     };
     const auto removeThen = [](Change change, const char* id) -> Change {
         return [=](const ::Test::Page& page) {
-            change(page);
+            if (change)
+                change(page);
             page.document()->updateLayout();
             int code = 0;
             page.element(id)->parentNode()->removeChild(page.element(id), code);
@@ -505,6 +506,24 @@ TEST(TableWrappers, ChangesInTheMiddleOfAWrapperGiveTheTreeOfThePageThatComesWho
         { "<div class=tr id=r>a<div class=tr>b</div><div class=tr id=x>c</div></div>",
             insert("r", "span", "", "w", "x"),
             "<div class=tr id=r>a<div class=tr>b</div><span>w</span><div class=tr id=x>c</div></div>" },
+        // And the two tables are one again once it has gone.
+        { "<div id=d><b class=tc>a</b><span id=t>w</span><b class=tc>b</b></div>", removeThen({}, "t"),
+            "<div id=d><b class=tc>a</b><b class=tc>b</b></div>" },
+        { "<div id=d><b class=tc>a</b><div id=t>w</div><b class=tr>b</b>c</div>", setClass("t", "no"),
+            "<div id=d><b class=tc>a</b><div id=t class=no>w</div><b class=tr>b</b>c</div>" },
+        { "<div id=d><b class=tc>a</b><b class=fl id=t>w</b><b class=tc>b</b></div>", setClass("t", "tc"),
+            "<div id=d><b class=tc>a</b><b class=tc id=t>w</b><b class=tc>b</b></div>" },
+        { "<div id=d><b class=tc>a</b><b class=tc id=x>b</b><b class=tc>c</b></div>",
+            removeThen(insert("d", "div", "", "<span id=y>w</span>", "x"), "y"),
+            "<div id=d><b class=tc>a</b><div></div><b class=tc id=x>b</b><b class=tc>c</b></div>" },
+        { "<div id=d><b class=tc>a</b><b class=tc id=x>b</b><b class=tc>c</b></div>",
+            [=](const ::Test::Page& page) {
+                insert("d", "div", "", "w", "x")(page);
+                page.document()->updateLayout();
+                int code = 0;
+                page.element("d")->removeChild(page.element("x")->previousSibling(), code);
+            },
+            "<div id=d><b class=tc>a</b><b class=tc id=x>b</b><b class=tc>c</b></div>" },
         // Cells and rows of a table among its content.
         { "<table><tr><td class=in>a<td id=t class=in>w<td class=in>b</table>", setClass("t", ""),
             "<table><tr><td class=in>a<td id=t>w<td class=in>b</table>" },
@@ -552,6 +571,36 @@ TEST(TableWrappers, PartingAWrapperAgainAndAgainTakesWorkInProportion)
             cell->setAttribute(AttrId::Class, "tc");
             row->insertBefore(cell.get(), pieces[fromTheFront ? i : count - 1 - i].get(), code);
         }
+        return RenderContainer::childListChanges() - before;
+    };
+    for (const bool fromTheFront : { true, false }) {
+        const uint64_t few = changesFor(200, fromTheFront);
+        const uint64_t many = changesFor(800, fromTheFront);
+        EXPECT_LT(many, 6 * few) << fromTheFront;
+    }
+}
+
+// So does joining the anonymous tables of a long run of cells as the content between them goes, from either end.
+TEST(TableWrappers, JoiningWrappersAgainAndAgainTakesWorkInProportion)
+{
+    const auto changesFor = [](int count, bool fromTheFront) {
+        ::Test::Page page;
+        page.load(u"<html><head><style>.tc { display: table-cell }</style></head><body><div id=d></div>"_s);
+        ElementImpl* block = page.element("d");
+        std::vector<Ref<ElementImpl>> between;
+        int code = 0;
+        for (int i = 0; i < count; ++i) {
+            const Ref<ElementImpl> cell = page.document()->createElement("b");
+            cell->setAttribute(AttrId::Class, "tc");
+            block->appendChild(cell.get(), code);
+            between.push_back(page.document()->createElement("i"));
+            static_cast<HTMLElementImpl*>(between.back().get())->setInnerText(u"x"_s);
+            block->appendChild(between.back().get(), code);
+        }
+        page.document()->updateLayout();
+        const uint64_t before = RenderContainer::childListChanges();
+        for (int i = 0; i < count; ++i)
+            block->removeChild(between[fromTheFront ? i : count - 1 - i].get(), code);
         return RenderContainer::childListChanges() - before;
     };
     for (const bool fromTheFront : { true, false }) {
