@@ -57,7 +57,10 @@ void RenderTable::insertChild(RenderObject* newChild, RenderObject* beforeChild)
 
 void RenderTable::removeChild(RenderObject* oldChild)
 {
+    RenderObject* previous = oldChild->previousSibling();
+    RenderObject* next = oldChild->nextSibling();
     RenderBox::removeChild(oldChild);
+    joinWrappersAround(previous, next);
     dropIfEmptyWrapper(this);
 }
 

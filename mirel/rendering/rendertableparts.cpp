@@ -125,6 +125,12 @@ void joinWrappers(RenderObject& previous, RenderObject& next)
     }
 }
 
+void joinWrappersAround(RenderObject* previous, RenderObject* next)
+{
+    if (previous && next && previous->isAnonymousBox() && next->isAnonymousBox())
+        joinWrappers(*previous, *next);
+}
+
 void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, RenderObject* beforeChild)
 {
     // What comes before an inline element that holds a block comes before the element's head.
@@ -167,7 +173,10 @@ void RenderTablePart::setStyle(RenderStyle* style)
 
 void RenderTablePart::removeChild(RenderObject* oldChild)
 {
+    RenderObject* previous = oldChild->previousSibling();
+    RenderObject* next = oldChild->nextSibling();
     RenderContainer::removeChild(oldChild);
+    joinWrappersAround(previous, next);
     dropIfEmptyWrapper(this);
 }
 

@@ -20,6 +20,9 @@ void insertBesideWrappers(RenderContainer& parent, RenderObject* newChild, Rende
 RenderObject* partWrapper(RenderContainer& parent, RenderObject* wrapper, RenderObject* at);
 // Makes one of two neighbouring anonymous wrappers of one kind, whose content then comes in order.
 void joinWrappers(RenderObject& previous, RenderObject& next);
+// Once a part has gone from between two anonymous wrappers, their content shares one, as it would had the part never
+// been there.
+void joinWrappersAround(RenderObject* previous, RenderObject* next);
 void closeWrappers(const RenderContainer& parent);
 // Destroys the renderer if it is anonymous and has lost its last child.
 void dropIfEmptyWrapper(RenderObject* renderer);

@@ -524,6 +524,19 @@ TEST(TableWrappers, ChangesInTheMiddleOfAWrapperGiveTheTreeOfThePageThatComesWho
                 page.element("d")->removeChild(page.element("x")->previousSibling(), code);
             },
             "<div id=d><b class=tc>a</b><b class=tc id=x>b</b><b class=tc>c</b></div>" },
+        // So are the anonymous cells, rows and groups on either side of a part that goes.
+        { "<div class=tr>a<b id=t>w</b>b</div>", removeThen(setClass("t", "tc"), "t"),
+            "<div class=tr>a<!---->b</div>" },
+        { "<div class=tr>a<div class=tc id=t>w</div><div class=fl>f</div>b</div>", removeThen({}, "t"),
+            "<div class=tr>a<div class=fl>f</div>b</div>" },
+        { "<div class=trg><div class=tc>a</div><div class=tr id=t>w</div><div class=tc>b</div></div>",
+            removeThen({}, "t"), "<div class=trg><div class=tc>a</div><div class=tc>b</div></div>" },
+        { "<div class=trg><div class=tc>a</div><b class=tr id=t>w</b><div class=tc>b</div></div>", setClass("t", ""),
+            "<div class=trg><div class=tc>a</div><b id=t>w</b><div class=tc>b</div></div>" },
+        { "<div class=tt><div class=tr>a</div><div class=trg id=t>w</div><div class=tr>b</div></div>",
+            removeThen({}, "t"), "<div class=tt><div class=tr>a</div><div class=tr>b</div></div>" },
+        { "<div class=tt><div class=tr>a</div><b class=tcap id=t>w</b>b</div>", setClass("t", "no"),
+            "<div class=tt><div class=tr>a</div><b class=no id=t>w</b>b</div>" },
         // Cells and rows of a table among its content.
         { "<table><tr><td class=in>a<td id=t class=in>w<td class=in>b</table>", setClass("t", ""),
             "<table><tr><td class=in>a<td id=t>w<td class=in>b</table>" },
@@ -580,33 +593,46 @@ TEST(TableWrappers, PartingAWrapperAgainAndAgainTakesWorkInProportion)
     }
 }
 
-// So does joining the anonymous tables of a long run of cells as the content between them goes, from either end.
+// So does joining the anonymous wrappers of a long run of pieces as the parts or content between them go, from either
+// end: tables of cells in a block, cells of content in a row, rows of cells in a group.
 TEST(TableWrappers, JoiningWrappersAgainAndAgainTakesWorkInProportion)
 {
-    const auto changesFor = [](int count, bool fromTheFront) {
-        ::Test::Page page;
-        page.load(u"<html><head><style>.tc { display: table-cell }</style></head><body><div id=d></div>"_s);
-        ElementImpl* block = page.element("d");
-        std::vector<Ref<ElementImpl>> between;
-        int code = 0;
-        for (int i = 0; i < count; ++i) {
-            const Ref<ElementImpl> cell = page.document()->createElement("b");
-            cell->setAttribute(AttrId::Class, "tc");
-            block->appendChild(cell.get(), code);
-            between.push_back(page.document()->createElement("i"));
-            static_cast<HTMLElementImpl*>(between.back().get())->setInnerText(u"x"_s);
-            block->appendChild(between.back().get(), code);
+    const auto changesFor
+        = [](const char* container, const char* piece, const char* gap, int count, bool fromTheFront) {
+              ::Test::Page page;
+              page.load(u"<html><head><style>.tc { display: table-cell } .tr { display: table-row }"
+                        ".trg { display: table-row-group }</style></head><body><div id=d></div>"_s);
+              ElementImpl* parent = page.element("d");
+              parent->setAttribute(AttrId::Class, container);
+              std::vector<Ref<ElementImpl>> between;
+              int code = 0;
+              for (int i = 0; i < count; ++i) {
+                  const Ref<ElementImpl> element = page.document()->createElement("b");
+                  element->setAttribute(AttrId::Class, piece);
+                  static_cast<HTMLElementImpl*>(element.get())->setInnerText(u"p"_s);
+                  parent->appendChild(element.get(), code);
+                  between.push_back(page.document()->createElement("i"));
+                  between.back()->setAttribute(AttrId::Class, gap);
+                  static_cast<HTMLElementImpl*>(between.back().get())->setInnerText(u"x"_s);
+                  parent->appendChild(between.back().get(), code);
+              }
+              page.document()->updateLayout();
+              const uint64_t before = RenderContainer::childListChanges();
+              for (int i = 0; i < count; ++i)
+                  parent->removeChild(between[fromTheFront ? i : count - 1 - i].get(), code);
+              return RenderContainer::childListChanges() - before;
+          };
+    const struct {
+        const char* container;
+        const char* piece;
+        const char* gap;
+    } cases[] = { { "", "tc", "" }, { "tr", "", "tc" }, { "trg", "tc", "tr" } };
+    for (const auto& [container, piece, gap] : cases) {
+        for (const bool fromTheFront : { true, false }) {
+            const uint64_t few = changesFor(container, piece, gap, 200, fromTheFront);
+            const uint64_t many = changesFor(container, piece, gap, 800, fromTheFront);
+            EXPECT_LT(many, 6 * few) << container << " " << fromTheFront;
         }
-        page.document()->updateLayout();
-        const uint64_t before = RenderContainer::childListChanges();
-        for (int i = 0; i < count; ++i)
-            block->removeChild(between[fromTheFront ? i : count - 1 - i].get(), code);
-        return RenderContainer::childListChanges() - before;
-    };
-    for (const bool fromTheFront : { true, false }) {
-        const uint64_t few = changesFor(200, fromTheFront);
-        const uint64_t many = changesFor(800, fromTheFront);
-        EXPECT_LT(many, 6 * few) << fromTheFront;
     }
 }
 
