@@ -53,8 +53,9 @@ FormCompletions::~FormCompletions()
         // What the other browser added is newer than what the file held when this one read it, and older than what
         // was typed here.
         QStringList values = mine[name];
+        const QStringList& typed = change.typed;
         const auto lastTyped = std::ranges::find_if(
-            values.rbegin(), values.rend(), [&](const QString& value) { return change.typed.contains(value); });
+            values.rbegin(), values.rend(), [&](const QString& value) { return typed.contains(value); });
         qsizetype at = values.rend() - lastTyped;
         for (const QString& value : items(name)) {
             if (!change.read.contains(value) && !values.contains(value))
