@@ -388,6 +388,8 @@ int LineLayout::alignRunsVertically()
 void LineLayout::placeRuns()
 {
     const bool firstLine = m_flow.m_firstLine;
+    if (firstLine)
+        m_flow.m_firstLineTop = m_flow.height();
     int total = 0;
     for (BidiRun& run : m_runs) {
         run.width = run.object->isText()

@@ -112,6 +112,11 @@ public:
     // From other edges than the content's. `heightRemaining` gets the distance to the next end of a float, or 1.
     int leftRelOffset(int y, int fixedOffset, int* heightRemaining = nullptr) const;
     int rightRelOffset(int y, int fixedOffset, int* heightRemaining = nullptr) const;
+    // Where a float that leads this flow's content would lie at the height `y`: beside the floats that reach in from
+    // around the flow, before this flow has placed any of its own.
+    int xForLeadingFloat(const RenderObject* box, int y) const;
+    // As of the last layout of the lines.
+    int firstLineTop() const { return m_firstLineTop; }
     int floatBottom() const;
     int leftBottom() const;
     int rightBottom() const;
@@ -220,6 +225,7 @@ private:
     mutable int m_contentRightEdge = 0; // Of the lines or the stacked children, while rightEdgeKnown().
     bool m_childrenInline = true;
     bool m_firstLine = false;
+    int m_firstLineTop = 0;
     // Of an inline element that holds a block: its head and tail, which lie in other flows; and theirs to it.
     RenderFlow* m_head = nullptr;
     RenderFlow* m_tail = nullptr;

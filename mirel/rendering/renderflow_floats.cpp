@@ -229,6 +229,20 @@ void RenderFlow::placeFloat(RenderObject* box)
     m_special->floatBoxes.add({ side, left, saturate(left + width), { y, saturate(y + height) } });
 }
 
+int RenderFlow::xForLeadingFloat(const RenderObject* box, int y) const
+{
+    Room room { borderLeft() + paddingLeft(), m_width - borderRight() - paddingRight() };
+    if (m_special && m_special->xBesideOuterFloats && parent() && parent()->isFlow()) {
+        const int dx = *m_special->xBesideOuterFloats;
+        const Room outer = static_cast<const RenderFlow*>(parent())->narrowedByFloats(
+            { saturate(room.left + dx), saturate(room.right + dx) }, saturate(y + m_y));
+        room = { saturate(outer.left - dx), saturate(outer.right - dx) };
+    }
+    const int width = saturate(box->width() + box->marginLeft() + box->marginRight());
+    const int left = box->style()->floating() == EFloat::Left ? room.left : saturate(room.right - width);
+    return saturate(left + box->marginLeft());
+}
+
 void RenderFlow::addOverHangingFloats(RenderFlow* child)
 {
     if (!child->m_special)

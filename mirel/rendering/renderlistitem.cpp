@@ -175,14 +175,19 @@ const RenderObject* RenderListItem::firstPlacedLeaf() const
 void RenderListItem::alignMarkerWithContent()
 {
     int y = m_marker->placedY();
+    int lineY = y;
     if (const RenderObject* leaf = firstPlacedLeaf()) {
         y = documentY(leaf) - documentY(m_marker->parent());
+        // The leaf's line, the first of its block, may lie lower still, below floats that left it no room.
+        if (const RenderObject* block = leaf->containingBlock(); block->isFlow()) {
+            lineY = documentY(block) + static_cast<const RenderFlow*>(block)->firstLineTop()
+                - documentY(m_marker->parent());
+        }
         if (leaf->isText())
             y += static_cast<const RenderText*>(leaf)->metrics(true).ascent() - style()->metrics().ascent();
     }
-    if (y == m_marker->yPos())
+    if (!m_marker->moveToLine(y, lineY))
         return;
-    m_marker->moveToLine(y);
     // The painted extents have changed.
     for (RenderObject* renderer = m_marker; renderer != parent(); renderer = renderer->parent())
         renderer->setLayouted();

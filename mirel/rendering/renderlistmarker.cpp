@@ -1,6 +1,7 @@
 #include "mirel/rendering/renderlistmarker.h"
 
 #include "mirel/loader/cachedimage.h"
+#include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <QPainter>
@@ -126,15 +127,22 @@ void RenderListMarker::layout()
     const QSize natural = naturalSize();
     setSize(natural.width(), natural.height());
     m_marginBottom = isInside() && !m_suppressed ? 0 : -m_height;
-    m_placedY.reset(); // A float is laid out just before its flow places it.
+    m_placed.reset(); // A float is laid out just before its flow places it.
     setLayouted();
 }
 
-void RenderListMarker::moveToLine(int y)
+// The floats beside the marker's first place may not reach the line, and others may.
+bool RenderListMarker::moveToLine(int y, int lineY)
 {
-    if (!m_placedY)
-        m_placedY = m_y;
-    setPos(m_x, y);
+    if (!m_placed)
+        m_placed = QPoint(m_x, m_y);
+    int x = m_placed->x();
+    if (lineY != m_placed->y() && parent()->isFlow())
+        x = static_cast<const RenderFlow*>(parent())->xForLeadingFloat(this, lineY);
+    if (x == m_x && y == m_y)
+        return false;
+    setPos(x, y);
+    return true;
 }
 
 Extent RenderListMarker::paintExtent() const

@@ -4,6 +4,7 @@
 
 #include "mirel/rendering/renderbox.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -29,10 +30,11 @@ public:
     bool isInside() const { return style()->listStylePosition() == EListStylePosition::Inside; }
     // The marker of an item without content is neither shown nor in anything's way.
     void setSuppressed(bool suppressed) { m_suppressed = suppressed; }
-    // The item moves an outside marker down to its first text. The move holds until the marker's flow places it
-    // again, which it does only when it lays out its own content anew.
-    void moveToLine(int y);
-    int placedY() const { return m_placedY.value_or(m_y); }
+    // The item moves an outside marker down to its first text, beside the floats that reach the top of that text's
+    // line, `lineY`, from around the marker's flow; false if the marker is there already. The move holds until the
+    // flow places the marker again, which it does only when it lays out its own content anew.
+    bool moveToLine(int y, int lineY);
+    int placedY() const { return m_placed ? m_placed->y() : m_y; }
 
     VerticalPosition verticalPositionHint() const override { return {}; }
     void calcMinMaxWidth() override;
@@ -54,7 +56,7 @@ private:
     int64_t m_value = -1;
     bool m_suppressed = false;
     // Where the flow put the marker, while the item has it elsewhere.
-    std::optional<int> m_placedY;
+    std::optional<QPoint> m_placed;
 };
 
 } // namespace mirel

@@ -116,6 +116,52 @@ TEST(Lists, PaintsTheMarkerBesideTheFirstText)
     }
 }
 
+// An outside marker that goes down to the item's first text lies beside the floats that reach the top of that text's
+// line from around the item, not beside those at the item's top; the item's own floats come after it.
+TEST(Lists, PaintsTheMarkerBesideTheFloatsAtTheFirstText)
+{
+    const struct {
+        const char* html;
+        QPoint marked, clear;
+    } cases[] = {
+        { "<div class=l style=width:150px;height:10px></div><ul><li><div style=padding-top:30px>a</div></ul>",
+            { 90, 35 }, { 140, 35 } },
+        { "<div class=l style=width:150px;height:10px></div><ul><li style=margin-top:5px>"
+          "<div style=padding-top:30px>a</div></ul>",
+            { 90, 40 }, { 140, 40 } },
+        { "<div class=l style=width:150px;height:10px></div><ul style=padding-left:0><li style=padding-left:100px>"
+          "<div style=padding-top:30px>a</div></ul>",
+            { 90, 35 }, { 140, 35 } },
+        { "<div class=l style=width:150px;height:10px></div><ol><li><p style=margin-top:30px>a</ol>", { 85, 35 },
+            { 135, 35 } },
+        { "<div class=r style=width:150px;height:10px></div><ul dir=rtl><li><div style=padding-top:30px>a</div></ul>",
+            { 769, 35 }, { 660, 35 } },
+        { "<div class=l style=width:150px;height:50px></div><ul><li><div style=padding-top:30px>a</div></ul>",
+            { 140, 35 }, { 90, 35 } },
+        { "<ul><li><div style=padding-top:30px><span class=l>x y z</span></div></ul><ul><li><div "
+          "style=padding-top:30px>"
+          "a</div></ul>",
+            { 90, 65 }, { 130, 65 } },
+        { "<div class=l style=width:150px;height:10px></div><ul><li><span style=vertical-align:-20px>a</span> b</ul>",
+            { 140, 25 }, { 90, 25 } },
+        { "<div class=l style=width:150px;height:10px></div><ul><li><div><span style=vertical-align:-20px>a</span> b"
+          "</div></ul>",
+            { 140, 25 }, { 90, 25 } },
+        { "<div class=l style=width:750px;height:10px></div><ul><li>abcdefghijklmnopqrstuvwxyz</ul>", { 90, 15 },
+            { 740, 15 } },
+        { "<div class=l style=width:750px;height:10px></div><ul><li><div>abcdefghijklmnopqrstuvwxyz</div></ul>",
+            { 90, 15 }, { 740, 15 } },
+        { "<ul><li><span class=l style=width:60px;height:50px></span><div style=padding-top:30px>a</div></ul>",
+            { 90, 35 }, { 150, 35 } },
+    };
+    FlowPage page;
+    for (const auto& [html, marked, clear] : cases) {
+        page.show(QLatin1StringView(html));
+        EXPECT_EQ(page.pixel(marked.x(), marked.y()), u"#000000"_s) << html;
+        EXPECT_EQ(page.pixel(clear.x(), clear.y()), u"#ffffff"_s) << html;
+    }
+}
+
 // A menu of manual pages that sets its lists' margins.
 TEST(Lists, KeepTheirIndentationWhenAPageSetsTheirMargins)
 {
