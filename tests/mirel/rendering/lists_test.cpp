@@ -275,6 +275,21 @@ TEST(Lists, ChangesPlaceTheMarkerAsThePageThatComesWholeDoes)
         { "<ul><li><div id=d style=margin-top:30px><span id=s>x</span></div></ul>",
             then(setStyle("s", "float:left"), setStyle("d", "margin-top:5px")),
             "<ul><li><div id=d style=margin-top:5px><span id=s style=float:left>x</span></div></ul>" },
+        { "<div id=f class=l style=width:150px;height:10px></div><ul><li><div style=padding-top:30px>a</div></ul>",
+            setStyle("f", "width:150px;height:50px"),
+            "<div id=f class=l style=width:150px;height:50px></div><ul><li><div style=padding-top:30px>a</div></ul>" },
+        { "<div id=f class=l style=width:150px;height:50px></div><ul><li><div style=padding-top:30px>a</div></ul>",
+            setStyle("f", "width:150px;height:10px"),
+            "<div id=f class=l style=width:150px;height:10px></div><ul><li><div style=padding-top:30px>a</div></ul>" },
+        { "<div class=r style=width:150px;height:20px></div><ul dir=rtl><li><div id=d style=padding-top:5px>a</div>"
+          "</ul>",
+            setStyle("d", "padding-top:30px"),
+            "<div class=r style=width:150px;height:20px></div><ul dir=rtl><li><div id=d style=padding-top:30px>a</div>"
+            "</ul>" },
+        { "<div class=l style=width:150px;height:10px></div><ol><li id=i><div style=padding-top:30px>a</div></ol>",
+            setStyle("i", "list-style-type:upper-roman"),
+            "<div class=l style=width:150px;height:10px></div><ol><li id=i style=list-style-type:upper-roman>"
+            "<div style=padding-top:30px>a</div></ol>" },
     };
     for (const auto& [start, change, whole] : cases) {
         FlowPage changed;
