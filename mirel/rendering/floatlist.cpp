@@ -78,24 +78,27 @@ void FloatList::addLevel()
     m_levels.push_back(std::move(level));
 }
 
-FloatGap FloatList::gapAt(int y) const
+FloatGap FloatList::gapAt(int y, size_t count) const
 {
+    size_t span = 1; // The boxes that an entry of the top level sums up.
+    for (size_t level = 0; level < m_levels.size(); ++level)
+        span *= groupSize;
     FloatGap gap;
-    narrowByGroup(m_levels.size(), 0, y, gap);
+    narrowByGroup(m_levels.size(), 0, y, std::min(count, m_boxes.size()), span, gap);
     return gap;
 }
 
-void FloatList::narrowByGroup(size_t level, size_t first, int y, FloatGap& gap) const
+void FloatList::narrowByGroup(size_t level, size_t first, int y, size_t count, size_t span, FloatGap& gap) const
 {
-    for (size_t i = first; i < std::min(first + groupSize, countAt(level)); ++i) {
+    for (size_t i = first; i < std::min(first + groupSize, countAt(level)) && i * span < count; ++i) {
         if (!rowsAt(level, i).meets({ y, y + 1 }))
             continue;
         // A single box that meets the row always passes this test.
         const Summary summary = summaryAt(level, i);
-        if (summary.lowestTop <= y && y < summary.gap.bottom)
+        if ((i + 1) * span <= count && summary.lowestTop <= y && y < summary.gap.bottom)
             gap.narrow(summary.gap);
         else
-            narrowByGroup(level - 1, i * groupSize, y, gap);
+            narrowByGroup(level - 1, i * groupSize, y, count, span / groupSize, gap);
     }
 }
 

@@ -53,7 +53,10 @@ public:
     }
 
     // What the boxes that cover row y leave of it, found quickly even when thousands do.
-    FloatGap gapAt(int y) const;
+    FloatGap gapAt(int y) const { return gapAt(y, m_boxes.size()); }
+    // The same, of the first `count` boxes that were added.
+    FloatGap gapAt(int y, size_t count) const;
+    size_t size() const { return m_boxes.size(); }
 
 private:
     static constexpr size_t groupSize = 16;
@@ -72,7 +75,7 @@ private:
     Extent rowsAt(size_t level, size_t i) const { return level == 0 ? m_boxes[i].rows : m_levels[level - 1][i].rows; }
     Summary summaryAt(size_t level, size_t i) const;
     void addLevel();
-    void narrowByGroup(size_t level, size_t first, int y, FloatGap& gap) const;
+    void narrowByGroup(size_t level, size_t first, int y, size_t count, size_t span, FloatGap& gap) const;
 
     template<typename Visitor>
     void visitGroup(size_t level, size_t first, Extent band, Visitor& visit) const

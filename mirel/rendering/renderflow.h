@@ -113,8 +113,11 @@ public:
     int leftRelOffset(int y, int fixedOffset, int* heightRemaining = nullptr) const;
     int rightRelOffset(int y, int fixedOffset, int* heightRemaining = nullptr) const;
     // Where a float that leads this flow's content would lie at the height `y`: beside the floats that reach in from
-    // around the flow, before this flow has placed any of its own.
-    int xForLeadingFloat(const RenderObject* box, int y) const;
+    // around the flow, before this flow has placed any of its own, and of those only the ones that had been placed
+    // when `outerFloatCounts()` was taken.
+    int xForLeadingFloat(const RenderObject* box, int y, const std::vector<size_t>& counts) const;
+    // How many floats each flow around this one has placed or taken in so far, from the parent out.
+    std::vector<size_t> outerFloatCounts() const;
     // As of the last layout of the lines.
     int firstLineTop() const { return m_firstLineTop; }
     int floatBottom() const;

@@ -229,14 +229,40 @@ void RenderFlow::placeFloat(RenderObject* box)
     m_special->floatBoxes.add({ side, left, saturate(left + width), { y, saturate(y + height) } });
 }
 
-int RenderFlow::xForLeadingFloat(const RenderObject* box, int y) const
+std::vector<size_t> RenderFlow::outerFloatCounts() const
+{
+    std::vector<size_t> counts;
+    for (const RenderFlow* flow = this; flow->m_special && flow->m_special->xBesideOuterFloats;) {
+        if (!flow->parent() || !flow->parent()->isFlow())
+            break;
+        flow = static_cast<const RenderFlow*>(flow->parent());
+        counts.push_back(flow->m_special ? flow->m_special->floatBoxes.size() : 0);
+    }
+    return counts;
+}
+
+// The floats that the flows around have placed since, such as those of the box's own content that reach out of it,
+// come after the box.
+int RenderFlow::xForLeadingFloat(const RenderObject* box, int y, const std::vector<size_t>& counts) const
 {
     Room room { borderLeft() + paddingLeft(), m_width - borderRight() - paddingRight() };
-    if (m_special && m_special->xBesideOuterFloats && parent() && parent()->isFlow()) {
-        const int dx = *m_special->xBesideOuterFloats;
-        const Room outer = static_cast<const RenderFlow*>(parent())->narrowedByFloats(
-            { saturate(room.left + dx), saturate(room.right + dx) }, saturate(y + m_y));
-        room = { saturate(outer.left - dx), saturate(outer.right - dx) };
+    int dx = 0;
+    int dy = 0;
+    size_t index = 0;
+    for (const RenderFlow* flow = this; index < counts.size() && flow->m_special && flow->m_special->xBesideOuterFloats;
+         ++index) {
+        if (!flow->parent() || !flow->parent()->isFlow())
+            break;
+        dx = saturate(dx + *flow->m_special->xBesideOuterFloats);
+        dy = saturate(dy + flow->m_y);
+        flow = static_cast<const RenderFlow*>(flow->parent());
+        if (!flow->m_special)
+            break;
+        const FloatGap gap = flow->m_special->floatBoxes.gapAt(saturate(y + dy), counts[index]);
+        if (gap.left)
+            room.left = std::max(room.left, saturate(*gap.left - dx));
+        if (gap.right)
+            room.right = std::min(room.right, saturate(*gap.right - dx));
     }
     const int width = saturate(box->width() + box->marginLeft() + box->marginRight());
     const int left = box->style()->floating() == EFloat::Left ? room.left : saturate(room.right - width);

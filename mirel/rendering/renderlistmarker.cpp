@@ -128,6 +128,8 @@ void RenderListMarker::layout()
     setSize(natural.width(), natural.height());
     m_marginBottom = isInside() && !m_suppressed ? 0 : -m_height;
     m_placed.reset(); // A float is laid out just before its flow places it.
+    if (parent() && parent()->isFlow())
+        m_outerFloatCounts = static_cast<const RenderFlow*>(parent())->outerFloatCounts();
     setLayouted();
 }
 
@@ -138,7 +140,7 @@ bool RenderListMarker::moveToLine(int y, int lineY)
         m_placed = QPoint(m_x, m_y);
     int x = m_placed->x();
     if (lineY != m_placed->y() && parent()->isFlow())
-        x = static_cast<const RenderFlow*>(parent())->xForLeadingFloat(this, lineY);
+        x = static_cast<const RenderFlow*>(parent())->xForLeadingFloat(this, lineY, m_outerFloatCounts);
     if (x == m_x && y == m_y)
         return false;
     setPos(x, y);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace mirel {
 
@@ -57,6 +58,8 @@ private:
     bool m_suppressed = false;
     // Where the flow put the marker, while the item has it elsewhere.
     std::optional<QPoint> m_placed;
+    // Of the flows around the marker's, when it was placed.
+    std::vector<size_t> m_outerFloatCounts;
 };
 
 } // namespace mirel

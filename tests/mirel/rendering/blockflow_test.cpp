@@ -494,3 +494,14 @@ TEST(FloatList, FindsTheGapInACrowdedRow)
     }
     EXPECT_FALSE(list.gapAt(1000).left || list.gapAt(1999).right);
 }
+
+// Of the boxes added first only, also where they end inside a group that is summed up.
+TEST(FloatList, FindsTheGapOfTheFirstBoxes)
+{
+    FloatList list;
+    for (int i = 0; i < 5000; ++i)
+        list.add({ EFloat::Left, 0, i + 1, { 0, 100 } });
+    EXPECT_FALSE(list.gapAt(50, 0).left);
+    for (const size_t count : { 1, 15, 16, 17, 255, 256, 257, 4097, 5000, 6000 })
+        EXPECT_EQ(list.gapAt(50, count).left, std::min<int>(count, 5000)) << count;
+}

@@ -153,6 +153,9 @@ TEST(Lists, PaintsTheMarkerBesideTheFloatsAtTheFirstText)
             { 90, 15 }, { 740, 15 } },
         { "<ul><li><span class=l style=width:60px;height:50px></span><div style=padding-top:30px>a</div></ul>",
             { 90, 35 }, { 150, 35 } },
+        { "<div class=l style=width:150px;height:10px></div><ul><li><div style=padding-top:30px>"
+          "<span class=l style=width:70px;height:80px></span>a</div></ul>",
+            { 90, 35 }, { 160, 35 } },
     };
     FlowPage page;
     for (const auto& [html, marked, clear] : cases) {
@@ -290,6 +293,11 @@ TEST(Lists, ChangesPlaceTheMarkerAsThePageThatComesWholeDoes)
             setStyle("i", "list-style-type:upper-roman"),
             "<div class=l style=width:150px;height:10px></div><ol><li id=i style=list-style-type:upper-roman>"
             "<div style=padding-top:30px>a</div></ol>" },
+        { "<div class=l style=width:150px;height:10px></div><ul><li><div style=padding-top:30px><span id=s>x</span>a"
+          "</div></ul>",
+            setStyle("s", "float:left;width:70px;height:80px"),
+            "<div class=l style=width:150px;height:10px></div><ul><li><div style=padding-top:30px>"
+            "<span id=s style=float:left;width:70px;height:80px>x</span>a</div></ul>" },
     };
     for (const auto& [start, change, whole] : cases) {
         FlowPage changed;
