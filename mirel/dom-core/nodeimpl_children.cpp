@@ -35,6 +35,13 @@ bool isFragment(const NodeImpl* node)
     return node->nodeType() == NodeType::DocumentFragment;
 }
 
+// Nothing to insert: no node, or a fragment without children. Refused before anything changes.
+bool checkHasContent(const NodeImpl* newChild, int& exceptioncode)
+{
+    return (!newChild || (isFragment(newChild) && !newChild->firstChild()))
+        && fail(exceptioncode, DOMException::NOT_FOUND_ERR);
+}
+
 void dispatchAtChild(NodeImpl* child, EventId id)
 {
     int ignored = 0;
@@ -60,9 +67,11 @@ bool isListenedFor(const NodeImpl* node, ListenerType type)
 
 Ref<NodeImpl> NodeBaseImpl::insertBefore(NodeImpl* newChild, NodeImpl* refChild, int& exceptioncode)
 {
+    exceptioncode = 0;
+    if (checkHasContent(newChild, exceptioncode))
+        return nullptr;
     if (!refChild)
         return appendChild(newChild, exceptioncode);
-    exceptioncode = 0;
     if (newChild == refChild)
         return nullptr;
 
@@ -78,8 +87,8 @@ Ref<NodeImpl> NodeBaseImpl::appendChild(NodeImpl* newChild, int& exceptioncode)
 {
     exceptioncode = 0;
     const Ref<NodeImpl> self(this), inserted(newChild);
-    if (checkSameDocument(newChild, exceptioncode) || checkNoOwner(newChild, exceptioncode)
-        || !insertNodes(newChild, nullptr, exceptioncode))
+    if (checkHasContent(newChild, exceptioncode) || checkSameDocument(newChild, exceptioncode)
+        || checkNoOwner(newChild, exceptioncode) || !insertNodes(newChild, nullptr, exceptioncode))
         return nullptr;
     finishMutation();
     return inserted;
@@ -89,8 +98,8 @@ Ref<NodeImpl> NodeBaseImpl::replaceChild(NodeImpl* newChild, NodeImpl* oldChild,
 {
     exceptioncode = 0;
     const Ref<NodeImpl> self(this), inserted(newChild), replaced(oldChild);
-    if (checkSameDocument(newChild, exceptioncode) || checkIsChild(oldChild, exceptioncode)
-        || checkNoOwner(newChild, exceptioncode))
+    if (checkHasContent(newChild, exceptioncode) || checkSameDocument(newChild, exceptioncode)
+        || checkIsChild(oldChild, exceptioncode) || checkNoOwner(newChild, exceptioncode))
         return nullptr;
     NodeImpl* first = isFragment(newChild) ? newChild->firstChild() : newChild;
     if (first && checkFits(first, exceptioncode))

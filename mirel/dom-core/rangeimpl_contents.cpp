@@ -146,7 +146,8 @@ void RangeImpl::surroundContents(NodeImpl* newParent, int& exceptioncode)
     const Ref<DocumentFragmentImpl> contents = extractContents(exceptioncode);
     if (!exceptioncode)
         insertNode(newParent, exceptioncode);
-    if (!exceptioncode)
+    // A collapsed range has nothing to move into the new parent.
+    if (!exceptioncode && contents->firstChild())
         newParent->appendChild(contents, exceptioncode);
     if (!exceptioncode)
         selectNode(newParent, exceptioncode);

@@ -264,6 +264,8 @@ bool HTMLElementImpl::replaceContent(NodeImpl* content)
     if (!acceptsContent(*content))
         return false;
     removeChildren();
+    if (content->nodeType() == NodeType::DocumentFragment && !content->firstChild())
+        return true;
     int exceptioncode = 0;
     appendChild(content, exceptioncode);
     return exceptioncode == 0;

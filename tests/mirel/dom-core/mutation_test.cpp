@@ -23,8 +23,6 @@ TEST_F(Mutation, MovesNodes)
         { [&] { root->replaceChild(node("b"), node("a"), code); }, "b(x) c" },
         { [&] { root->replaceChild(node("x"), node("b"), code); }, "a x c" },
         { [&] { root->replaceChild(node("b"), node("b"), code); }, "a b(x) c" },
-        { [&] { root->replaceChild(document->createDocumentFragment(), node("c"), code); }, "a b(x)" },
-        { [&] { root->appendChild(document->createDocumentFragment(), code); }, "a b(x) c" },
         { [&] { root->removeChild(node("b"), code); }, "a c" },
     };
     for (const auto& [change, expected] : cases) {
@@ -39,6 +37,7 @@ TEST_F(Mutation, RefusalsChangeNothing)
 {
     build("a b(x) 't'");
     const auto other = makeRef<DocumentImpl>();
+    const Ref<NodeImpl> empty = document->createDocumentFragment();
     const struct {
         std::function<NodeImpl*()> change;
         int expected;
@@ -50,6 +49,10 @@ TEST_F(Mutation, RefusalsChangeNothing)
         { [&] { return document->appendChild(document->doctype(), code); }, DOMException::HIERARCHY_REQUEST_ERR },
         { [&] { return root->appendChild(other->createElement("e"), code); }, DOMException::WRONG_DOCUMENT_ERR },
         { [&] { return root->appendChild(nullptr, code); }, DOMException::NOT_FOUND_ERR },
+        { [&] { return root->appendChild(empty, code); }, DOMException::NOT_FOUND_ERR },
+        { [&] { return root->insertBefore(empty, node("a"), code); }, DOMException::NOT_FOUND_ERR },
+        { [&] { return root->insertBefore(empty, empty, code); }, DOMException::NOT_FOUND_ERR },
+        { [&] { return root->replaceChild(empty, node("a"), code); }, DOMException::NOT_FOUND_ERR },
         { [&] { return root->insertBefore(node("a"), node("x"), code); }, DOMException::NOT_FOUND_ERR },
         { [&] { return root->removeChild(node("x"), code); }, DOMException::NOT_FOUND_ERR },
     };

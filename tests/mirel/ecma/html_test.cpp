@@ -64,6 +64,7 @@ TEST(HtmlScripts, PropertiesReflectAttributesByKind)
         { "d.noWrap = 'no'; d.noWrap", "true" },
         { "d.cellIndex = 9; d.cellIndex", "0" },
         { "d.innerHTML = '<b>y</b>z'; d.firstChild.tagName + d.innerText", "Byz" },
+        { "d.innerHTML = ''; d.firstChild", "null" },
         { "$('r').innerHTML = ''; $('r').cells.length", "1" },
         { "bad = { toString: function () { throw 'converted' } }; d.own = bad; d.own === bad", "true" },
         { "d.title = 'kept'; d.title = bad", "throws converted" },
