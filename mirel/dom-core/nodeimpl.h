@@ -134,6 +134,8 @@ public:
     virtual void setNextSibling(NodeImpl*) {}
     // Follows every change of the child list, by whatever path, and of a text child's data. The same rule holds.
     virtual void childrenChanged() {}
+    // Comes before a child is taken out, while it is still in the list. The same rule holds.
+    virtual void childWillBeRemoved(NodeImpl*) {}
 
     // State.
     bool attached() const { return m_attached; }

@@ -274,6 +274,7 @@ void NodeBaseImpl::unlink(NodeImpl* child)
 // What every removal does. The caller holds the child.
 void NodeBaseImpl::takeOut(NodeImpl* child)
 {
+    childWillBeRemoved(child);
     if (document())
         document()->notifyBeforeNodeRemoval(child);
     unlink(child);

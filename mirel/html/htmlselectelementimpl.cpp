@@ -88,6 +88,27 @@ void HTMLSelectElementImpl::invalidateListItems()
     itemsChanged();
 }
 
+void HTMLSelectElementImpl::childWillBeRemoved(NodeImpl* child)
+{
+    settleBeforeRemoval(child);
+}
+
+void HTMLSelectElementImpl::settleBeforeRemoval(const NodeImpl* leaving)
+{
+    if (!m_listStale || multiple())
+        return;
+    bool selected = false;
+    if (const HTMLOptionElementImpl* option
+        = leaving->hasTag(TagId::Option) ? static_cast<const HTMLOptionElementImpl*>(leaving) : nullptr)
+        selected = option->m_selected;
+    else if (leaving->hasTag(TagId::OptGroup)) {
+        for (const NodeImpl* child = leaving->firstChild(); child && !selected; child = child->nextSibling())
+            selected = child->hasTag(TagId::Option) && static_cast<const HTMLOptionElementImpl*>(child)->m_selected;
+    }
+    if (selected)
+        recalcListItems();
+}
+
 void HTMLSelectElementImpl::itemsChanged()
 {
     if (renderer())
@@ -281,6 +302,12 @@ void HTMLSelectItemImpl::childrenChanged()
         select->invalidateListItems();
     else if (select)
         select->itemsChanged();
+}
+
+void HTMLSelectItemImpl::childWillBeRemoved(NodeImpl* child)
+{
+    if (HTMLSelectElementImpl* select = hasTag(TagId::OptGroup) ? getSelect() : nullptr)
+        select->settleBeforeRemoval(child);
 }
 
 HTMLOptGroupElementImpl::HTMLOptGroupElementImpl(DocumentPtr* document, HTMLFormElementImpl* form)

@@ -45,12 +45,16 @@ public:
 
     void parseAttribute(AttrImpl* attr) override;
     void childrenChanged() override;
+    void childWillBeRemoved(NodeImpl* child) override;
     void attach() override;
     void reset() override;
     void encoding(FormDataList& list) override;
 
     // The list is rebuilt when it is next read.
     void invalidateListItems();
+    // Before a selected option leaves a list of one choice, the options that came selected while the list was not
+    // read give way to the one selected before them, as they would have had the list been read at once.
+    void settleBeforeRemoval(const NodeImpl* leaving);
     // The list has the same items, but the control must show them anew.
     void itemsChanged();
     void notifyOptionSelected(const HTMLOptionElementImpl* option, bool selected);
@@ -85,6 +89,7 @@ public:
 
     void parseAttribute(AttrImpl* attr) override;
     void childrenChanged() override;
+    void childWillBeRemoved(NodeImpl* child) override;
 
 protected:
     using HTMLGenericFormElementImpl::HTMLGenericFormElementImpl;

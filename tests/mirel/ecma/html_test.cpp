@@ -128,6 +128,34 @@ TEST(HtmlScripts, WritesToTheOptionsChangeTheSelect)
     });
 }
 
+// In a list of one choice, the option selected first keeps the selection over one that comes selected after it, also
+// when the list was not read in between, so taking the first out afterwards leaves none selected.
+TEST(HtmlScripts, AnOptionThatComesSelectedLosesAtOnce)
+{
+    ScriptedPage page(helpers
+        + "<select id=other></select><script>"
+          "function opt(text, selected) {"
+          "  var o = new Option(text); if (selected) o.setAttribute('selected', ''); return o }"
+          "function list(group) {"
+          "  var s = document.createElement('select'); s.appendChild(a = opt('a', 1));"
+          "  s.appendChild(opt('x')); (group || s).appendChild(b = opt('b', 1));"
+          "  if (group) s.appendChild(group); return s }"
+          "</script>");
+    page.expect({
+        { "s = list(); $('other').appendChild(a); [s.selectedIndex, b.selected]", "0,false" },
+        { "s = list(document.createElement('optgroup')); s.removeChild(a); [s.selectedIndex, b.selected]", "0,false" },
+        { "s = list(); s.insertBefore(c = opt('c', 1), a); s.removeChild(c); [s.selectedIndex, a.selected]",
+            "0,false" },
+        { "s = list(); b.removeAttribute('selected'); b.setAttribute('selected', ''); s.removeChild(a); b.selected",
+            "false" },
+        { "s = list(document.createElement('optgroup')); b.parentNode.removeChild(b); s.removeChild(a); b.selected",
+            "false" },
+        { "s = document.createElement('select'); s.multiple = true; s.appendChild(a = opt('a', 1));"
+          "s.appendChild(b = opt('b', 1)); s.removeChild(a); b.selected",
+            "true" },
+    });
+}
+
 TEST(HtmlScripts, TablePartsAreMadeAndRemoved)
 {
     ScriptedPage page(helpers + "<table id=t><caption>c</caption><tr id=a><td>1<td>2<tr id=b><td>3</table>");
