@@ -37,9 +37,12 @@ void HTMLSelectElementImpl::parseAttribute(AttrImpl* attr)
 {
     if (attr->attrId() == AttrId::Size)
         m_size = std::clamp(parseInteger(attr->value()).value_or(0), 0, maxSize);
-    else if (attr->attrId() == AttrId::Multiple)
+    else if (attr->attrId() == AttrId::Multiple) {
+        // The options that came selected while the list had one choice give way before it takes several.
+        settleSelection();
+        m_multiple = !attr->value().isNull();
         invalidateListItems();
-    else
+    } else
         HTMLGenericFormElementImpl::parseAttribute(attr);
 }
 
@@ -106,6 +109,12 @@ void HTMLSelectElementImpl::settleBeforeRemoval(const NodeImpl* leaving)
             selected = child->hasTag(TagId::Option) && static_cast<const HTMLOptionElementImpl*>(child)->m_selected;
     }
     if (selected)
+        recalcListItems();
+}
+
+void HTMLSelectElementImpl::settleSelection()
+{
+    if (m_listStale && !multiple())
         recalcListItems();
 }
 
@@ -322,8 +331,12 @@ HTMLOptionElementImpl::HTMLOptionElementImpl(DocumentPtr* document, HTMLFormElem
 
 void HTMLOptionElementImpl::parseAttribute(AttrImpl* attr)
 {
-    if (attr->attrId() == AttrId::Selected)
+    if (attr->attrId() == AttrId::Selected) {
+        HTMLSelectElementImpl* select = m_selected && attr->value().isNull() ? getSelect() : nullptr;
+        if (select)
+            select->settleSelection();
         m_selected = !attr->value().isNull();
+    }
     HTMLSelectItemImpl::parseAttribute(attr);
 }
 

@@ -20,7 +20,7 @@ public:
     HTMLSelectElementImpl(DocumentPtr* document, HTMLFormElementImpl* form);
 
     DOMString type() const override { return multiple() ? "select-multiple" : "select-one"; }
-    bool multiple() const { return hasAttribute(AttrId::Multiple); }
+    bool multiple() const { return m_multiple; }
     int size() const { return m_size; }
     bool isDropDown() const { return !multiple() && m_size <= 1; }
 
@@ -55,6 +55,8 @@ public:
     // Before a selected option leaves a list of one choice, the options that came selected while the list was not
     // read give way to the one selected before them, as they would have had the list been read at once.
     void settleBeforeRemoval(const NodeImpl* leaving);
+    // The same, before an option loses its selection in some other way.
+    void settleSelection();
     // The list has the same items, but the control must show them anew.
     void itemsChanged();
     void notifyOptionSelected(const HTMLOptionElementImpl* option, bool selected);
@@ -79,6 +81,7 @@ private:
     const NodeImpl* m_lastListedChild = nullptr; // The last child of any kind, while the list is not stale.
     QString m_waitingState;
     int m_size = 0;
+    bool m_multiple = false;
     bool m_listStale = false;
 };
 

@@ -153,6 +153,13 @@ TEST(HtmlScripts, AnOptionThatComesSelectedLosesAtOnce)
         { "s = document.createElement('select'); s.multiple = true; s.appendChild(a = opt('a', 1));"
           "s.appendChild(b = opt('b', 1)); s.removeChild(a); b.selected",
             "true" },
+        { "s = list(); a.removeAttribute('selected'); [s.selectedIndex, b.selected]", "0,false" },
+        { "s = list(); a.defaultSelected = false; b.selected", "false" },
+        { "s = list(); s.multiple = true; [a.selected, b.selected]", "true,false" },
+        { "s = document.createElement('select'); s.multiple = true; s.appendChild(a = opt('a', 1));"
+          "s.appendChild(b = opt('b', 1)); s.setAttribute('multiple', 'multiple'); a.removeAttribute('selected');"
+          "b.selected",
+            "true" },
     });
 }
 
