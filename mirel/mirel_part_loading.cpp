@@ -23,6 +23,7 @@
 #include "mirel/rendering/renderroot.h"
 #include "mirel/vjavaappletcontext.h"
 
+#include <QScopedValueRollback>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -30,6 +31,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Only one dialog at a time tells of a failed load.
+bool showingLoadError = false;
 
 QString metaDataFlag(bool value)
 {
@@ -272,6 +276,7 @@ void MirelPart::begin(const VURL& url, int xOffset, int yOffset)
         return;
     d->m_cleared = false;
     d->m_cutShort = false;
+    d->m_brokeOff = false;
     d->m_complete = false;
     d->m_awaitingData = false;
     d->m_workingURL = VURL();
@@ -459,15 +464,20 @@ void MirelPart::slotFinished(Nuv::Job* job)
         finishCacheEntries();
     revertToShownPage();
 
-    if (job->error())
+    if (job->error()) {
+        d->m_brokeOff = d->m_parsing;
         emit canceled(job->errorString());
+    }
     if (self && d->m_parsing && !d->m_awaitingData)
         end();
     if (self)
         checkCompleted();
-    // Last, since anything can happen while the dialog is open.
-    if (job->error())
-        job->showErrorDialog(nullptr);
+    // Last, since anything can happen while the dialog is open: even loads that fail, as a page that loads itself again
+    // and again or its frames do, and these open no dialog inside this one.
+    if (!job->error() || showingLoadError)
+        return;
+    const QScopedValueRollback showing(showingLoadError, true);
+    job->showErrorDialog(nullptr);
 }
 
 void MirelPart::finishCacheEntries()
@@ -532,6 +542,10 @@ void MirelPart::checkCompleted()
         announceShortcutIcon();
     }
     restoreScrollPosition();
+    // A page that broke off does not follow its refresh: loading it again would most likely break the same way, each
+    // time with an error box, and one open box would hold the next load and its box inside it.
+    if (std::exchange(d->m_brokeOff, false))
+        cancelRedirection();
     if (d->m_redirectURL.isEmpty()) {
         submitFormAgain();
         emit completed();

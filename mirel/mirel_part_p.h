@@ -85,6 +85,7 @@ struct MirelPartPrivate {
     bool m_clearing = false;
     bool m_cleared = false;
     bool m_cutShort = false; // The shown document was closed before all of its text had been parsed.
+    bool m_brokeOff = false; // The load of the shown document failed after its text had begun to come.
 
     // The shown document.
     DOM::Ref<DOM::DocumentImpl> m_doc;

@@ -219,6 +219,53 @@ TEST_F(Loading, ACutPageShowsWhatCameAndIsNotKeptForTheHistory)
     EXPECT_EQ(server.requestsFor("/cut").size(), 2);
 }
 
+// Loaded again at once, a page that always breaks off would open error box after error box, each inside the last.
+TEST_F(Loading, ACutPageFollowsNoRefreshThatItAskedFor)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        { "Refresh: 0\r\n", "held back" },
+        { "Refresh: 0; url=/other\r\n", "held back" },
+        { "", "<meta http-equiv=refresh content=0>held back" },
+    };
+    for (const auto& [header, text] : cases) {
+        server.serveRawAndClose("/cut", "HTTP/1.1 200 OK\r\n" + header + "Content-Length: 99\r\n\r\n" + text);
+        open("/cut");
+        EXPECT_EQ(host.takeEvents(), "started canceled completed") << text.constData();
+        EXPECT_FALSE(part->hasWaitingNavigation()) << text.constData();
+    }
+    EXPECT_EQ(host.boxes.size(), std::size(cases));
+
+    server.serve("/whole", "<meta http-equiv=refresh content=0>whole");
+    open("/whole");
+    EXPECT_EQ(host.takeEvents(), "started redirecting");
+    EXPECT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+}
+
+// As a page that loads itself again and again can, or its frames, while the box of the last failure is open.
+TEST_F(Loading, ALoadThatFailsWhileAnErrorBoxIsOpenOpensNoBoxInsideIt)
+{
+    server.serveRawAndClose("/cut", "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nheld back");
+    Page other;
+    const Host otherHost(other.part());
+    const auto failures = [&] { return host.events.count(u"canceled"_s) + otherHost.events.count(u"canceled"_s); };
+    int open = 0;
+    int deepest = 0;
+    const VMessageBox::Responder user([&](const VMessageBox::Box&) {
+        deepest = std::max(deepest, ++open);
+        // The same part, then another one.
+        if (const qsizetype failed = failures(); failed < 3) {
+            (failed == 1 ? other.part() : part)->openURL(server.url(u"/cut"_s));
+            EXPECT_TRUE(waitUntil([&] { return failures() > failed; }));
+        }
+        --open;
+        return VMessageBox::Yes;
+    });
+    startLoading("/cut");
+    ASSERT_TRUE(waitUntil([&] { return failures() >= 2 && open == 0 && part->isComplete(); }));
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(failures(), 2);
+}
+
 TEST_F(Loading, APageWaitsForItsImagesWhateverItsBaseUntilItIsStopped)
 {
     server.serve("/p", "<base href='/sub/'><img src=slow.png>");
