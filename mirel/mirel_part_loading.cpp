@@ -23,7 +23,6 @@
 #include "mirel/rendering/renderroot.h"
 #include "mirel/vjavaappletcontext.h"
 
-#include <QScopedValueRollback>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -31,9 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Only one dialog at a time tells of a failed load.
-bool showingLoadError = false;
 
 QString metaDataFlag(bool value)
 {
@@ -472,12 +468,9 @@ void MirelPart::slotFinished(Nuv::Job* job)
         end();
     if (self)
         checkCompleted();
-    // Last, since anything can happen while the dialog is open: even loads that fail, as a page that loads itself again
-    // and again or its frames do, and these open no dialog inside this one.
-    if (!job->error() || showingLoadError)
-        return;
-    const QScopedValueRollback showing(showingLoadError, true);
-    job->showErrorDialog(nullptr);
+    // Last, since anything can happen while the dialog is open.
+    if (job->error())
+        job->showErrorDialog(nullptr);
 }
 
 void MirelPart::finishCacheEntries()

@@ -6,6 +6,7 @@
 #include "dropin/nuv/slave.h"
 #include "vylcore/datastream.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <utility>
@@ -30,8 +31,13 @@ QString Job::errorString() const
 
 void Job::showErrorDialog(QWidget* parent) const
 {
-    if (m_error != ErrUserCanceled)
-        VMessageBox::error(parent, errorString());
+    // Timers and sockets are served while the box is open, and a page that loads itself again, or its frames or
+    // pictures, can fail there again and again: each box would open inside the last until the stack ran out.
+    static bool showing = false;
+    if (m_error == ErrUserCanceled || showing)
+        return;
+    const QScopedValueRollback rollback(showing, true);
+    VMessageBox::error(parent, errorString());
 }
 
 void Job::setError(int code, const QString& text)

@@ -35,7 +35,7 @@ public:
     int error() const { return m_error; }
     QString errorText() const { return m_errorText; }
     QString errorString() const;
-    // Shows nothing if the user has cancelled.
+    // Shows nothing if the user has cancelled, or while the box of a failed job is open.
     void showErrorDialog(QWidget* parent = nullptr) const;
 
     // The scheduler's slot that the job runs on, or noTask.

@@ -1,3 +1,4 @@
+#include "dropin/gui/vmessagebox.h"
 #include "tests/dropin/nuv/scriptedslave.h"
 #include "tests/support/environment.h"
 #include "tests/support/transfer.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -239,4 +241,39 @@ TEST(Job, EndsWhenItsSlaveBreaksTheProtocol)
     EXPECT_EQ(transfer.body(), "read");
     EXPECT_EQ(transfer.error, ErrSlaveDied);
     EXPECT_FALSE(slave.handle->isAlive());
+}
+
+TEST(Job, OpensNoErrorBoxInsideTheBoxOfAnother)
+{
+    int boxes = 0;
+    int open = 0;
+    int deepest = 0;
+    int failures = 0;
+    const auto fail = [&] {
+        Job* job = Nuv::get(VURL("ftp://h/"));
+        QObject::connect(job, &Job::result, [&](Job* failed) {
+            ++failures;
+            failed->showErrorDialog(nullptr);
+        });
+        const int before = failures;
+        EXPECT_TRUE(waitUntil([&] { return failures > before; }));
+    };
+    const VMessageBox::Responder user([&](const VMessageBox::Box&) {
+        ++boxes;
+        deepest = std::max(deepest, ++open);
+        // As a page that loads itself again while the box is open, or its frames do.
+        if (boxes == 1) {
+            fail();
+            fail();
+        }
+        --open;
+        return VMessageBox::Ok;
+    });
+    fail();
+    EXPECT_EQ(failures, 3);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(deepest, 1);
+    // Once it is closed, the next failure has its box.
+    fail();
+    EXPECT_EQ(boxes, 2);
 }
