@@ -16,6 +16,7 @@
 #include "mirel/oxaproxy.h"
 
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <functional>
@@ -317,6 +318,11 @@ bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, cons
 {
     if (!isLocalProtocol(link.protocol()) || !isRemotePage())
         return true;
+    // The page's timers run while the box is open, and one that goes to a local file again and again would open each
+    // box inside the last until the stack ran out. While one is open, the others are refused unasked.
+    static bool asking = false;
+    if (asking)
+        return false;
 
     const bool ask = !message.isEmpty();
     MirelPart* top = this;
@@ -342,6 +348,7 @@ bool MirelPart::checkLinkSecurity(const VURL& link, const QString& message, cons
             document->tokenizer()->setOnHold(hold);
     };
     holdParser(true);
+    const QScopedValueRollback askingScope(asking, true);
     const auto answer = [&] { return d->m_extension->showPageBox(box) == VMessageBox::Yes; };
     const std::shared_ptr<OxaProxy> script = d->m_script;
     const ScriptQuestion kind = ask ? ScriptQuestion::LocalLink : ScriptQuestion::RefusedLink;

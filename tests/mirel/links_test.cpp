@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -95,6 +98,37 @@ TEST_F(Links, ToLocalFilesNeedConsent)
     host.answer = VMessageBox::Yes;
     page.part()->urlSelected(u"file:/etc"_s);
     EXPECT_TRUE(takeRequest().startsWith(u"file:/etc|"));
+}
+
+// As a page's timers can go to a local file again and again while the question is open.
+TEST_F(Links, ToLocalFilesAreRefusedUnaskedWhileTheQuestionIsOpen)
+{
+    MirelPart* part = page.part();
+    const std::function<void()> goes[] = {
+        [&] { part->urlSelected(u"file:/etc"_s); },
+        [&] { part->submitForm("get", u"file:/etc"_s, "a=1", {}); },
+    };
+    for (const auto& go : goes) {
+        int asked = 0;
+        int open = 0;
+        int deepest = 0;
+        const VMessageBox::Responder user([&](const VMessageBox::Box&) {
+            deepest = std::max(deepest, ++open);
+            if (++asked == 1) {
+                for (const auto& again : goes)
+                    again();
+            }
+            --open;
+            return VMessageBox::No;
+        });
+        go();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(deepest, 1);
+        EXPECT_EQ(takeRequest(), "");
+        // Once it is closed, the next link is asked about again.
+        go();
+        EXPECT_EQ(asked, 2);
+    }
 }
 
 TEST_F(Links, ArePastedByTheMiddleButtonUnlessTheyAreScripts)
