@@ -344,6 +344,8 @@ private:
     void scheduleRefresh(const QString& header);
     void startRedirectionTimer();
     void cancelRedirection();
+    // Tells the host through the outermost part's extension.
+    void announceWaitingNavigationEnded();
     void slotRedirect();
     void slotRedirection(Nuv::Job* job, const VURL& url);
     void submitFormAgain();

@@ -418,10 +418,14 @@ void MirelPart::destroyChildPart(ChildFrame* child)
     if (!part)
         return;
     part->disconnect(this);
-    if (auto* htmlPart = qobject_cast<MirelPart*>(part))
+    if (auto* htmlPart = qobject_cast<MirelPart*>(part)) {
+        const bool waited = htmlPart->hasWaitingNavigation();
         htmlPart->destroyWhenIdle();
-    else
+        if (waited)
+            announceWaitingNavigationEnded();
+    } else {
         delete part;
+    }
 }
 
 // Nothing more will come of the child. The check waits, since the caller may be in the middle of changing the tree.

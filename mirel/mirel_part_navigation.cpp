@@ -244,7 +244,18 @@ void MirelPart::slotRedirect()
     const QString url = mirel::splitUrlTarget(std::exchange(d->m_redirectURL, {}), &target);
     Segmal::URLArgs args;
     args.setLockHistory(true);
+    const QPointer self(this);
     urlSelected(url, Qt::NoButton, {}, target, args);
+    if (self)
+        announceWaitingNavigationEnded();
+}
+
+void MirelPart::announceWaitingNavigationEnded()
+{
+    MirelPart* top = this;
+    while (MirelPart* outer = top->parentPart())
+        top = outer;
+    emit top->d->m_extension->waitingNavigationEnded();
 }
 
 void MirelPart::slotRedirection(Nuv::Job*, const VURL& url)

@@ -64,7 +64,7 @@ void View::connectPart()
     connect(m_part, &HTMLView::setWindowCaption, this, &View::setCaption);
     connect(m_part, &HTMLView::started, this, &View::started);
     connect(m_part, qOverload<>(&HTMLView::completed), this, &View::completed);
-    connect(m_part, qOverload<bool>(&HTMLView::completed), this, &View::completedWithRedirection);
+    connect(m_part, qOverload<bool>(&HTMLView::completed), this, &View::completed);
     connect(m_part, &HTMLView::canceled, this, &View::completed);
     connect(m_part, &QObject::destroyed, this, &View::htmlViewDestroyed);
 
@@ -73,6 +73,9 @@ void View::connectPart()
         [](const VMessageBox::Box& box, std::optional<VMessageBox::ButtonCode>& answer) { answer = showPageBox(box); });
     connect(extension, &BrowserExtension::openURLRequestDelayed, this, &View::pageRequestedURL);
     connect(extension, &MirelPartBrowserExtension::frameMovedByPage, this, &View::movedByPage);
+    // After the request that a refresh may have made, which comes through the event loop.
+    connect(
+        extension, &MirelPartBrowserExtension::waitingNavigationEnded, this, &View::announceStop, Qt::QueuedConnection);
     connect(extension, &BrowserExtension::openURLNotify, this, &View::openURLNotify);
     connect(extension, &BrowserExtension::setLocationBarURL, this, &View::setLocationBarURL);
 }
@@ -160,7 +163,6 @@ void View::stop()
     m_part->endWaitingScripts();
     abandonProbe();
     m_part->closeURL();
-    m_redirectionPending = false;
     setStopEnabled(false);
     updateHistoryEntry();
 }
@@ -187,7 +189,6 @@ void View::reload()
 
 void View::started(Nuv::Job* job)
 {
-    m_redirectionPending = false;
     setStopEnabled(true);
     if (job)
         connect(job, &Nuv::Job::infoMessage, this, &View::infoMessage, Qt::UniqueConnection);
@@ -197,12 +198,6 @@ void View::completed()
 {
     setStopEnabled(!m_run.isNull());
     updateHistoryEntry();
-}
-
-void View::completedWithRedirection(bool redirectionPending)
-{
-    m_redirectionPending = redirectionPending;
-    completed();
 }
 
 void View::createHistoryEntry()
@@ -318,8 +313,7 @@ void View::setStopEnabled(bool enabled)
 
 bool View::hasSomethingToStop() const
 {
-    return m_stopEnabled || m_redirectionPending || m_movedByPage.isActive()
-        || (m_part && m_part->hasWaitingNavigation());
+    return m_stopEnabled || m_movedByPage.isActive() || (m_part && m_part->hasWaitingNavigation());
 }
 
 void View::announceStop()

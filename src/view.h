@@ -91,7 +91,6 @@ private:
     void runError();
     void started(Nuv::Job* job);
     void completed();
-    void completedWithRedirection(bool redirectionPending);
 
     void createHistoryEntry();
     void updateHistoryEntry();
@@ -120,7 +119,6 @@ private:
     QString m_previousLocationBarURL;
     QString m_findText;
     bool m_stopEnabled = false;
-    bool m_redirectionPending = false;
     QTimer m_movedByPage;
     bool m_stopAnnounced = false;
     bool m_findEnabled = false;

@@ -293,6 +293,89 @@ TEST_F(Navigation, StopIsLitWhileThereIsSomethingToStop)
     }
 }
 
+// A refresh that starts no load here leaves nothing to stop once it has been taken, in the page and in a frame of it,
+// whether it ran a script, was refused, went to a scheme that is not fetched, to another frame or to the same page.
+TEST_F(Navigation, StopGoesDarkAfterARefreshThatStartsNoLoadHere)
+{
+    const VMessageBox::Responder refuse([](const VMessageBox::Box&) { return VMessageBox::No; });
+    struct Case {
+        const char* name;
+        QByteArray head;
+        QByteArray header = {};
+    };
+    const auto meta
+        = [](const QByteArray& target) { return "<meta http-equiv=refresh content='0; url=" + target + "'>"; };
+    const QList<Case> cases {
+        { "script", meta("javascript:document.title='ran'") },
+        { "script in the header", {}, "Refresh: 0; url=javascript:document.title='ran'" },
+        { "refused file", meta("file:///etc/hostname") },
+        { "mail", meta("mailto:someone@example.invalid") },
+        { "malformed", meta("http://[x") },
+        { "script behind another scheme", meta("http:javascript:document.title='ran'") },
+        { "anchor", meta("#here") },
+        { "named frame", "<base target=side>" + meta("/b") + "<iframe name=side src=/a></iframe>" },
+    };
+    for (const bool scripts : { false, true }) {
+        if (scripts)
+            enableScripts();
+        start();
+        QAction* stop = action("Stop Loading");
+        for (qsizetype index = 0; index < cases.size(); ++index) {
+            const Case& row = cases[index];
+            for (const bool framed : { false, true }) {
+                SCOPED_TRACE(
+                    QString::fromLatin1(row.name) + (framed ? " in a frame" : "") + (scripts ? " with scripts" : ""));
+                const QByteArray path = "/refresh-" + QByteArray::number(index);
+                server.serve(path, "<title>Page</title>" + row.head + "<a name=here>here</a>", "text/html",
+                    row.header.isEmpty() ? QByteArrayList {} : QByteArrayList { row.header });
+                server.serve("/framed", "<title>Framed</title><iframe src=" + path + "></iframe>");
+                open(server.url(QString::fromLatin1(framed ? "/framed" : path)));
+                ASSERT_TRUE(waitUntil([&] { return !part()->hasWaitingNavigation(); }));
+                EXPECT_TRUE(waitUntil([&] { return !stop->isEnabled(); }, std::chrono::seconds(5)));
+                EXPECT_FALSE(view()->hasSomethingToStop());
+                EXPECT_TRUE(location().startsWith(address(framed ? "/framed" : path.constData()))) << location();
+            }
+        }
+    }
+}
+
+// However a refresh that waits ends short of its time, in the page or in a frame of it, Stop goes dark with it: at
+// once, or once a page that has moved by itself is no longer taken for a loop.
+TEST_F(Navigation, StopGoesDarkWhenAWaitingRefreshEnds)
+{
+    enableScripts();
+    server.serve("/waiting", "<title>Waiting</title><meta http-equiv=refresh content='30; url=/later'>");
+    server.serve("/framed", "<title>Framed</title><iframe src=/waiting></iframe>");
+    const std::pair<const char*, std::function<void()>> endings[] {
+        { "stop", [this] { press(Qt::Key_Escape); } },
+        { "a load by the user", [this] { open(server.url("/b")); } },
+        { "a load by a script",
+            [this] {
+                part()->executeScript(u"location = '/b'"_s);
+                waitForCaption(u"B"_s);
+            } },
+        { "going back", [this] { trigger(u"Backward"_s); } },
+    };
+    start({ address("/a") });
+    for (const auto& [name, end] : endings) {
+        for (const char* page : { "/waiting", "/framed" }) {
+            SCOPED_TRACE(QString::fromLatin1(name) + " on " + QString::fromLatin1(page));
+            open(server.url(QString::fromLatin1(page)));
+            ASSERT_TRUE(action("Stop Loading")->isEnabled());
+            end();
+            EXPECT_TRUE(waitUntil([&] { return !action("Stop Loading")->isEnabled(); }, std::chrono::seconds(5)));
+            EXPECT_FALSE(view()->hasSomethingToStop());
+        }
+    }
+    // So does a frame's that ends with its frame.
+    open(server.url("/framed"));
+    ASSERT_TRUE(action("Stop Loading")->isEnabled());
+    part()->executeScript(u"document.body.removeChild(document.getElementsByTagName('iframe')[0])"_s);
+    EXPECT_TRUE(waitUntil([&] { return !action("Stop Loading")->isEnabled(); }));
+    EXPECT_FALSE(view()->hasSomethingToStop());
+    EXPECT_TRUE(server.requestsFor("/later").isEmpty());
+}
+
 TEST_F(Navigation, ASlowPageIsShownAndUsableBeforeItsEnd)
 {
     start();
