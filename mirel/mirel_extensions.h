@@ -35,9 +35,10 @@ signals:
     void pageBoxRequested(const VMessageBox::Box& box, std::optional<VMessageBox::ButtonCode>& answer);
     // A frame of the page, at any depth, has moved by itself, as its scripts' changes of location and its refreshes do.
     void frameMovedByPage();
-    // A refresh or a change of location that the page or a frame of it waited for is over without the page's being
-    // closed: it has been acted on, whether it started a load, went elsewhere or did nothing, or its frame has gone.
-    void waitingNavigationEnded();
+    // The page or a frame of it, having completed, has come to wait for a refresh or a change of location, or one that
+    // it waited for is over without the page's being closed: it has been acted on, whether it started a load, went
+    // elsewhere or did nothing, or its frame has gone.
+    void waitingNavigationChanged();
 
 public slots:
     void copy() {} // Selecting text has copied it already.

@@ -345,7 +345,7 @@ private:
     void startRedirectionTimer();
     void cancelRedirection();
     // Tells the host through the outermost part's extension.
-    void announceWaitingNavigationEnded();
+    void announceWaitingNavigationChanged();
     void slotRedirect();
     void slotRedirection(Nuv::Job* job, const VURL& url);
     void submitFormAgain();

@@ -422,7 +422,7 @@ void MirelPart::destroyChildPart(ChildFrame* child)
         const bool waited = htmlPart->hasWaitingNavigation();
         htmlPart->destroyWhenIdle();
         if (waited)
-            announceWaitingNavigationEnded();
+            announceWaitingNavigationChanged();
     } else {
         delete part;
     }

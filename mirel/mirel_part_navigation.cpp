@@ -215,8 +215,10 @@ void MirelPart::scheduleRedirection(int delaySeconds, const QString& url)
         return;
     d->m_redirectDelay = delaySeconds;
     d->m_redirectURL = url;
-    if (d->m_complete)
+    if (d->m_complete) {
         startRedirectionTimer();
+        announceWaitingNavigationChanged();
+    }
 }
 
 void MirelPart::startRedirectionTimer()
@@ -247,15 +249,15 @@ void MirelPart::slotRedirect()
     const QPointer self(this);
     urlSelected(url, Qt::NoButton, {}, target, args);
     if (self)
-        announceWaitingNavigationEnded();
+        announceWaitingNavigationChanged();
 }
 
-void MirelPart::announceWaitingNavigationEnded()
+void MirelPart::announceWaitingNavigationChanged()
 {
     MirelPart* top = this;
     while (MirelPart* outer = top->parentPart())
         top = outer;
-    emit top->d->m_extension->waitingNavigationEnded();
+    emit top->d->m_extension->waitingNavigationChanged();
 }
 
 void MirelPart::slotRedirection(Nuv::Job*, const VURL& url)

@@ -74,8 +74,8 @@ void View::connectPart()
     connect(extension, &BrowserExtension::openURLRequestDelayed, this, &View::pageRequestedURL);
     connect(extension, &MirelPartBrowserExtension::frameMovedByPage, this, &View::movedByPage);
     // After the request that a refresh may have made, which comes through the event loop.
-    connect(
-        extension, &MirelPartBrowserExtension::waitingNavigationEnded, this, &View::announceStop, Qt::QueuedConnection);
+    connect(extension, &MirelPartBrowserExtension::waitingNavigationChanged, this, &View::announceStop,
+        Qt::QueuedConnection);
     connect(extension, &BrowserExtension::openURLNotify, this, &View::openURLNotify);
     connect(extension, &BrowserExtension::setLocationBarURL, this, &View::setLocationBarURL);
 }

@@ -376,6 +376,38 @@ TEST_F(Navigation, StopGoesDarkWhenAWaitingRefreshEnds)
     EXPECT_TRUE(server.requestsFor("/later").isEmpty());
 }
 
+// A refresh that a script adds to a page that has completed lights Stop, in the page and in a frame of it, and Stop
+// goes dark again once the refresh has been taken without a load.
+TEST_F(Navigation, StopLightsForARefreshAddedToACompletePage)
+{
+    enableScripts();
+    server.serve("/plain", "<title>Plain</title><p>Plain");
+    server.serve("/framed", "<title>Framed</title><iframe src=/plain></iframe>");
+    start();
+    QAction* stop = action("Stop Loading");
+    for (const bool framed : { false, true }) {
+        SCOPED_TRACE(framed ? "in a frame" : "in the page");
+        const auto addRefresh = [&](const QString& content) {
+            part()->executeScript(u"var into = %1; var meta = into.createElement('meta');"
+                                  "meta.setAttribute('http-equiv', 'refresh'); meta.setAttribute('content', \"%2\");"
+                                  "into.getElementsByTagName('head')[0].appendChild(meta)"_s.arg(
+                                      framed ? u"frames[0].document"_s : u"document"_s, content));
+        };
+        open(server.url(framed ? u"/framed"_s : u"/plain"_s));
+        ASSERT_FALSE(stop->isEnabled());
+        addRefresh(u"30; url=/later"_s);
+        ASSERT_TRUE(waitUntil([&] { return part()->hasWaitingNavigation(); }));
+        EXPECT_TRUE(waitUntil([&] { return stop->isEnabled(); }));
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(stop->isEnabled());
+        addRefresh(u"1; url=javascript:document.title='ran'"_s);
+        EXPECT_TRUE(waitUntil([&] { return stop->isEnabled(); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return !part()->hasWaitingNavigation() && !stop->isEnabled(); }, std::chrono::seconds(5)));
+    }
+    EXPECT_TRUE(server.requestsFor("/later").isEmpty());
+}
+
 TEST_F(Navigation, ASlowPageIsShownAndUsableBeforeItsEnd)
 {
     start();
