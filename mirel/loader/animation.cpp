@@ -1,6 +1,7 @@
 #include "mirel/loader/animation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mirel {
 namespace {
@@ -9,8 +10,10 @@ constexpr int minFrameMilliseconds = 20;
 
 } // namespace
 
-Animation::Animation(const QByteArray& bytes, std::function<void(const QImage&)> showFrame)
+Animation::Animation(
+    const QByteArray& bytes, std::function<void(const QImage&)> showFrame, std::function<bool()> frameWanted)
     : m_showFrame(std::move(showFrame))
+    , m_frameWanted(std::move(frameWanted))
 {
     m_buffer.setData(bytes);
     m_buffer.open(QIODevice::ReadOnly);
@@ -21,8 +24,15 @@ Animation::Animation(const QByteArray& bytes, std::function<void(const QImage&)>
 
 void Animation::play()
 {
+    m_waiting = false;
     if (!m_timer.isActive())
         waitForNextFrame();
+}
+
+void Animation::resume()
+{
+    if (std::exchange(m_waiting, false))
+        m_timer.start(0);
 }
 
 // Gives the first frame.
@@ -34,6 +44,10 @@ QImage Animation::rewind()
 
 void Animation::advance()
 {
+    if (m_frameWanted && !m_frameWanted()) {
+        m_waiting = true;
+        return;
+    }
     QImage frame = m_finished ? QImage() : m_reader->read();
     if (frame.isNull()) {
         const int loopCount = m_reader->loopCount(); // -1 is for ever.

@@ -12,12 +12,16 @@ namespace mirel {
 
 class Animation {
 public:
-    // Stands paused at the first frame. The callback may delete the animation.
-    Animation(const QByteArray& bytes, std::function<void(const QImage&)> showFrame);
+    // Stands paused at the first frame. The callback may delete the animation. When its time comes, a frame waits
+    // while `frameWanted` says no, until resume().
+    Animation(
+        const QByteArray& bytes, std::function<void(const QImage&)> showFrame, std::function<bool()> frameWanted = {});
 
     // Goes on, or starts again when it had played to its end.
     void play();
     void pause() { m_timer.stop(); }
+    // A frame that waited is shown soon.
+    void resume();
 
 private:
     QImage rewind();
@@ -28,6 +32,8 @@ private:
     std::optional<QImageReader> m_reader;
     QTimer m_timer;
     std::function<void(const QImage&)> m_showFrame;
+    std::function<bool()> m_frameWanted;
+    bool m_waiting = false;
     int m_repeats = 0;
     bool m_finished = false;
 };

@@ -110,6 +110,13 @@ void CachedImage::setShowAnimations(bool show)
     m_frozen = m_frozen || m_decoder;
 }
 
+void CachedImage::framePainted()
+{
+    m_framePainted = true;
+    if (m_animation)
+        m_animation->resume();
+}
+
 void CachedImage::clear()
 {
     m_decoder.reset();
@@ -197,7 +204,8 @@ void CachedImage::completeDecoding(const QByteArray& bytes)
     m_decodedSize = decoder->decodedSize();
     setSize(qint64(m_decodedSize.width()) * m_decodedSize.height() * bytesCountedPerPixel);
     if (decoder->isAnimated() && !m_frozen) {
-        m_animation = std::make_unique<Animation>(bytes, [this](const QImage& frame) { showFrame(frame); });
+        m_animation = std::make_unique<Animation>(
+            bytes, [this](const QImage& frame) { showFrame(frame); }, [this] { return m_framePainted; });
         // An animation keeps all its data to play it again: a small picture of many frames holds megabytes, which
         // the cache has to see to let it go once nobody shows it.
         setSize(size() + bytes.size());
@@ -215,6 +223,8 @@ void CachedImage::showFrame(const QImage& frame)
     m_decodedRect = frame.rect();
     m_validRect = naturalRect(m_decodedRect);
     m_transparent = isInvisibleSpacer(frame);
+    // Nothing draws a frame of which nothing shows, so that an animation cannot wait there to be drawn.
+    m_framePainted = m_transparent;
     do_notify(m_validRect);
 }
 

@@ -48,6 +48,9 @@ public:
 
     // False freezes an animation for good.
     void setShowAnimations(bool show);
+    // Where the picture is drawn. An animation goes on from a frame only once it was drawn, so that one that nobody
+    // sees, scrolled away, hidden or covered, decodes nothing.
+    void framePainted();
     void clear();
 
     void data(const QByteArray& allBytesSoFar, bool eof) override;
@@ -84,6 +87,7 @@ private:
     bool m_error = false;
     bool m_complete = false;
     bool m_frozen = false; // Animations were stopped while the data was arriving.
+    bool m_framePainted = false; // Since the frame was shown.
     qint64 m_heldPixels = 0; // Counted against the documents that asked for the image.
     bool m_refusedByDocument = false; // A size was, so that the picture is broken or decoded smaller.
 };

@@ -54,6 +54,7 @@ void drawBackgroundImage(
     const QRect target = coveredPart(visible, tile, style->backgroundRepeat());
     if (target.isEmpty())
         return;
+    image->framePainted();
     const QPoint phase(wrapped(target.x() - tile.x(), tile.width()), wrapped(target.y() - tile.y(), tile.height()));
     const QPixmap& tiles = image->tiled_pixmap(color);
     const QSize decoded = image->decodedSize();

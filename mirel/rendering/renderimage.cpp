@@ -212,6 +212,7 @@ void RenderImage::printPicture(QPainter* p, const QRect& content, const QRect& a
 {
     if (content.isEmpty() || m_intrinsicSize.isEmpty())
         return;
+    m_image->framePainted();
     // A photo too large for the bounds on decoded pixels is decoded smaller.
     const QSize decoded = m_image->decodedSize().isEmpty() ? m_intrinsicSize : m_image->decodedSize();
     if (content.size() == m_intrinsicSize && decoded == m_intrinsicSize)

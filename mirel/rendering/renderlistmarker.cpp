@@ -169,6 +169,7 @@ void RenderListMarker::printObject(QPainter* p, int, int, int, int, int tx, int 
     if (showsImage()) {
         // At the natural size of what is decoded, which may be decoded smaller.
         const QRect decoded = m_listImage->valid_rect();
+        m_listImage->framePainted();
         return p->drawPixmap(
             QRect(symbolX(tx, m_listImage->pixmap_size().width(), outsideGap), ty, decoded.width(), decoded.height()),
             m_listImage->pixmap());

@@ -652,7 +652,10 @@ TEST(CachedImage, AnAnimationLoopsUntilAClientFreezesIt)
 {
     const Ref image = freeImage();
     Watcher watcher;
-    watcher.onCall = [&](bool*) { image->setShowAnimations(watcher.colors.size() < 4); };
+    watcher.onCall = [&](bool*) {
+        image->framePainted();
+        image->setShowAnimations(watcher.colors.size() < 4);
+    };
     image->ref(&watcher);
     image->data(blinkingGif, true);
     // While it plays, the data that it plays from counts in its size; frozen, only its pixels do.
@@ -667,6 +670,49 @@ TEST(CachedImage, AnAnimationLoopsUntilAClientFreezesIt)
     arriving->setShowAnimations(false);
     arriving->data(blinkingGif, true);
     EXPECT_FALSE(arriving->isAnimated());
+}
+
+// The one that is drawn keeps the time: the other, which nobody draws, scrolled away or hidden, waits at the frame it
+// showed until it is drawn again.
+TEST(CachedImage, AnAnimationGoesOnOnlyFromAFrameThatWasDrawn)
+{
+    const Ref drawn = freeImage();
+    const Ref unseen = freeImage();
+    Watcher drawnWatcher;
+    Watcher unseenWatcher;
+    drawnWatcher.onCall = [&](bool*) { drawn->framePainted(); };
+    drawn->ref(&drawnWatcher);
+    unseen->ref(&unseenWatcher);
+    drawn->data(blinkingGif, true);
+    unseen->data(blinkingGif, true);
+    ASSERT_TRUE(waitUntil([&] { return drawnWatcher.colors.size() >= 6; }));
+    EXPECT_EQ(unseenWatcher.colors.join(u' '), "#ff0000");
+
+    unseen->framePainted();
+    ASSERT_TRUE(waitUntil([&] { return unseenWatcher.colors.size() >= 2; }));
+    EXPECT_EQ(unseenWatcher.colors.join(u' '), "#ff0000 #0000ff");
+    // Drawn once more after a frame ended, it goes on from there.
+    ASSERT_TRUE(waitUntil([&] { return drawnWatcher.colors.size() >= 10; }));
+    EXPECT_EQ(unseenWatcher.colors.size(), 2);
+    unseen->framePainted();
+    ASSERT_TRUE(waitUntil([&] { return unseenWatcher.colors.size() >= 3; }));
+    unseen->deref(&unseenWatcher);
+
+    // A frame of which nothing shows is not drawn: the animation goes on from it, and waits at the next.
+    QByteArray blinking = blinkingGif;
+    blinking[41] = 1; // The first frame's only colour is transparent.
+    const Ref spacer = freeImage();
+    Watcher spacerWatcher;
+    spacer->ref(&spacerWatcher);
+    spacer->data(blinking, true);
+    EXPECT_TRUE(spacer->isTransparent());
+    ASSERT_TRUE(waitUntil([&] { return spacerWatcher.colors.size() >= 2; }));
+    const qsizetype drawnFrames = drawnWatcher.colors.size();
+    ASSERT_TRUE(waitUntil([&] { return drawnWatcher.colors.size() >= drawnFrames + 4; }));
+    EXPECT_EQ(spacerWatcher.colors.size(), 2);
+    EXPECT_FALSE(spacer->isTransparent());
+    spacer->deref(&spacerWatcher);
+    drawn->deref(&drawnWatcher);
 }
 
 } // namespace
