@@ -7,6 +7,9 @@ namespace mirel {
 namespace {
 
 constexpr int minFrameMilliseconds = 20;
+// Every frame is drawn whole over the picture's whole screen, and copied and scaled to be shown: a large screen shows
+// its frames less often, so that the work for each second stays within bounds however short the delays.
+constexpr qint64 pixelsPerMillisecond = 10000;
 
 } // namespace
 
@@ -39,7 +42,9 @@ void Animation::resume()
 QImage Animation::rewind()
 {
     m_buffer.seek(0);
-    return m_reader.emplace(&m_buffer, "gif").read();
+    QImage first = m_reader.emplace(&m_buffer, "gif").read();
+    m_framePixels = qint64(first.width()) * first.height();
+    return first;
 }
 
 void Animation::advance()
@@ -63,7 +68,8 @@ void Animation::advance()
 
 void Animation::waitForNextFrame()
 {
-    m_timer.start(std::max(m_reader->nextImageDelay(), minFrameMilliseconds));
+    const int copyingTime = int(m_framePixels / pixelsPerMillisecond);
+    m_timer.start(std::max({ m_reader->nextImageDelay(), minFrameMilliseconds, copyingTime }));
 }
 
 } // namespace mirel

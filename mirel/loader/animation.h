@@ -34,6 +34,7 @@ private:
     std::function<void(const QImage&)> m_showFrame;
     std::function<bool()> m_frameWanted;
     bool m_waiting = false;
+    qint64 m_framePixels = 0;
     int m_repeats = 0;
     bool m_finished = false;
 };

@@ -715,4 +715,30 @@ TEST(CachedImage, AnAnimationGoesOnOnlyFromAFrameThatWasDrawn)
     drawn->deref(&drawnWatcher);
 }
 
+// Each frame covers the whole screen of the picture, however small the part that it changes: two frames of a dot on a
+// screen of 3000 by 3000 pixels are shown slower than those of a single pixel with the same delays.
+TEST(CachedImage, AnAnimationOnALargeScreenShowsItsFramesLessOften)
+{
+    QByteArray wide = blinkingGif;
+    qToLittleEndian<quint16>(3000, wide.data() + 6);
+    qToLittleEndian<quint16>(3000, wide.data() + 8);
+    const Ref small = freeImage();
+    const Ref large = freeImage();
+    Watcher smallWatcher;
+    Watcher largeWatcher;
+    smallWatcher.onCall = [&](bool*) { small->framePainted(); };
+    largeWatcher.onCall = [&](bool*) { large->framePainted(); };
+    small->ref(&smallWatcher);
+    large->ref(&largeWatcher);
+    large->data(wide, true);
+    small->data(blinkingGif, true);
+    ASSERT_TRUE(large->isAnimated());
+    ASSERT_TRUE(waitUntil([&] { return smallWatcher.colors.size() >= 3; }));
+    EXPECT_EQ(largeWatcher.colors.join(u' '), "#ff0000");
+    ASSERT_TRUE(waitUntil([&] { return largeWatcher.colors.size() >= 2; }));
+    EXPECT_EQ(largeWatcher.colors.join(u' '), "#ff0000 #0000ff");
+    small->deref(&smallWatcher);
+    large->deref(&largeWatcher);
+}
+
 } // namespace
