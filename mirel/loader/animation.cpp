@@ -7,9 +7,10 @@ namespace mirel {
 namespace {
 
 constexpr int minFrameMilliseconds = 20;
-// Every frame is drawn whole over the picture's whole screen, and copied and scaled to be shown: a large screen shows
-// its frames less often, so that the work for each second stays within bounds however short the delays.
-constexpr qint64 pixelsPerMillisecond = 10000;
+// Every frame is drawn whole over the picture's whole screen, and copied and scaled to be shown: a screen larger than
+// those of ordinary animations, up to 800 by 600, shows its frames less often, so that the work for each second stays
+// within bounds however short the delays.
+constexpr qint64 pixelsPerMillisecond = 800 * 600 / minFrameMilliseconds;
 
 } // namespace
 

@@ -716,29 +716,46 @@ TEST(CachedImage, AnAnimationGoesOnOnlyFromAFrameThatWasDrawn)
 }
 
 // Each frame covers the whole screen of the picture, however small the part that it changes: two frames of a dot on a
-// screen of 3000 by 3000 pixels are shown slower than those of a single pixel with the same delays.
+// screen of 3000 by 3000 pixels are shown slower than those of a single pixel with the same delays, while an ordinary
+// banner's screen keeps pace with it even at the shortest delays.
 TEST(CachedImage, AnAnimationOnALargeScreenShowsItsFramesLessOften)
 {
-    QByteArray wide = blinkingGif;
-    qToLittleEndian<quint16>(3000, wide.data() + 6);
-    qToLittleEndian<quint16>(3000, wide.data() + 8);
-    const Ref small = freeImage();
-    const Ref large = freeImage();
-    Watcher smallWatcher;
-    Watcher largeWatcher;
-    smallWatcher.onCall = [&](bool*) { small->framePainted(); };
-    largeWatcher.onCall = [&](bool*) { large->framePainted(); };
-    small->ref(&smallWatcher);
-    large->ref(&largeWatcher);
-    large->data(wide, true);
-    small->data(blinkingGif, true);
-    ASSERT_TRUE(large->isAnimated());
-    ASSERT_TRUE(waitUntil([&] { return smallWatcher.colors.size() >= 3; }));
-    EXPECT_EQ(largeWatcher.colors.join(u' '), "#ff0000");
-    ASSERT_TRUE(waitUntil([&] { return largeWatcher.colors.size() >= 2; }));
-    EXPECT_EQ(largeWatcher.colors.join(u' '), "#ff0000 #0000ff");
-    small->deref(&smallWatcher);
-    large->deref(&largeWatcher);
+    const struct {
+        int width, height;
+        quint16 delay; // In hundredths of a second.
+        qsizetype smallFrames; // Shown by the single pixel when the large one is looked at.
+        qsizetype atLeast, atMost;
+    } cases[] = {
+        { 3000, 3000, 0, 3, 1, 1 },
+        { 800, 600, 2, 9, 6, 10 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        QByteArray dot = blinkingGif;
+        qToLittleEndian(c.delay, dot.data() + 42);
+        qToLittleEndian(c.delay, dot.data() + 65);
+        QByteArray wide = dot;
+        qToLittleEndian<quint16>(c.width, wide.data() + 6);
+        qToLittleEndian<quint16>(c.height, wide.data() + 8);
+        const Ref small = freeImage();
+        const Ref large = freeImage();
+        Watcher smallWatcher;
+        Watcher largeWatcher;
+        smallWatcher.onCall = [&](bool*) { small->framePainted(); };
+        largeWatcher.onCall = [&](bool*) { large->framePainted(); };
+        small->ref(&smallWatcher);
+        large->ref(&largeWatcher);
+        large->data(wide, true);
+        small->data(dot, true);
+        ASSERT_TRUE(large->isAnimated());
+        ASSERT_TRUE(waitUntil([&] { return smallWatcher.colors.size() >= c.smallFrames; }));
+        EXPECT_GE(largeWatcher.colors.size(), c.atLeast);
+        EXPECT_LE(largeWatcher.colors.size(), c.atMost);
+        ASSERT_TRUE(waitUntil([&] { return largeWatcher.colors.size() >= 2; }));
+        EXPECT_EQ(largeWatcher.colors.mid(0, 2).join(u' '), "#ff0000 #0000ff");
+        small->deref(&smallWatcher);
+        large->deref(&largeWatcher);
+    }
 }
 
 } // namespace
