@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,11 +42,13 @@ public:
     }
     explicit DialogScope(MirelPart& part)
         : m_part(&part)
-        , m_scriptsPart(ScriptPage::active() ? ScriptPage::active()->part() : nullptr)
         , m_answersAtOnce(answersAtOnceInClose())
         , m_busy(&part)
         , m_view(part.view())
     {
+        for (const MirelPart* outer = ScriptPage::active() ? ScriptPage::active()->part() : nullptr; outer;
+             outer = outer->parentPart())
+            m_scriptsParents.emplace_back(outer);
         s_scopes.push_back(this);
         if (m_answersAtOnce)
             return; // Its time runs on, and nobody is to see the page.
@@ -67,7 +70,7 @@ public:
     static void endOfScriptsOf(const MirelPart* part)
     {
         for (DialogScope* scope : std::vector(s_scopes)) {
-            if (scope->m_scriptsPart == part)
+            if (std::ranges::any_of(scope->m_scriptsParents, [part](const auto& outer) { return outer == part; }))
                 scope->m_waiting.reset();
         }
     }
@@ -99,8 +102,9 @@ private:
 
     const MirelPart* m_part;
     // That of the page whose script waits, which may have asked through another window, as a frame through its
-    // parent's.
-    QPointer<const MirelPart> m_scriptsPart;
+    // parent's; and those it lay within when the box opened. A frame that is taken out meanwhile has left its parent,
+    // and its script ends with the parent's page, rather than go on over the next one.
+    std::vector<QPointer<const MirelPart>> m_scriptsParents;
     bool m_answersAtOnce;
     MirelPart::BusyScope m_busy;
     std::optional<UserWait> m_wait;
