@@ -14,7 +14,7 @@ Observer* Observer::self()
     return &observer;
 }
 
-bool Observer::openPassDlg(AuthInfo& info)
+bool Observer::openPassDlg(AuthInfo& info, QObject* asker)
 {
     const QString head
         = i18n("Please enter username/password") + "<br>"_L1 + info.commentLabel + "<br>"_L1 + info.comment;
@@ -23,6 +23,8 @@ bool Observer::openPassDlg(AuthInfo& info)
     if (info.userReadOnly)
         dialog.setEnableUserField(false, false);
 
+    if (asker)
+        QObject::connect(asker, &QObject::destroyed, &dialog, &QDialog::reject);
     info.dialogAccepted = dialog.exec() == QDialog::Accepted;
     if (info.dialogAccepted) {
         info.userName = dialog.user();
@@ -32,9 +34,10 @@ bool Observer::openPassDlg(AuthInfo& info)
 }
 
 MessageBoxResult Observer::messageBox(int /*progressId*/, MessageBoxType type, const QString& text,
-    const QString& caption, const QString& buttonYes, const QString& buttonNo)
+    const QString& caption, const QString& buttonYes, const QString& buttonNo, QObject* asker)
 {
     VMessageBox::Box box;
+    box.closesWith = asker;
     box.text = "<html>"_L1 + text + "</html>"_L1;
     box.format = Qt::RichText;
     box.caption = caption;

@@ -193,7 +193,7 @@ void SlaveInterface::reportAuthenticationKey(QDataStream& stream)
 void SlaveInterface::openPassDlg(AuthInfo& info)
 {
     const QPointer self(this);
-    const bool accepted = Observer::self()->openPassDlg(info);
+    const bool accepted = Observer::self()->openPassDlg(info, this);
     if (!self)
         return;
     if (accepted)
@@ -228,7 +228,8 @@ void SlaveInterface::messageBox(
     if (!self)
         return;
     const QString title = type == MessageBoxType::Silent ? QString::fromUtf8(RalkClient().appId()) : caption;
-    const MessageBoxResult result = Observer::self()->messageBox(m_progressId, type, text, title, buttonYes, buttonNo);
+    const MessageBoxResult result
+        = Observer::self()->messageBox(m_progressId, type, text, title, buttonYes, buttonNo, this);
     if (self)
         answer(SlaveCommand::MessageBoxAnswer, pack(result));
 }

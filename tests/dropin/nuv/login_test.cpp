@@ -137,18 +137,30 @@ TEST(PasswordDialog, AnswersTheSlaveWithWhatTheUserDid)
     EXPECT_EQ(answers[1].command, 65);
 }
 
-TEST(PasswordDialog, OutlivesAKilledJobAndItsSlave)
+// The login box or the question of a slave whose job has been killed, as with the frame that loaded it, closes, and
+// leaves the window that it held back to the user.
+TEST(PasswordDialog, ClosesWithAKilledJobAndItsSlave)
 {
-    ScriptedSlave slave;
-    const Transfer transfer(slave.run(get(VURL("http://h/"))));
-    slave.received();
-    askForPassword(slave, {}, [&](PassDlg* dialog) {
-        transfer.job->kill();
-        slave.handle.reset();
-        dialog->accept();
-    });
-    EXPECT_EQ(transfer.results, 0);
-    EXPECT_TRUE(slave.received().empty());
+    for (const bool login : { true, false }) {
+        ScriptedSlave slave;
+        const Transfer transfer(slave.run(get(VURL("http://h/"))));
+        slave.received();
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_TRUE(dialog);
+            transfer.job->kill();
+            slave.handle.reset();
+            EXPECT_FALSE(dialog->isVisible()) << login;
+            if (dialog->isVisible())
+                dialog->close();
+        });
+        if (login)
+            slave.deliver(SlaveMessage::NeedPassword, pack(AuthInfo()));
+        else
+            slave.deliver(SlaveMessage::MessageBox, pack(1, u"text"_s, u"caption"_s, QString(), u"no"_s));
+        EXPECT_EQ(transfer.results, 0);
+        EXPECT_TRUE(slave.received().empty());
+    }
 }
 
 TEST(SlaveMessageBox, ShowsTheBoxOfEachTypeAndAnswers)
