@@ -45,10 +45,9 @@ public:
         , m_answersAtOnce(answersAtOnceInClose())
         , m_busy(&part)
         , m_view(part.view())
+        , m_partsParents(withParents(&part))
+        , m_scriptsParents(withParents(ScriptPage::active() ? ScriptPage::active()->part() : nullptr))
     {
-        for (const MirelPart* outer = ScriptPage::active() ? ScriptPage::active()->part() : nullptr; outer;
-             outer = outer->parentPart())
-            m_scriptsParents.emplace_back(outer);
         s_scopes.push_back(this);
         if (m_answersAtOnce)
             return; // Its time runs on, and nobody is to see the page.
@@ -62,7 +61,7 @@ public:
     static void endOver(const MirelPart* part)
     {
         for (DialogScope* scope : std::vector(s_scopes)) {
-            if (scope->m_part == part)
+            if (std::ranges::any_of(scope->m_partsParents, [part](const auto& outer) { return outer == part; }))
                 scope->m_waiting.reset();
         }
     }
@@ -98,17 +97,27 @@ public:
     }
 
 private:
+    static std::vector<QPointer<const MirelPart>> withParents(const MirelPart* part)
+    {
+        std::vector<QPointer<const MirelPart>> parts;
+        for (; part; part = part->parentPart())
+            parts.emplace_back(part);
+        return parts;
+    }
+
     static inline std::vector<DialogScope*> s_scopes;
 
     const MirelPart* m_part;
-    // That of the page whose script waits, which may have asked through another window, as a frame through its
-    // parent's; and those it lay within when the box opened. A frame that is taken out meanwhile has left its parent,
-    // and its script ends with the parent's page, rather than go on over the next one.
-    std::vector<QPointer<const MirelPart>> m_scriptsParents;
     bool m_answersAtOnce;
     MirelPart::BusyScope m_busy;
     std::optional<UserWait> m_wait;
     QPointer<MirelView> m_view;
+    // The part that the box is over, and then that of the page whose script waits, which may have asked through
+    // another window, as a frame through its parent's: each with the parts it lay within when the box opened. A frame
+    // that is taken out meanwhile has left its parent, and its box closes with the parent's page or view all the
+    // same, rather than stay over the next one.
+    std::vector<QPointer<const MirelPart>> m_partsParents;
+    std::vector<QPointer<const MirelPart>> m_scriptsParents;
     std::unique_ptr<QObject> m_waiting = std::make_unique<QObject>();
 };
 

@@ -176,27 +176,32 @@ TEST_F(ScriptWindow, StoppingThePageEndsAScriptThatWaitsInItsDialogs)
     EXPECT_EQ(shown, 1);
     page.expect({ { "document.body.innerHTML.indexOf('old')", "-1" }, { "1 + 1", "2" } });
 
-    // So does the next page of the parent of a frame that was taken out meanwhile, whether the frame's script waits
-    // over the frame or over the parent.
-    for (const char* dialog : { "alert('gone')", "p.alert('gone')" }) {
-        home.serve("/gone",
-            u"<script>var p = parent; for (var i = 0; i < 3; i++) { %1; p.document.body.innerHTML += 'gone' }</script>"_s
-                .arg(QString::fromLatin1(dialog))
-                .toUtf8());
-        shown = 0;
-        answer = [&](const VMessageBox::Box&) {
-            if (++shown == 1) {
-                page.eval("document.body.removeChild(document.body.firstChild)");
-                settle();
-                show(u"<p>next</p>"_s);
-            }
-            return VMessageBox::No;
-        };
-        show(u"<iframe src=gone></iframe>"_s);
-        ASSERT_TRUE(waitUntil([&] { return shown > 0; })) << dialog;
-        settle();
-        EXPECT_EQ(shown, 1) << dialog;
-        page.expect({ { "document.body.innerHTML.indexOf('gone')", "-1" }, { "1 + 1", "2" } });
+    // So does the next page of the parent of a frame that was taken out meanwhile, or the parent's Stop, whether the
+    // frame's script waits over the frame or over the parent.
+    for (const bool stops : { false, true }) {
+        for (const char* dialog : { "alert('gone')", "p.alert('gone')" }) {
+            home.serve("/gone",
+                u"<script>var p = parent; for (var i = 3; i--;) { %1; p.document.body.innerHTML += 'gone' }</script>"_s
+                    .arg(QString::fromLatin1(dialog))
+                    .toUtf8());
+            shown = 0;
+            answer = [&](const VMessageBox::Box&) {
+                if (++shown == 1) {
+                    page.eval("document.body.removeChild(document.body.firstChild)");
+                    settle();
+                    if (stops)
+                        page.part()->endWaitingScripts();
+                    else
+                        show(u"<p>next</p>"_s);
+                }
+                return VMessageBox::No;
+            };
+            show(u"<iframe src=gone></iframe>"_s);
+            ASSERT_TRUE(waitUntil([&] { return shown > 0; })) << dialog;
+            settle();
+            EXPECT_EQ(shown, 1) << dialog << stops;
+            page.expect({ { "document.body.innerHTML.indexOf('gone')", "-1" }, { "1 + 1", "2" } });
+        }
     }
 }
 
