@@ -149,6 +149,8 @@ void MirelPart::leaveParents(bool withView)
 {
     if (parent())
         disconnect(this, nullptr, parent(), nullptr);
+    if (MirelPart* outer = parentPart())
+        d->m_formerParent = outer;
     d->m_extension->disconnect();
     setParent(nullptr);
     if (d->m_view && withView)

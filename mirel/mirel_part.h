@@ -220,6 +220,8 @@ public:
 
     // Frames and embedded objects.
     MirelPart* parentPart() const;
+    // The part that this one lay in until it was taken out to be destroyed, while its script may still run.
+    MirelPart* formerParentPart() const;
     // That of the outermost part, which the decoded pictures of its documents and its frames' share.
     mirel::ImageBudget& imageBudget();
     // What the scripts have put into the documents of the outermost part and of all its frames and objects, by the

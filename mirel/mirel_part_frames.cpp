@@ -46,6 +46,11 @@ MirelPart* MirelPart::parentPart() const
     return qobject_cast<MirelPart*>(parent());
 }
 
+MirelPart* MirelPart::formerParentPart() const
+{
+    return d->m_formerParent;
+}
+
 mirel::ImageBudget& MirelPart::imageBudget()
 {
     MirelPart* top = this;

@@ -100,7 +100,7 @@ private:
     static std::vector<QPointer<const MirelPart>> withParents(const MirelPart* part)
     {
         std::vector<QPointer<const MirelPart>> parts;
-        for (; part; part = part->parentPart())
+        for (; part; part = part->parentPart() ? part->parentPart() : part->formerParentPart())
             parts.emplace_back(part);
         return parts;
     }
@@ -113,9 +113,9 @@ private:
     std::optional<UserWait> m_wait;
     QPointer<MirelView> m_view;
     // The part that the box is over, and then that of the page whose script waits, which may have asked through
-    // another window, as a frame through its parent's: each with the parts it lay within when the box opened. A frame
-    // that is taken out meanwhile has left its parent, and its box closes with the parent's page or view all the
-    // same, rather than stay over the next one.
+    // another window, as a frame through its parent's: each with the parts it lay within when the box opened, or
+    // before it was taken out. A frame that is taken out has left its parent, and its box closes with the parent's
+    // page or view all the same, rather than stay over the next one.
     std::vector<QPointer<const MirelPart>> m_partsParents;
     std::vector<QPointer<const MirelPart>> m_scriptsParents;
     std::unique_ptr<QObject> m_waiting = std::make_unique<QObject>();

@@ -176,31 +176,38 @@ TEST_F(ScriptWindow, StoppingThePageEndsAScriptThatWaitsInItsDialogs)
     EXPECT_EQ(shown, 1);
     page.expect({ { "document.body.innerHTML.indexOf('old')", "-1" }, { "1 + 1", "2" } });
 
-    // So does the next page of the parent of a frame that was taken out meanwhile, or the parent's Stop, whether the
-    // frame's script waits over the frame or over the parent.
+    // So does the next page of the parent of a frame that was taken out, or the parent's Stop, whether the frame's
+    // script waits over the frame or over the parent, and whether the parent took the frame out while the box was open
+    // or the frame's script had done so before.
+    int frames = 0;
     for (const bool stops : { false, true }) {
-        for (const char* dialog : { "alert('gone')", "p.alert('gone')" }) {
-            home.serve("/gone",
-                u"<script>var p = parent; for (var i = 3; i--;) { %1; p.document.body.innerHTML += 'gone' }</script>"_s
-                    .arg(QString::fromLatin1(dialog))
-                    .toUtf8());
-            shown = 0;
-            answer = [&](const VMessageBox::Box&) {
-                if (++shown == 1) {
-                    page.eval("document.body.removeChild(document.body.firstChild)");
-                    settle();
-                    if (stops)
-                        page.part()->endWaitingScripts();
-                    else
-                        show(u"<p>next</p>"_s);
-                }
-                return VMessageBox::No;
-            };
-            show(u"<iframe src=gone></iframe>"_s);
-            ASSERT_TRUE(waitUntil([&] { return shown > 0; })) << dialog;
-            settle();
-            EXPECT_EQ(shown, 1) << dialog << stops;
-            page.expect({ { "document.body.innerHTML.indexOf('gone')", "-1" }, { "1 + 1", "2" } });
+        for (const char* before : { "", "p.document.body.innerHTML = ''; alert('out');" }) {
+            for (const char* dialog : { "alert('gone')", "p.alert('gone')" }) {
+                const QString gone = u"gone%1"_s.arg(++frames);
+                home.serve('/' + gone.toUtf8(),
+                    u"<script>var p = parent; %1 for (var i = 3; i--;) { %2; p.document.body.innerHTML += 'gone' }"
+                    "</script>"_s.arg(QString::fromLatin1(before), QString::fromLatin1(dialog))
+                        .toUtf8());
+                shown = 0;
+                answer = [&](const VMessageBox::Box& box) {
+                    if (box.text == u"out")
+                        settle(); // The frame is taken out.
+                    else if (++shown == 1) {
+                        page.eval("document.body.innerHTML = ''");
+                        settle();
+                        if (stops)
+                            page.part()->endWaitingScripts();
+                        else
+                            show(u"<p>next</p>"_s);
+                    }
+                    return VMessageBox::No;
+                };
+                show(u"<iframe src=%1></iframe>"_s.arg(gone));
+                ASSERT_TRUE(waitUntil([&] { return shown > 0; })) << dialog;
+                settle();
+                EXPECT_EQ(shown, 1) << before << dialog << stops;
+                page.expect({ { "document.body.innerHTML.indexOf('gone')", "-1" }, { "1 + 1", "2" } });
+            }
         }
     }
 }
