@@ -22,6 +22,8 @@ public:
     void pause() { m_timer.stop(); }
     // A frame that waited is shown soon.
     void resume();
+    // How long, in milliseconds, the frame shown now stays before the next one.
+    int frameDelay() const { return m_timer.interval(); }
 
 private:
     QImage rewind();

@@ -1,4 +1,5 @@
 #include "dropin/nuv/imageformats.h"
+#include "mirel/loader/animation.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/imagedecoder.h"
 #include "tests/support/environment.h"
@@ -715,46 +716,37 @@ TEST(CachedImage, AnAnimationGoesOnOnlyFromAFrameThatWasDrawn)
     drawn->deref(&drawnWatcher);
 }
 
-// Each frame covers the whole screen of the picture, however small the part that it changes: two frames of a dot on a
-// screen of 3000 by 3000 pixels are shown slower than those of a single pixel with the same delays, while an ordinary
-// banner's screen keeps pace with it even at the shortest delays.
-TEST(CachedImage, AnAnimationOnALargeScreenShowsItsFramesLessOften)
+// Each frame covers the whole screen of the picture, however small the part that it changes: the frames of a dot on a
+// screen larger than an ordinary banner's stay up longer than their delays ask, while a banner's screen keeps even the
+// shortest delays.
+TEST(Animation, KeepsTheFramesOfALargeScreenUpLonger)
 {
     const struct {
         int width, height;
         quint16 delay; // In hundredths of a second.
-        qsizetype smallFrames; // Shown by the single pixel when the large one is looked at.
-        qsizetype atLeast, atMost;
+        int milliseconds; // How long each frame stays.
     } cases[] = {
-        { 3000, 3000, 0, 3, 1, 1 },
-        { 800, 600, 2, 9, 6, 10 },
+        { 1, 1, 5, 50 },
+        { 800, 600, 2, 20 },
+        { 1280, 720, 2, 38 },
+        { 1280, 720, 10, 100 },
+        { 3000, 3000, 0, 375 },
+        { 4000, 4000, 2, 666 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
-        QByteArray dot = blinkingGif;
-        qToLittleEndian(c.delay, dot.data() + 42);
-        qToLittleEndian(c.delay, dot.data() + 65);
-        QByteArray wide = dot;
-        qToLittleEndian<quint16>(c.width, wide.data() + 6);
-        qToLittleEndian<quint16>(c.height, wide.data() + 8);
-        const Ref small = freeImage();
-        const Ref large = freeImage();
-        Watcher smallWatcher;
-        Watcher largeWatcher;
-        smallWatcher.onCall = [&](bool*) { small->framePainted(); };
-        largeWatcher.onCall = [&](bool*) { large->framePainted(); };
-        small->ref(&smallWatcher);
-        large->ref(&largeWatcher);
-        large->data(wide, true);
-        small->data(dot, true);
-        ASSERT_TRUE(large->isAnimated());
-        ASSERT_TRUE(waitUntil([&] { return smallWatcher.colors.size() >= c.smallFrames; }));
-        EXPECT_GE(largeWatcher.colors.size(), c.atLeast);
-        EXPECT_LE(largeWatcher.colors.size(), c.atMost);
-        ASSERT_TRUE(waitUntil([&] { return largeWatcher.colors.size() >= 2; }));
-        EXPECT_EQ(largeWatcher.colors.mid(0, 2).join(u' '), "#ff0000 #0000ff");
-        small->deref(&smallWatcher);
-        large->deref(&largeWatcher);
+        QByteArray gif = blinkingGif;
+        qToLittleEndian(c.delay, gif.data() + 42);
+        qToLittleEndian(c.delay, gif.data() + 65);
+        qToLittleEndian<quint16>(c.width, gif.data() + 6);
+        qToLittleEndian<quint16>(c.height, gif.data() + 8);
+        QStringList shown;
+        Animation animation(gif, [&](const QImage& frame) { shown.append(frame.pixelColor(0, 0).name()); });
+        animation.play();
+        EXPECT_EQ(animation.frameDelay(), c.milliseconds);
+        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+        EXPECT_EQ(shown.first(), "#0000ff");
+        EXPECT_EQ(animation.frameDelay(), c.milliseconds);
     }
 }
 
