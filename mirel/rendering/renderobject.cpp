@@ -46,10 +46,11 @@ RenderObject* findContainingBlock(const RenderObject& renderer)
         climbUntil(parent, holdsAbsoluteBoxes), [](RenderObject* ancestor) { return ancestor->isFlow(); });
 }
 
-// The height by which vertical-align places a renderer.
+// The height by which vertical-align places a renderer. A box stands in its line from its top, where its baseline is
+// counted from, to the bottom of its border.
 int alignedHeight(const RenderObject& renderer)
 {
-    return renderer.isInlineContent() ? renderer.style()->metrics().height() : renderer.contentHeight();
+    return renderer.isInlineContent() ? renderer.style()->metrics().height() : renderer.height();
 }
 
 int depthBelowBaseline(const RenderObject& renderer)
@@ -407,7 +408,7 @@ int RenderObject::baselineShift() const
     case EVerticalAlign::TextBottom:
         if (isInlineContent())
             return parentFont.descent() - depthBelowBaseline(*this);
-        return (m_parent->isInline() ? depthBelowBaseline(*m_parent) : 0) + depthBelowBaseline(*this);
+        return (m_parent->isInline() ? depthBelowBaseline(*m_parent) : 0) - depthBelowBaseline(*this);
     case EVerticalAlign::WandBaselineMiddle:
         return baselinePosition() - alignedHeight(*this) / 2;
     default:

@@ -386,12 +386,48 @@ TEST(Lines, ABlockAlignedByItsOwnHeightPlacesEachLineByTheHeightSoFar)
         { "<div>x <div class=l style='vertical-align:text-top'>a<br>b<br>c<br>d</div> y</div>",
             "10,0:x |0,0:a|0,16:b|0,36:c|0,76:d|30,0:y" },
         { "<p>x <button style='vertical-align:middle'>a<br>b<br>c</button> y",
-            "0,33:x |28,3:a|28,19:b|28,42:c|46,33: y" },
+            "0,42:x |28,3:a|28,21:b|28,48:c|46,42: y" },
     };
     FlowPage page;
     for (const auto& [html, pieces] : cases) {
         page.show(QString::fromUtf8(html));
         EXPECT_EQ(page.pieces(), pieces) << html;
+    }
+}
+
+// A box stands in its line with its border and padding: its middle or its bottom is placed where that of a bare box
+// of the same kind goes, beside text of the block or of an element around it.
+TEST(Lines, ABoxAlignedByItsMiddleOrTextBottomCountsItsBorderAndPadding)
+{
+    const char* const framings[] = { "border:6px solid;padding:4px", "border-top:12px solid", "padding-bottom:9px",
+        "border-bottom:3px solid;padding-top:8px" };
+    const char* const aligns[] = { "middle", "text-bottom", "text-top", "-wand-baseline-middle" };
+    const char* const boxes[] = { "<img id=%1 width=20 height=30 style='%2'>", "<input type=checkbox id=%1 style='%2'>",
+        "<button id=%1 style='%2'>a</button>" };
+    FlowPage page;
+    for (const char* box : boxes) {
+        for (const char* align : aligns) {
+            for (const char* framing : framings) {
+                for (const char* around : { "%1", "<span style='font-size:30px'>a %1</span>" }) {
+                    const QString boxes = QString::fromUtf8(box).arg(u"bare"_s, u"vertical-align:"_s + align)
+                        + QString::fromUtf8(box).arg(u"framed"_s,
+                            u"vertical-align:%1;%2"_s.arg(QLatin1StringView(align), QLatin1StringView(framing)));
+                    page.show(u"<p style='font-size:20px'>x "_s + QString::fromUtf8(around).arg(boxes) + u" y"_s);
+                    const QRect bare = page.box("bare");
+                    const QRect framed = page.box("framed");
+                    const std::string where = std::string(box) + " " + align + " " + framing + " " + around;
+                    if (std::string_view(align).ends_with("middle")) {
+                        // Twice the middle, whose halves are rounded down.
+                        const int bareMiddle = 2 * bare.top() + bare.height();
+                        EXPECT_LE(std::abs(bareMiddle - 2 * framed.top() - framed.height()), 1) << where;
+                    } else if (std::string_view(align) == "text-top") {
+                        EXPECT_EQ(bare.top(), framed.top()) << where;
+                    } else {
+                        EXPECT_EQ(bare.bottom(), framed.bottom()) << where;
+                    }
+                }
+            }
+        }
     }
 }
 
