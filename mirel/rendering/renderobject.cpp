@@ -408,7 +408,9 @@ int RenderObject::baselineShift() const
     case EVerticalAlign::TextBottom:
         if (isInlineContent())
             return parentFont.descent() - depthBelowBaseline(*this);
-        return (m_parent->isInline() ? depthBelowBaseline(*m_parent) : 0) - depthBelowBaseline(*this);
+        // The text of an inline parent reaches down by its font's descent, also where that parent is a box whose
+        // lines hold this one.
+        return (m_parent->isInline() ? parentFont.descent() : 0) - depthBelowBaseline(*this);
     case EVerticalAlign::WandBaselineMiddle:
         return baselinePosition() - alignedHeight(*this) / 2;
     default:

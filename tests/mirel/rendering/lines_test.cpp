@@ -431,6 +431,26 @@ TEST(Lines, ABoxAlignedByItsMiddleOrTextBottomCountsItsBorderAndPadding)
     }
 }
 
+// The text an image aligns its bottom with is that of the element holding its line, whatever that element's own
+// border, padding and height.
+TEST(Lines, ABoxAlignedByTheTextBottomInsideAButtonMeetsTheBottomOfTheButtonsText)
+{
+    const char* const parents[] = { "<span style='font-size:30px'>%1</span>", "<button>%1</button>",
+        "<button style='font-size:30px;border:3px solid;padding:6px 4px 9px'>%1</button>",
+        "<button style='vertical-align:middle;padding-top:20px'>a<br>%1</button>" };
+    const QString images = u"a<img id=bare width=10 height=30><img id=low width=10 height=30 "
+                           "style='vertical-align:text-bottom'> <span style='font-size:40px'>B</span>"_s;
+    FlowPage page;
+    const auto depthBelowBaseline = [&](const char* parent) {
+        page.show(u"<p>x "_s + QString::fromUtf8(parent).arg(images) + u" y"_s);
+        return page.box("low").bottom() - page.box("bare").bottom();
+    };
+    const int inASpan = depthBelowBaseline(parents[0]);
+    EXPECT_GT(inASpan, 0);
+    for (const char* parent : parents)
+        EXPECT_EQ(depthBelowBaseline(parent), inASpan) << parent;
+}
+
 TEST(Lines, AWordOfManyLinesIsNotMeasuredForEach)
 {
     FlowPage page;
