@@ -9,10 +9,11 @@ FloatBox FloatBox::moved(int dx, int dy) const
     return { side, saturate(left + dx), saturate(right + dx), rows.moved(dy) };
 }
 
+// A side without floats below the top stays without them wherever the flow that looks at them lies.
 FloatReach FloatReach::moved(int dy) const
 {
-    return { std::max(saturate(leftBottom + dy), 0), std::max(saturate(rightBottom + dy), 0),
-        saturate(lowestTop + dy) };
+    const auto move = [dy](int bottom) { return bottom > 0 ? std::max(saturate(bottom + dy), 0) : 0; };
+    return { move(leftBottom), move(rightBottom), saturate(lowestTop + dy) };
 }
 
 void FloatGap::narrow(const FloatGap& other)
@@ -46,17 +47,21 @@ FloatList::Summary FloatList::summaryAt(size_t level, size_t i) const
 void FloatList::reset(FloatReach outside)
 {
     m_boxes.clear();
+    m_flatBoxes.clear();
     m_levels.clear();
     m_reach = outside;
 }
 
 void FloatList::add(const FloatBox& box)
 {
+    // A float without height leaves no room to anything, but what clears it still goes below it.
     m_reach.lowestTop = std::max(m_reach.lowestTop, box.rows.top);
-    if (box.rows.isEmpty())
-        return;
     int& bottom = box.side == EFloat::Left ? m_reach.leftBottom : m_reach.rightBottom;
     bottom = std::max(bottom, box.rows.bottom);
+    if (box.rows.isEmpty()) {
+        m_flatBoxes.push_back(box);
+        return;
+    }
 
     size_t index = m_boxes.size();
     m_boxes.push_back(box);

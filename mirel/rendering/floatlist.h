@@ -43,6 +43,8 @@ public:
     // Empties the list; `outside` is the reach of the floats that other flows keep.
     void reset(FloatReach outside = {});
     void add(const FloatBox& box);
+    // The floats without height, which leave room to everything but still have a place.
+    const std::vector<FloatBox>& flatBoxes() const { return m_flatBoxes; }
     const FloatReach& reach() const { return m_reach; }
 
     // Calls `visit` for each box that meets the band. The cost does not grow with the number of the others.
@@ -92,6 +94,7 @@ private:
 
     // The boxes are level 0. An entry of a higher level sums up a group below; the top level is one group.
     std::vector<FloatBox> m_boxes;
+    std::vector<FloatBox> m_flatBoxes;
     std::vector<std::vector<Summary>> m_levels;
     FloatReach m_reach;
 };

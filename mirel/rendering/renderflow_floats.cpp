@@ -275,6 +275,15 @@ void RenderFlow::addOverHangingFloats(RenderFlow* child)
         return;
     child->m_special->floatBoxes.forEachIn({ child->m_height, maxCoordinate },
         [&](const FloatBox& box) { specialObjects().floatBoxes.add(box.moved(child->m_x, child->m_y)); });
+    // A float without height below the child's end narrows nothing, but a later float or a block that clears keeps
+    // below it too.
+    for (const FloatBox& box : child->m_special->floatBoxes.flatBoxes()) {
+        if (box.rows.bottom > child->m_height) {
+            specialObjects().floatBoxes.add(
+                { box.side, saturate(box.left + child->m_x), saturate(box.right + child->m_x),
+                    { saturate(box.rows.top + child->m_y), saturate(box.rows.bottom + child->m_y) } });
+        }
+    }
     if (!child->isTable())
         takeHangingFloats(*child);
 }

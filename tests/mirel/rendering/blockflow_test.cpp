@@ -68,6 +68,39 @@ TEST(BlockFlow, PlacesFloats)
     });
 }
 
+TEST(BlockFlow, ClearsOnlyTheFloatsThatThereAre)
+{
+    expectBoxes({
+        // A block pulled above its parent's top by a negative margin, beside a right float: nothing is on the left.
+        { "<p class=r style='width:9px;height:70px'></p><p style='height:30px;margin-bottom:-100px'></p>"
+          "<div><p id=t style='clear:left;height:5px'></p></div>",
+            { 0, -70, 800, 5 } },
+        { "<p class=r style='width:9px;height:70px'></p><p style='height:30px;margin-bottom:-100px'></p>"
+          "<div><p id=t style='clear:right;height:5px'></p></div>",
+            { 0, 70, 800, 5 } },
+        { "<p class=l style='width:9px;height:20px'></p><p style='height:30px;margin-bottom:-100px'></p>"
+          "<div><p id=t style='clear:both;height:5px'></p></div>",
+            { 0, 20, 800, 5 } },
+        // A float without height still has a place, below which the block that clears it goes.
+        { "<p style='height:20px;margin-bottom:100px'></p><p class=l style='width:50px'></p>"
+          "<p id=t style='clear:left;height:5px'></p>",
+            { 0, 120, 800, 5 } },
+        { "<p style='height:20px;margin-bottom:100px'></p><p class=r></p><p id=t style='clear:left;height:5px'></p>",
+            { 0, 20, 800, 5 } },
+        { "<div id=t class=l><p style='width:50px;margin-bottom:30px'></p><p class=l></p></div>", { 0, 0, 50, 30 } },
+        { "<div><p style='height:20px;margin-bottom:30px'></p><p class=r></p></div><p id=t class=r style='width:9px'>",
+            { 791, 50, 9, 0 } },
+        { "<div><p style='height:20px;margin-bottom:30px'></p><p class=r></p></div><p id=t style='clear:right'>",
+            { 0, 50, 800, 0 } },
+        { "<div><p style='height:20px;margin-bottom:30px'></p><p class=r></p></div><p id=t style='clear:left'>",
+            { 0, 20, 800, 0 } },
+        // One whose margin takes more than its height ends above its top, here above the end of its block.
+        { "<div><p class=r style='width:9px;height:100px'></p><p class=r style='width:100%;margin-top:-150px'></p>"
+          "</div><p id=t class=r style='width:9px'>",
+            { 782, 0, 9, 0 } },
+    });
+}
+
 TEST(BlockFlow, FindsPreferredWidths)
 {
     const struct {
