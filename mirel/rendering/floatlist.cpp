@@ -9,10 +9,12 @@ FloatBox FloatBox::moved(int dx, int dy) const
     return { side, saturate(left + dx), saturate(right + dx), rows.moved(dy) };
 }
 
-// A side without floats below the top stays without them wherever the flow that looks at them lies.
+// Only the floats that end below the top of the flow that looks at them reach into it.
 FloatReach FloatReach::moved(int dy) const
 {
-    const auto move = [dy](int bottom) { return bottom > 0 ? std::max(saturate(bottom + dy), 0) : 0; };
+    const auto move = [dy](int bottom) {
+        return bottom != none && int64_t(bottom) + dy > 0 ? saturate(int64_t(bottom) + dy) : none;
+    };
     return { move(leftBottom), move(rightBottom), saturate(lowestTop + dy) };
 }
 

@@ -21,8 +21,11 @@ struct FloatBox {
 
 // How far down the floats of a flow go, those that reach into it from outside included.
 struct FloatReach {
-    int leftBottom = 0;
-    int rightBottom = 0;
+    static constexpr int none = -maxCoordinate; // The bottom of a side without floats.
+
+    // A float can end at or above the top of the flow, by a negative margin or a height of 0.
+    int leftBottom = none;
+    int rightBottom = none;
     int lowestTop = -maxCoordinate; // No later float may be placed higher.
 
     int bottom() const { return std::max(leftBottom, rightBottom); }

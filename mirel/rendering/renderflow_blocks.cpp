@@ -180,7 +180,7 @@ void RenderFlow::layoutStackedChild(RenderObject* child, MarginState& margin)
     }
     const int gap = margin.dropsNextTop ? 0 : collapseMargins(child->marginTop(), margin.pending);
     child->setPos(child->xPos(), m_height + gap);
-    if (m_special && floatBottom() > std::max(child->yPos(), 0))
+    if (m_special && floatReach().bottom() > child->yPos())
         child->setLayouted(false);
     child->layout();
     child->setPos(xForChild(child), child->yPos());

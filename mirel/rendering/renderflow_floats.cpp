@@ -167,7 +167,7 @@ const RenderFlow* RenderFlow::flowWithOuterFloats() const
     if (flowsAroundFloats() && (style()->htmlHacks() || isTable()))
         return nullptr;
     const auto* flow = static_cast<const RenderFlow*>(parent());
-    return flow->floatBottom() > std::max(m_y, 0) ? flow : nullptr;
+    return flow->floatReach().bottom() > m_y ? flow : nullptr;
 }
 
 void RenderFlow::clearFloats(const RenderFlow* outer)
@@ -356,17 +356,17 @@ FloatReach RenderFlow::floatReach() const
 
 int RenderFlow::floatBottom() const
 {
-    return floatReach().bottom();
+    return std::max(floatReach().bottom(), 0);
 }
 
 int RenderFlow::leftBottom() const
 {
-    return floatReach().leftBottom;
+    return std::max(floatReach().leftBottom, 0);
 }
 
 int RenderFlow::rightBottom() const
 {
-    return floatReach().rightBottom;
+    return std::max(floatReach().rightBottom, 0);
 }
 
 RenderFlow::Room RenderFlow::narrowedByFloats(Room room, int y) const

@@ -81,6 +81,16 @@ TEST(BlockFlow, ClearsOnlyTheFloatsThatThereAre)
         { "<p class=l style='width:9px;height:20px'></p><p style='height:30px;margin-bottom:-100px'></p>"
           "<div><p id=t style='clear:both;height:5px'></p></div>",
             { 0, 20, 800, 5 } },
+        // A float that ends at or above the top of its flow still reaches into a block pulled above it.
+        { "<p></p><p class=l></p><p class=r style='width:9px;height:70px'></p>"
+          "<p style='height:30px;margin-bottom:-100px'></p><div><p id=t style='clear:left;height:5px'></p></div>",
+            { 0, 0, 800, 5 } },
+        { "<p></p><p class=l></p><p style='height:30px;margin-bottom:-100px'></p>"
+          "<div><p id=t style='clear:left;height:5px'></p></div>",
+            { 0, 0, 800, 5 } },
+        { "<p></p><p class=l style='width:9px;height:20px;margin-bottom:-30px'></p>"
+          "<p style='height:30px;margin-bottom:-100px'></p><div><p id=t style='clear:left;height:5px'></p></div>",
+            { 0, -10, 800, 5 } },
         // A float without height still has a place, below which the block that clears it goes.
         { "<p style='height:20px;margin-bottom:100px'></p><p class=l style='width:50px'></p>"
           "<p id=t style='clear:left;height:5px'></p>",
