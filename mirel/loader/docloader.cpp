@@ -78,7 +78,9 @@ std::optional<bool> DocLoader::admit(const DOMString& url, const DOMString& base
 
     const QString key = fullUrl.url();
     if (!m_reloading) {
-        if (CachedObject* failed = m_restoring ? nullptr : Cache::find(key); failed && failed->fetchFailed())
+        // A page asks again for what was missing when it is visited anew, but not each time it lays the element out.
+        CachedObject* failed = m_restoring ? nullptr : Cache::find(key);
+        if (failed && failed->fetchFailed() && !hasCachedObject(failed))
             Cache::removeCacheEntry(failed);
         return false;
     }

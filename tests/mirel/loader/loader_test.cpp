@@ -121,14 +121,38 @@ TEST_F(Loading, AFailedOrCancelledLoadIsTriedAgain)
     EXPECT_EQ(failed.texts, QStringList { QString() });
 
     writeFile(u"a.css"_s, "p{}");
-    const SheetClient cancelled(first.requestStyleSheet("a.css", base));
-    Cache::loader()->cancelRequests(&first);
+    DocLoader visitedAnew;
+    const SheetClient cancelled(visitedAnew.requestStyleSheet("a.css", base));
+    EXPECT_NE(cancelled.sheet, failed.sheet);
+    Cache::loader()->cancelRequests(&visitedAnew);
     const SheetClient loaded(second.requestStyleSheet("a.css", base));
     ASSERT_TRUE(settle(second));
     EXPECT_EQ(cancelled.texts + loaded.texts, QStringList { u"p{}"_s });
 
     Cache::removeCacheEntry(failed.sheet);
     EXPECT_TRUE(isCached(u"a.css"_s));
+}
+
+// Each insertion next to a picture lays it out again, and asks the loader for it again: a page must not fetch what was
+// missing once for every time, or a page that adds pictures one by one beside a missing one fetches it without end.
+TEST_F(Loading, APageAsksForWhatWasMissingOnlyOnce)
+{
+    int failures = 0;
+    QObject::connect(Cache::loader(), &Loader::requestFailed, [&] { ++failures; });
+    for (int layout = 0; layout < 4; ++layout) {
+        const Ref image = request(first, "missing.png");
+        EXPECT_TRUE(image->isErrorImage());
+        const SheetClient sheet(first.requestStyleSheet("missing.css", base));
+        const CachedScript* script = first.requestScript("missing.js", base);
+        ASSERT_TRUE(settle(first));
+        EXPECT_EQ(sheet.texts, QStringList { QString() });
+        EXPECT_TRUE(script);
+    }
+    EXPECT_EQ(failures, 3);
+
+    writeFile(u"missing.png"_s, plainImage(1, 1, Qt::red));
+    EXPECT_FALSE(request(second, "missing.png")->isErrorImage());
+    EXPECT_EQ(failures, 3);
 }
 
 // A page that comes back from the history shows what it showed, without asking again for what was missing; a page that
