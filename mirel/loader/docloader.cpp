@@ -78,8 +78,9 @@ std::optional<bool> DocLoader::admit(const DOMString& url, const DOMString& base
 
     const QString key = fullUrl.url();
     if (!m_reloading) {
-        // A page asks again for what was missing when it is visited anew, but not each time it lays the element out.
-        CachedObject* failed = m_restoring ? nullptr : Cache::find(key);
+        // A page asks again for what was missing when it is visited anew, but not each time it lays the element out,
+        // even when another page has asked again since and failed too.
+        CachedObject* failed = m_restoring || m_missingURLs.contains(key) ? nullptr : Cache::find(key);
         if (failed && failed->fetchFailed() && !hasCachedObject(failed))
             Cache::removeCacheEntry(failed);
         return false;

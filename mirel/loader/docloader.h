@@ -81,6 +81,7 @@ private:
 
     QPointer<MirelPart> m_part;
     QSet<QString> m_reloadedURLs;
+    QSet<QString> m_missingURLs; // Whose fetch failed for this document, and is not tried again for it.
     QHash<CachedObject*, quint64> m_objects; // With the serial number of the latest request.
     quint64 m_lastSerial = 0;
     QSet<CachedObject*> m_awaited; // Kept by the loader.

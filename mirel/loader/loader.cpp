@@ -103,6 +103,10 @@ void Loader::slotFinished(Nuv::Job* job)
     const bool failed = job->error() || static_cast<Nuv::TransferJob*>(job)->isErrorPage();
     if (failed) {
         request->object->setFetchFailed();
+        for (const WeakPtr<DocLoader>& waiter : request->waiters) {
+            if (waiter)
+                waiter->m_missingURLs.insert(request->object->url().string());
+        }
         request->object->error(job->error(), job->errorText(), request->buffer);
     } else {
         request->object->setResponseCharset(request->charset);

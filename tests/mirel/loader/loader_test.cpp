@@ -125,8 +125,10 @@ TEST_F(Loading, AFailedOrCancelledLoadIsTriedAgain)
     const SheetClient cancelled(visitedAnew.requestStyleSheet("a.css", base));
     EXPECT_NE(cancelled.sheet, failed.sheet);
     Cache::loader()->cancelRequests(&visitedAnew);
-    const SheetClient loaded(second.requestStyleSheet("a.css", base));
-    ASSERT_TRUE(settle(second));
+    // The page that stopped it asks again: what it never got is fetched.
+    const SheetClient loaded(visitedAnew.requestStyleSheet("a.css", base));
+    EXPECT_NE(loaded.sheet, cancelled.sheet);
+    ASSERT_TRUE(settle(visitedAnew));
     EXPECT_EQ(cancelled.texts + loaded.texts, QStringList { u"p{}"_s });
 
     Cache::removeCacheEntry(failed.sheet);
@@ -135,24 +137,28 @@ TEST_F(Loading, AFailedOrCancelledLoadIsTriedAgain)
 
 // Each insertion next to a picture lays it out again, and asks the loader for it again: a page must not fetch what was
 // missing once for every time, or a page that adds pictures one by one beside a missing one fetches it without end.
+// Two pages that show the same missing picture ask once each, however their layouts take turns.
 TEST_F(Loading, APageAsksForWhatWasMissingOnlyOnce)
 {
     int failures = 0;
     QObject::connect(Cache::loader(), &Loader::requestFailed, [&] { ++failures; });
     for (int layout = 0; layout < 4; ++layout) {
-        const Ref image = request(first, "missing.png");
-        EXPECT_TRUE(image->isErrorImage());
-        const SheetClient sheet(first.requestStyleSheet("missing.css", base));
-        const CachedScript* script = first.requestScript("missing.js", base);
-        ASSERT_TRUE(settle(first));
-        EXPECT_EQ(sheet.texts, QStringList { QString() });
-        EXPECT_TRUE(script);
+        for (DocLoader* page : { &first, &second }) {
+            const Ref image = request(*page, "missing.png");
+            EXPECT_TRUE(image->isErrorImage());
+            const SheetClient sheet(page->requestStyleSheet("missing.css", base));
+            const CachedScript* script = page->requestScript("missing.js", base);
+            ASSERT_TRUE(settle(*page));
+            EXPECT_EQ(sheet.texts, QStringList { QString() });
+            EXPECT_TRUE(script);
+        }
     }
-    EXPECT_EQ(failures, 3);
+    EXPECT_EQ(failures, 6);
 
     writeFile(u"missing.png"_s, plainImage(1, 1, Qt::red));
-    EXPECT_FALSE(request(second, "missing.png")->isErrorImage());
-    EXPECT_EQ(failures, 3);
+    DocLoader visitedAnew;
+    EXPECT_FALSE(request(visitedAnew, "missing.png")->isErrorImage());
+    EXPECT_EQ(failures, 6);
 }
 
 // A page that comes back from the history shows what it showed, without asking again for what was missing; a page that
