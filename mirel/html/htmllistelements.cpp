@@ -2,6 +2,8 @@
 
 #include "mirel/rendering/renderlistitem.h"
 
+#include <utility>
+
 namespace DOM {
 
 namespace {
@@ -50,6 +52,30 @@ void HTMLOListElementImpl::parseAttribute(AttrImpl* attr)
     default:
         return HTMLUListElementImpl::parseAttribute(attr);
     }
+}
+
+// An item put in before the first one, or the first one taken out, moves START to another item.
+void HTMLOListElementImpl::childrenChanged()
+{
+    HTMLUListElementImpl::childrenChanged();
+    NodeImpl* first = firstChild();
+    while (first && !first->isElementNode())
+        first = first->nextSibling();
+    if (first && !(first->isHTMLElement() && first->hasTag(TagId::Li)))
+        first = nullptr;
+    if (first == m_firstItem)
+        return;
+    if (NodeImpl* previous = std::exchange(m_firstItem, first))
+        static_cast<HTMLLIElementImpl*>(previous)->renumber();
+    if (first)
+        static_cast<HTMLLIElementImpl*>(first)->renumber();
+}
+
+void HTMLOListElementImpl::childWillBeRemoved(NodeImpl* child)
+{
+    HTMLUListElementImpl::childWillBeRemoved(child);
+    if (child == m_firstItem)
+        m_firstItem = nullptr;
 }
 
 void HTMLLIElementImpl::parseAttribute(AttrImpl* attr)

@@ -29,11 +29,16 @@ public:
     }
 
     void parseAttribute(AttrImpl* attr) override;
-    // Read when the first item is attached.
+    // Read when an item is attached as the first element of the list, or becomes it.
     int start() const override { return m_start; }
 
 private:
+    void childrenChanged() override;
+    void childWillBeRemoved(NodeImpl* child) override;
+
     int m_start = 1;
+    // The item that was numbered from START, while it is the list's first element.
+    NodeImpl* m_firstItem = nullptr;
 };
 
 class HTMLLIElementImpl final : public HTMLElementImpl {
@@ -44,6 +49,8 @@ public:
     }
 
     void parseAttribute(AttrImpl* attr) override;
+    // For an item that has become, or is no longer, the first element of its list.
+    void renumber() const { passNumberTo(renderer()); }
 
 private:
     mirel::RenderObject* createRenderer() override;

@@ -26,6 +26,14 @@ std::string markers(const FlowPage& page)
     return result.toStdString();
 }
 
+void insertItem(FlowPage& page, DOM::NodeImpl* before)
+{
+    int code = 0;
+    const DOM::Ref<DOM::ElementImpl> item = page.document()->createElement("li");
+    item->appendChild(page.document()->createTextNode("n"), code);
+    page.element("t")->insertBefore(item.get(), before, code);
+}
+
 } // namespace
 
 TEST(Lists, NumbersItems)
@@ -56,6 +64,49 @@ TEST(Lists, RenumbersAndMakesRoomWhenAnItemGoes)
     int code = 0;
     page.element("t")->removeChild(page.element("x"), code);
     EXPECT_EQ(page.pieces(), "130,0:b|140,10:c|100,20:d");
+}
+
+// START numbers whichever item is the first element of the list, also when the first one changes after the list is
+// shown, so that the list counts as the same markup loaded whole does.
+TEST(Lists, NumbersTheItemThatBecomesFirstFromStart)
+{
+    const struct {
+        const char* html;
+        std::function<void(FlowPage&)> change;
+        const char* expected;
+    } cases[] = {
+        { "<ol id=t start=5><li id=x>a<li>b", [](FlowPage& page) { insertItem(page, page.element("x")); },
+            " 5.  6.  7. " },
+        { "<ol id=t start=5> <li id=x value=2>a<li>b", [](FlowPage& page) { insertItem(page, page.element("x")); },
+            " 5.  2.  3. " },
+        { "<ol id=t start=5><li id=x>a<li>b<li>c",
+            [](FlowPage& page) {
+                int code = 0;
+                page.element("t")->removeChild(page.element("x"), code);
+            },
+            " 5.  6. " },
+        { "<ol id=t start=5><li id=x>a<li>b<li>c",
+            [](FlowPage& page) {
+                int code = 0;
+                page.element("t")->appendChild(page.element("x"), code);
+            },
+            " 5.  6.  7. " },
+        { "<ol id=t start=5><li id=x>a<li>b",
+            [](FlowPage& page) {
+                int code = 0;
+                page.element("t")->insertBefore(page.document()->createTextNode("t"), page.element("x"), code);
+            },
+            " 5.  6. " },
+        { "<ol id=t start=5><li id=x>a<li>b",
+            [](FlowPage& page) { insertItem(page, page.element("x")->nextSibling()); }, " 5.  6.  7. " },
+    };
+    for (const auto& [html, change, expected] : cases) {
+        FlowPage page;
+        page.show(QLatin1StringView(html));
+        markers(page);
+        change(page);
+        EXPECT_EQ(markers(page), expected) << html;
+    }
 }
 
 // A positioned item is laid out after the items that follow it.
