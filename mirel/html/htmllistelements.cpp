@@ -1,5 +1,6 @@
 #include "mirel/html/htmllistelements.h"
 
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderlistitem.h"
 
 #include <utility>
@@ -54,15 +55,39 @@ void HTMLOListElementImpl::parseAttribute(AttrImpl* attr)
     }
 }
 
-// An item put in before the first one, or the first one taken out, moves START to another item.
+namespace {
+
+NodeImpl* elementFrom(NodeImpl* node)
+{
+    for (; node && !node->isElementNode(); node = node->nextSibling())
+        WalkCounter::step();
+    return node;
+}
+
+NodeImpl* asItem(NodeImpl* node)
+{
+    return node && node->isHTMLElement() && node->hasTag(TagId::Li) ? node : nullptr;
+}
+
+} // namespace
+
+// An item put in before the first one, or the first one taken out, moves START to another item. The first element is
+// kept as the children change, so that the parser's appends and a removal after the first element cost no walk over
+// the children; only an insertion elsewhere than at the end looks for it again.
 void HTMLOListElementImpl::childrenChanged()
 {
     HTMLUListElementImpl::childrenChanged();
-    NodeImpl* first = firstChild();
-    while (first && !first->isElementNode())
-        first = first->nextSibling();
-    if (first && !(first->isHTMLElement() && first->hasTag(TagId::Li)))
-        first = nullptr;
+    const uint32_t count = childNodeCount();
+    NodeImpl* last = lastChild();
+    if (count > m_childCount) {
+        if (last && last != m_lastChild && last->previousSibling() == m_lastChild)
+            m_firstElement = m_firstElement ? m_firstElement : elementFrom(last);
+        else
+            m_firstElement = elementFrom(firstChild());
+    }
+    m_childCount = count;
+    m_lastChild = last;
+    NodeImpl* first = asItem(m_firstElement);
     if (first == m_firstItem)
         return;
     if (NodeImpl* previous = std::exchange(m_firstItem, first))
@@ -74,6 +99,10 @@ void HTMLOListElementImpl::childrenChanged()
 void HTMLOListElementImpl::childWillBeRemoved(NodeImpl* child)
 {
     HTMLUListElementImpl::childWillBeRemoved(child);
+    if (child == m_firstElement)
+        m_firstElement = elementFrom(child->nextSibling());
+    if (child == m_lastChild)
+        m_lastChild = child->previousSibling();
     if (child == m_firstItem)
         m_firstItem = nullptr;
 }

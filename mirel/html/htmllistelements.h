@@ -37,6 +37,11 @@ private:
     void childWillBeRemoved(NodeImpl* child) override;
 
     int m_start = 1;
+    // The first element child, the last child and the number of children when the children last changed; all of
+    // them are children of the list while they are set.
+    NodeImpl* m_firstElement = nullptr;
+    NodeImpl* m_lastChild = nullptr;
+    uint32_t m_childCount = 0;
     // The item that was numbered from START, while it is the list's first element.
     NodeImpl* m_firstItem = nullptr;
 };

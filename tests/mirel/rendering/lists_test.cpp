@@ -1,4 +1,5 @@
 #include "mirel/dom-core/textimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderlistitem.h"
 #include "mirel/rendering/renderlistmarker.h"
 #include "tests/mirel/rendering/flowpage.h"
@@ -91,12 +92,8 @@ TEST(Lists, NumbersTheItemThatBecomesFirstFromStart)
                 page.element("t")->appendChild(page.element("x"), code);
             },
             " 5.  6.  7. " },
-        { "<ol id=t start=5><li id=x>a<li>b",
-            [](FlowPage& page) {
-                int code = 0;
-                page.element("t")->insertBefore(page.document()->createTextNode("t"), page.element("x"), code);
-            },
-            " 5.  6. " },
+        { "<ol id=t start=5> <!----> <li id=x>a<li>b",
+            [](FlowPage& page) { insertItem(page, page.element("x")->previousSibling()); }, " 5.  6.  7. " },
         { "<ol id=t start=5><li id=x>a<li>b",
             [](FlowPage& page) { insertItem(page, page.element("x")->nextSibling()); }, " 5.  6.  7. " },
     };
@@ -107,6 +104,25 @@ TEST(Lists, NumbersTheItemThatBecomesFirstFromStart)
         change(page);
         EXPECT_EQ(markers(page), expected) << html;
     }
+}
+
+// Finding the list's first element must not walk over all the children as each one comes: the parser appends them
+// one by one, and text can come before the first item.
+TEST(Lists, KeepsTheFirstItemWithoutWalkingTheList)
+{
+    const auto stepsToShow = [](int count) {
+        const uint64_t before = DOM::WalkCounter::steps();
+        FlowPage page;
+        page.show(u"<ol id=t start=5>"_s + u" <!----> "_s.repeated(count) + u"<li>a"_s.repeated(count));
+        int code = 0;
+        for (int i = 0; i < count; ++i)
+            page.element("t")->appendChild(page.document()->createElement("li"), code);
+        EXPECT_EQ(markers(page).substr(0, 8), " 5.  6. ");
+        return DOM::WalkCounter::steps() - before;
+    };
+    // Nodes stepped on: eight times the children may cost at most 24 times the steps.
+    const uint64_t stepsAt500 = stepsToShow(500);
+    EXPECT_LE(stepsToShow(4000), 24 * stepsAt500);
 }
 
 // A positioned item is laid out after the items that follow it.
