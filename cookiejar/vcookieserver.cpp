@@ -240,11 +240,19 @@ VCookieAdvice VCookieServer::askUser(const VHttpCookieGroup& cookies)
         return VCookieReject;
     m_pendingCookies.prepend(cookies);
     VCookieWin dialog(nullptr, cookies, m_cookieJar.defaultRadioButton(), m_cookieJar.showCookieDetails());
+    m_question = &dialog;
     const VCookieAdvice advice = dialog.advice(m_cookieJar, cookies.first());
     m_pendingCookies.removeFirst();
     if (m_mode == Mode::Persistent)
         m_cookieJar.saveConfig(VGlobal::config());
     return advice;
+}
+
+void VCookieServer::stopAsking()
+{
+    m_asking = false;
+    if (m_question)
+        m_question->dismiss();
 }
 
 VHttpCookieGroup VCookieServer::takePendingCookies(const QString& host)

@@ -6,9 +6,12 @@
 #include "cookiejar/vcookiejar.h"
 #include "dropin/gui/vuniqueapplication.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <vector>
+
+class VCookieWin;
 
 class VCookieServer : public VUniqueApplication {
     Q_OBJECT
@@ -52,8 +55,8 @@ public:
     void reloadPolicy();
     void shutdown();
     // No user is there to answer from now on: a cookie that the policy would ask about is rejected, as a dialog
-    // that is cancelled rejects it, and the policy stays as it is.
-    void stopAsking() { m_asking = false; }
+    // that is cancelled rejects it, and the policy stays as it is. A question that is open is put away unanswered.
+    void stopAsking();
 
     bool process(
         const QByteArray& function, const QByteArray& data, QByteArray& replyType, QByteArray& replyData) override;
@@ -95,4 +98,5 @@ private:
     QTimer m_timer { this };
     bool m_advicePending = false;
     bool m_asking = true;
+    QPointer<VCookieWin> m_question; // The dialog that is open.
 };

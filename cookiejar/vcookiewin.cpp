@@ -194,6 +194,8 @@ QLayout* VCookieWin::createButtons()
 VCookieAdvice VCookieWin::advice(VCookieJar& jar, const VHttpCookie& cookie)
 {
     const VCookieAdvice answer = exec() == Accepted ? VCookieAccept : VCookieReject;
+    if (m_dismissed)
+        return VCookieReject;
     const int scope = m_btnGrp->checkedId();
     jar.setDialogState(scope, m_showDetails);
     if (scope == ThisDomain)
@@ -201,6 +203,12 @@ VCookieAdvice VCookieWin::advice(VCookieJar& jar, const VHttpCookie& cookie)
     else if (scope == AllCookies)
         jar.setGlobalAdvice(answer);
     return answer;
+}
+
+void VCookieWin::dismiss()
+{
+    m_dismissed = true;
+    reject();
 }
 
 void VCookieWin::slotCookieDetails()

@@ -40,6 +40,9 @@ public:
 
     // Runs the dialog and applies the answer to the chosen scope. Anything but Accept is Reject.
     VCookieAdvice advice(VCookieJar& jar, const VHttpCookie& cookie);
+    // Closes the dialog with nobody's answer: the cookies are rejected, and neither the scope nor the dialog's state
+    // reaches the jar.
+    void dismiss();
 
 public Q_SLOTS:
     void slotCookieDetails();
@@ -54,4 +57,5 @@ private:
     QButtonGroup* m_btnGrp = nullptr;
     VCookieDetail* m_detailView = nullptr;
     bool m_showDetails = false;
+    bool m_dismissed = false;
 };

@@ -247,6 +247,32 @@ TEST_F(CookieService, RejectsWithoutAskingOnceNobodyAnswers)
     EXPECT_EQ(user.questions.size(), 1);
 }
 
+// The program quits with a question open, whose scope reaches further than these cookies: they are rejected, but
+// nobody chose that for the domain or for all cookies, so the policy still asks at the next start.
+TEST_F(CookieService, AQuestionThatIsOpenWhenNobodyAnswersLeavesThePolicyAlone)
+{
+    for (const char* scope : { "All cookies from this do&main", "All &cookies" }) {
+        SCOPED_TRACE(scope);
+        restart("Ask");
+        const CookieUser user([&](VCookieWin& dialog) {
+            press(dialog, scope);
+            service->stopAsking();
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        service->addCookies(shop, "Set-Cookie: a=1\n", 0);
+        EXPECT_EQ(user.questions.size(), 1);
+        EXPECT_EQ(service->findDOMCookies(shop), QString());
+        EXPECT_EQ(service->getDomainAdvice(shop), u"Dunno"_s);
+
+        restart();
+        service->addCookies(shop, "Set-Cookie: b=2\n", 0);
+        EXPECT_EQ(user.questions.size(), 2);
+        const QByteArray settings = readFile(u".vyl/share/config/wand-embedrc"_s);
+        EXPECT_TRUE(settings.contains("\nCookieGlobalAdvice=Ask\n")) << settings.constData();
+        EXPECT_FALSE(settings.contains("Reject")) << settings.constData();
+    }
+}
+
 TEST_F(CookieService, OneAnswerCoversItsHostsQueuedCookiesAndOthersWaitTheirTurn)
 {
     restart("Ask");
