@@ -344,8 +344,10 @@ void VCookieServer::reloadPolicy()
         m_cookieJar.loadConfig(VGlobal::config(), true);
 }
 
+// Whoever asks for the end, it is nobody's answer to a question that is open.
 void VCookieServer::shutdown()
 {
+    stopAsking();
     quit();
 }
 

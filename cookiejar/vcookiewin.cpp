@@ -207,6 +207,8 @@ VCookieAdvice VCookieWin::advice(VCookieJar& jar, const VHttpCookie& cookie)
 
 void VCookieWin::dismiss()
 {
+    if (!isVisible()) // Answered already: the answer stands.
+        return;
     m_dismissed = true;
     reject();
 }

@@ -41,7 +41,7 @@ public:
     // Runs the dialog and applies the answer to the chosen scope. Anything but Accept is Reject.
     VCookieAdvice advice(VCookieJar& jar, const VHttpCookie& cookie);
     // Closes the dialog with nobody's answer: the cookies are rejected, and neither the scope nor the dialog's state
-    // reaches the jar.
+    // reaches the jar. An answer given before it stands.
     void dismiss();
 
 public Q_SLOTS:

@@ -247,28 +247,47 @@ TEST_F(CookieService, RejectsWithoutAskingOnceNobodyAnswers)
     EXPECT_EQ(user.questions.size(), 1);
 }
 
-// The program quits with a question open, whose scope reaches further than these cookies: they are rejected, but
-// nobody chose that for the domain or for all cookies, so the policy still asks at the next start.
+// The program quits with a question open, whose scope reaches further than these cookies: they are rejected, and
+// so are those that came while it was open, but nobody chose that for the domain or for all cookies, so the policy
+// still asks at the next start. An answer that the user gave before the quit stands.
 TEST_F(CookieService, AQuestionThatIsOpenWhenNobodyAnswersLeavesThePolicyAlone)
 {
-    for (const char* scope : { "All cookies from this do&main", "All &cookies" }) {
-        SCOPED_TRACE(scope);
+    struct Case {
+        const char* scope;
+        const char* answer; // Pressed before the quit, or none.
+        bool bySignal; // Else the service is told to shut down.
+        const char* policy; // What the settings file holds afterwards.
+        const char* cookies;
+    };
+    for (const Case& test : {
+             Case { "All cookies from this do&main", nullptr, true, "\nCookieGlobalAdvice=Ask\n", "" },
+             Case { "All &cookies", nullptr, true, "\nCookieGlobalAdvice=Ask\n", "" },
+             Case { "All &cookies", nullptr, false, "\nCookieGlobalAdvice=Ask\n", "" },
+             Case { "All &cookies", "&Accept", true, "\nCookieGlobalAdvice=Accept\n", "b=2; a=1" },
+         }) {
+        SCOPED_TRACE(
+            testing::Message() << test.scope << ' ' << (test.answer ? test.answer : "-") << ' ' << test.bySignal);
         restart("Ask");
         const CookieUser user([&](VCookieWin& dialog) {
-            press(dialog, scope);
-            service->stopAsking();
+            service->addCookies(shop, "Set-Cookie: b=2\n", 0);
+            service->addCookies(u"http://other.org/"_s, "Set-Cookie: c=3\n", 0);
+            press(dialog, test.scope);
+            if (test.answer)
+                press(dialog, test.answer);
+            if (test.bySignal)
+                service->stopAsking();
+            else
+                service->shutdown();
             EXPECT_FALSE(dialog.isVisible());
         });
         service->addCookies(shop, "Set-Cookie: a=1\n", 0);
         EXPECT_EQ(user.questions.size(), 1);
-        EXPECT_EQ(service->findDOMCookies(shop), QString());
+        EXPECT_EQ(service->findDOMCookies(shop), QLatin1StringView(test.cookies));
+        EXPECT_EQ(service->findDOMCookies(u"http://other.org/"_s), QLatin1StringView(test.answer ? "c=3" : ""));
         EXPECT_EQ(service->getDomainAdvice(shop), u"Dunno"_s);
 
-        restart();
-        service->addCookies(shop, "Set-Cookie: b=2\n", 0);
-        EXPECT_EQ(user.questions.size(), 2);
         const QByteArray settings = readFile(u".vyl/share/config/wand-embedrc"_s);
-        EXPECT_TRUE(settings.contains("\nCookieGlobalAdvice=Ask\n")) << settings.constData();
+        EXPECT_TRUE(settings.contains(test.policy)) << settings.constData();
         EXPECT_FALSE(settings.contains("Reject")) << settings.constData();
     }
 }
