@@ -124,6 +124,9 @@ public:
     int leftBottom() const;
     int rightBottom() const;
 
+    // What printSpecialObjects() paints over the whole height of the flow, in the order it paints it.
+    std::vector<RenderObject*> paintedSpecialObjects() const;
+
 protected:
     // From here on the flow stacks its children, and an inline flow is a block.
     void makeChildrenNonInline();

@@ -159,6 +159,22 @@ void RenderFlow::printHangingFloats(QPainter* p, int x, int y, int w, int h, int
     }
 }
 
+std::vector<RenderObject*> RenderFlow::paintedSpecialObjects() const
+{
+    std::vector<RenderObject*> boxes;
+    if (!m_special)
+        return boxes;
+    for (const RenderObject* key : m_special->hangingOrder) {
+        if (RenderObject* box = m_special->hangingFloats.value(key).renderer)
+            boxes.push_back(box);
+    }
+    for (RenderObject* box : ownSpecialObjects()) {
+        if (!m_special->paintedByParent.contains(box))
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
 // The parent, if it has floats that reach into this flow and this flow's lines have to make way for them.
 const RenderFlow* RenderFlow::flowWithOuterFloats() const
 {

@@ -7,8 +7,11 @@
 #include "mirel/rendering/textmetrics.h"
 
 #include <QScopedValueRollback>
+#include <QSet>
+#include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -49,6 +52,32 @@ void collectWidgets(RenderObject* renderer, std::vector<Ref<RenderWidget>>& widg
         return;
     for (RenderObject* child = renderer->firstChild(); child; child = child->nextSibling())
         collectWidgets(child, widgets);
+}
+
+// The widgets in the order in which their boxes are painted: a flow's normal children first, then its floats and the
+// boxes positioned in it, by z-index. Each of those is visited once even if two lists hold it.
+void collectPaintedWidgets(
+    RenderObject* renderer, std::vector<QWidget*>& widgets, QSet<const RenderObject*>& visited, const QWidget* parent)
+{
+    if (renderer->isWidget()) {
+        QWidget* widget = static_cast<RenderWidget*>(renderer)->widget();
+        if (widget && widget->parentWidget() == parent)
+            widgets.push_back(widget);
+    }
+    if (!renderer->containsWidget())
+        return;
+    for (RenderObject* child = renderer->firstChild(); child; child = child->nextSibling()) {
+        if (!child->isHidden())
+            collectPaintedWidgets(child, widgets, visited, parent);
+    }
+    if (renderer->isFlow()) {
+        for (RenderObject* box : static_cast<RenderFlow*>(renderer)->paintedSpecialObjects()) {
+            if (!visited.contains(box)) {
+                visited.insert(box);
+                collectPaintedWidgets(box, widgets, visited, parent);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -250,6 +279,30 @@ void RenderRoot::placeWidgets()
         if (widget->placeWidget())
             m_widgetsWaiting = true;
     }
+    stackWidgets();
+}
+
+// A widget lies above the view's painting, and above the widgets of the boxes painted before its own: a positioned
+// control stays on top of the fields of the normal flow after it. Qt stacks a widget above those that entered the
+// view before it, so the order is mended from the first widget that lies too low.
+void RenderRoot::stackWidgets()
+{
+    if (!m_view)
+        return;
+    QWidget* viewport = m_view->viewport();
+    std::vector<QWidget*> widgets;
+    QSet<const RenderObject*> visited;
+    collectPaintedWidgets(this, widgets, visited, viewport);
+    QHash<const QObject*, qsizetype> level;
+    const QObjectList& children = viewport->children();
+    for (qsizetype i = 0; i < children.size(); ++i)
+        level.insert(children[i], i);
+    auto tooLow = std::ranges::adjacent_find(
+        widgets, [&level](const QWidget* below, const QWidget* above) { return level[above] < level[below]; });
+    if (tooLow == widgets.end())
+        return;
+    for (auto it = std::next(tooLow); it != widgets.end(); ++it)
+        (*it)->raise();
 }
 
 const RenderObject* RenderRoot::previousUnpositioned(const RenderObject* box)

@@ -88,6 +88,7 @@ private:
     // Widgets are never moved or shown from inside a paint event; they are placed just after it.
     void placeWidgetsOutsidePaint();
     void placeWidgets();
+    void stackWidgets();
     void chooseSelection(RenderObject* start, int startPos, RenderObject* end, int endPos);
     bool moveSelectionEnd(RenderObject* start, int startPos, RenderObject* end, int endPos);
     // Clears the states of the selection's renderers and lists those that had one for repaintSelectionChanges().

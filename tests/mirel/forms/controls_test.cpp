@@ -866,3 +866,64 @@ TEST(Controls, ButtonsEndAPressWhoseButtonCameUpInAListener)
         EXPECT_FALSE(button->isDown()) << type;
     }
 }
+
+namespace {
+
+// Whether the widget of `high` is what the mouse finds where the two boxes overlap.
+::testing::AssertionResult liesAbove(FormPage& page, const char* high, const char* low)
+{
+    page.waitUntilSettled();
+    const QRect overlap = page.box(high) & page.box(low);
+    if (overlap.isEmpty())
+        return ::testing::AssertionFailure() << "the boxes do not overlap";
+    QWidget* top = page.view()->viewport()->childAt(page.view()->contentsToViewport(overlap.center()));
+    QWidget* expected = page.widget(high);
+    if (top && (top == expected || expected->isAncestorOf(top)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "found " << (top ? top->metaObject()->className() : "nothing");
+}
+
+} // namespace
+
+// The widgets lie in the order in which their boxes are painted: after the normal flow the floats and positioned
+// boxes of each block, by z-index, and by document order among equals.
+TEST(Controls, WidgetsStackAsTheirBoxesArePainted)
+{
+    const struct {
+        const char* html;
+        const char* high;
+        const char* low;
+    } cases[] = {
+        { "<input id=s type=submit value=Go style='position:absolute;left:20px;top:14px'>"
+          "<input id=t size=30>",
+            "s", "t" },
+        { "<select id=a style='position:absolute;left:10px;top:10px;z-index:2'><option>aaaaaaaa</select>"
+          "<select id=b style='position:absolute;left:20px;top:15px;z-index:1'><option>bbbbbbbb</select>",
+            "a", "b" },
+        { "<textarea id=a style='position:absolute;left:10px;top:10px'></textarea>"
+          "<input id=b type=checkbox style='position:absolute;left:20px;top:15px;z-index:-1'>",
+            "a", "b" },
+        { "<input id=a type=file style='position:absolute;left:10px;top:10px;z-index:1'>"
+          "<input id=b type=button value=Hello style='position:absolute;left:20px;top:15px;z-index:1'>",
+            "b", "a" },
+        { "<div style='position:fixed;left:10px;top:10px'><input id=r type=radio><input id=p type=password></div>"
+          "<select id=l size=3 style='margin-left:20px'><option>a<option>b</select>",
+            "p", "l" },
+        // Painted with the block that holds it, before the field below that block.
+        { "<div style='position:relative'><input id=s type=reset style='position:absolute;left:10px;top:4px'></div>"
+          "<input id=t size=30>",
+            "t", "s" },
+    };
+    for (const auto& test : cases) {
+        FormPage page(QString::fromLatin1(test.html));
+        EXPECT_TRUE(liesAbove(page, test.high, test.low)) << test.html;
+    }
+
+    // Raised by a style change after the page is shown.
+    FormPage page(QString::fromLatin1(
+        "<select id=a style='position:absolute;left:10px;top:10px;z-index:1'><option>aaaaaaaa</select>"
+        "<select id=b style='position:absolute;left:20px;top:15px;z-index:2'><option>bbbbbbbb</select>"));
+    EXPECT_TRUE(liesAbove(page, "b", "a"));
+    page.element("a")->setAttribute(AttrId::Style, "position:absolute;left:10px;top:10px;z-index:3");
+    EXPECT_TRUE(liesAbove(page, "a", "b"));
+}
