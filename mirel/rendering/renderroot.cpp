@@ -80,6 +80,26 @@ void collectPaintedWidgets(
     }
 }
 
+// Marks a longest strictly rising subsequence of `values`.
+std::vector<bool> longestRisingRun(const std::vector<qsizetype>& values)
+{
+    std::vector<std::size_t> tails; // Where the rising runs of each length found so far end, the lowest first.
+    std::vector<std::size_t> previous(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto place
+            = std::ranges::lower_bound(tails, values[i], {}, [&values](std::size_t t) { return values[t]; });
+        previous[i] = place == tails.begin() ? values.size() : *std::prev(place);
+        if (place == tails.end())
+            tails.push_back(i);
+        else
+            *place = i;
+    }
+    std::vector<bool> marked(values.size());
+    for (std::size_t i = tails.empty() ? values.size() : tails.back(); i < values.size(); i = previous[i])
+        marked[i] = true;
+    return marked;
+}
+
 } // namespace
 
 RenderRoot::RenderRoot(MirelView* view)
@@ -284,7 +304,9 @@ void RenderRoot::placeWidgets()
 
 // A widget lies above the view's painting, and above the widgets of the boxes painted before its own: a positioned
 // control stays on top of the fields of the normal flow after it. Qt stacks a widget above those that entered the
-// view before it, so the order is mended from the first widget that lies too low.
+// view before it, so the order is mended where it differs. Each move costs as much as the view has widgets, so only
+// those off the longest run that already lies in order are moved: two positioned controls that swap their z-index
+// move one widget, not every field painted after them.
 void RenderRoot::stackWidgets()
 {
     if (!m_view)
@@ -293,16 +315,25 @@ void RenderRoot::stackWidgets()
     std::vector<QWidget*> widgets;
     QSet<const RenderObject*> visited;
     collectPaintedWidgets(this, widgets, visited, viewport);
-    QHash<const QObject*, qsizetype> level;
+    QHash<const QObject*, qsizetype> index;
     const QObjectList& children = viewport->children();
     for (qsizetype i = 0; i < children.size(); ++i)
-        level.insert(children[i], i);
-    auto tooLow = std::ranges::adjacent_find(
-        widgets, [&level](const QWidget* below, const QWidget* above) { return level[above] < level[below]; });
-    if (tooLow == widgets.end())
+        index.insert(children[i], i);
+    std::vector<qsizetype> levels;
+    levels.reserve(widgets.size());
+    for (const QWidget* widget : widgets)
+        levels.push_back(index.value(widget));
+    if (std::ranges::is_sorted(levels))
         return;
-    for (auto it = std::next(tooLow); it != widgets.end(); ++it)
-        (*it)->raise();
+    const std::vector<bool> inOrder = longestRisingRun(levels);
+    for (std::size_t i = widgets.size(); i-- > 0;) {
+        if (inOrder[i])
+            continue;
+        if (i + 1 < widgets.size())
+            widgets[i]->stackUnder(widgets[i + 1]);
+        else
+            widgets[i]->raise();
+    }
 }
 
 const RenderObject* RenderRoot::previousUnpositioned(const RenderObject* box)

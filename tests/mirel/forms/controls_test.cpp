@@ -913,6 +913,17 @@ TEST(Controls, WidgetsStackAsTheirBoxesArePainted)
         { "<div style='position:relative'><input id=s type=reset style='position:absolute;left:10px;top:4px'></div>"
           "<input id=t size=30>",
             "t", "s" },
+        // A float that hangs out of its block is painted by the block's parent, after what follows its block.
+        { "<div style='height:0'><div style='float:left;width:150px'><input id=f size=10></div></div>"
+          "<input id=t size=30 style='margin-left:-140px'>",
+            "f", "t" },
+        { "<table><tr><td><input id=f size=10 style='float:left;margin-right:-100px'><input id=t size=10></table>", "f",
+            "t" },
+        // A z-index orders the boxes of one block only.
+        { "<div style='position:absolute;z-index:1;left:0;top:0'>"
+          "<input id=i style='position:absolute;z-index:-5;left:10px;top:10px'></div>"
+          "<input id=o style='position:absolute;left:20px;top:15px'>",
+            "i", "o" },
     };
     for (const auto& test : cases) {
         FormPage page(QString::fromLatin1(test.html));
@@ -926,4 +937,43 @@ TEST(Controls, WidgetsStackAsTheirBoxesArePainted)
     EXPECT_TRUE(liesAbove(page, "b", "a"));
     page.element("a")->setAttribute(AttrId::Style, "position:absolute;left:10px;top:10px;z-index:3");
     EXPECT_TRUE(liesAbove(page, "a", "b"));
+}
+
+namespace {
+
+// Counts the widgets moved up or down among their siblings.
+class RestackCounter : public QObject {
+public:
+    RestackCounter() { qApp->installEventFilter(this); }
+    ~RestackCounter() override { qApp->removeEventFilter(this); }
+    int moves = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++moves;
+        return false;
+    }
+};
+
+} // namespace
+
+// Mending the order moves the widgets that lie out of it, not every widget painted after them.
+TEST(Controls, WidgetsThatChangePlacesMoveNoOthers)
+{
+    QString html = u"<div style='position:relative;height:60px'>"
+                   "<select id=a style='position:absolute;left:10px;top:10px;z-index:1'><option>aaaaaaaa</select>"
+                   "<select id=b style='position:absolute;left:20px;top:15px;z-index:2'><option>bbbbbbbb</select>"
+                   "</div>"_s;
+    for (int i = 0; i < 300; ++i)
+        html += u"<input size=4>"_s;
+    FormPage page(html);
+    EXPECT_TRUE(liesAbove(page, "b", "a"));
+
+    RestackCounter counter;
+    page.element("a")->setAttribute(AttrId::Style, "position:absolute;left:10px;top:10px;z-index:3");
+    EXPECT_TRUE(liesAbove(page, "a", "b"));
+    EXPECT_GE(counter.moves, 1);
+    EXPECT_LE(counter.moves, 2);
 }
