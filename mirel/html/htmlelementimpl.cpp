@@ -67,11 +67,11 @@ bool hasReplaceableContent(TagId tag)
 }
 
 // Head content has no effect inside the body, and no element there accepts it.
-// The fragment is at most `height` deep.
-Ref<DocumentFragmentImpl> parseBodyContent(DocumentPtr* document, const DOMString& html, int height)
+// The fragment is at most `height` deep, and is parsed as the content of an element of tag `context`.
+Ref<DocumentFragmentImpl> parseBodyContent(DocumentPtr* document, const DOMString& html, TagId context, int height)
 {
     const Ref fragment = makeRef<DocumentFragmentImpl>(document);
-    mirel::HTMLTokenizer tokenizer(fragment, height);
+    mirel::HTMLTokenizer tokenizer(fragment, context, height);
     tokenizer.begin();
     tokenizer.write(html.string(), true);
     tokenizer.finish();
@@ -250,7 +250,7 @@ bool HTMLElementImpl::setInnerHTML(const DOMString& html)
     if (!hasReplaceableContent(id()) || headOnlyTags.contains(id()) || !document() || !document()->isHTMLDocument())
         return false;
     // Content that would reach deeper than a tree may go is flattened, as in a page.
-    return replaceContent(parseBodyContent(docPtr(), html, mirel::maxTreeDepth - depth()));
+    return replaceContent(parseBodyContent(docPtr(), html, id(), mirel::maxTreeDepth - depth()));
 }
 
 bool HTMLElementImpl::setInnerText(const DOMString& text)

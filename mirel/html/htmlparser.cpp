@@ -57,9 +57,10 @@ MirelParser::MirelParser(DocumentPtr* document)
 {
 }
 
-MirelParser::MirelParser(DocumentFragmentImpl* fragment, int height)
+MirelParser::MirelParser(DocumentFragmentImpl* fragment, TagId context, int height)
     : m_document(fragment->docPtr())
     , m_fragment(fragment)
+    , m_context(context)
     , m_mostOpen(size_t(std::clamp(height - 1, 0, maxTreeDepth)))
     , m_inBody(true)
 {
@@ -306,7 +307,9 @@ void MirelParser::noteElement(Element& element)
         m_head = &element;
         break;
     case TagId::Li:
-        if (currentTag() != TagId::Ul && currentTag() != TagId::Ol)
+        // An item at a fragment's top level ends up in the element that the fragment is parsed for.
+        if (const TagId parent = m_blockStack.empty() ? m_context : currentTag();
+            parent != TagId::Ul && parent != TagId::Ol)
             element.addCSSProperty(CSSProperty::ListStylePosition, CSSKeyword::Inside);
         break;
     case TagId::FrameSet:

@@ -28,8 +28,8 @@ public:
     // Builds the document's own tree, and attaches the nodes if it has a view.
     explicit MirelParser(DOM::DocumentPtr* document);
     // Builds into the fragment and leaves the document alone. The fragment's tree is at most `height` deep, so that
-    // it fits where it is to go.
-    MirelParser(DOM::DocumentFragmentImpl* fragment, int height);
+    // it fits where it is to go, which is into an element of tag `context`.
+    MirelParser(DOM::DocumentFragmentImpl* fragment, TagId context, int height);
     ~MirelParser();
 
     void parseToken(const Token& token);
@@ -113,6 +113,7 @@ private:
 
     Ref<DOM::DocumentPtr> m_document;
     Ref<DOM::DocumentFragmentImpl> m_fragment;
+    TagId m_context = TagId::None; // The tag of the element that the fragment's top level goes into.
     size_t m_mostOpen = size_t(maxTreeDepth);
 
     std::vector<OpenElement> m_blockStack;

@@ -33,8 +33,8 @@ HTMLTokenizer::HTMLTokenizer(DOM::DocumentPtr* document)
 {
 }
 
-HTMLTokenizer::HTMLTokenizer(DOM::DocumentFragmentImpl* fragment, int height)
-    : m_parser(fragment, height)
+HTMLTokenizer::HTMLTokenizer(DOM::DocumentFragmentImpl* fragment, TagId context, int height)
+    : m_parser(fragment, context, height)
     , m_runsScripts(false)
 {
 }

@@ -20,8 +20,8 @@ public:
     static constexpr int maxScriptLevel = 20;
 
     explicit HTMLTokenizer(DOM::DocumentPtr* document);
-    // Builds into the fragment, at most `height` deep, and runs no script.
-    HTMLTokenizer(DOM::DocumentFragmentImpl* fragment, int height);
+    // Builds into the fragment, at most `height` deep, for an element of tag `context`, and runs no script.
+    HTMLTokenizer(DOM::DocumentFragmentImpl* fragment, TagId context, int height);
 
     void begin() override;
     void write(const QString& text, bool appendData) override;

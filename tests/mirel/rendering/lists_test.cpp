@@ -1,5 +1,6 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/dom-core/walkcounter.h"
+#include "mirel/html/htmlelementimpl.h"
 #include "mirel/rendering/renderlistitem.h"
 #include "mirel/rendering/renderlistmarker.h"
 #include "tests/mirel/rendering/flowpage.h"
@@ -381,5 +382,35 @@ TEST(Lists, ChangesPlaceTheMarkerAsThePageThatComesWholeDoes)
             EXPECT_TRUE(waitUntil([&] { return page->view()->visibleWidth() == 400; }));
         }
         EXPECT_EQ(changed.renderTree(), expected.renderTree()) << start << " to " << whole << " at 400";
+    }
+}
+
+// Items put into an element by markup get the marker that they get when the page comes with them: outside in a
+// numbered or bulleted list, inside anywhere else.
+TEST(Lists, ItemsPutInByMarkupPlaceTheirMarkersAsThePageThatComesWhole)
+{
+    const struct {
+        const char* start;
+        const char* content;
+        const char* whole;
+    } cases[] = {
+        { "<ol id=t></ol>", "<li>a</li><li>b</li>", "<ol id=t><li>a</li><li>b</li></ol>" },
+        { "<ul id=t><li>old</ul>", "<li>a<li>b", "<ul id=t><li>a<li>b</ul>" },
+        { "<dir id=t></dir>", "<li>a</li>", "<dir id=t><li>a</li></dir>" },
+        { "<menu id=t></menu>", "<li>a</li>", "<menu id=t><li>a</li></menu>" },
+        { "<div id=t></div>", "<li>a</li>", "<div id=t><li>a</li></div>" },
+        { "<ol id=t></ol>", "<li><b><li>a</b></li>", "<ol id=t><li><b><li>a</b></li></ol>" },
+        { "<ul><li id=t>x</ul>", "y<ol><li>a<li>b</ol>", "<ul><li id=t>y<ol><li>a<li>b</ol></ul>" },
+    };
+    for (const auto& [start, content, whole] : cases) {
+        FlowPage changed;
+        changed.show(QString::fromLatin1(start));
+        changed.renderTree();
+        EXPECT_TRUE(
+            static_cast<DOM::HTMLElementImpl*>(changed.element("t"))->setInnerHTML(QString::fromLatin1(content)))
+            << start;
+        FlowPage expected;
+        expected.show(QString::fromLatin1(whole));
+        EXPECT_EQ(changed.renderTree(), expected.renderTree()) << start << " with " << content;
     }
 }
