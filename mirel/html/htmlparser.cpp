@@ -139,6 +139,10 @@ void MirelParser::processWhiteSpace(const Token& token)
         TagId::TFoot, TagId::THead, TagId::Tr, TagId::Ul };
     if (!m_inBody)
         return;
+    // At a fragment's top level it is judged by the element that the fragment is for, which would refuse the whole
+    // fragment over it.
+    if (m_fragment && m_blockStack.empty() && m_context != TagId::None && !checkChild(m_context, TagId::Text))
+        return;
     const Ref text = makeRef<TextImpl>(m_document, token.text);
     if (addTo(current(), *text, Placement::Flat) || !partsThatMayBeInline.contains(currentTag()))
         return;
