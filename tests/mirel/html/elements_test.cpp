@@ -102,10 +102,14 @@ TEST(HTMLElement, SetInnerHTMLReplacesTheContentOrNothing)
         { TagId::Title, "a", nullptr },
         { TagId::Br, "a", nullptr },
         { TagId::Html, "a", nullptr },
+        { TagId::Ol, "a<li>b", nullptr },
+        { TagId::Ul, " <li>a</li> <b>b</b> ", nullptr },
+        { TagId::Select, "a<option>b", nullptr },
     };
     for (const auto& [target, markup, content] : cases) {
         SCOPED_TRACE(markup);
-        const Ref document = parse(u"<title>old</title><div>old</div><p>old<br>"_s);
+        const Ref document = parse(
+            u"<title>old</title><div>old</div><p>old<br><ol><li>old</ol><ul><li>old</ul><select><option>old</select>"_s);
         HTMLElementImpl* element = elementOf(document, target);
         const std::string oldContent = contentOf(element);
         EXPECT_EQ(element->setInnerHTML(markup), content != nullptr);
