@@ -52,7 +52,9 @@ HTMLFrameSetElementImpl::HTMLFrameSetElementImpl(DocumentPtr* document)
 {
 }
 
-// Unless both lists are given, the one in use gets exactly one entry for each cell.
+// Unless both lists are given, the one in use gets an entry for each cell that it lacks. Once the page is parsed, the
+// list that came with it has exactly one entry for each cell; a list set later keeps the room of the tracks that no
+// cell fills.
 bool HTMLFrameSetElementImpl::verifyLayout()
 {
     m_rows = m_givenRows;
@@ -64,7 +66,7 @@ bool HTMLFrameSetElementImpl::verifyLayout()
         added = lengths.size() < cells.size();
         for (size_t index = lengths.size(); index < cells.size(); ++index)
             lengths.push_back(cells[index]->isFrameSet() ? oneShare : noRoom);
-        if (!renderer()->parsing())
+        if (!renderer()->parsing() && !m_listSetAfterParsing)
             lengths.resize(cells.size());
     }
     for (std::vector<mirel::Length>* lengths : { &m_rows, &m_cols }) {
@@ -97,9 +99,11 @@ void HTMLFrameSetElementImpl::parseAttribute(AttrImpl* attr)
     switch (attr->attrId()) {
     case AttrId::Rows:
         m_givenRows = parseLengthList(value);
+        m_listSetAfterParsing = renderer() && !renderer()->parsing();
         break;
     case AttrId::Cols:
         m_givenCols = parseLengthList(value);
+        m_listSetAfterParsing = renderer() && !renderer()->parsing();
         break;
     case AttrId::Border:
         m_border = parseInteger(value);

@@ -54,6 +54,7 @@ private:
     std::optional<int> m_border;
     std::optional<bool> m_frameBorder;
     bool m_noResize = false;
+    bool m_listSetAfterParsing = false; // A script gave ROWS or COLS after the page was parsed.
 };
 
 class HTMLFrameElementImpl : public HTMLElementImpl {

@@ -52,6 +52,10 @@ TEST(FrameSet, DividesTheView)
         { "rows='999999999,*,50%' border=0", 3, 800, "0,0,800,600 - -" },
         { "rows='0*,0*' cols='' border=0", 2, 800, "0,0,800,300 0,300,800,300" },
         { "border=0", 2, 800, "0,0,800,300 0,300,800,300" },
+        // The page's own list gets one entry for each frame it holds.
+        { "rows='*,*,*' border=0", 2, 800, "0,0,800,300 0,300,800,300" },
+        { "cols='100,200,300' border=0", 2, 800, "0,0,268,600 268,0,532,600" },
+        { "rows='20%,*,40%'", 1, 800, "0,0,800,600" },
     };
     for (const auto& [attributes, frames, viewWidth, expected] : cases) {
         Page page;
@@ -61,11 +65,12 @@ TEST(FrameSet, DividesTheView)
     }
 }
 
+// A list that a script sets after the page is parsed keeps all its tracks, also those that no frame fills.
 TEST(FrameSet, FollowsNewListsAndIgnoresOtherChildren)
 {
     Page page(u"<frameset id=s rows='*,*' border=0><frame><noframes>text</noframes><frame></frameset>"_s);
     page.element("s")->setAttribute(AttrId::Rows, "*,0*,*");
-    EXPECT_EQ(frameGeometry(page), "0,0,800,600 -");
+    EXPECT_EQ(frameGeometry(page), "0,0,800,300 -");
     page.element("s")->setAttribute(AttrId::Cols, "*,3*");
     EXPECT_EQ(frameGeometry(page), "0,0,200,300 200,0,600,300");
     page.picture();
