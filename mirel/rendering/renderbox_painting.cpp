@@ -42,8 +42,10 @@ void RenderBox::printBackground(
     if (!source || !isDrawableBackground(source->backgroundImage()))
         return;
 
-    const QMargins borders(
-        source->borderLeftWidth(), source->borderTopWidth(), source->borderRightWidth(), source->borderBottomWidth());
+    // The picture is placed against this box's padding box, also when it is the body's on the canvas or the row's
+    // in a cell: the style that lends it may have borders of its own, which do not frame this box.
+    const QMargins borders(style()->borderLeftWidth(), style()->borderTopWidth(), style()->borderRightWidth(),
+        style()->borderBottomWidth());
     const QRect frame
         = source->backgroundAttachment() ? QRect(box.topLeft(), decorationRect(0, 0).size()) - borders : viewRect();
     drawBackgroundImage(p, color, source, frame, visible);

@@ -60,6 +60,36 @@ TEST(Canvas, TakesTheBackgroundOfTheDocumentElementOrElseOfTheBody)
     }
 }
 
+// A picture lent by the body to the canvas, or by a row to its cells, is placed against the box that paints it.
+TEST(Canvas, ABorrowedBackgroundIsPlacedAgainstThePaintingBox)
+{
+    writeFile(u"square.png"_s, plainImage(20, 20, Qt::blue));
+    const struct {
+        const char* html;
+        int x, y;
+        const char* color;
+    } cases[] = {
+        { "<body style='margin:8px; border:10px solid lime; background:yellow url(square.png) no-repeat'>", 3, 3,
+            "#0000ff" },
+        { "<body style='margin:8px; border:10px solid lime; background:yellow url(square.png) no-repeat'>", 22, 22,
+            "#ffff00" },
+        { "<html style='border:5px solid red; background:yellow url(square.png) no-repeat'><body>", 2, 2, "#ff0000" },
+        { "<html style='border:5px solid red; background:yellow url(square.png) no-repeat'><body>", 6, 6, "#0000ff" },
+        { "<html style='border:5px solid red; background:yellow url(square.png) no-repeat'><body>", 26, 26, "#ffff00" },
+        { "<body style='margin:0'><table style='border-spacing:0' cellpadding=0>"
+          "<tr style='border:6px solid red; background:url(square.png) no-repeat'><td style='width:40px; height:40px'>",
+            2, 2, "#0000ff" },
+        { "<body style='margin:0'><table style='border-spacing:0' cellpadding=0>"
+          "<tr style='border:6px solid red; background:url(square.png) no-repeat'><td style='width:40px; height:40px'>",
+            23, 23, "#ffffff" },
+    };
+    Page page;
+    for (const auto& [html, x, y, color] : cases) {
+        page.load(QString::fromUtf8(html) + u"<div style='height:50px'></div>"_s);
+        EXPECT_EQ(page.pixel(x, y), color) << html << ' ' << x << ',' << y;
+    }
+}
+
 TEST(Canvas, ReachesDownToPositionedContent)
 {
     const Page page(u"<body><div style='position:absolute; top:2000px; width:10px; height:30px'></div>"_s);
