@@ -60,7 +60,8 @@ TEST(Canvas, TakesTheBackgroundOfTheDocumentElementOrElseOfTheBody)
     }
 }
 
-// A picture lent by the body to the canvas, or by a row to its cells, is placed against the box that paints it.
+// A picture lent by the body to the canvas, or by a row or row group to its cells, is placed against the padding box
+// of the box that paints it.
 TEST(Canvas, ABorrowedBackgroundIsPlacedAgainstThePaintingBox)
 {
     writeFile(u"square.png"_s, plainImage(20, 20, Qt::blue));
@@ -82,6 +83,19 @@ TEST(Canvas, ABorrowedBackgroundIsPlacedAgainstThePaintingBox)
         { "<body style='margin:0'><table style='border-spacing:0' cellpadding=0>"
           "<tr style='border:6px solid red; background:url(square.png) no-repeat'><td style='width:40px; height:40px'>",
             23, 23, "#ffffff" },
+        { "<html style='border:5px solid red'>"
+          "<body style='margin:8px; border:10px solid lime; background:yellow url(square.png) no-repeat'>",
+            6, 6, "#0000ff" },
+        { "<html style='border:5px solid red'>"
+          "<body style='margin:8px; border:10px solid lime; background:yellow url(square.png) no-repeat'>",
+            26, 26, "#ffff00" },
+        { "<body style='margin:0'><table style='border-spacing:0' cellpadding=0>"
+          "<tbody style='border:6px solid red; background:url(square.png) no-repeat'><tr>"
+          "<td style='width:40px; height:40px'>",
+            2, 2, "#0000ff" },
+        { "<body style='margin:0'><table style='border-spacing:0' cellpadding=0>"
+          "<tr style='background:url(square.png) no-repeat'><td style='border:6px solid red; width:40px; height:40px'>",
+            23, 23, "#0000ff" },
     };
     Page page;
     for (const auto& [html, x, y, color] : cases) {
