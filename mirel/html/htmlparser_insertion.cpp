@@ -250,7 +250,8 @@ MirelParser::Outcome MirelParser::makeListItem()
     return insertParent(*item);
 }
 
-// What has no place among the table's parts goes into a block right before the table.
+// What has no place among the table's parts goes into a block right before the table. Where the table's parent takes
+// no such block (a table that stands in one itself, for one), it goes into a cell of the row instead.
 MirelParser::Outcome MirelParser::makeStrayContentBlock(Node& table)
 {
     if (!mayMakeParent(TagId::WandBlock))
@@ -261,7 +262,7 @@ MirelParser::Outcome MirelParser::makeStrayContentBlock(Node& table)
     int exceptioncode = 0;
     parent->insertBefore(block, &table, exceptioncode);
     if (exceptioncode)
-        return Outcome::GiveUp;
+        return makeParent(TagId::Td);
     openElement(*block);
     return Outcome::Retry;
 }

@@ -292,6 +292,18 @@ TEST(TreeBuilder, RepairsTablesAndLists)
     });
 }
 
+TEST(TreeBuilder, KeepsStrayTableContentWhereNoBlockCanGoBeforeTheTable)
+{
+    expectTrees({
+        { "<table>a<table>b", R"(-WANDBLOCK("a" TABLE(TBODY(TR(TD("b"))))) TABLE(TBODY(TR())))" },
+        { "<table><tr><b>a<table><tr><td>c</td></tr><i>b</i><tr><td>d</table>e",
+            R"(-WANDBLOCK(B("a") TABLE(TBODY(TR(TD("c")) TR(TD(I("b"))) TR(TD("d")))) "e") TABLE(TBODY(TR())))" },
+        { "<object><table>a<tr><td>b</table></object>", R"(OBJECT(TABLE(TBODY(TR(TD("a")) TR(TD("b"))))))" },
+        { "<table><tr><form><table>a<tr><td>b</table>",
+            R"(-WANDBLOCK(FORM(-WANDBLOCK("a") TABLE(TBODY(TR() TR(TD("b")))))) TABLE(TBODY(TR())))" },
+    });
+}
+
 TEST(TreeBuilder, AFootClosesTheOpenSection)
 {
     for (const char* rowEnd : { "</td></tr>", "" }) {
