@@ -299,6 +299,10 @@ TEST(TreeBuilder, KeepsStrayTableContentWhereNoBlockCanGoBeforeTheTable)
         { "<table><tr><b>a<table><tr><td>c</td></tr><i>b</i><tr><td>d</table>e",
             R"(-WANDBLOCK(B("a") TABLE(TBODY(TR(TD("c")) TR(TD(I("b"))) TR(TD("d")))) "e") TABLE(TBODY(TR())))" },
         { "<object><table>a<tr><td>b</table></object>", R"(OBJECT(TABLE(TBODY(TR(TD("a")) TR(TD("b"))))))" },
+        { "<applet><table><tr>a<select><option>o</select><td>b</table></applet>",
+            R"(APPLET(TABLE(TBODY(TR(TD("a" SELECT(OPTION("o"))) TD("b"))))))" },
+        { "<table>a<table>&nbsp;<tr>&nbsp;<td>b</table>",
+            R"(-WANDBLOCK("a" TABLE(TBODY(TR(TD("b"))))) TABLE(TBODY(TR())))" },
         { "<table><tr><form><table>a<tr><td>b</table>",
             R"(-WANDBLOCK(FORM(-WANDBLOCK("a") TABLE(TBODY(TR() TR(TD("b")))))) TABLE(TBODY(TR())))" },
     });
