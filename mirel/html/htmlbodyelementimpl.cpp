@@ -25,12 +25,15 @@ constexpr struct {
 };
 
 // The colour in the engine's own spelling, which is safe to put into CSS text. Empty when the value is no colour.
+// Read as the hint that it is, so that the spellings TEXT and BGCOLOR take (a colour without its '#') count here too.
 QString canonicalColor(const DOMString& value)
 {
     if (value.isEmpty())
         return {};
     CSSStyleDeclarationImpl declaration;
-    declaration.setProperty(CSSProperty::Color, value);
+    const bool important = false;
+    const bool nonCSSHint = true;
+    declaration.setProperty(CSSProperty::Color, value, important, nonCSSHint);
     return declaration.getPropertyValue(CSSProperty::Color).string();
 }
 

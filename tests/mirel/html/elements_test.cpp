@@ -319,6 +319,21 @@ TEST(BodyElement, LinkColorsAreColorsOnlyAndTheActiveOneComesLast)
     EXPECT_EQ(colors, "#0000ff#ff0000");
 }
 
+TEST(BodyElement, LinkColorsTakeTheSpellingsOfTheTextColor)
+{
+    for (const QString value : { u"ff0000"_s, u"00FF00"_s, u"#f00"_s, u"Red"_s, u" blue "_s, u"rgb(1, 2, 3)"_s,
+             u"f00"_s, u"#gg0000"_s, u"ff00000"_s, u"red }"_s }) {
+        const Ref document = parse(u"<body text='%1' link='%1' vlink='%1' alink='%1'>"_s.arg(value));
+        const std::string text = document->body()->getCSSProperty(CSSProperty::Color).string().toStdString();
+        std::string links;
+        for (const Ref<StyleBaseImpl>& rule : document->body()->sheet()->children()) {
+            const CSSStyleDeclarationImpl* style = static_cast<CSSStyleRuleImpl*>(rule.get())->style();
+            links += style->getPropertyValue(CSSProperty::Color).string().toStdString() + ";";
+        }
+        EXPECT_EQ(links, text.empty() ? "" : text + ";" + text + ";" + text + ";") << value.toStdString();
+    }
+}
+
 TEST(StyleElement, FollowsItsTextAndMedium)
 {
     const Ref document = parse(u"<style type=text/plain media=''>p { width: 1px }</style>"_s);
