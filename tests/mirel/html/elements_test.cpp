@@ -321,16 +321,31 @@ TEST(BodyElement, LinkColorsAreColorsOnlyAndTheActiveOneComesLast)
 
 TEST(BodyElement, LinkColorsTakeTheSpellingsOfTheTextColor)
 {
-    for (const QString value : { u"ff0000"_s, u"00FF00"_s, u"#f00"_s, u"Red"_s, u" blue "_s, u"rgb(1, 2, 3)"_s,
-             u"f00"_s, u"#gg0000"_s, u"ff00000"_s, u"red }"_s }) {
+    const struct {
+        QString value;
+        std::string color;
+    } cases[] = {
+        { u"ff0000"_s, "#ff0000" },
+        { u"00FF00"_s, "#00ff00" },
+        { u"#f00"_s, "#ff0000" },
+        { u"Red"_s, "#ff0000" },
+        { u" blue "_s, "#0000ff" },
+        { u"rgb(1, 2, 3)"_s, "#010203" },
+        { u"f00"_s, "" },
+        { u"#gg0000"_s, "" },
+        { u"ff00000"_s, "" },
+        { u"red }"_s, "" },
+    };
+    for (const auto& [value, color] : cases) {
         const Ref document = parse(u"<body text='%1' link='%1' vlink='%1' alink='%1'>"_s.arg(value));
-        const std::string text = document->body()->getCSSProperty(CSSProperty::Color).string().toStdString();
+        EXPECT_EQ(document->body()->getCSSProperty(CSSProperty::Color).string().toStdString(), color)
+            << value.toStdString();
         std::string links;
         for (const Ref<StyleBaseImpl>& rule : document->body()->sheet()->children()) {
             const CSSStyleDeclarationImpl* style = static_cast<CSSStyleRuleImpl*>(rule.get())->style();
             links += style->getPropertyValue(CSSProperty::Color).string().toStdString() + ";";
         }
-        EXPECT_EQ(links, text.empty() ? "" : text + ";" + text + ";" + text + ";") << value.toStdString();
+        EXPECT_EQ(links, color.empty() ? "" : color + ";" + color + ";" + color + ";") << value.toStdString();
     }
 }
 
