@@ -210,11 +210,18 @@ void CSSStyleSelector::addSheet(StyleSheetImpl* sheet)
 void CSSStyleSelector::buildLists()
 {
     const auto authorStyle = std::make_shared<RuleSet>(m_authorSheets, Source::Author, Source::AuthorImportant);
-    m_cascade = std::make_unique<Cascade>(RuleSets { defaultStyle, userStyle, authorStyle }, m_strict);
+    const RuleSets ruleSets { defaultStyle, userStyle, authorStyle };
+    m_siblingReach = 0;
+    for (const std::shared_ptr<const RuleSet>& ruleSet : ruleSets) {
+        if (ruleSet)
+            m_siblingReach = std::max(m_siblingReach, ruleSet->siblingReach());
+    }
+    m_cascade = std::make_unique<Cascade>(ruleSets, m_strict);
 }
 
 void CSSStyleSelector::clearLists()
 {
+    m_siblingReach = 0;
     m_cascade = std::make_unique<Cascade>(RuleSets {}, m_strict);
 }
 

@@ -44,6 +44,8 @@ public:
     void clearLists();
 
     Ref<RenderStyle> styleForElement(DOM::ElementImpl* element, int state = None) override;
+    // How many of an element's next siblings a change to the element can restyle.
+    size_t siblingReach() const { return m_siblingReach; }
 
     // The default and user sheets are process-wide. The default sheet is read once, with the link rules of the first
     // settings that it is given; a new user sheet reaches only selectors made afterwards.
@@ -56,6 +58,7 @@ private:
 
     std::vector<Ref<DOM::StyleSheetImpl>> m_authorSheets;
     bool m_strict = false;
+    size_t m_siblingReach = 0;
     std::unique_ptr<Cascade> m_cascade;
 };
 

@@ -144,6 +144,21 @@ bool hasMisplacedPseudoElement(const CSSSelector& selector)
     });
 }
 
+// How many elements back through "+" combinators one element's conditions can be tested from an element styled by
+// the selector: a change to an element's attributes can change the style of that many of its next siblings.
+size_t siblingReachOf(const CSSSelector& selector)
+{
+    size_t longest = 0;
+    size_t run = 0;
+    for (const SimpleSelector& simple : selector.chain) {
+        if (simple.relation == SimpleSelector::Self)
+            continue;
+        run = simple.relation == SimpleSelector::Preceding ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 } // namespace
 
 CSSOrderedProperty::CSSOrderedProperty(
@@ -240,6 +255,7 @@ void RuleSet::appendRule(CSSStyleRuleImpl& rule)
         if (hasMisplacedPseudoElement(selector))
             continue;
         Selection& selection = selectionFor(selector);
+        m_siblingReach = std::max(m_siblingReach, siblingReachOf(selector));
         const uint32_t specificity = selector.specificity();
         for (const CSSPropertyEntry& entry : rule.style()->values())
             selection.entries.emplace_back(entry, m_regular, m_important, specificity, m_entryCount++);

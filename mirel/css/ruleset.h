@@ -76,6 +76,8 @@ public:
     // Appends the selections that fit the element, whatever states they ask for.
     void collect(const DOM::ElementImpl& element, Qt::CaseSensitivity sensitivity, AncestorKeys& ancestors,
         std::vector<const Selection*>& selections) const;
+    // The longest run of "+" combinators in any selector.
+    size_t siblingReach() const { return m_siblingReach; }
 
 private:
     struct SelectorHash {
@@ -92,6 +94,7 @@ private:
     const Source m_regular;
     const Source m_important;
     uint32_t m_entryCount = 0;
+    size_t m_siblingReach = 0;
     std::vector<Ref<DOM::CSSStyleRuleImpl>> m_rules; // They own the selectors.
     std::unordered_map<const DOM::CSSSelector*, Selection, SelectorHash, SelectorEquality> m_selections;
     // By the hash of the id, else a class, else the tag that the styled element must have.

@@ -31,7 +31,7 @@ public:
             m_element->docPtr()->raiseTreeVersion();
         NamedElementIndex::noteAttribute(*attr);
         m_element->parseAttribute(attr);
-        m_element->setChanged(true);
+        m_element->setAttributesChanged();
     }
 
     void dispatch(AttrImpl* attr, uint16_t change, const DOMString& prevValue) const

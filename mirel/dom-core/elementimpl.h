@@ -79,6 +79,9 @@ public:
     QRect measureHitBounds(int tx, int ty, uint32_t generation) override;
     SelectionPoint findSelectionNode(int x, int y, int tx, int ty, Ref<NodeImpl>& node, int& offset) override;
     virtual void mouseEventHandler(MouseEvent*, bool /*inside*/) {}
+    // Marks the element changed after a change to its attributes, and with it the next siblings whose style may
+    // depend on them through the "+" combinator.
+    void setAttributesChanged();
 
 protected:
     ElementImpl(DocumentPtr* document, TagId id);

@@ -78,6 +78,21 @@ void ElementImpl::detach()
     }
 }
 
+void ElementImpl::setAttributesChanged()
+{
+    setChanged(true);
+    DocumentImpl* const doc = document();
+    if (!attached() || !doc)
+        return;
+    size_t reach = doc->styleSelector()->siblingReach();
+    for (NodeImpl* node = nextSibling(); node && reach; node = node->nextSibling()) {
+        if (node->isElementNode()) {
+            node->setChanged(true);
+            --reach;
+        }
+    }
+}
+
 RenderObject* ElementImpl::createRenderer()
 {
     return RenderObject::createObject(this);

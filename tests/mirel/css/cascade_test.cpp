@@ -191,6 +191,37 @@ TEST(Cascade, ClassSelectorsFollowTheAttributeInBothModes)
     }
 }
 
+// A change to an element's attributes restyles the next siblings that a "+" combinator can reach from it, and what
+// lies inside them, as loading the changed page whole would style them.
+TEST(Cascade, AChangedAttributeRestylesTheSiblingsThatSelectorsReach)
+{
+    const struct {
+        const char *selector, *before;
+        AttrId attr;
+        const char *after, *target;
+        bool matchesBefore, matchesAfter;
+    } cases[] = {
+        { ".on + li", "", AttrId::Class, "on", "b", false, true },
+        { ".on + li + li", "", AttrId::Class, "x on", "c", false, true },
+        { ".on + li + li + li", "", AttrId::Class, "on", "d", false, true },
+        { ".on + li span", "", AttrId::Class, "on", "s", false, true },
+        { ".on + li > span", "on", AttrId::Class, "off", "s", true, false },
+        { "li + .on + li", "", AttrId::Class, "on", "b", false, false },
+        { "[title] + li", "", AttrId::Title, "t", "b", false, true },
+        { "#x + li", "", AttrId::Id, "x", "b", false, true },
+        { ".on li", "", AttrId::Class, "on", "s", false, false },
+    };
+    ::Test::Page page;
+    for (const auto& [selector, before, attr, after, target, matchesBefore, matchesAfter] : cases) {
+        const QString body = u"<ul><li id=a class='%1'></li><!-- c --><li id=b><span id=s>x</span></li>"
+                             "<li id=c></li><li id=d></li></ul>"_s.arg(before);
+        openAsFile(page, html(selector + "{z-index:7}"_L1, body));
+        EXPECT_EQ(styleOf(page, target).zIndex() == 7, matchesBefore) << selector << " before";
+        page.element("a")->setAttribute(attr, after);
+        EXPECT_EQ(styleOf(page, target).zIndex() == 7, matchesAfter) << selector << " after";
+    }
+}
+
 // In a quirks page an id or class matches in the other case, letters beyond the first plane too, on the element and on
 // its ancestors alike.
 TEST(Cascade, CaseFoldsByLetterInQuirksMode)
