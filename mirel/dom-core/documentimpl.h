@@ -168,6 +168,9 @@ public:
     // The same for the sheet of one node, unless the node lies where no sheets are collected.
     void sheetChanged(const NodeImpl* owner);
     mirel::CSSStyleSelector* styleSelector();
+    // How many of an element's next siblings a change to its attributes can restyle. None while the whole document
+    // waits to be restyled, which leaves the selector to be built then.
+    size_t siblingReach();
     StyleSheetListImpl* styleSheets();
     // The parent of the inline declarations. It follows the base URL.
     CSSStyleSheetImpl* elementSheet();

@@ -6,6 +6,7 @@
 #include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/loader/docloader.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_settings.h"
@@ -71,9 +72,15 @@ mirel::CSSStyleSelector* DocumentImpl::styleSelector()
     const bool canWait = m_needsFullRestyle && hasManySheets(*m_styleSheets);
     if (!m_styleSelector || (m_styleSelectorStale && !canWait)) {
         m_styleSelectorStale = false;
+        WalkCounter::selector();
         m_styleSelector = std::make_unique<mirel::CSSStyleSelector>(this);
     }
     return m_styleSelector.get();
+}
+
+size_t DocumentImpl::siblingReach()
+{
+    return m_needsFullRestyle ? 0 : styleSelector()->siblingReach();
 }
 
 StyleSheetListImpl* DocumentImpl::styleSheets()

@@ -84,7 +84,7 @@ void ElementImpl::setAttributesChanged()
     DocumentImpl* const doc = document();
     if (!attached() || !doc)
         return;
-    size_t reach = doc->styleSelector()->siblingReach();
+    size_t reach = doc->siblingReach();
     for (NodeImpl* node = nextSibling(); node && reach; node = node->nextSibling()) {
         if (node->isElementNode()) {
             node->setChanged(true);

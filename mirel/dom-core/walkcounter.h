@@ -20,12 +20,16 @@ public:
     // The entries that the index of element IDs is given.
     static uint64_t indexed() { return s_indexed; }
     static void index() { ++s_indexed; }
+    // The style selectors that documents build from their sheets.
+    static uint64_t selectors() { return s_selectors; }
+    static void selector() { ++s_selectors; }
 
 private:
     static inline uint64_t s_steps = 0;
     static inline uint64_t s_passes = 0;
     static inline uint64_t s_styles = 0;
     static inline uint64_t s_indexed = 0;
+    static inline uint64_t s_selectors = 0;
 };
 
 } // namespace DOM

@@ -4,6 +4,7 @@
 #include "mirel/css/selectormatcher.h"
 #include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedobject.h"
 #include "mirel/loader/docloader.h"
@@ -220,6 +221,29 @@ TEST(Cascade, AChangedAttributeRestylesTheSiblingsThatSelectorsReach)
         page.element("a")->setAttribute(attr, after);
         EXPECT_EQ(styleOf(page, target).zIndex() == 7, matchesAfter) << selector << " after";
     }
+}
+
+// A changed attribute does not build the selector again while sheets come and go: the restyle that follows builds it
+// once.
+TEST(Cascade, AttributeChangesBuildNoSelectorWhileTheSheetsChange)
+{
+    QString sheets;
+    for (int i = 0; i < 8; ++i)
+        sheets += u"<style id=s%1>p{}</style>"_s.arg(i);
+    ::Test::Page page;
+    openAsFile(page,
+        "<html><head><style>.on + li{z-index:7}</style>" + sheets
+            + "</head><body><ul><li id=a></li><li id=b></li></ul></body></html>");
+    styleOf(page, "b");
+    const uint64_t before = WalkCounter::selectors();
+    for (int i = 0; i < 8; ++i) {
+        ElementImpl* const sheet = page.element(u"s%1"_s.arg(i).toLatin1().constData());
+        int exceptioncode = 0;
+        sheet->parentNode()->removeChild(sheet, exceptioncode);
+        page.element("a")->setAttribute(AttrId::Class, i % 2 ? "on"_L1 : "off"_L1);
+    }
+    EXPECT_EQ(styleOf(page, "b").zIndex(), 7);
+    EXPECT_EQ(WalkCounter::selectors() - before, 1u);
 }
 
 // In a quirks page an id or class matches in the other case, letters beyond the first plane too, on the element and on
