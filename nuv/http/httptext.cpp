@@ -58,7 +58,10 @@ QByteArrayList splitTokens(const QByteArray& value)
 
 std::optional<qint64> leadingNumber(QByteArrayView text, int base)
 {
-    if (text.startsWith('-'))
+    // A plus sign is read as the C library reads it; from_chars takes none.
+    if (text.startsWith('+'))
+        text = text.sliced(1);
+    if (text.startsWith('-') || text.startsWith('+'))
         return std::nullopt;
     qint64 number = 0;
     const std::errc failure = std::from_chars(text.begin(), text.end(), number, base).ec;
