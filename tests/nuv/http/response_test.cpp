@@ -65,6 +65,7 @@ TEST(ResponseHeader, GivesTheExpiryDate)
         { "", now + 10 },
         { "Cache-Control: public, MAX-AGE=60\nExpires: 0", now + 60 },
         { "Cache-Control: max-age=0", 1 },
+        { "Cache-Control: max-age=+60", now + 60 },
         { "Cache-Control: max-age=99999999999999999999", now + 2147483647 },
         { "Expires: never", 1 },
         { "Expires: Sun, 09 Sep 2001 01:46:50 GMT\nDate: Sun, 09 Sep 2001 01:46:50 GMT", 1 },
@@ -75,6 +76,27 @@ TEST(ResponseHeader, GivesTheExpiryDate)
     };
     for (const auto& [lines, expected] : cases)
         EXPECT_EQ(parsed(lines).expireDate(now, 10), expected) << lines;
+}
+
+TEST(ResponseHeader, ReadsTheLengthWithOnePlusSignAtMost)
+{
+    const struct {
+        const char* value;
+        std::optional<qint64> expected;
+    } cases[] = {
+        { "4", 4 },
+        { "+4", 4 },
+        { "4 bytes", 4 },
+        { "+0x10", 0 },
+        { "+", std::nullopt },
+        { "++4", std::nullopt },
+        { "+-4", std::nullopt },
+        { "+ 4", std::nullopt },
+        { "-4", std::nullopt },
+        { "x", std::nullopt },
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(parsed("Content-Length: "_ba + value).contentLength, expected) << value;
 }
 
 TEST(Decoder, GivesTheSameForAnySplitOfItsInput)
