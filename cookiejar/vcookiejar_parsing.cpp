@@ -66,9 +66,16 @@ NameValue parseNameValue(QByteArrayView& line, Quotes quotes)
 std::optional<qint64> expiryOfMaxAge(const QByteArray& text)
 {
     constexpr qint64 never = std::numeric_limits<qint64>::max();
+    // One plus sign is taken as a decimal conversion takes it; from_chars takes none.
+    QByteArrayView number = text;
+    if (number.startsWith('+')) {
+        number = number.sliced(1);
+        if (number.startsWith('+') || number.startsWith('-'))
+            return std::nullopt;
+    }
     qint64 seconds = 0;
-    const auto [end, error] = std::from_chars(text.constBegin(), text.constEnd(), seconds);
-    if (error == std::errc::invalid_argument || end != text.constEnd())
+    const auto [end, error] = std::from_chars(number.begin(), number.end(), seconds);
+    if (error == std::errc::invalid_argument || end != number.end())
         return std::nullopt;
     if (error == std::errc::result_out_of_range)
         seconds = text.startsWith('-') ? 0 : never;
