@@ -199,7 +199,7 @@ void MirelPart::setUserStyleSheet(const QString& styleSheet)
 void MirelPart::scheduleRefresh(const QString& header)
 {
     static const QRegularExpression syntax(
-        uR"(^\s*(\d+)[^;,]*(?:[;,] *(?:url[ =]*)?(.*))?)"_s, QRegularExpression::CaseInsensitiveOption);
+        uR"(^\s*\+?(\d+)[^;,]*(?:[;,] *(?:url[ =]*)?(.*))?)"_s, QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = syntax.match(header);
     if (!match.hasMatch())
         return;

@@ -494,6 +494,7 @@ TEST_F(Loading, ARefreshHeaderRedirectsOnceThePageHasCompleted)
         { "0; URL=next", "/next" },
         { "0.5,url = /a;b", "/a;b" },
         { "0;next", "/next" },
+        { "+0; url=next", "/next" },
         { "0; url=/caf\xc3\xa9", "/caf%C3%A9" },
         { "0; url=/caf\xe9", "/caf%E9" },
     };
@@ -511,7 +512,7 @@ TEST_F(Loading, ARefreshHeaderRedirectsOnceThePageHasCompleted)
     ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
     EXPECT_FALSE(host.requests.takeFirst().args.metaData().contains(u"cache"_s));
 
-    for (const char* header : { "soon", "-1" }) {
+    for (const char* header : { "soon", "-1", "++0", "+ 0" }) {
         server.serve("/p", "p", "text/html", { "Refresh: "_ba + header });
         open("/p");
         EXPECT_EQ(host.takeEvents(), "started completed") << header;
