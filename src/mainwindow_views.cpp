@@ -124,8 +124,10 @@ void MainWindow::openURL(View* view, const VURL& url, const URLArgs& args)
     else if (target == Target::Named && !view->canHandleFrame(args.frameName, &host))
         view = findChildView(args.frameName, &host);
 
+    // A view made for a name that no view knows is not given that name: a later link aimed at it makes
+    // another view, which is shown, instead of loading out of sight in one the user has left.
     if (!view)
-        createNewView(url, args);
+        createNewView(url, withoutFrameName(args));
     else if (host)
         host->openURLInFrame(url, args);
     else

@@ -533,19 +533,26 @@ TEST_F(Navigation, AnEmbeddedImageOfAnyTypeIsAnImage)
     EXPECT_TRUE(waitUntil([&] { return colorAtTopLeft() == Qt::red; }));
 }
 
-TEST_F(Navigation, ANamedTargetOpensOneView)
+// A link aimed at a name that only an earlier link gave opens a view that is shown, every time.
+TEST_F(Navigation, ALinkToAnUnknownNameOpensANewViewEachTime)
 {
-    server.serve("/page", "<a id=w href=a target=w>named</a><p><a id=top href=b target=_TOP>top</a>");
+    server.serve("/page",
+        "<a id=w href=a target=w>named</a><p><a id=blank href=a target=_blank>blank</a>"
+        "<p><a id=top href=b target=_TOP>top</a>");
     start({ address("/page") });
     HTMLView* opener = part();
-    click("w", opener);
-    click("w", opener);
-    ASSERT_EQ(window->views().size(), 2);
-    EXPECT_EQ(window->windowTitle(), "A");
+    qsizetype views = 1;
+    for (const char* link : { "w", "w", "blank", "w" }) {
+        click(link, opener);
+        ASSERT_EQ(window->views().size(), ++views) << link;
+        EXPECT_EQ(view(), window->views().last()) << link;
+        waitForCaption("A");
+        EXPECT_EQ(view()->historyLength(), 1) << link;
+    }
 
     click("top", opener);
     EXPECT_TRUE(waitUntil([&] { return window->views().first()->caption() == u"B"; }));
-    EXPECT_EQ(window->views().size(), 2);
+    EXPECT_EQ(window->views().size(), views);
 }
 
 TEST_F(Navigation, LinksLeaveAndReachFrames)
