@@ -72,6 +72,20 @@ QStringView withoutTrailingBlanks(QStringView text)
     return text;
 }
 
+// Names, values and paths hold bytes, one to a character, but a host or a key is text. One that Latin-1 cannot hold
+// is written in UTF-8, and read back as that.
+QString hostBytes(const QString& host)
+{
+    const bool isLatin1 = std::ranges::all_of(host, [](QChar c) { return c.unicode() <= 0xff; });
+    return isLatin1 ? host : QString::fromLatin1(host.toUtf8());
+}
+
+QString hostOfBytes(const QString& bytes)
+{
+    const QString text = decodeCookieText(bytes);
+    return std::ranges::any_of(text, [](QChar c) { return c.unicode() > 0xff; }) ? text : bytes;
+}
+
 QByteArray quotedField(const QString& text)
 {
     return '"' + text.toLatin1() + '"';
@@ -94,7 +108,7 @@ void writeHeading(FILE* file)
 
 void writeCookie(FILE* file, const VHttpCookie& cookie)
 {
-    std::fprintf(file, "%-20s %-20s %-12s %9lld   %2lld %-10s %s %-4i\n", wordField(cookie.host).constData(),
+    std::fprintf(file, "%-20s %-20s %-12s %9lld   %2lld %-10s %s %-4i\n", wordField(hostBytes(cookie.host)).constData(),
         quotedField(cookie.domain).constData(), quotedField(cookie.escapedPath()).constData(), cookie.expireDate,
         cookie.protocolVersion + verbatimValueOffset, wordField(cookie.name).constData(),
         cookie.value.toLatin1().constData(), int(cookie.secure) | (cookie.httpOnly ? httpOnlyFlag : 0));
@@ -124,7 +138,7 @@ QString parseVerbatimValue(QStringView& line)
 VHttpCookie parseCookie(QStringView line)
 {
     VHttpCookie cookie;
-    cookie.host = parseField(line);
+    cookie.host = hostOfBytes(parseField(line));
     cookie.domain = parseField(line);
     cookie.path = parseField(line);
     cookie.expireDate = parseField(line).toLongLong();
@@ -172,7 +186,7 @@ bool VCookieJar::saveCookies(const QString& filename, QString* reason)
         if (std::ranges::all_of(cookies, &VHttpCookie::isSessionCookie))
             continue;
         // They are written oldest first, so that loading gives them their order of age again.
-        std::fprintf(file, "[%s]\n", key.toLatin1().constData());
+        std::fprintf(file, "[%s]\n", hostBytes(key).toLatin1().constData());
         for (const VHttpCookie& cookie : cookies) {
             if (!cookie.isSessionCookie())
                 writeCookie(file, cookie);

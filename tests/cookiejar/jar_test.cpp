@@ -289,7 +289,9 @@ TEST(CookieFile, ASaveClearsAwayWhatKilledSavesLeft)
 TEST(CookieFile, KeepsAwkwardTextIntact)
 {
     for (const char* text : { "a b=c\td 1", "\"a\" b=\"c", "#a=\xa0\xff\x85", "a=1; path=/\"q\" x" }) {
-        for (const QString& url : { u"https://h/%22q%22%20x"_s, u"file:/%22q%22%20x"_s }) {
+        for (const QString& url : { u"https://h/%22q%22%20x"_s, u"file:/%22q%22%20x"_s,
+                 u"http://\u043f\u0440\u0438\u043c\u0435\u0440.example.com/%22q%22%20x"_s,
+                 u"http://b\u00fccher.example.com/%22q%22%20x"_s }) {
             VCookieJar saved;
             receive(saved, url, { text + "; max-age=999"_ba });
             ASSERT_TRUE(saved.saveCookies(homePath(u"cookies"_s)));
