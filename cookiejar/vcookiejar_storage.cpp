@@ -72,18 +72,18 @@ QStringView withoutTrailingBlanks(QStringView text)
     return text;
 }
 
-// Names, values and paths hold bytes, one to a character, but a host or a key is text. One that Latin-1 cannot hold
-// is written in UTF-8, and read back as that.
+// Names, values and paths hold bytes, one to a character, but a host or a key is text. It is read as UTF-8 where its
+// bytes are that, and is written so that it reads back: as it is where Latin-1 holds it and its bytes are no UTF-8 of
+// other characters, and in UTF-8 otherwise.
+QString hostOfBytes(const QString& bytes)
+{
+    return decodeCookieText(bytes);
+}
+
 QString hostBytes(const QString& host)
 {
     const bool isLatin1 = std::ranges::all_of(host, [](QChar c) { return c.unicode() <= 0xff; });
-    return isLatin1 ? host : QString::fromLatin1(host.toUtf8());
-}
-
-QString hostOfBytes(const QString& bytes)
-{
-    const QString text = decodeCookieText(bytes);
-    return std::ranges::any_of(text, [](QChar c) { return c.unicode() > 0xff; }) ? text : bytes;
+    return isLatin1 && hostOfBytes(host) == host ? host : QString::fromLatin1(host.toUtf8());
 }
 
 QByteArray quotedField(const QString& text)

@@ -291,7 +291,8 @@ TEST(CookieFile, KeepsAwkwardTextIntact)
     for (const char* text : { "a b=c\td 1", "\"a\" b=\"c", "#a=\xa0\xff\x85", "a=1; path=/\"q\" x" }) {
         for (const QString& url : { u"https://h/%22q%22%20x"_s, u"file:/%22q%22%20x"_s,
                  u"http://\u043f\u0440\u0438\u043c\u0435\u0440.example.com/%22q%22%20x"_s,
-                 u"http://b\u00fccher.example.com/%22q%22%20x"_s }) {
+                 u"http://b\u00fccher.example.com/%22q%22%20x"_s,
+                 u"http://stra\u00df\u00b7e.example.com/%22q%22%20x"_s }) {
             VCookieJar saved;
             receive(saved, url, { text + "; max-age=999"_ba });
             ASSERT_TRUE(saved.saveCookies(homePath(u"cookies"_s)));
@@ -299,6 +300,8 @@ TEST(CookieFile, KeepsAwkwardTextIntact)
             loaded.loadCookies(homePath(u"cookies"_s));
             EXPECT_FALSE(loaded.findCookies(url, false).isEmpty()) << text;
             EXPECT_EQ(loaded.findCookies(url, false), saved.findCookies(url, false));
+            ASSERT_TRUE(loaded.saveCookies(homePath(u"again"_s)));
+            EXPECT_EQ(readFile(u"again"_s), readFile(u"cookies"_s));
         }
     }
 }
