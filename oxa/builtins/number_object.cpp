@@ -25,12 +25,13 @@ std::string integerDigits(long double integer, int radix)
     return digits;
 }
 
-// As many digits as tell the number from its neighbours.
+// As many digits as tell the number from its neighbours. Below a power of two the neighbour is nearer than above.
 std::string fractionDigits(double number, int radix)
 {
     std::string digits;
     long double fraction = number - std::floor(number);
-    long double tolerance = static_cast<long double>(std::nextafter(number, Inf) - number) / 2;
+    const double gap = std::min(std::nextafter(number, Inf) - number, number - std::nextafter(number, 0.0));
+    long double tolerance = static_cast<long double>(gap) / 2;
     while (fraction > tolerance) {
         fraction *= radix;
         tolerance *= radix;

@@ -82,6 +82,20 @@ TEST(Builtins, ObjectBooleanAndNumber)
     });
 }
 
+// Below a power of two the next smaller number is nearer than the next larger one, so such fractions need a digit
+// more in a radix that cannot write them exactly.
+TEST(Builtins, RadixTextOfHalvesNamesTheSameNumber)
+{
+    expectResults({
+        { "[(0.5).toString(3), (0.5).toString(9), (-0.25).toString(5), (0.125).toString(17)].join()",
+            "0.11111111111111111111111111111111111,0.444444444444444444,-0.111111111111111111111111,"
+            "0.22222222222222" },
+        { "[(0.5).toString(2), (0.75).toString(3), (1 / 1024).toString(7), (0.1).toString(3)].join()",
+            "0.1,0.202020202020202020202020202020202,0.00022261455101402426502,"
+            "0.0022002200220022002200220022002201" },
+    });
+}
+
 TEST(Builtins, Errors)
 {
     expectResults({
