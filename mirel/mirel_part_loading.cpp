@@ -384,12 +384,15 @@ void MirelPart::write(const char* data, int length)
 {
     if (!d->m_doc)
         return;
-    // The user's choice and the response's both win over a META tag; the default does not.
+    // The user's choice and the response's both win over a META tag; the default does not. Only the user's wins
+    // over a byte-order mark.
     if (!d->m_decoder) {
         d->m_decoder = std::make_unique<mirel::Decoder>();
         if (d->m_plainText)
             d->m_decoder->setPlainText();
-        if (!d->m_decoder->setEncoding(d->m_encoding.toLatin1(), true))
+        const QByteArray chosen = d->m_encoding.toLatin1();
+        if (!(d->m_encodingForced ? d->m_decoder->setEncoding(chosen, true)
+                                  : d->m_decoder->setDeclaredEncoding(chosen)))
             d->m_decoder->setEncoding(d->m_settings.encoding().toLatin1());
     }
     writeDecoded(d->m_decoder->decode(length < 0 ? QByteArrayView(data) : QByteArrayView(data, length)));

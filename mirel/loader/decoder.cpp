@@ -102,12 +102,24 @@ bool Decoder::setEncoding(const QByteArray& name, bool force)
     return true;
 }
 
+bool Decoder::setDeclaredEncoding(const QByteArray& name)
+{
+    m_markMayFollow = setEncoding(name, true);
+    return m_markMayFollow;
+}
+
 QString Decoder::decode(QByteArrayView bytes)
 {
     const bool atStart = m_heldBack.size() < utf8Mark.size();
     m_heldBack.append(bytes);
-    if (!isDecided() && atStart)
+    if ((!isDecided() || m_markMayFollow) && atStart)
         readByteOrderMark();
+    if (m_markMayFollow) {
+        if (m_heldBack.size() < utf8Mark.size()
+            && (utf8Mark.startsWith(m_heldBack) || m_heldBack == "\xFE" || m_heldBack == "\xFF"))
+            return QString(); // Too little has come to tell whether it begins with a mark.
+        m_markMayFollow = false;
+    }
     if (!m_plainText)
         scanHead();
     else if (m_heldBack.size() >= utf8Mark.size())
@@ -148,10 +160,12 @@ QString Decoder::convertHeldBack(bool atEnd)
 void Decoder::readByteOrderMark()
 {
     if (m_heldBack.startsWith(utf8Mark)) {
+        m_markMayFollow = false;
         m_encoding = "utf-8";
         m_fixed = true;
         setCodec(QTextCodec::codecForMib(Utf8));
     } else if (m_heldBack.startsWith("\xFE\xFF") || m_heldBack.startsWith("\xFF\xFE")) {
+        m_markMayFollow = false;
         m_encoding = "ISO-10646-UCS-2";
         m_fixed = true;
         setCodec(QTextCodec::codecForMib(Utf16));

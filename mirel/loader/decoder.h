@@ -19,6 +19,8 @@ public:
 
     // False, and the codec stays, when the name is empty or unknown. A forced encoding ends the search.
     bool setEncoding(const QByteArray& name, bool force = false);
+    // The encoding that the response declares: no META tag changes it, but a byte-order mark still does.
+    bool setDeclaredEncoding(const QByteArray& name);
     // The bytes are plain text, not HTML: a byte-order mark can still name their encoding, but no META tag.
     void setPlainText() { m_plainText = true; }
 
@@ -53,6 +55,7 @@ private:
     bool m_fixed = false;
     bool m_visuallyOrdered = false;
     bool m_plainText = false;
+    bool m_markMayFollow = false; // The encoding is fixed, but not against a byte-order mark.
 };
 
 } // namespace mirel

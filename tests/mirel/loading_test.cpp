@@ -126,7 +126,9 @@ TEST_F(Loading, AUtf8MarkMakesThePageUtf8AndIsNoPartOfIt)
 {
     const QByteArray marked = "\xEF\xBB\xBF<title>caf\xC3\xA9</title><meta charset=iso-8859-2><p>\xC4\x85";
     server.serve("/", marked);
-    for (const QString& url : { writeFile(u"marked.html"_s, marked), server.url().url() }) {
+    server.serve("/declared", marked, "text/html; charset=iso-8859-1"); // The mark wins over the reply.
+    for (const QString& url :
+        { writeFile(u"marked.html"_s, marked), server.url().url(), server.url(u"/declared"_s).url() }) {
         page.open(url);
         EXPECT_EQ(textOf(part), u"caféą"_s) << url;
         EXPECT_EQ(page.document()->docLoader()->encoding(), "UTF-8") << url;

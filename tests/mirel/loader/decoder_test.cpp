@@ -75,6 +75,42 @@ TEST(Decoder, TakesTheUtf8MarkForTheEncodingAndLeavesItOutOfTheText)
     }
 }
 
+TEST(Decoder, TakesAMarkOverTheDeclaredEncodingButNoMetaTag)
+{
+    const struct {
+        QByteArray bytes;
+        QString text;
+        int mib;
+    } cases[] = {
+        { "\xEF\xBB\xBFh\xC3\xA9", u"hé"_s, 106 },
+        { "\xFF\xFE"
+          "a\0\x05\x01"_ba,
+            u"aą"_s, 1015 },
+        { "\xFE\xFF\0a\x01\x05"_ba, u"aą"_s, 1015 },
+        { "<meta charset=iso-8859-2>\xB1", u"<meta charset=iso-8859-2>±"_s, 4 },
+        { "\xEF\xBBx", u"ï»x"_s, 4 },
+        { "\xFE", u"þ"_s, 4 },
+        { "\xFFx\xEF\xBB\xBF", u"ÿxï»¿"_s, 4 },
+    };
+    for (const auto& [bytes, text, mib] : cases) {
+        for (const qsizetype pieceLength : { 1, 2, 1000 }) {
+            Decoder decoder;
+            EXPECT_TRUE(decoder.setDeclaredEncoding("iso-8859-1"));
+            EXPECT_EQ(decodeInPieces(decoder, bytes, pieceLength), text)
+                << bytes.data() << " in pieces of " << pieceLength;
+            EXPECT_EQ(decoder.codec()->mibEnum(), mib) << bytes.data();
+        }
+    }
+    Decoder declared;
+    declared.setDeclaredEncoding("iso-8859-1");
+    EXPECT_EQ(declared.decode("abc"), "abc"); // Nothing is held back once a mark could have been read.
+    EXPECT_EQ(declared.decode("\xFE\xFF"), "þÿ");
+
+    Decoder forced; // The user's choice wins over a mark.
+    forced.setEncoding("iso-8859-1", true);
+    EXPECT_EQ(decodeInPieces(forced, "\xEF\xBB\xBFx", 1), "ï»¿x");
+}
+
 TEST(Decoder, ReadsPlainTextWithoutLookingForMetaTags)
 {
     const struct {
