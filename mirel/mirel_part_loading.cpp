@@ -416,8 +416,12 @@ void MirelPart::writeDecoded(QString text, bool last)
         d->m_doc->determineParseMode(text);
         if (d->m_decoder->visuallyOrdered())
             d->m_doc->setVisuallyOrdered();
-        const QString encoding = QString::fromLatin1(d->m_decoder->codec()->name());
-        d->m_doc->docLoader()->setEncoding(encoding); // For the scripts and sheets that name none.
+        const QTextCodec* codec = d->m_decoder->codec();
+        const QString encoding = QString::fromLatin1(codec->name());
+        // For the scripts and sheets that name none. A page in UTF-16 or UTF-32 does not make them wide: one that is
+        // wide has a mark of its own, so the others are read as UTF-8.
+        const bool wide = codec->mibEnum() == 1000 || (codec->mibEnum() >= 1013 && codec->mibEnum() <= 1019);
+        d->m_doc->docLoader()->setEncoding(wide ? u"UTF-8"_s : encoding);
         d->m_settings.setCharset(VGlobal::charsets()->charsetForEncoding(encoding));
         d->m_settings.setScript(VGlobal::charsets()->charsetForEncoding(encoding, true));
         applyFontBase();

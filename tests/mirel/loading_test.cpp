@@ -848,6 +848,16 @@ TEST_F(Loading, SheetsAreReadInTheEncodingOfTheirMarkTheirReplyTheirElementOrWha
         EXPECT_EQ(page.box("p").x(), 70) << path;
     }
 
+    // A page in UTF-16 reads the sheets that name no charset as UTF-8.
+    QByteArray wide = "\xFF\xFE";
+    for (const QChar character :
+        u"<body style=margin:0><link rel=stylesheet href=imported.css><p id=p title='café'>x"_s)
+        wide.append(char(character.unicode() & 0xff)).append(char(character.unicode() >> 8));
+    server.serve("/wide", wide, "text/html");
+    open("/wide");
+    EXPECT_EQ(page.document()->docLoader()->encoding(), "UTF-8");
+    EXPECT_EQ(page.box("p").x(), 70);
+
     const VURL sheet(writeFile(u"user.css"_s, "\xEF\xBB\xBFp" + rule));
     page.load(u"<body style=margin:0><p id=p>x"_s);
     part->setUserStyleSheet(sheet);
