@@ -42,7 +42,7 @@ public:
     MirelPart* part() const;
     void setPart(MirelPart* part);
 
-    // The encoding that the document's own text is read with.
+    // The encoding of the document's own text, or UTF-8 when that is UTF-16 or UTF-32.
     const QString& encoding() const { return m_encoding; }
     void setEncoding(const QString& encoding) { m_encoding = encoding; }
 

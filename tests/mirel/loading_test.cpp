@@ -133,6 +133,12 @@ TEST_F(Loading, AUtf8MarkMakesThePageUtf8AndIsNoPartOfIt)
         EXPECT_EQ(textOf(part), u"caféą"_s) << url;
         EXPECT_EQ(page.document()->docLoader()->encoding(), "UTF-8") << url;
     }
+    // Back to the page, from the page cache, with the charset of its reply.
+    const QByteArray state = host.saveState();
+    open("/");
+    restore(state);
+    EXPECT_EQ(textOf(part), u"caféą"_s);
+    EXPECT_EQ(part->encoding(), "utf-8");
 }
 
 // The line break after the start tag is one that no renderer shows.
