@@ -8,6 +8,7 @@
 #include "dropin/vfilenotices.h"
 #include "dropin/vlocale.h"
 #include "mirel/mirel_extensions.h"
+#include "nuv/slavebase.h"
 #include "src/bookmarkeditorimpl.h"
 #include "src/bookmarkfile.h"
 #include "src/htmlview.h"
@@ -155,8 +156,9 @@ void MainWindow::urlEntered(const QString& text)
         VMessageBox::error(this, i18n("Malformed URL\n%1").arg(url.prettyURL()));
     } else if (m_activeView) {
         m_activeView->document()->widget()->setFocus();
-        // The page's scripts would go elsewhere after it: what the user asks for wins.
-        if (!m_activeView->document()->isReferenceJump(url, {}))
+        // The page's scripts would go elsewhere after it: what the user asks for wins. An address that no slave can
+        // fetch leaves the page where it is, and its scripts go on.
+        if (!m_activeView->document()->isReferenceJump(url, {}) && Nuv::SlaveBase::knownProtocol(url.protocol()))
             m_activeView->stopPage();
         m_activeView->openURL(url);
     }

@@ -175,6 +175,32 @@ TEST_F(Navigation, EveryEndOfALoadEndsTheViewsLoading)
     EXPECT_EQ(view()->historyLength(), 3);
 }
 
+// A typed address that no slave can fetch shows its error and leaves the page as it was, timers and all.
+TEST_F(Navigation, ATypedAddressOfAnUnknownProtocolLeavesThePagesTimers)
+{
+    enableScripts();
+    server.serve("/ticks",
+        "<script>var chain = 0, interval = 0; function next() { ++chain; setTimeout('next()', 20) }"
+        "setTimeout('next()', 20); setInterval('++interval', 20)</script>");
+    start({ address("/ticks") });
+    QLineEdit* bar = locationBar()->lineEdit();
+    const auto counts = [&] {
+        return std::pair { part()->executeScript(u"chain"_s).toInt(), part()->executeScript(u"interval"_s).toInt() };
+    };
+    for (const char* typed : { "javascript:scrollTo(0,500)", "mailto:someone@example.org", "ftp://127.0.0.1/x" }) {
+        messages.clear();
+        bar->setFocus();
+        bar->selectAll();
+        QTest::keyClicks(bar, QString::fromLatin1(typed));
+        QTest::keyClick(bar, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); })) << typed;
+        EXPECT_TRUE(messages.first().contains(u"is not supported"_s)) << typed;
+        const auto [chain, interval] = counts();
+        EXPECT_TRUE(waitUntil([&] { return counts().first > chain + 2 && counts().second > interval + 2; })) << typed;
+        EXPECT_EQ(location(), address("/ticks")) << typed;
+    }
+}
+
 // A page whose scripts move it again and again, by a timer or by one that each of its loads sets.
 TEST_F(Navigation, StopAndATypedAddressWinOverAScriptsNavigations)
 {
