@@ -217,6 +217,10 @@ bool MirelView::gotoLink(bool forward)
         return false;
 
     DOM::ElementImpl* current = shown->focusNode();
+    if (DOM::ElementImpl* position = d->m_page.walkPosition.get(); !current && position
+        && d->m_page.walkPositionChange == shown->focusChangeCount() && position->inDocument()
+        && position->document() == shown.get())
+        current = position;
     DOM::Ref next = shown->findNextLink(current, forward);
     if (!current && !d->m_page.linkWalkStarted && !startLinkWalk(forward, next))
         return true;
@@ -238,8 +242,14 @@ bool MirelView::gotoLink(bool forward)
         return true;
     if (next) {
         focusLink(next);
+        // A page that blurs each link as it gets the focus would otherwise send every Tab back to its first one.
+        if (self && !shown->focusNode() && next->inDocument()) {
+            d->m_page.walkPosition = next.get();
+            d->m_page.walkPositionChange = shown->focusChangeCount();
+        }
     } else {
         d->m_page.linkWalkStarted = false;
+        d->m_page.walkPosition = {};
         shown->setFocusNode(nullptr);
     }
     return next != nullptr;

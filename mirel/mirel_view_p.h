@@ -29,6 +29,10 @@ struct MirelViewPrivate {
         DOM::WeakPtr<DOM::ElementImpl> activatedNode;
         bool linkWalkStarted = false;
         bool linkWalkForward = true;
+        // The element that the walk last reached, when a handler took the focus from it at once; the next step
+        // starts there as long as the focus has not changed since.
+        DOM::WeakPtr<DOM::ElementImpl> walkPosition;
+        uint32_t walkPositionChange = 0;
     };
 
     PageState m_page;

@@ -204,6 +204,8 @@ public:
 
     // Focus.
     ElementImpl* focusNode() const { return m_focusNode; }
+    // Grows with every change of the focus node.
+    uint32_t focusChangeCount() const { return m_focusChangeCount; }
     void setFocusNode(ElementImpl* element);
     // Where Tab (or Shift+Tab) leads from the element, or from nowhere; null at the end of the order.
     // The order is: the elements without a tab index, those with 1 and upwards, those with 0.

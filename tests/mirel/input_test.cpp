@@ -346,6 +346,45 @@ TEST(ViewKeys, TabReachesLinksAndReturnFollowsThem)
     EXPECT_EQ(host.requests[0].url.url() + u' ' + host.requests[0].args.frameName, "http://h/b t");
 }
 
+// Elements that give the focus up as soon as they get it, as pages do to hide the focus ring, are passed over, also
+// when the next one is far enough away for the walk to scroll to it in steps.
+TEST(ViewKeys, TabGoesOnAfterAnElementThatDropsTheFocus)
+{
+    const struct {
+        const char* blurring;
+        Qt::Key key;
+        int gap;
+        const char* reached;
+    } cases[] = {
+        { "b", Qt::Key_Tab, 0, "a b i c a" },
+        { "b", Qt::Key_Backtab, 0, "c i b a c" },
+        { "a b i c", Qt::Key_Tab, 0, "a b i c a" },
+        { "i", Qt::Key_Tab, 0, "a b i c a" },
+        { "i", Qt::Key_Backtab, 0, "c i b a c" },
+        { "c", Qt::Key_Tab, 0, "a b i c a" },
+        { "b", Qt::Key_Tab, 3000, "a b i c a" },
+        { "i", Qt::Key_Backtab, 3000, "c i b a c" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.blurring + u" "_s + QString::number(test.key) + u" "_s + QString::number(test.gap));
+        ::Test::Page page(u"<a id=a href=a>a</a> <a id=b href=b>b</a><div style='height:%1px'></div><input id=i> "
+                          "<a id=c href=c>c</a>"_s.arg(test.gap));
+        const QStringList blurring = QString::fromLatin1(test.blurring).split(u' ');
+        QStringList reached;
+        for (const char* id : { "a", "b", "i", "c" }) {
+            listen(page.element(id), EventId::DOMFocusIn, [&, id](DOM::EventImpl&) {
+                reached << QLatin1String(id);
+                if (blurring.contains(QLatin1String(id)))
+                    page.document()->setFocusNode(nullptr);
+            });
+        }
+        // After the last element a press leaves the page, and the next one comes back to it.
+        for (int press = 0; press < 40 && reached.size() < 5; ++press)
+            QTest::keyClick(page.view(), test.key);
+        EXPECT_EQ(reached.join(u' ').toStdString(), test.reached);
+    }
+}
+
 TEST(ViewMouse, FollowsALinkUnlessTheClickIsPrevented)
 {
     ::Test::Page page;
