@@ -242,10 +242,15 @@ bool MirelView::gotoLink(bool forward)
         return true;
     if (next) {
         focusLink(next);
-        // A page that blurs each link as it gets the focus would otherwise send every Tab back to its first one.
-        if (self && !shown->focusNode() && next->inDocument()) {
+        if (!self)
+            return true;
+        // A page that blurs each link as it gets the focus, or a moment later, would otherwise send every Tab back
+        // to its first one. Held while the focus is on it, or while its loss is the only change since.
+        const DOM::ElementImpl* focused = shown->focusNode();
+        d->m_page.walkPosition = {};
+        if (next->inDocument() && (!focused || focused == next.get())) {
             d->m_page.walkPosition = next.get();
-            d->m_page.walkPositionChange = shown->focusChangeCount();
+            d->m_page.walkPositionChange = shown->focusChangeCount() + (focused ? 1 : 0);
         }
     } else {
         d->m_page.linkWalkStarted = false;
@@ -264,6 +269,7 @@ bool MirelView::enterLinkWalk(bool forward)
     if (!self)
         return false;
     d->m_page.linkWalkStarted = false;
+    d->m_page.walkPosition = {};
     // Before the walk, which may go on into a frame of this page.
     setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return self && gotoLink(forward);

@@ -29,8 +29,8 @@ struct MirelViewPrivate {
         DOM::WeakPtr<DOM::ElementImpl> activatedNode;
         bool linkWalkStarted = false;
         bool linkWalkForward = true;
-        // The element that the walk last reached, when a handler took the focus from it at once; the next step
-        // starts there as long as the focus has not changed since.
+        // The element that the walk last reached; when it has lost the focus to nothing and the focus has not
+        // changed otherwise, the next step starts there.
         DOM::WeakPtr<DOM::ElementImpl> walkPosition;
         uint32_t walkPositionChange = 0;
     };

@@ -346,8 +346,8 @@ TEST(ViewKeys, TabReachesLinksAndReturnFollowsThem)
     EXPECT_EQ(host.requests[0].url.url() + u' ' + host.requests[0].args.frameName, "http://h/b t");
 }
 
-// Elements that give the focus up as soon as they get it, as pages do to hide the focus ring, are passed over, also
-// when the next one is far enough away for the walk to scroll to it in steps.
+// Elements that give the focus up as soon as they get it (or a moment later), as pages do to hide the focus ring, are
+// passed over, also when the next one is far enough away for the walk to scroll to it in steps.
 TEST(ViewKeys, TabGoesOnAfterAnElementThatDropsTheFocus)
 {
     const struct {
@@ -355,6 +355,7 @@ TEST(ViewKeys, TabGoesOnAfterAnElementThatDropsTheFocus)
         Qt::Key key;
         int gap;
         const char* reached;
+        bool later = false;
     } cases[] = {
         { "b", Qt::Key_Tab, 0, "a b i c a" },
         { "b", Qt::Key_Backtab, 0, "c i b a c" },
@@ -364,6 +365,9 @@ TEST(ViewKeys, TabGoesOnAfterAnElementThatDropsTheFocus)
         { "c", Qt::Key_Tab, 0, "a b i c a" },
         { "b", Qt::Key_Tab, 3000, "a b i c a" },
         { "i", Qt::Key_Backtab, 3000, "c i b a c" },
+        { "b", Qt::Key_Tab, 0, "a b i c a", true },
+        { "a b i c", Qt::Key_Backtab, 0, "c i b a c", true },
+        { "i", Qt::Key_Tab, 3000, "a b i c a", true },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.blurring + u" "_s + QString::number(test.key) + u" "_s + QString::number(test.gap));
@@ -374,13 +378,17 @@ TEST(ViewKeys, TabGoesOnAfterAnElementThatDropsTheFocus)
         for (const char* id : { "a", "b", "i", "c" }) {
             listen(page.element(id), EventId::DOMFocusIn, [&, id](DOM::EventImpl&) {
                 reached << QLatin1String(id);
-                if (blurring.contains(QLatin1String(id)))
+                if (!test.later && blurring.contains(QLatin1String(id)))
                     page.document()->setFocusNode(nullptr);
             });
         }
         // After the last element a press leaves the page, and the next one comes back to it.
-        for (int press = 0; press < 40 && reached.size() < 5; ++press)
+        for (int press = 0; press < 40 && reached.size() < 5; ++press) {
             QTest::keyClick(page.view(), test.key);
+            const DOM::ElementImpl* focused = page.document()->focusNode();
+            if (test.later && focused && blurring.contains(focused->getAttribute(DOM::AttrId::Id).string()))
+                page.document()->setFocusNode(nullptr);
+        }
         EXPECT_EQ(reached.join(u' ').toStdString(), test.reached);
     }
 }
@@ -484,6 +492,47 @@ TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
             QTest::mouseClick(parts[clickedFrame]->view()->viewport(), Qt::LeftButton, {}, { 200, 100 });
         QStringList links;
         for (int step = QString(expected).count(u' ') + 1; step > 0; --step) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            links << (shown.isEmpty() ? u"-"_s : shown);
+            shown.clear();
+        }
+        EXPECT_EQ(links.join(u' '), expected);
+    }
+}
+
+// After the focus went back to the page around a frame, the walk enters the frame again at its first (or last) link,
+// not where it left off.
+TEST(ViewInFrames, TabIntoAFrameAgainStartsAtItsEdge)
+{
+    ::Test::writeFile(u"three.html"_s, "<a href=a1>x</a><a href=a2>x</a><a href=a3>x</a>");
+    const struct {
+        Qt::Key key;
+        const char* links;
+    } cases[] = {
+        { Qt::Key_Tab, "p1 a1 a2 a1" },
+        { Qt::Key_Backtab, "p2 a3 a2 a3" },
+    };
+    for (const auto& [key, expected] : cases) {
+        SCOPED_TRACE(key);
+        ::Test::Page page(u"<a href=p1>x</a><iframe src=three.html></iframe><a href=p2>x</a>"_s);
+        page.view()->activateWindow();
+        page.view()->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return parts.size() > 1 && std::ranges::all_of(parts, [](MirelPart* part) {
+                return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
+            });
+        }));
+        QString shown;
+        for (MirelPart* part : allParts(page.part()))
+            QObject::connect(part, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+        QStringList links;
+        for (int step = 0; step < 4; ++step) {
+            if (step == 3) {
+                // Back on the link before (or after) the frame.
+                page.document()->setFocusNode(page.document()->findNextLink(nullptr, key == Qt::Key_Tab));
+                page.view()->setFocus();
+            }
             QTest::keyClick(QApplication::focusWidget(), key);
             links << (shown.isEmpty() ? u"-"_s : shown);
             shown.clear();
