@@ -195,8 +195,9 @@ TEST_F(Navigation, ATypedAddressOfAnUnknownProtocolLeavesThePagesTimers)
         QTest::keyClick(bar, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); })) << typed;
         EXPECT_TRUE(messages.first().contains(u"is not supported"_s)) << typed;
-        const auto [chain, interval] = counts();
-        EXPECT_TRUE(waitUntil([&] { return counts().first > chain + 2 && counts().second > interval + 2; })) << typed;
+        const auto before = counts();
+        EXPECT_TRUE(waitUntil([&] { return counts().first > before.first + 2 && counts().second > before.second + 2; }))
+            << typed;
         EXPECT_EQ(location(), address("/ticks")) << typed;
     }
 }
