@@ -26,6 +26,14 @@ bool isXmlCharacter(char32_t c)
     return c == u'\t' || c == u'\n' || c == u'\r' || (c >= u' ' && c != 0xFFFE && c != 0xFFFF);
 }
 
+// Whether a text holds nothing but the blanks of XML 1.0, 2.3, once what it cannot hold is left out. Other white
+// space, such as a no-break space, is text.
+bool isBlank(const QString& text)
+{
+    return std::ranges::all_of(text.toUcs4(),
+        [](char32_t c) { return !isXmlCharacter(c) || c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; });
+}
+
 // Builds a tree from a reader's tokens.
 class Handler {
 public:
@@ -65,7 +73,7 @@ private:
 
     void finishText()
     {
-        if (const QString text = std::exchange(m_text, {}); !text.trimmed().isEmpty())
+        if (const QString text = std::exchange(m_text, {}); !isBlank(text))
             m_current->appendChild(new XMLElement)->setValue(text);
     }
 
@@ -211,7 +219,7 @@ void XMLElement::save(QTextStream& stream, unsigned indent) const
 // A text that would not be read back must not shape the file either.
 bool XMLElement::isWritten() const
 {
-    return !isText() || !encodeAttr(m_value).trimmed().isEmpty();
+    return !isText() || !isBlank(m_value);
 }
 
 const XMLElement* XMLElement::nextWrittenSibling() const
@@ -255,8 +263,11 @@ void XMLElement::saveStartTag(QTextStream& stream) const
     stream << '<' << m_tagName;
     if (!m_attributes.isEmpty())
         stream << ' ';
-    for (auto attribute = m_attributes.begin(); attribute != m_attributes.end(); ++attribute)
-        stream << attribute.key() << "=\"" << encodeAttr(attribute.value()) << "\" ";
+    // A reader turns the blanks of a value into spaces, unless they are written as references.
+    for (auto attribute = m_attributes.begin(); attribute != m_attributes.end(); ++attribute) {
+        stream << attribute.key() << "=\""
+               << encodeAttr(attribute.value()).replace(u'\t', "&#9;"_L1).replace(u'\n', "&#10;"_L1) << "\" ";
+    }
 }
 
 QString XMLElement::encodeAttr(const QString& text)
@@ -269,6 +280,8 @@ QString XMLElement::encodeAttr(const QString& text)
             encoded += "&quot;"_L1;
         else if (c == u'&')
             encoded += "&amp;"_L1;
+        else if (c == u'\r') // A reader takes a carriage return for a line break.
+            encoded += "&#13;"_L1;
         else if (c == u'>' && encoded.endsWith(u"]]"))
             encoded += "&gt;"_L1;
         else if (isXmlCharacter(c))

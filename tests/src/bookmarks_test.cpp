@@ -127,6 +127,49 @@ TEST(BookmarkFile, ReadsBackTitlesOfAnyText)
     EXPECT_EQ(savedTitles(), QStringList { u"caf\u00e9"_s });
 }
 
+TEST(BookmarkFile, ReadsBackBreaksAndSpacesAsTheyWere)
+{
+    struct Case {
+        QString title;
+        QString url;
+        QString titleRead;
+    };
+    const QList<Case> cases {
+        { u"\u00a0"_s, u"http://tab/\tz"_s, u"\u00a0"_s },
+        { u"\u2028\u0085"_s, u"http://line/\nz"_s, u"\u2028\u0085"_s },
+        { u"a\rb"_s, u"http://return/\rz"_s, u"a\rb"_s },
+        { u"a\r\nb"_s, u"javascript:a\r\n\tb"_s, u"a\r\nb"_s },
+        { u"\r\n\t "_s, u"\t"_s, u""_s },
+    };
+    BookmarkFile file(writeFile(fileName, ""));
+    for (const Case& test : cases) {
+        const Bookmark bookmark = file.topFolder().appendBookmark();
+        bookmark.setURL(test.url);
+        bookmark.setTitle(test.title);
+    }
+    ASSERT_TRUE(file.save());
+    const QByteArray saved = readFile(fileName);
+
+    // Another browser reads them and adds one: what was there stays, once.
+    BookmarkFile other(homePath(fileName));
+    other.topFolder().appendBookmark().setURL(u"http://other/"_s);
+    ASSERT_TRUE(other.save());
+    file.topFolder().appendBookmark().setURL(u"http://here/"_s);
+    ASSERT_TRUE(file.save());
+
+    const BookmarkFile reread(homePath(fileName));
+    const BookmarkFolder top = reread.topFolder();
+    Bookmark item = top.first();
+    for (const Case& test : cases) {
+        EXPECT_EQ(item.title(), test.titleRead) << test.url;
+        EXPECT_EQ(item.url(), test.url);
+        item = top.next(item);
+    }
+    EXPECT_EQ(item.url(), "http://other/");
+    EXPECT_EQ(top.next(item).url(), "http://here/");
+    EXPECT_TRUE(readFile(fileName).startsWith(saved.first(saved.size() - 8))); // All but the closing of the top.
+}
+
 TEST(BookmarkFile, KeepsACopyOfADamagedFile)
 {
     const struct {
