@@ -22,6 +22,12 @@ bool isItem(const XMLElement* element)
 
 QString escapedForMenu(QString text)
 {
+    // A menu takes a tab for the start of the shortcut's column, U+009C for the start of a shorter text to show in
+    // its place, and line and paragraph separators for breaks; none of them is to shape an entry.
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
     return text.replace(u'&', u"&&"_s);
 }
 

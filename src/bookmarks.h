@@ -97,5 +97,5 @@ private:
     static inline uint64_t s_entriesPassed = 0;
 };
 
-// The text of a menu entry that shows "&" as it is.
+// The text of a menu entry that shows "&" as it is, and control characters as blanks.
 QString escapedForMenu(QString text);

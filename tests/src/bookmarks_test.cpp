@@ -322,6 +322,25 @@ TEST(BookmarkMenu, ShowsFoldersAndReportsAChoiceOnce)
     EXPECT_EQ(chosen, QStringList { "http://deep/" });
 }
 
+TEST(BookmarkMenu, ShowsTheWholeTitleAsText)
+{
+    const QList<std::pair<QString, QString>> cases {
+        { u"a\tb"_s, u"a b"_s }, // not a shortcut
+        { u"long\u009cshort"_s, u"long short"_s }, // not two texts of which the menu shows one
+        { u"x\u2028y\u2029z\nw\rv"_s, u"x y z w v"_s },
+        { u"\u0001\u0085\u007f&"_s, u"   &&"_s },
+        { u"\u00a0\u200f\u05e9"_s, u"\u00a0\u200f\u05e9"_s },
+    };
+    BookmarkFile file(writeFile(fileName, ""));
+    for (const auto& [title, text] : cases)
+        file.topFolder().appendBookmark().setTitle(title);
+    BookmarkMenu menu(file.topFolder());
+    const QList<QAction*> entries = entriesWhenOpened(&menu);
+    ASSERT_EQ(entries.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(entries[i]->text(), cases[i].second);
+}
+
 TEST(BookmarkMenu, OpensDeepFoldersLevelByLevel)
 {
     const BookmarkFile file(writeFile(fileName, nestedFolders(20000)));
