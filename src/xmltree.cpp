@@ -230,18 +230,39 @@ const XMLElement* XMLElement::nextWrittenSibling() const
     return sibling;
 }
 
+const XMLElement* XMLElement::previousWrittenSibling() const
+{
+    const XMLElement* sibling = m_previous;
+    while (sibling && !sibling->isWritten())
+        sibling = sibling->m_previous;
+    return sibling;
+}
+
+bool XMLElement::followsText() const
+{
+    const XMLElement* sibling = previousWrittenSibling();
+    return sibling && sibling->isText();
+}
+
+bool XMLElement::precedesText() const
+{
+    const XMLElement* sibling = nextWrittenSibling();
+    return sibling && sibling->isText();
+}
+
 const XMLElement* XMLElement::saveOpening(QTextStream& stream, unsigned indent) const
 {
     if (isText()) {
         stream << encodeAttr(m_value);
         return nullptr;
     }
-    stream << indentation(indent);
+    if (!followsText())
+        stream << indentation(indent);
     saveStartTag(stream);
     const XMLElement* first
         = m_firstChild && !m_firstChild->isWritten() ? m_firstChild->nextWrittenSibling() : m_firstChild;
     if (!first) {
-        stream << "/>\n";
+        stream << (precedesText() ? "/>" : "/>\n");
         return nullptr;
     }
     stream << (m_parent && !first->isText() ? ">\n" : ">");
@@ -255,7 +276,7 @@ void XMLElement::saveClosing(QTextStream& stream, unsigned indent) const
     const XMLElement* last = m_lastChild;
     while (!last->isWritten())
         last = last->m_previous;
-    stream << (last->isText() ? QString() : indentation(indent)) << "</" << m_tagName << ">\n";
+    stream << (last->isText() ? QString() : indentation(indent)) << "</" << m_tagName << (precedesText() ? ">" : ">\n");
 }
 
 void XMLElement::saveStartTag(QTextStream& stream) const

@@ -58,6 +58,10 @@ private:
     XMLElement* shallowCopy() const;
     bool isWritten() const;
     const XMLElement* nextWrittenSibling() const;
+    const XMLElement* previousWrittenSibling() const;
+    // Blanks and line breaks next to a text would be read back as part of it.
+    bool followsText() const;
+    bool precedesText() const;
     // Writes the element up to its children, and returns the first of them that is written.
     const XMLElement* saveOpening(QTextStream& stream, unsigned indent) const;
     void saveClosing(QTextStream& stream, unsigned indent) const;

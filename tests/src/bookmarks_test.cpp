@@ -170,6 +170,38 @@ TEST(BookmarkFile, ReadsBackBreaksAndSpacesAsTheyWere)
     EXPECT_TRUE(readFile(fileName).startsWith(saved.first(saved.size() - 8))); // All but the closing of the top.
 }
 
+TEST(BookmarkFile, KeepsTextBesideElementsAsItIs)
+{
+    writeFile(fileName,
+        "<xbel><info><metadata>a<x/>b<y>c</y>\u00a0<z/></metadata></info>"
+        "<bookmark href=\"http://one/\"><title>One</title></bookmark></xbel>");
+    const auto texts = [] {
+        QStringList result;
+        const BookmarkFile reread(homePath(fileName));
+        const XMLElement* metadata = reread.tree().firstChild()->firstChild()->firstChild();
+        for (const XMLElement* child = metadata->firstChild(); child; child = child->nextChild())
+            result << (child->tagName().isEmpty() ? child->value() : child->tagName());
+        return result;
+    };
+    const QStringList read = texts();
+    ASSERT_EQ(read, (QStringList { "a", "x", "b", "y", "\u00a0", "z" }));
+
+    BookmarkFile file(homePath(fileName));
+    BookmarkFile other(homePath(fileName));
+    ASSERT_TRUE(file.save());
+    const QByteArray saved = readFile(fileName);
+    EXPECT_EQ(texts(), read);
+    // Another browser takes the file in unchanged, and adds to it without doubling what it did not touch.
+    file.setTree(file.tree().clone());
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(readFile(fileName), saved);
+    other.topFolder().appendBookmark().setURL(u"http://two/"_s);
+    ASSERT_TRUE(other.save());
+    EXPECT_EQ(texts(), read);
+    EXPECT_EQ(readFile(fileName).count("<info>"), 1);
+    EXPECT_EQ(savedTitles(), (QStringList { "One", "" }));
+}
+
 TEST(BookmarkFile, KeepsACopyOfADamagedFile)
 {
     const struct {
