@@ -64,7 +64,11 @@ void Bookmark::setTitle(const QString& title) const
 QString Bookmark::menuTitle() const
 {
     const QString text = title();
-    return escapedForMenu(text.size() > maxMenuTitleLength ? text.first(maxMenuTitleLength) + u"..."_s : text);
+    if (text.size() <= maxMenuTitleLength)
+        return escapedForMenu(text);
+    // A cut between the two halves of a character would leave neither of them to show.
+    const bool splits = text.at(maxMenuTitleLength - 1).isHighSurrogate();
+    return escapedForMenu(text.first(splits ? maxMenuTitleLength - 1 : maxMenuTitleLength) + u"..."_s);
 }
 
 QString Bookmark::url() const

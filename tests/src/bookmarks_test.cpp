@@ -354,14 +354,18 @@ TEST(BookmarkMenu, ShowsFoldersAndReportsAChoiceOnce)
     EXPECT_EQ(chosen, QStringList { "http://deep/" });
 }
 
-TEST(BookmarkMenu, ShowsTheWholeTitleAsText)
+TEST(BookmarkMenu, ShowsTitlesAsPlainText)
 {
+    const QString cut(31, u'x');
     const QList<std::pair<QString, QString>> cases {
         { u"a\tb"_s, u"a b"_s }, // not a shortcut
         { u"long\u009cshort"_s, u"long short"_s }, // not two texts of which the menu shows one
         { u"x\u2028y\u2029z\nw\rv"_s, u"x y z w v"_s },
         { u"\u0001\u0085\u007f&"_s, u"   &&"_s },
         { u"\u00a0\u200f\u05e9"_s, u"\u00a0\u200f\u05e9"_s },
+        { cut + u"\U0001F600y"_s, cut + u"..."_s }, // no half of a character
+        { cut + u"y\U0001F600"_s, cut + u"y..."_s },
+        { cut + u"&&"_s, cut + u"&&..."_s },
     };
     BookmarkFile file(writeFile(fileName, ""));
     for (const auto& [title, text] : cases)
