@@ -173,7 +173,7 @@ TEST(BookmarkFile, ReadsBackBreaksAndSpacesAsTheyWere)
 TEST(BookmarkFile, KeepsTextBesideElementsAsItIs)
 {
     writeFile(fileName,
-        "<xbel><info><metadata>a<x/>b<y>c</y>\u00a0<z/></metadata></info>"
+        "<xbel><info><metadata>a<x/>b<y>c</y>\u00a0<z/><!-- - --><w><v/></w><![CDATA[ d ]]><?p?></metadata></info>"
         "<bookmark href=\"http://one/\"><title>One</title></bookmark></xbel>");
     const auto texts = [] {
         QStringList result;
@@ -184,7 +184,7 @@ TEST(BookmarkFile, KeepsTextBesideElementsAsItIs)
         return result;
     };
     const QStringList read = texts();
-    ASSERT_EQ(read, (QStringList { "a", "x", "b", "y", "\u00a0", "z" }));
+    ASSERT_EQ(read, (QStringList { "a", "x", "b", "y", "\u00a0", "z", "w", " d " }));
 
     BookmarkFile file(homePath(fileName));
     BookmarkFile other(homePath(fileName));
