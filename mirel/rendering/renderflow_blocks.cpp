@@ -1,6 +1,7 @@
 // The layout of a block, the stacking of its block children, and how far its content reaches.
 #include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/rendertext.h"
+#include "mirel/rendering/renderwidget.h"
 
 #include "mirel/rendering/specialobjects.h"
 
@@ -119,7 +120,8 @@ void RenderFlow::layoutContent()
 }
 
 // A flow without room shows none of its content, but a positioned box in it has a size and a place of its own: its
-// containing block, this flow or one further out, still has to lay it out and paint it.
+// containing block, this flow or one further out, still has to lay it out and paint it. A widget of the hidden content
+// keeps the place of a layout from when the flow had room; it is hidden until it is given a place again.
 void RenderFlow::insertPositionedDescendants()
 {
     const auto nextOutside = [this](RenderObject* box) -> RenderObject* {
@@ -132,6 +134,8 @@ void RenderFlow::insertPositionedDescendants()
     for (RenderObject* box = firstChild(); box;) {
         if (box->isPositioned())
             insertPositioned(box);
+        else if (box->isWidget())
+            static_cast<RenderWidget*>(box)->forgetPlace();
         box = box->isPositioned() || box->isRelPositioned() ? nextOutside(box) : box->traverseNext(this);
     }
 }
