@@ -84,8 +84,8 @@ void RenderBox::calcWidth()
     }
 
     if (width.isVariable()) {
-        if (available != 0)
-            m_width = saturate(available - m_marginLeft - m_marginRight);
+        // Without room the box has none either, whatever it had at an earlier layout.
+        m_width = available != 0 ? saturate(available - m_marginLeft - m_marginRight) : 0;
         if (isFloating()) {
             calcShrinkToFitWidths();
             m_width = std::min(m_width, m_maxWidth);

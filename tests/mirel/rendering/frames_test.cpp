@@ -279,4 +279,33 @@ TEST(Applet, IsAPlaceholderOfItsSize)
     }
 }
 
+// Content of a flow that has no room is not shown; a widget that was placed while the flow still had room goes out of
+// sight with it, whichever box took the room away: the flow's own margin, or the padding or width of a box around it,
+// which leave it no width at all rather than the width it had before.
+TEST(IFrame, HidesItsWidgetWhenItsFlowLosesItsRoom)
+{
+    const struct {
+        const char* id;
+        const char* style;
+    } cases[] = {
+        { "l", "margin-left: 17px" },
+        { "u", "padding-left: 60px" },
+        { "d", "float: left; width: 30px" },
+    };
+    writeFile(u"a.html"_s, "<body bgcolor=red>");
+    for (const auto& c : cases) {
+        Page page(u"<body style=margin:0><div id=d style='float:left;width:57px'><ul id=u><li id=l>"
+                  "<iframe src=a.html width=200 height=100></iframe></ul></div>"_s);
+        page.document()->updateLayout();
+        runEventLoopTurn();
+        QWidget* frame = page.part()->frames().front()->widget();
+        EXPECT_FALSE(frame->isHidden()) << c.id;
+        page.element(c.id)->setAttribute(AttrId::Style, c.style);
+        page.document()->updateLayout();
+        runEventLoopTurn();
+        EXPECT_TRUE(frame->isHidden()) << c.id;
+        EXPECT_EQ(page.box("l").width(), 0) << c.id;
+    }
+}
+
 } // namespace
