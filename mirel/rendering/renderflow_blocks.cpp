@@ -26,6 +26,16 @@ int collapseMargins(int a, int b)
     return a > 0 || b > 0 ? a + b : std::min(a, b);
 }
 
+void forgetWidgetPlaces(RenderObject* box)
+{
+    if (box->isWidget())
+        static_cast<RenderWidget*>(box)->forgetPlace();
+    if (!box->containsWidget())
+        return;
+    for (RenderObject* child = box->firstChild(); child; child = child->nextSibling())
+        forgetWidgetPlaces(child);
+}
+
 } // namespace
 
 void RenderFlow::layout()
@@ -120,8 +130,9 @@ void RenderFlow::layoutContent()
 }
 
 // A flow without room shows none of its content, but a positioned box in it has a size and a place of its own: its
-// containing block, this flow or one further out, still has to lay it out and paint it. A widget of the hidden content
-// keeps the place of a layout from when the flow had room; it is hidden until it is given a place again.
+// containing block, this flow or one further out, still has to lay it out and paint it. A relatively positioned box is
+// hidden with the positioned boxes placed against it. A widget of the hidden content keeps the place of a layout from
+// when the flow had room; it is hidden until it is given a place again.
 void RenderFlow::insertPositionedDescendants()
 {
     const auto nextOutside = [this](RenderObject* box) -> RenderObject* {
@@ -134,8 +145,8 @@ void RenderFlow::insertPositionedDescendants()
     for (RenderObject* box = firstChild(); box;) {
         if (box->isPositioned())
             insertPositioned(box);
-        else if (box->isWidget())
-            static_cast<RenderWidget*>(box)->forgetPlace();
+        else if (box->isWidget() || box->isRelPositioned())
+            forgetWidgetPlaces(box);
         box = box->isPositioned() || box->isRelPositioned() ? nextOutside(box) : box->traverseNext(this);
     }
 }

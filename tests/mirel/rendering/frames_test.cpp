@@ -281,30 +281,41 @@ TEST(Applet, IsAPlaceholderOfItsSize)
 
 // Content of a flow that has no room is not shown; a widget that was placed while the flow still had room goes out of
 // sight with it, whichever box took the room away: the flow's own margin, or the padding or width of a box around it,
-// which leave it no width at all rather than the width it had before.
+// which leave it no width at all rather than the width it had before. A relatively positioned box in that content is
+// hidden too. With the room back, the widget is back at its place.
 TEST(IFrame, HidesItsWidgetWhenItsFlowLosesItsRoom)
 {
     const struct {
+        const char* content;
         const char* id;
         const char* style;
     } cases[] = {
-        { "l", "margin-left: 17px" },
-        { "u", "padding-left: 60px" },
-        { "d", "float: left; width: 30px" },
+        { "<iframe id=w src=a.html width=200 height=100></iframe>", "l", "margin-left: 17px" },
+        { "<iframe id=w src=a.html width=200 height=100></iframe>", "u", "padding-left: 60px" },
+        { "<iframe id=w src=a.html width=200 height=100></iframe>", "d", "float: left; width: 30px" },
+        { "<input id=w>", "l", "margin-left: 17px" },
+        { "<span style=position:relative><iframe id=w src=a.html width=20 height=10></iframe></span>", "l",
+            "margin-left: 17px" },
+        { "<div style=position:relative><p><input id=w></div>", "u", "padding-left: 60px" },
     };
     writeFile(u"a.html"_s, "<body bgcolor=red>");
     for (const auto& c : cases) {
-        Page page(u"<body style=margin:0><div id=d style='float:left;width:57px'><ul id=u><li id=l>"
-                  "<iframe src=a.html width=200 height=100></iframe></ul></div>"_s);
-        page.document()->updateLayout();
-        runEventLoopTurn();
-        QWidget* frame = page.part()->frames().front()->widget();
-        EXPECT_FALSE(frame->isHidden()) << c.id;
+        Page page(u"<body style=margin:0><div id=d style='float:left;width:57px'><ul id=u><li id=l>%1</ul></div>"_s.arg(
+            QString::fromUtf8(c.content)));
+        const auto widgetGeometry = [&page] {
+            page.document()->updateLayout();
+            runEventLoopTurn();
+            const QWidget* widget = static_cast<mirel::RenderWidget*>(page.element("w")->renderer())->widget();
+            return widget->isHidden() ? QRect() : widget->geometry();
+        };
+        const QRect shown = widgetGeometry();
+        EXPECT_FALSE(shown.isNull()) << c.content << c.id;
+        const QString style = page.element(c.id)->getAttribute(AttrId::Style).string();
         page.element(c.id)->setAttribute(AttrId::Style, c.style);
-        page.document()->updateLayout();
-        runEventLoopTurn();
-        EXPECT_TRUE(frame->isHidden()) << c.id;
-        EXPECT_EQ(page.box("l").width(), 0) << c.id;
+        EXPECT_TRUE(widgetGeometry().isNull()) << c.content << c.id;
+        EXPECT_EQ(page.box("l").width(), 0) << c.content << c.id;
+        page.element(c.id)->setAttribute(AttrId::Style, style);
+        EXPECT_EQ(widgetGeometry(), shown) << c.content << c.id;
     }
 }
 
