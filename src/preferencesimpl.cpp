@@ -83,9 +83,10 @@ bool Preferences::save() const
         writeSetting(u"HTML Settings"_s, QString::fromLatin1(field.key), field.combo->currentText());
     writeSetting(u"HTML Settings"_s, u"MinimumFontSize"_s, minimumFontSize->value());
     writeSetting(u"Java/JavaScript Settings"_s, u"EnableJavaScript"_s, enableJavaScript->isChecked());
-    VProtocolManager::setHTTPProxy(useProxy->isChecked() ? proxyServer->text() : QString());
+    // Blanks pasted around an address would make it no address, while the dialog went on showing it as set.
+    VProtocolManager::setHTTPProxy(useProxy->isChecked() ? proxyServer->text().trimmed() : QString());
     // The field leaves out a password and decodes the path, so only an edited text is taken as it stands.
-    const QString home = homePage->text() == m_homePageText ? m_homePage.url() : homePage->text();
+    const QString home = homePage->text() == m_homePageText ? m_homePage.url() : homePage->text().trimmed();
     writeSetting(u"General"_s, u"HomeURL"_s, home);
     writeSetting(u"Cookie Policy"_s, u"CookieGlobalAdvice"_s, cookiePolicy->currentData().toString());
     return VGlobal::config()->sync();

@@ -4,6 +4,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/rendering/renderstyle.h"
+#include "nuv/vprotocolmanager.h"
 #include "src/popuphandler.h"
 #include "tests/src/browser.h"
 #include "tests/support/cookies.h"
@@ -429,6 +430,39 @@ TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
     EXPECT_TRUE(settings().contains("\nHTTPProxyServer=" + proxy + '\n'));
     // Shown without its password and with its path decoded, but kept as it was.
     EXPECT_TRUE(settings().contains("\nHomeURL=" + home + '\n')) << settings().toStdString();
+}
+
+// Blanks around a typed address are no part of it: the page goes through the proxy, and Home finds the page.
+TEST_F(PreferencesDialog, TakesTypedAddressesWithoutBlanksAround)
+{
+    server.onOther([](const HttpExchange& exchange) { exchange.reply("x"); });
+    start();
+    const QString proxy = server.url().url();
+    const struct {
+        QString proxy, home;
+        QByteArray request;
+    } cases[] = {
+        { "  " + proxy + "  ", " http://home.test/a ", "GET http://home.test:80/a" },
+        { "\t" + proxy, "http://home.test/b\t", "GET http://home.test:80/b" },
+        { "   ", "  ", {} },
+    };
+    for (const auto& test : cases) {
+        edit([&](QWidget* dialog) {
+            auto* useProxy = child<QCheckBox>(dialog, "useProxy");
+            if (!useProxy->isChecked())
+                useProxy->click();
+            child<QLineEdit>(dialog, "proxyServer")->setText(test.proxy);
+            child<QLineEdit>(dialog, "homePage")->setText(test.home);
+        });
+        const QString home = test.home.trimmed();
+        EXPECT_TRUE(settings().contains("\nHomeURL=" + home.toUtf8() + '\n')) << settings().toStdString();
+        EXPECT_EQ(MainWindow::homeURL(), home.isEmpty() ? MainWindow::startPageURL() : VURL(home));
+        EXPECT_EQ(VProtocolManager::httpProxy(), test.proxy.trimmed());
+        if (!test.request.isEmpty()) {
+            trigger("Home");
+            EXPECT_EQ(server.log().last(), test.request);
+        }
+    }
 }
 
 // The current page goes in without its password, and with its path as the page has it.
