@@ -300,14 +300,14 @@ void RenderFlow::gatherLeadingLines()
 // What is left once a child has gone is laid out as it would be had the child never been there: the inline content
 // on either side shares one anonymous block, the table parts on either side one anonymous table, and a flow that has no
 // block left holds its inline content and floats itself. An inline flow that has become a block on the way stays as it
-// is.
+// is; a floated or positioned one is a block of its own, whatever its display.
 void RenderFlow::rejoinLines(RenderObject* previous, RenderObject* next)
 {
     if (isAnonymousTable(previous) && isAnonymousTable(next))
         return joinWrappers(*previous, *next);
     if (isBlockOfLines(previous) && isBlockOfLines(next))
         joinLines(previous, next);
-    if (style()->display() == EDisplay::Inline || hasStackedBlock())
+    if ((style()->display() == EDisplay::Inline && !isHidden()) || hasStackedBlock())
         return;
     m_childrenInline = true;
     for (RenderObject* child = firstChild(); child;) {

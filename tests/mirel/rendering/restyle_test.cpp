@@ -62,6 +62,11 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         { ".i { display: inline }", u"<div>a <span>\n<pre>X</pre>\n<p class=i>Y</p>\n</span> d</div>"_s },
         { ".i { display: inline }", u"<div>a <span>b<table class=i><tr><td>X</table>c</span> d</div>"_s },
         { "span { display: inline }", u"<div>a <span style=display:block>b<div>X</div>c</span> d</div>"_s },
+        // A floated or positioned inline element is a block, whose lines join again once its last block has gone.
+        { ".n { display: none }", u"<span style=float:left>a<p class=n>b</p></span>c"_s },
+        { ".n { display: none }", u"<div style='float:left; display:inline'>a<p class=n>b</p>c</div>"_s },
+        { ".n { display: none }", u"<span style=position:absolute><b>a</b><p class=n>b</p></span>"_s },
+        { ".i { display: inline }", u"<span style='position:relative; float:right'>a<p class=i>b</p>c</span>"_s },
     };
     // Each sheet has a name of its own, since the cache keeps sheets by their address and a new server may get the
     // port of one before it.

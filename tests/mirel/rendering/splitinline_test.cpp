@@ -159,6 +159,16 @@ TEST(SplitInline, ChangesGiveTheTreeOfThePageThatComesWhole)
                 element(page, "s")->parentNode()->removeChild(element(page, "s"), code);
             },
             "<div>c: <!----> d</div>" },
+        // A floated or positioned element is no split one: its lines join again.
+        { "<div>c: <span id=s style=float:left>A<div id=x>X</div>B</span> d</div>",
+            [&](const FlowPage& page) {
+                int code = 0;
+                element(page, "s")->removeChild(element(page, "x"), code);
+            },
+            "<div>c: <span id=s style=float:left>A<!---->B</span> d</div>" },
+        { "<div>c: <span id=s style=position:absolute>A<div id=x>X</div>B</span> d</div>",
+            [&](const FlowPage& page) { element(page, "x")->setAttribute(DOM::AttrId::Style, "display:none"); },
+            "<div>c: <span id=s style=position:absolute>A<div id=x style=display:none>X</div>B</span> d</div>" },
         { "<div>c: <span id=s>A<div id=x>X</div>B</span> d</div>",
             [&](const FlowPage& page) { element(page, "s")->setAttribute(DOM::AttrId::Style, "display:block"); },
             "<div>c: <span id=s style=display:block>A<div id=x>X</div>B</span> d</div>" },
