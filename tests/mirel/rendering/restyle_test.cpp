@@ -67,6 +67,9 @@ TEST(Restyle, ALateSheetGivesTheTreeThatItsRulesGiveFromTheStart)
         { ".n { display: none }", u"<div style='float:left; display:inline'>a<p class=n>b</p>c</div>"_s },
         { ".n { display: none }", u"<span style=position:absolute><b>a</b><p class=n>b</p></span>"_s },
         { ".i { display: inline }", u"<span style='position:relative; float:right'>a<p class=i>b</p>c</span>"_s },
+        { ".n { display: none }", u"<span style=float:left>a<table class=n><tr><td>b</table>c</span>d"_s },
+        { ".i { display: inline }", u"<span style=position:absolute>a<li class=i>b</li>c</span>d"_s },
+        { ".n { display: none }", u"<ul><li>a<span style=float:right>b<div class=n>c</div>d</span>e</ul>"_s },
     };
     // Each sheet has a name of its own, since the cache keeps sheets by their address and a new server may get the
     // port of one before it.
