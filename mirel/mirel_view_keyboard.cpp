@@ -6,6 +6,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/html/htmlanchorelementimpl.h"
+#include "mirel/html/htmlinputelementimpl.h"
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderpart.h"
 
@@ -26,9 +27,16 @@ bool isReturn(const QKeyEvent& event)
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
 }
 
+bool isImageInput(const DOM::ElementImpl& element)
+{
+    return element.hasTag(DOM::TagId::Input)
+        && static_cast<const DOM::HTMLInputElementImpl&>(element).inputType() == DOM::HTMLInputElementImpl::Type::Image;
+}
+
+// The buttons that have no widget of their own to take the keys.
 bool isButton(const DOM::ElementImpl* element)
 {
-    return element && element->hasTag(DOM::TagId::Button);
+    return element && (element->hasTag(DOM::TagId::Button) || isImageInput(*element));
 }
 
 // Null for anything but an A or AREA element with an HREF.
@@ -176,12 +184,14 @@ void MirelView::toggleActLink(bool active)
         clickFromKeyboard(*element);
 }
 
-// As the mouse would click in the middle of the element.
+// As the mouse would click in the middle of the element; an image button is pressed at its corner, since no point in
+// the image was chosen, and so sends the position 0, 0.
 void MirelView::clickFromKeyboard(DOM::ElementImpl& element)
 {
     const QPointer self(this);
-    const QPoint middle = element.getRect().center();
-    const DOM::MouseState state { .screen = viewport()->mapToGlobal(contentsToViewport(middle)), .client = middle };
+    const QRect box = element.getRect();
+    const QPoint point = isImageInput(element) ? box.topLeft() : box.center();
+    const DOM::MouseState state { .screen = viewport()->mapToGlobal(contentsToViewport(point)), .client = point };
     const bool prevented = !element.dispatchMouseEvent(DOM::EventId::Click, state, 1);
     if (self && element.inDocument())
         element.dispatchViewClick(state, 1, false, prevented);

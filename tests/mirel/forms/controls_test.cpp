@@ -641,6 +641,31 @@ TEST(Controls, AButtonIsFocusedAndPressedFromTheKeyboard)
     EXPECT_EQ(page.takeQueries(), "");
 }
 
+// An image button has no widget either: Space and Return press it, at no chosen point, as a click at its corner.
+TEST(Controls, AnImageButtonIsPressedFromTheKeyboard)
+{
+    FormPage page("<form action=find><input id=t name=t value=x><input type=hidden name=h value=y>"
+                  "<input id=off type=image name=off disabled style='width:20px;height:20px'>"
+                  "<input id=i type=image name=i style='width:20px;height:20px'>"
+                  "<input id=n type=image style='width:20px;height:20px'></form>");
+    activateWindow(page);
+    page.clickWidget("t");
+    QTest::keyClick(page.widget("t"), Qt::Key_Tab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("i"));
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter }) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(page.takeQueries(), "?t=x&h=y&i.x=0&i.y=0") << key;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("n"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(page.takeQueries(), "?t=x&h=y&x=0&y=0");
+
+    // A click with the mouse still sends where it fell.
+    page.click(page.box("i").topLeft() + QPoint(5, 7));
+    EXPECT_EQ(page.takeQueries(), "?t=x&h=y&i.x=5&i.y=7");
+}
+
 // A control far out of view is left hidden until it is scrolled to or given the focus.
 TEST(Controls, AreShownWhenScrolledToOrFocused)
 {
