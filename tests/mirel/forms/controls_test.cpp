@@ -641,7 +641,8 @@ TEST(Controls, AButtonIsFocusedAndPressedFromTheKeyboard)
     EXPECT_EQ(page.takeQueries(), "");
 }
 
-// An image button has no widget either: Space and Return press it, at no chosen point, as a click at its corner.
+// An image button has no widget either: it shows its focus, and Space and Return press it, at no chosen point, as a
+// click at its corner.
 TEST(Controls, AnImageButtonIsPressedFromTheKeyboard)
 {
     FormPage page("<form action=find><input id=t name=t value=x><input type=hidden name=h value=y>"
@@ -652,6 +653,8 @@ TEST(Controls, AnImageButtonIsPressedFromTheKeyboard)
     page.clickWidget("t");
     QTest::keyClick(page.widget("t"), Qt::Key_Tab);
     EXPECT_EQ(page.document()->focusNode(), page.element("i"));
+    EXPECT_GT(page.element("i")->renderer()->style()->outlineWidth(), 0);
+    EXPECT_EQ(page.element("n")->renderer()->style()->outlineWidth(), 0);
     for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter }) {
         QTest::keyClick(QApplication::focusWidget(), key);
         EXPECT_EQ(page.takeQueries(), "?t=x&h=y&i.x=0&i.y=0") << key;
