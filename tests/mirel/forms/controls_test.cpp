@@ -648,7 +648,7 @@ TEST(Controls, AnImageButtonIsPressedFromTheKeyboard)
     FormPage page("<form action=find><input id=t name=t value=x><input type=hidden name=h value=y>"
                   "<input id=off type=image name=off disabled style='width:20px;height:20px'>"
                   "<input id=i type=image name=i style='width:20px;height:20px'>"
-                  "<input id=n type=image style='width:20px;height:20px'></form>");
+                  "<input id=n TYPE=Image style='width:20px;height:20px'></form>");
     activateWindow(page);
     page.clickWidget("t");
     QTest::keyClick(page.widget("t"), Qt::Key_Tab);
@@ -661,8 +661,18 @@ TEST(Controls, AnImageButtonIsPressedFromTheKeyboard)
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(page.document()->focusNode(), page.element("n"));
+    EXPECT_GT(page.element("n")->renderer()->style()->outlineWidth(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(page.takeQueries(), "?t=x&h=y&x=0&y=0");
+
+    // Shift+Space scrolls as it does anywhere; a handler that cancels the click keeps the form.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(page.takeQueries(), "");
+    page.listen("n", EventId::Click, [](Event& event) { event.preventDefault(); });
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return }) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(page.takeQueries(), "") << key;
+    }
 
     // A click with the mouse still sends where it fell.
     page.click(page.box("i").topLeft() + QPoint(5, 7));
