@@ -197,8 +197,9 @@ void MirelPart::finishSelection()
 void MirelPart::openPastedURL()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
+    // A line copied from a terminal or an editor brings its line feed along.
     const QString text
-        = clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+        = clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard).trimmed();
     if (const VURL url(text); !url.isValid() || url.protocol() == u"javascript" || !mirel::scriptOfUrl(text).isNull())
         return;
 

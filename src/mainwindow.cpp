@@ -147,8 +147,10 @@ void MainWindow::connectBars()
     });
 }
 
-void MainWindow::urlEntered(const QString& text)
+void MainWindow::urlEntered(const QString& entered)
 {
+    // An address pasted into the bar often comes with blanks around it.
+    const QString text = entered.trimmed();
     VURL url(text);
     if (url.isMalformed() && text.startsWith(u"www"))
         url = u"http://"_s + text;

@@ -147,18 +147,21 @@ TEST_F(Window, LoadsATypedAddressOnce)
         press(Qt::Key_Return);
         settle();
     };
-    for (const char* text : { "www.test/a", "http://www.test/A", "http://www.test/a", "WWW.test", "example.org" })
+    for (const char* text : { "www.test/a", "http://www.test/A", "http://www.test/a", "WWW.test", "example.org",
+             " http://www.test/b ", "\twww.test/c  ", " WWW.test " })
         enter(text);
     EXPECT_EQ(server.log(),
-        (QByteArrayList { "GET http://www.test:80/a", "GET http://www.test:80/A", "GET http://www.test:80/a" }));
-    EXPECT_EQ(messages, (QStringList { "Malformed URL\nWWW.test", "Malformed URL\nexample.org" }));
-    EXPECT_EQ(locationBar()->count(), 3);
+        (QByteArrayList { "GET http://www.test:80/a", "GET http://www.test:80/A", "GET http://www.test:80/a",
+            "GET http://www.test:80/b", "GET http://www.test:80/c" }));
+    EXPECT_EQ(
+        messages, (QStringList { "Malformed URL\nWWW.test", "Malformed URL\nexample.org", "Malformed URL\nWWW.test" }));
+    EXPECT_EQ(locationBar()->count(), 5);
 
     // Leaving the field is no request.
     locationBar()->setEditText("http://www.test/A");
     part()->view()->setFocus();
     settle();
-    EXPECT_EQ(view()->historyLength(), 4);
+    EXPECT_EQ(view()->historyLength(), 6);
 }
 
 TEST_F(Window, EscapeClosesTheFindBarBeforeItStops)
