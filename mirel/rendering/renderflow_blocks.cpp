@@ -66,6 +66,8 @@ void RenderFlow::layout()
         m_layoutLineWidth = rightOffset() - leftOffset();
         m_layoutLeftEdge = borderLeft() + paddingLeft();
         m_layoutIndent = style()->textIndent().isPercent() ? textIndent() : 0;
+        // Lines aligned by this box's own baseline are placed as in a first layout, not by the height of the last one.
+        m_naturalHeight = 0;
         layoutContent();
         m_naturalHeight = m_height;
     }

@@ -1,4 +1,5 @@
 #include "mirel/dom-core/textimpl.h"
+#include "mirel/html/htmlelementimpl.h"
 #include "mirel/rendering/linebreak.h"
 #include "mirel/rendering/renderflow.h"
 #include "tests/mirel/rendering/flowpage.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 using namespace mirel;
 using namespace Qt::StringLiterals;
@@ -392,6 +394,83 @@ TEST(Lines, ABlockAlignedByItsOwnHeightPlacesEachLineByTheHeightSoFar)
     for (const auto& [html, pieces] : cases) {
         page.show(QString::fromUtf8(html));
         EXPECT_EQ(page.pieces(), pieces) << html;
+    }
+}
+
+// A button's lines are placed by its own vertical alignment, which depends on its height and baseline: laying it out
+// again, after its content, its style or the view changed or a picture in it arrived, gives what a first layout of
+// the final page gives, whatever the height of the layout before.
+TEST(Lines, AButtonAlignedByItsOwnHeightComesOutOfEveryLayoutAsFromTheFirst)
+{
+    const char* const aligns[]
+        = { "middle", "text-bottom", "text-top", "sub", "super", "50%", "7px", "-wand-baseline-middle" };
+    // A picture that arrives after the first layout, and a placeholder of its size.
+    ::Test::writeFile(u"tall.png"_s, ::Test::plainImage(20, 30, Qt::blue));
+    const char* const placeholder = "<img width=20 height=30>";
+    const char* const picture = "<img src=tall.png>";
+    const char* const contents[] = { "Text", "a<br>b<br>c", placeholder, picture,
+        "a <span style='font-size:30px'>b</span>", "<span style='vertical-align:middle'>a</span><br>b" };
+    const auto html = [](const char* align, const char* content) {
+        return u"<p>x <button id=b style='vertical-align:%1'>%2</button> y</p>"_s.arg(
+            QLatin1StringView(align), QString::fromUtf8(content));
+    };
+    const auto setContent = [](const FlowPage& page, const char* content) {
+        EXPECT_TRUE(static_cast<DOM::HTMLElementImpl*>(page.element("b"))->setInnerHTML(QString::fromUtf8(content)));
+        page.document()->updateRendering();
+    };
+    const auto setStyle = [](const FlowPage& page, const QString& style) {
+        page.element("b")->setAttribute(DOM::AttrId::Style, style);
+        page.document()->updateRendering();
+    };
+    const struct {
+        const char* name;
+        std::function<void(const FlowPage&, const char* align, const char* content)> change;
+    } relayouts[] = {
+        { "content grown",
+            [&](const FlowPage& page, const char*, const char* content) {
+                setContent(page, "");
+                setContent(page, content);
+            } },
+        { "content shrunk",
+            [&](const FlowPage& page, const char*, const char* content) {
+                setContent(page, "a<br>b<br>c<br>d<br><img width=20 height=90>");
+                setContent(page, content);
+            } },
+        { "padding on and off",
+            [&](const FlowPage& page, const char* align, const char*) {
+                setStyle(page, u"vertical-align:%1;padding:20px"_s.arg(QLatin1StringView(align)));
+                setStyle(page, u"vertical-align:%1"_s.arg(QLatin1StringView(align)));
+            } },
+        { "aligned late",
+            [&](const FlowPage& page, const char* align, const char*) {
+                setStyle(page, {});
+                setStyle(page, u"vertical-align:%1"_s.arg(QLatin1StringView(align)));
+            } },
+        { "view resized",
+            [](const FlowPage& page, const char*, const char*) {
+                EXPECT_TRUE(resizeView(page, 300));
+                EXPECT_TRUE(resizeView(page, 800));
+            } },
+    };
+    QRect placeholderBox;
+    for (const char* align : aligns) {
+        for (const char* content : contents) {
+            FlowPage whole;
+            whole.show(html(align, content));
+            const std::string expected = whole.renderTree() + whole.pieces();
+            if (content == placeholder) {
+                placeholderBox = whole.box("b");
+            } else if (content == picture) {
+                EXPECT_EQ(whole.box("b"), placeholderBox) << align;
+            }
+            for (const auto& [name, change] : relayouts) {
+                FlowPage page;
+                page.show(html(align, content));
+                change(page, align, content);
+                change(page, align, content);
+                EXPECT_EQ(page.renderTree() + page.pieces(), expected) << align << " " << content << ": " << name;
+            }
+        }
     }
 }
 
