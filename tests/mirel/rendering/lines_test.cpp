@@ -410,9 +410,14 @@ TEST(Lines, AButtonAlignedByItsOwnHeightComesOutOfEveryLayoutAsFromTheFirst)
     const char* const picture = "<img src=tall.png>";
     const char* const contents[] = { "Text", "a<br>b<br>c", placeholder, picture,
         "a <span style='font-size:30px'>b</span>", "<span style='vertical-align:middle'>a</span><br>b" };
-    const auto html = [](const char* align, const char* content) {
-        return u"<p>x <button id=b style='vertical-align:%1'>%2</button> y</p>"_s.arg(
-            QLatin1StringView(align), QString::fromUtf8(content));
+    // Beside text, floated, of a fixed height, in a table cell and in an aligned element of a larger font.
+    const char* const places[] = { "<p>x %1 y</p>", "<style>#b{float:left}</style><p>x %1 y</p>",
+        "<style>#b{height:60px}</style><p>x %1 y</p>", "<table><tr><td>x %1 y<td>z</table>",
+        "<p>x <span style='vertical-align:middle;font-size:30px'>o %1</span> y</p>" };
+    const char* place = nullptr;
+    const auto html = [&](const char* align, const char* content) {
+        return QString::fromUtf8(place).arg(u"<button id=b style='vertical-align:%1'>%2</button>"_s.arg(
+            QLatin1StringView(align), QString::fromUtf8(content)));
     };
     const auto setContent = [](const FlowPage& page, const char* content) {
         EXPECT_TRUE(static_cast<DOM::HTMLElementImpl*>(page.element("b"))->setInnerHTML(QString::fromUtf8(content)));
@@ -453,22 +458,26 @@ TEST(Lines, AButtonAlignedByItsOwnHeightComesOutOfEveryLayoutAsFromTheFirst)
             } },
     };
     QRect placeholderBox;
-    for (const char* align : aligns) {
-        for (const char* content : contents) {
-            FlowPage whole;
-            whole.show(html(align, content));
-            const std::string expected = whole.renderTree() + whole.pieces();
-            if (content == placeholder) {
-                placeholderBox = whole.box("b");
-            } else if (content == picture) {
-                EXPECT_EQ(whole.box("b"), placeholderBox) << align;
-            }
-            for (const auto& [name, change] : relayouts) {
-                FlowPage page;
-                page.show(html(align, content));
-                change(page, align, content);
-                change(page, align, content);
-                EXPECT_EQ(page.renderTree() + page.pieces(), expected) << align << " " << content << ": " << name;
+    for (const char* const where : places) {
+        place = where;
+        for (const char* align : aligns) {
+            for (const char* content : contents) {
+                FlowPage whole;
+                whole.show(html(align, content));
+                const std::string expected = whole.renderTree() + whole.pieces();
+                if (content == placeholder) {
+                    placeholderBox = whole.box("b");
+                } else if (content == picture) {
+                    EXPECT_EQ(whole.box("b"), placeholderBox) << place << " " << align;
+                }
+                for (const auto& [name, change] : relayouts) {
+                    FlowPage page;
+                    page.show(html(align, content));
+                    change(page, align, content);
+                    change(page, align, content);
+                    EXPECT_EQ(page.renderTree() + page.pieces(), expected)
+                        << place << " " << align << " " << content << ": " << name;
+                }
             }
         }
     }
