@@ -311,7 +311,8 @@ void MainWindow::reloadBookmarks()
 
 void MainWindow::addBookmark()
 {
-    if (m_activeView)
+    // A view that was opened on nothing has no address to keep.
+    if (m_activeView && !m_activeView->document()->url().isEmpty())
         addBookmark(m_activeView->document()->url(), m_activeView->caption());
 }
 

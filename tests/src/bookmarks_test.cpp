@@ -515,6 +515,16 @@ TEST_F(Bookmarks, TheMenuShowsWhatAnotherBrowserSavedOnceOpenedAgain)
     EXPECT_EQ(savedTitles(), QStringList { "There" });
 }
 
+TEST_F(Bookmarks, AreAddedOnlyForAViewWithAnAddress)
+{
+    start({ writeFile("page.html", "<title>Here</title>") });
+    trigger("Add Bookmark");
+    trigger("Open new View");
+    trigger("Add Bookmark");
+    EXPECT_EQ(savedTitles(), QStringList { "Here" });
+    EXPECT_EQ(entriesWhenOpened(action("Bookmarks")->menu()).size(), 1);
+}
+
 TEST_F(Bookmarks, TheEditorListsATitleOfMegabytesByItsBeginningAndKeepsItWhole)
 {
     // Longer than a line edit holds by default.
