@@ -139,6 +139,8 @@ BookmarkMenu::BookmarkMenu(const BookmarkFolder& folder, const Bookmark& first, 
     , m_pendingFolder(folder)
     , m_pendingFirst(first)
 {
+    // The user places separators where they are to be seen: first, last or several together.
+    setSeparatorsCollapsible(false);
     connect(this, &QMenu::aboutToShow, this, &BookmarkMenu::fillPendingFolder);
 }
 

@@ -354,6 +354,17 @@ TEST(BookmarkMenu, ShowsFoldersAndReportsAChoiceOnce)
     EXPECT_EQ(chosen, QStringList { "http://deep/" });
 }
 
+TEST(BookmarkMenu, ShowsEverySeparatorWhereItStands)
+{
+    const BookmarkFile file(writeFile(fileName, R"(<xbel><separator/><bookmark href="http://one/" />
+        <separator/><separator/><bookmark href="http://two/" /><separator/></xbel>)"));
+    BookmarkMenu menu(file.topFolder());
+    const QList<QAction*> entries = entriesWhenOpened(&menu);
+    ASSERT_EQ(entries.size(), 6);
+    for (QAction* entry : entries)
+        EXPECT_FALSE(menu.actionGeometry(entry).isEmpty()) << entries.indexOf(entry);
+}
+
 TEST(BookmarkMenu, ShowsTitlesAsPlainText)
 {
     const QString cut(31, u'x');
