@@ -47,7 +47,14 @@ std::vector<Item> itemsOf(const XMLElement& folder)
     for (XMLElement* child = folder.firstChild(); child; child = child->nextChild()) {
         QString text;
         QTextStream stream(&text);
-        child->save(stream, 1);
+        // The editor gives each separator that it lists an empty address, and that is no change of the separator.
+        if (child->tagName() == u"separator" && child->attributes().value(u"href"_s, u"-"_s).isEmpty()) {
+            const std::unique_ptr<XMLElement> separator = child->clone();
+            separator->attributes().remove(u"href"_s);
+            separator->save(stream, 1);
+        } else {
+            child->save(stream, 1);
+        }
         stream.flush();
         const int earlier = written[text]++;
         items.push_back({ { std::move(text), earlier }, child });

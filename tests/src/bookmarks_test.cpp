@@ -317,6 +317,33 @@ TEST(BookmarkFile, TakesInWhatAnotherBrowserSaved)
     }
 }
 
+// The editor gives each separator that it lists an empty address, which is no change of the separator.
+TEST(BookmarkFile, KeepsWhatAnotherBrowserDidToASeparatorThatTheEditorListed)
+{
+    using Change = std::function<void(XMLElement * top, XMLElement * separator)>;
+    const struct {
+        Change change;
+        QByteArray saved;
+    } cases[] = {
+        { [](XMLElement* top, XMLElement* separator) { top->removeChild(separator); },
+            "<!DOCTYPE BOOKMARKS ><xbel>\n <bookmark href=\"a\" />\n <bookmark href=\"b\" />\n</xbel>\n" },
+        { [](XMLElement* top, XMLElement* separator) { top->appendChild(separator); },
+            "<!DOCTYPE BOOKMARKS ><xbel>\n <bookmark href=\"a\" />\n <bookmark href=\"b\" />\n "
+            "<separator/>\n</xbel>\n" },
+    };
+    for (const auto& [change, saved] : cases) {
+        writeFile(fileName, R"(<xbel><bookmark href="a"/><separator/><bookmark href="b"/></xbel>)");
+        BookmarkFile one(homePath(fileName));
+        BookmarkFile other(homePath(fileName));
+        const BookmarkFolder top = one.topFolder();
+        change(top.xmlElement(), top.next(top.first()).xmlElement());
+        ASSERT_TRUE(one.save());
+        EXPECT_TRUE(Bookmark(other.topFolder().next(other.topFolder().first())).url().isEmpty());
+        ASSERT_TRUE(other.save());
+        EXPECT_EQ(readFile(fileName), saved);
+    }
+}
+
 TEST(BookmarkFile, KeepsEveryLevelOfDeepFolders)
 {
     constexpr int depth = 3000;
