@@ -40,22 +40,36 @@ struct Item {
     XMLElement* element;
 };
 
+// What is written of an item, less the empty address that the menus and the editor give each bookmark and separator
+// without one when they list it, since that is no change of the item.
+QString writtenForm(const XMLElement& item)
+{
+    const std::unique_ptr<XMLElement> copy = item.clone();
+    for (XMLElement* element = copy.get(); element;) {
+        if ((element->tagName() == u"bookmark" || element->tagName() == u"separator")
+            && element->attributes().value(u"href"_s, u"-"_s).isEmpty())
+            element->attributes().remove(u"href"_s);
+        if (element->firstChild()) {
+            element = element->firstChild();
+            continue;
+        }
+        while (element != copy.get() && !element->nextChild())
+            element = element->parent();
+        element = element == copy.get() ? nullptr : element->nextChild();
+    }
+    QString text;
+    QTextStream stream(&text);
+    copy->save(stream, 1);
+    stream.flush();
+    return text;
+}
+
 std::vector<Item> itemsOf(const XMLElement& folder)
 {
     std::vector<Item> items;
     QHash<QString, int> written;
     for (XMLElement* child = folder.firstChild(); child; child = child->nextChild()) {
-        QString text;
-        QTextStream stream(&text);
-        // The editor gives each separator that it lists an empty address, and that is no change of the separator.
-        if (child->tagName() == u"separator" && child->attributes().value(u"href"_s, u"-"_s).isEmpty()) {
-            const std::unique_ptr<XMLElement> separator = child->clone();
-            separator->attributes().remove(u"href"_s);
-            separator->save(stream, 1);
-        } else {
-            child->save(stream, 1);
-        }
-        stream.flush();
+        QString text = writtenForm(*child);
         const int earlier = written[text]++;
         items.push_back({ { std::move(text), earlier }, child });
     }

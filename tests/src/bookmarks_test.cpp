@@ -344,6 +344,38 @@ TEST(BookmarkFile, KeepsWhatAnotherBrowserDidToASeparatorThatTheEditorListed)
     }
 }
 
+// The menu gives each bookmark without an address that it lists an empty one, at any level, which is no change.
+TEST(BookmarkFile, KeepsWhatAnotherBrowserDidToABookmarkWithoutAddressThatTheMenuListed)
+{
+    const struct {
+        QByteArray items, saved;
+    } cases[] = {
+        { "<bookmark><title>a</title></bookmark><bookmark><title>b</title></bookmark>",
+            " <bookmark>\n  <title>a</title>\n </bookmark>\n" },
+        { "<folder><title>f</title><bookmark><title>a</title></bookmark><bookmark><title>b</title></bookmark></folder>",
+            " <folder>\n  <title>f</title>\n  <bookmark>\n   <title>a</title>\n  </bookmark>\n </folder>\n" },
+    };
+    for (const auto& [items, saved] : cases) {
+        writeFile(fileName, "<xbel>" + items + "</xbel>");
+        BookmarkFile one(homePath(fileName));
+        BookmarkFile other(homePath(fileName));
+        const Bookmark first = one.topFolder().first();
+        const BookmarkFolder folder = first.isFolder() ? first.toFolder() : one.topFolder();
+        folder.xmlElement()->removeChild(folder.next(folder.first()).xmlElement());
+        ASSERT_TRUE(one.save());
+        {
+            BookmarkMenu menu(other.topFolder());
+            const QList<QAction*> entries = entriesWhenOpened(&menu);
+            if (entries.first()->menu())
+                entriesWhenOpened(entries.first()->menu());
+        }
+        other.topFolder().appendBookmark().setTitle("c");
+        ASSERT_TRUE(other.save());
+        EXPECT_EQ(readFile(fileName),
+            "<!DOCTYPE BOOKMARKS ><xbel>\n" + saved + " <bookmark>\n  <title>c</title>\n </bookmark>\n</xbel>\n");
+    }
+}
+
 TEST(BookmarkFile, KeepsEveryLevelOfDeepFolders)
 {
     constexpr int depth = 3000;
