@@ -2,6 +2,7 @@
 
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
+#include "mirel/html/htmlgenericformelementimpl.h"
 
 namespace DOM {
 
@@ -68,8 +69,13 @@ void HTMLElement::storeTabIndex(int32_t index) const
 void HTMLElement::takeFocus() const
 {
     // The focus handlers may replace the page.
-    if (const Ref<DocumentImpl> document = isNull() ? nullptr : handle()->document())
+    const Ref<DocumentImpl> document = isNull() ? nullptr : handle()->document();
+    if (!document)
+        return;
+    if (document->focusNode() != handle())
         document->setFocusNode(handle());
+    else if (auto* control = dynamic_cast<HTMLGenericFormElementImpl*>(handle()))
+        control->regainKeyboard();
 }
 
 void HTMLElement::dropFocus() const

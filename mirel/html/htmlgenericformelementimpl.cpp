@@ -7,6 +7,8 @@
 #include "mirel/rendering/renderformelement.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -131,6 +133,22 @@ bool HTMLGenericFormElementImpl::isSelectable() const
 mirel::RenderFormElement* HTMLGenericFormElementImpl::widgetRenderer() const
 {
     return renderer() && renderer()->isFormElement() ? static_cast<mirel::RenderFormElement*>(renderer()) : nullptr;
+}
+
+void HTMLGenericFormElementImpl::regainKeyboard()
+{
+    const mirel::RenderFormElement* control = widgetRenderer();
+    if (!control || !control->widget() || control->widget()->hasFocus())
+        return;
+    QTimer::singleShot(0, [self = Ref(this)] {
+        const Ref<DocumentImpl> document = self->inDocument() ? self->document() : nullptr;
+        if (!document)
+            return;
+        if (document->focusNode() != self.get())
+            document->setFocusNode(self.get());
+        else if (const Ref<mirel::RenderFormElement> control = self->widgetRenderer())
+            control->focus();
+    });
 }
 
 void HTMLGenericFormElementImpl::setFocus(bool focused)

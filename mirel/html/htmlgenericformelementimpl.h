@@ -57,6 +57,11 @@ public:
     QString state() final;
     void restoreState(const QString& state);
 
+    // For focus() while the document still counts the control as focused but its widget has lost the keyboard, as
+    // in a blur handler, which runs while the keyboard moves on to the next control: once that is done, the focus
+    // comes back.
+    void regainKeyboard();
+
 protected:
     // For SIZE, ROWS and COLS.
     static constexpr int maxSize = 32767;

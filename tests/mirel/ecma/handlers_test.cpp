@@ -205,6 +205,34 @@ TEST(Handlers, FollowTheFocusAndTyping)
     EXPECT_EQ(page.eval("log + document.all.b"), "FhiBGCnull");
 }
 
+// The old way of keeping the user in a field until it is filled in: the next field has the focus for a moment.
+TEST(Handlers, ABlurHandlerCanTakeTheFocusBack)
+{
+    const struct {
+        const char *value, *focused, *log;
+    } cases[] = {
+        { "", "a", "ABGCA" },
+        { "x", "b", "ABG" },
+    };
+    for (const auto& [value, focused, log] : cases) {
+        for (const bool byMouse : { false, true }) {
+            ScriptedFormPage page(uR"~(<input id=a onfocus="log += 'A'" onblur="log += 'B'; if (value == '') focus()">
+                <input id=b onfocus="log += 'G'" onblur="log += 'C'">)~"_s);
+            page.view()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+            page.eval("document.all.a.focus()");
+            QTest::keyClicks(page.widget("a"), value);
+            if (byMouse)
+                page.clickOn("b");
+            else
+                QTest::keyClick(page.widget("a"), Qt::Key_Tab);
+            ::Test::runEventLoopTurn();
+            EXPECT_EQ(page.view()->focusWidget(), page.widget(focused)) << value << byMouse;
+            EXPECT_EQ(page.eval("log"), log) << value << byMouse;
+        }
+    }
+}
+
 TEST(Handlers, TheFocusGoesToControlsThatAreNotLaidOutYet)
 {
     const struct {
