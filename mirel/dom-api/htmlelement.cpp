@@ -72,10 +72,13 @@ void HTMLElement::takeFocus() const
     const Ref<DocumentImpl> document = isNull() ? nullptr : handle()->document();
     if (!document)
         return;
-    if (document->focusNode() != handle())
+    auto* control = dynamic_cast<HTMLGenericFormElementImpl*>(handle());
+    if (control && control->isLosingToATakeBack())
+        return;
+    if (control && control->mayTakeFocusBack())
+        control->takeFocusBack();
+    else if (document->focusNode() != handle())
         document->setFocusNode(handle());
-    else if (auto* control = dynamic_cast<HTMLGenericFormElementImpl*>(handle()))
-        control->regainKeyboard();
 }
 
 void HTMLElement::dropFocus() const

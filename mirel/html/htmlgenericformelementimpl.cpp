@@ -135,15 +135,41 @@ mirel::RenderFormElement* HTMLGenericFormElementImpl::widgetRenderer() const
     return renderer() && renderer()->isFormElement() ? static_cast<mirel::RenderFormElement*>(renderer()) : nullptr;
 }
 
-void HTMLGenericFormElementImpl::regainKeyboard()
+namespace {
+
+bool takingBack = false;
+
+} // namespace
+
+void HTMLGenericFormElementImpl::dispatchBlur(bool keyboardStaysInPage)
 {
+    const Ref self(this);
+    const Blur blur = takingBack ? Blur::DuringTakeBack
+        : keyboardStaysInPage    ? Blur::KeyboardInPage
+                                 : Blur::KeyboardOutside;
+    const QScopedValueRollback scope(m_blur, blur);
+    onBlur();
+}
+
+void HTMLGenericFormElementImpl::takeFocusBack()
+{
+    const Ref self(this);
+    const Ref<DocumentImpl> document = inDocument() ? this->document() : nullptr;
+    if (!document)
+        return;
+    if (document->focusNode() != this) {
+        const QScopedValueRollback scope(takingBack, true);
+        return document->setFocusNode(this);
+    }
     const mirel::RenderFormElement* control = widgetRenderer();
     if (!control || !control->widget() || control->widget()->hasFocus())
         return;
-    QTimer::singleShot(0, [self = Ref(this)] {
+    m_blur = Blur::None; // Once is enough, should the handler call focus() again.
+    QTimer::singleShot(0, [self] {
         const Ref<DocumentImpl> document = self->inDocument() ? self->document() : nullptr;
         if (!document)
             return;
+        const QScopedValueRollback scope(takingBack, true);
         if (document->focusNode() != self.get())
             document->setFocusNode(self.get());
         else if (const Ref<mirel::RenderFormElement> control = self->widgetRenderer())

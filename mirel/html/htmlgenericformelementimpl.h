@@ -57,10 +57,16 @@ public:
     QString state() final;
     void restoreState(const QString& state);
 
-    // For focus() while the document still counts the control as focused but its widget has lost the keyboard, as
-    // in a blur handler, which runs while the keyboard moves on to the next control: once that is done, the focus
-    // comes back.
-    void regainKeyboard();
+    // "blur" from the widget. `keyboardStaysInPage` says whether the keyboard went elsewhere in the same page's view
+    // (another control, the view, another frame), where the handler may take it back with focus().
+    void dispatchBlur(bool keyboardStaysInPage);
+    // focus() from the handler of the control's own "blur" takes the focus back. The document may still count the
+    // control as focused while its widget has lost the keyboard, which moves on to the next control: once that move is
+    // done, the keyboard comes back. A control that loses the focus because another one takes it back may not hold on
+    // to it, or two such controls would pull it to and fro.
+    bool mayTakeFocusBack() const { return m_blur == Blur::KeyboardInPage; }
+    bool isLosingToATakeBack() const { return m_blur == Blur::DuringTakeBack; }
+    void takeFocusBack();
 
 protected:
     // For SIZE, ROWS and COLS.
@@ -95,6 +101,8 @@ private:
     DOMString m_name;
     WeakPtr<HTMLFormElementImpl> m_form;
     bool m_activeSubmit = false;
+    enum class Blur : uint8_t { None, KeyboardInPage, KeyboardOutside, DuringTakeBack };
+    Blur m_blur = Blur::None;
 };
 
 class HTMLFieldSetElementImpl final : public HTMLGenericFormElementImpl {

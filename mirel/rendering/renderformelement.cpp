@@ -283,8 +283,19 @@ void RenderFormElement::handleFocusOut()
     notifyElement([this](Control& control) {
         if (isEditable())
             view()->part()->browserExtension()->editableWidgetBlurred(widget());
-        control.onBlur();
+        control.dispatchBlur(keyboardStaysInPage());
     });
+}
+
+// Whether the keyboard went to another control of the page, to the view or to another frame of the same page.
+bool RenderFormElement::keyboardStaysInPage() const
+{
+    MirelPart* top = view()->part();
+    while (MirelPart* parent = top->parentPart())
+        top = parent;
+    const QWidget* page = top->view();
+    const QWidget* keyboard = QApplication::focusWidget();
+    return page && keyboard && (keyboard == page || page->isAncestorOf(keyboard));
 }
 
 void RenderFormElement::yieldFocus()
@@ -308,7 +319,9 @@ void RenderFormElement::blur()
     const Ref self(this);
     m_focusWhenShown = false;
     RenderWidget::yieldFocus();
-    RenderWidget::blur();
+    // The blur handler, which ran as the view took the keyboard, may have given the focus back.
+    if (!m_element || !m_element->focused())
+        RenderWidget::blur();
 }
 
 } // namespace mirel

@@ -82,6 +82,7 @@ private:
     bool isNearPress(const DOM::MouseState& mouse) const;
     void handleFocusIn();
     void handleFocusOut();
+    bool keyboardStaysInPage() const;
     bool scrollPage(QWheelEvent& event);
 
     DOM::HTMLGenericFormElementImpl* m_element;

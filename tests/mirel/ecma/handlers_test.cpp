@@ -1,8 +1,11 @@
 // The ON... attributes of links and form controls, under real input events.
+#include "dropin/gui/vmessagebox.h"
 #include "tests/mirel/forms/formpage.h"
 #include "tests/support/scriptedpage.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -205,32 +208,100 @@ TEST(Handlers, FollowTheFocusAndTyping)
     EXPECT_EQ(page.eval("log + document.all.b"), "FhiBGCnull");
 }
 
-// The old way of keeping the user in a field until it is filled in: the next field has the focus for a moment.
+// The old way of keeping the user in a field until it is filled in: blur, perhaps an alert, then focus(). The next
+// field has the focus for a moment; a second field that does the same does not pull it on.
 TEST(Handlers, ABlurHandlerCanTakeTheFocusBack)
 {
+    enum Leave { Tab, BackTab, Click, Script };
     const struct {
-        const char *value, *focused, *log;
+        Leave leave;
+        const char *trapping, *log;
     } cases[] = {
-        { "", "a", "ABGCA" },
-        { "x", "b", "ABG" },
+        { Tab, "a", "BaFqBqFa" },
+        { Tab, "aq", "BaFqBqFa" },
+        { BackTab, "a", "BaFpBpFa" },
+        { BackTab, "ap", "BaFpBpFa" },
+        { Click, "a", "BaFqBqFa" },
+        { Click, "aq", "BaFqBqFa" },
+        { Script, "a", "BaFa" },
+        { Script, "aq", "BaFa" },
     };
-    for (const auto& [value, focused, log] : cases) {
-        for (const bool byMouse : { false, true }) {
-            ScriptedFormPage page(uR"~(<input id=a onfocus="log += 'A'" onblur="log += 'B'; if (value == '') focus()">
-                <input id=b onfocus="log += 'G'" onblur="log += 'C'">)~"_s);
-            page.view()->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
-            page.eval("document.all.a.focus()");
-            QTest::keyClicks(page.widget("a"), value);
-            if (byMouse)
-                page.clickOn("b");
-            else
-                QTest::keyClick(page.widget("a"), Qt::Key_Tab);
-            ::Test::runEventLoopTurn();
-            EXPECT_EQ(page.view()->focusWidget(), page.widget(focused)) << value << byMouse;
-            EXPECT_EQ(page.eval("log"), log) << value << byMouse;
+    const char* const kinds[] = {
+        "<input id=%1 %2>",
+        "<textarea id=%1 %2></textarea>",
+        "<select id=%1 %2><option>1<option>2</select>",
+        "<input type=checkbox id=%1 %2>",
+    };
+    const QString handlers = uR"~(onfocus="log += 'F' + id" onblur="log += 'B' + id; if (alerts) alert(id);
+        if (trapping.indexOf(id) >= 0) focus()")~"_s;
+    for (const char* kind : kinds) {
+        const auto field = [&](const char* id) { return QString::fromLatin1(kind).arg(QLatin1String(id), handlers); };
+        for (const auto& [leave, trapping, log] : cases) {
+            for (const bool alerts : { false, true }) {
+                // The box that stands in for the alert's cannot take the keyboard in the middle of a mouse press.
+                if (alerts && leave == Click)
+                    continue;
+                ScriptedFormPage page(field("p") + field("a") + field("q"));
+                page.view()->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+                // The alert's box takes the keyboard to a window of its own for a while.
+                const VMessageBox::Responder box([&](const VMessageBox::Box&) {
+                    QLineEdit dialog;
+                    dialog.show();
+                    dialog.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                    dialog.close();
+                    page.view()->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(page.view()));
+                    return VMessageBox::Ok;
+                });
+                page.eval("document.all.a.focus()");
+                page.eval(u"log = ''; var alerts = %1, trapping = '%2'"_s.arg(alerts)
+                              .arg(QLatin1String(trapping))
+                              .toLatin1()
+                              .constData());
+                if (leave == Tab || leave == BackTab)
+                    QTest::keyClick(page.widget("a"), leave == Tab ? Qt::Key_Tab : Qt::Key_Backtab,
+                        leave == Tab ? Qt::NoModifier : Qt::ShiftModifier);
+                else if (leave == Click)
+                    page.clickOn("q");
+                else
+                    page.eval("document.all.q.focus()");
+                for (int turn = 0; turn < 3; ++turn)
+                    ::Test::runEventLoopTurn();
+                const std::string where
+                    = std::string(kind) + ' ' + std::to_string(leave) + trapping + (alerts ? " alert" : "");
+                EXPECT_EQ(QApplication::focusWidget(), page.widget("a")) << where;
+                EXPECT_EQ(page.eval("log"), log) << where;
+                EXPECT_EQ(page.document()->focusNode(), page.element("a")) << where;
+            }
         }
     }
+}
+
+// Where the keyboard leaves the page, or no blur is under way, focus() does not take the keyboard back.
+TEST(Handlers, ThePageDoesNotTakeTheKeyboardFromElsewhere)
+{
+    ScriptedFormPage page(uR"~(<input id=a onfocus="log += 'F'" onblur="log += 'B'; focus()"><input id=b>)~"_s);
+    page.view()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+    page.eval("document.all.a.focus()");
+    page.eval("log = ''");
+    QLineEdit elsewhere; // Another window, as the location bar or a dialog would be for the page.
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    elsewhere.setFocus();
+    for (int turn = 0; turn < 3; ++turn)
+        ::Test::runEventLoopTurn();
+    EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
+    EXPECT_EQ(page.eval("log"), "B");
+
+    page.eval("setTimeout('document.all.a.focus()', 0)");
+    for (int turn = 0; turn < 3; ++turn)
+        ::Test::runEventLoopTurn();
+    EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
+    EXPECT_EQ(page.eval("log"), "B");
 }
 
 TEST(Handlers, TheFocusGoesToControlsThatAreNotLaidOutYet)
