@@ -279,29 +279,39 @@ TEST(Handlers, ABlurHandlerCanTakeTheFocusBack)
     }
 }
 
-// Where the keyboard leaves the page, or no blur is under way, focus() does not take the keyboard back.
+// Where the keyboard leaves the page, or no blur is under way, focus() does not take the keyboard back: neither from a
+// line edit beside the page in its window, as the location bar is, nor from another window, as a dialog is.
 TEST(Handlers, ThePageDoesNotTakeTheKeyboardFromElsewhere)
 {
-    ScriptedFormPage page(uR"~(<input id=a onfocus="log += 'F'" onblur="log += 'B'; focus()"><input id=b>)~"_s);
-    page.view()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
-    page.eval("document.all.a.focus()");
-    page.eval("log = ''");
-    QLineEdit elsewhere; // Another window, as the location bar or a dialog would be for the page.
-    elsewhere.show();
-    elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
-    elsewhere.setFocus();
-    for (int turn = 0; turn < 3; ++turn)
-        ::Test::runEventLoopTurn();
-    EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
-    EXPECT_EQ(page.eval("log"), "B");
+    for (const bool besideThePage : { true, false }) {
+        QWidget window;
+        ScriptedFormPage page(uR"~(<input id=a onfocus="log += 'F'" onblur="log += 'B'; focus()"><input id=b>)~"_s);
+        QLineEdit elsewhere;
+        if (besideThePage) {
+            page.view()->setParent(&window);
+            elsewhere.setParent(&window);
+            elsewhere.move(0, 600);
+            window.show();
+        }
+        page.view()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+        page.eval("document.all.a.focus()");
+        page.eval("log = ''");
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        elsewhere.setFocus();
+        for (int turn = 0; turn < 3; ++turn)
+            ::Test::runEventLoopTurn();
+        EXPECT_EQ(QApplication::focusWidget(), &elsewhere) << besideThePage;
+        EXPECT_EQ(page.eval("log"), "B") << besideThePage;
 
-    page.eval("setTimeout('document.all.a.focus()', 0)");
-    for (int turn = 0; turn < 3; ++turn)
-        ::Test::runEventLoopTurn();
-    EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
-    EXPECT_EQ(page.eval("log"), "B");
+        page.eval("setTimeout('document.all.a.focus()', 0)");
+        for (int turn = 0; turn < 3; ++turn)
+            ::Test::runEventLoopTurn();
+        EXPECT_EQ(QApplication::focusWidget(), &elsewhere) << besideThePage;
+        EXPECT_EQ(page.eval("log"), "B") << besideThePage;
+    }
 }
 
 TEST(Handlers, TheFocusGoesToControlsThatAreNotLaidOutYet)
