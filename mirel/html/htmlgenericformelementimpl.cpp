@@ -166,7 +166,8 @@ void HTMLGenericFormElementImpl::takeFocusBack()
         return;
     m_blur = Blur::None; // Once is enough, should the handler call focus() again.
     QTimer::singleShot(0, [self] {
-        const Ref<DocumentImpl> document = self->inDocument() ? self->document() : nullptr;
+        // The handler may have disabled the control after asking for the focus: the keyboard stays where it went.
+        const Ref<DocumentImpl> document = self->inDocument() && !self->disabled() ? self->document() : nullptr;
         if (!document)
             return;
         const QScopedValueRollback scope(takingBack, true);

@@ -314,6 +314,31 @@ TEST(Handlers, ThePageDoesNotTakeTheKeyboardFromElsewhere)
     }
 }
 
+// A handler that asks for the focus and then takes the field out of use leaves the keyboard where the user put it.
+TEST(Handlers, AFieldOutOfUseDoesNotTakeTheFocusBack)
+{
+    const char* const undoings[] = { "disabled = true", "parentNode.removeChild(this)" };
+    for (const char* undoing : undoings) {
+        for (const bool click : { false, true }) {
+            ScriptedFormPage page(uR"~(<input id=a onfocus="log += 'F' + id" onblur="log += 'B' + id; focus(); %1">
+                <input id=q onfocus="log += 'F' + id" onblur="log += 'B' + id">)~"_s.arg(QLatin1String(undoing)));
+            page.view()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+            page.eval("document.all.a.focus()");
+            page.eval("log = ''");
+            if (click)
+                page.clickOn("q");
+            else
+                QTest::keyClick(page.widget("a"), Qt::Key_Tab);
+            for (int turn = 0; turn < 3; ++turn)
+                ::Test::runEventLoopTurn();
+            EXPECT_EQ(QApplication::focusWidget(), page.widget("q")) << undoing << click;
+            EXPECT_EQ(page.eval("log"), "BaFq") << undoing << click;
+            EXPECT_EQ(page.document()->focusNode(), page.element("q")) << undoing << click;
+        }
+    }
+}
+
 TEST(Handlers, TheFocusGoesToControlsThatAreNotLaidOutYet)
 {
     const struct {
