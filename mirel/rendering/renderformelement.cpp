@@ -57,6 +57,19 @@ void setForeground(QPalette& palette, const QColor& color)
     palette.setColor(QPalette::Disabled, QPalette::WindowText, dimmed(color));
 }
 
+// A combo box hands the focus on to its open list, a window of its own, which the page counts as the box's.
+bool holdsFocus(const QObject* source)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == source)
+        return false;
+    for (; focused; focused = focused->parentWidget()) {
+        if (focused == source)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 RenderFormElement::RenderFormElement(Control* element)
@@ -163,7 +176,7 @@ bool RenderFormElement::eventFilter(QObject* source, QEvent* event)
         handleFocusIn();
         break;
     case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !holdsFocus(source))
             handleFocusOut();
         break;
     case QEvent::Show:

@@ -220,6 +220,54 @@ TEST(Select, ReturnOpensTheListAndTabLeavesIt)
     EXPECT_EQ(page.document()->focusNode(), page.element("t"));
 }
 
+// Qt hands the focus to the open list of a box; the page sees the box keep it until the user leaves the box.
+TEST(Select, AnOpenListKeepsTheFocusInTheBox)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QComboBox&)> open;
+        std::function<void(QComboBox&)> close;
+        const char* log;
+    };
+    const auto press = [](Qt::Key key) { return [key](QComboBox& box) { QTest::keyClick(box.view(), key); }; };
+    const Case cases[] = {
+        { "click, Escape",
+            [](QComboBox& box) {
+                QTest::mouseClick(&box, Qt::LeftButton, {}, { 6, 6 });
+            },
+            press(Qt::Key_Escape), "+a-a+s-s+c" },
+        { "Return, choose", [](QComboBox& box) { QTest::keyClick(&box, Qt::Key_Return); },
+            [](QComboBox& box) {
+                QTest::keyClick(box.view(), Qt::Key_Down);
+                QTest::keyClick(box.view(), Qt::Key_Return);
+            },
+            "+a-a+s=s-s+c" },
+        { "Tab out of the list", [](QComboBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, press(Qt::Key_Tab),
+            "+a-a+s-s+c" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FormPage page("<input id=a><select id=s><option>x<option>y</select><input id=c>");
+        activateWindow(page);
+        QString log;
+        for (const char* id : { "a", "s", "c" }) {
+            page.listen(id, EventId::Focus, [&log, id](Event&) { log += QString("+") + id; });
+            page.listen(id, EventId::Blur, [&log, id](Event&) { log += QString("-") + id; });
+        }
+        page.listen("s", EventId::Change, [&log](Event&) { log += "=s"; });
+        page.clickWidget("a");
+        auto* box = page.widget<QComboBox>("s");
+        box->setFocus(Qt::MouseFocusReason);
+        test.open(*box);
+        ASSERT_TRUE(box->view()->isVisible());
+        test.close(*box);
+        EXPECT_FALSE(box->view()->isVisible());
+        if (!page.widget("c")->hasFocus())
+            page.clickWidget("c");
+        EXPECT_EQ(log, QString(test.log));
+    }
+}
+
 // The box takes the size that Qt gives a combo box sized to its contents, through every change of items and font,
 // and makes no popup list until it opens.
 TEST(Select, TheBoxIsSizedToItsItemsAsQtWouldWithoutMakingItsList)
