@@ -57,18 +57,40 @@ void setForeground(QPalette& palette, const QColor& color)
     palette.setColor(QPalette::Disabled, QPalette::WindowText, dimmed(color));
 }
 
-// A combo box hands the focus on to its open list, a window of its own, which the page counts as the box's.
-bool holdsFocus(const QObject* source)
+// The widget that took the focus from `owner` inside it: a window of the control's own, as a combo box's open list
+// or a field's menu, which holds the focus for the control.
+QWidget* focusHolder(const QWidget& owner)
 {
-    const QWidget* focused = QApplication::focusWidget();
-    if (focused == source)
-        return false;
-    for (; focused; focused = focused->parentWidget()) {
-        if (focused == source)
-            return true;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == &owner)
+        return nullptr;
+    for (const QWidget* inside = focused; inside; inside = inside->parentWidget()) {
+        if (inside == &owner)
+            return focused;
     }
-    return false;
+    return nullptr;
 }
+
+// Reports the first time that the widget it is made for loses the focus.
+class FocusFollower final : public QObject {
+public:
+    FocusFollower(QWidget& holder, std::function<void(Qt::FocusReason)> lost)
+        : QObject(&holder)
+        , m_lost(std::move(lost))
+    {
+        holder.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && m_lost)
+            std::exchange(m_lost, {})(static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    }
+
+private:
+    std::function<void(Qt::FocusReason)> m_lost;
+};
 
 } // namespace
 
@@ -176,8 +198,7 @@ bool RenderFormElement::eventFilter(QObject* source, QEvent* event)
         handleFocusIn();
         break;
     case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !holdsFocus(source))
-            handleFocusOut();
+        leaveFocus(static_cast<QWidget&>(*source), static_cast<QFocusEvent*>(event)->reason());
         break;
     case QEvent::Show:
         if (m_focusWhenShown)
@@ -286,6 +307,23 @@ void RenderFormElement::handleFocusIn()
         if (control.document())
             control.document()->setFocusNode(&control);
     });
+}
+
+// The focus leaves `owner`, a widget of the control, or a window inside it that held the focus for it. The control
+// keeps the focus while a window of its own holds it, and loses it when the focus goes on from there.
+void RenderFormElement::leaveFocus(QWidget& owner, Qt::FocusReason reason)
+{
+    if (m_focusFollower)
+        m_focusFollower->deleteLater();
+    if (QWidget* holder = focusHolder(owner)) {
+        m_focusFollower
+            = new FocusFollower(*holder, [self = QPointer(this), watched = QPointer(&owner)](Qt::FocusReason lost) {
+                  if (self && watched)
+                      self->leaveFocus(*watched, lost);
+              });
+    } else if (reason != Qt::PopupFocusReason && QApplication::focusWidget() != &owner) {
+        handleFocusOut();
+    }
 }
 
 void RenderFormElement::handleFocusOut()

@@ -5,6 +5,7 @@
 #include "mirel/rendering/renderwidget.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 
 #include <functional>
@@ -81,6 +82,7 @@ private:
     void handleMousePressed(const DOM::MouseState& mouse);
     bool isNearPress(const DOM::MouseState& mouse) const;
     void handleFocusIn();
+    void leaveFocus(QWidget& owner, Qt::FocusReason reason);
     void handleFocusOut();
     bool keyboardStaysInPage() const;
     bool scrollPage(QWheelEvent& event);
@@ -93,6 +95,7 @@ private:
     bool m_doubleClick = false;
     bool m_yieldingFocus = false;
     bool m_focusWhenShown = false;
+    QPointer<QObject> m_focusFollower;
 };
 
 // No element creates these three: FIELDSET, LEGEND and LABEL are rendered as their display says.

@@ -268,6 +268,34 @@ TEST(Select, AnOpenListKeepsTheFocusInTheBox)
     }
 }
 
+// The open list keeps the focus for the box, and the box loses it when the focus goes on from the list.
+TEST(Select, TheFocusLeavesTheBoxFromItsOpenList)
+{
+    const struct {
+        const char *name, *focused, *log;
+    } cases[] = {
+        { "another field focused", "c", "+a-a+s-s+c" },
+        { "the box blurred", nullptr, "+a-a+s-s" },
+    };
+    for (const auto& [name, focused, log] : cases) {
+        SCOPED_TRACE(name);
+        FormPage page("<input id=a><select id=s><option>x<option>y</select><input id=c>");
+        activateWindow(page);
+        QString events;
+        for (const char* id : { "a", "s", "c" }) {
+            page.listen(id, EventId::Focus, [&events, id](Event&) { events += QString("+") + id; });
+            page.listen(id, EventId::Blur, [&events, id](Event&) { events += QString("-") + id; });
+        }
+        page.clickWidget("a");
+        auto* box = page.widget<QComboBox>("s");
+        QTest::mouseClick(box, Qt::LeftButton, {}, { 6, 6 });
+        ASSERT_TRUE(box->view()->hasFocus());
+        page.document()->setFocusNode(focused ? page.element(focused) : nullptr);
+        EXPECT_EQ(events, QString(log));
+        EXPECT_EQ(page.document()->focusNode(), focused ? page.element(focused) : nullptr);
+    }
+}
+
 // The box takes the size that Qt gives a combo box sized to its contents, through every change of items and font,
 // and makes no popup list until it opens.
 TEST(Select, TheBoxIsSizedToItsItemsAsQtWouldWithoutMakingItsList)
