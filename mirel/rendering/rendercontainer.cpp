@@ -164,6 +164,10 @@ void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderOb
         for (RenderObject* ancestor = this; ancestor; ancestor = ancestor->parent())
             ancestor->setContainsWidget(true);
     }
+    // A block that keeps positioned boxes, as one that an anonymous block has come to wrap, is still reached
+    // when the blocks around it look for how far they reach.
+    if (child->containsPositioned())
+        child->containingBlock()->setContainsPositioned(true);
     if (child->dependsOnViewHeight())
         setDependsOnViewHeight();
     child->setLayouted(false);

@@ -84,12 +84,21 @@ TEST(LoadOrder, NoCutInTheTextShowsInTheTree)
 {
     // A tag, a character reference, a CR LF pair, a comment, a UTF-8 sequence, and a doctype after a mark of UTF-8,
     // which hands the text on from the first byte; in strict mode, a length needs its unit and "</br>" is no break.
+    // Then positioned boxes low inside a float, and after the float an inline box or a table, for which an anonymous
+    // block comes to wrap the float: the page reaches as low either way.
     const LoadCase cases[] = {
         { "<p class=\"a b\" title='x>y'>one &amp;two&#x41;&#66;&nbsp;&notin;&not three\r\nfour\r\n<!-- a > b -->"
           "<pre>\r\n\r\nfive\r\nsix</pre><p>caf\xC3\xA9 \xE2\x82\xAC<br/>end",
             {} },
         { "\xEF\xBB\xBF<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">"
           "<style>p { margin-left: 40 }</style><table><tr><td><img width=10 height=30></table><p>x</br>y",
+            {} },
+        { "<div style=\"float: left; width: 200px\"><div style=\"position: relative; top: 200px\"><div "
+          "style=\"position: absolute; top: 300px; height: 50px\"></div></div></div><table align=left><tr><td>x</table>"
+          "<p>y",
+            {} },
+        { "<div style=\"float: left; position: relative\">b<div style=\"position: absolute; top: 400px\">a</div></div>"
+          "<span>c</span>",
             {} },
     };
     for (const LoadCase& test : cases) {
