@@ -23,6 +23,8 @@ public:
     bool isFlow() const override { return true; }
     bool isRendered() const override { return true; }
     bool childrenInline() const override { return m_childrenInline; }
+    // A block whose containing block leaves it no width lays out none of its content.
+    bool hasNoRoom() const { return m_layoutWidth <= 0 && !isPositioned() && !isInlineContent() && !isTable(); }
 
     // That of the element; the stack of a split inline element takes its stackStyle().
     void setStyle(RenderStyle* style) override;
@@ -190,7 +192,6 @@ private:
     void calcInlineMinMaxWidth();
 
     // Layout.
-    bool hasNoRoom() const { return m_layoutWidth <= 0 && !isPositioned() && !isInlineContent() && !isTable(); }
     void layoutContent();
     void insertPositionedDescendants();
     void layoutInlineChildren();

@@ -156,7 +156,8 @@ void RenderListItem::layout()
 const RenderObject* RenderListItem::firstPlacedLeaf() const
 {
     for (const RenderObject* renderer = firstChild(); renderer;) {
-        if (renderer->isHidden()) {
+        // What a block without room holds is not placed, whatever lines an earlier layout left it.
+        if (renderer->isHidden() || (renderer->isFlow() && static_cast<const RenderFlow*>(renderer)->hasNoRoom())) {
             renderer = nextSkippingChildren(renderer, this);
             continue;
         }

@@ -164,6 +164,24 @@ DOM::DocumentImpl::ParseMode parseModeOfLoad(const QByteArray& text, const QList
 
 } // namespace
 
+TEST(LoadOrder, AListMarkerBesideABlockLeftNoRoomStaysAtTheTopOfItsItem)
+{
+    // What the block held before the sheet took its room keeps its old lines, which the marker must not follow.
+    const QByteArray page = "<link rel=stylesheet href=s.css><div style=\"float: left; width: 60px\"><ol><li><p>ab cd"
+                            "</p><p>ef</p></ol></div><p>below";
+    const QByteArray sheets[]
+        = { "li p { margin: 28px } ", "li p { margin-left: 40px } ", "li p { padding: 0 20px } " };
+    const auto marker
+        = [](const std::string& tree) { return tree.substr(tree.find("RenderListMarker")).substr(0, 60); };
+    for (const QByteArray& sheet : sheets) {
+        SCOPED_TRACE(sheet.toStdString());
+        const LoadCase test { page, sheet };
+        const std::string early = marker(treeOfLoad(test, everyByte(page.size()), 0));
+        for (qsizetype at = 1; at <= page.size(); at += 3)
+            ASSERT_EQ(marker(treeOfLoad(test, everyByte(page.size()), at)), early) << "sheet after " << at << " bytes";
+    }
+}
+
 TEST(LoadOrder, OnlyTheStartOfAPageIsHeldBackForItsParseMode)
 {
     // Text with no tag: the mode is known once so much has come, and a doctype after that counts for nothing,
