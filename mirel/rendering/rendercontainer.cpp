@@ -20,6 +20,28 @@ bool holdsWidget(const RenderObject* renderer)
     return renderer->isWidget() || renderer->containsWidget();
 }
 
+// Blocks that hold positioned boxes are marked, as far up as their containing blocks go, but the inline content and
+// the table rows and sections between them are not: below those, look at what they hold.
+bool holdsPositioned(const RenderObject* renderer)
+{
+    const auto passedOver
+        = [](const RenderObject* box) { return box->isInlineContent() || box->isTableSection() || box->isTableRow(); };
+    if (renderer->containsPositioned() || !passedOver(renderer))
+        return renderer->containsPositioned();
+    for (const RenderObject* box = renderer->firstChild(); box;) {
+        if (box->containsPositioned())
+            return true;
+        if (passedOver(box) && box->firstChild()) {
+            box = box->firstChild();
+            continue;
+        }
+        while (box != renderer && !box->nextSibling())
+            box = box->parent();
+        box = box == renderer ? nullptr : box->nextSibling();
+    }
+    return false;
+}
+
 bool isAnonymousTable(const RenderObject* renderer)
 {
     return renderer && renderer->isAnonymousBox() && renderer->isTable();
@@ -166,7 +188,7 @@ void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderOb
     }
     // A block that keeps positioned boxes, as one that an anonymous block has come to wrap, is still reached
     // when the blocks around it look for how far they reach.
-    if (child->containsPositioned())
+    if (holdsPositioned(child))
         child->containingBlock()->setContainsPositioned(true);
     if (child->dependsOnViewHeight())
         setDependsOnViewHeight();

@@ -85,7 +85,8 @@ TEST(LoadOrder, NoCutInTheTextShowsInTheTree)
     // A tag, a character reference, a CR LF pair, a comment, a UTF-8 sequence, and a doctype after a mark of UTF-8,
     // which hands the text on from the first byte; in strict mode, a length needs its unit and "</br>" is no break.
     // Then positioned boxes low inside a float, and after the float an inline box or a table, for which an anonymous
-    // block comes to wrap the float: the page reaches as low either way.
+    // block comes to wrap the float, or before a block, with the float inside inline elements that the anonymous
+    // block comes to wrap: the page reaches as low either way.
     const LoadCase cases[] = {
         { "<p class=\"a b\" title='x>y'>one &amp;two&#x41;&#66;&nbsp;&notin;&not three\r\nfour\r\n<!-- a > b -->"
           "<pre>\r\n\r\nfive\r\nsix</pre><p>caf\xC3\xA9 \xE2\x82\xAC<br/>end",
@@ -99,6 +100,9 @@ TEST(LoadOrder, NoCutInTheTextShowsInTheTree)
             {} },
         { "<div style=\"float: left; position: relative\">b<div style=\"position: absolute; top: 400px\">a</div></div>"
           "<span>c</span>",
+            {} },
+        { "<b>a<span><div style=\"float: left; width: 50px\"><div style=\"position: relative\">"
+          "<div style=\"position: absolute; top: 300px\">c</div></div></div></span></b><p>d",
             {} },
     };
     for (const LoadCase& test : cases) {
