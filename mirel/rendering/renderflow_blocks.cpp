@@ -36,6 +36,14 @@ void forgetWidgetPlaces(RenderObject* box)
         forgetWidgetPlaces(child);
 }
 
+// Hidden text keeps no lines from a layout when it had room: they would still be found under the pointer, and the
+// list marker would line up with them.
+void dropLines(RenderObject* box)
+{
+    if (box->isText() && !static_cast<RenderText*>(box)->slaves().empty())
+        static_cast<RenderText*>(box)->deleteSlaves();
+}
+
 } // namespace
 
 void RenderFlow::layout()
@@ -134,7 +142,7 @@ void RenderFlow::layoutContent()
 // A flow without room shows none of its content, but a positioned box in it has a size and a place of its own: its
 // containing block, this flow or one further out, still has to lay it out and paint it. A relatively positioned box is
 // hidden with the positioned boxes placed against it. A widget of the hidden content keeps the place of a layout from
-// when the flow had room; it is hidden until it is given a place again.
+// when the flow had room; it is hidden until it is given a place again. Its text loses the lines of that layout.
 void RenderFlow::insertPositionedDescendants()
 {
     const auto nextOutside = [this](RenderObject* box) -> RenderObject* {
@@ -149,6 +157,11 @@ void RenderFlow::insertPositionedDescendants()
             insertPositioned(box);
         else if (box->isWidget() || box->isRelPositioned())
             forgetWidgetPlaces(box);
+        if (box->isRelPositioned()) {
+            for (RenderObject* inside = box; inside; inside = inside->traverseNext(box))
+                dropLines(inside);
+        }
+        dropLines(box);
         box = box->isPositioned() || box->isRelPositioned() ? nextOutside(box) : box->traverseNext(this);
     }
 }

@@ -168,21 +168,35 @@ DOM::DocumentImpl::ParseMode parseModeOfLoad(const QByteArray& text, const QList
 
 } // namespace
 
-TEST(LoadOrder, AListMarkerBesideABlockLeftNoRoomStaysAtTheTopOfItsItem)
+TEST(LoadOrder, ABlockThatALateSheetLeavesNoRoomKeepsNoneOfItsOldLines)
 {
-    // What the block held before the sheet took its room keeps its old lines, which the marker must not follow.
-    const QByteArray page = "<link rel=stylesheet href=s.css><div style=\"float: left; width: 60px\"><ol><li><p>ab cd"
-                            "</p><p>ef</p></ol></div><p>below";
+    // Nor does the list marker line up with them, or with the place of an image on a lower line, which keeps the
+    // size of its last layout.
+    const auto whole = [](const std::string& tree) { return tree; };
+    const auto marker = [](const std::string& tree) { return tree.substr(tree.find("RenderListMarker"), 60); };
+    const struct {
+        QByteArray page;
+        std::function<std::string(const std::string&)> part;
+    } pages[] = {
+        { "<link rel=stylesheet href=s.css><div style=\"float: left; width: 60px\"><ol><li><p>ab cd</p><p>ef <span "
+          "style=\"position: relative\">gh</span></p></ol></div><p>below",
+            whole },
+        { "<link rel=stylesheet href=s.css><div style=\"float: left; width: 60px\"><ul><li><p>ab cd ef gh "
+          "<img width=5 height=30></ul></div><p>below",
+            marker },
+    };
     const QByteArray sheets[]
         = { "li p { margin: 28px } ", "li p { margin-left: 40px } ", "li p { padding: 0 20px } " };
-    const auto marker
-        = [](const std::string& tree) { return tree.substr(tree.find("RenderListMarker")).substr(0, 60); };
-    for (const QByteArray& sheet : sheets) {
-        SCOPED_TRACE(sheet.toStdString());
-        const LoadCase test { page, sheet };
-        const std::string early = marker(treeOfLoad(test, everyByte(page.size()), 0));
-        for (qsizetype at = 1; at <= page.size(); at += 3)
-            ASSERT_EQ(marker(treeOfLoad(test, everyByte(page.size()), at)), early) << "sheet after " << at << " bytes";
+    for (const auto& [page, part] : pages) {
+        for (const QByteArray& sheet : sheets) {
+            SCOPED_TRACE(page.toStdString() + ' ' + sheet.toStdString());
+            const LoadCase test { page, sheet };
+            const std::string early = part(treeOfLoad(test, everyByte(page.size()), 0));
+            for (qsizetype at = 1; at <= page.size(); at += 3) {
+                ASSERT_EQ(part(treeOfLoad(test, everyByte(page.size()), at)), early)
+                    << "sheet after " << at << " bytes";
+            }
+        }
     }
 }
 
