@@ -53,6 +53,22 @@ void LineEditWidget::keyPressEvent(QKeyEvent* event)
         event->accept();
 }
 
+// Not a default button: that would change how it is drawn and sized.
+PushButtonWidget::PushButtonWidget(const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+{
+    setAutoDefault(false);
+}
+
+void PushButtonWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!isReturn(*event) || event->modifiers().testFlag(Qt::ShiftModifier))
+        return QPushButton::keyPressEvent(event);
+    if (!event->isAutoRepeat())
+        click();
+    event->accept();
+}
+
 TextAreaWidget::TextAreaWidget(bool wraps, QWidget* parent)
     : QPlainTextEdit(parent)
 {

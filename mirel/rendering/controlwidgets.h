@@ -5,6 +5,7 @@
 #include "dropin/gui/vlineedit.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace mirel {
 
@@ -14,6 +15,16 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Return and Enter press it as Space does, as a page's users expect of a focused button. Shift with them is left to
+// the view, which takes no key with Shift but Space.
+class PushButtonWidget final : public QPushButton {
+public:
+    explicit PushButtonWidget(const QString& text = {}, QWidget* parent = nullptr);
+
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 

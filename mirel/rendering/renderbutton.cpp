@@ -6,9 +6,9 @@
 #include "mirel/html/formencoding.h"
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlinputelementimpl.h"
+#include "mirel/rendering/controlwidgets.h"
 
 #include <QCheckBox>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include <utility>
@@ -210,9 +210,8 @@ void RenderRadioButton::slotClicked()
 }
 
 RenderSubmitButton::RenderSubmitButton(HTMLInputElementImpl* element)
-    : RenderButton(element, new QPushButton)
+    : RenderButton(element, new PushButtonWidget)
 {
-    static_cast<QPushButton*>(button())->setAutoDefault(false);
 }
 
 QString RenderSubmitButton::defaultLabel() const

@@ -132,7 +132,7 @@ RenderFileButton::RenderFileButton(HTMLInputElementImpl* element)
     auto* box = new QWidget(offstage());
     box->setAttribute(Qt::WA_NoMousePropagation);
     createEdit(box);
-    m_browse = new QPushButton(i18n("Browse..."), box);
+    m_browse = new PushButtonWidget(i18n("Browse..."), box);
     m_browse->setFocusPolicy(Qt::ClickFocus);
     connect(m_browse, &QPushButton::clicked, this, &RenderFileButton::slotClicked);
 

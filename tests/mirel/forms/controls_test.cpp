@@ -755,6 +755,58 @@ TEST(Controls, AnImageButtonIsPressedFromTheKeyboard)
     EXPECT_EQ(page.takeQueries(), "?t=x&h=y&i.x=5&i.y=7");
 }
 
+// Return and keypad Enter press a focused push button as Space does, also with Control; Shift leaves it to the view.
+// The file field's button opens its dialog.
+TEST(Controls, APushButtonIsPressedFromTheKeyboard)
+{
+    const struct {
+        const char* id;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* result;
+    } cases[] = {
+        { "s", Qt::Key_Space, {}, "?t=changed&s=Go" },
+        { "s", Qt::Key_Return, {}, "?t=changed&s=Go" },
+        { "s", Qt::Key_Enter, Qt::KeypadModifier, "?t=changed&s=Go" },
+        { "s", Qt::Key_Return, Qt::ControlModifier, "?t=changed&s=Go" },
+        { "s", Qt::Key_Return, Qt::ShiftModifier, "" },
+        { "n", Qt::Key_Return, {}, "?t=changed&n=Submit" },
+        { "r", Qt::Key_Return, {}, "reset" },
+        { "r", Qt::Key_Enter, Qt::KeypadModifier, "reset" },
+        { "b", Qt::Key_Return, {}, "clicked" },
+        { "b", Qt::Key_Return, Qt::ShiftModifier, "" },
+        { "u", Qt::Key_Return, {}, "browsed" },
+        { "u", Qt::Key_Return, Qt::ShiftModifier, "" },
+    };
+    for (const auto& [id, key, modifiers, result] : cases) {
+        FormPage page("<form id=f action=find><input id=t name=t value=x><input id=s type=submit name=s value=Go>"
+                      "<input id=n type=submit name=n><input id=r type=reset><input id=b type=button value=B>"
+                      "<input id=u type=file></form>");
+        activateWindow(page);
+        QString seen;
+        page.listen("b", EventId::DOMActivate, [&seen](Event&) { seen = "clicked"; });
+        page.input("t")->setValue("changed");
+        auto* button
+            = std::string(id) == "u" ? page.widget(id)->findChild<QPushButton*>() : page.widget<QPushButton>(id);
+        button->setFocus();
+        if (std::string(id) == "u") {
+            QTimer::singleShot(0, [&seen] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    seen = "browsed";
+                    dialog->reject();
+                }
+            });
+        }
+        QTest::keyClick(button, key, modifiers);
+        const QString queries = page.takeQueries();
+        if (!queries.isEmpty())
+            seen = queries;
+        else if (page.input("t")->value() == "x")
+            seen = "reset";
+        EXPECT_EQ(seen, result) << id << ' ' << key << ' ' << modifiers.toInt();
+    }
+}
+
 // A control far out of view is left hidden until it is scrolled to or given the focus.
 TEST(Controls, AreShownWhenScrolledToOrFocused)
 {
