@@ -803,7 +803,32 @@ TEST(Controls, APushButtonIsPressedFromTheKeyboard)
             seen = queries;
         else if (page.input("t")->value() == "x")
             seen = "reset";
-        EXPECT_EQ(seen, result) << id << ' ' << key << ' ' << modifiers.toInt();
+        EXPECT_EQ(seen, QString::fromUtf8(result)) << id << ' ' << key << ' ' << modifiers.toInt();
+    }
+
+    // Holding the key presses once; a handler may take the button away or disable it while it is pressed, and then
+    // nothing is sent.
+    for (const char* change : { "", "remove", "disable" }) {
+        FormPage page("<form id=f action=find><input id=s type=submit name=s value=Go><input id=t></form>");
+        activateWindow(page);
+        int presses = 0;
+        page.listen("s", EventId::DOMActivate, [&page, &presses, change](Event&) {
+            ++presses;
+            if (std::string(change) == "remove")
+                page.remove("s");
+            else if (std::string(change) == "disable")
+                page.input("s")->setAttribute(AttrId::Disabled, "");
+        });
+        const QPointer<QPushButton> button = page.widget<QPushButton>("s");
+        button->setFocus();
+        for (const bool repeated : { false, true, true }) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, {}, {}, repeated);
+            if (button)
+                QApplication::sendEvent(button, &press);
+        }
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(presses, 1) << change;
+        EXPECT_EQ(page.takeQueries(), *change ? "" : "?s=Go") << change;
     }
 }
 
