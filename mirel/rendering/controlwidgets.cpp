@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyleOptionComboBox>
 #include <QtMath>
 
@@ -63,10 +64,26 @@ PushButtonWidget::PushButtonWidget(const QString& text, QWidget* parent)
 void PushButtonWidget::keyPressEvent(QKeyEvent* event)
 {
     if (!isReturn(*event) || event->modifiers().testFlag(Qt::ShiftModifier))
-        return QPushButton::keyPressEvent(event);
+        return pressByKey([this, event] { QPushButton::keyPressEvent(event); });
     if (!event->isAutoRepeat())
-        click();
+        pressByKey([this] { click(); });
     event->accept();
+}
+
+// Space clicks on its release.
+void PushButtonWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    pressByKey([this, event] { QPushButton::keyReleaseEvent(event); });
+}
+
+// A handler of the click may take the widget away.
+void PushButtonWidget::pressByKey(const std::function<void()>& press)
+{
+    const QPointer self(this);
+    const bool wasPressedByKey = std::exchange(m_pressedByKey, true);
+    press();
+    if (self)
+        m_pressedByKey = wasPressedByKey;
 }
 
 TextAreaWidget::TextAreaWidget(bool wraps, QWidget* parent)

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <functional>
+
 namespace mirel {
 
 class LineEditWidget final : public VLineEdit {
@@ -24,8 +26,17 @@ class PushButtonWidget final : public QPushButton {
 public:
     explicit PushButtonWidget(const QString& text = {}, QWidget* parent = nullptr);
 
+    // While a key is clicking it, when no mouse event goes with the click.
+    bool isPressedByKey() const { return m_pressedByKey; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void pressByKey(const std::function<void()>& press);
+
+    bool m_pressedByKey = false;
 };
 
 class TextAreaWidget final : public QPlainTextEdit {

@@ -3,6 +3,7 @@
 #include "dropin/gui/vmessagebox.h"
 #include "dropin/vlocale.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/eventimpl.h"
 #include "mirel/html/formencoding.h"
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlinputelementimpl.h"
@@ -225,6 +226,31 @@ void RenderSubmitButton::updateWidget()
 {
     const QString label = input()->value().isEmpty() ? defaultLabel() : input()->value().string();
     button()->setText(VMessageBox::shortened(DOM::stripWhiteSpace(label)).replace(u'&', "&&"_L1));
+}
+
+// A key gives the page the click that the mouse would, in the middle of the button. As for the mouse, a handler that
+// hides the button has not cancelled the click.
+void RenderSubmitButton::slotClicked()
+{
+    if (static_cast<PushButtonWidget*>(button())->isPressedByKey())
+        clickFromKeyboard();
+    else
+        activate();
+}
+
+void RenderSubmitButton::clickFromKeyboard()
+{
+    const Ref self(this);
+    const Ref control(input());
+    const QPoint middle = control->getRect().center();
+    const DOM::MouseState mouse { .screen = button()->mapToGlobal(button()->rect().center()), .client = middle };
+    const bool prevented = !control->dispatchMouseEvent(DOM::EventId::Click, mouse, 1);
+    if (!control->inDocument() || !control->dispatchViewClick(mouse, 1, false, prevented))
+        return;
+    if (element())
+        dispatchActivate();
+    else if (control->attached() && !control->disabled())
+        control->dispatchUIEvent(DOM::EventId::DOMActivate, 1);
 }
 
 QString RenderResetButton::defaultLabel() const

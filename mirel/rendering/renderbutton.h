@@ -75,6 +75,10 @@ public:
 
 protected:
     void updateWidget() override;
+    void slotClicked() override;
+
+private:
+    void clickFromKeyboard();
 };
 
 class RenderResetButton final : public RenderSubmitButton {

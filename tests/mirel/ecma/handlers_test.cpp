@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,17 +13,18 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace std::string_literals;
 
 namespace {
 
 class ScriptedFormPage : public FormPage {
 public:
-    explicit ScriptedFormPage(const QString& html)
+    explicit ScriptedFormPage(const QString& html, bool scripts = true)
         : FormPage(QString())
     {
         Oxa::registerLibrary();
         Oxa::Collector::setCollectsAtEveryStatement(true);
-        part()->setJScriptEnabled(true);
+        part()->setJScriptEnabled(scripts);
         load(u"<script>var log = ''</script><body>"_s + html, u"http://host/page"_s);
     }
     ~ScriptedFormPage() { Oxa::Collector::setCollectsAtEveryStatement(false); }
@@ -100,6 +102,67 @@ TEST(Handlers, DecideWhatAClickDoes)
 }
 
 // As pages expect of this.checked in ONCLICK; returning false puts the old state back.
+// A push button pressed from the keyboard gets the click that the mouse would give it, and is let off only as a mouse
+// click would be: its handler, a confirmation it asks or its form's handler may stop it.
+TEST(Handlers, DecideWhatAKeyPressOfAPushButtonDoes)
+{
+    const struct {
+        const char *onclick, *onsubmit;
+        VMessageBox::ButtonCode answer;
+        bool stopsClick, stopsSubmit;
+    } cases[] = {
+        { "", "", VMessageBox::No, false, false },
+        { "log += 'c'; return true", "", VMessageBox::No, false, false },
+        { "log += 'c'; return false", "", VMessageBox::No, true, false },
+        { "return confirm('Delete?')", "", VMessageBox::Yes, false, false },
+        { "return confirm('Delete?')", "", VMessageBox::No, true, false },
+        { "", "log += 's'; return false", VMessageBox::No, false, true },
+        { "log += 'c'; return true", "log += 's'; return false", VMessageBox::No, false, true },
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = { { Qt::Key_Space, {} }, { Qt::Key_Return, {} }, { Qt::Key_Enter, Qt::KeypadModifier } };
+    for (const auto& [onclick, onsubmit, answer, stopsClick, stopsSubmit] : cases) {
+        for (const char* type : { "submit", "reset", "button" }) {
+            for (const bool scripts : { true, false }) {
+                const QString markup = uR"(<form action=go onsubmit="%1"><input id=t name=t value=x>
+                    <input id=x type=%2 name=s value=Go onclick="%3"></form>)"_s.arg(onsubmit, type, onclick);
+                const bool stopped = scripts && (stopsClick || (stopsSubmit && type == "submit"s));
+                const std::string done = type == "submit"s ? "go?t=changed&s=Go" : type == "reset"s ? "reset" : "";
+                const std::string expected = stopped ? "" : done;
+                const std::string log = !scripts ? ""
+                                                 : std::string(*onclick == 'l' ? "c" : "")
+                        + (!stopsClick && type == "submit"s && *onsubmit ? "s" : "");
+                const QString boxes = scripts && *onclick == 'r' ? "JavaScript:Delete?"_L1 : ""_L1;
+                // The mouse, then each key.
+                for (int press = -1; press < int(std::size(keys)); ++press) {
+                    ScriptedFormPage page(markup, scripts);
+                    page.host.answer = answer;
+                    page.view()->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+                    page.input("t")->setValue("changed");
+                    auto* button = page.widget<QPushButton>("x");
+                    button->setFocus();
+                    if (press < 0)
+                        page.clickOn("x");
+                    else
+                        QTest::keyClick(button, keys[press].key, keys[press].modifiers);
+                    std::string result = page.takeRequests();
+                    if (result.empty() && page.input("t")->value() == "x")
+                        result = "reset";
+                    const QString where = markup + u' ' + QString::number(press) + u' ' + QString::number(scripts);
+                    EXPECT_EQ(result, expected) << where.toStdString();
+                    EXPECT_EQ(page.host.boxes.join(u'|'), boxes) << where.toStdString();
+                    if (scripts) {
+                        EXPECT_EQ(page.eval("log"), log) << where.toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Handlers, SeeTheNewStateOfABoxAndCanUndoIt)
 {
     for (const char* type : { "checkbox", "radio" }) {

@@ -531,8 +531,11 @@ TEST(Buttons, ACancelledClickDoesNothing)
         EXPECT_FALSE(page.input("c")->checked());
         EXPECT_EQ(page.takeQueries(), "");
 
-        QTest::keyClick(page.widget("s"), Qt::Key_Space);
-        EXPECT_EQ(page.takeQueries(), "?a=");
+        // The keys give the same click, and it is cancelled as well.
+        for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return }) {
+            QTest::keyClick(page.widget("s"), key);
+            EXPECT_EQ(page.takeQueries(), "") << key;
+        }
     }
 }
 
