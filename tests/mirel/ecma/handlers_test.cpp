@@ -118,6 +118,7 @@ TEST(Handlers, DecideWhatAKeyPressOfAPushButtonDoes)
         { "return confirm('Delete?')", "", VMessageBox::No, true, false },
         { "", "log += 's'; return false", VMessageBox::No, false, true },
         { "log += 'c'; return true", "log += 's'; return false", VMessageBox::No, false, true },
+        { "style.display = 'none'", "", VMessageBox::No, false, false },
     };
     const struct {
         Qt::Key key;
