@@ -101,7 +101,6 @@ TEST(Handlers, DecideWhatAClickDoes)
     }
 }
 
-// As pages expect of this.checked in ONCLICK; returning false puts the old state back.
 // A push button pressed from the keyboard gets the click that the mouse would give it, and is let off only as a mouse
 // click would be: its handler, a confirmation it asks or its form's handler may stop it.
 TEST(Handlers, DecideWhatAKeyPressOfAPushButtonDoes)
@@ -164,6 +163,7 @@ TEST(Handlers, DecideWhatAKeyPressOfAPushButtonDoes)
     }
 }
 
+// As pages expect of this.checked in ONCLICK; returning false puts the old state back.
 TEST(Handlers, SeeTheNewStateOfABoxAndCanUndoIt)
 {
     for (const char* type : { "checkbox", "radio" }) {
