@@ -163,6 +163,31 @@ TEST(Handlers, DecideWhatAKeyPressOfAPushButtonDoes)
     }
 }
 
+// A key press that the handler stops leaves nothing behind for the next press, by the mouse or by the key.
+TEST(Handlers, GiveEachPressOfAPushButtonOneClick)
+{
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return }) {
+        for (const bool mouseFirst : { false, true }) {
+            ScriptedFormPage page(uR"(<form action=go><input id=x type=submit name=s value=Go
+                onclick="log += 'c'; return log.length > 1"></form>)"_s);
+            page.view()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+            auto* button = page.widget<QPushButton>("x");
+            button->setFocus();
+            const auto press = [&](bool mouse) {
+                if (mouse)
+                    page.clickOn("x");
+                else
+                    QTest::keyClick(button, key);
+                return page.takeRequests();
+            };
+            EXPECT_EQ(press(mouseFirst), "") << key << mouseFirst;
+            EXPECT_EQ(press(!mouseFirst), "go?s=Go") << key << mouseFirst;
+            EXPECT_EQ(page.eval("log"), "cc") << key << mouseFirst;
+        }
+    }
+}
+
 // As pages expect of this.checked in ONCLICK; returning false puts the old state back.
 TEST(Handlers, SeeTheNewStateOfABoxAndCanUndoIt)
 {
