@@ -46,6 +46,8 @@ struct ChildFrame : DOM::DomShared {
     QPointer<VRun> m_run;
     bool m_completed = true; // Nothing is on its way.
     bool m_preloaded = false; // Restored from the history, ahead of the document that will ask for it.
+    // The part is the one the history restored: its element, given a new renderer, shows it again.
+    bool m_restoredPart = false;
     bool m_notifyHost = false; // The next load makes a history entry.
     bool m_dropped = false; // No longer in the part's lists.
 };

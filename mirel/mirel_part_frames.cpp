@@ -149,6 +149,10 @@ bool MirelPart::requestFrame(
     }
     child->m_kind = isIFrame ? ChildFrame::IFrame : ChildFrame::Frame;
     child->m_params = params;
+    // A change of style that rebuilds the element's renderer keeps what the history brought back in the frame.
+    if (child->m_restoredPart && child->m_part && !child->m_renderPart && !url.isEmpty()
+        && isSamePage(completeURL(url), child->m_part->url()))
+        child->m_preloaded = true;
     adoptRenderer(child, renderer);
     if (child->m_dropped)
         return false;
@@ -288,6 +292,7 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
         emit d->m_extension->openURLNotify();
     child->m_restoredURL = VURL();
     child->m_restoredState.clear();
+    child->m_restoredPart = false;
     if (!providePart(child, mimeType))
         return false;
 

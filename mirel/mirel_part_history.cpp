@@ -174,6 +174,7 @@ void MirelPart::restoreOtherPage(const PartState& state)
         const DOM::Ref child = d->m_frames.emplace_back(new ChildFrame);
         restoreFrame(child, state, index);
         child->m_preloaded = child->m_part != nullptr;
+        child->m_restoredPart = child->m_preloaded;
     }
 }
 
