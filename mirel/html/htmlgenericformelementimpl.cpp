@@ -213,9 +213,11 @@ void HTMLGenericFormElementImpl::restoreState(const QString& state)
         restoreValue(state.sliced(label.size()));
 }
 
+// Every control takes its place, shown or not: the saved contents are handed back by position, and a sheet may hide
+// a control on one load of the page and not on the next.
 QString HTMLGenericFormElementImpl::registerForState()
 {
-    return renderer() && document() ? document()->registerElement(this) : QString();
+    return document() ? document()->registerElement(this) : QString();
 }
 
 void HTMLGenericFormElementImpl::submitAsActiveButton()

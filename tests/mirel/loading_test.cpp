@@ -588,6 +588,39 @@ TEST_F(Loading, TheHistoryRestoresFromThePageCacheWhileThatHasThePage)
     EXPECT_EQ(server.log(), (QByteArrayList { "GET /form", "GET /form" }));
 }
 
+// Form contents come back by the order of the controls. A control that a sheet hides keeps its place, whether the
+// sheet came after it, as from the network, or before it, as from the cache when the page comes back.
+TEST_F(Loading, FormContentsComeBackToTheirControlsWhereverASheetHidesOne)
+{
+    const char* const hidden[] = {
+        "<div class=h><input value=hidden></div>",
+        "<input class=h value=hidden>",
+        "<div class=h><textarea>hidden</textarea></div>",
+        "<div class=h><select><option>a<option selected>b</select></div>",
+    };
+    const QString other = writeFile(u"other.html"_s, "other");
+    for (int index = 0; const char* control : hidden) {
+        SCOPED_TRACE(control);
+        const QByteArray path = "/hiding" + QByteArray::number(index);
+        const QByteArray sheet = "/hide" + QByteArray::number(index++) + ".css";
+        server.serve(path, "<link rel=stylesheet href=" + sheet.mid(1) + ">" + control + "<input id=i value=default>");
+        server.hold(sheet);
+        startLoading(path.constData());
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() == index && page.document() && page.element("i"); }));
+        server.held().last().reply(".h { display: none }", "text/css");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+        page.element("i")->setAttribute(DOM::AttrId::Value, "typed");
+        const QByteArray state = host.saveState();
+        const QStringList formState = page.document()->state();
+
+        page.open(other);
+        server.serve(sheet, ".h { display: none }", "text/css");
+        restore(state);
+        EXPECT_EQ(page.document()->state(), formState);
+        EXPECT_EQ(page.document()->state().last(), u"text:0:typed."_s);
+    }
+}
+
 // Left again before it has come back, from the page cache or the network, a page keeps the position that it is to
 // come back to, unless the user has scrolled it meanwhile.
 TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
