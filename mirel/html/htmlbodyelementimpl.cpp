@@ -127,15 +127,20 @@ StyleSheetImpl* HTMLBodyElementImpl::sheet() const
     return m_linkColorSheet;
 }
 
-void HTMLBodyElementImpl::attach()
+// The margins that a frame asks for replace the page's own.
+void HTMLBodyElementImpl::applyViewMargins()
 {
-    // The margins that a frame asks for replace the page's own.
     if (const MirelView* view = document() ? document()->view() : nullptr) {
         if (view->marginWidth() != -1)
             setHorizontalMargins(QString::number(view->marginWidth()));
         if (view->marginHeight() != -1)
             setVerticalMargins(QString::number(view->marginHeight()));
     }
+}
+
+void HTMLBodyElementImpl::attach()
+{
+    applyViewMargins();
     if (document())
         document()->createSelector();
     HTMLElementImpl::attach();

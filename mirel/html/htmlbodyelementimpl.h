@@ -27,6 +27,8 @@ public:
 
     void parseAttribute(AttrImpl* attr) override;
     void attach() override;
+    // Takes the margins that the frame showing the document asks for.
+    void applyViewMargins();
     // Claims the points that nothing else is under, and returns true only for those.
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
     QRect measureHitBounds(int tx, int ty, uint32_t generation) override;

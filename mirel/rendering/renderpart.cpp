@@ -1,5 +1,7 @@
 #include "mirel/rendering/renderpart.h"
 
+#include "mirel/html/htmlbodyelementimpl.h"
+#include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlframeelements.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_view.h"
@@ -63,8 +65,18 @@ void RenderPart::slotViewCleared()
         childView->setFrameStyle(frameStyle());
     childView->setVScrollBarMode(scrolling);
     childView->setHScrollBarMode(scrolling);
+    const QSize margins(childView->marginWidth(), childView->marginHeight());
     childView->setMarginWidth(frame ? frame->marginWidth() : 0);
     childView->setMarginHeight(frame ? frame->marginHeight() : 0);
+    // A frame brought back by the history may have begun its page before this box got it.
+    const auto* document
+        = childView->part() ? dynamic_cast<const DOM::HTMLDocumentImpl*>(childView->part()->xmlDocImpl()) : nullptr;
+    DOM::HTMLElementImpl* body = document ? document->body() : nullptr;
+    if (body && body->hasTag(DOM::TagId::Body) && body->attached()
+        && margins != QSize(childView->marginWidth(), childView->marginHeight())) {
+        static_cast<DOM::HTMLBodyElementImpl*>(body)->applyViewMargins();
+        body->setChanged();
+    }
 }
 
 void RenderFrame::layout()

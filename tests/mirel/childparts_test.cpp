@@ -6,6 +6,7 @@
 #include "mirel/limits.h"
 #include "mirel/mirel_image.h"
 #include "mirel/mirel_pagecache.h"
+#include "mirel/rendering/renderobject.h"
 #include "tests/support/host.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/images.h"
@@ -190,6 +191,29 @@ TEST_F(ChildParts, AFrameRestyledAsItsPageComesBackKeepsWhatTheHistoryRestored)
         EXPECT_EQ(frame->xmlDocImpl()->state(), formState);
         EXPECT_EQ(server.requests().size(), requestCount);
     }
+}
+
+// Brought back by the history, a frame may begin its page before the element that shows it is read again, as the
+// page cache hands out a long page in pieces. The frame's page still gets the margins that the element asks for.
+TEST_F(ChildParts, AFrameThatComesBackBeforeItsElementKeepsTheElementsMargins)
+{
+    server.serve("/framed", "<p>text");
+    server.serve("/long", "<p>" + QByteArray(30000, 'x') + "<iframe name=f src=framed marginwidth=3 marginheight=5>");
+    const auto bodyPosition = [&] {
+        auto* document = dynamic_cast<DOM::HTMLDocumentImpl*>(part->findFrame(u"f"_s)->xmlDocImpl());
+        document->updateLayout();
+        const mirel::RenderObject* body = document->body()->renderer();
+        return QPoint(body->xPos(), body->yPos());
+    };
+    open("/long");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    EXPECT_EQ(bodyPosition(), QPoint(3, 5));
+    const QByteArray state = host.saveState();
+
+    open("/elsewhere");
+    host.restoreState(state);
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"f"_s); }));
+    EXPECT_EQ(bodyPosition(), QPoint(3, 5));
 }
 
 TEST_F(ChildParts, BackEmptiesAFrameThatHadNoPage)
