@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace Test;
 
@@ -214,6 +216,49 @@ TEST_F(ChildParts, AFrameThatComesBackBeforeItsElementKeepsTheElementsMargins)
     host.restoreState(state);
     ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"f"_s); }));
     EXPECT_EQ(bodyPosition(), QPoint(3, 5));
+}
+
+// Once the page that came back has completed, a frame whose element is moved, restyled or pointed at its page again
+// loads that page again, as on a page loaded afresh.
+TEST_F(ChildParts, AFrameChangedAfterItsPageCameBackLoadsAgain)
+{
+    server.serve("/typed", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
+    server.serve(
+        "/framing", "<div id=d><iframe id=f name=f src=typed></iframe></div><style>div { display: table }</style>");
+    const std::function<void()> changes[] = {
+        [&] {
+            int code = 0;
+            const DOM::Ref<DOM::NodeImpl> frame = page.element("f");
+            page.element("d")->removeChild(frame.get(), code);
+            page.element("d")->appendChild(frame.get(), code);
+        },
+        [&] { page.element("f")->setAttribute(DOM::AttrId::Style, "display: block"); },
+        [&] {
+            page.element("d")->setAttribute(DOM::AttrId::Style, "display: none");
+            page.document()->updateLayout();
+            page.element("d")->setAttribute(DOM::AttrId::Style, "display: block");
+        },
+        [&] { page.element("f")->setAttribute(DOM::AttrId::Src, "typed"); },
+    };
+    for (int index = 0; const auto& change : changes) {
+        SCOPED_TRACE(index++);
+        open("/framing");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+        part->findFrame(u"f"_s)->xmlDocImpl()->getElementById(u"i"_s)->setAttribute(DOM::AttrId::Value, "typed");
+        const QByteArray state = host.saveState();
+        open("/elsewhere");
+        host.restoreState(state);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"f"_s); }));
+
+        const qsizetype requestCount = server.requests().size();
+        change();
+        page.document()->updateLayout();
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() > requestCount && part->isComplete(); }));
+        const auto frame = [&] { return part->findFrame(u"f"_s); };
+        ASSERT_TRUE(waitUntil([&] { return frame() && frame()->isComplete() && frame()->xmlDocImpl(); }));
+        EXPECT_EQ(frame()->xmlDocImpl()->state(), QStringList { u"text:0:default."_s });
+        EXPECT_EQ(server.requests().size(), requestCount + 1);
+    }
 }
 
 TEST_F(ChildParts, BackEmptiesAFrameThatHadNoPage)
