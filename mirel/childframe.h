@@ -48,6 +48,7 @@ struct ChildFrame : DOM::DomShared {
     bool m_preloaded = false; // Restored from the history, ahead of the document that will ask for it.
     // The part is the one the history restored: its element, given a new renderer, shows it again.
     bool m_restoredPart = false;
+    VURL m_restoredSource; // The address that the element asked for when it got that part.
     bool m_notifyHost = false; // The next load makes a history entry.
     bool m_dropped = false; // No longer in the part's lists.
 };

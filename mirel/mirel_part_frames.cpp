@@ -150,9 +150,15 @@ bool MirelPart::requestFrame(
     child->m_kind = isIFrame ? ChildFrame::IFrame : ChildFrame::Frame;
     child->m_params = params;
     // A change of style that rebuilds the element's renderer keeps what the history brought back in the frame.
-    if (child->m_restoredPart && child->m_part && !child->m_renderPart && !url.isEmpty()
-        && isSamePage(completeURL(url), child->m_part->url()))
-        child->m_preloaded = true;
+    // The page shown may be one that the user went to in the frame, so the address to compare is the one that the
+    // element asked for when it got the part.
+    if (child->m_restoredPart && child->m_part && !child->m_renderPart && !url.isEmpty()) {
+        const VURL source = completeURL(url);
+        if (child->m_preloaded)
+            child->m_restoredSource = source;
+        else if (isSamePage(source, child->m_restoredSource))
+            child->m_preloaded = true;
+    }
     adoptRenderer(child, renderer);
     if (child->m_dropped)
         return false;

@@ -164,34 +164,42 @@ TEST_F(ChildParts, TheHistoryRestoresEachFrameWithoutFetching)
 }
 
 // A sheet that comes after a frame gives the frame's element a new box. Brought back by the history, the frame keeps
-// the page and the form contents that the history restored in it, and fetches nothing.
+// the page and the form contents that the history restored in it, and fetches nothing, also when the user had gone
+// to another page in the frame.
 TEST_F(ChildParts, AFrameRestyledAsItsPageComesBackKeepsWhatTheHistoryRestored)
 {
     server.serve("/typed", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
+    server.serve("/next", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
     const char* const restyled[] = {
         "<div>x<iframe name=f src=typed></iframe></div><style>div { display: table }</style>",
         "<iframe name=f src=typed></iframe><style>iframe { display: block }</style>",
         "<img align=left><style>body { display: table }</style><iframe name=f src=typed></iframe>",
     };
     for (const char* markup : restyled) {
-        SCOPED_TRACE(markup);
-        server.serve("/restyled", markup);
-        open("/restyled");
-        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
-        MirelPart* frame = part->findFrame(u"f"_s);
-        ASSERT_TRUE(frame && frame->xmlDocImpl());
-        frame->xmlDocImpl()->getElementById(u"i"_s)->setAttribute(DOM::AttrId::Value, "typed");
-        const QStringList formState = frame->xmlDocImpl()->state();
-        const QByteArray state = host.saveState();
+        for (const char* framePath : { "/typed", "/next" }) {
+            SCOPED_TRACE((QByteArray(markup) + " showing " + framePath).constData());
+            server.serve("/restyled", markup);
+            open("/restyled");
+            ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+            MirelPart* frame = part->findFrame(u"f"_s);
+            frame->openURL(server.url(QString::fromLatin1(framePath)));
+            ASSERT_TRUE(
+                waitUntil([&] { return frame->isComplete() && frame->url().path() == QLatin1StringView(framePath); }));
+            ASSERT_TRUE(frame->xmlDocImpl());
+            frame->xmlDocImpl()->getElementById(u"i"_s)->setAttribute(DOM::AttrId::Value, "typed");
+            const QStringList formState = frame->xmlDocImpl()->state();
+            const QByteArray state = host.saveState();
 
-        open("/elsewhere");
-        const qsizetype requestCount = server.requests().size();
-        host.restoreState(state);
-        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"f"_s); }));
-        frame = part->findFrame(u"f"_s);
-        ASSERT_TRUE(frame->xmlDocImpl());
-        EXPECT_EQ(frame->xmlDocImpl()->state(), formState);
-        EXPECT_EQ(server.requests().size(), requestCount);
+            open("/elsewhere");
+            const qsizetype requestCount = server.requests().size();
+            host.restoreState(state);
+            ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"f"_s); }));
+            frame = part->findFrame(u"f"_s);
+            ASSERT_TRUE(frame->xmlDocImpl());
+            EXPECT_EQ(frame->url().path(), QLatin1StringView(framePath));
+            EXPECT_EQ(frame->xmlDocImpl()->state(), formState);
+            EXPECT_EQ(server.requests().size(), requestCount);
+        }
     }
 }
 
