@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -204,26 +205,37 @@ TEST_F(ChildParts, AFrameRestyledAsItsPageComesBackKeepsWhatTheHistoryRestored)
 }
 
 // Brought back by the history, a frame may begin its page before the element that shows it is read again, as the
-// page cache hands out a long page in pieces. The frame's page still gets the margins that the element asks for.
+// page cache hands out a long page in pieces. The frame's page still gets the margins that the element asks for, and
+// a sheet of that page still has the last word.
 TEST_F(ChildParts, AFrameThatComesBackBeforeItsElementKeepsTheElementsMargins)
 {
     server.serve("/framed", "<p>text");
-    server.serve("/long", "<p>" + QByteArray(30000, 'x') + "<iframe name=f src=framed marginwidth=3 marginheight=5>");
+    server.serve("/sheeted", "<style>body { margin: 7px }</style><p>text");
+    const std::pair<const char*, QPoint> frames[] = {
+        { "<iframe name=f src=framed marginwidth=3 marginheight=5>", QPoint(3, 5) },
+        { "<iframe name=f src=framed>", QPoint(0, 0) },
+        { "<iframe name=f src=sheeted marginwidth=3 marginheight=5>", QPoint(7, 7) },
+    };
     const auto bodyPosition = [&] {
         auto* document = dynamic_cast<DOM::HTMLDocumentImpl*>(part->findFrame(u"f"_s)->xmlDocImpl());
         document->updateLayout();
         const mirel::RenderObject* body = document->body()->renderer();
         return QPoint(body->xPos(), body->yPos());
     };
-    open("/long");
-    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
-    EXPECT_EQ(bodyPosition(), QPoint(3, 5));
-    const QByteArray state = host.saveState();
+    for (int index = 0; const auto& [frame, position] : frames) {
+        SCOPED_TRACE(frame);
+        const QByteArray path = "/long" + QByteArray::number(index++);
+        server.serve(path, "<p>" + QByteArray(30000, 'x') + frame);
+        open(path.constData());
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+        EXPECT_EQ(bodyPosition(), position);
+        const QByteArray state = host.saveState();
 
-    open("/elsewhere");
-    host.restoreState(state);
-    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"f"_s); }));
-    EXPECT_EQ(bodyPosition(), QPoint(3, 5));
+        open("/elsewhere");
+        host.restoreState(state);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"f"_s); }));
+        EXPECT_EQ(bodyPosition(), position);
+    }
 }
 
 // Once the page that came back has completed, a frame whose element is moved, restyled or pointed at its page again
