@@ -10,6 +10,8 @@
 #include "mirel/rendering/controlwidgets.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <utility>
@@ -22,8 +24,30 @@ namespace mirel {
 
 namespace {
 
+// A key toggles a check box or radio button on its release, which the renderer wraps to give the page the click that
+// the mouse would.
+class ToggleKeys {
+public:
+    std::function<void(const std::function<void()>&)> releaseKey;
+};
+
+template<class Box>
+class ToggleWidget : public Box, public ToggleKeys {
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        const auto release = [this, event] { Box::keyReleaseEvent(event); };
+        if (releaseKey)
+            releaseKey(release);
+        else
+            release();
+    }
+};
+
+class CheckBoxWidget final : public ToggleWidget<QCheckBox> {};
+
 // All widgets of a page share one parent, so it is the form that makes the groups.
-class RadioButtonWidget final : public QRadioButton {
+class RadioButtonWidget final : public ToggleWidget<QRadioButton> {
 public:
     RadioButtonWidget() { setAutoExclusive(false); }
 
@@ -93,6 +117,14 @@ RenderButton::RenderButton(HTMLInputElementImpl* element, QAbstractButton* butto
     setQWidget(button);
     watch(button);
     connect(button, &QAbstractButton::clicked, this, &RenderButton::slotClicked);
+    if (auto* keys = dynamic_cast<ToggleKeys*>(button)) {
+        keys->releaseKey = [self = QPointer(this)](const std::function<void()>& release) {
+            if (self)
+                self->handleToggleKeyReleased(release);
+            else
+                release();
+        };
+    }
 }
 
 HTMLInputElementImpl* RenderButton::input() const
@@ -167,6 +199,31 @@ bool RenderButton::handleToggleReleased(const DOM::MouseState& mouse, const std:
     return cancelled;
 }
 
+// The key gives the page the click that the mouse would give, in the middle of the control, after the widget has
+// toggled, and the click may undo the change as it undoes the mouse's.
+void RenderButton::handleToggleKeyReleased(const std::function<void()>& release)
+{
+    if (!element())
+        return release();
+    const Ref self(this);
+    const Ref control(input());
+    const bool wasChecked = control->checked();
+    const std::vector<Ref<HTMLInputElementImpl>> partners = checkedPartners(*control);
+    const DOM::MouseState mouse { .screen = button()->mapToGlobal(button()->rect().center()),
+        .client = control->getRect().center() };
+    m_activation = Activation::Held;
+    release();
+    if (std::exchange(m_activation, Activation::Now) != Activation::Due)
+        return;
+    const bool prevented = !control->dispatchMouseEvent(DOM::EventId::Click, mouse, 1);
+    if (!control->dispatchViewClick(mouse, 1, false, prevented))
+        restoreChecked(*control, wasChecked, partners);
+    else if (element())
+        dispatchActivate();
+    else if (control->attached())
+        control->dispatchUIEvent(DOM::EventId::DOMActivate, 1);
+}
+
 void RenderButton::activate()
 {
     if (m_activation == Activation::Held)
@@ -183,7 +240,7 @@ void RenderButton::notifyChecked(bool checked)
 }
 
 RenderCheckBox::RenderCheckBox(HTMLInputElementImpl* element)
-    : RenderButton(element, new QCheckBox)
+    : RenderButton(element, new CheckBoxWidget)
 {
     connect(static_cast<QCheckBox*>(button()), &QCheckBox::stateChanged, this, &RenderCheckBox::slotStateChanged);
 }

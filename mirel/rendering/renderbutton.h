@@ -40,6 +40,8 @@ private:
     enum class Activation : uint8_t { Now, Held, Due };
 
     bool handleToggleReleased(const DOM::MouseState& mouse, const std::function<void()>& takeRelease);
+    // Around the widget's handling of a key release, which may toggle it.
+    void handleToggleKeyReleased(const std::function<void()>& release);
 
     Activation m_activation = Activation::Now;
 };

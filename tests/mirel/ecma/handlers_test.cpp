@@ -3,6 +3,7 @@
 #include "tests/mirel/forms/formpage.h"
 #include "tests/support/scriptedpage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -246,6 +247,86 @@ TEST(Handlers, ABoxThatIsHiddenByItsHandlerStillToggles)
         ScriptedFormPage page(uR"(<input id=x type=%1 onclick="style.display = 'none'">)"_s.arg(type));
         page.clickOn("x");
         EXPECT_EQ(page.eval("document.all.x.checked"), "true") << type;
+    }
+}
+
+// Space (or Select) on a focused check box or radio button gives the click that the mouse would, after the toggle, and
+// it is undone as the mouse's would be; Return gives none. Each case shows the events seen (the click's listener
+// "k", ONCLICK "o", DOMActivate "a", with the state each saw) and which of a, b, r1, r2 and x are checked, and each
+// press must leave what the mouse leaves, also in what the form sends and the widgets show, and also from a checked
+// box.
+TEST(Handlers, DecideWhatAKeyPressOfABoxDoes)
+{
+    const char* selectAll = "var e = this.form.elements; for (var i = 0; i < e.length; i++) "
+                            "if (e[i].type == 'checkbox') e[i].checked = this.checked";
+    const struct {
+        const char* onclick;
+        VMessageBox::ButtonCode answer;
+        const char *checkBox, *radio; // Events, then states.
+    } cases[] = {
+        { "", VMessageBox::No, "k1a .##.#", "k1a .#..#" },
+        { "log += 'o' + (checked ? 1 : 0); return true", VMessageBox::No, "k1o1a .##.#", "k1o1a .#..#" },
+        { "log += 'o' + (checked ? 1 : 0); return false", VMessageBox::No, "k1o1 .##..", "k1o1 .##.." },
+        { "return confirm('Really?')", VMessageBox::Yes, "k1a .##.#", "k1a .#..#" },
+        { "return confirm('Really?')", VMessageBox::No, "k1 .##..", "k1 .##.." },
+        { selectAll, VMessageBox::No, "k1a ###.#", "k1a ##..#" },
+        { "style.display = 'none'", VMessageBox::No, "k1a .##.#", "k1a .#..#" },
+    };
+    const Qt::Key keys[] = { Qt::Key_Space, Qt::Key_Select, Qt::Key_Return };
+    for (const auto& [onclick, answer, checkBox, radio] : cases) {
+        for (const bool isCheckBox : { true, false }) {
+            for (const auto& [scripts, on] :
+                { std::pair(true, ""), { false, "" }, { true, "checked" }, { false, "checked" } }) {
+                const QString markup = uR"(<form action=go><input id=a type=checkbox name=a value=1>
+                    <input id=b type=checkbox name=b value=2 checked><input id=r1 type=radio name=r value=1 checked>
+                    <input id=r2 type=radio name=r value=2><input id=x type=%1 name=%2 value=3 %4 onclick="%3">
+                    <input id=s type=submit></form><script>
+                    var x = document.getElementById('x'), state = function () { return x.checked ? 1 : 0 };
+                    x.addEventListener('click', function () { log += 'k' + state() }, false);
+                    x.addEventListener('DOMActivate', function () { log += 'a' }, false)</script>)"_s.arg(
+                    isCheckBox ? "checkbox" : "radio", isCheckBox ? "x" : "r", onclick, on);
+                const char* done = isCheckBox ? checkBox : radio;
+                const std::string toggled = isCheckBox ? ".##.#" : ".#..#";
+                const QString boxes = scripts && *onclick == 'r' ? "JavaScript:Really?"_L1 : ""_L1;
+                std::string byMouse;
+                // The mouse, then each key.
+                for (int press = -1; press < int(std::size(keys)); ++press) {
+                    ScriptedFormPage page(markup, scripts);
+                    page.host.answer = answer;
+                    page.view()->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+                    auto* box = page.widget<QAbstractButton>("x");
+                    box->setFocus();
+                    if (press < 0)
+                        page.clickOn("x");
+                    else
+                        QTest::keyClick(box, keys[press]);
+                    const bool clicks = press < 0 || keys[press] != Qt::Key_Return;
+                    std::string result = scripts ? page.eval("log") + ' ' : " ";
+                    for (const char* id : { "a", "b", "r1", "r2", "x" })
+                        result += page.input(id)->checked() ? '#' : '.';
+                    const std::string expected = !clicks ? " .##.." : scripts ? done : ' ' + toggled;
+                    const QString where = markup + u' ' + QString::number(press) + u' ' + QString::number(scripts);
+                    if (!*on) {
+                        EXPECT_EQ(result, expected) << where.toStdString();
+                    }
+                    EXPECT_EQ(page.host.boxes.join(u'|'), clicks ? boxes : QString()) << where.toStdString();
+
+                    page.document()->updateLayout();
+                    for (const char* id : { "a", "b", "r1", "r2", "x" }) {
+                        const auto* widget = page.element(id)->renderer() ? page.widget<QAbstractButton>(id) : nullptr;
+                        result += !widget ? '-' : widget->isChecked() ? '#' : '.';
+                    }
+                    page.clickOn("s");
+                    result += ' ' + page.takeRequests();
+                    if (press < 0)
+                        byMouse = result;
+                    else if (clicks) {
+                        EXPECT_EQ(result, byMouse) << where.toStdString();
+                    }
+                }
+            }
+        }
     }
 }
 
