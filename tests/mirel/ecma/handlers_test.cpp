@@ -271,6 +271,8 @@ TEST(Handlers, DecideWhatAKeyPressOfABoxDoes)
         { "return confirm('Really?')", VMessageBox::No, "k1 .##..", "k1 .##.." },
         { selectAll, VMessageBox::No, "k1a ###.#", "k1a ##..#" },
         { "style.display = 'none'", VMessageBox::No, "k1a .##.#", "k1a .#..#" },
+        { "document.all.r2.checked = true", VMessageBox::No, "k1a .#.##", "k1a .#.#." },
+        { "document.all.r2.checked = true; return false", VMessageBox::No, "k1 .#.#.", "k1 .##.." },
     };
     const Qt::Key keys[] = { Qt::Key_Space, Qt::Key_Select, Qt::Key_Return };
     for (const auto& [onclick, answer, checkBox, radio] : cases) {
@@ -326,6 +328,42 @@ TEST(Handlers, DecideWhatAKeyPressOfABoxDoes)
                     }
                 }
             }
+        }
+    }
+}
+
+// A key held down toggles the box once, on its release, and gives one click; a press that the handler stops leaves
+// nothing behind for the next press, by the mouse or by the key.
+TEST(Handlers, GiveEachKeyPressOfABoxOneClick)
+{
+    for (const char* type : { "checkbox", "radio" }) {
+        for (const bool mouseFirst : { false, true }) {
+            ScriptedFormPage page(
+                uR"(<form><input id=x type=%1 name=x onclick="log += checked ? 1 : 0; return log.length > 1"></form>)"_s
+                    .arg(type));
+            page.view()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+            auto* box = page.widget<QAbstractButton>("x");
+            const auto press = [&](bool mouse) {
+                box->setFocus();
+                if (mouse) {
+                    page.clickOn("x");
+                } else {
+                    QTest::keyPress(box, Qt::Key_Space);
+                    for (int repeat = 0; repeat < 3; ++repeat) {
+                        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, {}, u" "_s, true);
+                        QApplication::sendEvent(box, &up);
+                        QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, {}, u" "_s, true);
+                        QApplication::sendEvent(box, &down);
+                    }
+                    QTest::keyRelease(box, Qt::Key_Space);
+                }
+                return page.eval("log + ' ' + x.checked")
+                    + (page.widget<QAbstractButton>("x")->isChecked() ? " #" : " .");
+            };
+            QTest::keyRelease(box, Qt::Key_Space); // No press went before it.
+            EXPECT_EQ(press(mouseFirst), "1 false .") << type << mouseFirst;
+            EXPECT_EQ(press(!mouseFirst), "11 true #") << type << mouseFirst;
         }
     }
 }
