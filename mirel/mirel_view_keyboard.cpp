@@ -238,9 +238,15 @@ bool MirelView::gotoLink(bool forward)
         next = nullptr;
 
     const QRect edge(contentsX() + visibleWidth() / 2, forward ? contentsHeight() : 0, 0, 0);
+    // The areas of an image map have no box of their own, and a rectangle at the page's corner would take the view
+    // there: the view stays where it is.
+    const auto placeOf = [this](const DOM::ElementImpl& element) {
+        return element.renderer() ? element.getRect()
+                                  : QRect(contentsX() + visibleWidth() / 2, contentsY() + visibleHeight() / 2, 0, 0);
+    };
     for (MirelView* frame; next && (frame = frameView(*next)); next = shown->findNextLink(next, forward)) {
         // A frame is no stop of its own: the walk goes through its links, and past it when it has none.
-        if (!scrollTo(next->getRect()))
+        if (!scrollTo(placeOf(*next)))
             return true;
         const QPointer inner(frame);
         shown->setFocusNode(next); // A handler may close the frame, or this view.
@@ -248,7 +254,7 @@ bool MirelView::gotoLink(bool forward)
             return true;
         setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     }
-    if (!scrollTo(next ? next->getRect() : edge))
+    if (!scrollTo(next ? placeOf(*next) : edge))
         return true;
     if (next) {
         focusLink(next);

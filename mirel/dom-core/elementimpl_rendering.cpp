@@ -151,6 +151,11 @@ void ElementImpl::setActive(bool active)
     applyChanges(true, false);
 }
 
+bool ElementImpl::showsBox() const
+{
+    return isOnPage(*this) && renderer()->style()->visiblity() == mirel::EVisiblity::Visible;
+}
+
 bool ElementImpl::isInline() const
 {
     return style() && style()->display() == mirel::EDisplay::Inline;

@@ -16,7 +16,8 @@ public:
     const DOMString& target() const { return m_target; }
 
     void parseAttribute(AttrImpl* attr) override;
-    bool isSelectable() const override { return !m_href.isNull(); }
+    // Only a link that shows can take the focus.
+    bool isSelectable() const override { return !m_href.isNull() && showsBox(); }
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
     void defaultEventHandler(EventImpl* event) override;
 

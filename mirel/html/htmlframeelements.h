@@ -75,7 +75,7 @@ public:
 
     void parseAttribute(AttrImpl* attr) override;
     void attach() override;
-    bool isSelectable() const override { return renderer() != nullptr; }
+    bool isSelectable() const override { return showsBox(); }
     void setFocus(bool focused) override;
 
 protected:

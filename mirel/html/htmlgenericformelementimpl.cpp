@@ -127,7 +127,7 @@ void HTMLGenericFormElementImpl::detach()
 // The Tab key does not enter what is selectable, so a FIELDSET must not be.
 bool HTMLGenericFormElementImpl::isSelectable() const
 {
-    return holdsData() && !disabled() && renderer();
+    return holdsData() && !disabled() && showsBox();
 }
 
 mirel::RenderFormElement* HTMLGenericFormElementImpl::widgetRenderer() const

@@ -39,6 +39,8 @@ public:
     explicit HTMLAreaElementImpl(DocumentPtr* document);
 
     void parseAttribute(AttrImpl* attr) override;
+    // An area has no box of its own: it shows through its image.
+    bool isSelectable() const override { return !href().isNull(); }
     bool isNoref() const { return hasAttribute(AttrId::NoHref) && href().isNull(); }
     // The shape on an image of that size. Hit tests do not use it: a huge region is empty.
     QRegion getRegion(int width, int height) const;

@@ -393,6 +393,80 @@ TEST(ViewKeys, TabGoesOnAfterAnElementThatDropsTheFocus)
     }
 }
 
+// What cannot be seen or aimed at is passed over, however it was hidden, while what shows keeps its place in the order.
+TEST(ViewKeys, TabPassesOverWhatHasNoBoxOrIsHidden)
+{
+    const struct {
+        const char* html;
+        const char* reached;
+        const char* hideLater = nullptr; // A style that x takes once the page is shown.
+    } cases[] = {
+        { "<a id=x href=x style='display:none'>x</a>", "a z" },
+        { "<div style='display:none'><a id=x href=x>x</a></div>", "a z" },
+        { "<div style='display:none'><input id=x></div>", "a z" },
+        { "<input id=x style='display:none'>", "a z" },
+        { "<input id=x type=checkbox style='display:none'>", "a z" },
+        { "<input id=x type=submit style='display:none'>", "a z" },
+        { "<select id=x style='display:none'><option>o</select>", "a z" },
+        { "<textarea id=x style='display:none'></textarea>", "a z" },
+        { "<button id=x style='display:none'>b</button>", "a z" },
+        { "<input id=x type=hidden>", "a z" },
+        { "<input id=x disabled>", "a z" },
+        { "<a id=x href=x style='visibility:hidden'>x</a>", "a z" },
+        { "<div style='visibility:hidden'><input id=x></div>", "a z" },
+        { "<table><tr style='visibility:collapse'><td><a id=x href=x>x</a></table>", "a z" },
+        { "<a id=x href=x tabindex=1 style='display:none'>x</a>", "a z" },
+        { "<a id=x href=x>x</a>", "a z", "display:none" },
+        { "<input id=x>", "a z", "display:none" },
+        { "<a id=x href=x>x</a>", "a z", "visibility:hidden" },
+        // These show, or may show once they have the focus.
+        { "<div style='visibility:hidden'><span style='visibility:visible'><a id=x href=x>x</a></span></div>",
+            "a x z" },
+        { "<input id=x readonly>", "a x z" },
+        { "<a id=x href=x></a>", "a x z" },
+        { "<a id=x href=x style='position:absolute;left:-999px'>x</a>", "a x z" },
+        { "<a id=x href=x tabindex=1>x</a>", "a z x" },
+        { "<a id=x href=x style='visibility:hidden'>x</a>", "a x z", "visibility:visible" },
+    };
+    ::Test::Page page;
+    for (const auto& test : cases) {
+        for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+            SCOPED_TRACE(test.html + u" "_s + (test.hideLater ? test.hideLater : "") + u" "_s + QString::number(key));
+            page.load(u"<a id=a href=a>a</a> %1 <a id=z href=z>z</a>"_s.arg(QLatin1StringView(test.html)));
+            if (test.hideLater)
+                page.element("x")->setAttribute(DOM::AttrId::Style, QString::fromLatin1(test.hideLater));
+            // Round the page, out of it and back in to where the walk began.
+            QStringList reached;
+            for (int press = 0; press < 20 && (reached.size() < 2 || reached.first() != reached.last()); ++press) {
+                QTest::keyClick(page.view(), key);
+                if (const DOM::ElementImpl* focus = page.document()->focusNode()) {
+                    const QString id = focus->getAttribute(DOM::AttrId::Id).string();
+                    if (reached.isEmpty() || reached.last() != id)
+                        reached << id;
+                }
+            }
+            reached.removeLast();
+            if (key == Qt::Key_Backtab)
+                std::reverse(reached.begin(), reached.end());
+            EXPECT_EQ(reached.join(u' ').toStdString(), test.reached);
+        }
+    }
+}
+
+// The areas of an image map have no box of their own: reaching one leaves the view where it is.
+TEST(ViewKeys, TabToAnAreaKeepsTheView)
+{
+    ::Test::Page page(u"<body style='margin:0'><div style='height:1500px'></div><a id=a href=a>a</a>"
+                      "<img usemap=#m width=100 height=60><map name=m><area id=x href=x coords='0,0,50,30'></map>"
+                      "<div style='height:1500px'></div>"_s);
+    MirelView* view = page.view();
+    for (int press = 0; press < 20 && page.document()->focusNode() != page.element("x"); ++press)
+        QTest::keyClick(view, Qt::Key_Tab);
+    ASSERT_EQ(page.document()->focusNode(), page.element("x"));
+    const QRect shown(view->contentsX(), view->contentsY(), view->visibleWidth(), view->visibleHeight());
+    EXPECT_TRUE(page.element("a")->getRect().intersects(shown));
+}
+
 TEST(ViewMouse, FollowsALinkUnlessTheClickIsPrevented)
 {
     ::Test::Page page;
