@@ -176,7 +176,9 @@ void MirelView::toggleActLink(bool active)
         return;
     const QPointer part(m_part);
     const MirelPart::BusyScope busy(part);
-    const bool follow = !active && element.get() == std::exchange(d->m_page.activatedNode, {}).get();
+    // A script may have put the focus where the user cannot see, or on a control that is disabled.
+    const bool follow
+        = !active && element.get() == std::exchange(d->m_page.activatedNode, {}).get() && element->isSelectable();
     element->setActive(active);
     if (const DOM::HTMLAnchorElementImpl* link = asLink(element); link && follow && part)
         part->urlSelected(link->href().string(), Qt::LeftButton, {}, link->target().string());

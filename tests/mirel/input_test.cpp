@@ -453,6 +453,46 @@ TEST(ViewKeys, TabPassesOverWhatHasNoBoxOrIsHidden)
     }
 }
 
+// A script may put the focus anywhere, but Return and Space only press what the user can see and use.
+TEST(ViewKeys, ReturnPressesOnlyAFocusThatShows)
+{
+    const struct {
+        const char* html;
+        bool pressed;
+    } cases[] = {
+        { "<a id=x href=x>x</a>", true },
+        { "<a id=x href=x style='display:none'>x</a>", false },
+        { "<a id=x href=x style='visibility:hidden'>x</a>", false },
+        { "<button id=x>b</button>", true },
+        { "<button id=x disabled>b</button>", false },
+        { "<button id=x style='visibility:hidden'>b</button>", false },
+        { "<input id=x type=image style='display:none'>", false },
+    };
+    ::Test::Page page;
+    ::Test::Host host(page.part());
+    for (const auto& [html, pressed] : cases) {
+        for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Space }) {
+            SCOPED_TRACE(html + u" "_s + QString::number(key));
+            page.load(u"<form action=sent>%1</form>"_s.arg(QLatin1StringView(html)), u"http://h/"_s);
+            host.requests.clear();
+            int clicks = 0;
+            listen(page.element("x"), EventId::Click, [&](DOM::EventImpl&) { ++clicks; });
+            page.document()->setFocusNode(page.element("x"));
+            QTest::keyClick(page.view(), key);
+            const bool isLink = page.element("x")->hasTag(DOM::TagId::A);
+            if (isLink && key == Qt::Key_Space)
+                continue; // Space scrolls.
+            if (pressed)
+                ASSERT_TRUE(::Test::waitUntil([&] { return !host.requests.isEmpty(); }));
+            else
+                ::Test::runEventLoopTurn();
+            EXPECT_EQ(!host.requests.isEmpty(), pressed)
+                << (host.requests.isEmpty() ? "" : qPrintable(host.requests[0].url.url()));
+            EXPECT_EQ(clicks > 0, pressed && !isLink);
+        }
+    }
+}
+
 // The areas of an image map have no box of their own: reaching one leaves the view where it is.
 TEST(ViewKeys, TabToAnAreaKeepsTheView)
 {
