@@ -616,6 +616,28 @@ TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
 
 // After the focus went back to the page around a frame, the walk enters the frame again at its first (or last) link,
 // not where it left off.
+// The links of a frame that is hidden are not reached.
+TEST(ViewInFrames, TabPassesOverAHiddenFrame)
+{
+    ::Test::writeFile(u"a.html"_s, "<a href=a1>x</a><a href=a2>x</a>");
+    for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+        SCOPED_TRACE(key);
+        ::Test::Page page(
+            u"<a id=p href=p>p</a><iframe src=a.html style='visibility:hidden'></iframe><a id=q href=q>q</a>"_s);
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return parts.size() > 1 && parts[1]->isComplete() && !parts[1]->view()->isLayoutPending();
+        }));
+        QStringList reached;
+        for (int press = 0; press < 2; ++press) {
+            QTest::keyClick(page.view(), key);
+            const DOM::ElementImpl* focus = page.document()->focusNode();
+            reached << (focus ? focus->getAttribute(DOM::AttrId::Id).string() : u"-"_s);
+        }
+        EXPECT_EQ(reached.join(u' '), key == Qt::Key_Tab ? "p q" : "q p");
+    }
+}
+
 TEST(ViewInFrames, TabIntoAFrameAgainStartsAtItsEdge)
 {
     ::Test::writeFile(u"three.html"_s, "<a href=a1>x</a><a href=a2>x</a><a href=a3>x</a>");
