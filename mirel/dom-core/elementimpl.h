@@ -74,7 +74,7 @@ public:
     void setFocus(bool focused) override;
     void setActive(bool active) override;
     bool isInline() const override;
-    // Whether the element has a box on the page that is not hidden: what the keyboard may reach.
+    // Whether the element has a box on the page that is not hidden, or holds one: what the keyboard may reach.
     bool showsBox() const;
 
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;

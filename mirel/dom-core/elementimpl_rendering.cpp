@@ -151,9 +151,22 @@ void ElementImpl::setActive(bool active)
     applyChanges(true, false);
 }
 
+// A hidden element may hold content that is made visible again, which the user sees and can click.
 bool ElementImpl::showsBox() const
 {
-    return isOnPage(*this) && renderer()->style()->visiblity() == mirel::EVisiblity::Visible;
+    if (!isOnPage(*this))
+        return false;
+    // What has no box holds none either.
+    for (const NodeImpl* node = this; node;) {
+        if (!node->renderer()) {
+            node = node->traverseNextSibling(this);
+            continue;
+        }
+        if (node->renderer()->style()->visiblity() == mirel::EVisiblity::Visible)
+            return true;
+        node = node->traverseNextNode(this);
+    }
+    return false;
 }
 
 bool ElementImpl::isInline() const

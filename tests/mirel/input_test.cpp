@@ -427,6 +427,13 @@ TEST(ViewKeys, TabPassesOverWhatHasNoBoxOrIsHidden)
         { "<a id=x href=x style='position:absolute;left:-999px'>x</a>", "a x z" },
         { "<a id=x href=x tabindex=1>x</a>", "a z x" },
         { "<a id=x href=x style='visibility:hidden'>x</a>", "a x z", "visibility:visible" },
+        { "<a id=x href=x style='visibility:hidden'><b style='visibility:visible'>x</b></a>", "a x z" },
+        { "<button id=x style='visibility:hidden'><b style='visibility:visible'>b</b></button>", "a x z" },
+        { "<a id=x href=x><img width=10 height=10></a>", "a x z" },
+        { "<a id=x href=x>x<div>y</div>x</a>", "a x z" },
+        { "<a id=x href=x style='display:block'>x</a>", "a x z" },
+        { "<a id=x href=x style='float:left'>x</a>", "a x z" },
+        { "<table><tr><td><a id=x href=x>x</a></table>", "a x z" },
     };
     ::Test::Page page;
     for (const auto& test : cases) {
@@ -453,6 +460,23 @@ TEST(ViewKeys, TabPassesOverWhatHasNoBoxOrIsHidden)
     }
 }
 
+// The walk goes on from a focused element that stops showing, not from the page's edge.
+TEST(ViewKeys, TabGoesOnFromAFocusThatIsHidden)
+{
+    ::Test::Page page;
+    for (const char* hide : { "display:none", "visibility:hidden" }) {
+        for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+            SCOPED_TRACE(hide + u" "_s + QString::number(key));
+            page.load(u"<a id=a href=a>a</a> <a id=x href=x>x</a> <a id=z href=z>z</a>"_s);
+            page.document()->setFocusNode(page.element("x"));
+            page.element("x")->setAttribute(DOM::AttrId::Style, QString::fromLatin1(hide));
+            QTest::keyClick(page.view(), key);
+            const DOM::ElementImpl* focus = page.document()->focusNode();
+            EXPECT_EQ(focus, page.element(key == Qt::Key_Tab ? "z" : "a"));
+        }
+    }
+}
+
 // A script may put the focus anywhere, but Return and Space only press what the user can see and use.
 TEST(ViewKeys, ReturnPressesOnlyAFocusThatShows)
 {
@@ -463,6 +487,7 @@ TEST(ViewKeys, ReturnPressesOnlyAFocusThatShows)
         { "<a id=x href=x>x</a>", true },
         { "<a id=x href=x style='display:none'>x</a>", false },
         { "<a id=x href=x style='visibility:hidden'>x</a>", false },
+        { "<a id=x href=x style='visibility:hidden'><b style='visibility:visible'>x</b></a>", true },
         { "<button id=x>b</button>", true },
         { "<button id=x disabled>b</button>", false },
         { "<button id=x style='visibility:hidden'>b</button>", false },
@@ -614,8 +639,6 @@ TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
     }
 }
 
-// After the focus went back to the page around a frame, the walk enters the frame again at its first (or last) link,
-// not where it left off.
 // The links of a frame that is hidden are not reached.
 TEST(ViewInFrames, TabPassesOverAHiddenFrame)
 {
@@ -638,6 +661,8 @@ TEST(ViewInFrames, TabPassesOverAHiddenFrame)
     }
 }
 
+// After the focus went back to the page around a frame, the walk enters the frame again at its first (or last) link,
+// not where it left off.
 TEST(ViewInFrames, TabIntoAFrameAgainStartsAtItsEdge)
 {
     ::Test::writeFile(u"three.html"_s, "<a href=a1>x</a><a href=a2>x</a><a href=a3>x</a>");
