@@ -23,7 +23,9 @@
 #include "mirel/rendering/renderroot.h"
 #include "mirel/vjavaappletcontext.h"
 
+#include <QPointer>
 #include <QTextCodec>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -596,8 +598,22 @@ void MirelPart::restoreScrollPosition()
     if (!document || !position)
         return;
     document->updateLayout();
-    if (d->m_view && d->m_view->contentsY() == 0)
-        d->m_view->setContentsPos(position->x(), position->y());
+    if (!d->m_view || d->m_view->contentsY() != 0)
+        return;
+    d->m_view->setContentsPos(position->x(), position->y());
+    const QPoint reached(d->m_view->contentsX(), d->m_view->contentsY());
+    if (reached == *position)
+        return;
+    // The page completes before its load handler runs, and that handler may make it long enough. Unless something else
+    // moves the view meanwhile, go on to the position once the handler has had its turn.
+    QTimer::singleShot(0, this, [this, shown = QPointer(document.get()), target = *position, reached] {
+        if (!shown || !d->m_view || d->m_doc.get() != shown.data())
+            return;
+        if (QPoint(d->m_view->contentsX(), d->m_view->contentsY()) != reached)
+            return;
+        shown->updateLayout();
+        d->m_view->setContentsPos(target.x(), target.y());
+    });
 }
 
 void MirelPart::slotDebugDOMTree()

@@ -120,6 +120,36 @@ TEST_F(Navigation, AFragmentLinkAddsAnEntryWithoutARequest)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// A page that its load handler makes long, or a frame's page, comes back to where it was left; one whose handler
+// scrolls it stays where the handler put it.
+TEST_F(Navigation, APageLongOnlyAfterItsLoadHandlerComesBackToItsPlace)
+{
+    enableScripts();
+    const QByteArray grow = "var d=document.createElement('div');d.style.height='5000px';document.body.appendChild(d);";
+    server.serve("/grows", "<body onload=\"" + grow + "\">short");
+    server.serve("/scrolls", "<body onload=\"" + grow + "window.scrollTo(0,100)\">short");
+    server.serve("/frames", "<frameset rows='50%,50%'><frame src=grows><frame src=b></frameset>");
+    const struct {
+        const char* path;
+        int frame; // -1 for the page itself.
+        int expected;
+    } cases[] = { { "/grows", -1, 2500 }, { "/scrolls", -1, 100 }, { "/frames", 0, 2500 } };
+    for (const auto& [path, frame, expected] : cases) {
+        SCOPED_TRACE(path);
+        start({ address(path) });
+        MirelPart* shown = frame < 0 ? part() : qobject_cast<MirelPart*>(part()->frames().value(frame));
+        ASSERT_TRUE(shown);
+        shown->xmlDocImpl()->updateLayout();
+        shown->view()->setContentsPos(0, 2500);
+        ASSERT_EQ(shown->view()->contentsY(), 2500);
+        open(server.url("/a"));
+        trigger("Backward");
+        shown = frame < 0 ? part() : qobject_cast<MirelPart*>(part()->frames().value(frame));
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(waitUntil([&] { return shown->view()->contentsY() == expected; })) << shown->view()->contentsY();
+    }
+}
+
 TEST_F(Navigation, ARefreshReplacesItsEntry)
 {
     server.serve("/r", "<meta http-equiv=refresh content='0;url=b'>");
