@@ -605,15 +605,18 @@ void MirelPart::restoreScrollPosition()
     if (reached == *position)
         return;
     // The page completes before its load handler runs, and that handler may make it long enough. Unless something else
-    // moves the view meanwhile, go on to the position once the handler has had its turn.
-    QTimer::singleShot(0, this, [this, shown = QPointer(document.get()), target = *position, reached] {
-        if (!shown || !d->m_view || d->m_doc.get() != shown.data())
-            return;
-        if (QPoint(d->m_view->contentsX(), d->m_view->contentsY()) != reached)
-            return;
-        shown->updateLayout();
-        d->m_view->setContentsPos(target.x(), target.y());
-    });
+    // moves the view meanwhile, or asks it to scroll (to the top it is at, or to a field that it shows), go on to the
+    // position once the handler has had its turn.
+    QTimer::singleShot(0, this,
+        [this, shown = QPointer(document.get()), target = *position, reached, requests = d->m_view->scrollRequests()] {
+            if (!shown || !d->m_view || d->m_doc.get() != shown.data())
+                return;
+            if (QPoint(d->m_view->contentsX(), d->m_view->contentsY()) != reached
+                || d->m_view->scrollRequests() != requests)
+                return;
+            shown->updateLayout();
+            d->m_view->setContentsPos(target.x(), target.y());
+        });
 }
 
 void MirelPart::slotDebugDOMTree()

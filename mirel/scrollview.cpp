@@ -189,18 +189,21 @@ void ScrollView::placeScrollBars()
 
 void ScrollView::setContentsPos(int x, int y)
 {
+    ++m_scrollRequests;
     moveBar(*horizontalScrollBar(), x);
     moveBar(*verticalScrollBar(), y);
 }
 
 void ScrollView::scrollBy(int dx, int dy)
 {
+    ++m_scrollRequests;
     moveBar(*horizontalScrollBar(), qint64(contentsX()) + dx);
     moveBar(*verticalScrollBar(), qint64(contentsY()) + dy);
 }
 
 void ScrollView::ensureVisible(int x, int y, int xMargin, int yMargin)
 {
+    ++m_scrollRequests;
     revealOnBar(*horizontalScrollBar(), x, xMargin, visibleWidth());
     revealOnBar(*verticalScrollBar(), y, yMargin, visibleHeight());
 }

@@ -32,6 +32,8 @@ public:
     void scrollBy(int dx, int dy);
     // Scrolls as little as is needed to show the point with the margins around it.
     void ensureVisible(int x, int y, int xMargin = 50, int yMargin = 50);
+    // How often the three calls above were made, including those that found the contents where asked.
+    unsigned scrollRequests() const { return m_scrollRequests; }
 
     void updateContents(const QRect& rect);
     void updateContents(int x, int y, int width, int height) { updateContents(QRect(x, y, width, height)); }
@@ -67,6 +69,7 @@ private:
     bool m_paintAgainRequested = false;
     bool m_paintingAgain = false;
     bool m_staticBackground = false;
+    unsigned m_scrollRequests = 0;
 };
 
 } // namespace mirel

@@ -128,12 +128,13 @@ TEST_F(Navigation, APageLongOnlyAfterItsLoadHandlerComesBackToItsPlace)
     const QByteArray grow = "var d=document.createElement('div');d.style.height='5000px';document.body.appendChild(d);";
     server.serve("/grows", "<body onload=\"" + grow + "\">short");
     server.serve("/scrolls", "<body onload=\"" + grow + "window.scrollTo(0,100)\">short");
+    server.serve("/top", "<body onload=\"" + grow + "window.scrollTo(0,0)\">short");
     server.serve("/frames", "<frameset rows='50%,50%'><frame src=grows><frame src=b></frameset>");
     const struct {
         const char* path;
         int frame; // -1 for the page itself.
         int expected;
-    } cases[] = { { "/grows", -1, 2500 }, { "/scrolls", -1, 100 }, { "/frames", 0, 2500 } };
+    } cases[] = { { "/grows", -1, 2500 }, { "/scrolls", -1, 100 }, { "/top", -1, 0 }, { "/frames", 0, 2500 } };
     for (const auto& [path, frame, expected] : cases) {
         SCOPED_TRACE(path);
         start({ address(path) });
