@@ -16,6 +16,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -33,20 +34,41 @@ constexpr qsizetype dateWidth = 16; // Fixed, so that dates can be rewritten in 
 constexpr qint64 longestLifetime = 30LL * 365 * 24 * 60 * 60;
 constexpr qsizetype maxNameSize = 200; // Leaves room for the hash and the temporary suffix.
 
-// The browser ends a slave with SIGTERM when it stops the slave's load. The entry that the slave was writing then
-// goes with it: the next load of the address writes one under another name, and the cache would fill up with the
-// temporary files of interrupted loads. The handler only has what it can read without taking a lock.
+// The browser ends a slave with SIGTERM when it stops the slave's load; a Ctrl+C or a hangup at the terminal that
+// started the browser ends the slaves with it; and a slave whose browser has gone exits as soon as it has something
+// to send. The entry that the slave was writing then goes with it: the next load of the address writes one under
+// another name, and the cache would fill up with the temporary files of interrupted loads. The handler only has what
+// it can read without taking a lock.
 char entryBeingWritten[PATH_MAX];
 std::atomic<bool> isWritingEntry = false; // Tells the handler when the name is whole.
 static_assert(std::atomic<bool>::is_always_lock_free);
 pid_t writingProcess = 0; // A child forked without a new program, as the cache cleaner is, keeps the handler.
+constexpr std::array endingSignals = { SIGTERM, SIGINT, SIGHUP };
 
-void removeEntryBeingWritten(int number)
+void removeEntryBeingWritten()
 {
     if (isWritingEntry && getpid() == writingProcess)
         ::unlink(entryBeingWritten);
+}
+
+void removeEntryBeingWritten(int number)
+{
+    removeEntryBeingWritten();
     std::signal(number, SIG_DFL);
     std::raise(number);
+}
+
+// Where whoever started the slave ignores a signal, or has a handler of its own for it, that one stays.
+bool removeOnSignal(int number)
+{
+    struct sigaction action {};
+    sigaction(number, nullptr, &action);
+    if (action.sa_handler != SIG_DFL)
+        return false;
+    action.sa_handler = removeEntryBeingWritten;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(number, &action, nullptr) == 0;
 }
 
 void removeOnTermination(const QByteArray& temporaryPath)
@@ -56,14 +78,10 @@ void removeOnTermination(const QByteArray& temporaryPath)
     if (temporaryPath.size() >= qsizetype(sizeof entryBeingWritten))
         return;
     static const bool installed = [] {
-        struct sigaction action {};
-        sigaction(SIGTERM, nullptr, &action);
-        if (action.sa_handler != SIG_DFL)
-            return false; // Someone else's, or ignored.
-        action.sa_handler = removeEntryBeingWritten;
-        sigfillset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        return sigaction(SIGTERM, &action, nullptr) == 0;
+        bool any = std::atexit([] { removeEntryBeingWritten(); }) == 0;
+        for (const int number : endingSignals)
+            any = removeOnSignal(number) || any;
+        return any;
     }();
     if (!installed)
         return;

@@ -313,24 +313,31 @@ TEST_F(Cache, KeepsTheEarlierEntryWhenItsSlaveIsKilledWhileSaving)
     EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old");
 }
 
-// The browser ends a slave so when it stops its load. What it was writing goes; the entry that was there stays.
+// The browser ends a slave with SIGTERM when it stops its load; a Ctrl+C or a hangup at the terminal ends the slaves
+// with the browser. What a slave was writing goes; the entry that was there stays.
 TEST_F(Cache, LeavesNoTemporaryFileWhenItsSlaveIsTerminated)
 {
     server.serve("/", "old", "text/html", { fresh });
     fetch("/");
     const QStringList before = cacheFiles();
     ASSERT_EQ(before.size(), 1);
-    ASSERT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
 
-    server.serveRaw("/", httpResponse("200 OK", { "Content-Type: text/html" }, QByteArray(200001, 'n')).chopped(1));
-    const auto load = start(get(server.url()), { { "cache", "reload" } });
-    ASSERT_TRUE(waitUntil([&] { return load->body().size() == 200000; }));
-    ::kill(childProcesses().last(), SIGTERM);
-    ASSERT_TRUE(load->wait());
+    for (const int number : { SIGTERM, SIGINT, SIGHUP }) {
+        struct sigaction inherited {};
+        sigaction(number, nullptr, &inherited);
+        if (number != SIGTERM && inherited.sa_handler == SIG_IGN)
+            continue; // The slaves ignore it as well, as they should.
+        ASSERT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
+        server.serveRaw("/", httpResponse("200 OK", { "Content-Type: text/html" }, QByteArray(200001, 'n')).chopped(1));
+        const auto load = start(get(server.url()), { { "cache", "reload" } });
+        ASSERT_TRUE(waitUntil([&] { return load->body().size() == 200000; }));
+        ::kill(childProcesses().last(), number);
+        ASSERT_TRUE(load->wait());
 
-    EXPECT_EQ(load->error, ErrSlaveDied);
-    EXPECT_EQ(cacheFiles(), before);
-    EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old");
+        EXPECT_EQ(load->error, ErrSlaveDied) << number;
+        EXPECT_EQ(cacheFiles(), before) << number;
+        EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old") << number;
+    }
 }
 
 // Someone may have stopped the slave; stopping its load must still end it, not leave it stopped for good.
@@ -379,6 +386,7 @@ TEST_F(Cache, KeepsTheEarlierEntryWhenTheBrowserDiesWhileItIsSaved)
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 
     EXPECT_EQ(readFile(entryPath(server.url())), earlier);
+    EXPECT_EQ(cacheFiles(), QStringList { entryPath(server.url()) }); // The slave's temporary file is gone too.
     EXPECT_EQ(fetch("/", { { "cache", "cacheonly" } })->body(), "old");
 }
 
