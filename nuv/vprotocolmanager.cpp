@@ -42,6 +42,12 @@ void VProtocolManager::setHTTPProxy(const QString& proxy)
     VGlobal::config()->writeEntry(proxyKey, proxy);
 }
 
+bool VProtocolManager::hasHTTPProxySetting()
+{
+    const VConfigGroupSaver saver(VGlobal::config(), networkGroup);
+    return VGlobal::config()->hasKey(proxyKey);
+}
+
 QString VProtocolManager::proxyFor(const QString& protocol)
 {
     return protocol.startsWith("http"_L1) ? httpProxy() : QString();

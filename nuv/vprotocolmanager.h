@@ -16,6 +16,8 @@ public:
     static QString httpProxy();
     // Slaves see the change once the configuration has been saved, or through protocolConfig().
     static void setHTTPProxy(const QString& proxy);
+    // Whether the configuration holds a proxy setting at all, even an empty one.
+    static bool hasHTTPProxySetting();
     static bool useProxy() { return !httpProxy().isEmpty(); }
     static QString ftpProxy() { return {}; }
     static QString proxyFor(const QString& protocol);

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,13 +32,6 @@ void setFontComboEntry(QComboBox* combo, const QString& family)
     if (combo->findText(family, Qt::MatchFixedString) < 0)
         combo->addItem(family);
     combo->setCurrentIndex(combo->findText(family, Qt::MatchFixedString));
-}
-
-template<typename Value>
-void writeSetting(const QString& group, const QString& key, const Value& value)
-{
-    const VConfigGroupSaver saver(VGlobal::config(), group);
-    VGlobal::config()->writeEntry(key, value);
 }
 
 } // namespace
@@ -63,6 +58,8 @@ Preferences::Preferences(MainWindow* mainWindow, const char* name)
     const VConfigGroupSaver saver(VGlobal::config(), u"Cookie Policy"_s);
     const QString advice = VGlobal::config()->readEntry(u"CookieGlobalAdvice"_s);
     cookiePolicy->setCurrentIndex(std::max(0, cookiePolicy->findData(advice, Qt::UserRole, Qt::MatchFixedString)));
+    m_shown = shownSettings();
+    m_shownProxy = shownProxy();
 }
 
 std::array<Preferences::FontField, 6> Preferences::fontFields() const
@@ -77,23 +74,46 @@ std::array<Preferences::FontField, 6> Preferences::fontFields() const
     } };
 }
 
+std::vector<Preferences::Setting> Preferences::shownSettings() const
+{
+    std::vector<Setting> settings;
+    for (const FontField& field : fontFields())
+        settings.push_back({ u"HTML Settings"_s, QString::fromLatin1(field.key), field.combo->currentText() });
+    settings.push_back({ u"HTML Settings"_s, u"MinimumFontSize"_s, QString::number(minimumFontSize->value()) });
+    settings.push_back({ u"Java/JavaScript Settings"_s, u"EnableJavaScript"_s,
+        enableJavaScript->isChecked() ? u"true"_s : u"false"_s });
+    // The field leaves out a password and decodes the path, so only an edited text is taken as it stands.
+    settings.push_back({ u"General"_s, u"HomeURL"_s,
+        homePage->text() == m_homePageText ? m_homePage.url() : homePage->text().trimmed() });
+    settings.push_back({ u"Cookie Policy"_s, u"CookieGlobalAdvice"_s, cookiePolicy->currentData().toString() });
+    return settings;
+}
+
+// Blanks pasted around an address would make it no address, while the dialog went on showing it as set.
+QString Preferences::shownProxy() const
+{
+    return useProxy->isChecked() ? proxyServer->text().trimmed() : QString();
+}
+
 bool Preferences::save() const
 {
-    for (const FontField& field : fontFields())
-        writeSetting(u"HTML Settings"_s, QString::fromLatin1(field.key), field.combo->currentText());
-    writeSetting(u"HTML Settings"_s, u"MinimumFontSize"_s, minimumFontSize->value());
-    writeSetting(u"Java/JavaScript Settings"_s, u"EnableJavaScript"_s, enableJavaScript->isChecked());
-    // Blanks pasted around an address would make it no address, while the dialog went on showing it as set.
-    VProtocolManager::setHTTPProxy(useProxy->isChecked() ? proxyServer->text().trimmed() : QString());
-    // The field leaves out a password and decodes the path, so only an edited text is taken as it stands.
-    const QString home = homePage->text() == m_homePageText ? m_homePage.url() : homePage->text().trimmed();
-    writeSetting(u"General"_s, u"HomeURL"_s, home);
-    writeSetting(u"Cookie Policy"_s, u"CookieGlobalAdvice"_s, cookiePolicy->currentData().toString());
-    return VGlobal::config()->sync();
+    // A value that the dialog showed only because nothing was stored when this program read the settings is left
+    // out, unless the user chose it: another browser on the same home may have stored one since.
+    VConfig* config = VGlobal::config();
+    for (const Setting& setting : shownSettings()) {
+        const VConfigGroupSaver saver(config, setting.group);
+        if (m_defaultsChosen || std::ranges::find(m_shown, setting) == m_shown.end() || config->hasKey(setting.key))
+            config->writeEntry(setting.key, setting.value);
+    }
+    const QString proxy = shownProxy();
+    if (m_defaultsChosen || proxy != m_shownProxy || VProtocolManager::hasHTTPProxySetting())
+        VProtocolManager::setHTTPProxy(proxy);
+    return config->sync();
 }
 
 void Preferences::defaults()
 {
+    m_defaultsChosen = true;
     for (const FontField& field : fontFields())
         setFontComboEntry(field.combo, QString::fromLatin1(field.defaultFamily));
     minimumFontSize->setValue(defaultMinimumFontSize);

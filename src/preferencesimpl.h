@@ -5,6 +5,7 @@
 #include "vylcore/vurl.h"
 
 #include <array>
+#include <vector>
 
 class MainWindow;
 class MirelSettings;
@@ -30,11 +31,25 @@ private:
         const char* defaultFamily;
     };
 
+    // A value as the settings store it.
+    struct Setting {
+        QString group;
+        QString key;
+        QString value;
+        bool operator==(const Setting&) const = default;
+    };
+
     std::array<FontField, 6> fontFields() const;
+    std::vector<Setting> shownSettings() const;
+    QString shownProxy() const;
     void setHomePage(const VURL& url);
 
     MainWindow* m_mainWindow;
     // The home page as the field was last filled, and the text it was shown as.
     VURL m_homePage;
     QString m_homePageText;
+    // What the dialog showed as it opened, and whether the user has since asked for the defaults.
+    std::vector<Setting> m_shown;
+    QString m_shownProxy;
+    bool m_defaultsChosen = false;
 };

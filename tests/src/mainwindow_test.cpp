@@ -435,6 +435,39 @@ TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
     EXPECT_TRUE(settings().contains("\nHomeURL=" + home + '\n')) << settings().toStdString();
 }
 
+// Another browser on the same home saves its choices after this one has read the settings: a value that this one's
+// dialog only showed, because nothing was stored then, does not go over it.
+TEST_F(PreferencesDialog, KeepsWhatAnotherBrowserSavedSinceItStarted)
+{
+    start();
+    const QByteArray theirs = "[General]\nHomeURL=http://theirs.test/\n[HTML Settings]\nMinimumFontSize=12\n"
+                              "[Network Settings]\nHTTPProxyServer=http://proxy.test:8080\n";
+    const QByteArray theirLines[]
+        = { "HomeURL=http://theirs.test/\n", "MinimumFontSize=12\n", "HTTPProxyServer=http://proxy.test:8080\n" };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> use;
+        QByteArrayList saved;
+    } cases[] = {
+        { "untouched", [](QWidget*) {}, { theirLines[0], theirLines[1], theirLines[2] } },
+        { "another value changed",
+            [](QWidget* dialog) { child<QComboBox>(dialog, "cookiePolicy")->setCurrentText("Reject"); },
+            { theirLines[0], theirLines[1], theirLines[2], "CookieGlobalAdvice=Reject\n" } },
+        { "the defaults chosen", [](QWidget* dialog) { child<QAbstractButton>(dialog, "defaultsButton")->click(); },
+            { "HomeURL=" + MainWindow::startPageURL().url().toUtf8() + '\n', "MinimumFontSize=7\n",
+                "HTTPProxyServer=\n" } },
+    };
+    for (const auto& test : cases) {
+        writeFile(".vyl/share/config/wand-embedrc", "");
+        VGlobal::config()->reparseConfiguration();
+        writeFile(".vyl/share/config/wand-embedrc", theirs);
+        edit(test.use);
+        for (const QByteArray& line : test.saved)
+            EXPECT_TRUE(settings().contains(line))
+                << test.name << ": " << line.toStdString() << settings().toStdString();
+    }
+}
+
 // Blanks around a typed address are no part of it: the page goes through the proxy, and Home finds the page.
 TEST_F(PreferencesDialog, TakesTypedAddressesWithoutBlanksAround)
 {
