@@ -441,25 +441,30 @@ TEST_F(PreferencesDialog, KeepsWhatAnotherBrowserSavedSinceItStarted)
 {
     start();
     const QByteArray theirs = "[General]\nHomeURL=http://theirs.test/\n[HTML Settings]\nMinimumFontSize=12\n"
-                              "[Network Settings]\nHTTPProxyServer=http://proxy.test:8080\n";
-    const QByteArray theirLines[]
-        = { "HomeURL=http://theirs.test/\n", "MinimumFontSize=12\n", "HTTPProxyServer=http://proxy.test:8080\n" };
+                              "StandardFont=DejaVu Serif\n[Java/JavaScript Settings]\nEnableJavaScript=true\n"
+                              "[Network Settings]\nHTTPProxyServer=http://proxy.test:8080\n"
+                              "[Cookie Policy]\nCookieGlobalAdvice=Accept\n";
+    const QByteArrayList theirLines = { "HomeURL=http://theirs.test/\n", "MinimumFontSize=12\n",
+        "StandardFont=DejaVu Serif\n", "EnableJavaScript=true\n", "HTTPProxyServer=http://proxy.test:8080\n" };
     const struct {
         const char* name;
         std::function<void(QWidget*)> use;
         QByteArrayList saved;
     } cases[] = {
-        { "untouched", [](QWidget*) {}, { theirLines[0], theirLines[1], theirLines[2] } },
+        { "untouched", [](QWidget*) {}, theirLines + QByteArrayList { "CookieGlobalAdvice=Accept\n" } },
         { "another value changed",
             [](QWidget* dialog) { child<QComboBox>(dialog, "cookiePolicy")->setCurrentText("Reject"); },
-            { theirLines[0], theirLines[1], theirLines[2], "CookieGlobalAdvice=Reject\n" } },
+            theirLines + QByteArrayList { "CookieGlobalAdvice=Reject\n" } },
         { "the defaults chosen", [](QWidget* dialog) { child<QAbstractButton>(dialog, "defaultsButton")->click(); },
             { "HomeURL=" + MainWindow::startPageURL().url().toUtf8() + '\n', "MinimumFontSize=7\n",
-                "HTTPProxyServer=\n" } },
+                "StandardFont=helvetica\n", "EnableJavaScript=false\n", "HTTPProxyServer=\n",
+                "CookieGlobalAdvice=Ask\n" } },
     };
     for (const auto& test : cases) {
+        // Nothing stored as this browser reads its settings; the other one saves before the dialog is accepted.
         writeFile(".vyl/share/config/wand-embedrc", "");
         VGlobal::config()->reparseConfiguration();
+        part()->reparseConfiguration();
         writeFile(".vyl/share/config/wand-embedrc", theirs);
         edit(test.use);
         for (const QByteArray& line : test.saved)
