@@ -386,10 +386,17 @@ VerticalPosition RenderObject::verticalPositionHint() const
     if (!m_parent || !m_parent->childrenInline())
         return {};
 
-    VerticalPosition position = m_parent->verticalPositionHint();
+    VerticalPosition position = m_parent->contentPositionHint();
     if (position.anchor == Anchor::Baseline && m_style->verticalAlign() != EVerticalAlign::Baseline)
         position.offset = saturate(position.offset + baselineShift());
     return position;
+}
+
+// Where the lines inside this renderer are aligned from. A box that sits on its parent's line as one piece lays out
+// lines of its own, so where it is aligned on the outer line does not move what is inside it.
+VerticalPosition RenderObject::contentPositionHint() const
+{
+    return isReplaced() ? VerticalPosition {} : verticalPositionHint();
 }
 
 // How far vertical-align puts this renderer's baseline below its parent's.

@@ -244,6 +244,7 @@ public:
     virtual int lineHeight() const;
     virtual int baselinePosition() const;
     virtual VerticalPosition verticalPositionHint() const;
+    VerticalPosition contentPositionHint() const;
     virtual int length() const { return 1; }
     virtual void position(int x, int y, int from, int len, int width, bool reverse, bool firstLine);
 

@@ -489,7 +489,7 @@ int RenderText::halfLeading(bool firstLine) const
 
 VerticalPosition RenderText::verticalPositionHint() const
 {
-    return parent() ? parent()->verticalPositionHint() : VerticalPosition {};
+    return parent() ? parent()->contentPositionHint() : VerticalPosition {};
 }
 
 // Each step takes a word together with the space or line feed before it. The spaces of preformatted text count here

@@ -388,12 +388,33 @@ TEST(Lines, ABlockAlignedByItsOwnHeightPlacesEachLineByTheHeightSoFar)
         { "<div>x <div class=l style='vertical-align:text-top'>a<br>b<br>c<br>d</div> y</div>",
             "10,0:x |0,0:a|0,16:b|0,36:c|0,76:d|30,0:y" },
         { "<p>x <button style='vertical-align:middle'>a<br>b<br>c</button> y",
-            "0,42:x |28,3:a|28,21:b|28,48:c|46,42: y" },
+            "0,14:x |28,3:a|28,13:b|28,23:c|46,14: y" },
     };
     FlowPage page;
     for (const auto& [html, pieces] : cases) {
         page.show(QString::fromUtf8(html));
         EXPECT_EQ(page.pieces(), pieces) << html;
+    }
+}
+
+// A button lays out lines of its own: where vertical-align puts it on the outer line moves the button, not what is
+// inside it, so it is as tall as an unaligned one and holds its text at the same place.
+TEST(Lines, AButtonsOwnAlignmentMovesNothingInsideIt)
+{
+    const char* const aligns[] = { "middle", "text-top", "text-bottom", "sub", "super", "top", "bottom", "50%", "7px",
+        "-wand-baseline-middle" };
+    const char* const contents[]
+        = { "a", "a<br>b<br>c", "<span style='font-size:30px'>a</span> b", "<img width=20 height=30> b" };
+    FlowPage page;
+    for (const char* content : contents) {
+        const auto show = [&](const QString& style) {
+            page.show(u"<p>x <button id=b style='padding:6px 12px;%1'>%2</button> y"_s.arg(
+                style, QString::fromUtf8(content)));
+            return std::pair { page.box("b").height(), page.text("b")->slaves().front().y };
+        };
+        const auto unaligned = show({});
+        for (const char* align : aligns)
+            EXPECT_EQ(show(u"vertical-align:"_s + QLatin1StringView(align)), unaligned) << content << " " << align;
     }
 }
 
