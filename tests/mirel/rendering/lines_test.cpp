@@ -403,8 +403,12 @@ TEST(Lines, AButtonsOwnAlignmentMovesNothingInsideIt)
 {
     const char* const aligns[] = { "middle", "text-top", "text-bottom", "sub", "super", "top", "bottom", "50%", "7px",
         "-wand-baseline-middle" };
+    // Content of its own alignment is aligned on the button's lines as in an unaligned button; the text looked at is
+    // the button's last.
     const char* const contents[]
-        = { "a", "a<br>b<br>c", "<span style='font-size:30px'>a</span> b", "<img width=20 height=30> b" };
+        = { "a", "a<br>b<br>c", "<span style='font-size:30px'>a</span> b", "<img width=20 height=30> b",
+              "<sup>a</sup> <img width=20 height=30 style='vertical-align:middle'> <sub>b</sub><br>"
+              "<span style='vertical-align:text-bottom'>c</span> <span style='vertical-align:top'>d</span> e" };
     FlowPage page;
     for (const char* content : contents) {
         const auto show = [&](const QString& style) {
