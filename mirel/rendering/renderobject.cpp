@@ -393,10 +393,17 @@ VerticalPosition RenderObject::verticalPositionHint() const
 }
 
 // Where the lines inside this renderer are aligned from. A box that sits on its parent's line as one piece lays out
-// lines of its own, so where it is aligned on the outer line does not move what is inside it.
+// lines of its own, so where it is aligned on the outer line does not move what is inside it. A box that is not inline,
+// a float for one, is no piece of a line at all: a shift from a line's baseline means nothing inside it, and only its
+// alignment with the top or bottom of a line reaches its own lines.
 VerticalPosition RenderObject::contentPositionHint() const
 {
-    return isReplaced() ? VerticalPosition {} : verticalPositionHint();
+    if (isReplaced())
+        return {};
+    VerticalPosition position = verticalPositionHint();
+    if (!isInline() && position.anchor == VerticalPosition::Anchor::Baseline)
+        return {};
+    return position;
 }
 
 // How far vertical-align puts this renderer's baseline below its parent's.

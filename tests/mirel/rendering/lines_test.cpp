@@ -375,20 +375,23 @@ TEST(Lines, NestedElementsPlaceAndPaintTheirTextsAsAPageThatHadTheirStylesFromTh
     EXPECT_EQ(placesAndReaches(page), afterTheMove);
 }
 
-// A block's own vertical alignment can depend on its height, which grows with each of its lines.
-TEST(Lines, ABlockAlignedByItsOwnHeightPlacesEachLineByTheHeightSoFar)
+// A block's own vertical alignment can depend on its height, which grows with each of its lines; it moves none of
+// them, so they are as evenly spaced as in an unaligned block.
+TEST(Lines, ABlockAlignedByItsOwnHeightSpacesItsLinesAsAnUnalignedOne)
 {
     const struct {
         const char* html;
         const char* pieces;
     } cases[] = {
-        { "<p style='vertical-align:50%'>a<br>b<br>c<br>d</p>", "0,0:a|0,10:b|0,23:c|0,42:d" },
+        { "<p style='vertical-align:50%'>a<br>b<br>c<br>d</p>", "0,0:a|0,10:b|0,20:c|0,30:d" },
         { "<div>x <div class=l style='vertical-align:middle'>a<br>b<br>c<br>d</div> y</div>",
-            "10,0:x |0,0:a|0,12:b|0,22:c|0,36:d|30,0:y" },
+            "10,0:x |0,0:a|0,10:b|0,20:c|0,30:d|30,0:y" },
         { "<div>x <div class=l style='vertical-align:text-top'>a<br>b<br>c<br>d</div> y</div>",
-            "10,0:x |0,0:a|0,16:b|0,36:c|0,76:d|30,0:y" },
+            "10,0:x |0,0:a|0,10:b|0,20:c|0,30:d|30,0:y" },
         { "<p>x <button style='vertical-align:middle'>a<br>b<br>c</button> y",
             "0,14:x |28,3:a|28,13:b|28,23:c|46,14: y" },
+        { "<p>x <button class=l style='vertical-align:middle'>a<br>b<br>c</button> y",
+            "26,0:x |8,3:a|8,13:b|8,23:c|46,0:y" },
     };
     FlowPage page;
     for (const auto& [html, pieces] : cases) {
