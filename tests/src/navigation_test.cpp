@@ -147,7 +147,8 @@ TEST_F(Navigation, APageLongOnlyAfterItsLoadHandlerComesBackToItsPlace)
         trigger("Backward");
         shown = frame < 0 ? part() : qobject_cast<MirelPart*>(part()->frames().value(frame));
         ASSERT_TRUE(shown);
-        EXPECT_TRUE(waitUntil([&] { return shown->view()->contentsY() == expected; })) << shown->view()->contentsY();
+        const int wanted = expected;
+        EXPECT_TRUE(waitUntil([&] { return shown->view()->contentsY() == wanted; })) << shown->view()->contentsY();
     }
 }
 
