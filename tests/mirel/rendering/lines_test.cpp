@@ -410,8 +410,8 @@ TEST(Lines, AButtonsOwnAlignmentMovesNothingInsideIt)
     // the button's last.
     const char* const contents[]
         = { "a", "a<br>b<br>c", "<span style='font-size:30px'>a</span> b", "<img width=20 height=30> b",
-              "<sup>a</sup> <img width=20 height=30 style='vertical-align:middle'> <sub>b</sub><br>"
-              "<span style='vertical-align:text-bottom'>c</span> <span style='vertical-align:top'>d</span> e" };
+              ("<sup>a</sup> <img width=20 height=30 style='vertical-align:middle'> <sub>b</sub><br>"
+               "<span style='vertical-align:text-bottom'>c</span> <span style='vertical-align:top'>d</span> e") };
     FlowPage page;
     for (const char* content : contents) {
         const auto show = [&](const QString& style) {
