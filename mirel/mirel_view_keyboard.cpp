@@ -247,7 +247,10 @@ bool MirelView::gotoLink(bool forward)
                                   : QRect(contentsX() + visibleWidth() / 2, contentsY() + visibleHeight() / 2, 0, 0);
     };
     for (MirelView* frame; next && (frame = frameView(*next)); next = shown->findNextLink(next, forward)) {
-        // A frame is no stop of its own: the walk goes through its links, and past it when it has none.
+        // A frame is no stop of its own: the walk goes through its links, and past it when it has none, or when it
+        // shows nothing, as no step could bring them into view.
+        if (frame->visibleWidth() <= 0 || frame->visibleHeight() <= 0)
+            continue;
         if (!scrollTo(placeOf(*next)))
             return true;
         const QPointer inner(frame);

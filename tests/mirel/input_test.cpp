@@ -705,6 +705,46 @@ TEST(ViewInFrames, TabIntoAFrameAgainStartsAtItsEdge)
     }
 }
 
+// A frame that shows nothing is passed by, in either direction, as one without links is.
+TEST(ViewInFrames, TabPassesAFrameThatShowsNothing)
+{
+    ::Test::writeFile(u"low.html"_s, "<div style='height:300px'></div><a href=a1>x</a>");
+    const struct {
+        const char* size;
+        Qt::Key key;
+        const char* links;
+    } cases[] = {
+        { "width=0 height=0", Qt::Key_Tab, "p1 p2" },
+        { "width=0 height=0", Qt::Key_Backtab, "p2 p1" },
+        { "width=300 height=0", Qt::Key_Tab, "p1 p2" },
+        { "width=0 height=200", Qt::Key_Backtab, "p2 p1" },
+        { "width=300 height=200", Qt::Key_Tab, "p1 a1 p2" },
+    };
+    for (const auto& [size, key, expected] : cases) {
+        SCOPED_TRACE(std::string(size) + ' ' + std::to_string(key));
+        ::Test::Page page(u"<a href=p1>x</a><iframe src=low.html frameborder=0 %1></iframe><a href=p2>x</a>"_s.arg(
+            QLatin1StringView(size)));
+        page.view()->activateWindow();
+        page.view()->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return parts.size() > 1 && std::ranges::all_of(parts, [](MirelPart* part) {
+                return part->isComplete() && !part->view()->isLayoutPending();
+            });
+        }));
+        QString shown;
+        for (MirelPart* part : allParts(page.part()))
+            QObject::connect(part, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+        QStringList links;
+        for (int step = QString(expected).count(u' ') + 1; step > 0; --step) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            links << (shown.isEmpty() ? u"-"_s : shown);
+            shown.clear();
+        }
+        EXPECT_EQ(links.join(u' '), expected);
+    }
+}
+
 TEST(ViewInFrames, ClickedLinksReplaceTheirOwnFrameANamedOneOrTheFrameset)
 {
     ::Test::writeFile(u"a.html"_s,
