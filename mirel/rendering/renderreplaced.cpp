@@ -6,9 +6,12 @@ void RenderReplaced::calcMinMaxWidth()
 {
     if (minMaxKnown())
         return;
-    // A percentage follows the containing block, so it must not hold that open.
+    // A percentage follows the containing block, so it must not hold that open. Nor may the border and padding be
+    // added to a width taken from that block: the block would grow by them at each layout.
     const bool percent = style()->width().isPercent();
-    const int width = saturate(calcReplacedWidth() + borderAndPaddingWidth());
+    bool ofContainingBlock = false;
+    const int replacedWidth = calcReplacedWidth(&ofContainingBlock);
+    const int width = saturate(replacedWidth + (ofContainingBlock ? 0 : borderAndPaddingWidth()));
     m_minWidth = percent ? 0 : width;
     m_maxWidth = width;
     setMinMaxKnown(!percent);

@@ -77,16 +77,18 @@ TEST(BoxModel, AHeightOnlyEverEnlargesABox)
 
 TEST(BoxModel, ReplacedBoxesKeepTheirRatioAndCanShrink)
 {
+    // A width taken from the containing block is offered to it without the border: that block would otherwise
+    // widen by the border at each of its layouts.
     const struct {
         Length width, height;
         QSize content;
-        int minWidth;
+        int minWidth, maxWidth;
     } cases[] = {
-        { automatic, px(100), { 200, 100 }, 202 },
-        { automatic, automatic, { 100, 50 }, 102 },
-        { px(50), automatic, { 50, 25 }, 52 },
-        { percent(10), automatic, { 40, 20 }, 0 },
-        { automatic, percent(10), { 60, 30 }, 62 },
+        { automatic, px(100), { 200, 100 }, 202, 202 },
+        { automatic, automatic, { 100, 50 }, 102, 102 },
+        { px(50), automatic, { 50, 25 }, 52, 52 },
+        { percent(10), automatic, { 40, 20 }, 0, 40 },
+        { automatic, percent(10), { 60, 30 }, 62, 62 },
     };
     const auto top = topBox(400, 0, [](RenderStyle& style) { style.setHeight(px(300)); });
     PlainPicture* picture = append<PlainPicture>(*top);
@@ -100,7 +102,7 @@ TEST(BoxModel, ReplacedBoxesKeepTheirRatioAndCanShrink)
         picture->layout();
         EXPECT_EQ(picture->contentSize(), item.content);
         EXPECT_EQ(picture->minWidth(), item.minWidth);
-        EXPECT_EQ(picture->maxWidth(), picture->width());
+        EXPECT_EQ(picture->maxWidth(), item.maxWidth);
     }
 }
 

@@ -284,6 +284,26 @@ TEST_F(Table, FollowsChangesOfItsParts)
     EXPECT_EQ(text(page.box("t")), "0,0 0x0");
 }
 
+// A box as wide as its cell, with a border and padding, leaves the cell as wide as it was at each new layout.
+TEST_F(Table, KeepsItsWidthAroundABoxOfAPercentageWidthAtEveryLayout)
+{
+    const char* const boxes[] = { "<input id=b size=10 style='%1'>", "<img id=b width=20 height=10 style='%1'>",
+        "<textarea id=b cols=10 style='%1'></textarea>" };
+    const char* const framings[] = { "padding:0 6px", "border:3px solid", "border:2px solid;padding-left:5px" };
+    for (const char* box : boxes) {
+        for (const char* framing : framings) {
+            const QString style = u"width:100%;"_s + QLatin1StringView(framing);
+            show(u"<table><tr><td>"_s + QString::fromUtf8(box).arg(style) + u"</table>"_s);
+            const QString first = cells();
+            for (int layout = 0; layout < 4; ++layout) {
+                page.element("b")->setAttribute(AttrId::Style, style + (layout % 2 ? u""_s : u";color:red"_s));
+                page.document()->updateLayout();
+                EXPECT_EQ(cells(), first) << box << " " << framing << " layout " << layout;
+            }
+        }
+    }
+}
+
 TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
 {
     // The first cell's border widths, top, right, bottom and left, the style of its top, and the hint for its top.
