@@ -284,11 +284,14 @@ TEST_F(Table, FollowsChangesOfItsParts)
     EXPECT_EQ(text(page.box("t")), "0,0 0x0");
 }
 
-// A box as wide as its cell, with a border and padding, leaves the cell as wide as it was at each new layout.
+// A box whose width is a percentage of its cell, with a border and padding, leaves the cell as wide as it was at each
+// new layout.
 TEST_F(Table, KeepsItsWidthAroundABoxOfAPercentageWidthAtEveryLayout)
 {
     const char* const boxes[] = { "<input id=b size=10 style='%1'>", "<img id=b width=20 height=10 style='%1'>",
-        "<textarea id=b cols=10 style='%1'></textarea>" };
+        "<textarea id=b cols=10 style='%1'></textarea>", "<select id=b style='%1'><option>one</select>",
+        "<input id=b type=submit style='%1'>", "<iframe id=b style='%1'></iframe>",
+        "<input id=b size=10 style='display:block;%1'>", "<input id=b size=10 style='%1;width:70%'>" };
     const char* const framings[] = { "padding:0 6px", "border:3px solid", "border:2px solid;padding-left:5px" };
     for (const char* box : boxes) {
         for (const char* framing : framings) {
