@@ -150,7 +150,7 @@ void MainWindow::connectBars()
 void MainWindow::urlEntered(const QString& entered)
 {
     // An address pasted into the bar often comes with blanks around it.
-    const QString text = entered.trimmed();
+    const QString text = typedAddress(entered);
     VURL url(text);
     if (url.isMalformed() && text.startsWith(u"www"))
         url = u"http://"_s + text;
@@ -242,6 +242,16 @@ VURL MainWindow::startPageURL()
     if (const QString path = locate("data", u"wand-embed/start.html"_s); !path.isEmpty())
         url.setPath(QDir::cleanPath(path));
     return url;
+}
+
+QString MainWindow::typedAddress(const QString& text)
+{
+    QStringView address = text;
+    while (!address.isEmpty() && address.front() <= u' ')
+        address = address.sliced(1);
+    while (!address.isEmpty() && address.back() <= u' ')
+        address.chop(1);
+    return address.toString();
 }
 
 VURL MainWindow::homeURL()

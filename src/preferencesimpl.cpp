@@ -84,7 +84,7 @@ std::vector<Preferences::Setting> Preferences::shownSettings() const
         enableJavaScript->isChecked() ? u"true"_s : u"false"_s });
     // The field leaves out a password and decodes the path, so only an edited text is taken as it stands.
     settings.push_back({ u"General"_s, u"HomeURL"_s,
-        homePage->text() == m_homePageText ? m_homePage.url() : homePage->text().trimmed() });
+        homePage->text() == m_homePageText ? m_homePage.url() : MainWindow::typedAddress(homePage->text()) });
     settings.push_back({ u"Cookie Policy"_s, u"CookieGlobalAdvice"_s, cookiePolicy->currentData().toString() });
     return settings;
 }

@@ -14,11 +14,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
@@ -162,6 +164,40 @@ TEST_F(Window, LoadsATypedAddressOnce)
     part()->view()->setFocus();
     settle();
     EXPECT_EQ(view()->historyLength(), 6);
+}
+
+// Only blanks and line breaks around a typed address go: the other spaces may end or begin a file's name.
+TEST_F(Window, OpensTheTypedFileWhoseNameBeginsOrEndsInASpace)
+{
+    const QTemporaryDir directory;
+    const QString names[] = { u"nb"_s, u"nb\u00a0"_s, u"\u00a0nb"_s, u"nb\u3000"_s, u"nb\u2028"_s };
+    for (const QString& name : names) {
+        QFile file(directory.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<title>" + QByteArray::number(&name - names) + "</title>");
+    }
+    start();
+    const QString path = directory.path() + u'/';
+    const struct {
+        QString typed;
+        QString caption;
+    } cases[] = {
+        { path + names[1], u"1"_s },
+        { path + names[2], u"2"_s },
+        { path + names[3], u"3"_s },
+        { u"file:"_s + path + names[4], u"4"_s },
+        { u" \t"_s + path + names[1] + u"\n "_s, u"1"_s },
+        { u"\n"_s + path + u"nb%C2%A0 "_s, u"1"_s },
+        { u"  "_s + path + names[0] + u"\t"_s, u"0"_s },
+    };
+    for (const auto& test : cases) {
+        locationBar()->setFocus();
+        locationBar()->setEditText(test.typed);
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(view()->caption(), test.caption) << test.typed.toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << test.typed.toStdString();
+    }
 }
 
 TEST_F(Window, EscapeClosesTheFindBarBeforeItStops)
@@ -480,12 +516,13 @@ TEST_F(PreferencesDialog, TakesTypedAddressesWithoutBlanksAround)
     start();
     const QString proxy = server.url().url();
     const struct {
-        QString proxy, home;
+        QString proxy, home, saved;
         QByteArray request;
     } cases[] = {
-        { "  " + proxy + "  ", " http://home.test/a ", "GET http://home.test:80/a" },
-        { "\t" + proxy, "http://home.test/b\t", "GET http://home.test:80/b" },
-        { "   ", "  ", {} },
+        { "  " + proxy + "  ", " http://home.test/a ", "http://home.test/a", "GET http://home.test:80/a" },
+        { "\t" + proxy, "http://home.test/b\t", "http://home.test/b", "GET http://home.test:80/b" },
+        { proxy, u"http://home.test/c\u00a0 "_s, u"http://home.test/c\u00a0"_s, "GET http://home.test:80/c%C2%A0" },
+        { "   ", "  ", "", {} },
     };
     for (const auto& test : cases) {
         edit([&](QWidget* dialog) {
@@ -495,7 +532,7 @@ TEST_F(PreferencesDialog, TakesTypedAddressesWithoutBlanksAround)
             child<QLineEdit>(dialog, "proxyServer")->setText(test.proxy);
             child<QLineEdit>(dialog, "homePage")->setText(test.home);
         });
-        const QString home = test.home.trimmed();
+        const QString& home = test.saved;
         EXPECT_TRUE(settings().contains("\nHomeURL=" + home.toUtf8() + '\n')) << settings().toStdString();
         EXPECT_EQ(MainWindow::homeURL(), home.isEmpty() ? MainWindow::startPageURL() : VURL(home));
         EXPECT_EQ(VProtocolManager::httpProxy(), test.proxy.trimmed());
