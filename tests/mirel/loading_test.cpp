@@ -375,6 +375,45 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// The page the user changed is still the one shown after each link to its place; a fetch would have lost the change.
+TEST_F(Loading, ALinkToThePlaceThePageIsAtGoesThereAgainWithoutFetchingIt)
+{
+    server.serve("/p", "<body style=margin:0><p style='margin:900px 0' id=x>x</p>");
+    open("/p#x");
+    int code = 0;
+    page.element("x")->firstChild()->setNodeValue("changed", code);
+    for (const QString& link : { u"#x"_s, server.url(u"/p#x"_s).url() }) {
+        page.view()->setContentsPos(0, 0);
+        part->urlSelected(link);
+        ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+        part->openURL(host.requests.takeFirst().url); // As the browser does with the request.
+        page.waitUntilSettled();
+        EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50) << link.toStdString();
+        EXPECT_EQ(textOf(part), u"changed"_s) << link.toStdString();
+    }
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // Its address without a place goes to its top; asked for again, it is fetched anew, as when it is entered again.
+    open("/p");
+    EXPECT_EQ(page.view()->contentsY(), 0);
+    EXPECT_EQ(server.requests().size(), 1);
+    open("/p");
+    EXPECT_EQ(textOf(part), u"x"_s);
+
+    // A refresh that the page asks for, in its response or in its markup, fetches it again, also at its place.
+    const QByteArray refreshes[][3]
+        = { { "/r", "Refresh: 0", "r" }, { "/m", "X: y", "<meta http-equiv=refresh content=0>" } };
+    for (const auto& [path, header, body] : refreshes) {
+        server.serve(path, body, "text/html", { header });
+        open((path + "#x").constData());
+        ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << body.constData();
+        const Host::Request refresh = host.requests.takeFirst();
+        EXPECT_EQ(refresh.url.ref(), "x");
+        EXPECT_FALSE(part->isReferenceJump(refresh.url, refresh.args)) << body.constData();
+        EXPECT_TRUE(part->isReferenceJump(refresh.url, {}));
+    }
+}
+
 TEST_F(Loading, ALinkToAFragmentOfThePageThatIsComingLetsItComeAndALinkElsewhereStopsIt)
 {
     // Each page shows its path and its number before the rest of it comes.
