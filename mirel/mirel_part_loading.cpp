@@ -73,10 +73,9 @@ bool MirelPart::isReferenceJump(const VURL& url, const Segmal::URLArgs& args) co
 {
     // A link to the place the page is at already goes there again: fetched anew, the page would lose what the
     // user typed into it. The same address without a place is a new fetch, as when it is entered again, and so
-    // is a refresh or a move that the page scheduled, or a fetch anew that the page asked for.
-    const bool again = args.lockHistory() || args.metaData().value(u"cache"_s) == u"reload";
+    // is a refresh or a move that the page scheduled.
     return d->m_doc && !d->m_awaitingData && d->m_frames.empty() && !args.doPost() && !args.reload
-        && (url.htmlRef() != m_url.htmlRef() || (url.hasHTMLRef() && !again))
+        && (url.htmlRef() != m_url.htmlRef() || (url.hasHTMLRef() && !args.lockHistory()))
         && urlcmp(url.url(), m_url.url(), true, true);
 }
 

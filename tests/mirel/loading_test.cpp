@@ -378,25 +378,32 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
 // The page the user changed is still the one shown after each link to its place; a fetch would have lost the change.
 TEST_F(Loading, ALinkToThePlaceThePageIsAtGoesThereAgainWithoutFetchingIt)
 {
-    server.serve("/p", "<body style=margin:0><p style='margin:900px 0' id=x>x</p>");
-    open("/p#x");
-    int code = 0;
-    page.element("x")->firstChild()->setNodeValue("changed", code);
-    for (const QString& link : { u"#x"_s, server.url(u"/p#x"_s).url() }) {
-        page.view()->setContentsPos(0, 0);
-        part->urlSelected(link);
-        ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
-        part->openURL(host.requests.takeFirst().url); // As the browser does with the request.
-        page.waitUntilSettled();
-        EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50) << link.toStdString();
-        EXPECT_EQ(textOf(part), u"changed"_s) << link.toStdString();
+    // The first link that follows a page's refresh header asks for the page anew; that is no reason to fetch it.
+    const char* const tall = "<body style=margin:0><p style='margin:900px 0' id=x>x</p>";
+    server.serve("/t", tall, "text/html", { "Refresh: 100" });
+    server.serve("/p", tall);
+    for (const char* path : { "/t#x", "/p#x" }) {
+        open(path);
+        int code = 0;
+        page.element("x")->firstChild()->setNodeValue("changed", code);
+        for (const QString& link : { u"#x"_s, server.url(QString::fromLatin1(path)).url() }) {
+            page.view()->setContentsPos(0, 0);
+            part->urlSelected(link);
+            ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+            const Host::Request request = host.requests.takeFirst();
+            part->browserExtension()->setURLArgs(request.args); // As the browser does with the request.
+            part->openURL(request.url);
+            page.waitUntilSettled();
+            EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50) << path << ' ' << link.toStdString();
+            EXPECT_EQ(textOf(part), u"changed"_s) << path << ' ' << link.toStdString();
+        }
     }
-    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().size(), 2);
 
     // Its address without a place goes to its top; asked for again, it is fetched anew, as when it is entered again.
     open("/p");
     EXPECT_EQ(page.view()->contentsY(), 0);
-    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().size(), 2);
     open("/p");
     EXPECT_EQ(textOf(part), u"x"_s);
 
