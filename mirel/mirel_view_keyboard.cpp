@@ -6,7 +6,9 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/html/htmlanchorelementimpl.h"
+#include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/html/htmlinputelementimpl.h"
+#include "mirel/html/htmlmapelementimpl.h"
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderpart.h"
 
@@ -55,6 +57,18 @@ MirelView* frameView(const DOM::ElementImpl& element)
         return nullptr;
     const auto* frame = static_cast<const mirel::RenderPart*>(element.renderer());
     return frame ? frame->childView() : nullptr;
+}
+
+// An area of an image map has no box of its own and shows through its image. Without a box, a rectangle at the page's
+// corner would take the view there: the view stays where it is.
+QRect placeOf(const MirelView& view, const DOM::ElementImpl& element)
+{
+    const DOM::ElementImpl* shown = &element;
+    if (element.hasTag(DOM::TagId::Area))
+        shown = static_cast<const DOM::HTMLAreaElementImpl&>(element).shownImage();
+    return shown && shown->renderer()
+        ? shown->getRect()
+        : QRect(view.contentsX() + view.visibleWidth() / 2, view.contentsY() + view.visibleHeight() / 2, 0, 0);
 }
 
 DOM::ElementImpl* frameElementOf(const DOM::DocumentImpl& document, const MirelView& view)
@@ -240,18 +254,12 @@ bool MirelView::gotoLink(bool forward)
         next = nullptr;
 
     const QRect edge(contentsX() + visibleWidth() / 2, forward ? contentsHeight() : 0, 0, 0);
-    // The areas of an image map have no box of their own, and a rectangle at the page's corner would take the view
-    // there: the view stays where it is.
-    const auto placeOf = [this](const DOM::ElementImpl& element) {
-        return element.renderer() ? element.getRect()
-                                  : QRect(contentsX() + visibleWidth() / 2, contentsY() + visibleHeight() / 2, 0, 0);
-    };
     for (MirelView* frame; next && (frame = frameView(*next)); next = shown->findNextLink(next, forward)) {
         // A frame is no stop of its own: the walk goes through its links, and past it when it has none, or when it
         // shows nothing, as no step could bring them into view.
         if (frame->visibleWidth() <= 0 || frame->visibleHeight() <= 0)
             continue;
-        if (!scrollTo(placeOf(*next)))
+        if (!scrollTo(placeOf(*this, *next)))
             return true;
         const QPointer inner(frame);
         shown->setFocusNode(next); // A handler may close the frame, or this view.
@@ -259,7 +267,7 @@ bool MirelView::gotoLink(bool forward)
             return true;
         setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     }
-    if (!scrollTo(next ? placeOf(*next) : edge))
+    if (!scrollTo(next ? placeOf(*this, *next) : edge))
         return true;
     if (next) {
         focusLink(next);
@@ -307,7 +315,7 @@ bool MirelView::startLinkWalk(bool forward, const DOM::ElementImpl* first)
     setContentsPos(contentsX(), edge);
     if (!first)
         return false;
-    const QRect rect = first->getRect();
+    const QRect rect = placeOf(*this, *first);
     return rect.top() >= contentsY() && rect.bottom() <= contentsY() + visibleHeight();
 }
 

@@ -2,9 +2,13 @@
 
 #include "mirel/dom-core/nodelistimpl.h"
 #include "mirel/html/htmlelementimpl.h"
+#include "mirel/html/htmlimageelementimpl.h"
+#include "mirel/html/htmlmapelementimpl.h"
 #include "mirel/html/htmltokenizer.h"
 #include "mirel/html/xmltokenizer.h"
 #include "vylcore/vurl.h"
+
+#include <algorithm>
 
 namespace DOM {
 
@@ -61,10 +65,42 @@ DOMString HTMLDocumentImpl::domain() const
     return VURL(URL().string()).host();
 }
 
-HTMLMapElementImpl* HTMLDocumentImpl::getMap(const DOMString& url) const
+QString HTMLDocumentImpl::mapName(const DOMString& url)
 {
     const QString text = url.string();
-    return m_maps.value(text.mid(text.indexOf(u'#') + 1));
+    return text.mid(text.indexOf(u'#') + 1);
+}
+
+HTMLMapElementImpl* HTMLDocumentImpl::getMap(const DOMString& url) const
+{
+    return m_maps.value(mapName(url));
+}
+
+void HTMLDocumentImpl::addMapUser(const QString& name, HTMLImageElementImpl* image)
+{
+    m_mapUsers[name].push_back(image);
+}
+
+void HTMLDocumentImpl::removeMapUser(const QString& name, HTMLImageElementImpl* image)
+{
+    const auto users = m_mapUsers.find(name);
+    if (users == m_mapUsers.end())
+        return;
+    std::erase(*users, image);
+    if (users->empty())
+        m_mapUsers.erase(users);
+}
+
+// Of two maps of one name, the images use the later.
+HTMLImageElementImpl* HTMLDocumentImpl::shownMapUser(const HTMLMapElementImpl& map) const
+{
+    const QString name = map.getName().string();
+    const auto users = name.isNull() || m_maps.value(name) != &map ? m_mapUsers.cend() : m_mapUsers.constFind(name);
+    if (users == m_mapUsers.cend())
+        return nullptr;
+    const auto shown
+        = std::ranges::find_if(*users, [](const HTMLImageElementImpl* image) { return image->showsBox(); });
+    return shown == users->end() ? nullptr : *shown;
 }
 
 void HTMLDocumentImpl::slotFinishedParsing()

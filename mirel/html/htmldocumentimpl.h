@@ -6,9 +6,12 @@
 
 #include <QMultiHash>
 
+#include <vector>
+
 namespace DOM {
 
 class HTMLElementImpl;
+class HTMLImageElementImpl;
 class HTMLMapElementImpl;
 
 class HTMLDocumentImpl : public DocumentImpl {
@@ -38,6 +41,13 @@ public:
     // A map must leave before it is renamed or destroyed.
     void addMap(const QString& name, HTMLMapElementImpl* map) { m_maps.insert(name, map); }
     void removeMap(const QString& name, HTMLMapElementImpl* map) { m_maps.remove(name, map); }
+    // The name of the map that an image's USEMAP looks up.
+    static QString mapName(const DOMString& url);
+    // The images whose USEMAP looks that name up. An image must leave before its USEMAP changes or it is destroyed.
+    void addMapUser(const QString& name, HTMLImageElementImpl* image);
+    void removeMapUser(const QString& name, HTMLImageElementImpl* image);
+    // Of the images that use the map, the first to have taken it that shows on the page; null when none does.
+    HTMLImageElementImpl* shownMapUser(const HTMLMapElementImpl& map) const;
 
 public Q_SLOTS:
     void slotFinishedParsing() override;
@@ -51,6 +61,7 @@ private:
     void sendToBody(EventId event);
 
     QMultiHash<QString, HTMLMapElementImpl*> m_maps;
+    QHash<QString, std::vector<HTMLImageElementImpl*>> m_mapUsers;
     NamedElementIndex m_namedElements { *this };
 };
 

@@ -15,6 +15,11 @@ HTMLImageElementImpl::HTMLImageElementImpl(DocumentPtr* document)
 {
 }
 
+HTMLImageElementImpl::~HTMLImageElementImpl()
+{
+    setMapReference({});
+}
+
 void HTMLImageElementImpl::parseAttribute(AttrImpl* attr)
 {
     const DOMString& value = attr->value();
@@ -52,13 +57,24 @@ void HTMLImageElementImpl::setBorder(const DOMString& width)
     addCSSProperty(CSSProperty::BorderStyle, framed ? "solid" : DOMString());
 }
 
+HTMLDocumentImpl* HTMLImageElementImpl::mapOwner() const
+{
+    return document() && document()->isHTMLDocument() ? static_cast<HTMLDocumentImpl*>(document()) : nullptr;
+}
+
+// Null takes the image out of the document's list of map users.
 void HTMLImageElementImpl::setMapReference(const DOMString& value)
 {
+    HTMLDocumentImpl* owner = mapOwner();
+    if (owner && !m_mapReference.isEmpty())
+        owner->removeMapUser(HTMLDocumentImpl::mapName(m_mapReference), this);
     const DOMString reference = mirel::parseURL(value);
     if (reference.isNull() || reference[0] == u'#' || !document())
         m_mapReference = reference;
     else
         m_mapReference = mirel::parseURL(VURL(VURL(document()->baseURL().string()), reference.string()).url());
+    if (owner && !m_mapReference.isEmpty())
+        owner->addMapUser(HTMLDocumentImpl::mapName(m_mapReference), this);
 }
 
 mirel::RenderObject* HTMLImageElementImpl::createRenderer()
@@ -107,9 +123,8 @@ bool HTMLImageElementImpl::isServerMap() const
 
 HTMLMapElementImpl* HTMLImageElementImpl::clientMap() const
 {
-    if (m_mapReference.isEmpty() || !document() || !document()->isHTMLDocument())
-        return nullptr;
-    return static_cast<const HTMLDocumentImpl*>(document())->getMap(m_mapReference);
+    const HTMLDocumentImpl* owner = mapOwner();
+    return owner && !m_mapReference.isEmpty() ? owner->getMap(m_mapReference) : nullptr;
 }
 
 bool HTMLImageElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)

@@ -11,11 +11,13 @@ class RenderImage;
 
 namespace DOM {
 
+class HTMLDocumentImpl;
 class HTMLMapElementImpl;
 
 class HTMLImageElementImpl final : public HTMLElementImpl {
 public:
     explicit HTMLImageElementImpl(DocumentPtr* document);
+    ~HTMLImageElementImpl() override;
 
     void parseAttribute(AttrImpl* attr) override;
     void attach() override;
@@ -36,6 +38,8 @@ private:
     void setBorder(const DOMString& width);
     void setMapReference(const DOMString& value);
     HTMLMapElementImpl* clientMap() const;
+    // The document that keeps which images use which map; null when there is none.
+    HTMLDocumentImpl* mapOwner() const;
 
     DOMString m_source;
     DOMString m_mapReference;

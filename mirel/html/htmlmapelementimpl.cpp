@@ -76,6 +76,21 @@ HTMLAreaElementImpl::HTMLAreaElementImpl(DocumentPtr* document)
 {
 }
 
+// The map finds its areas anywhere inside it, also inside another map.
+HTMLImageElementImpl* HTMLAreaElementImpl::shownImage() const
+{
+    if (!document() || !document()->isHTMLDocument())
+        return nullptr;
+    const auto* owner = static_cast<const HTMLDocumentImpl*>(document());
+    for (const NodeImpl* node = parentNode(); node; node = node->parentNode()) {
+        if (!node->hasTag(TagId::Map))
+            continue;
+        if (HTMLImageElementImpl* image = owner->shownMapUser(static_cast<const HTMLMapElementImpl&>(*node)))
+            return image;
+    }
+    return nullptr;
+}
+
 void HTMLAreaElementImpl::parseAttribute(AttrImpl* attr)
 {
     const DOMString& value = attr->value();

@@ -17,6 +17,8 @@ class QRegion;
 
 namespace DOM {
 
+class HTMLImageElementImpl;
+
 class HTMLMapElementImpl final : public HTMLElementImpl {
 public:
     explicit HTMLMapElementImpl(DocumentPtr* document);
@@ -39,8 +41,10 @@ public:
     explicit HTMLAreaElementImpl(DocumentPtr* document);
 
     void parseAttribute(AttrImpl* attr) override;
-    // An area has no box of its own: it shows through its image.
-    bool isSelectable() const override { return !href().isNull(); }
+    // An area has no box of its own: it shows through an image that uses its map.
+    bool isSelectable() const override { return !href().isNull() && shownImage(); }
+    // The first image to have taken a map that the area is in and that shows on the page; null when there is none.
+    HTMLImageElementImpl* shownImage() const;
     bool isNoref() const { return hasAttribute(AttrId::NoHref) && href().isNull(); }
     // The shape on an image of that size. Hit tests do not use it: a huge region is empty.
     QRegion getRegion(int width, int height) const;

@@ -521,18 +521,100 @@ TEST(ViewKeys, ReturnPressesOnlyAFocusThatShows)
     }
 }
 
-// The areas of an image map have no box of their own: reaching one leaves the view where it is.
-TEST(ViewKeys, TabToAnAreaKeepsTheView)
+// An area of an image map shows through the images that use its map: Tab reaches it, brings the image into view and
+// Return follows it exactly when one of them shows, while the walk through what shows keeps its order.
+TEST(ViewKeys, TabReachesAnAreaOnlyThroughAnImageThatShows)
 {
-    ::Test::Page page(u"<body style='margin:0'><div style='height:1500px'></div><a id=a href=a>a</a>"
-                      "<img usemap=#m width=100 height=60><map name=m><area id=x href=x coords='0,0,50,30'></map>"
-                      "<div style='height:1500px'></div>"_s);
-    MirelView* view = page.view();
-    for (int press = 0; press < 20 && page.document()->focusNode() != page.element("x"); ++press)
-        QTest::keyClick(view, Qt::Key_Tab);
-    ASSERT_EQ(page.document()->focusNode(), page.element("x"));
-    const QRect shown(view->contentsX(), view->contentsY(), view->visibleWidth(), view->visibleHeight());
-    EXPECT_TRUE(page.element("a")->getRect().intersects(shown));
+    enum class Later { Nothing, Hide, Show, OtherMap, Remove, Sheet };
+    const struct {
+        const char* html;
+        const char* reached;
+        Later later = Later::Nothing; // What happens to the image i once the page is shown.
+    } cases[] = {
+        { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a x z" },
+        { "<map name=m><area id=x href=x></map><img id=i usemap=#m>", "a x z" },
+        { "<img id=i usemap=page.html#m><map name=m><area id=x href=x></map>", "a x z" },
+        { "<img id=h usemap=#m style='display:none'><img id=i usemap=#m><map name=m><area id=x href=x></map>",
+            "a x z" },
+        { "<map name=m><area id=x href=x></map><img id=h usemap=#m style='visibility:hidden'><img id=i usemap=#m>",
+            "a x z" },
+        { "<div style='display:none'><map name=m><p><area id=x href=x></map></div><img id=i usemap=#m>", "a x z" },
+        { "<img id=i usemap=#m style='visibility:hidden'><map name=m><area id=x href=x></map>", "a x z", Later::Show },
+        { "<map name=m><area id=x href=x></map>", "a z" },
+        { "<img id=i usemap=#m><map id=m><area id=x href=x></map>", "a z" },
+        { "<img id=i usemap=m><map name=m><area id=x href=x></map>", "a z" },
+        { "<img id=i usemap=#m><map name=m><area id=x></map>", "a z" },
+        { "<img id=i usemap=#m><map name=m><area id=x nohref></map>", "a z" },
+        { "<img id=i usemap=#m><map name=m><area id=x href=x></map><map name=m><area id=y href=y></map>", "a y z" },
+        { "<img id=i usemap=#m style='display:none'><map name=m><area id=x href=x></map>", "a z" },
+        { "<img id=i usemap=#m style='visibility:hidden'><map name=m><area id=x href=x></map>", "a z" },
+        { "<div style='display:none'><img id=i usemap=#m></div><map name=m><area id=x href=x></map>", "a z" },
+        { "<div style='visibility:hidden'><img id=i usemap=#m></div><map name=m><area id=x href=x></map>", "a z" },
+        { "<img id=h usemap=#m style='display:none'><map name=m><area id=x href=x></map>"
+          "<img id=i usemap=#m style='visibility:hidden'>",
+            "a z" },
+        { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::Hide },
+        { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::OtherMap },
+        { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::Remove },
+        { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::Sheet },
+    };
+    ::Test::Page page;
+    ::Test::Host host(page.part());
+    for (const auto& test : cases) {
+        const bool reachable = QByteArrayView(test.reached).contains('x');
+        for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return }) {
+            SCOPED_TRACE(test.html + u" "_s + QString::number(int(test.later)) + u" "_s + QString::number(key));
+            // The image is far from the links, so that the view must move to show it.
+            page.load(u"<style>img { width: 40px; height: 30px }</style><body style='margin:0'>"
+                      "<a id=a href=a>a</a><div style='height:1500px'></div>%1<div style='height:1500px'></div>"
+                      "<a id=z href=z>z</a>"_s.arg(QLatin1StringView(test.html)),
+                u"http://h/page.html"_s);
+            if (test.later == Later::Hide)
+                page.element("i")->setAttribute(DOM::AttrId::Style, u"display:none"_s);
+            else if (test.later == Later::Show)
+                page.element("i")->setAttribute(DOM::AttrId::Style, u"visibility:visible"_s);
+            else if (test.later == Later::OtherMap)
+                page.element("i")->setAttribute(DOM::AttrId::UseMap, u"#n"_s);
+            else if (test.later == Later::Remove)
+                DOM::Node(page.element("i")).parentNode().removeChild(DOM::Node(page.element("i")));
+            else if (test.later == Later::Sheet)
+                ::Test::appendNodes(
+                    DOM::Node(page.document()->documentElement()).firstChild(), "style('#i { visibility: hidden }')");
+            if (key == Qt::Key_Return) {
+                host.requests.clear();
+                page.document()->setFocusNode(page.element("x"));
+                QTest::keyClick(page.view(), key);
+                if (reachable)
+                    ASSERT_TRUE(::Test::waitUntil([&] { return !host.requests.isEmpty(); }));
+                else
+                    ::Test::runEventLoopTurn();
+                EXPECT_EQ(host.requests.isEmpty() ? "" : host.requests[0].url.url().toStdString(),
+                    reachable ? "http://h/x" : "");
+                continue;
+            }
+            // Round the page, out of it and back in to where the walk began.
+            QStringList reached;
+            for (int press = 0; press < 40 && (reached.size() < 2 || reached.first() != reached.last()); ++press) {
+                QTest::keyClick(page.view(), key);
+                const DOM::ElementImpl* focus = page.document()->focusNode();
+                if (!focus)
+                    continue;
+                const QString id = focus->getAttribute(DOM::AttrId::Id).string();
+                if (!reached.isEmpty() && reached.last() == id)
+                    continue;
+                reached << id;
+                if (id == u"x") {
+                    const MirelView* view = page.view();
+                    EXPECT_TRUE(QRect(view->contentsX(), view->contentsY(), view->visibleWidth(), view->visibleHeight())
+                                    .contains(page.box("i")));
+                }
+            }
+            reached.removeLast();
+            if (key == Qt::Key_Backtab)
+                std::reverse(reached.begin(), reached.end());
+            EXPECT_EQ(reached.join(u' ').toStdString(), test.reached);
+        }
+    }
 }
 
 TEST(ViewMouse, FollowsALinkUnlessTheClickIsPrevented)
