@@ -76,17 +76,18 @@ HTMLMapElementImpl* HTMLDocumentImpl::getMap(const DOMString& url) const
     return m_maps.value(mapName(url));
 }
 
-void HTMLDocumentImpl::addMapUser(const QString& name, HTMLImageElementImpl* image)
+uint64_t HTMLDocumentImpl::addMapUser(const QString& name, HTMLImageElementImpl* image)
 {
-    m_mapUsers[name].push_back(image);
+    m_mapUsers[name].emplace(++m_mapUserKeys, image);
+    return m_mapUserKeys;
 }
 
-void HTMLDocumentImpl::removeMapUser(const QString& name, HTMLImageElementImpl* image)
+void HTMLDocumentImpl::removeMapUser(const QString& name, uint64_t key)
 {
     const auto users = m_mapUsers.find(name);
     if (users == m_mapUsers.end())
         return;
-    std::erase(*users, image);
+    users->erase(key);
     if (users->empty())
         m_mapUsers.erase(users);
 }
@@ -98,9 +99,8 @@ HTMLImageElementImpl* HTMLDocumentImpl::shownMapUser(const HTMLMapElementImpl& m
     const auto users = name.isNull() || m_maps.value(name) != &map ? m_mapUsers.cend() : m_mapUsers.constFind(name);
     if (users == m_mapUsers.cend())
         return nullptr;
-    const auto shown
-        = std::ranges::find_if(*users, [](const HTMLImageElementImpl* image) { return image->showsBox(); });
-    return shown == users->end() ? nullptr : *shown;
+    const auto shown = std::ranges::find_if(*users, [](const auto& user) { return user.second->showsBox(); });
+    return shown == users->end() ? nullptr : shown->second;
 }
 
 void HTMLDocumentImpl::slotFinishedParsing()

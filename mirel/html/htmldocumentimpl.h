@@ -6,7 +6,8 @@
 
 #include <QMultiHash>
 
-#include <vector>
+#include <cstdint>
+#include <map>
 
 namespace DOM {
 
@@ -43,9 +44,10 @@ public:
     void removeMap(const QString& name, HTMLMapElementImpl* map) { m_maps.remove(name, map); }
     // The name of the map that an image's USEMAP looks up.
     static QString mapName(const DOMString& url);
-    // The images whose USEMAP looks that name up. An image must leave before its USEMAP changes or it is destroyed.
-    void addMapUser(const QString& name, HTMLImageElementImpl* image);
-    void removeMapUser(const QString& name, HTMLImageElementImpl* image);
+    // The images whose USEMAP looks that name up. An image must leave, with the key it was given, before its USEMAP
+    // changes or it is destroyed.
+    uint64_t addMapUser(const QString& name, HTMLImageElementImpl* image);
+    void removeMapUser(const QString& name, uint64_t key);
     // Of the images that use the map, the first to have taken it that shows on the page; null when none does.
     HTMLImageElementImpl* shownMapUser(const HTMLMapElementImpl& map) const;
 
@@ -61,7 +63,9 @@ private:
     void sendToBody(EventId event);
 
     QMultiHash<QString, HTMLMapElementImpl*> m_maps;
-    QHash<QString, std::vector<HTMLImageElementImpl*>> m_mapUsers;
+    // By the order in which they took the name: many images may leave at once, and each must leave at a small cost.
+    QHash<QString, std::map<uint64_t, HTMLImageElementImpl*>> m_mapUsers;
+    uint64_t m_mapUserKeys = 0;
     NamedElementIndex m_namedElements { *this };
 };
 

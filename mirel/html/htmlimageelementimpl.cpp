@@ -67,14 +67,14 @@ void HTMLImageElementImpl::setMapReference(const DOMString& value)
 {
     HTMLDocumentImpl* owner = mapOwner();
     if (owner && !m_mapReference.isEmpty())
-        owner->removeMapUser(HTMLDocumentImpl::mapName(m_mapReference), this);
+        owner->removeMapUser(HTMLDocumentImpl::mapName(m_mapReference), m_mapUserKey);
     const DOMString reference = mirel::parseURL(value);
     if (reference.isNull() || reference[0] == u'#' || !document())
         m_mapReference = reference;
     else
         m_mapReference = mirel::parseURL(VURL(VURL(document()->baseURL().string()), reference.string()).url());
     if (owner && !m_mapReference.isEmpty())
-        owner->addMapUser(HTMLDocumentImpl::mapName(m_mapReference), this);
+        m_mapUserKey = owner->addMapUser(HTMLDocumentImpl::mapName(m_mapReference), this);
 }
 
 mirel::RenderObject* HTMLImageElementImpl::createRenderer()

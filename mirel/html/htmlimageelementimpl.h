@@ -43,6 +43,7 @@ private:
 
     DOMString m_source;
     DOMString m_mapReference;
+    uint64_t m_mapUserKey = 0; // Given by the document while the image is on its list of map users.
 };
 
 } // namespace DOM
