@@ -525,7 +525,7 @@ TEST(ViewKeys, ReturnPressesOnlyAFocusThatShows)
 // Return follows it exactly when one of them shows, while the walk through what shows keeps its order.
 TEST(ViewKeys, TabReachesAnAreaOnlyThroughAnImageThatShows)
 {
-    enum class Later { Nothing, Hide, Show, OtherMap, Remove, Sheet };
+    enum class Later { Nothing, Hide, Show, OtherMap, Unset, Take, Insert, Remove, RemoveKept, Sheet };
     const struct {
         const char* html;
         const char* reached;
@@ -555,7 +555,11 @@ TEST(ViewKeys, TabReachesAnAreaOnlyThroughAnImageThatShows)
             "a z" },
         { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::Hide },
         { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::OtherMap },
+        { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::Unset },
+        { "<img id=i><map name=m><area id=x href=x></map>", "a x z", Later::Take },
+        { "<map name=m><area id=x href=x></map><p id=p>", "a x z", Later::Insert },
         { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::Remove },
+        { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::RemoveKept },
         { "<img id=i usemap=#m><map name=m><area id=x href=x></map>", "a z", Later::Sheet },
     };
     ::Test::Page page;
@@ -569,15 +573,30 @@ TEST(ViewKeys, TabReachesAnAreaOnlyThroughAnImageThatShows)
                       "<a id=a href=a>a</a><div style='height:1500px'></div>%1<div style='height:1500px'></div>"
                       "<a id=z href=z>z</a>"_s.arg(QLatin1StringView(test.html)),
                 u"http://h/page.html"_s);
+            DOM::Node kept; // Out of the page, yet alive.
             if (test.later == Later::Hide)
                 page.element("i")->setAttribute(DOM::AttrId::Style, u"display:none"_s);
             else if (test.later == Later::Show)
                 page.element("i")->setAttribute(DOM::AttrId::Style, u"visibility:visible"_s);
             else if (test.later == Later::OtherMap)
                 page.element("i")->setAttribute(DOM::AttrId::UseMap, u"#n"_s);
-            else if (test.later == Later::Remove)
-                DOM::Node(page.element("i")).parentNode().removeChild(DOM::Node(page.element("i")));
-            else if (test.later == Later::Sheet)
+            else if (test.later == Later::Unset)
+                page.element("i")->removeAttribute(DOM::AttrId::UseMap);
+            else if (test.later == Later::Take)
+                page.element("i")->setAttribute(DOM::AttrId::UseMap, u"#m"_s);
+            else if (test.later == Later::Insert) {
+                const DOM::Document document(page.document());
+                DOM::Element image = document.createElement(u"img"_s);
+                image.setAttribute(u"id"_s, u"i"_s);
+                image.setAttribute(u"usemap"_s, u"#m"_s);
+                DOM::DocumentFragment fragment = document.createDocumentFragment();
+                fragment.appendChild(image);
+                DOM::Node(page.element("p")).appendChild(fragment);
+            } else if (test.later == Later::Remove || test.later == Later::RemoveKept) {
+                const DOM::Node removed = DOM::Node(page.element("i")).parentNode().removeChild(page.element("i"));
+                if (test.later == Later::RemoveKept)
+                    kept = removed;
+            } else if (test.later == Later::Sheet)
                 ::Test::appendNodes(
                     DOM::Node(page.document()->documentElement()).firstChild(), "style('#i { visibility: hidden }')");
             if (key == Qt::Key_Return) {
