@@ -87,6 +87,18 @@ void scrollToCharacter(MirelView& view, const NodeImpl& text, int offset)
     int y = 0;
     rendererOf(text).posOfChar(offset, x, y);
     view.setContentsPos(x - matchMargin, y - matchMargin);
+    // In a frame the match shows only when the pages around the frame show that place of it too.
+    QPoint shown = view.contentsToViewport({ x, y });
+    const MirelView* inner = &view;
+    for (const MirelPart* part = view.part(); part && part->parentPart(); part = part->parentPart()) {
+        MirelView* outer = part->parentPart()->view();
+        if (!outer || !outer->viewport()->isAncestorOf(inner->viewport()))
+            break;
+        shown = outer->viewportToContents(inner->viewport()->mapTo(outer->viewport(), shown));
+        outer->ensureVisible(shown.x(), shown.y(), matchMargin, matchMargin);
+        shown = outer->contentsToViewport(shown);
+        inner = outer;
+    }
 }
 
 } // namespace

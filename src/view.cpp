@@ -286,11 +286,46 @@ bool View::canHandleFrame(const QString& name, BrowserHostExtension** hostExtens
 void View::find()
 {
     m_part->findTextBegin();
+    m_findPart = nullptr;
 }
 
+namespace {
+
+// The page's part and the parts of its frames at any depth, each before its own frames. A frame that shows nothing,
+// hidden or of no size, has no text a user sees.
+void addSearchedParts(MirelPart* part, std::vector<QPointer<MirelPart>>& parts)
+{
+    parts.push_back(part);
+    for (Segmal::ReadOnlyPart* frame : part->frames()) {
+        auto* framePart = qobject_cast<MirelPart*>(frame);
+        const MirelView* shown = framePart ? framePart->view() : nullptr;
+        if (shown && !shown->isHidden() && shown->visibleWidth() > 0 && shown->visibleHeight() > 0)
+            addSearchedParts(framePart, parts);
+    }
+}
+
+} // namespace
+
+// The text a user sees may lie in any frame of the page: a frame set has none of its own. The search goes on in the
+// part of the last match, then through the parts after it; when they hold no further match, the next search starts
+// again with the page, as it does on a page without frames.
 void View::findNext()
 {
-    m_part->findTextNext(m_findText, true, false);
+    // A layout that a search brings about may take a frame away.
+    std::vector<QPointer<MirelPart>> parts;
+    addSearchedParts(m_part, parts);
+    const auto last = m_findPart ? std::ranges::find(parts, m_findPart) : parts.end();
+    for (auto part = last == parts.end() ? parts.begin() : last; part != parts.end(); ++part) {
+        if (!*part)
+            continue;
+        if (part != last)
+            (*part)->findTextBegin();
+        if ((*part)->findTextNext(m_findText, true, false)) {
+            m_findPart = *part;
+            return;
+        }
+    }
+    m_findPart = nullptr;
 }
 
 void View::setCaption(const QString& caption)

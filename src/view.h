@@ -12,6 +12,7 @@
 #include <vector>
 
 class HTMLView;
+class MirelPart;
 class VRun;
 
 namespace Nuv {
@@ -118,6 +119,7 @@ private:
     QString m_locationBarURL;
     QString m_previousLocationBarURL;
     QString m_findText;
+    QPointer<MirelPart> m_findPart; // The part of the last match.
     bool m_stopEnabled = false;
     QTimer m_movedByPage;
     bool m_stopAnnounced = false;

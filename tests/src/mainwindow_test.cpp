@@ -221,6 +221,79 @@ TEST_F(Window, EscapeClosesTheFindBarBeforeItStops)
     EXPECT_FALSE(view()->isStopEnabled());
 }
 
+// The parts of the page and of its frames at any depth, each before its frames.
+void addParts(MirelPart* part, QList<MirelPart*>& parts)
+{
+    parts << part;
+    for (Segmal::ReadOnlyPart* frame : part->frames())
+        addParts(qobject_cast<MirelPart*>(frame), parts);
+}
+
+// Each Return of the find bar selects the next match in the page or in any frame of it, a frame set and frames in
+// frames too; once no further match is left one Return finds nothing, and the next starts again with the page.
+TEST_F(Window, FindsTheTextOfEveryFrame)
+{
+    writeFile("a.html", "<p>needle in a");
+    writeFile("b.html", "<p>needle one in b<p>needle two in b");
+    writeFile("none.html", "<p>nothing here");
+    writeFile("inner.html", "<p>no match<iframe src=a.html></iframe>");
+    const struct {
+        const char* page;
+        std::vector<const char*> matches; // The page or frame of each match, "-" for none.
+    } cases[] = {
+        { "<p>needle one, needle two", { "page.html", "page.html", "-", "page.html" } },
+        { "<frameset cols='50%,*'><frame src=a.html><frame src=b.html></frameset>",
+            { "a.html", "b.html", "b.html", "-", "a.html" } },
+        { "<frameset rows='50%,*'><frame src=b.html><frameset cols='50%,*'><frame src=none.html>"
+          "<frame src=a.html></frameset></frameset>",
+            { "b.html", "b.html", "a.html", "-", "b.html" } },
+        { "<p>a needle<iframe src=b.html></iframe><p>end", { "page.html", "b.html", "b.html", "-", "page.html" } },
+        { "<iframe src=inner.html></iframe>", { "a.html", "-", "a.html" } },
+        { "<frameset cols='50%,*'><frame src=none.html><frame src=none.html></frameset>", { "-", "-" } },
+        // Frames that show nothing have no text a user sees.
+        { "<p>needle<iframe style=display:none src=a.html></iframe><iframe style=visibility:hidden src=a.html>"
+          "</iframe><iframe width=0 height=0 frameborder=0 src=a.html></iframe>"
+          "<div style=display:none><iframe src=a.html></iframe></div>",
+            { "page.html", "-", "page.html" } },
+    };
+    for (const auto& test : cases) {
+        start({ writeFile("page.html", test.page) });
+        QList<MirelPart*> parts;
+        addParts(part(), parts);
+        QStringList found;
+        for (MirelPart* searched : parts)
+            QObject::connect(searched, &MirelPart::selectionChanged, window,
+                [&found, searched] { found << searched->url().fileName(); });
+        press(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(child<QLineEdit>(window, "search"), "needle");
+        for (const char* match : test.matches) {
+            found.clear();
+            press(Qt::Key_Return);
+            EXPECT_EQ(found, match == std::string_view("-") ? QStringList() : QStringList { match })
+                << test.page << ' ' << match;
+        }
+    }
+}
+
+// A match in a frame far down a page, in a frame far down its own page, is brought into view in each of them.
+TEST_F(Window, ShowsAMatchInAFrameBelowTheView)
+{
+    writeFile("a.html", "<p>needle");
+    writeFile("inner.html", "<div style='height:3000px'></div><iframe src=a.html></iframe>");
+    start({ writeFile("page.html", "<div style='height:3000px'></div><iframe src=inner.html></iframe>") });
+    press(Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(child<QLineEdit>(window, "search"), "needle");
+    press(Qt::Key_Return);
+    MirelPart* inner = qobject_cast<MirelPart*>(part()->frames().value(0));
+    ASSERT_TRUE(inner);
+    MirelPart* matched = qobject_cast<MirelPart*>(inner->frames().value(0));
+    ASSERT_TRUE(matched && matched->hasSelection());
+    const QWidget* shown = matched->view()->viewport();
+    const QWidget* top = part()->view()->viewport();
+    EXPECT_TRUE(top->rect().intersects(QRect(shown->mapTo(top, QPoint()), shown->size())))
+        << part()->view()->contentsY() << ' ' << inner->view()->contentsY();
+}
+
 // Each way out ends the script at the box where the user takes it, and the close goes on.
 TEST_F(Window, LetsTheUserLeaveAPageThatShowsBoxAfterBox)
 {
