@@ -221,12 +221,14 @@ TEST_F(Window, EscapeClosesTheFindBarBeforeItStops)
     EXPECT_FALSE(view()->isStopEnabled());
 }
 
-// The parts of the page and of its frames at any depth, each before its frames.
+// The parts of the page and of its frames at any depth, each before its frames; a frame may have none.
 void addParts(MirelPart* part, QList<MirelPart*>& parts)
 {
     parts << part;
-    for (Segmal::ReadOnlyPart* frame : part->frames())
-        addParts(qobject_cast<MirelPart*>(frame), parts);
+    for (Segmal::ReadOnlyPart* frame : part->frames()) {
+        if (auto* framePart = qobject_cast<MirelPart*>(frame))
+            addParts(framePart, parts);
+    }
 }
 
 // Each Return of the find bar selects the next match in the page or in any frame of it, a frame set and frames in
@@ -272,6 +274,73 @@ TEST_F(Window, FindsTheTextOfEveryFrame)
             EXPECT_EQ(found, match == std::string_view("-") ? QStringList() : QStringList { match })
                 << test.page << ' ' << match;
         }
+    }
+}
+
+// The page or its frames may change between two Returns: a frame of the last match that goes away or stops showing
+// sends the search back to the page, one that loads another document goes on in that document.
+TEST_F(Window, FindsOnInAFrameThatChangesBetweenTwoReturns)
+{
+    enableScripts();
+    writeFile("a.html", "<p>needle in a");
+    writeFile("b.html", "<p>needle one in b<p>needle two in b");
+    writeFile("inner.html", "<iframe src=b.html></iframe>");
+    const char* const removeFrame = "var frame = document.getElementsByTagName('iframe')[0];"
+                                    "frame.parentNode.removeChild(frame)";
+    const struct {
+        const char* page;
+        int returns; // Before the change, the last of them finds the first match in b.html.
+        const char* change;
+        std::vector<const char*> matches; // After the change.
+        const char* loads = nullptr; // The document that the change loads.
+    } cases[] = {
+        { "<p>needle<iframe src=b.html></iframe>", 2, nullptr, { "page.html", "b.html", "b.html", "-" } },
+        { "<p>needle<iframe src=b.html></iframe>", 2, removeFrame, { "page.html", "-", "page.html" } },
+        { "<p>needle<iframe src=b.html></iframe>", 2, "document.getElementsByTagName('iframe')[0].style.display='none'",
+            { "page.html", "-" } },
+        { "<p>needle<iframe src=b.html></iframe>", 2, "frames[0].location.href='a.html'", { "a.html", "-" }, "a.html" },
+        { "<p>needle<iframe src=inner.html></iframe>", 2, removeFrame, { "page.html", "-" } },
+        { "<frameset cols='50%,*'><frame src=b.html><frame src=a.html></frameset>", 1, "location.href='a.html'",
+            { "a.html", "-", "a.html" }, "a.html" },
+    };
+    for (const auto& test : cases) {
+        start({ writeFile("page.html", test.page) });
+        press(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(child<QLineEdit>(window, "search"), "needle");
+        const auto foundOnReturn = [&] {
+            QStringList found;
+            QList<MirelPart*> parts;
+            addParts(part(), parts);
+            std::vector<QMetaObject::Connection> connections;
+            for (MirelPart* searched : parts)
+                connections.push_back(QObject::connect(searched, &MirelPart::selectionChanged, window,
+                    [&found, searched] { found << searched->url().fileName(); }));
+            press(Qt::Key_Return);
+            for (const auto& connection : connections)
+                QObject::disconnect(connection);
+            return found;
+        };
+        for (int i = 1; i < test.returns; ++i)
+            foundOnReturn();
+        EXPECT_EQ(foundOnReturn(), QStringList { "b.html" }) << test.page;
+        if (test.change)
+            part()->executeScript(QString::fromLatin1(test.change));
+        else
+            press(Qt::Key_F, Qt::ControlModifier);
+        settle();
+        // A change that loads a document in the page or in a frame ends when that document is complete.
+        if (test.loads) {
+            EXPECT_TRUE(waitUntil([&] {
+                QList<MirelPart*> parts;
+                addParts(part(), parts);
+                return std::ranges::any_of(parts, [&](const MirelPart* shown) {
+                    return shown->url().fileName() == test.loads && shown->isComplete();
+                });
+            })) << test.change;
+        }
+        for (const char* match : test.matches)
+            EXPECT_EQ(foundOnReturn(), match == std::string_view("-") ? QStringList() : QStringList { match })
+                << test.page << ' ' << (test.change ? test.change : "Ctrl+F") << ' ' << match;
     }
 }
 
