@@ -34,8 +34,22 @@ QString splitUrlTarget(const QString& url, QString* target)
     const qsizetype nameEnd = url.startsWith(prefix) ? url.indexOf(separator, prefix.size()) : -1;
     if (nameEnd < 0)
         return url;
-    if (target)
-        *target = url.sliced(prefix.size(), nameEnd - prefix.size());
+    if (target) {
+        // The name comes with its "%" and "#" escaped; the rest of it stands as it was written.
+        const QStringView name = QStringView(url).sliced(prefix.size(), nameEnd - prefix.size());
+        target->clear();
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (name.sliced(i).startsWith(u"%23")) {
+                *target += u'#';
+                i += 2;
+            } else if (name.sliced(i).startsWith(u"%25")) {
+                *target += u'%';
+                i += 2;
+            } else {
+                *target += name[i];
+            }
+        }
+    }
     return url.sliced(nameEnd + separator.size());
 }
 

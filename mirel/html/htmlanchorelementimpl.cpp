@@ -94,7 +94,10 @@ DOMString HTMLAnchorElementImpl::recordedLink() const
 {
     if (m_href.isNull() || m_target.isNull())
         return m_href;
-    return u"target://%1/#%2"_s.arg(m_target.view(), m_href.view());
+    // A name may hold "/#" itself, which would end it early: splitUrlTarget() undoes these two escapes.
+    QString target = m_target.string();
+    target.replace(u'%', u"%25"_s).replace(u'#', u"%23"_s);
+    return u"target://%1/#%2"_s.arg(target, m_href.view());
 }
 
 void HTMLAnchorElementImpl::defaultEventHandler(EventImpl* event)
