@@ -53,7 +53,8 @@ class RenderPart;
 struct ChildFrame;
 struct PartState;
 
-// Splits "target://name/#url" and returns the URL. Any other text is returned as it is.
+// Splits "target://name/#url" and returns the URL; "%23" and "%25" in the name stand for "#" and "%". Any other text
+// is returned as it is.
 QString splitUrlTarget(const QString& url, QString* target = nullptr);
 // The script of a "javascript:" URL; a null string for any other URL.
 QString scriptOfUrl(const QString& url);

@@ -92,12 +92,18 @@ bool HTMLAnchorElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, Mous
 
 DOMString HTMLAnchorElementImpl::recordedLink() const
 {
-    if (m_href.isNull() || m_target.isNull())
+    if (m_href.isNull())
         return m_href;
-    // A name may hold "/#" itself, which would end it early: splitUrlTarget() undoes these two escapes.
-    QString target = m_target.string();
-    target.replace(u'%', u"%25"_s).replace(u'#', u"%23"_s);
-    return u"target://%1/#%2"_s.arg(target, m_href.view());
+    if (!m_target.isNull()) {
+        // A name may hold "/#" itself, which would end it early: splitUrlTarget() undoes these two escapes.
+        QString target = m_target.string();
+        target.replace(u'%', u"%25"_s).replace(u'#', u"%23"_s);
+        return u"target://%1/#%2"_s.arg(target, m_href.view());
+    }
+    // An address written in that same form gets an empty name, so that it is shown and offered whole.
+    if (m_href.string().startsWith(u"target://"))
+        return u"target:///#"_s + m_href.string();
+    return m_href;
 }
 
 void HTMLAnchorElementImpl::defaultEventHandler(EventImpl* event)

@@ -24,7 +24,8 @@ public:
 protected:
     HTMLAnchorElementImpl(DocumentPtr* document, TagId id);
 
-    // The link as a hit test records it: "target://name/#href" when there is a target.
+    // The link as a hit test records it: "target://name/#href" when there is a target, with "%" and "#" escaped in the
+    // name.
     DOMString recordedLink() const;
 
 private:

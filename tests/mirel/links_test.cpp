@@ -161,27 +161,31 @@ TEST_F(Links, AreOfferedToTheContextMenuWhichMayDestroyThePart)
     EXPECT_TRUE(::Test::waitUntil([this] { return !page.part(); }));
 }
 
-// A frame's name is the page's to choose, and may look like the end of a link's address.
+// A frame's name and a link's address are the page's to choose, and either may hold the text that parts the two.
 TEST_F(Links, KeepTheirAddressApartFromTheirFramesName)
 {
     const struct {
-        QString href, target, status;
+        QString href, target, status, followed;
     } cases[] = {
-        { u"a"_s, u"_blank"_s, u"http://u@h/dir/a (In new window)"_s },
-        { u"b/#c"_s, u"f"_s, u"http://u@h/dir/b/#c (In other frame)"_s },
-        { u"a"_s, u"x/#http://evil/"_s, u"http://u@h/dir/a (In other frame)"_s },
-        { u"a"_s, u"%23/#%25/#_blank"_s, u"http://u@h/dir/a (In other frame)"_s },
-        { u"a#f"_s, u"_self"_s, u"http://u@h/dir/a#f"_s },
+        { u"a"_s, u"_blank"_s, u"http://u@h/dir/a (In new window)"_s, {} },
+        { u"b/#c"_s, u"f"_s, u"http://u@h/dir/b/#c (In other frame)"_s, {} },
+        { u"a"_s, u"x/#http://evil/"_s, u"http://u@h/dir/a (In other frame)"_s, {} },
+        { u"a"_s, u"%23/#%25/#_blank"_s, u"http://u@h/dir/a (In other frame)"_s, {} },
+        { u"a"_s, u"a b:%25\u00e9"_s, u"http://u@h/dir/a (In other frame)"_s, {} },
+        { u"a#f"_s, u"_self"_s, u"http://u@h/dir/a#f"_s, {} },
+        { u"target://_blank/#http://evil/"_s, {}, u"target://_blank/#http://evil/"_s,
+            u"target://_blank/#http://evil/"_s },
     };
     QString offered;
     QObject::connect(page.part(), qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu),
         [&](const QString& url) { offered = url; });
-    const QString links[] = { u"<a href='%1' target='%2'>aa</a>"_s,
-        u"<img usemap=#m width=20 height=20><map name=m><area shape=default href='%1' target='%2'></map>"_s };
+    const QString links[] = { u"<a href='%1'%2>aa</a>"_s,
+        u"<img usemap=#m width=20 height=20><map name=m><area shape=default href='%1'%2></map>"_s };
     for (const QString& link : links)
-        for (const auto& [href, target, text] : cases) {
-            SCOPED_TRACE(link.left(4).toStdString() + ' ' + target.toStdString());
-            page.load(u"<body style='margin:0'>"_s + link.arg(href, target), u"http://u:pw@h/dir/p"_s);
+        for (const auto& [href, target, text, followed] : cases) {
+            SCOPED_TRACE(link.left(4).toStdString() + ' ' + href.toStdString() + ' ' + target.toStdString());
+            const QString targetAttribute = target.isNull() ? QString() : u" target='"_s + target + u'\'';
+            page.load(u"<body style='margin:0'>"_s + link.arg(href, targetAttribute), u"http://u:pw@h/dir/p"_s);
             page.moveMouse({ 30, 30 });
             page.moveMouse({ 5, 5 });
             EXPECT_EQ(status.value(status.size() - 1), text);
@@ -190,6 +194,7 @@ TEST_F(Links, KeepTheirAddressApartFromTheirFramesName)
             EXPECT_EQ(offered, href);
             EXPECT_EQ(takeRequest(), "");
             page.click({ 5, 5 });
-            EXPECT_EQ(takeRequest(), u"http://u:pw@h/dir/"_s + href + u'|' + target + u"|http://h/dir/p"_s);
+            EXPECT_EQ(takeRequest(),
+                (followed.isNull() ? u"http://u:pw@h/dir/"_s + href : followed) + u'|' + target + u"|http://h/dir/p"_s);
         }
 }
