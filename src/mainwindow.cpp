@@ -18,6 +18,7 @@
 #include "src/view.h"
 #include "vylcore/vstandarddirs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -180,10 +181,11 @@ void MainWindow::setLocationBarURL(const QString& text)
     m_locationCombo->lineEdit()->setCursorPosition(0);
 }
 
-// The bar is the user's while it has the focus: a page's scripts can move the view many times a second.
+// The bar is the user's while it has the focus or its list is open: a page's scripts can move the view many times a
+// second, and a load that the user is about to leave names its address when its page begins.
 void MainWindow::showViewLocation(const QString& text)
 {
-    if (!m_locationCombo->lineEdit()->hasFocus())
+    if (!m_locationCombo->lineEdit()->hasFocus() && !m_locationCombo->view()->isVisible())
         setLocationBarURL(text);
 }
 

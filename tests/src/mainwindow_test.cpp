@@ -444,6 +444,56 @@ TEST_F(Window, PaintsTheAddressOfALoadOnce)
     EXPECT_EQ(paints.count, 1);
 }
 
+// A load that goes on while the user types names its address when its page begins, and the bar keeps what the user
+// typed there, also while its list is open. Left without a change, it shows where the view has gone.
+TEST_F(Window, KeepsTheUsersTextWhileAPageBegins)
+{
+    server.hold("/slow");
+    server.serve("/moved", "<title>Moved</title>");
+    server.serve("/typed", "<title>Typed</title>");
+    const struct {
+        const char* keys;
+        std::function<void(QComboBox*)> use; // With the text typed, before the page begins.
+        bool typesText;
+    } cases[] = {
+        { "typing", [](QComboBox*) {}, true },
+        { "F4", [](QComboBox* bar) { QTest::keyClick(bar->lineEdit(), Qt::Key_F4); }, true },
+        { "Alt+Down", [](QComboBox* bar) { QTest::keyClick(bar->lineEdit(), Qt::Key_Down, Qt::AltModifier); }, true },
+        { "the arrow", [](QComboBox* bar) { bar->showPopup(); }, true },
+        { "F4 without typing", [](QComboBox* bar) { QTest::keyClick(bar->lineEdit(), Qt::Key_F4); }, false },
+    };
+    for (const auto& test : cases) {
+        start();
+        const qsizetype heldBefore = server.held().size();
+        const QString typed = server.url("/typed").url();
+        view()->openURL(server.url("/slow"));
+        QComboBox* bar = locationBar();
+        QLineEdit* field = bar->lineEdit();
+        field->setFocus();
+        if (test.typesText) {
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+        }
+        test.use(bar);
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() == heldBefore + 1; })) << test.keys;
+        server.held().last().write(httpResponse("302 Found", { "Location: /moved" }));
+        waitForCaption(u"Moved"_s);
+        EXPECT_EQ(field->text(), test.typesText ? typed : server.url("/slow").url()) << test.keys;
+        if (bar->view()->isVisible())
+            QTest::keyClick(bar->view(), Qt::Key_Escape);
+        EXPECT_FALSE(bar->view()->isVisible()) << test.keys;
+        if (test.typesText) {
+            EXPECT_EQ(field->text(), typed) << test.keys;
+            QTest::keyClick(field, Qt::Key_Return);
+            waitForCaption(u"Typed"_s);
+            EXPECT_EQ(location(), typed) << test.keys;
+        } else {
+            part()->view()->setFocus();
+            EXPECT_EQ(location(), server.url("/moved").url()) << test.keys;
+        }
+    }
+}
+
 // A pointer move over the page goes to the page, and to no widget of the window that has nothing to show for it.
 TEST_F(Window, SendsAPointerMoveOverThePageToThePageAlone)
 {
