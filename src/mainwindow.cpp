@@ -102,8 +102,10 @@ void MainWindow::initActions()
     };
     const auto inActiveView = [this](void (View::*operation)()) {
         return [this, operation] {
-            if (m_activeView)
-                (m_activeView->*operation)();
+            if (!m_activeView)
+                return;
+            (m_activeView->*operation)();
+            showMovedLocation();
         };
     };
 
@@ -189,6 +191,17 @@ void MainWindow::showViewLocation(const QString& text)
         setLocationBarURL(text);
 }
 
+// A move that the user asks for from a button or a key shows where the view has gone also in a bar that has the focus,
+// unless the user has typed there.
+void MainWindow::showMovedLocation()
+{
+    if (!m_activeView || m_locationCombo->lineEdit()->isModified() || m_locationCombo->view()->isVisible())
+        return;
+    // Where the view stays, the user's place in the text stays too.
+    if (m_activeView->locationBarURL() != m_locationCombo->currentText())
+        setLocationBarURL(m_activeView->locationBarURL());
+}
+
 void MainWindow::setCaption(QString caption)
 {
     setWindowTitle(caption.replace(u"[*]"_s, u"[*][*]"_s)); // Alone, it is Qt's mark for unsaved changes.
@@ -266,8 +279,10 @@ VURL MainWindow::homeURL()
 
 void MainWindow::home()
 {
-    if (m_activeView)
-        m_activeView->openURL(homeURL());
+    if (!m_activeView)
+        return;
+    m_activeView->openURL(homeURL());
+    showMovedLocation();
 }
 
 void MainWindow::showSecurity()

@@ -95,6 +95,7 @@ private:
     void urlEntered(const QString& text);
     void setLocationBarURL(const QString& text);
     void showViewLocation(const QString& text);
+    void showMovedLocation();
     void setCaption(QString caption);
     void statusMessage(const QString& text);
     void showFindBar(bool shown);

@@ -494,6 +494,56 @@ TEST_F(Window, KeepsTheUsersTextWhileAPageBegins)
     }
 }
 
+// Backward, Forward, Home and Stop show where the view has gone in a bar that has the focus, and leave what the user
+// typed there.
+TEST_F(Window, ShowsWhereTheUsersMovesGoInTheFocusedBar)
+{
+    server.serve("/a", "<title>A</title>");
+    server.serve("/b", "<title>B</title>");
+    server.serve("/home", "<title>Home</title>");
+    server.hold("/slow");
+    const struct {
+        const char* keys;
+        std::function<void()> move;
+        const char* shown; // The path that the bar shows after the move.
+        bool loading = false; // A page is asked for as the user goes to the bar.
+        bool stays = false; // The view stays where it is, and so does the user's selection in the bar.
+    } cases[] = {
+        { "Backward", [this] { trigger(u"Backward"_s); }, "/a" },
+        { "Alt+Left", [this] { press(Qt::Key_Left, Qt::AltModifier); }, "/a" },
+        { "Backward, Forward",
+            [this] {
+                trigger(u"Backward"_s);
+                trigger(u"Forward"_s);
+            },
+            "/b" },
+        { "Home", [this] { trigger(u"Home"_s); }, "/home" },
+        { "Escape while a page is asked for", [this] { press(Qt::Key_Escape); }, "/b", true },
+        { "Reload", [this] { trigger(u"Reload"_s); }, "/b", false, true },
+    };
+    writeFile(".vyl/share/config/wand-embedrc", "[General]\nHomeURL=" + server.url("/home").url().toUtf8() + '\n');
+    VGlobal::config()->reparseConfiguration();
+    for (const bool typed : { false, true }) {
+        for (const auto& test : cases) {
+            start({ server.url("/a").url() });
+            open(server.url("/b"));
+            if (test.loading)
+                view()->openURL(server.url("/slow"));
+            QLineEdit* field = locationBar()->lineEdit();
+            field->setFocus();
+            if (typed)
+                QTest::keyClicks(field, u"x"_s);
+            field->selectAll();
+            const QString before = field->text();
+            test.move();
+            settle();
+            EXPECT_EQ(field->text(), typed ? before : server.url(test.shown).url()) << test.keys << typed;
+            EXPECT_EQ(field->selectedText() == field->text(), typed || test.stays) << test.keys << typed;
+            EXPECT_TRUE(field->hasFocus()) << test.keys;
+        }
+    }
+}
+
 // A pointer move over the page goes to the page, and to no widget of the window that has nothing to show for it.
 TEST_F(Window, SendsAPointerMoveOverThePageToThePageAlone)
 {
