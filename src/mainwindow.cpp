@@ -176,9 +176,14 @@ void MainWindow::setLocationBarURL(const QString& text)
         m_locationCombo->lineEdit()->setCursorPosition(0);
         return;
     }
-    if (!text.isEmpty() && m_locationCombo->findText(text) < 0)
+    // A page that moves itself many times a second makes the list long: only a text that it holds is looked for there.
+    int index = m_locationEntries.contains(text) ? m_locationCombo->findText(text) : -1;
+    if (index < 0 && !text.isEmpty()) {
         m_locationCombo->insertItem(0, text);
-    m_locationCombo->setCurrentIndex(m_locationCombo->findText(text));
+        m_locationEntries.insert(text);
+        index = 0;
+    }
+    m_locationCombo->setCurrentIndex(index);
     m_locationCombo->setEditText(text);
     m_locationCombo->lineEdit()->setCursorPosition(0);
 }

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -138,4 +139,6 @@ private:
     View* m_activeView = nullptr;
     QList<QMetaObject::Connection> m_activeViewConnections;
     QMetaObject::Connection m_locationFocus;
+    // The texts of the location list, which only grows.
+    QSet<QString> m_locationEntries;
 };

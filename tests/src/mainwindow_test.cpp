@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -87,6 +88,37 @@ TEST_F(Window, SizesAnAddressOfMegabytesInTheLocationListByItsBeginning)
     bar->hidePopup();
     bar->view()->setStyle(nullptr);
     EXPECT_EQ(laidOut.longest, VMessageBox::maxTextLength + 1);
+}
+
+// A page that moves itself again and again makes the location list long. A new address goes in without a look at
+// every entry, and one that the list holds is found in it.
+TEST_F(Window, AddsToALongLocationListWithoutReadingItThrough)
+{
+    start();
+    struct Reads : QStandardItemModel {
+        QVariant data(const QModelIndex& index, int role) const override
+        {
+            ++count;
+            return QStandardItemModel::data(index, role);
+        }
+        mutable qsizetype count = 0;
+    };
+    auto* reads = new Reads;
+    QComboBox* bar = locationBar();
+    bar->setModel(reads);
+    const auto address = [](int number) { return u"http://www.test/#"_s + QString::number(number); };
+    constexpr int moves = 2000;
+    for (int number = 0; number < moves; ++number)
+        emit view()->locationBarURLChanged(address(number));
+    EXPECT_EQ(bar->count(), moves);
+    EXPECT_LT(reads->count, 50 * moves);
+
+    for (const int number : { moves - 1, 0, 7, moves - 1 }) {
+        emit view()->locationBarURLChanged(address(number));
+        EXPECT_EQ(bar->currentText(), address(number));
+        EXPECT_EQ(bar->currentIndex(), moves - 1 - number);
+    }
+    EXPECT_EQ(bar->count(), moves);
 }
 
 TEST_F(Window, StartsWithTheStartPage)
