@@ -143,8 +143,8 @@ void MainWindow::connectBars()
     connect(m_locationCombo, &QComboBox::textActivated, this, &MainWindow::urlEntered);
     connect(m_findField, &QLineEdit::returnPressed, this, &MainWindow::findNext);
     // Left without a change, the bar shows where the view has gone meanwhile.
-    m_locationFocus = connect(qApp, &QApplication::focusChanged, this, [this, location](const QWidget* old) {
-        if (old && (old == m_locationCombo || m_locationCombo->isAncestorOf(old)) && !location->isModified()
+    m_locationFocus = connect(qApp, &QApplication::focusChanged, this, [this](const QWidget* old) {
+        if (old && (old == m_locationCombo || m_locationCombo->isAncestorOf(old)) && !hasTypedLocation()
             && m_activeView)
             setLocationBarURL(m_activeView->locationBarURL());
     });
@@ -200,11 +200,18 @@ void MainWindow::showViewLocation(const QString& text)
 // unless the user has typed there.
 void MainWindow::showMovedLocation()
 {
-    if (!m_activeView || m_locationCombo->lineEdit()->isModified() || m_locationCombo->view()->isVisible())
+    if (!m_activeView || hasTypedLocation() || m_locationCombo->view()->isVisible())
         return;
     // Where the view stays, the user's place in the text stays too.
     if (m_activeView->locationBarURL() != m_locationCombo->currentText())
         setLocationBarURL(m_activeView->locationBarURL());
+}
+
+// A text that the user typed and then took back to the address shown is none of the user's.
+bool MainWindow::hasTypedLocation() const
+{
+    const QLineEdit* field = m_locationCombo->lineEdit();
+    return field->isModified() && field->text() != m_locationCombo->itemText(m_locationCombo->currentIndex());
 }
 
 void MainWindow::setCaption(QString caption)

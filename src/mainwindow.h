@@ -97,6 +97,7 @@ private:
     void setLocationBarURL(const QString& text);
     void showViewLocation(const QString& text);
     void showMovedLocation();
+    bool hasTypedLocation() const;
     void setCaption(QString caption);
     void statusMessage(const QString& text);
     void showFindBar(bool shown);

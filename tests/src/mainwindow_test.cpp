@@ -493,6 +493,12 @@ TEST_F(Window, KeepsTheUsersTextWhileAPageBegins)
         { "Alt+Down", [](QComboBox* bar) { QTest::keyClick(bar->lineEdit(), Qt::Key_Down, Qt::AltModifier); }, true },
         { "the arrow", [](QComboBox* bar) { bar->showPopup(); }, true },
         { "F4 without typing", [](QComboBox* bar) { QTest::keyClick(bar->lineEdit(), Qt::Key_F4); }, false },
+        { "typing taken back",
+            [](QComboBox* bar) {
+                QTest::keyClicks(bar->lineEdit(), u"x"_s);
+                QTest::keyClick(bar->lineEdit(), Qt::Key_Backspace);
+            },
+            false },
     };
     for (const auto& test : cases) {
         start();
@@ -527,7 +533,7 @@ TEST_F(Window, KeepsTheUsersTextWhileAPageBegins)
 }
 
 // Backward, Forward, Home and Stop show where the view has gone in a bar that has the focus, and leave what the user
-// typed there.
+// typed there. A text typed and taken back is not the user's.
 TEST_F(Window, ShowsWhereTheUsersMovesGoInTheFocusedBar)
 {
     server.serve("/a", "<title>A</title>");
@@ -555,7 +561,21 @@ TEST_F(Window, ShowsWhereTheUsersMovesGoInTheFocusedBar)
     };
     writeFile(".vyl/share/config/wand-embedrc", "[General]\nHomeURL=" + server.url("/home").url().toUtf8() + '\n');
     VGlobal::config()->reparseConfiguration();
-    for (const bool typed : { false, true }) {
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit*)> edit;
+        bool typed;
+    } edits[] = {
+        { "untouched", [](QLineEdit*) {}, false },
+        { "typed", [](QLineEdit* field) { QTest::keyClicks(field, u"x"_s); }, true },
+        { "typed and taken back",
+            [](QLineEdit* field) {
+                QTest::keyClicks(field, u"x"_s);
+                QTest::keyClick(field, Qt::Key_Backspace);
+            },
+            false },
+    };
+    for (const auto& [name, edit, typed] : edits) {
         for (const auto& test : cases) {
             start({ server.url("/a").url() });
             open(server.url("/b"));
@@ -563,14 +583,13 @@ TEST_F(Window, ShowsWhereTheUsersMovesGoInTheFocusedBar)
                 view()->openURL(server.url("/slow"));
             QLineEdit* field = locationBar()->lineEdit();
             field->setFocus();
-            if (typed)
-                QTest::keyClicks(field, u"x"_s);
+            edit(field);
             field->selectAll();
             const QString before = field->text();
             test.move();
             settle();
-            EXPECT_EQ(field->text(), typed ? before : server.url(test.shown).url()) << test.keys << typed;
-            EXPECT_EQ(field->selectedText() == field->text(), typed || test.stays) << test.keys << typed;
+            EXPECT_EQ(field->text(), typed ? before : server.url(test.shown).url()) << test.keys << ", " << name;
+            EXPECT_EQ(field->selectedText() == field->text(), typed || test.stays) << test.keys << ", " << name;
             EXPECT_TRUE(field->hasFocus()) << test.keys;
         }
     }
