@@ -115,12 +115,21 @@ void HTMLGenericFormElementImpl::attach()
     if (!m_form)
         setForm(getForm());
     HTMLElementImpl::attach();
+    // A control that a new style gives a new box keeps the keys that the user is typing into it.
+    const std::optional<int> caret = std::exchange(m_caretAtDetach, std::nullopt);
+    if (const Ref<mirel::RenderFormElement> control = widgetRenderer(); control && caret && focused()) {
+        control->focus();
+        if (*caret >= 0)
+            control->setCaret(*caret);
+    }
 }
 
 void HTMLGenericFormElementImpl::detach()
 {
     if (m_form && m_form->rootNode() != rootNode())
         setForm(nullptr);
+    const mirel::RenderFormElement* control = widgetRenderer();
+    m_caretAtDetach = control && control->hasKeyboard() ? std::optional(control->caret()) : std::nullopt;
     HTMLElementImpl::detach();
 }
 

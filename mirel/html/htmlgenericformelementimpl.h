@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class MirelView;
 
 namespace mirel {
@@ -103,6 +105,8 @@ private:
     bool m_activeSubmit = false;
     enum class Blur : uint8_t { None, KeyboardInPage, KeyboardOutside, DuringTakeBack };
     Blur m_blur = Blur::None;
+    // The caret (-1 for none) of a widget that had the keyboard when a new style took the control's box away.
+    std::optional<int> m_caretAtDetach;
 };
 
 class HTMLFieldSetElementImpl final : public HTMLGenericFormElementImpl {

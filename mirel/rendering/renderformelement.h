@@ -40,6 +40,10 @@ public:
     void blur() override;
     // Selects the text, if the control has any.
     virtual void select() {}
+    // The caret in the text, if the control has any: -1 when it has none.
+    virtual int caret() const { return -1; }
+    // Shows the element's text with the caret at `position`, or as near to it as the text allows.
+    virtual void setCaret(int /*position*/) {}
 
 protected:
     // The element must have a view.

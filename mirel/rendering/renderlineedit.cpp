@@ -89,6 +89,19 @@ void RenderTextField::select()
     m_edit->selectAll();
 }
 
+int RenderTextField::caret() const
+{
+    return m_edit ? m_edit->cursorPosition() : -1;
+}
+
+void RenderTextField::setCaret(int position)
+{
+    if (!m_edit)
+        return;
+    updateWidget();
+    m_edit->setCursorPosition(std::clamp(position, 0, int(m_edit->text().size())));
+}
+
 void RenderTextField::slotReturnPressed()
 {
     const VCompletionBox* completions = m_edit->completionBox(false);

@@ -23,6 +23,8 @@ public:
 
     bool isEditable() const override { return true; }
     void select() override;
+    int caret() const override;
+    void setCaret(int position) override;
 
 protected:
     explicit RenderTextField(DOM::HTMLInputElementImpl* element);

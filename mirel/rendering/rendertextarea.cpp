@@ -177,6 +177,21 @@ void RenderTextArea::select()
     editor()->selectAll();
 }
 
+int RenderTextArea::caret() const
+{
+    return editor() ? editor()->textCursor().position() : -1;
+}
+
+void RenderTextArea::setCaret(int position)
+{
+    if (!editor())
+        return;
+    updateWidget();
+    QTextCursor cursor = editor()->textCursor();
+    cursor.setPosition(std::clamp(position, 0, editor()->document()->characterCount() - 1));
+    editor()->setTextCursor(cursor);
+}
+
 // Unlike toPlainText(), this keeps no-break spaces.
 QString RenderTextArea::unwrappedText() const
 {

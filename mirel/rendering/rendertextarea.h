@@ -23,6 +23,8 @@ public:
     const char* renderName() const override { return "RenderTextArea"; }
     bool isEditable() const override { return true; }
     void select() override;
+    int caret() const override;
+    void setCaret(int position) override;
 
     // With hard wrapping, the lines as they are shown.
     QString text() const;

@@ -152,9 +152,14 @@ void RenderWidget::revealWidget()
         placeWidget();
 }
 
+bool RenderWidget::hasKeyboard() const
+{
+    return m_widget && m_widget->isAncestorOf(m_widget->window()->focusWidget());
+}
+
 void RenderWidget::yieldFocus()
 {
-    if (m_widget && m_view && m_widget->isAncestorOf(m_widget->window()->focusWidget()))
+    if (m_view && hasKeyboard())
         m_view->setFocus();
 }
 

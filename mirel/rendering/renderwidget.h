@@ -55,6 +55,8 @@ public:
 
     virtual void focus();
     virtual void blur();
+    // Whether the keyboard is in the widget or in one of its children.
+    bool hasKeyboard() const;
 
     // A huge box gets a widget that is only as large as the view, or a fixed limit if that is more.
     void fitWidgetToContentBox();

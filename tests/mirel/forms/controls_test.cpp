@@ -882,6 +882,61 @@ TEST(Controls, AreShownWhenScrolledToOrFocused)
     EXPECT_TRUE(page.widget("b")->hasFocus());
 }
 
+// A script that gives a focused control another kind of box (which makes it a new widget) leaves the user typing in
+// it where the caret was; one that hides it sends the keys to the page.
+TEST(Controls, KeepTheKeyboardWhenRestyledIntoANewBox)
+{
+    const char* const controls[]
+        = { "<input id=a>", "<input id=a type=password>", "<textarea id=a></textarea>", "<input id=a type=file>" };
+    const char* const styles[] = { "position:absolute;left:300px", "float:right", "display:block", "display:none" };
+    for (const char* control : controls) {
+        for (const char* style : styles) {
+            SCOPED_TRACE(std::string(control) + " " + style);
+            FormPage page(u"<form><p>"_s + QString::fromLatin1(control) + u"<input id=b></form>"_s);
+            activateWindow(page);
+            int focusEvents = 0;
+            for (const EventId event : { EventId::Focus, EventId::Blur })
+                page.listen("a", event, [&](Event&) { ++focusEvents; });
+            page.clickWidget("a");
+            ASSERT_EQ(page.document()->focusNode(), page.element("a"));
+            QTest::keyClicks(QApplication::focusWidget(), "ab");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+            const QWidget* before = page.widget("a");
+            page.element("a")->setAttribute(AttrId::Style, style);
+            page.document()->updateLayout();
+            QTest::keyClicks(QApplication::focusWidget(), "cd");
+            const QString value = page.textArea("a") ? page.textArea("a")->value().string()
+                : page.input("a")->type() == "file"  ? page.input("a")->filename().string()
+                                                     : page.input("a")->value().string();
+            if (QByteArray(style) == "display:none") {
+                EXPECT_EQ(page.element("a")->renderer(), nullptr);
+                EXPECT_EQ(value, "ab");
+                EXPECT_EQ(QApplication::focusWidget(), page.view());
+                continue;
+            }
+            EXPECT_NE(page.widget("a"), before);
+            EXPECT_EQ(value, "acdb");
+            EXPECT_TRUE(page.widget("a")->isAncestorOf(QApplication::focusWidget()));
+            EXPECT_EQ(page.document()->focusNode(), page.element("a"));
+            EXPECT_EQ(focusEvents, 1);
+
+            // Restyled after the keyboard went to another control, it leaves the keyboard there.
+            page.clickWidget("b");
+            page.element("a")->setAttribute(AttrId::Style, "");
+            page.document()->updateLayout();
+            EXPECT_EQ(QApplication::focusWidget(), page.widget("b"));
+        }
+    }
+
+    // A control without a caret takes the keyboard back all the same.
+    FormPage page("<select id=a><option>x<option>y</select>");
+    activateWindow(page);
+    page.widget("a")->setFocus();
+    page.element("a")->setAttribute(AttrId::Style, "float:right");
+    page.document()->updateLayout();
+    EXPECT_TRUE(page.widget("a")->hasFocus());
+}
+
 TEST(Controls, TakeTheirSizeFromAttributesAndStyle)
 {
     FormPage page("<body style='margin:0'><input id=a size=10><input id=h size=10 style='height:50px;padding:2px'>"
