@@ -937,6 +937,44 @@ TEST(Controls, KeepTheKeyboardWhenRestyledIntoANewBox)
     EXPECT_TRUE(page.widget("a")->hasFocus());
 }
 
+// The keyboard comes back only to the control that had it: not when it has gone outside the page meanwhile (to the
+// address bar), while the control is still the page's focus; and the caret stays within a value that a script
+// shortened.
+TEST(Controls, KeepTheKeyboardOnlyWhereItWas)
+{
+    for (const bool hiddenFirst : { false, true }) {
+        SCOPED_TRACE(hiddenFirst ? "hidden, then left" : "left, then restyled");
+        FormPage page("<input id=a>");
+        activateWindow(page);
+        page.clickWidget("a");
+        if (hiddenFirst) {
+            page.element("a")->setAttribute(AttrId::Style, "display:none");
+            page.document()->updateLayout();
+        }
+        QLineEdit outside(page.view());
+        outside.show();
+        outside.setFocus();
+        page.element("a")->setAttribute(AttrId::Style, "float:right");
+        page.document()->updateLayout();
+        EXPECT_EQ(page.document()->focusNode(), page.element("a"));
+        EXPECT_TRUE(outside.hasFocus());
+    }
+
+    for (const char* control : { "<input id=a>", "<textarea id=a></textarea>" }) {
+        SCOPED_TRACE(control);
+        FormPage page(QString::fromLatin1(control));
+        activateWindow(page);
+        page.clickWidget("a");
+        QTest::keyClicks(QApplication::focusWidget(), "abcdef");
+        HTMLTextAreaElementImpl* textArea = page.textArea("a");
+        textArea ? textArea->setValue("xy") : page.input("a")->setValue("xy");
+        page.element("a")->setAttribute(AttrId::Style, "display:block");
+        page.document()->updateLayout();
+        QTest::keyClicks(QApplication::focusWidget(), "z");
+        EXPECT_EQ(textArea ? textArea->value().string() : page.input("a")->value().string(), "xyz");
+    }
+}
+
 TEST(Controls, TakeTheirSizeFromAttributesAndStyle)
 {
     FormPage page("<body style='margin:0'><input id=a size=10><input id=h size=10 style='height:50px;padding:2px'>"
