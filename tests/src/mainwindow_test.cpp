@@ -103,8 +103,9 @@ TEST_F(Window, AddsToALongLocationListWithoutReadingItThrough)
         }
         mutable qsizetype count = 0;
     };
-    auto* reads = new Reads;
     QComboBox* bar = locationBar();
+    auto* reads = new Reads;
+    reads->setParent(bar); // The box does not own a model it is given.
     bar->setModel(reads);
     const auto address = [](int number) { return u"http://www.test/#"_s + QString::number(number); };
     constexpr int moves = 2000;
