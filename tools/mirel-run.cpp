@@ -44,9 +44,11 @@ struct Options {
     int pieceSize = 0; // Or the page comes as its URL gives it.
 };
 
+// Whole, with any NUL characters that the page's text holds.
 void printLine(FILE* stream, const QString& text)
 {
-    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    const QByteArray bytes = text.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
 // For the dialogs that are no message boxes, such as the one that asks for a password.

@@ -106,6 +106,8 @@ TEST(MirelRun, PrintsValuesAsTheEngineWritesThem)
     };
     for (const auto& [script, printed] : cases)
         EXPECT_EQ(evaluate(QString::fromUtf8(script), page), printed) << script;
+    // A NUL character ends no value.
+    EXPECT_EQ(evaluate(u"'a' + String.fromCharCode(0) + '\u00e9\u0416'"_s, page), u"a\0\u00e9\u0416"_s);
 }
 
 TEST(MirelRun, MeasuresTheBoxesAsTheSheetsPlaceThem)
