@@ -180,10 +180,11 @@ std::vector<uint32_t> orderByFunction(const std::vector<OxaO>& values, FunctionI
     });
 }
 
+// A lone value is compared with nothing, so its text is never asked for.
 std::vector<uint32_t> orderByText(const std::vector<OxaO>& values)
 {
     std::vector<UString> texts(values.size());
-    for (size_t index = 0; index < values.size() && Runtime::mayContinue(); ++index)
+    for (size_t index = 0; values.size() > 1 && index < values.size() && Runtime::mayContinue(); ++index)
         texts[index] = values[index].toString();
     return sortedOrder(
         values.size(), [&](uint32_t a, uint32_t b) { return Runtime::mayContinue() && texts[b] < texts[a]; });

@@ -49,6 +49,9 @@ TEST(Array, Sorts)
         { "a = ['z',, undefined, 10, 9, 1].sort(); [a, 4 in a, 5 in a, [].sort().length].join('|')",
             "1,10,9,z,,|true|false|0" },
         { "a = [2, 1, 3]; try { a.sort(function () { throw 1 }) } catch (e) {} a.join()", "2,1,3" },
+        { "a = []; a[0] = a; b = [{ toString: function () { throw 1 } }, undefined,,]; [a.sort().length, "
+          "b.sort().length].join()",
+            "1,3" },
         { "a = [[3], [1], [2]]; a.sort(function (p, q) { a.length = 0; return p[0] - q[0] }).join()", "1,2,3" },
         { "a = []; for (i = 0; i < 40; i++) a[i] = i; a.sort(function () { return i++ % 3 - 1 }); eval(a.join('+'))",
             "780" },
