@@ -28,19 +28,6 @@ void mergeEntry(CSSPropertyList& entries, CSSPropertyEntry entry)
     entries.push_back(std::move(entry));
 }
 
-// Whether the text begins with a name: letters, "_", any character beyond ASCII or an escape, after at most one "-".
-bool startsName(QStringView text)
-{
-    if (text.startsWith(u'-'))
-        text = text.sliced(1);
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.front();
-    const bool isLetter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    const bool isEscape = c == u'\\' && text.size() > 1 && text[1] != u'\n' && text[1] != u'\r' && text[1] != u'\f';
-    return isLetter || c == u'_' || c.unicode() >= 0xa0 || isEscape;
-}
-
 void parseProperty(QStringView text, const StyleBaseImpl& context, CSSPropertyList& entries)
 {
     text = skipSpace(text);
@@ -91,7 +78,7 @@ Ref<CSSRuleImpl> CSSParser::parseRule()
 Ref<CSSRuleImpl> CSSParser::parseAtRule()
 {
     // An "@" without a name begins no at-rule but a statement that is malformed, which ends only with its block.
-    if (!startsName(m_rest.sliced(1))) {
+    if (!startsIdentifier(m_rest.sliced(1))) {
         if (!takeUpTo(u"{").delimiter.isNull())
             takeUpTo(u"}");
         return nullptr;

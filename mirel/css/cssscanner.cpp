@@ -148,6 +148,18 @@ qsizetype findDelimiter(QStringView text, QStringView delimiters)
     return text.size();
 }
 
+bool startsIdentifier(QStringView text)
+{
+    if (text.startsWith(u'-'))
+        text = text.sliced(1);
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    const bool isLetter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    const bool isEscape = c == u'\\' && text.size() > 1 && text[1] != u'\n' && text[1] != u'\r' && text[1] != u'\f';
+    return isLetter || c == u'_' || c.unicode() >= 0xa0 || isEscape;
+}
+
 CSSPieces splitAt(QStringView text, char16_t delimiter)
 {
     CSSPieces pieces;

@@ -28,6 +28,10 @@ QStringView trimSpace(QStringView text);
 // of the text if there is none. A blank among the delimiters stands for any white space.
 qsizetype findDelimiter(QStringView text, QStringView delimiters);
 
+// Whether the text begins with a name: a letter, "_", a character beyond ASCII or an escape, after at most one "-".
+// So "5x", "-5x" and "--x" are no names.
+bool startsIdentifier(QStringView text);
+
 // The pieces between the delimiters, empty ones included.
 CSSPieces splitAt(QStringView text, char16_t delimiter);
 CSSPieces splitWords(QStringView text);

@@ -46,7 +46,7 @@ bool isName(QStringView text)
 {
     const auto isNameCharacter
         = [](QChar c) { return c.unicode() > 0x7f || c.isLetterOrNumber() || QStringView(u"-_:\\").contains(c); };
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isNameCharacter);
+    return startsIdentifier(text) && std::all_of(text.begin(), text.end(), isNameCharacter);
 }
 
 QStringView attributeValue(QStringView text)
