@@ -143,7 +143,11 @@ bool SelectorParser::parseNamedCondition(QStringView& text, SimpleSelector& simp
         return false;
     // The first character belongs to the value whatever it is, so that "::before" is one unknown pseudo-class.
     const qsizetype end = 2 + findDelimiter(text.sliced(2), conditionSigns);
-    simple.value = text.sliced(1, end - 1).toString();
+    const QStringView value = text.sliced(1, end - 1);
+    // A class or pseudo-class is a name, such as "-x" but not "-5"; an id may be any run of name characters.
+    if (sign != u'#' && !startsIdentifier(sign == u':' && value.startsWith(u':') ? value.sliced(1) : value))
+        return false;
+    simple.value = value.toString();
     text = text.sliced(end);
 
     if (sign == u'#') {
