@@ -30,14 +30,9 @@ NodeImpl* step(const NodeImpl* node, bool forward)
     return node ? node->previousSibling() : nullptr;
 }
 
-bool isShownText(const NodeImpl& node)
-{
-    return node.isTextNode() && node.renderer();
-}
-
 NodeImpl* nextShownText(NodeImpl* node, bool forward)
 {
-    while (node && !isShownText(*node))
+    while (node && !mirel::isShownText(*node))
         node = step(node, forward);
     return node;
 }
@@ -134,7 +129,7 @@ bool MirelPart::findNext(bool forward, Search search)
     for (; d->m_findNode; d->m_findNode = step(d->m_findNode, forward)) {
         const NodeImpl& node = *d->m_findNode;
         // The search goes through the characters as they are shown, with their white space collapsed.
-        d->m_findPosition = isShownText(node) ? search(rendererOf(node).text(), d->m_findPosition + 1) : -1;
+        d->m_findPosition = mirel::isShownText(node) ? search(rendererOf(node).text(), d->m_findPosition + 1) : -1;
         if (d->m_findPosition < 0)
             continue;
         if (d->m_view)

@@ -64,6 +64,25 @@ bool precedes(const NodeImpl* a, const NodeImpl* b)
     return a != nullptr;
 }
 
+// A picture, a form control, a frame or a plug-in's box, which shows something else than the renderers of the
+// element's content. A box that is replaced only on its line, an inline block or table, shows its content.
+bool showsOtherContent(const NodeImpl& element)
+{
+    const RenderObject* box = element.renderer();
+    return box && box->isReplaced() && !box->isFlow() && !box->isTable();
+}
+
+// The outermost element around the node that shows something else than its content; null when there is none.
+const NodeImpl* replacedAround(const NodeImpl& node)
+{
+    const NodeImpl* found = nullptr;
+    for (const NodeImpl* ancestor = node.parentNode(); ancestor; ancestor = ancestor->parentNode()) {
+        if (showsOtherContent(*ancestor))
+            found = ancestor;
+    }
+    return found;
+}
+
 TextPosition clamped(TextPosition position)
 {
     if (position.node->isTextNode())
@@ -82,14 +101,30 @@ TextSelection TextSelection::normalized() const
     return { clamped(ordered ? start : end), clamped(ordered ? end : start) };
 }
 
+bool isShownText(const NodeImpl& node)
+{
+    return node.isTextNode() && node.renderer() && !replacedAround(node);
+}
+
 QString TextSelection::text() const
 {
     const auto [first, last] = normalized();
+    if (!first.node)
+        return {};
+    // An end inside a box that shows something else than its content stands for the box: the selection begins after
+    // it or ends at it.
+    const NodeImpl* const firstBox = replacedAround(*first.node);
+    const NodeImpl* const lastBox = replacedAround(*last.node);
+    if (firstBox && firstBox == lastBox)
+        return {};
+    const NodeImpl* const start = firstBox ? firstBox->traverseNextSibling() : first.node.get();
+    const NodeImpl* const stop = lastBox ? lastBox : last.node.get();
+
     QString result;
     bool afterBlock = false; // Text that follows a block begins a line too.
-    for (const NodeImpl *node = first.node, *previous = nullptr; node;
-         previous = node, node = node->traverseNextNode()) {
-        const bool isLast = node == last.node.get();
+    for (const NodeImpl *node = start, *previous = nullptr; node;
+         previous = node, node = showsOtherContent(*node) ? node->traverseNextSibling() : node->traverseNextNode()) {
+        const bool isLast = node == stop;
         afterBlock = afterBlock || (previous && endsBlock(*previous, *node));
         // Only what a renderer shows counts: not the code of scripts and style sheets, nor what style hides.
         const bool isShown = node->renderer() != nullptr;

@@ -28,4 +28,8 @@ struct TextSelection {
     TextPosition end;
 };
 
+// Whether the characters of a text node are laid out and painted. Inside a frame, a form control or a plug-in's box
+// the element shows something else than its content, which is not laid out.
+bool isShownText(const DOM::NodeImpl& node);
+
 } // namespace mirel

@@ -377,3 +377,48 @@ TEST(Selection, RepaintsOnlyTheRowsThatChange)
         EXPECT_EQ(painted.taken().boundingRect(), repainted) << point.y();
     }
 }
+
+// A frame, a form control, a plug-in's box or an applet shows something else than the elements inside it, which are
+// never laid out: their text is neither found nor copied, and a selection's end in there stands for the box.
+TEST(Selection, LeavesOutTheContentOfBoxesThatShowSomethingElse)
+{
+    const QString boxes = u"<p>a<iframe>if</iframe>b<object>ob<p>para</p></object>c<textarea>ta</textarea>d<button>bu"
+                          "</button>e<applet code=x.class>ap</applet>f<select><option>op</select>g"_s;
+    const struct {
+        QString html, text;
+    } cases[] = {
+        { boxes, u"abcdbuefg"_s },
+        { u"<object>first</object>x<span>y</span><iframe>last</iframe>"_s, u"xy"_s },
+        { u"<object>only</object><textarea>this</textarea>"_s, {} },
+        // Inline blocks and tables are replaced on their lines, and show their content.
+        { u"a<span style='display:inline-block'>b</span><table style='display:inline-table'><tr><td>c</table>d"_s,
+            u"ab\n\n\nc\nd"_s },
+    };
+    ::Test::Page page;
+    for (const auto& [html, text] : cases) {
+        page.load(html);
+        page.part()->selectAll();
+        EXPECT_EQ(page.part()->selectedText(), text) << html.toStdString();
+    }
+
+    page.load(boxes);
+    for (const char* hidden : { "if", "ob", "para", "ta", "ap", "op" })
+        EXPECT_EQ(matchesOf(*page.part(), QString::fromLatin1(hidden), true, true), "") << hidden;
+    EXPECT_EQ(matchesOf(*page.part(), u"bu"_s, true, true), "bu@0");
+
+    page.load(u"<p id=s>start</p><object id=o>in <b>the</b> box</object><p id=e>end</p>"_s);
+    const DOM::Node start(page.element("s")->firstChild());
+    const DOM::Node inBox(page.element("o")->lastChild());
+    const DOM::Node end(page.element("e")->firstChild());
+    const auto selected = [&](const DOM::Node& from, int fromOffset, const DOM::Node& to, int toOffset) {
+        DOM::Range range = page.part()->document().createRange();
+        range.setStart(from, fromOffset);
+        range.setEnd(to, toOffset);
+        page.part()->setSelection(range);
+        return page.part()->selectedText();
+    };
+    EXPECT_EQ(selected(start, 2, inBox, 2), "art");
+    EXPECT_EQ(selected(inBox, 2, end, 2), "\n\nen");
+    EXPECT_EQ(selected(DOM::Node(page.element("o")->firstChild()), 1, inBox, 2), "");
+    EXPECT_EQ(selected(start, 2, end, 2), "art\n\nen");
+}
