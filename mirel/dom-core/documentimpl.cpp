@@ -332,6 +332,9 @@ void DocumentImpl::notifyBeforeNodeRemoval(NodeImpl* node)
     for (size_t i = 0; i < m_nodeIterators.size(); ++i)
         m_nodeIterators[i]->notifyBeforeNodeRemoval(node);
     dropFocusWithin(node);
+    // The renderers that remain would go on showing a selection that the part no longer has.
+    if (m_selectionStart && (node->contains(m_selectionStart) || node->contains(m_selectionEnd)))
+        clearSelection();
 }
 
 } // namespace DOM

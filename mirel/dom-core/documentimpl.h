@@ -196,6 +196,7 @@ public:
     void updateRendering();
     // The same, and then lays out: call it before painting, hit testing or reading geometry.
     void updateLayout();
+    // The renderers show the selection until a node at one of its ends leaves the document.
     void setSelection(NodeImpl* start, int startOffset, NodeImpl* end, int endOffset);
     void clearSelection();
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
@@ -305,6 +306,8 @@ private:
     bool m_updatingRendering = false;
 
     WeakPtr<ElementImpl> m_focusNode;
+    WeakPtr<NodeImpl> m_selectionStart;
+    WeakPtr<NodeImpl> m_selectionEnd;
     uint32_t m_focusChangeCount = 0;
     std::vector<WeakPtr<ElementImpl>> m_stateElements;
     QStringList m_restoreState;

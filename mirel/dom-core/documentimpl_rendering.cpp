@@ -262,12 +262,17 @@ void DocumentImpl::updateLayout()
 
 void DocumentImpl::setSelection(NodeImpl* start, int startOffset, NodeImpl* end, int endOffset)
 {
-    if (renderer() && start && end)
-        renderRoot()->setSelection(start->renderer(), startOffset, end->renderer(), endOffset);
+    if (!renderer() || !start || !end)
+        return;
+    m_selectionStart = start;
+    m_selectionEnd = end;
+    renderRoot()->setSelection(start->renderer(), startOffset, end->renderer(), endOffset);
 }
 
 void DocumentImpl::clearSelection()
 {
+    m_selectionStart = nullptr;
+    m_selectionEnd = nullptr;
     if (renderer())
         renderRoot()->clearSelection();
 }

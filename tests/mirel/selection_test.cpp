@@ -422,3 +422,33 @@ TEST(Selection, LeavesOutTheContentOfBoxesThatShowSomethingElse)
     EXPECT_EQ(selected(DOM::Node(page.element("o")->firstChild()), 1, inBox, 2), "");
     EXPECT_EQ(selected(start, 2, end, 2), "art\n\nen");
 }
+
+// A selection whose end leaves the document is gone: the part has none, and the renderers that remain show none.
+TEST(Selection, ShowsNoSelectionOnceAnEndHasLeftTheDocument)
+{
+    const QString html = u"<body style='margin:0'><p id=a style='margin:0'>one <b id=ab>bold</b></p>"
+                         "<p id=b style='margin:0'>two</p><p id=c style='margin:0'>three</p>"_s;
+    const struct {
+        const char* removed;
+        bool itsText, staysSelected;
+    } cases[] = {
+        { "a", false, false },
+        { "a", true, false },
+        { "c", false, false },
+        { "c", true, false },
+        { "ab", false, true },
+        { "b", false, true },
+    };
+    ::Test::Page page;
+    for (const auto& [removed, itsText, staysSelected] : cases) {
+        page.load(html);
+        dragMouse(page, { 5, 5 }, { 30, 45 }); // From in "one" to in "three".
+        ASSERT_TRUE(page.part()->selectedText().contains(u"bold\n\ntwo\n\nth"_s)) << removed;
+        int code = 0;
+        DOM::NodeImpl* node = itsText ? page.element(removed)->firstChild() : page.element(removed);
+        node->parentNode()->removeChild(node, code);
+        const QImage shown = page.picture();
+        page.click({ 300, 300 });
+        EXPECT_EQ(shown == page.picture(), !staysSelected) << removed;
+    }
+}
