@@ -406,6 +406,15 @@ TEST(Selection, LeavesOutTheContentOfBoxesThatShowSomethingElse)
         EXPECT_EQ(matchesOf(*page.part(), QString::fromLatin1(hidden), true, true), "") << hidden;
     EXPECT_EQ(matchesOf(*page.part(), u"bu"_s, true, true), "bu@0");
 
+    // Without plug-ins an object shows its content, which is then found and copied; a frame still shows a frame.
+    page.part()->setPluginsEnabled(false);
+    page.load(u"<p>a<object>ob</object>b<iframe>if</iframe>c"_s);
+    page.part()->selectAll();
+    EXPECT_EQ(page.part()->selectedText(), "aobbc");
+    EXPECT_EQ(matchesOf(*page.part(), u"ob"_s, true, true), "ob@0");
+    EXPECT_EQ(matchesOf(*page.part(), u"if"_s, true, true), "");
+    page.part()->setPluginsEnabled(true);
+
     page.load(u"<p id=s>start</p><object id=o>in <b>the</b> box</object><p id=e>end</p>"_s);
     const DOM::Node start(page.element("s")->firstChild());
     const DOM::Node inBox(page.element("o")->lastChild());
