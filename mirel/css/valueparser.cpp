@@ -55,6 +55,34 @@ Ref<CSSValueImpl> stringValue(const QString& text)
     return makeRef<CSSPrimitiveValueImpl>(DOMString(text), CSS_STRING);
 }
 
+// Whether a text that starts with "url(" is that one function and nothing more. A list such as
+// url(a), url(b) is refused, so that an earlier declaration stays in force. A url( that is never
+// closed is left to the URL clean-up as it stands.
+bool isSingleUrl(QStringView text)
+{
+    qsizetype at = 4;
+    const auto skipBlanks = [&] {
+        while (at < text.size() && text[at].isSpace())
+            ++at;
+    };
+    skipBlanks();
+    if (at < text.size() && (text[at] == u'"' || text[at] == u'\'')) {
+        const QChar quote = text[at++];
+        while (at < text.size() && text[at] != quote)
+            at += text[at] == u'\\' ? 2 : 1;
+        if (at >= text.size())
+            return true;
+        ++at;
+    }
+    while (at < text.size() && text[at] != u')')
+        at += text[at] == u'\\' ? 2 : 1;
+    if (at >= text.size())
+        return true;
+    ++at;
+    skipBlanks();
+    return at >= text.size();
+}
+
 Ref<CSSValueImpl> unlessEmpty(const Ref<CSSValueListImpl>& list)
 {
     return list->length() ? list.get() : nullptr;
@@ -205,7 +233,7 @@ ValueParser::Value ValueParser::parseImage(QStringView text) const
 {
     if (findValue(text) == CSSKeyword::None)
         return makeRef<CSSImageValueImpl>();
-    if (!text.startsWith(u"url("))
+    if (!text.startsWith(u"url(") || !isSingleUrl(text))
         return nullptr;
     return makeRef<CSSImageValueImpl>(parseURL(text.toString()), m_context.baseUrl(), &m_context);
 }

@@ -63,6 +63,21 @@ TEST(CssValues, PropertiesTakeTheirKeywordsAndUnits)
     });
 }
 
+TEST(CssValues, ImagesAreOneUrlAndALaterListLeavesTheEarlierImage)
+{
+    expectParsed({
+        { "background-image:url(a.png)", "background-image:a.png" },
+        { "background-image: url( \"a b.png\" ) ", "background-image:a b.png" },
+        { "background-image:url('a),b.png')", "background-image:a),b.png" },
+        { "background-image:url(a\\).png)", "background-image:a\\).png" },
+        { "background-image:url(a.png) !important", "background-image:a.png!" },
+        { "background-image:url(a.png", "background-image:url(a.png" },
+        { "background-image:url(a.png); background-image:url(\"b.png\"), url(\"c.png\")", "background-image:a.png" },
+        { "background-image:url(a.png); background-image:url(b.png) c", "background-image:a.png" },
+        { "list-style-image:url(a.png), url(b.png); cursor:url(a.cur) x", "" },
+    });
+}
+
 TEST(CssValues, LenientParsingTakesBareNumbersAndBareHexadecimalColours)
 {
     expectParsed({ { "width:100; font-size:100; color:FF8000; font-family:'serif'",
