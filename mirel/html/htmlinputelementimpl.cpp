@@ -197,6 +197,25 @@ void HTMLInputElementImpl::updateRadioRecord()
         form()->updateCheckedRadio(this);
 }
 
+// A handler that objects to the click leaves the control as it was.
+void HTMLInputElementImpl::click()
+{
+    const bool toggles = m_type == Type::CheckBox || m_type == Type::Radio;
+    if (disabled() || !inDocument()
+        || !(toggles || m_type == Type::Submit || m_type == Type::Reset || m_type == Type::Button))
+        return;
+    const Ref self(this);
+    MouseState mouse;
+    mouse.client = getRect().center();
+    const bool prevented = !dispatchMouseEvent(EventId::Click, mouse, 1);
+    if (!inDocument() || !dispatchViewClick(mouse, 1, false, prevented) || disabled())
+        return;
+    if (toggles)
+        setChecked(m_type == Type::Radio || !m_checked);
+    if (attached())
+        dispatchUIEvent(EventId::DOMActivate, 1);
+}
+
 void HTMLInputElementImpl::select()
 {
     if (mirel::RenderFormElement* control = widgetRenderer())

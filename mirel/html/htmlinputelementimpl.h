@@ -36,7 +36,8 @@ public:
     void setFilename(const DOMString& name) { m_filename = name; }
 
     void select();
-    void click() {}
+    // What a click of the mouse on the control does, for the kinds that take clicks.
+    void click();
 
     void parseAttribute(AttrImpl* attr) override;
     void attach() override;

@@ -161,6 +161,32 @@ TEST(Submission, NamesOnlyTheControlThatStartedIt)
     EXPECT_EQ(page.takeQueries(), "?t=ab");
 }
 
+TEST(Submission, ClickFromAScriptActsAsTheMouseWould)
+{
+    FormPage page("<form id=f><input name=t value=x><input id=c type=checkbox name=c>"
+                  "<input id=r1 type=radio name=r value=1 checked><input id=r2 type=radio name=r value=2>"
+                  "<input id=p type=checkbox name=p><input id=d type=submit name=d disabled>"
+                  "<input id=b type=button name=b><input id=x type=reset>"
+                  "<div style='display:none'><input id=s type=submit name=s value=S></div></form>");
+    int clicks = 0;
+    page.listen("b", EventId::Click, [&](Event&) { ++clicks; });
+    page.listen("p", EventId::Click, [&](Event& event) { event.preventDefault(); });
+    for (const char* id : { "c", "r2", "p", "d", "b" })
+        page.input(id)->click();
+    EXPECT_TRUE(page.input("c")->checked());
+    EXPECT_FALSE(page.input("r1")->checked());
+    EXPECT_TRUE(page.input("r2")->checked());
+    EXPECT_FALSE(page.input("p")->checked());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(page.takeQueries(), "");
+
+    page.input("s")->click();
+    EXPECT_EQ(page.takeQueries(), "?t=x&c=on&r=2&s=S");
+    page.input("x")->click();
+    EXPECT_FALSE(page.input("c")->checked());
+    EXPECT_TRUE(page.input("r1")->checked());
+}
+
 TEST(Submission, MultipartCarriesFilesUnchanged)
 {
     FormPage page("<form id=f enctype=Multipart/Form-Data method=get><input name='a\"b' value=v>"
