@@ -74,8 +74,15 @@ bool isSingleUrl(QStringView text)
             return true;
         ++at;
     }
-    while (at < text.size() && text[at] != u')')
-        at += text[at] == u'\\' ? 2 : 1;
+    // Parentheses inside an unquoted address pair up, as in url(a(1).png).
+    for (int depth = 0; at < text.size(); ++at) {
+        if (text[at] == u'\\')
+            ++at;
+        else if (text[at] == u'(')
+            ++depth;
+        else if (text[at] == u')' && depth-- == 0)
+            break;
+    }
     if (at >= text.size())
         return true;
     ++at;

@@ -66,7 +66,7 @@ TEST(CssValues, PropertiesTakeTheirKeywordsAndUnits)
 TEST(CssValues, ImagesAreOneUrlAndALaterListLeavesTheEarlierImage)
 {
     expectParsed({
-        { "background-image:url(a.png)", "background-image:a.png" },
+        { "background-image:URL(a.png)", "background-image:a.png" },
         { "background-image: url( \"a b.png\" ) ", "background-image:a b.png" },
         { "background-image:url('a),b.png')", "background-image:a),b.png" },
         { "background-image:url(a\\).png)", "background-image:a\\).png" },
@@ -75,6 +75,7 @@ TEST(CssValues, ImagesAreOneUrlAndALaterListLeavesTheEarlierImage)
         { "background-image:url(a.png); background-image:url(\"b.png\"), url(\"c.png\")", "background-image:a.png" },
         { "background-image:url(a.png); background-image:url(b.png) c", "background-image:a.png" },
         { "list-style-image:url(a.png), url(b.png); cursor:url(a.cur) x", "" },
+        { "cursor:url(a(1)); list-style-image:url((a)) ", "cursor:a(1) list-style-image:(a)" },
     });
 }
 
