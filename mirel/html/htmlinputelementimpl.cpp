@@ -197,7 +197,8 @@ void HTMLInputElementImpl::updateRadioRecord()
         form()->updateCheckedRadio(this);
 }
 
-// A handler that objects to the click leaves the control as it was.
+// As with the mouse, a check box or radio button changes before the page sees the click, so that its handler reads
+// the new state, and a handler that objects to the click puts the state back, the group's former choice included.
 void HTMLInputElementImpl::click()
 {
     const bool toggles = m_type == Type::CheckBox || m_type == Type::Radio;
@@ -205,14 +206,34 @@ void HTMLInputElementImpl::click()
         || !(toggles || m_type == Type::Submit || m_type == Type::Reset || m_type == Type::Button))
         return;
     const Ref self(this);
+    const bool wasChecked = m_checked;
+    std::vector<Ref<HTMLInputElementImpl>> partners;
+    if (m_type == Type::Radio && form()) {
+        for (HTMLElementImpl* control : form()->listedControls()) {
+            auto* other = dynamic_cast<HTMLInputElementImpl*>(control);
+            if (other && other != this && other->m_type == Type::Radio && other->m_checked && other->name() == name())
+                partners.emplace_back(other);
+        }
+    }
+    if (toggles)
+        setChecked(m_type == Type::Radio || !m_checked);
     MouseState mouse;
     mouse.client = getRect().center();
     const bool prevented = !dispatchMouseEvent(EventId::Click, mouse, 1);
-    if (!inDocument() || !dispatchViewClick(mouse, 1, false, prevented) || disabled())
+    if (!inDocument())
         return;
-    if (toggles)
-        setChecked(m_type == Type::Radio || !m_checked);
-    if (attached())
+    if (!dispatchViewClick(mouse, 1, false, prevented)) {
+        if (!toggles)
+            return;
+        setChecked(wasChecked);
+        for (const Ref<HTMLInputElementImpl>& partner : partners) {
+            if (partner->m_type == Type::Radio && partner->form() && partner->form() == form()
+                && partner->name() == name())
+                partner->setChecked(true);
+        }
+        return;
+    }
+    if (!disabled() && attached())
         dispatchUIEvent(EventId::DOMActivate, 1);
 }
 

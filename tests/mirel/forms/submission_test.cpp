@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 #include <fcntl.h>
 #include <linux/filter.h>
@@ -165,23 +166,31 @@ TEST(Submission, ClickFromAScriptActsAsTheMouseWould)
 {
     FormPage page("<form id=f><input name=t value=x><input id=c type=checkbox name=c>"
                   "<input id=r1 type=radio name=r value=1 checked><input id=r2 type=radio name=r value=2>"
-                  "<input id=p type=checkbox name=p><input id=d type=submit name=d disabled>"
+                  "<input id=p type=checkbox name=p><input id=q1 type=radio name=q value=1 checked>"
+                  "<input id=q2 type=radio name=q value=2><input id=d type=submit name=d disabled>"
                   "<input id=b type=button name=b><input id=x type=reset>"
                   "<div style='display:none'><input id=s type=submit name=s value=S></div></form>");
     int clicks = 0;
+    std::string seen;
     page.listen("b", EventId::Click, [&](Event&) { ++clicks; });
-    page.listen("p", EventId::Click, [&](Event& event) { event.preventDefault(); });
-    for (const char* id : { "c", "r2", "p", "d", "b" })
+    for (const char* id : { "c", "r2" })
+        page.listen(id, EventId::Click, [&, id](Event&) { seen += page.input(id)->checked() ? "1" : "0"; });
+    for (const char* id : { "p", "q2" })
+        page.listen(id, EventId::Click, [&](Event& event) { event.preventDefault(); });
+    for (const char* id : { "c", "r2", "p", "q2", "d", "b" })
         page.input(id)->click();
+    EXPECT_EQ(seen, "11");
     EXPECT_TRUE(page.input("c")->checked());
     EXPECT_FALSE(page.input("r1")->checked());
     EXPECT_TRUE(page.input("r2")->checked());
     EXPECT_FALSE(page.input("p")->checked());
+    EXPECT_TRUE(page.input("q1")->checked());
+    EXPECT_FALSE(page.input("q2")->checked());
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(page.takeQueries(), "");
 
     page.input("s")->click();
-    EXPECT_EQ(page.takeQueries(), "?t=x&c=on&r=2&s=S");
+    EXPECT_EQ(page.takeQueries(), "?t=x&c=on&r=2&q=1&s=S");
     page.input("x")->click();
     EXPECT_FALSE(page.input("c")->checked());
     EXPECT_TRUE(page.input("r1")->checked());
