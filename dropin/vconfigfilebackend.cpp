@@ -52,11 +52,19 @@ bool isStorableGroup(const QString& name)
     return !hasLineBreak(name) && !name.contains(u']');
 }
 
+// What QByteArray::trimmed() cuts from the ends of a line as it is read.
+bool isLineBlank(char character)
+{
+    return character == ' ' || (character >= '\t' && character <= '\r');
+}
+
 bool isStorableKey(const QString& key)
 {
-    // Lines are trimmed when read, so leading blanks do not hide a comment or header sign.
-    const QByteArray trimmed = key.toUtf8().trimmed();
-    return !hasLineBreak(key) && !key.contains(u'=') && !trimmed.startsWith('#') && !trimmed.startsWith('[');
+    // A key that began with a blank would be read back without it, as another key, or as a comment or header.
+    const QByteArray bytes = key.toUtf8();
+    const bool leadingBlank = !bytes.isEmpty() && isLineBlank(bytes.front());
+    return !hasLineBreak(key) && !key.contains(u'=') && !leadingBlank && !bytes.startsWith('#')
+        && !bytes.startsWith('[');
 }
 
 } // namespace

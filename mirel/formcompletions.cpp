@@ -21,6 +21,25 @@ bool containsAny(const QString& text, QStringView characters)
     return std::ranges::any_of(characters, [&](QChar character) { return text.contains(character); });
 }
 
+// The blanks that are cut from the ends of the file's lines as they are read.
+bool isLineBlank(QChar character)
+{
+    return character == u' ' || (character >= u'\t' && character <= u'\r');
+}
+
+// A name is read back as another, or as a comment or a group's header, when it begins so.
+bool isStorableName(const QString& name)
+{
+    return !name.isEmpty() && !containsAny(name, u"\r\n=") && !isLineBlank(name.front()) && !name.startsWith(u'#')
+        && !name.startsWith(u'[');
+}
+
+// A comma would part the value in two, and a blank at its end is lost when it comes last on its line.
+bool isStorableValue(const QString& value)
+{
+    return !value.isEmpty() && !containsAny(value, u"\r\n,") && !isLineBlank(value.back());
+}
+
 } // namespace
 
 std::shared_ptr<FormCompletions> FormCompletions::shared()
@@ -79,7 +98,7 @@ QStringList FormCompletions::items(const QString& name) const
 
 void FormCompletions::add(const QString& name, const QString& value, int maxItems)
 {
-    if (name.isEmpty() || value.isEmpty() || containsAny(name, u"\r\n=[") || containsAny(value, u"\r\n,"))
+    if (!isStorableName(name) || !isStorableValue(value))
         return;
     QStringList values = items(name);
     Change& change = m_changed.try_emplace(name, Change { values, {}, maxItems }).first->second;

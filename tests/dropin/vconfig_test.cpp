@@ -66,7 +66,7 @@ TEST(Config, RefusesEntriesThatWouldReadBackAsSomethingElse)
     config.setGroup("g");
     for (const char* value : { "x\n[evil]\ny=1", "x\r[evil]" })
         config.writeEntry("k", value);
-    for (const char* key : { "a=b", "a\nb", "[evil]", " \t[evil]", "#a" })
+    for (const char* key : { "a=b", "a\nb", "[evil]", " \t[evil]", "#a", " k", "\tk" })
         config.writeEntry(key, "v");
     config.writeEntry("a[0]", "[fine]=#");
     // A NUL would make the file one that the next save takes for damaged.

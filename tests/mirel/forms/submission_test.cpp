@@ -1,5 +1,8 @@
 #include "tests/mirel/forms/formpage.h"
 
+#include "mirel/formcompletions.h"
+#include "vylcore/vstandarddirs.h"
+
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -412,4 +415,45 @@ TEST(SavedState, ATextNeverBecomesAFileName)
     FormPage page("<input name=n value=/etc/passwd>");
     page.returnTo("<input id=u type=file name=n>");
     EXPECT_TRUE(page.input("u")->filename().isEmpty());
+}
+
+// What a submission remembers of its fields is what the completion file gives back after a restart, or nothing.
+TEST(FormSubmission, RemembersTheValuesThatTheCompletionFileGivesBack)
+{
+    const struct {
+        const char *field, *name, *value, *kept;
+    } cases[] = {
+        { "<input name=q value=a>", "q", "a", "a" },
+        { "<input name=arr[] value=b>", "arr[]", "b", "b" },
+        { "<input name='user[login]' value=c>", "user[login]", "c", "c" },
+        { "<input name=a,b value=d>", "a,b", "d", "d" },
+        { "<input name='Gr&ouml;&szlig;e wert' value='&uuml; x'>", "Größe wert", "ü x", "ü x" },
+        { "<input name=s value=' lead'>", "s", " lead", " lead" },
+        { "<input name=x=y value=e>", "x=y", "e", "" },
+        { "<input name=' lead' value=f>", " lead", "f", "" },
+        { "<input name=#c value=g>", "#c", "g", "" },
+        { "<input name=[g] value=h>", "[g]", "h", "" },
+        { "<input name=t value='trail '>", "t", "trail ", "" },
+        { "<input name=l value='1,2'>", "l", "1,2", "" },
+        { "<input type=password name=pw value=secret>", "pw", "secret", "" },
+        { "<input name=off autocomplete=off value=i>", "off", "i", "" },
+        { "<input type=hidden name=h value=j>", "h", "j", "" },
+        { "<textarea name=ta>k</textarea>", "ta", "k", "" },
+    };
+    QString fields;
+    for (const auto& test : cases)
+        fields += QString::fromUtf8(test.field);
+    {
+        FormPage page("<form id=f action=http://host/go>" + fields + "</form>");
+        EXPECT_TRUE(page.form()->submit());
+    }
+    const QString path = locateLocal("data", u"mirel/formcompletions"_s);
+    const QByteArray file = ::Test::readFile(path);
+    EXPECT_FALSE(file.contains("secret")) << file.constData();
+    const mirel::FormCompletions saved(path);
+    for (const auto& test : cases) {
+        const QString name = QString::fromUtf8(test.name);
+        EXPECT_EQ(saved.items(name).join(u'|'), QString::fromUtf8(test.kept)) << test.field;
+        EXPECT_EQ(saved.items(name.trimmed()).join(u'|'), QString::fromUtf8(test.kept)) << test.field;
+    }
 }
