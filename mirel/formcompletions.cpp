@@ -27,17 +27,18 @@ bool isLineBlank(QChar character)
     return character == u' ' || (character >= u'\t' && character <= u'\r');
 }
 
-// A name is read back as another, or as a comment or a group's header, when it begins so.
+// A name is read back as another, or as a comment or a group's header, when it begins so. A half of a surrogate pair,
+// which only a script can put in a text, is saved as a question mark.
 bool isStorableName(const QString& name)
 {
-    return !name.isEmpty() && !containsAny(name, u"\r\n=") && !isLineBlank(name.front()) && !name.startsWith(u'#')
-        && !name.startsWith(u'[');
+    return !name.isEmpty() && name.isValidUtf16() && !containsAny(name, u"\r\n=") && !isLineBlank(name.front())
+        && !name.startsWith(u'#') && !name.startsWith(u'[');
 }
 
 // A comma would part the value in two, and a blank at its end is lost when it comes last on its line.
 bool isStorableValue(const QString& value)
 {
-    return !value.isEmpty() && !containsAny(value, u"\r\n,") && !isLineBlank(value.back());
+    return !value.isEmpty() && value.isValidUtf16() && !containsAny(value, u"\r\n,") && !isLineBlank(value.back());
 }
 
 } // namespace

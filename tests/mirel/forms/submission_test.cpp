@@ -443,13 +443,19 @@ TEST(FormSubmission, RemembersTheValuesThatTheCompletionFileGivesBack)
     QString fields;
     for (const auto& test : cases)
         fields += QString::fromUtf8(test.field);
+    // Only a script can give a text half of a surrogate pair.
+    const QChar half(0xd800);
     {
-        FormPage page("<form id=f action=http://host/go>" + fields + "</form>");
+        FormPage page(
+            "<form id=f action=http://host/go>" + fields + "<input id=hn value=l><input id=hv name=v></form>");
+        page.input("hn")->setAttribute(AttrId::Name, u"u"_s + half);
+        page.input("hv")->setAttribute(AttrId::Value, u"x"_s + half);
         EXPECT_TRUE(page.form()->submit());
     }
     const QString path = locateLocal("data", u"mirel/formcompletions"_s);
     const QByteArray file = ::Test::readFile(path);
-    EXPECT_FALSE(file.contains("secret")) << file.constData();
+    EXPECT_FALSE(file.contains("secret") || file.contains('?')) << file.constData();
+    EXPECT_EQ(mirel::FormCompletions(path).items(u"v"_s), QStringList());
     const mirel::FormCompletions saved(path);
     for (const auto& test : cases) {
         const QString name = QString::fromUtf8(test.name);
