@@ -27,18 +27,24 @@ bool isLineBlank(QChar character)
     return character == u' ' || (character >= u'\t' && character <= u'\r');
 }
 
-// A name is read back as another, or as a comment or a group's header, when it begins so. A half of a surrogate pair,
-// which only a script can put in a text, is saved as a question mark.
+// What only a script can put in a text: a half of a surrogate pair, which is saved as a question mark, or a NUL, which
+// the file holds nowhere.
+bool isFileText(const QString& text)
+{
+    return text.isValidUtf16() && !text.contains(QChar(0));
+}
+
+// A name is read back as another, or as a comment or a group's header, when it begins so.
 bool isStorableName(const QString& name)
 {
-    return !name.isEmpty() && name.isValidUtf16() && !containsAny(name, u"\r\n=") && !isLineBlank(name.front())
+    return !name.isEmpty() && isFileText(name) && !containsAny(name, u"\r\n=") && !isLineBlank(name.front())
         && !name.startsWith(u'#') && !name.startsWith(u'[');
 }
 
 // A comma would part the value in two, and a blank at its end is lost when it comes last on its line.
 bool isStorableValue(const QString& value)
 {
-    return !value.isEmpty() && value.isValidUtf16() && !containsAny(value, u"\r\n,") && !isLineBlank(value.back());
+    return !value.isEmpty() && isFileText(value) && !containsAny(value, u"\r\n,") && !isLineBlank(value.back());
 }
 
 } // namespace

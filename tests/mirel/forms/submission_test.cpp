@@ -443,18 +443,19 @@ TEST(FormSubmission, RemembersTheValuesThatTheCompletionFileGivesBack)
     QString fields;
     for (const auto& test : cases)
         fields += QString::fromUtf8(test.field);
-    // Only a script can give a text half of a surrogate pair.
+    // Only a script can give a text half of a surrogate pair or a NUL.
     const QChar half(0xd800);
     {
-        FormPage page(
-            "<form id=f action=http://host/go>" + fields + "<input id=hn value=l><input id=hv name=v></form>");
+        FormPage page("<form id=f action=http://host/go>" + fields
+            + "<input id=hn value=l><input id=hv name=v><input id=hz name=z></form>");
         page.input("hn")->setAttribute(AttrId::Name, u"u"_s + half);
         page.input("hv")->setAttribute(AttrId::Value, u"x"_s + half);
+        page.input("hz")->setAttribute(AttrId::Value, u"x\0y"_s);
         EXPECT_TRUE(page.form()->submit());
     }
     const QString path = locateLocal("data", u"mirel/formcompletions"_s);
     const QByteArray file = ::Test::readFile(path);
-    EXPECT_FALSE(file.contains("secret") || file.contains('?')) << file.constData();
+    EXPECT_FALSE(file.contains("secret") || file.contains('?') || file.contains("\nz=")) << file.constData();
     EXPECT_EQ(mirel::FormCompletions(path).items(u"v"_s), QStringList());
     const mirel::FormCompletions saved(path);
     for (const auto& test : cases) {
