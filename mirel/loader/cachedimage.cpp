@@ -194,7 +194,8 @@ void CachedImage::completeDecoding(const QByteArray& bytes)
     if (!decoder || decoder->validRect().isEmpty()) {
         if (m_refusedByDocument)
             Cache::removeCacheEntry(this); // The next document may have room for it.
-        return fail();
+        // Whether its renderers saw the size before the end must not depend on how the bytes were split.
+        return fail(decoder ? decoder->size() : QSize(0, 0));
     }
 
     if (m_refusedByDocument)
@@ -262,9 +263,10 @@ void CachedImage::error(int, const QString&, const QByteArray& bytesSoFar)
         data(bytesSoFar, true);
 }
 
-void CachedImage::fail()
+void CachedImage::fail(QSize naturalSize)
 {
     clear();
+    m_naturalSize = naturalSize;
     m_error = m_complete = true;
     do_notify(brokenImageRect);
 }

@@ -27,7 +27,7 @@ public:
     // What is decoded so far, cut to valid_rect(); the broken-image picture after an error. A photo too large for the
     // bounds on decoded pixels is decoded smaller, and its pixmap is then to be drawn at the natural size.
     const QPixmap& pixmap() const;
-    // The natural size: 0 x 0 until it is known, and after an error.
+    // The natural size: 0 x 0 until it is known. A picture that breaks off after its header keeps the size it gave.
     QSize pixmap_size() const { return m_naturalSize; }
     // The size of the whole pixmap once it is decoded.
     QSize decodedSize() const { return m_decodedSize; }
@@ -66,7 +66,7 @@ private:
     void completeDecoding(const QByteArray& bytes);
     void showFrame(const QImage& frame);
     QRect naturalRect(const QRect& decoded) const;
-    void fail();
+    void fail(QSize naturalSize);
     bool holdPixels(QSize size);
     void do_notify(const QRect& changed);
 

@@ -113,9 +113,10 @@ QSize RenderImage::intrinsicSize() const
     return showsAltText() ? altTextSize() : m_intrinsicSize;
 }
 
+// The text stands in for a picture whose size never came; one that broke off after its header keeps its box.
 bool RenderImage::showsAltText() const
 {
-    return !m_alt.isEmpty() && (!m_image || m_broken) && style();
+    return !m_alt.isEmpty() && (!m_image || (m_broken && m_image->pixmap_size().isEmpty())) && style();
 }
 
 // The text on one line, in the frame that printAltText() leaves around it.
@@ -129,7 +130,9 @@ QSize RenderImage::altTextSize() const
 
 void RenderImage::takeIntrinsicSize()
 {
-    m_intrinsicSize = m_broken ? m_intrinsicSize.expandedTo(m_picture.size() + roomAroundIcon) : m_image->pixmap_size();
+    m_intrinsicSize = m_broken
+        ? m_intrinsicSize.expandedTo(m_picture.size() + roomAroundIcon).expandedTo(m_image->pixmap_size())
+        : m_image->pixmap_size();
 }
 
 bool RenderImage::sizeDependsOnPicture() const

@@ -7,6 +7,7 @@
 #include "tests/mirel/rendering/rendertree.h"
 #include "tests/support/images.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace mirel;
@@ -135,6 +136,66 @@ TEST_F(Images, AnImageThatCannotBeShownTakesTheSizeOfItsAlternativeText)
         EXPECT_TRUE(QRect(QPoint(1, 1), renderer->size() - QSize(2, 2)).contains(text)) << source;
         EXPECT_GT(text.width(), renderer->width() / 2) << source;
         EXPECT_LE(text.height(), metrics.height()) << source;
+    }
+}
+
+// A transfer that breaks off after the picture's header: what the box becomes must not depend on whether the header
+// was reported before the end, nor on whether the renderer came before or after the end.
+TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame)
+{
+    TextMetrics::useFixedMetrics(false);
+    QPixmap icon(16, 16);
+    icon.fill(Qt::red);
+    VIconLoader::self()->registerIcon(QStringLiteral("file_broken"), icon);
+    QImage noise(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+    }
+    const QByteArray png = encodeImage(noise);
+    const QByteArray jpeg = encodeImage(noise, "jpeg");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool sized;
+    } cuts[] = {
+        { "nothing", {}, false },
+        { "png-signature", png.left(8), false },
+        { "png-header", png.left(png.indexOf("IDAT") + 4), true },
+        { "jpeg-header", jpeg.left(jpeg.indexOf("\xff\xda") + 14), true },
+    };
+    enum Renderer { Reported, SameTurn, AfterTheEnd };
+    const QString alt = QStringLiteral("a picture");
+    int serial = 0;
+    for (const auto& cut : cuts) {
+        for (const Renderer when : { Reported, SameTurn, AfterTheEnd }) {
+            for (const bool withAlt : { false, true }) {
+                const QByteArray url = QByteArray::number(++serial);
+                RenderImage* renderer = nullptr;
+                const auto add = [&] {
+                    renderer = appendImage(url);
+                    if (withAlt)
+                        renderer->setAlt(alt);
+                };
+                if (when != AfterTheEnd)
+                    add();
+                CachedImage* cached = image(url);
+                if (!cut.bytes.isEmpty())
+                    cached->data(cut.bytes, false);
+                if (when == Reported)
+                    QCoreApplication::processEvents();
+                cached->error(1, QStringLiteral("cut off"), cut.bytes);
+                ASSERT_TRUE(cached->isErrorImage()) << cut.name;
+                if (when == AfterTheEnd)
+                    add();
+                renderer->layout();
+
+                const TextMetrics& metrics = renderer->style()->metrics();
+                const QSize altBox = QSize(metrics.width(alt), metrics.height()) + QSize(10, 10);
+                const QSize expected = cut.sized ? QSize(300, 200) : withAlt ? altBox : QSize(24, 24);
+                EXPECT_EQ(renderer->size(), expected) << cut.name << " renderer " << when << " alt " << withAlt;
+            }
+        }
     }
 }
 
