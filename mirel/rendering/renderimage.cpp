@@ -160,7 +160,8 @@ void RenderImage::repaintPicture(const QRect& changed)
 void RenderImage::layout()
 {
     const QSize oldSize = contentSize();
-    calcSize(m_broken ? m_intrinsicSize.height() : 0);
+    // Room for the broken-image icon, not for the size that the picture's header gave: that is for an unsized box.
+    calcSize(m_broken ? m_picture.height() + roomAroundIcon.height() : 0);
     if (contentSize() != oldSize)
         m_scaled.clear();
     setLayouted(!style()->width().isPercent());

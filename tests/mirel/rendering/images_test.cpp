@@ -169,11 +169,12 @@ TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame
     int serial = 0;
     for (const auto& cut : cuts) {
         for (const Renderer when : { Reported, SameTurn, AfterTheEnd }) {
-            for (const bool withAlt : { false, true }) {
+            for (const auto& [withAlt, fixedBox] :
+                { std::pair(false, false), std::pair(true, false), std::pair(false, true) }) {
                 const QByteArray url = QByteArray::number(++serial);
                 RenderImage* renderer = nullptr;
                 const auto add = [&] {
-                    renderer = appendImage(url);
+                    renderer = fixedBox ? appendImage(url, sized(20, 20)) : appendImage(url);
                     if (withAlt)
                         renderer->setAlt(alt);
                 };
@@ -192,8 +193,13 @@ TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame
 
                 const TextMetrics& metrics = renderer->style()->metrics();
                 const QSize altBox = QSize(metrics.width(alt), metrics.height()) + QSize(10, 10);
-                const QSize expected = cut.sized ? QSize(300, 200) : withAlt ? altBox : QSize(24, 24);
-                EXPECT_EQ(renderer->size(), expected) << cut.name << " renderer " << when << " alt " << withAlt;
+                // A box of a given size grows only to hold the icon.
+                const QSize expected = fixedBox ? QSize(20, 24)
+                    : cut.sized                 ? QSize(300, 200)
+                    : withAlt                   ? altBox
+                                                : QSize(24, 24);
+                EXPECT_EQ(renderer->size(), expected)
+                    << cut.name << " renderer " << when << " alt " << withAlt << " fixed " << fixedBox;
             }
         }
     }
