@@ -128,11 +128,14 @@ QSize RenderImage::altTextSize() const
         saturate(metrics.height() + std::max(paddingTop() + paddingBottom(), 2 * altTextInset)) };
 }
 
+// A picture that broke off after its header has the size it gave, whatever was shown here before it.
 void RenderImage::takeIntrinsicSize()
 {
-    m_intrinsicSize = m_broken
-        ? m_intrinsicSize.expandedTo(m_picture.size() + roomAroundIcon).expandedTo(m_image->pixmap_size())
-        : m_image->pixmap_size();
+    const QSize natural = m_image->pixmap_size();
+    if (!m_broken)
+        m_intrinsicSize = natural;
+    else
+        m_intrinsicSize = (natural.isEmpty() ? m_intrinsicSize : natural).expandedTo(m_picture.size() + roomAroundIcon);
 }
 
 bool RenderImage::sizeDependsOnPicture() const

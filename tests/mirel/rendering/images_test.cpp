@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace mirel;
 using namespace Test;
@@ -140,7 +141,7 @@ TEST_F(Images, AnImageThatCannotBeShownTakesTheSizeOfItsAlternativeText)
 }
 
 // A transfer that breaks off after the picture's header: what the box becomes must not depend on whether the header
-// was reported before the end, nor on whether the renderer came before or after the end.
+// was reported before the end, on whether the renderer came before or after the end, nor on what it showed before.
 TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame)
 {
     TextMetrics::useFixedMetrics(false);
@@ -166,15 +167,20 @@ TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame
     };
     enum Renderer { Reported, SameTurn, AfterTheEnd };
     const QString alt = QStringLiteral("a picture");
+    deliver("before", plainImage(320, 240, Qt::blue));
     int serial = 0;
     for (const auto& cut : cuts) {
         for (const Renderer when : { Reported, SameTurn, AfterTheEnd }) {
-            for (const auto& [withAlt, fixedBox] :
-                { std::pair(false, false), std::pair(true, false), std::pair(false, true) }) {
+            for (const auto& [withAlt, fixedBox, shownBefore] :
+                { std::tuple(false, false, false), std::tuple(true, false, false), std::tuple(false, true, false),
+                    std::tuple(false, false, true), std::tuple(true, false, true) }) {
                 const QByteArray url = QByteArray::number(++serial);
                 RenderImage* renderer = nullptr;
                 const auto add = [&] {
-                    renderer = fixedBox ? appendImage(url, sized(20, 20)) : appendImage(url);
+                    renderer
+                        = appendImage(shownBefore ? "before" : url.constData(), fixedBox ? sized(20, 20) : Styler());
+                    if (shownBefore)
+                        renderer->setImageUrl(url.constData(), base, &loader);
                     if (withAlt)
                         renderer->setAlt(alt);
                 };
@@ -193,13 +199,15 @@ TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame
 
                 const TextMetrics& metrics = renderer->style()->metrics();
                 const QSize altBox = QSize(metrics.width(alt), metrics.height()) + QSize(10, 10);
-                // A box of a given size grows only to hold the icon.
+                // A box of a given size grows only to hold the icon; one without a size of its own keeps the box of
+                // the picture it showed before.
                 const QSize expected = fixedBox ? QSize(20, 24)
                     : cut.sized                 ? QSize(300, 200)
                     : withAlt                   ? altBox
+                    : shownBefore               ? QSize(320, 240)
                                                 : QSize(24, 24);
-                EXPECT_EQ(renderer->size(), expected)
-                    << cut.name << " renderer " << when << " alt " << withAlt << " fixed " << fixedBox;
+                EXPECT_EQ(renderer->size(), expected) << cut.name << " renderer " << when << " alt " << withAlt
+                                                      << " fixed " << fixedBox << " shown before " << shownBefore;
             }
         }
     }
