@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
-#include <tuple>
 
 using namespace mirel;
 using namespace Test;
@@ -165,23 +164,32 @@ TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame
         { "png-header", png.left(png.indexOf("IDAT") + 4), true },
         { "jpeg-header", jpeg.left(jpeg.indexOf("\xff\xda") + 14), true },
     };
+    const struct {
+        bool withAlt;
+        bool fixedBox;
+        bool shownBefore;
+    } boxes[] = {
+        { false, false, false },
+        { true, false, false },
+        { false, true, false },
+        { false, false, true },
+        { true, false, true },
+    };
     enum Renderer { Reported, SameTurn, AfterTheEnd };
     const QString alt = QStringLiteral("a picture");
     deliver("before", plainImage(320, 240, Qt::blue));
     int serial = 0;
     for (const auto& cut : cuts) {
         for (const Renderer when : { Reported, SameTurn, AfterTheEnd }) {
-            for (const auto& [withAlt, fixedBox, shownBefore] :
-                { std::tuple(false, false, false), std::tuple(true, false, false), std::tuple(false, true, false),
-                    std::tuple(false, false, true), std::tuple(true, false, true) }) {
+            for (const auto& box : boxes) {
                 const QByteArray url = QByteArray::number(++serial);
                 RenderImage* renderer = nullptr;
                 const auto add = [&] {
-                    renderer
-                        = appendImage(shownBefore ? "before" : url.constData(), fixedBox ? sized(20, 20) : Styler());
-                    if (shownBefore)
+                    renderer = appendImage(
+                        box.shownBefore ? "before" : url.constData(), box.fixedBox ? sized(20, 20) : Styler());
+                    if (box.shownBefore)
                         renderer->setImageUrl(url.constData(), base, &loader);
-                    if (withAlt)
+                    if (box.withAlt)
                         renderer->setAlt(alt);
                 };
                 if (when != AfterTheEnd)
@@ -201,13 +209,14 @@ TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame
                 const QSize altBox = QSize(metrics.width(alt), metrics.height()) + QSize(10, 10);
                 // A box of a given size grows only to hold the icon; one without a size of its own keeps the box of
                 // the picture it showed before.
-                const QSize expected = fixedBox ? QSize(20, 24)
-                    : cut.sized                 ? QSize(300, 200)
-                    : withAlt                   ? altBox
-                    : shownBefore               ? QSize(320, 240)
-                                                : QSize(24, 24);
-                EXPECT_EQ(renderer->size(), expected) << cut.name << " renderer " << when << " alt " << withAlt
-                                                      << " fixed " << fixedBox << " shown before " << shownBefore;
+                const QSize expected = box.fixedBox ? QSize(20, 24)
+                    : cut.sized                     ? QSize(300, 200)
+                    : box.withAlt                   ? altBox
+                    : box.shownBefore               ? QSize(320, 240)
+                                                    : QSize(24, 24);
+                EXPECT_EQ(renderer->size(), expected)
+                    << cut.name << " renderer " << when << " alt " << box.withAlt << " fixed " << box.fixedBox
+                    << " shown before " << box.shownBefore;
             }
         }
     }
