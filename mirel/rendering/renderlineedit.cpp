@@ -62,11 +62,16 @@ void RenderTextField::updateWidget()
     const int limit = maxLength() > 0 ? maxLength() : std::numeric_limits<int>::max();
     if (limit != m_edit->maxLength())
         m_edit->setMaxLength(limit);
-    if (const QString text = input()->value().string().left(limit); text != m_edit->text()) {
+    const QString value = input()->value().string();
+    const QString text = value.left(limit);
+    if (text != m_edit->text()) {
         const int cursor = m_edit->cursorPosition();
         m_edit->setText(text);
         m_edit->setCursorPosition(std::min(cursor, int(text.size())));
     }
+    // The field cannot show more than its limit allows, and what it shows is what the page reads and sends.
+    if (text.size() < value.size())
+        slotTextChanged(text);
     if (m_edit->isReadOnly() != input()->readOnly())
         m_edit->setReadOnly(input()->readOnly());
 }

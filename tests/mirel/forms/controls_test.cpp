@@ -1016,6 +1016,35 @@ TEST(Controls, ARestyleKeepsTheSelection)
     EXPECT_EQ(page.widget("t")->palette().color(QPalette::Base), Qt::red);
 }
 
+// A field shows no more than its limit allows, and the page reads and sends what it shows.
+TEST(Input, ALimitedFieldSendsWhatItShows)
+{
+    const struct {
+        const char *markup, *scriptValue, *scriptLimit, *shown;
+    } cases[] = {
+        { "<input id=t name=t maxlength=3 value=abcdef>", nullptr, nullptr, "abc" },
+        { "<input id=t name=t maxlength=3>", "abcdef", nullptr, "abc" },
+        { "<input id=t name=t value=abcdef>", nullptr, "2", "ab" },
+        { "<input id=t name=t value=abcdef>", "abcdefgh", nullptr, "abcdefgh" },
+        { "<input id=t name=t maxlength=0 value=abcdef>", nullptr, nullptr, "abcdef" },
+        { "<input id=t name=t maxlength=3 value=ab>", nullptr, nullptr, "ab" },
+        { "<input id=t type=password name=t maxlength=3 value=abcdef>", nullptr, nullptr, "abc" },
+    };
+    FormPage page("");
+    for (const auto& [markup, scriptValue, scriptLimit, shown] : cases) {
+        SCOPED_TRACE(markup);
+        page.load(QString("<form id=f>") + markup + "</form>");
+        page.widget("t");
+        if (scriptValue)
+            page.input("t")->setValue(scriptValue);
+        if (scriptLimit)
+            page.input("t")->setAttribute(AttrId::MaxLength, scriptLimit);
+        EXPECT_EQ(page.widget<QLineEdit>("t")->text(), QString(shown));
+        EXPECT_EQ(page.input("t")->value().string(), QString(shown));
+        EXPECT_EQ(page.form()->formData(), "t=" + QByteArray(shown));
+    }
+}
+
 // One line break right after the start tag is the markup's, and the rest is the text, its last line break included:
 // from the page, from inner HTML, and back through the markup that inner HTML gives.
 TEST(TextArea, SubmitsTheTextThatItWasWrittenWith)
