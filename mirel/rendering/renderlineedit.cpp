@@ -63,7 +63,9 @@ void RenderTextField::updateWidget()
     if (limit != m_edit->maxLength())
         m_edit->setMaxLength(limit);
     const QString value = input()->value().string();
-    const QString text = value.left(limit);
+    QString text = value.left(limit);
+    if (text.size() < value.size() && !text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1); // Half a character would be sent as a question mark.
     if (text != m_edit->text()) {
         const int cursor = m_edit->cursorPosition();
         m_edit->setText(text);

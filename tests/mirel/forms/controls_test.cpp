@@ -1029,11 +1029,14 @@ TEST(Input, ALimitedFieldSendsWhatItShows)
         { "<input id=t name=t maxlength=0 value=abcdef>", nullptr, nullptr, "abcdef" },
         { "<input id=t name=t maxlength=3 value=ab>", nullptr, nullptr, "ab" },
         { "<input id=t type=password name=t maxlength=3 value=abcdef>", nullptr, nullptr, "abc" },
+        { "<input id=t name=t maxlength=3 value=ab\xF0\x9F\x98\x80z>", nullptr, nullptr, "ab" },
     };
     FormPage page("");
     for (const auto& [markup, scriptValue, scriptLimit, shown] : cases) {
         SCOPED_TRACE(markup);
         page.load(QString("<form id=f>") + markup + "</form>");
+        int changes = 0;
+        page.listen("t", EventId::Change, [&changes](Event&) { ++changes; });
         page.widget("t");
         if (scriptValue)
             page.input("t")->setValue(scriptValue);
@@ -1042,6 +1045,7 @@ TEST(Input, ALimitedFieldSendsWhatItShows)
         EXPECT_EQ(page.widget<QLineEdit>("t")->text(), QString(shown));
         EXPECT_EQ(page.input("t")->value().string(), QString(shown));
         EXPECT_EQ(page.form()->formData(), "t=" + QByteArray(shown));
+        EXPECT_EQ(changes, 0);
     }
 }
 
