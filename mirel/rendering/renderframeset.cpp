@@ -252,7 +252,9 @@ bool RenderFrameSet::userResize(const DOM::MouseEventImpl* event)
     m_cols.pointAt(point.x(), m_element->border());
     m_rows.pointAt(point.y(), m_element->border());
     view()->viewport()->setCursor(resizeCursor());
-    if (isPress) {
+    // A listener's dialog may have taken the release: that press has ended and would leave the drag and its cursor
+    // on with no release to come.
+    if (isPress && QGuiApplication::mouseButtons() != Qt::NoButton) {
         m_dragStart = point;
         QGuiApplication::setOverrideCursor(resizeCursor());
     }

@@ -1,17 +1,22 @@
+#include "mirel/dom-api/document.h"
+#include "mirel/dom-api/event.h"
 #include "mirel/html/htmlobjectelements.h"
 #include "mirel/rendering/renderpart.h"
+#include "tests/support/handles.h"
 #include "tests/support/host.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
 using DOM::AttrId;
+using DOM::EventId;
 
 namespace {
 
@@ -86,6 +91,40 @@ TEST(FrameSet, BordersAreDraggedWithinBoundsUnlessAFrameForbidsIt)
     EXPECT_EQ(frameGeometry(page), "0,0,100,600 104,0,120,600 228,0,572,600");
     drag(page, { 226, 50 }, { 1, 50 });
     EXPECT_EQ(frameGeometry(page), "0,0,100,600 - 108,0,692,600");
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+// A press with no button down (one whose button came up while a listener held the program in a dialog, or one that a
+// script sends) starts no drag, whose resize cursor would stay over the whole program with no release to end it. A
+// press that is held still drags.
+TEST(FrameSet, StartsNoDragFromAPressWithNoButtonDown)
+{
+    Page page(u"<frameset id=s cols='100,*'><frame><frame></frameset>"_s);
+    frameGeometry(page);
+    QWidget* viewport = page.view()->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const auto inWindow = [&](const QPoint& point) { return viewport->mapTo(viewport->window(), point); };
+    bool releaseInListener = true;
+    page.element("s")->addEventListener(EventId::MouseDown, makeListener([&](const DOM::Event&) {
+        if (releaseInListener)
+            QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow({ 102, 50 }));
+    }),
+        false);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow({ 102, 50 }));
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    releaseInListener = false;
+    DOM::MouseEvent press = DOM::Document(page.document()).createEvent("MouseEvents");
+    press.initMouseEvent("mousedown", true, true, {}, 1, 0, 0, 102, 50, false, false, false, false, 0, {});
+    DOM::Node(page.element("s")).dispatchEvent(press);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(frameGeometry(page), "0,0,100,600 104,0,696,600");
+
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow({ 102, 50 }));
+    EXPECT_TRUE(QGuiApplication::overrideCursor());
+    QTest::mouseMove(window, inWindow({ 150, 50 }));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow({ 150, 50 }));
+    EXPECT_EQ(frameGeometry(page), "0,0,148,600 152,0,648,600");
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
