@@ -697,8 +697,12 @@ TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
     // Left or stopped while its text still comes, as Back and Forward at once do. A page cut short is not kept, and
     // comes again from the network.
     server.hold("/slow");
+    // Each answer goes to a request newer than the one answered before: that one may still look open to the server
+    // for a while after the client has dropped it.
+    qsizetype answered = 0;
     const auto answer = [&](const QByteArray& head, bool whole) {
-        ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty() && server.held().last().isOpen(); }));
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() > answered && server.held().last().isOpen(); }));
+        answered = server.held().size();
         server.held().last().write(head + "<div style=height:3000px></div>");
         if (whole)
             server.held().last().close();
