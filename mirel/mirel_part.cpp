@@ -144,6 +144,16 @@ bool MirelPart::isClosing() const
     return d && d->m_destroyWhenIdle;
 }
 
+void MirelPart::setCloseRequested()
+{
+    d->m_closeRequested = true;
+}
+
+bool MirelPart::isCloseRequested() const
+{
+    return isClosing() || (d && d->m_closeRequested);
+}
+
 // Nothing that dies from now on takes the part, or if asked its view, along, or hears from them.
 void MirelPart::leaveParents(bool withView)
 {

@@ -97,6 +97,10 @@ public:
     // `withHost` tells that the widget that holds the view is being destroyed itself.
     void destroyWhenIdle(bool withHost = false);
     bool isClosing() const; // It is being destroyed, or will be once it is idle.
+    // A script has asked for the window to close, which happens once the running scripts have ended. From then on it
+    // answers to no name, so that a page that opens a window of that name again gets a new one.
+    void setCloseRequested();
+    bool isCloseRequested() const; // Also while it is closing.
     // For the user who stops the page or closes it: the scripts of the page and of its frames that wait for an
     // answer in a dialog end, and the boxes of those pages close.
     void endWaitingScripts();

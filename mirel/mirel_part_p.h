@@ -60,6 +60,7 @@ struct MirelPartPrivate {
     MirelSettings m_settings;
     int m_busyCount = 0;
     bool m_destroyWhenIdle = false;
+    bool m_closeRequested = false;
     QPointer<MirelPart> m_formerParent;
 
     // Switches.

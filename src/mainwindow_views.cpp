@@ -134,10 +134,12 @@ void MainWindow::openURL(View* view, const VURL& url, const URLArgs& args)
         view->openURL(url, withoutFrameName(args));
 }
 
+// A window on its way out is not one that another can still aim at, nor are its frames; its own page's requests still
+// reach it.
 View* MainWindow::findChildView(const QString& name, BrowserHostExtension** hostExtension) const
 {
     for (View* view : m_views) {
-        if (view->canHandleFrame(name, hostExtension))
+        if (!view->document()->isCloseRequested() && view->canHandleFrame(name, hostExtension))
             return view;
     }
     return nullptr;

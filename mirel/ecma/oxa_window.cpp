@@ -308,8 +308,10 @@ void Window::clearTimeout(int id)
 
 void Window::scheduleClose() const
 {
-    if (part())
-        closeAfterScripts(part(), 0ms);
+    if (!part())
+        return;
+    part()->setCloseRequested();
+    closeAfterScripts(part(), 0ms);
 }
 
 OxaO Window::tryGet(const Identifier& name) const

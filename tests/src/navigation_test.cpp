@@ -672,6 +672,37 @@ TEST_F(Navigation, ScriptsOpenAndCloseViews)
     EXPECT_TRUE(waitUntil([&] { return !window; }));
 }
 
+// A window that a script has asked to close answers to no name: opening that name again makes a new window.
+TEST_F(Navigation, AWindowAskedToCloseIsNotReopenedByItsName)
+{
+    enableScripts();
+    server.serve("/popup", "<title>Popup</title>");
+    server.serve("/frames", "<title>Frames</title><frameset cols='50%,*'><frame name=f src=b><frame src=b></frameset>");
+    const struct {
+        const char* script;
+        qsizetype viewCount;
+        const char* lastCaption;
+    } cases[] = {
+        { "w = open('popup', 'w'); w.close(); v = open('b', 'w')", 2, "B" },
+        { "w = open('popup', 'w'); w.close(); w.close(); v = open('b', 'w')", 2, "B" },
+        { "w = open('popup', 'w'); v = open('b', 'w'); w.close()", 1, "A" },
+        { "w = open('frames', 'w'); w.close(); v = open('b', 'f')", 2, "B" },
+    };
+    for (const auto& [script, viewCount, lastCaption] : cases) {
+        start({ address("/a") });
+        part()->executeScript(QString::fromLatin1(script));
+        EXPECT_TRUE(waitUntil([&] {
+            return window->views().size() == viewCount
+                && window->views().last()->caption() == QLatin1String(lastCaption);
+        })) << script;
+        settle();
+        EXPECT_EQ(window->views().size(), viewCount) << script;
+        EXPECT_EQ(window->views().first()->document()->executeScript("w.closed + ' ' + v.closed"),
+            u"true "_s + (viewCount > 1 ? u"false"_s : u"true"_s))
+            << script;
+    }
+}
+
 TEST_F(Navigation, AScriptOnlyNavigatesAnotherSitesView)
 {
     enableScripts();
