@@ -100,7 +100,9 @@ void MainWindow::createNewView(
 {
     const Target target = targetOf(args.frameName);
     View* view = target == Target::NewView ? nullptr : requestingView();
-    if (target == Target::Named && !(view && view->canHandleFrame(args.frameName)))
+    // A script that has closed its own window and opens one of that name again wants a window that stays.
+    if (target == Target::Named
+        && !(view && !view->document()->isCloseRequested() && view->canHandleFrame(args.frameName)))
         view = findChildView(args.frameName);
     part = (view ? view : createNewViewInternal(url, args))->document();
 }

@@ -677,7 +677,10 @@ TEST_F(Navigation, AWindowAskedToCloseIsNotReopenedByItsName)
 {
     enableScripts();
     server.serve("/popup", "<title>Popup</title>");
-    server.serve("/frames", "<title>Frames</title><frameset cols='50%,*'><frame name=f src=b><frame src=b></frameset>");
+    server.serve("/frames",
+        "<title>Frames</title><frameset cols='50%,*' onload=\"close(); opener.v = opener.open('b', 'f')\">"
+        "<frame name=f src=b><frame src=b></frameset>");
+    server.serve("/selfclose", "<title>Popup</title><script>close(); opener.v = open('b', 'w')</script>");
     const struct {
         const char* script;
         qsizetype viewCount;
@@ -686,7 +689,8 @@ TEST_F(Navigation, AWindowAskedToCloseIsNotReopenedByItsName)
         { "w = open('popup', 'w'); w.close(); v = open('b', 'w')", 2, "B" },
         { "w = open('popup', 'w'); w.close(); w.close(); v = open('b', 'w')", 2, "B" },
         { "w = open('popup', 'w'); v = open('b', 'w'); w.close()", 1, "A" },
-        { "w = open('frames', 'w'); w.close(); v = open('b', 'f')", 2, "B" },
+        { "w = open('frames', 'w'); v = w", 2, "B" },
+        { "w = open('selfclose', 'w'); v = w", 2, "B" },
     };
     for (const auto& [script, viewCount, lastCaption] : cases) {
         start({ address("/a") });
