@@ -692,18 +692,18 @@ TEST_F(Navigation, AWindowAskedToCloseIsNotReopenedByItsName)
         { "w = open('frames', 'w'); v = w", 2, "B" },
         { "w = open('selfclose', 'w'); v = w", 2, "B" },
     };
-    for (const auto& [script, viewCount, lastCaption] : cases) {
+    for (const auto& test : cases) {
         start({ address("/a") });
-        part()->executeScript(QString::fromLatin1(script));
+        part()->executeScript(QString::fromLatin1(test.script));
         EXPECT_TRUE(waitUntil([&] {
-            return window->views().size() == viewCount
-                && window->views().last()->caption() == QLatin1String(lastCaption);
-        })) << script;
+            return window->views().size() == test.viewCount
+                && window->views().last()->caption() == QLatin1String(test.lastCaption);
+        })) << test.script;
         settle();
-        EXPECT_EQ(window->views().size(), viewCount) << script;
+        EXPECT_EQ(window->views().size(), test.viewCount) << test.script;
         EXPECT_EQ(window->views().first()->document()->executeScript("w.closed + ' ' + v.closed"),
-            u"true "_s + (viewCount > 1 ? u"false"_s : u"true"_s))
-            << script;
+            u"true "_s + (test.viewCount > 1 ? u"false"_s : u"true"_s))
+            << test.script;
     }
 }
 
