@@ -202,6 +202,8 @@ public:
     OxaProxy& scriptProxy(); // Even with scripting off: other frames' scripts can reach the part's window.
     QVariant executeScript(const QString& script);
     QVariant executeScript(const DOM::Node& thisNode, const QString& script);
+    // An event handler's code: the result is what it returned, and invalid when it did not end by a return.
+    QVariant executeHandler(const DOM::Node& thisNode, const QString& script);
     QVariant executeOxaFunctionCall(Oxa::OxaO& thisObject, Oxa::OxaO& function, Oxa::List& arguments);
     bool scheduleScript(const DOM::Node& thisNode, const QString& script);
     QVariant executeScheduledScript();
@@ -390,6 +392,7 @@ private:
     void slotActiveFrameChanged(Segmal::Part* part);
 
     // mirel_part_scripts.cpp
+    QVariant executeScript(const DOM::Node& thisNode, const QString& script, bool isHandler);
     void slotShowDocument(const QString& url, const QString& target);
 
     // mirel_part_commands.cpp

@@ -35,11 +35,22 @@ QVariant MirelPart::executeScript(const QString& script)
 
 QVariant MirelPart::executeScript(const DOM::Node& thisNode, const QString& script)
 {
+    return executeScript(thisNode, script, false);
+}
+
+QVariant MirelPart::executeHandler(const DOM::Node& thisNode, const QString& script)
+{
+    return executeScript(thisNode, script, true);
+}
+
+QVariant MirelPart::executeScript(const DOM::Node& thisNode, const QString& script, bool isHandler)
+{
     if (!jScript())
         return {};
     const QPointer self(this);
     const BusyScope busy(this);
-    const QVariant result = std::shared_ptr(d->m_script)->evaluate(script, thisNode);
+    const auto proxy = std::shared_ptr(d->m_script);
+    const QVariant result = isHandler ? proxy->evaluateHandler(script, thisNode) : proxy->evaluate(script, thisNode);
     if (const DOM::Ref document = self ? xmlDocImpl() : nullptr)
         document->updateRendering();
     return result;

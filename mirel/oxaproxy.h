@@ -31,6 +31,9 @@ public:
 
     // A null node makes the window the this-object. A boolean, number or string result comes back as such.
     virtual QVariant evaluate(QStringView code, const DOM::Node& node) = 0;
+    // An event handler's code: the result is the value of the return statement that ended it, and nothing when it
+    // ended otherwise, so that a handler whose last expression merely happens to be false does not cancel its event.
+    virtual QVariant evaluateHandler(QStringView code, const DOM::Node& node) = 0;
     virtual QVariant executeFunctionCall(Oxa::OxaO& thisObject, Oxa::OxaO& function, Oxa::List& arguments) = 0;
 
     // The user stops the page or closes it: a script that waits for an answer in one of its dialogs ends.

@@ -40,7 +40,9 @@ Outcome runProgram(std::u16string_view code, Imp* thisObject)
     if (variableObject != Runtime::global())
         context.pushScope(variableObject);
     const Compl completion = program.root->execute(context);
-    return { completion == ReturnValue || thisObject ? context.result() : Value() };
+    Outcome outcome { completion == ReturnValue || thisObject ? context.result() : Value() };
+    outcome.returned = completion == ReturnValue;
+    return outcome;
 }
 
 } // namespace

@@ -17,6 +17,7 @@ public:
         int errorLine = -1;
         UString errorMessage = "";
         bool ranOutOfTime = false;
+        bool returned = false; // The program ended by a return statement.
     };
 
     explicit OxaScriptImp(OxaScript* owner)

@@ -107,3 +107,8 @@ bool OxaScript::ranOutOfTime() const
 {
     return m_imp->outcome().ranOutOfTime;
 }
+
+bool OxaScript::returned() const
+{
+    return m_imp->outcome().returned;
+}

@@ -79,6 +79,7 @@ public:
     int errorLine() const;
     Oxa::UString errorMsg() const;
     bool ranOutOfTime() const; // It was stopped for running too long.
+    bool returned() const; // The evaluation ended by a return statement.
 
 private:
     friend class Oxa::Entry;

@@ -22,7 +22,7 @@ void HTMLEventListener::handleEvent(Event& event)
     MirelPart* part = m_document ? m_document->part() : nullptr;
     if (!part || part->xmlDocImpl() != m_document.get())
         return;
-    const QVariant result = part->executeScript(m_useCurrentTarget ? event.currentTarget() : event.target(), m_script);
+    const QVariant result = part->executeHandler(m_useCurrentTarget ? event.currentTarget() : event.target(), m_script);
     if (result.typeId() == QMetaType::Bool && !result.toBool())
         event.preventDefault();
 }

@@ -185,7 +185,7 @@ bool ScriptPage::sharesOriginWith(const ScriptPage& other) const
     return this == &other || (m_origin.isValid() && other.m_origin.isValid() && originCheck(m_origin, other.m_origin));
 }
 
-QVariant ScriptPage::evaluate(QStringView code, const DOM::Node& node)
+QVariant ScriptPage::evaluate(QStringView code, const DOM::Node& node, bool returnedOnly)
 {
     const ScriptRun run(*this);
     OxaO thisObject = globalObject();
@@ -199,7 +199,9 @@ QVariant ScriptPage::evaluate(QStringView code, const DOM::Node& node)
     // A handler declares its variables in its node's wrapper.
     if (!node.isNull() && !thisObject.imp()->properties().entries().empty())
         keep(static_cast<DOMObject*>(thisObject.imp()));
-    return succeeded ? toVariant(interpreter().returnValue()) : QVariant();
+    if (!succeeded || (returnedOnly && !interpreter().returned()))
+        return {};
+    return toVariant(interpreter().returnValue());
 }
 
 void ScriptPage::call(const OxaO& function, const OxaO& thisValue, const List& args)

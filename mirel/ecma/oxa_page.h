@@ -54,8 +54,9 @@ public:
     // A page without an origin matches only itself.
     bool sharesOriginWith(const ScriptPage& other) const;
 
-    // A null node makes the global object the this-object. Both need a page that is shown.
-    QVariant evaluate(QStringView code, const DOM::Node& node);
+    // A null node makes the global object the this-object. Both need a page that is shown. With `returnedOnly`, only
+    // the value of a return statement that ended the code is a result.
+    QVariant evaluate(QStringView code, const DOM::Node& node, bool returnedOnly = false);
     void call(const OxaO& function, const OxaO& thisValue, const List& args);
     // For an Entry, under which objects are made on the page's behalf.
     OxaScript& interpreter() const { return *m_interpreter; }

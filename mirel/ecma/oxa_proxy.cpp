@@ -71,6 +71,11 @@ QVariant ScriptProxy::evaluate(QStringView code, const DOM::Node& node)
     return page().evaluate(code, node);
 }
 
+QVariant ScriptProxy::evaluateHandler(QStringView code, const DOM::Node& node)
+{
+    return page().evaluate(code, node, true);
+}
+
 QVariant ScriptProxy::executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments)
 {
     if (function.implementsCall())

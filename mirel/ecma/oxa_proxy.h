@@ -44,6 +44,7 @@ public:
     bool takesBoxOfClose() { return !std::exchange(m_closeShowedABox, true); }
 
     QVariant evaluate(QStringView code, const DOM::Node& node) override;
+    QVariant evaluateHandler(QStringView code, const DOM::Node& node) override;
     QVariant executeFunctionCall(OxaO& thisObject, OxaO& function, List& arguments) override;
     void stop() override;
     void endOwnScripts() override;

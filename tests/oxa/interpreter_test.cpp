@@ -74,8 +74,12 @@ TEST(Interpreter, ReportsTheOutcome)
     EXPECT_TRUE(script.evaluate("1"));
     EXPECT_TRUE(script.returnValue().isNull());
     EXPECT_EQ(script.errorLine(), -1);
+    EXPECT_FALSE(script.returned());
     EXPECT_TRUE(script.evaluate("function twice(n) { return n.p * 2 } return 5"));
     EXPECT_EQ(script.returnValue().toNumber(), 5);
+    EXPECT_TRUE(script.returned());
+    EXPECT_TRUE(script.evaluate("twice({ p: 1 })"));
+    EXPECT_FALSE(script.returned()); // The function's return is not the program's.
 
     EXPECT_FALSE(script.call("missing", {}));
     EXPECT_FALSE(script.call("twice", { Null() }));

@@ -102,6 +102,74 @@ TEST(Handlers, DecideWhatAClickDoes)
     }
 }
 
+// Only a return statement of the handler's own code that gives false cancels. Its last expression being false, as in
+// `this.form.t.disabled = !this.checked`, does not: pages write such handlers and mean no more than that.
+TEST(Handlers, CancelOnlyWhenTheyReturnFalse)
+{
+    // %1 stands for the handler's code; `setup` runs before the click on "x"; what the click did is the page's
+    // requests, the state of "x" and the value of "q".
+    const struct {
+        const char *markup, *setup;
+    } elements[] = {
+        { R"~(<a id=x href=next onclick="%1">link</a>)~", "" },
+        { R"~(<map name=m><area href=next shape=rect coords="0,0,40,40" onclick="%1"></map><img id=x usemap="#m" width=40 height=40>)~",
+            "" },
+        { R"~(<form action=go><input id=x type=checkbox name=c onclick="%1"></form>)~", "" },
+        { R"~(<form><input id=y type=radio name=r checked><input id=x type=radio name=r onclick="%1"></form>)~", "" },
+        { R"~(<form action=go><input id=x type=submit name=s onclick="%1"></form>)~", "" },
+        { R"~(<form action=go><input id=x type=image name=i style='width:30px;height:20px' onclick="%1"></form>)~",
+            "" },
+        { R"~(<form><input id=q value=old><input id=x type=reset onclick="%1"></form>)~",
+            "document.getElementById('q').value = 'new'" },
+        { R"~(<form action=go onsubmit="%1"><input id=x type=submit name=s></form>)~", "" },
+        { R"~(<form onreset="%1"><input id=q value=old><input id=x type=reset></form>)~",
+            "document.getElementById('q').value = 'new'" },
+        { R"~(<a id=x href=next>link</a>)~", R"~(document.getElementById('x').setAttribute('onclick', "%1"))~" },
+        { R"~(<a id=x href=next>link</a>)~", R"~(document.body.setAttribute('onclick', "%1"))~" },
+    };
+    const struct {
+        const char* code;
+        bool cancels;
+    } handlers[] = {
+        { "return false", true },
+        { "log += 1; return !this.tagName", true },
+        { "if (log == '') return false; else return true", true },
+        { "if (log != '') return true; else { log += 1; return false }", true },
+        { "try { return false } finally { log += 1 }", true },
+        { "try { throw 1 } catch (e) { return false }", true },
+        { "for (var i = 0; ; i++) if (i == 2) return false", true },
+        { "return (function () { return false })()", true },
+        { "false", false },
+        { "log = false", false },
+        { "log += 1; !this.tagName", false },
+        { "var r = false; r", false },
+        { "(function () { return false })()", false },
+        { "function f() { return false } f()", false },
+        { "try { log += 1 } finally { false }", false },
+        { "return;", false },
+        { "return 0", false },
+        { "return 'false'", false },
+        { "return true", false },
+    };
+    for (const auto& [markup, setup] : elements) {
+        const auto clickWith = [&, markup = markup, setup = setup](const QString& code) {
+            const auto withCode
+                = [&](const char* text) { return QString::fromUtf8(text).replace(u"%1"_s, code).toUtf8(); };
+            ScriptedFormPage page(QString::fromUtf8(withCode(markup)));
+            page.eval(withCode(setup).constData());
+            page.clickOn("x");
+            return page.takeRequests() + ' '
+                + page.eval("var q = document.getElementById('q'); x.checked + ' ' + (q ? q.value : '')");
+        };
+        const std::string followed = clickWith({});
+        const std::string cancelled = clickWith(u"return false"_s);
+        ASSERT_NE(followed, cancelled) << markup << ' ' << setup;
+        for (const auto& [code, cancels] : handlers)
+            EXPECT_EQ(clickWith(QString::fromUtf8(code)), cancels ? cancelled : followed)
+                << markup << ' ' << setup << ' ' << code;
+    }
+}
+
 // A push button pressed from the keyboard gets the click that the mouse would give it, and is let off only as a mouse
 // click would be: its handler, a confirmation it asks or its form's handler may stop it.
 TEST(Handlers, DecideWhatAKeyPressOfAPushButtonDoes)
