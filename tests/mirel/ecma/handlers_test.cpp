@@ -146,6 +146,7 @@ TEST(Handlers, CancelOnlyWhenTheyReturnFalse)
         { "(function () { return false })()", false },
         { "function f() { return false } f()", false },
         { "try { log += 1 } finally { false }", false },
+        { "eval('return false')", false },
         { "return;", false },
         { "return 0", false },
         { "return 'false'", false },
@@ -167,6 +168,18 @@ TEST(Handlers, CancelOnlyWhenTheyReturnFalse)
         for (const auto& [code, cancels] : handlers)
             EXPECT_EQ(clickWith(QString::fromUtf8(code)), cancels ? cancelled : followed)
                 << markup << ' ' << setup << ' ' << code;
+    }
+
+    // What a control clicked from inside a handler returned is that control's own: it neither cancels the outer
+    // event nor makes the outer code's last value count as returned.
+    for (const bool outerReturnsFalse : { false, true }) {
+        ScriptedFormPage page(uR"~(<a id=x href=next onclick="document.getElementById('c').click()%1">link</a>
+            <form><input id=c type=checkbox onclick="log += 1; return false"></form>)~"_s.arg(
+            outerReturnsFalse ? u"; return false"_s : u"; false"_s));
+        page.clickOn("x");
+        EXPECT_EQ(page.takeRequests() + ' ' + page.eval("log + ' ' + c.checked"),
+            (outerReturnsFalse ? ""s : "next"s) + " 1 false")
+            << outerReturnsFalse;
     }
 }
 
