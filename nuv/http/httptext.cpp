@@ -16,7 +16,8 @@ bool isControl(QChar character)
 
 QByteArray withoutControls(QByteArray text)
 {
-    text.removeIf([](char byte) { return isControl(QLatin1Char(byte)); });
+    // A tab cannot end the line, and a value such as a cookie's may hold one.
+    text.removeIf([](char byte) { return byte != '\t' && isControl(QLatin1Char(byte)); });
     return text;
 }
 

@@ -12,7 +12,7 @@ class VURL;
 namespace Http {
 
 bool isControl(QChar character);
-// Keeps a value from ending its header line and starting another.
+// Keeps a value from ending its header line and starting another. Tabs stay.
 QByteArray withoutControls(QByteArray text);
 // Percent-encodes blanks, control characters and what is not ASCII.
 QByteArray escapeUnprintable(QByteArrayView text);

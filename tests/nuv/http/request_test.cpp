@@ -66,6 +66,7 @@ TEST_F(Request, TakesValuesFromMetaDataWithoutLettingThemInjectLines)
         const char *key, *value, *header, *expected;
     } cases[] = {
         { "UserAgent", "a\r\nEvil: 1", "User-Agent", "aEvil: 1" },
+        { "UserAgent", "a\tb\x7f\x01:", "User-Agent", "a\tb:" },
         { "accept", "text/css\n\nGET /", "Accept", "text/cssGET /" },
         { "referrer", "http://h/a b\r\n?\xc3\xa9", "Referer", "http://h/a%20b%0D%0A?%C3%A9" },
         { "referrer", "file:/home/ann/secret.html", "Referer", "" },
@@ -105,13 +106,13 @@ TEST_F(Request, NamesTheWholeURLButNoLoginToAProxy)
 TEST_F(Request, ExchangesCookiesAsItsModeSays)
 {
     RecordingCookieService service;
-    service.lines = "Cookie: a=1\r\nCookie: b=2\r\nEvil: 1";
+    service.lines = "Cookie: a=1\r\nCookie: b=x\ty\r\nEvil: 1";
     server.serveRaw("/", httpResponse("404 Not Found", { "Set-Cookie: c=3", "X: y", "set-cookie2: d=4" }));
     server.serveRaw("/empty", httpResponse("204 No Content", { "Set-Cookie: e=5" }));
     const auto sent = [this] { return server.requests().last().headers("Cookie").join('|'); };
 
     EXPECT_EQ(fetch("/", { { "window-id", "7" }, { "errorPage", "false" } })->error, ErrDoesNotExist);
-    EXPECT_EQ(sent(), "a=1|b=2");
+    EXPECT_EQ(sent(), "a=1|b=x\ty");
     EXPECT_TRUE(server.requests().last().header("Evil").isNull());
     EXPECT_EQ(fetch("/empty")->error, ErrNoContent);
 
