@@ -135,13 +135,21 @@ void MirelPart::urlSelected(const QString& url, Qt::MouseButton button, Qt::Keyb
 
     if (!args.frameName.isEmpty() && recursiveFrameRequest(link, args, false))
         return;
+    const bool newWindow = shift && button == Qt::MiddleButton;
+    // A jump within the page, "#" included, would take the place of a load that the link's own handler has asked
+    // for, such as the submission of the page's form or a new location, and what the user typed would be lost.
+    const bool loadAskedFor
+        = d->m_extension->hasDelayedOpenURLRequest() || (d->m_redirectionTimer.isActive() && d->m_redirectDelay == 0);
+    if (!newWindow && args.frameName.isEmpty() && url.contains(u'#') && urlcmp(link.url(), m_url.url(), true, true)
+        && loadAskedFor)
+        return;
     // A jump within the page that is coming lets the rest of it come: nothing would fetch it again.
     if (args.frameName.isEmpty() && !d->m_complete && !isReferenceJump(link, args))
         closeURL();
     if (!self)
         return;
 
-    if (shift && button == Qt::MiddleButton) {
+    if (newWindow) {
         Segmal::ReadOnlyPart* newPart = nullptr;
         emit d->m_extension->createNewWindow(link, args, {}, newPart);
     } else {

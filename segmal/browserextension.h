@@ -55,6 +55,7 @@ public:
     bool isActionEnabled(const char* name) const;
     // The request that waits for its turn of the event loop is not delivered: the user has asked for something else.
     void dropDelayedOpenURLRequest();
+    bool hasDelayedOpenURLRequest() const { return !m_delayedURL.isEmpty(); }
 
 signals:
     void enableAction(const char* name, bool enabled);

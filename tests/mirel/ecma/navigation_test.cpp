@@ -1,9 +1,13 @@
 // Loads that scripts start, and loads that start or stop while a script's dialog is open.
 
 #include "mirel/loader/cache.h"
+#include "mirel/mirel_view.h"
+#include "mirel/rendering/renderobject.h"
 #include "tests/mirel/ecma/browser.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
+
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -373,6 +377,70 @@ TEST_F(Navigation, AFormSubmittedDuringParsingGoesToItsTargetOnceThePageHasCompl
     EXPECT_TRUE(comesToShow(part->findFrame(u"b"_s), "/go /go"));
     EXPECT_EQ(home.log().count("POST /go"), 1);
     EXPECT_EQ(home.requestsFor("/go").size(), 1);
+}
+
+TEST_F(Navigation, AJumpWithinThePageLeavesTheLoadThatTheLinksHandlerAskedFor)
+{
+    const struct {
+        const char* href;
+        const char* handler;
+        const char* sent; // what the click has the server asked for, if that matters
+        bool byForm; // the form's target shows the answer, else the link's own frame
+        const char* shown; // the path and place that it ends at
+    } cases[] = {
+        { "#", "document.forms[0].submit()", "POST /go", true, "/go" },
+        { "#", "document.forms[0].submit(); return true", "POST /go", true, "/go" },
+        { "#n", "document.forms[0].submit()", "POST /go", true, "/go" },
+        { "#", "document.forms[1].submit()", "GET /get?b=2", true, "/get?b=2" },
+        { "#n", "location.href = 'moved'", "GET /moved", false, "/moved" },
+        { "#", "document.forms[0].submit(); return false", "POST /go", true, "/go" },
+        { "other", "document.forms[0].submit()", "GET /other", false, "/other" },
+        { "#n", "", "", false, "/page#n" },
+        { "#", "", nullptr, false, "/page" },
+    };
+    const char* const ways[] = { "link", "area", "link in frame", "area in frame aimed at another" };
+    home.serve("/set", "<frameset cols=*,*><frame name=a src=page><frame name=b src=b></frameset>");
+    for (const char* path : { "/go", "/get", "/moved", "/other", "/b" })
+        home.serve(path, QByteArray("<body>") + path, "text/html", { "Cache-Control: no-store" });
+    for (const auto& [href, handler, sent, byForm, shown] : cases) {
+        for (const char* way : ways) {
+            SCOPED_TRACE(std::string(way) + ": " + href + " " + handler);
+            const bool inFrame = QByteArray(way).contains("frame");
+            const QByteArray target = QByteArray(way).contains("another") ? "target=b" : "";
+            const QByteArray link = QByteArray("href='") + href + "' onclick=\"" + handler + '"';
+            home.serve("/page",
+                "<body style='margin:0'><a id=link " + link + ">link</a><br><img id=area usemap=#m width=50 height=50>"
+                    + "<map name=m><area shape=default " + link + "></map><form method=post action=go " + target
+                    + "><input name=a value=1><input type=submit id=s></form><form action=get " + target
+                    + "><input name=b value=2></form><div style='height:3000px'></div><a name=n>n</a>",
+                "text/html", { "Cache-Control: no-store" });
+            open(inFrame ? "/set" : "/page");
+            MirelPart* frame = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                frame = inFrame ? part->findFrame(u"a"_s) : part.data();
+                return frame && frame->isComplete() && frame->url().path() == u"/page";
+            }));
+            const qsizetype before = home.log().size();
+
+            DOM::DocumentImpl* document = frame->xmlDocImpl();
+            document->updateLayout();
+            const char* id = QByteArray(way).startsWith("link") ? "link" : "area";
+            const mirel::RenderObject* renderer = document->getElementById(id)->renderer();
+            int x = 0;
+            int y = 0;
+            ASSERT_TRUE(renderer->absolutePosition(x, y));
+            QTest::mouseClick(frame->view()->viewport(), Qt::LeftButton, {}, { x + 5, y + 5 });
+
+            MirelPart* answered = byForm && !target.isEmpty() ? part->findFrame(u"b"_s) : frame;
+            const QString url = home.url(QString::fromLatin1(shown)).url();
+            EXPECT_TRUE(waitUntil([&] { return answered->isComplete() && answered->url().url() == url; }))
+                << answered->url().url().toStdString();
+            settle();
+            if (sent) {
+                EXPECT_EQ(home.log().mid(before).join(' '), QByteArray(sent));
+            }
+        }
+    }
 }
 
 TEST_F(Navigation, APostThatIsAnsweredWithSeeOtherEndsAtThatPage)
