@@ -160,6 +160,8 @@ public:
     bool closeURL() override;
     // Whether openURL() would only scroll the shown page.
     bool isReferenceJump(const VURL& url, const Segmal::URLArgs& args) const;
+    // Whether a load that a script or the page asked for is due at once, other than a jump within this page.
+    bool loadIsWaiting() const;
     bool isComplete() const;
     virtual void begin(const VURL& url = VURL(), int xOffset = 0, int yOffset = 0);
     virtual void write(const char* data, int length = -1);

@@ -83,7 +83,29 @@ QString describeLink(const VURL& url, const QString& target)
     return url.prettyURL() + describeTarget(target);
 }
 
+bool inThisFrame(const Segmal::URLArgs& args)
+{
+    return args.frameName.isEmpty() || args.frameName.compare(u"_self", Qt::CaseInsensitive) == 0;
+}
+
+bool jumpsWithinPage(const QString& text, const VURL& link, const VURL& page)
+{
+    return text.contains(u'#') && urlcmp(link.url(), page.url(), true, true);
+}
+
 } // namespace
+
+bool MirelPart::loadIsWaiting() const
+{
+    const Segmal::BrowserExtension& extension = *d->m_extension;
+    if (const VURL& delayed = extension.delayedURL(); !delayed.isEmpty())
+        return !inThisFrame(extension.delayedArgs()) || !jumpsWithinPage(delayed.url(), delayed, m_url);
+    if (!d->m_redirectionTimer.isActive() || d->m_redirectDelay > 0)
+        return false;
+    Segmal::URLArgs redirectArgs;
+    const QString redirect = mirel::splitUrlTarget(d->m_redirectURL, &redirectArgs.frameName);
+    return !inThisFrame(redirectArgs) || !jumpsWithinPage(redirect, completeURL(redirect), m_url);
+}
 
 void MirelPart::overURL(const QString& url, const QString& target, bool shiftPressed)
 {
@@ -124,6 +146,11 @@ void MirelPart::urlSelected(const QString& url, Qt::MouseButton button, Qt::Keyb
         return MirelPopupGUIClient::saveURL(d->m_view, i18n("Save As..."), link);
 
     args.frameName = target.isEmpty() ? d->m_baseTarget : target;
+    // A jump within the page, "#" included, would take the place of a load that the link's own handler has asked
+    // for, such as the submission of the page's form or a new location, and what the user typed would be lost. A
+    // jump that the handler asked for is no such load: the link's own jump comes after it.
+    if (button == Qt::LeftButton && inThisFrame(args) && jumpsWithinPage(url, link, m_url) && loadIsWaiting())
+        return;
     if (!d->m_referrer.isEmpty())
         args.metaData().insert(u"referrer"_s, d->m_referrer);
     const QString question = i18n("<qt>The link <B>%1</B><BR>leads from this untrusted page to your local filesystem."
@@ -136,13 +163,6 @@ void MirelPart::urlSelected(const QString& url, Qt::MouseButton button, Qt::Keyb
     if (!args.frameName.isEmpty() && recursiveFrameRequest(link, args, false))
         return;
     const bool newWindow = shift && button == Qt::MiddleButton;
-    // A jump within the page, "#" included, would take the place of a load that the link's own handler has asked
-    // for, such as the submission of the page's form or a new location, and what the user typed would be lost.
-    const bool loadAskedFor
-        = d->m_extension->hasDelayedOpenURLRequest() || (d->m_redirectionTimer.isActive() && d->m_redirectDelay == 0);
-    if (!newWindow && args.frameName.isEmpty() && url.contains(u'#') && urlcmp(link.url(), m_url.url(), true, true)
-        && loadAskedFor)
-        return;
     // A jump within the page that is coming lets the rest of it come: nothing would fetch it again.
     if (args.frameName.isEmpty() && !d->m_complete && !isReferenceJump(link, args))
         closeURL();

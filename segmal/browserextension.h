@@ -55,7 +55,8 @@ public:
     bool isActionEnabled(const char* name) const;
     // The request that waits for its turn of the event loop is not delivered: the user has asked for something else.
     void dropDelayedOpenURLRequest();
-    bool hasDelayedOpenURLRequest() const { return !m_delayedURL.isEmpty(); }
+    const VURL& delayedURL() const { return m_delayedURL; }
+    const URLArgs& delayedArgs() const { return m_delayedArgs; }
 
 signals:
     void enableAction(const char* name, bool enabled);

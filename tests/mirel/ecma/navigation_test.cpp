@@ -383,31 +383,36 @@ TEST_F(Navigation, AJumpWithinThePageLeavesTheLoadThatTheLinksHandlerAskedFor)
 {
     const struct {
         const char* href;
+        const char* aim; // the link's target
         const char* handler;
         const char* sent; // what the click has the server asked for, if that matters
         bool byForm; // the form's target shows the answer, else the link's own frame
         const char* shown; // the path and place that it ends at
     } cases[] = {
-        { "#", "document.forms[0].submit()", "POST /go", true, "/go" },
-        { "#", "document.forms[0].submit(); return true", "POST /go", true, "/go" },
-        { "#n", "document.forms[0].submit()", "POST /go", true, "/go" },
-        { "#", "document.forms[1].submit()", "GET /get?b=2", true, "/get?b=2" },
-        { "#n", "location.href = 'moved'", "GET /moved", false, "/moved" },
-        { "#", "document.forms[0].submit(); return false", "POST /go", true, "/go" },
-        { "other", "document.forms[0].submit()", "GET /other", false, "/other" },
-        { "#n", "", "", false, "/page#n" },
-        { "#", "", nullptr, false, "/page" },
+        { "#", "", "document.forms[0].submit()", "POST /go", true, "/go" },
+        { "#", "", "document.forms[0].submit(); return true", "POST /go", true, "/go" },
+        { "#n", "", "document.forms[0].submit()", "POST /go", true, "/go" },
+        { "#", "", "document.forms[1].submit()", "GET /get?b=2", true, "/get?b=2" },
+        { "#n", "", "location.href = 'moved'", "GET /moved", false, "/moved" },
+        { "#", "", "document.forms[0].submit(); return false", "POST /go", true, "/go" },
+        { "#", "", "document.getElementById('s').click()", "POST /go", true, "/go" },
+        { "#", "_self", "document.forms[0].submit()", "POST /go", true, "/go" },
+        { "#n", "_SELF", "location.href = 'moved'", "GET /moved", false, "/moved" },
+        { "other", "", "document.forms[0].submit()", "GET /other", false, "/other" },
+        { "#n", "", "location.hash = 'x'", "", false, "/page#n" },
+        { "#n", "", "", "", false, "/page#n" },
+        { "#", "", "", nullptr, false, "/page" },
     };
     const char* const ways[] = { "link", "area", "link in frame", "area in frame aimed at another" };
     home.serve("/set", "<frameset cols=*,*><frame name=a src=page><frame name=b src=b></frameset>");
     for (const char* path : { "/go", "/get", "/moved", "/other", "/b" })
         home.serve(path, QByteArray("<body>") + path, "text/html", { "Cache-Control: no-store" });
-    for (const auto& [href, handler, sent, byForm, shown] : cases) {
+    for (const auto& [href, aim, handler, sent, byForm, shown] : cases) {
         for (const char* way : ways) {
             SCOPED_TRACE(std::string(way) + ": " + href + " " + handler);
             const bool inFrame = QByteArray(way).contains("frame");
             const QByteArray target = QByteArray(way).contains("another") ? "target=b" : "";
-            const QByteArray link = QByteArray("href='") + href + "' onclick=\"" + handler + '"';
+            const QByteArray link = QByteArray("href='") + href + "' target='" + aim + "' onclick=\"" + handler + '"';
             home.serve("/page",
                 "<body style='margin:0'><a id=link " + link + ">link</a><br><img id=area usemap=#m width=50 height=50>"
                     + "<map name=m><area shape=default " + link + "></map><form method=post action=go " + target
