@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstdlib>
 
 using DOM::EventId;
 using mirel::ECursor;
@@ -260,8 +261,11 @@ DOM::Node MirelView::nodeUnderMouse() const
 
 void MirelView::wheelEvent(QWheelEvent* event)
 {
-    if (d->m_page.verticalMode != Qt::ScrollBarAlwaysOff) {
-        if (verticalScrollBar()->isVisible() || !parentView())
+    // A wheel turned sideways moves the horizontal bar, so that is the one whose mode and presence count.
+    const bool sideways = std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y());
+    const Qt::ScrollBarPolicy mode = sideways ? d->m_page.horizontalMode : d->m_page.verticalMode;
+    if (mode != Qt::ScrollBarAlwaysOff) {
+        if ((sideways ? horizontalScrollBar() : verticalScrollBar())->isVisible() || !parentView())
             return ScrollView::wheelEvent(event);
         parentView()->wheelEvent(event);
     }

@@ -41,9 +41,11 @@ void logMouseEvents(const ::Test::Page& page, QStringList& log)
     }
 }
 
-void turnWheel(MirelView& view)
+// One notch down, or to the right.
+void turnWheel(MirelView& view, Qt::Orientation orientation = Qt::Vertical)
 {
-    QWheelEvent event({ 5, 5 }, { 5, 5 }, {}, { 0, -120 }, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    const QPoint delta = orientation == Qt::Vertical ? QPoint(0, -120) : QPoint(-120, 0);
+    QWheelEvent event({ 5, 5 }, { 5, 5 }, {}, delta, Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view.viewport(), &event);
 }
 
@@ -654,19 +656,34 @@ TEST(ViewInFrames, TheWheelTurnsTheNearestViewThatHasABar)
 {
     ::Test::writeFile(u"short.html"_s, "x");
     ::Test::writeFile(u"long.html"_s, "<div style='height:2000px'></div>");
+    ::Test::writeFile(u"wide.html"_s, "<div style='width:3000px;height:10px'></div>");
+    const QString outerPage = u"<div style='width:3000px'></div>"_s + twoBoxes;
+    // Turned down and sideways: each way, the frame turns when its bar for that way shows, else the page does.
     const struct {
         const char* attributes;
+        Qt::Orientation orientation;
         bool inner, outer;
-    } cases[] = { { "src=long.html", true, false }, { "src=short.html", false, true },
-        { "src=long.html scrolling=no", false, false } };
-    for (const auto& [attributes, inner, outer] : cases) {
-        ::Test::Page page(u"<iframe name=f %1></iframe>"_s.arg(QLatin1StringView(attributes)) + twoBoxes);
+    } cases[] = {
+        { "src=long.html", Qt::Vertical, true, false },
+        { "src=short.html", Qt::Vertical, false, true },
+        { "src=long.html scrolling=no", Qt::Vertical, false, false },
+        { "src=wide.html", Qt::Vertical, false, true },
+        { "src=wide.html", Qt::Horizontal, true, false },
+        { "src=short.html", Qt::Horizontal, false, true },
+        { "src=long.html", Qt::Horizontal, false, true },
+        { "src=wide.html scrolling=no", Qt::Horizontal, false, false },
+    };
+    for (const auto& [attributes, orientation, inner, outer] : cases) {
+        ::Test::Page page(u"<iframe name=f %1></iframe>"_s.arg(QLatin1StringView(attributes)) + outerPage);
         MirelView* frame = page.part()->findFrame(u"f"_s)->view();
         ASSERT_TRUE(::Test::waitUntil([&] { return frame->isVisible() && !frame->isLayoutPending(); }));
         ::Test::runEventLoopTurn();
-        turnWheel(*frame);
-        EXPECT_EQ(frame->contentsY(), inner ? 60 : 0) << attributes;
-        EXPECT_EQ(page.view()->contentsY(), outer ? 60 : 0) << attributes;
+        turnWheel(*frame, orientation);
+        const auto moved = [orientation](const MirelView& view) {
+            return orientation == Qt::Vertical ? view.contentsY() : view.contentsX();
+        };
+        EXPECT_EQ(moved(*frame), inner ? 60 : 0) << attributes << orientation;
+        EXPECT_EQ(moved(*page.view()), outer ? 60 : 0) << attributes << orientation;
     }
 }
 
