@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <cstdlib>
 #include <utility>
 
 using DOM::EventId;
@@ -215,8 +216,12 @@ bool RenderFormElement::eventFilter(QObject* source, QEvent* event)
 // The wheel does not propagate either, so it is handed on unless the control has something to scroll.
 bool RenderFormElement::scrollPage(QWheelEvent& event)
 {
+    // The bar that the wheel would move is the one for its main direction.
+    const bool sideways = std::abs(event.angleDelta().x()) > std::abs(event.angleDelta().y());
     const auto* area = qobject_cast<QAbstractScrollArea*>(widget());
-    if (!view() || (area && area->isEnabled() && area->verticalScrollBar()->maximum() > 0))
+    if (!view()
+        || (area && area->isEnabled()
+            && (sideways ? area->horizontalScrollBar() : area->verticalScrollBar())->maximum() > 0))
         return false;
     QWheelEvent copy(viewport()->mapFromGlobal(event.globalPosition()), event.globalPosition(), event.pixelDelta(),
         event.angleDelta(), event.buttons(), event.modifiers(), event.phase(), event.inverted());

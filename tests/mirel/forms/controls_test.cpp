@@ -1006,6 +1006,38 @@ TEST(Controls, LeaveTheWheelToThePage)
     EXPECT_EQ(page.select("s")->selectedIndex(), 0);
 }
 
+// A control keeps a wheel turned the way it can scroll itself, and leaves any other to the page.
+TEST(Controls, TheWheelTurnsAControlOnlyTheWayItScrolls)
+{
+    const QString wideText(200, u'a');
+    const QString longText = u"a\n"_s.repeated(20);
+    const struct {
+        QString markup;
+        QPoint delta;
+        bool control;
+    } cases[] = {
+        { u"<textarea id=s wrap=off cols=10 rows=2>%1</textarea>"_s.arg(wideText), { -120, 0 }, true },
+        { u"<textarea id=s wrap=off cols=10 rows=2>%1</textarea>"_s.arg(wideText), { 0, -120 }, false },
+        { u"<textarea id=s cols=10 rows=2>%1</textarea>"_s.arg(longText), { -120, 0 }, false },
+        { u"<textarea id=s cols=10 rows=2>%1</textarea>"_s.arg(longText), { 0, -120 }, true },
+        { u"<textarea id=s cols=10 rows=2>%1</textarea>"_s.arg(longText), { -120, -120 }, true },
+        { u"<select id=s size=2><option>a<option>b<option>c<option>d</select>"_s, { -120, 0 }, false },
+    };
+    for (const auto& [markup, delta, control] : cases) {
+        SCOPED_TRACE(markup.left(40).toStdString() + " " + std::to_string(delta.x()) + "," + std::to_string(delta.y()));
+        FormPage page(markup + "<div style='width:3000px;height:2000px'></div>");
+        auto* area = qobject_cast<QAbstractScrollArea*>(page.widget("s"));
+        ASSERT_NE(area, nullptr);
+        QWheelEvent wheel({ 5, 5 }, area->viewport()->mapToGlobal(QPointF(5, 5)), {}, delta, Qt::NoButton, {},
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &wheel);
+        const bool sideways = delta.x() && !delta.y();
+        const QScrollBar* bar = sideways ? area->horizontalScrollBar() : area->verticalScrollBar();
+        EXPECT_EQ(bar->value() > 0, control);
+        EXPECT_EQ((sideways ? page.view()->contentsX() : page.view()->contentsY()) > 0, !control);
+    }
+}
+
 TEST(Controls, ARestyleKeepsTheSelection)
 {
     FormPage page("<input id=t maxlength=3>");
