@@ -679,9 +679,8 @@ TEST(ViewInFrames, TheWheelTurnsTheNearestViewThatHasABar)
         ASSERT_TRUE(::Test::waitUntil([&] { return frame->isVisible() && !frame->isLayoutPending(); }));
         ::Test::runEventLoopTurn();
         turnWheel(*frame, orientation);
-        const auto moved = [orientation](const MirelView& view) {
-            return orientation == Qt::Vertical ? view.contentsY() : view.contentsX();
-        };
+        const auto moved = [vertical = orientation == Qt::Vertical](
+                               const MirelView& view) { return vertical ? view.contentsY() : view.contentsX(); };
         EXPECT_EQ(moved(*frame), inner ? 60 : 0) << attributes << orientation;
         EXPECT_EQ(moved(*page.view()), outer ? 60 : 0) << attributes << orientation;
     }
