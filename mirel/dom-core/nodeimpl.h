@@ -363,7 +363,7 @@ public:
     // Sends no events.
     void removeChildren();
     // Appends deep copies of the children to the clone.
-    void cloneChildNodes(NodeImpl* clone, int& exceptioncode);
+    void cloneChildNodes(NodeBaseImpl* clone, int& exceptioncode);
 
     void attach() override;
     void detach() override;

@@ -155,13 +155,20 @@ void NodeBaseImpl::removeChildren()
         takeOut(child);
 }
 
-void NodeBaseImpl::cloneChildNodes(NodeImpl* clone, int& exceptioncode)
+// A copy holds what its original holds. The tree builder keeps white space between the parts of lists and tables,
+// where an insertion is refused, so a child that the copy would refuse joins it without that test.
+void NodeBaseImpl::cloneChildNodes(NodeBaseImpl* clone, int& exceptioncode)
 {
     forEachChild([&](NodeImpl& child) {
         if (exceptioncode)
             return;
-        if (const Ref<NodeImpl> copy = child.cloneNode(true, exceptioncode))
+        const Ref<NodeImpl> copy = child.cloneNode(true, exceptioncode);
+        if (!copy)
+            return;
+        if (clone->childAllowed(copy))
             clone->appendChild(copy, exceptioncode);
+        else
+            clone->addChildUnchecked(copy);
     });
 }
 

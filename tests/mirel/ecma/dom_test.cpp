@@ -39,6 +39,24 @@ TEST(ScriptedNodes, ChangeTheTreeAndKeepTheirIdentity)
     });
 }
 
+TEST(ScriptedNodes, DeepCopiesHoldTheWhiteSpaceBetweenThePartsOfListsAndTables)
+{
+    ScriptedPage(u"<ul id=u>\n<li>a</li>\n<li>b</li>\n</ul><table id=t>\n<tr>\n<td>x</td>\n</tr>\n</table>"
+                 "<dl id=l>\n<dt>t\n<dd>d\n</dl><script>var u = document.getElementById('u'),"
+                 " t = document.getElementById('t'), l = document.getElementById('l')</script>"_s)
+        .expect({
+            { "var c = u.cloneNode(true); [c.childNodes.length, c.innerHTML == u.innerHTML]", "5,true" },
+            { "var c = l.cloneNode(true); [c.childNodes.length, c.innerHTML == l.innerHTML]", "3,true" },
+            { "var c = t.cloneNode(true); [c.rows.length, c.innerHTML == t.innerHTML]", "1,true" },
+            { "var r = t.rows[0], c = r.cloneNode(true); t.tBodies[0].appendChild(c);"
+              " [t.rows.length, c.cells.length, c.childNodes.length == r.childNodes.length]",
+                "2,1,true" },
+            { "document.body.cloneNode(true).getElementsByTagName('td').length", "2" },
+            // A script still cannot put text there.
+            { "u.appendChild(document.createTextNode(' '))", "throws 3" },
+        });
+}
+
 TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
 {
     // The page collects before every statement; each case also sees a collection between its two halves.
