@@ -358,8 +358,8 @@ public:
     Ref<NodeImpl> removeChild(NodeImpl* oldChild, int& exceptioncode) override;
     Ref<NodeImpl> appendChild(NodeImpl* newChild, int& exceptioncode) override;
     NodeImpl* addChild(NodeImpl* newChild) override;
-    // The same, whatever the content model says.
-    void addChildUnchecked(NodeImpl* newChild);
+    // The same, whatever the content model says; before next when given.
+    void addChildUnchecked(NodeImpl* newChild, NodeImpl* next = nullptr);
     // Sends no events.
     void removeChildren();
     // Appends deep copies of the children to the clone.

@@ -140,9 +140,9 @@ NodeImpl* NodeBaseImpl::addChild(NodeImpl* newChild)
     return newChild->isElementNode() ? newChild : this;
 }
 
-void NodeBaseImpl::addChildUnchecked(NodeImpl* newChild)
+void NodeBaseImpl::addChildUnchecked(NodeImpl* newChild, NodeImpl* next)
 {
-    link(newChild, nullptr);
+    link(newChild, next);
     childrenChanged();
 }
 

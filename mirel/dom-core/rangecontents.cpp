@@ -137,13 +137,24 @@ Ref<NodeImpl> RangeContents::copyOf(NodeImpl& node, bool deep)
 }
 
 // Copies grow away from their point: forwards on the start side, backwards on the end side.
+// A copy of a container takes what the container held, white space that the tree builder keeps between the parts of
+// lists and tables included, which a checked insertion refuses.
 void RangeContents::add(NodeImpl* node, NodeImpl* destination, Side side)
 {
     if (!node || !destination)
         return;
     int exceptioncode = 0;
-    destination->insertBefore(node, side == Side::End ? destination->firstChild() : nullptr, exceptioncode);
-    noteFailure(exceptioncode);
+    if (destination->childAllowed(node)) {
+        destination->insertBefore(node, side == Side::End ? destination->firstChild() : nullptr, exceptioncode);
+        return noteFailure(exceptioncode);
+    }
+    const Ref<NodeImpl> moved(node);
+    if (NodeImpl* parent = node->parentNode(); parent && !parent->removeChild(node, exceptioncode))
+        return noteFailure(exceptioncode);
+    if (node->parentNode()) // A listener of the removal placed it elsewhere.
+        return;
+    static_cast<NodeBaseImpl*>(destination)
+        ->addChildUnchecked(node, side == Side::End ? destination->firstChild() : nullptr);
 }
 
 void RangeContents::noteFailure(int exceptioncode)

@@ -39,7 +39,7 @@ TEST(ScriptedNodes, ChangeTheTreeAndKeepTheirIdentity)
     });
 }
 
-TEST(ScriptedNodes, DeepCopiesHoldTheWhiteSpaceBetweenThePartsOfListsAndTables)
+TEST(ScriptedNodes, CopiesHoldTheWhiteSpaceBetweenThePartsOfListsAndTables)
 {
     ScriptedPage(u"<ul id=u>\n<li>a</li>\n<li>b</li>\n</ul><table id=t>\n<tr>\n<td>x</td>\n</tr>\n</table>"
                  "<dl id=l>\n<dt>t\n<dd>d\n</dl><script>var u = document.getElementById('u'),"
@@ -54,6 +54,18 @@ TEST(ScriptedNodes, DeepCopiesHoldTheWhiteSpaceBetweenThePartsOfListsAndTables)
             { "document.body.cloneNode(true).getElementsByTagName('td').length", "2" },
             // A script still cannot put text there.
             { "u.appendChild(document.createTextNode(' '))", "throws 3" },
+        });
+    // Ranges copy the lists and tables that they cut through.
+    ScriptedPage(u"<div id=w>pre<ul>\n<li id=a>alpha</li>\n<li>beta</li>\n</ul>post</div><script>"
+                 "var w = document.getElementById('w'), a = document.getElementById('a'), r = document.createRange()"
+                 "</script>"_s)
+        .expect({
+            { "r.setStart(a.firstChild, 2); r.setEnd(w.lastChild, 2); var f = r.cloneContents();"
+              " [f.firstChild.childNodes.length, f.firstChild.firstChild.firstChild.data, f.lastChild.data]",
+                "4,pha,po" },
+            { "f = r.extractContents(); [f.firstChild.childNodes.length, f.firstChild.lastChild.previousSibling"
+              ".firstChild.data, w.getElementsByTagName('li').length, a.firstChild.data, w.lastChild.data]",
+                "4,beta,1,al,st" },
         });
 }
 
