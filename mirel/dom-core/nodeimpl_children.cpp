@@ -155,7 +155,7 @@ void NodeBaseImpl::removeChildren()
         takeOut(child);
 }
 
-// A copy holds what its original holds. The tree builder keeps white space between the parts of lists and tables,
+// A copy holds what the copied node holds. The tree builder keeps white space between the parts of lists and tables,
 // where an insertion is refused, so a child that the copy would refuse joins it without that test.
 void NodeBaseImpl::cloneChildNodes(NodeBaseImpl* clone, int& exceptioncode)
 {

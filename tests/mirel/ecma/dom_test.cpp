@@ -56,10 +56,21 @@ TEST(ScriptedNodes, CopiesHoldTheWhiteSpaceBetweenThePartsOfListsAndTables)
             { "u.appendChild(document.createTextNode(' '))", "throws 3" },
         });
     // Ranges copy the lists and tables that they cut through.
-    ScriptedPage(u"<div id=w>pre<ul>\n<li id=a>alpha</li>\n<li>beta</li>\n</ul>post</div><script>"
-                 "var w = document.getElementById('w'), a = document.getElementById('a'), r = document.createRange()"
+    ScriptedPage(u"<div id=w>pre<ul>\n<li id=a>alpha</li>\n<li>beta</li>\n</ul>post</div><table id=t>\n<tr>\n"
+                 "<td id=x>x</td>\n<td>y</td>\n</tr>\n</table><script>var w = document.getElementById('w'),"
+                 " a = document.getElementById('a'), t = document.getElementById('t'), r = document.createRange()"
                  "</script>"_s)
         .expect({
+            // From before the list into its last item, and from a cell to after its table.
+            { "var e = document.createRange(), b = a.parentNode.childNodes[3]; e.setStart(w.firstChild, 1);"
+              " e.setEnd(b.firstChild, 2); var g = e.cloneContents(); [g.lastChild.childNodes.length,"
+              " g.lastChild.firstChild.nodeType, g.lastChild.childNodes[1].firstChild.data,"
+              " g.lastChild.lastChild.firstChild.data]",
+                "4,3,alpha,be" },
+            { "e.setStart(document.getElementById('x').firstChild, 0); e.setEndAfter(t); g = e.extractContents();"
+              " [g.firstChild.rows[0].childNodes.length, g.firstChild.rows[0].cells[1].firstChild.data,"
+              " t.rows[0].cells.length, t.rows[0].cells[0].firstChild.length]",
+                "4,y,1,0" },
             { "r.setStart(a.firstChild, 2); r.setEnd(w.lastChild, 2); var f = r.cloneContents();"
               " [f.firstChild.childNodes.length, f.firstChild.firstChild.firstChild.data, f.lastChild.data]",
                 "4,pha,po" },
