@@ -8,7 +8,9 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/html/htmlelementfactory.h"
 #include "mirel/html/htmlelementimpl.h"
+#include "mirel/html/markupcharacters.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace DOM {
@@ -217,7 +219,13 @@ bool ElementImpl::childAllowed(NodeImpl* newChild)
         return false;
     if (isXMLElementNode() || newChild->isXMLElementNode() || newChild->id() == TagId::None)
         return true;
-    return checkChild(id(), newChild->id());
+    if (checkChild(id(), newChild->id()))
+        return true;
+    // The white space that the page has between the parts of a list or table may be moved like the parts.
+    if (!isPlainText(newChild) || !takesSpaceBetweenParts(id()))
+        return false;
+    const QStringView text = static_cast<TextImpl*>(newChild)->string()->view();
+    return !text.isEmpty() && std::ranges::all_of(text, [](QChar c) { return mirel::isMarkupSpace(c.unicode()); });
 }
 
 CSSStyleDeclarationImpl* ElementImpl::styleRules()

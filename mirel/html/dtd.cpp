@@ -46,6 +46,8 @@ constexpr TagSet optionalEndTags = { Head, Li, Option, P, TBody, Td, TFoot, Th, 
 constexpr TagSet forbiddenEndTags
     = { Area, Base, BaseFont, Br, Col, ColGroup, Frame, Hr, Img, Input, IsIndex, Link, Meta, Param };
 
+constexpr TagSet partsThatMayBeInline = { Dir, Dl, Menu, Ol, Table, TBody, TFoot, THead, Tr, Ul };
+
 // Nodes of these kinds are never open in the tree builder.
 constexpr TagSet unexpectedParents = { None, KeyGen, NoEmbed, NoLayer, Plain, Text };
 
@@ -135,6 +137,11 @@ bool checkChild(TagId parent, TagId child)
         return false;
     }
     return allowedChildren[size_t(parent)].contains(child);
+}
+
+bool takesSpaceBetweenParts(TagId parent)
+{
+    return partsThatMayBeInline.contains(parent);
 }
 
 bool isInlineTag(TagId tag)

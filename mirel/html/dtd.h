@@ -20,6 +20,10 @@ int tagPriority(TagId tag);
 // Whether an element may directly contain the child. Foreign names may appear anywhere and contain anything.
 bool checkChild(TagId parent, TagId child);
 
+// The parts of lists and tables, which take no text, may have white space between them: a sheet may show them
+// inline.
+bool takesSpaceBetweenParts(TagId parent);
+
 // Whether the tag (or text) belongs to the inline content of a paragraph.
 bool isInlineTag(TagId tag);
 

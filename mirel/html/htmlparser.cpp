@@ -135,8 +135,6 @@ void MirelParser::processText(const Token& token)
 // markup.
 void MirelParser::processWhiteSpace(const Token& token)
 {
-    constexpr TagSet partsThatMayBeInline = { TagId::Dir, TagId::Dl, TagId::Menu, TagId::Ol, TagId::Table, TagId::TBody,
-        TagId::TFoot, TagId::THead, TagId::Tr, TagId::Ul };
     if (!m_inBody)
         return;
     // At a fragment's top level it is judged by the element that the fragment is for, which would refuse the whole
@@ -144,7 +142,7 @@ void MirelParser::processWhiteSpace(const Token& token)
     if (m_fragment && m_blockStack.empty() && m_context != TagId::None && !checkChild(m_context, TagId::Text))
         return;
     const Ref text = makeRef<TextImpl>(m_document, token.text);
-    if (addTo(current(), *text, Placement::Flat) || !partsThatMayBeInline.contains(currentTag()))
+    if (addTo(current(), *text, Placement::Flat) || !takesSpaceBetweenParts(currentTag()))
         return;
     static_cast<Element&>(current()).addChildUnchecked(text);
     completeNode(*text);

@@ -53,7 +53,7 @@ TEST(ScriptedNodes, CopiesHoldTheWhiteSpaceBetweenThePartsOfListsAndTables)
                 "2,1,true" },
             { "document.body.cloneNode(true).getElementsByTagName('td').length", "2" },
             // A script still cannot put text there.
-            { "u.appendChild(document.createTextNode(' '))", "throws 3" },
+            { "u.appendChild(document.createTextNode('x'))", "throws 3" },
         });
     // Ranges copy the lists and tables that they cut through.
     ScriptedPage(u"<div id=w>pre<ul>\n<li id=a>alpha</li>\n<li>beta</li>\n</ul>post</div><table id=t>\n<tr>\n"
@@ -77,6 +77,51 @@ TEST(ScriptedNodes, CopiesHoldTheWhiteSpaceBetweenThePartsOfListsAndTables)
             { "f = r.extractContents(); [f.firstChild.childNodes.length, f.firstChild.lastChild.previousSibling"
               ".firstChild.data, w.getElementsByTagName('li').length, a.firstChild.data, w.lastChild.data]",
                 "4,beta,1,al,st" },
+        });
+}
+
+TEST(ScriptedNodes, MoveTheWhiteSpaceBetweenThePartsOfListsAndTablesWithTheParts)
+{
+    // Each list or table part written over several lines keeps the white space between its parts; '_' stands for it.
+    ScriptedPage(u"<ul id=u1>\n<li>a</li>\n<li>b</li>\n</ul><ul id=u2>\n<li>c</li>\n</ul>"
+                 "<ol id=o1>\n<li>a\n<li>b\n</ol><ol id=o2></ol><dl id=l1>\n<dt>t\n<dd>d\n</dl><dl id=l2></dl>"
+                 "<menu id=m>\n<li>m\n</menu><select id=s>\n<option>o\n</select>"
+                 "<table id=t>\n<tbody id=b1>\n<tr id=r1>\n<td>1</td>\n<td>2</td>\n</tr>\n</tbody>\n"
+                 "<tbody id=b2>\n<tr id=r2>\n<td>3</td>\n</tr>\n</tbody>\n</table>"
+                 "<script>function $(id) { return document.getElementById(id) }"
+                 " function shape(e) { var s = []; for (var n = e.firstChild; n; n = n.nextSibling)"
+                 " s.push(n.nodeType == 3 ? '_' : n.nodeName); return s.join('') }"
+                 " function move(a, b) { a = $(a); b = $(b); while (a.firstChild) b.appendChild(a.firstChild);"
+                 " return shape(a) + '|' + shape(b) }"
+                 " function space(text) { return document.createTextNode(text) }</script>"_s)
+        .expect({
+            { "move('u1', 'u2')", "|_LI__LI_LI_" },
+            { "move('o1', 'o2')", "|_LILI" },
+            { "move('l1', 'l2')", "|_DTDD" },
+            { "move('r1', 'r2')", "|_TD__TD_TD_" },
+            { "move('b1', 'b2')", "|_TR__TR_" },
+            { "[$('t').rows.length, $('r2').cells.length, $('t').rows[0].cells[1].innerHTML]", "2,3,1" },
+            { "var f = document.createDocumentFragment(), u = $('u2');"
+              " while (u.firstChild) f.appendChild(u.firstChild); u.appendChild(f); [shape(u), f.childNodes.length]",
+                "_LI__LI_LI_,0" },
+            { "u.appendChild(u.firstChild); shape(u)", "LI__LI_LI__" },
+            { "u.insertBefore(space(' \\t\\r\\n'), u.firstChild); shape(u)", "_LI__LI_LI__" },
+            { "u.replaceChild(space('\\n'), u.childNodes[1]).nodeName + shape(u)", "LI____LI_LI__" },
+            { "$('m').replaceChild(u.lastChild, $('m').firstChild).nodeType + shape($('m')) + '|' + shape(u)",
+                "3_LI|____LI_LI_" },
+            { "$('t').insertBefore(space('\\n'), $('b2')); $('t').appendChild(space(' ')); shape($('t'))",
+                "_TBODY__TBODY__" },
+            // Text with anything but white space in it is refused, as is white space where the page drops it.
+            { "u.appendChild(space(' x '))", "throws 3" },
+            { "u.appendChild(space('\\u00a0'))", "throws 3" },
+            { "u.appendChild(space(''))", "throws 3" },
+            { "u.insertBefore(space('.'), u.firstChild)", "throws 3" },
+            { "u.replaceChild(space('x'), u.firstChild)", "throws 3" },
+            { "$('r2').appendChild(space('1'))", "throws 3" },
+            { "$('b2').appendChild(space('\\n-'))", "throws 3" },
+            { "$('t').appendChild(space('x'))", "throws 3" },
+            { "$('s').appendChild(space(' '))", "throws 3" },
+            { "$('o2').appendChild(document.createComment(' '))", "throws 3" },
         });
 }
 
