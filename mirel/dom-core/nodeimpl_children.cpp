@@ -155,8 +155,9 @@ void NodeBaseImpl::removeChildren()
         takeOut(child);
 }
 
-// A copy holds what the copied node holds. The tree builder keeps white space between the parts of lists and tables,
-// where an insertion is refused, so a child that the copy would refuse joins it without that test.
+// A copy holds what the copied node holds. A script may have written other text into the white space that lists and
+// tables keep between their parts, which an insertion refuses, so a child that the copy would refuse joins it without
+// that test.
 void NodeBaseImpl::cloneChildNodes(NodeBaseImpl* clone, int& exceptioncode)
 {
     forEachChild([&](NodeImpl& child) {

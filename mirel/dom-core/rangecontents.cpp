@@ -137,8 +137,8 @@ Ref<NodeImpl> RangeContents::copyOf(NodeImpl& node, bool deep)
 }
 
 // Copies grow away from their point: forwards on the start side, backwards on the end side.
-// A copy of a container takes what the container held, white space that the tree builder keeps between the parts of
-// lists and tables included, which a checked insertion refuses.
+// A copy of a container takes what the container held, even text that a script wrote into the white space between the
+// parts of a list or table, which a checked insertion refuses.
 void RangeContents::add(NodeImpl* node, NodeImpl* destination, Side side)
 {
     if (!node || !destination)

@@ -114,6 +114,7 @@ TEST(ScriptedNodes, MoveTheWhiteSpaceBetweenThePartsOfListsAndTablesWithTheParts
             // Text with anything but white space in it is refused, as is white space where the page drops it.
             { "u.appendChild(space(' x '))", "throws 3" },
             { "u.appendChild(space('\\u00a0'))", "throws 3" },
+            { "u.appendChild(space('\\f'))", "throws 3" },
             { "u.appendChild(space(''))", "throws 3" },
             { "u.insertBefore(space('.'), u.firstChild)", "throws 3" },
             { "u.replaceChild(space('x'), u.firstChild)", "throws 3" },
@@ -122,6 +123,9 @@ TEST(ScriptedNodes, MoveTheWhiteSpaceBetweenThePartsOfListsAndTablesWithTheParts
             { "$('t').appendChild(space('x'))", "throws 3" },
             { "$('s').appendChild(space(' '))", "throws 3" },
             { "$('o2').appendChild(document.createComment(' '))", "throws 3" },
+            // What is let in is judged again by what it holds when it moves.
+            { "var w = u.appendChild(space(' ')); w.data = 'x'; u.appendChild(w)", "throws 3" },
+            { "w.data = '\\t'; u.insertBefore(w, u.firstChild) == w", "true" },
         });
 }
 
