@@ -85,7 +85,7 @@ TEST(ScriptedNodes, MoveTheWhiteSpaceBetweenThePartsOfListsAndTablesWithTheParts
     // Each list or table part written over several lines keeps the white space between its parts; '_' stands for it.
     ScriptedPage(u"<ul id=u1>\n<li>a</li>\n<li>b</li>\n</ul><ul id=u2>\n<li>c</li>\n</ul>"
                  "<ol id=o1>\n<li>a\n<li>b\n</ol><ol id=o2></ol><dl id=l1>\n<dt>t\n<dd>d\n</dl><dl id=l2></dl>"
-                 "<menu id=m>\n<li>m\n</menu><select id=s>\n<option>o\n</select>"
+                 "<menu id=m>\n<li>m\n</menu><select id=s>\n<option>o\n</select><div id=v>\n<li>v\n</div>"
                  "<table id=t>\n<tbody id=b1>\n<tr id=r1>\n<td>1</td>\n<td>2</td>\n</tr>\n</tbody>\n"
                  "<tbody id=b2>\n<tr id=r2>\n<td>3</td>\n</tr>\n</tbody>\n</table>"
                  "<script>function $(id) { return document.getElementById(id) }"
@@ -111,6 +111,9 @@ TEST(ScriptedNodes, MoveTheWhiteSpaceBetweenThePartsOfListsAndTablesWithTheParts
                 "3_LI|____LI_LI_" },
             { "$('t').insertBefore(space('\\n'), $('b2')); $('t').appendChild(space(' ')); shape($('t'))",
                 "_TBODY__TBODY__" },
+            { "var g = document.createRange(); g.selectNodeContents($('v'));"
+              " g.surroundContents(document.createElement('ul')); shape($('v')) + shape($('v').firstChild)",
+                "UL_LI" },
             // Text with anything but white space in it is refused, as is white space where the page drops it.
             { "u.appendChild(space(' x '))", "throws 3" },
             { "u.appendChild(space('\\u00a0'))", "throws 3" },
