@@ -201,13 +201,19 @@ const Interface Window::members("Window", &windowFunctions,
         property<top>("top"),
     });
 
-// Captures "load" at the document, and so needs no body yet.
+// Captures "load" at the document, and so needs no body yet. The window and its body share one handler: setting
+// the window's takes the body's away, so a body that has one when the page is loaded was given it later.
 class Window::LoadHandler final : public DOM::EventListener {
 public:
     void handleEvent(DOM::Event& event) override
     {
         // Only the window's own event has no target.
-        if (const DOM::Ref listener = function; listener && event.target().isNull())
+        const DOM::Ref listener = function;
+        if (!listener || !event.target().isNull())
+            return;
+        const auto* document = dynamic_cast<DOM::HTMLDocumentImpl*>(event.currentTarget().handle());
+        const DOM::HTMLElementImpl* body = document ? document->body() : nullptr;
+        if (!body || body->getAttribute(DOM::AttrId::OnLoad).isNull())
             listener->handleEvent(event);
     }
 
@@ -349,7 +355,7 @@ void Window::tryPut(const Identifier& name, const OxaO& value)
         store(name, value);
 }
 
-// A function that can be called by its name becomes the body's attribute. Any other is kept.
+// A function that can be called by its name becomes the body's attribute. Any other is kept in the attribute's place.
 void Window::setLoadHandler(const OxaO& value)
 {
     const auto* function = dynamic_cast<const DeclaredFunctionImp*>(value.imp());
@@ -367,6 +373,8 @@ void Window::setLoadHandler(const OxaO& value)
         m_loadHandler->function = nullptr;
         body->setAttribute(DOM::AttrId::OnLoad, toDOMString(name + "()"));
     } else {
+        if (body)
+            body->removeAttribute(DOM::AttrId::OnLoad);
         m_loadHandler->function = getJSEventListener(value);
     }
 }

@@ -106,6 +106,13 @@ TEST_F(ScriptWindow, CallsOnloadOnce)
              "<body><script>var n = 0; onload = function () { n += 10 }; function f() { n++ } onload = f</script>",
              "<body onload='n++'><script>var n = 0; onload = 'n += 10'</script>",
              "<body><script>var n = 0; (function () { function inner() { n++ } onload = inner })()</script>",
+             // The window and the body have one handler between them: whichever is given last is the one.
+             "<body onload='n += 10'><script>var n = 0; onload = function () { n++ }</script>",
+             "<head><script>var n = 0; onload = function () { n += 10 }</script></head><body onload='n++'>",
+             "<head><script>var n = 0; function f() { n += 10 } onload = f</script></head><body onload='n++'>",
+             "<body><script>var n = 0; onload = function () { n += 10 }; document.body.setAttribute('onload', 'n++')"
+             "</script>",
+             "<frameset onload='n += 10'><script>var n = 0; onload = function () { n++ }</script></frameset>",
          }) {
         page.load(QString::fromLatin1(html));
         EXPECT_EQ(page.eval("n"), u"1") << html;
