@@ -113,6 +113,10 @@ TEST_F(ScriptWindow, CallsOnloadOnce)
              "<body><script>var n = 0; onload = function () { n += 10 }; document.body.setAttribute('onload', 'n++')"
              "</script>",
              "<frameset onload='n += 10'><script>var n = 0; onload = function () { n++ }</script></frameset>",
+             "<head><script>var n = 0; onload = function () { n += 10 }</script></head>"
+             "<frameset onload='n++'></frameset>",
+             "<body onload='n += 10'><script>var n = 0;"
+             " (function () { function inner() { n++ } onload = inner })()</script>",
          }) {
         page.load(QString::fromLatin1(html));
         EXPECT_EQ(page.eval("n"), u"1") << html;
