@@ -1,6 +1,7 @@
 #include "nuv/http/httpcache.h"
 
 #include "dropin/vdebug.h"
+#include "nuv/http/httpresponse.h"
 #include "nuv/http/httptext.h"
 #include "vylcore/vstandarddirs.h"
 #include "vylcore/vtempfile.h"
@@ -33,6 +34,9 @@ constexpr char revision[] = "7";
 constexpr qsizetype dateWidth = 16; // Fixed, so that dates can be rewritten in place.
 constexpr qint64 longestLifetime = 30LL * 365 * 24 * 60 * 60;
 constexpr qsizetype maxNameSize = 200; // Leaves room for the hash and the temporary suffix.
+// The values come from one response's header, which has this limit too. A longer line makes the file no entry: read
+// whole, a damaged or foreign file without line feeds would take as much memory as it is large.
+constexpr qsizetype maxLineSize = maxHeaderSize;
 
 // The browser ends a slave with SIGTERM when it stops the slave's load; a Ctrl+C or a hangup at the terminal that
 // started the browser ends the slaves with it; and a slave whose browser has gone exits as soon as it has something
@@ -147,7 +151,7 @@ std::optional<CacheHeader> CacheHeader::read(QIODevice& file)
 {
     std::array<QByteArray, LineCount> lines;
     for (QByteArray& line : lines) {
-        line = file.readLine();
+        line = file.readLine(maxLineSize + 1);
         if (!line.endsWith('\n'))
             return std::nullopt;
         line.chop(1);

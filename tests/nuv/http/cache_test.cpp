@@ -39,6 +39,34 @@ HttpServer::Handler validating(
     };
 }
 
+// Its first lines, then the letter x up to its size; it counts what it gives.
+class RunOnFile : public QIODevice {
+public:
+    RunOnFile(QByteArray start, qint64 size)
+        : m_start(std::move(start))
+        , m_size(size)
+    {
+        open(ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 delivered() const { return m_delivered; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        size = std::min(size, m_size - m_delivered);
+        for (qint64 i = 0; i < size; ++i, ++m_delivered)
+            data[i] = m_delivered < m_start.size() ? m_start[m_delivered] : 'x';
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_start;
+    qint64 m_size;
+    qint64 m_delivered = 0;
+};
+
 } // namespace
 
 TEST(CacheKey, FilesAURLUnderASafeName)
@@ -51,6 +79,17 @@ TEST(CacheKey, FilesAURLUnderASafeName)
     EXPECT_EQ(name("http://u:secret@h/a#r"), name("http://u@h/a"));
     EXPECT_NE(name("http://h/a?1"), name("http://h/a?2"));
     EXPECT_EQ(Http::CacheKey("/c/", VURL(u"http://h/?\n日"_s)).url, "http://h/?%0A%E6%97%A5");
+}
+
+// A file of many megabytes without a line feed, as a damaged or foreign one may be, is given up after its first
+// line's limit: the slave and the cleaner that read it took all of it into memory.
+TEST(CacheHeader, GivesUpALineThatRunsOn)
+{
+    for (const QByteArray& start : { QByteArray(), QByteArray("7\n"), QByteArray("7\nurl\n1\n1\n\"e\"\n") }) {
+        RunOnFile file(start, 64 * 1024 * 1024);
+        EXPECT_FALSE(Http::CacheHeader::read(file).has_value()) << start.constData();
+        EXPECT_LE(file.delivered(), 1024 * 1024) << start.constData();
+    }
 }
 
 TEST_F(Cache, ServesAFreshEntryWithoutARequest)
