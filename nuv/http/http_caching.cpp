@@ -18,6 +18,11 @@ bool HTTPProtocol::checkCacheEntry()
         return true;
     if (m_req.cachePolicy != CacheControl::Reload && m_session.mayRevalidate)
         m_exchange.cacheEntry = CacheEntry::open(cacheKey());
+    // A body beyond the limit, stored under a larger one or damaged, could never be delivered: the server's is.
+    if (m_exchange.cacheEntry && m_exchange.cacheEntry->body().bytesAvailable() > m_maxBodySize) {
+        m_exchange.cacheEntry.reset();
+        cacheKey().removeEntry();
+    }
     m_exchange.cachedRead = m_exchange.cacheEntry && !mustRevalidate(m_exchange.cacheEntry->header());
     if (!m_exchange.cachedRead && m_req.cachePolicy == CacheControl::CacheOnly)
         return fail(ErrDoesNotExist, Http::textWithoutPassword(m_req.url));

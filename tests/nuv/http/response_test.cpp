@@ -268,10 +268,22 @@ TEST_F(Response, LargerThanTheLimitEndsWithAnErrorAfterNoMoreThanTheLimit)
     }
     EXPECT_EQ(cacheFiles(), QStringList());
 
-    server.serve("/whole", limit, "text/html", { "Cache-Control: max-age=60" });
+    // A body stored under a larger limit is never delivered, nor does it fail the page: the server gives it anew.
+    for (const char* path : { "/whole", "/whole-again" })
+        server.serve(path, limit, "text/html", { "Cache-Control: max-age=60" });
     EXPECT_EQ(fetch("/whole")->body(), limit);
+    EXPECT_EQ(fetch("/whole-again")->body(), limit);
     writeSetting("http Settings", "MaxBodySize", "63");
-    EXPECT_EQ(fetch("/whole", { { "cache", "cacheonly" } })->error, ErrSlaveMessage);
+    const auto cachedOnly = fetch("/whole", { { "cache", "cacheonly" } });
+    EXPECT_EQ(cachedOnly->error, ErrDoesNotExist);
+    EXPECT_EQ(cachedOnly->body(), "");
+    server.serve("/whole-again", "new", "text/html", { "Cache-Control: max-age=60" });
+    const qsizetype before = server.requests().size();
+    const auto fetched = fetch("/whole-again");
+    EXPECT_EQ(fetched->error, NoError);
+    EXPECT_EQ(fetched->body(), "new");
+    EXPECT_EQ(server.requests().size(), before + 1);
+    EXPECT_EQ(readFile(entryPath(server.url("/whole-again"))).right(4), "\nnew");
 }
 
 TEST_F(Response, WithAHeaderOverTheLimitSaysThatTheHeaderIsTooLarge)
