@@ -126,10 +126,13 @@ void HTTPProtocol::cache_update(const VURL& url, bool noCache, qint64 expireDate
 {
     beginRequest(m_req.method, url, CacheControl::Reload);
     if (!m_cacheDir.isEmpty()) {
-        if (noCache)
+        if (noCache) {
             cacheKey().removeEntry();
-        else
+            // The page that asks for this may still be coming, and be stored once it is whole.
+            cacheKey().removeEntriesInTheMaking();
+        } else {
             CacheEntry::updateExpireDate(cacheKey(), expireDate, false);
+        }
     }
     finished();
 }

@@ -37,6 +37,9 @@ constexpr qsizetype maxNameSize = 200; // Leaves room for the hash and the tempo
 // The values come from one response's header, which has this limit too. A longer line makes the file no entry: read
 // whole, a damaged or foreign file without line feeds would take as much memory as it is large.
 constexpr qsizetype maxLineSize = maxHeaderSize;
+// An entry is written under its name, a dot, six random characters and this.
+constexpr QLatin1StringView temporarySuffix(".new");
+constexpr qsizetype temporaryNameSize = 6 + temporarySuffix.size();
 
 // The browser ends a slave with SIGTERM when it stops the slave's load; a Ctrl+C or a hangup at the terminal that
 // started the browser ends the slaves with it; and a slave whose browser has gone exits as soon as it has something
@@ -147,6 +150,17 @@ CacheKey::CacheKey(const QString& cacheDirectory, VURL requestURL)
         + hash;
 }
 
+void CacheKey::removeEntriesInTheMaking() const
+{
+    const QFileInfo entry(path);
+    QDir directory = entry.dir();
+    const QString prefix = entry.fileName() + u'.';
+    for (const QString& name : directory.entryList({ u"*"_s + temporarySuffix }, QDir::Files | QDir::Hidden)) {
+        if (name.size() == prefix.size() + temporaryNameSize && name.startsWith(prefix))
+            directory.remove(name);
+    }
+}
+
 std::optional<CacheHeader> CacheHeader::read(QIODevice& file)
 {
     std::array<QByteArray, LineCount> lines;
@@ -209,10 +223,10 @@ CacheWriter::CacheWriter(const QString& path, const CacheHeader& header, qint64 
     , m_spaceLeft(maxSize)
 {
     ::mkdir(QFile::encodeName(QFileInfo(path).path()).constData(), S_IRWXU);
-    const QString nameTemplate = QFileInfo(path).absoluteFilePath() + ".XXXXXX.new"_L1;
+    const QString nameTemplate = QFileInfo(path).absoluteFilePath() + u'.' + QString(6, u'X') + temporarySuffix;
     // Named from the system's generator: seeding a generator of its own would cost every slave more than the load.
     QByteArray name = QFile::encodeName(nameTemplate);
-    const int fd = VYL::mkstemps(name.data(), 4);
+    const int fd = VYL::mkstemps(name.data(), int(temporarySuffix.size()));
     if (fd == -1) {
         vdWarning() << "createCacheEntry: opening " << nameTemplate << " failed.\n";
         return;

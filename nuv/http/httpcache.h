@@ -22,6 +22,8 @@ struct CacheKey {
     CacheKey(const QString& cacheDirectory, VURL url);
 
     void removeEntry() const { QFile::remove(path); }
+    // Those that slaves are writing now: their entries then never appear.
+    void removeEntriesInTheMaking() const;
 
     QByteArray url;
     QString path;

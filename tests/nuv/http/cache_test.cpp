@@ -504,6 +504,25 @@ TEST_F(Cache, IsUpdatedOnRequest)
     EXPECT_EQ(update(true, 0), nullptr);
 }
 
+// A page says that it is not to be kept while it is still coming: what is written of it goes, and it never appears.
+TEST_F(Cache, ForgetsAnEntryInTheMakingThatIsNotToBeKept)
+{
+    server.hold("/");
+    const auto load = start(get(server.url()));
+    ASSERT_TRUE(waitUntil([this] { return server.held().size() == 1; }));
+    server.held()[0].write(httpResponse("200 OK", { "Content-Type: text/html", fresh }, "body").chopped(1));
+    ASSERT_TRUE(waitUntil([&] { return load->body().size() == 3; }));
+    ASSERT_EQ(cacheFiles().size(), 1);
+    const QString neighbour = entryPath(server.url("/?other")) + ".abcdef.new";
+    writeFile(neighbour, "7\n");
+    EXPECT_TRUE(waitForSignal(http_update_cache(server.url(), true, 0), &Job::result));
+    EXPECT_EQ(cacheFiles(), QStringList { neighbour });
+    server.held()[0].write("y");
+    ASSERT_TRUE(load->wait());
+    EXPECT_EQ(load->body(), "body");
+    EXPECT_EQ(cacheFiles(), QStringList { neighbour });
+}
+
 TEST_F(Cache, LetsNoURLReachAFileOutside)
 {
     const QDir cache(Http::defaultCacheDirectory());
