@@ -50,7 +50,10 @@ std::optional<FileInfo> readEntry(const QString& path, qint64 now)
         return std::nullopt;
     const std::optional<Http::CacheHeader> header = Http::CacheHeader::read(file);
     const qint64 maxAge = VProtocolManager::maxCacheAge();
-    if (!header || (maxAge != 0 && now - header->creationDate > maxAge)) {
+    // One made later than now, under a clock that has been put back since, would count as the youngest for as long.
+    // Slaves go on writing entries during the pass, so it is the time of reading that counts here.
+    const bool madeAhead = header && QDateTime::currentSecsSinceEpoch() < header->creationDate;
+    if (!header || madeAhead || (maxAge != 0 && now - header->creationDate > maxAge)) {
         file.remove();
         return std::nullopt;
     }
@@ -121,8 +124,10 @@ void Http::cleanCache()
     QFile stamp(QDir(defaultCacheDirectory()).filePath(u"cleaned"_s));
     const QByteArray stampPath = QFile::encodeName(stamp.fileName());
     struct stat status {};
+    // A stamp from the future, left by a clock that has been put back since, would hold the cleaner off until then.
+    const std::time_t now = std::time(nullptr);
     const bool due = ::stat(stampPath.constData(), &status) == 0
-        ? std::time(nullptr) - status.st_mtime > cleaningInterval
+        ? now - status.st_mtime > cleaningInterval || now < status.st_mtime
         : stamp.open(QIODevice::NewOnly);
     if (!due)
         return;

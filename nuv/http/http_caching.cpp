@@ -32,7 +32,9 @@ bool HTTPProtocol::checkCacheEntry()
 bool HTTPProtocol::mustRevalidate(const Http::CacheHeader& header) const
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return (m_maxCacheAge != 0 && now - header.creationDate > m_maxCacheAge)
+    const qint64 age = now - header.creationDate;
+    // Made later than now: the clock has been put back since, and the entry's times say nothing.
+    return age < 0 || (m_maxCacheAge != 0 && age > m_maxCacheAge)
         || (m_req.cachePolicy == CacheControl::Verify && header.expireDate <= now);
 }
 

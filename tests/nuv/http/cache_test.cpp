@@ -165,6 +165,13 @@ TEST_F(Cache, FollowsThePolicyAndTheSettings)
     const QByteArray entry = readFile(entryPath(server.url()));
     writeFile(entryPath(server.url()), QByteArray(entry).replace(entry.split('\n').at(2), "1000000000      "));
     EXPECT_TRUE(asksServer("cache"));
+    // Made and fresh until a month ahead, by a clock that has been put back since.
+    for (const char* policy : { "cache", "verify" }) {
+        QByteArrayList lines = entry.split('\n');
+        lines[2] = lines[3] = QByteArray::number(QDateTime::currentSecsSinceEpoch() + 30 * 24 * 3600).leftJustified(16);
+        writeFile(entryPath(server.url()), lines.join('\n'));
+        EXPECT_TRUE(asksServer(policy)) << policy;
+    }
     writeFile(entryPath(server.url()), entry.left(entry.indexOf("text/html")));
     EXPECT_TRUE(asksServer("cache"));
     QFile::remove(entryPath(server.url()));
@@ -554,16 +561,20 @@ TEST_F(Cache, IsTrimmedToItsYoungestEntriesWhenNoStampIsThere)
     EXPECT_TRUE(QFile::exists(stampPath()));
 }
 
+// Also when the last cleaning seems to lie ahead, as it does once the clock has been put back.
 TEST_F(Cache, IsCleanedAgainAfterHalfAnHour)
 {
-    const QDateTime lastCleaning = QDateTime::currentDateTime().addSecs(-1801);
-    QFile stamp(stampPath());
-    ASSERT_TRUE(stamp.open(QIODevice::ReadWrite) && stamp.setFileTime(lastCleaning, QFile::FileModificationTime));
-    writeEntry("a/old", 15 * 24 * 3600, 1);
+    for (const qint64 since : { 1801, -30 * 24 * 3600 }) {
+        ASSERT_TRUE(waitUntil([] { return childProcesses().isEmpty(); }));
+        const QDateTime lastCleaning = QDateTime::currentDateTime().addSecs(-since);
+        QFile stamp(stampPath());
+        ASSERT_TRUE(stamp.open(QIODevice::ReadWrite) && stamp.setFileTime(lastCleaning, QFile::FileModificationTime));
+        writeEntry("a/old", 15 * 24 * 3600, 1);
 
-    fetch("/missing");
-    EXPECT_TRUE(waitUntil([] { return cacheFiles().isEmpty(); }));
-    EXPECT_GE(lastCleaning.secsTo(QFileInfo(stampPath()).lastModified()), 1800);
+        fetch("/missing");
+        EXPECT_TRUE(waitUntil([] { return cacheFiles().isEmpty(); })) << since;
+        EXPECT_GE(std::abs(lastCleaning.secsTo(QFileInfo(stampPath()).lastModified())), 1800) << since;
+    }
 }
 
 TEST_F(Cache, CleanerDropsWhatIsDamagedTooOldOrTooLarge)
@@ -571,6 +582,7 @@ TEST_F(Cache, CleanerDropsWhatIsDamagedTooOldOrTooLarge)
     QStringList kept { writeEntry("a/one", 0, 1024), writeEntry("b/small", 30, 1), writeEntry(".hidden/x", 0, 9000) };
     writeEntry("a/three", 10, 2049);
     writeEntry("a/.old", 15 * 24 * 3600, 1);
+    writeEntry("a/ahead", -30 * 24 * 3600, 1);
     const QDir cache(Http::defaultCacheDirectory());
     writeFile(cache.filePath("b/cut.new"), "7\nurl\n");
     const QString outside = writeFile(cache.filePath("../outside/notes"), "mine");
