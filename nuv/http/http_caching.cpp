@@ -129,9 +129,10 @@ void HTTPProtocol::cache_update(const VURL& url, bool noCache, qint64 expireDate
     beginRequest(m_req.method, url, CacheControl::Reload);
     if (!m_cacheDir.isEmpty()) {
         if (noCache) {
-            cacheKey().removeEntry();
-            // The page that asks for this may still be coming, and be stored once it is whole.
+            // The page that asks for this may still be coming, and be stored once it is whole. Those files go first:
+            // one that is made the entry meanwhile is then deleted with it.
             cacheKey().removeEntriesInTheMaking();
+            cacheKey().removeEntry();
         } else {
             CacheEntry::updateExpireDate(cacheKey(), expireDate, false);
         }
