@@ -125,7 +125,8 @@ void Http::cleanCache()
     const QByteArray stampPath = QFile::encodeName(stamp.fileName());
     struct stat status {};
     // A stamp from the future, left by a clock that has been put back since, would hold the cleaner off until then.
-    const std::time_t now = std::time(nullptr);
+    // std::time reads a coarser clock than file times may come from: a stamp just set could seem to lie ahead of it.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     const bool due = ::stat(stampPath.constData(), &status) == 0
         ? now - status.st_mtime > cleaningInterval || now < status.st_mtime
         : stamp.open(QIODevice::NewOnly);
