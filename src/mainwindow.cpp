@@ -182,6 +182,12 @@ void MainWindow::setLocationBarURL(const QString& text)
         m_locationCombo->insertItem(0, text);
         m_locationEntries.insert(text);
         index = 0;
+        // A page that moves itself to a new address each time would make the list grow as long as it is shown.
+        while (m_locationCombo->count() > maxLocationEntries) {
+            const int last = m_locationCombo->count() - 1;
+            m_locationEntries.remove(m_locationCombo->itemText(last));
+            m_locationCombo->removeItem(last);
+        }
     }
     m_locationCombo->setCurrentIndex(index);
     m_locationCombo->setEditText(text);

@@ -32,6 +32,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // The addresses that the location list keeps, the latest first.
+    static constexpr int maxLocationEntries = 2000;
+
     static MainWindow* instantiate();
     ~MainWindow() override;
 
@@ -140,6 +143,6 @@ private:
     View* m_activeView = nullptr;
     QList<QMetaObject::Connection> m_activeViewConnections;
     QMetaObject::Connection m_locationFocus;
-    // The texts of the location list, which only grows.
+    // The texts of the location list.
     QSet<QString> m_locationEntries;
 };

@@ -122,6 +122,28 @@ TEST_F(Window, AddsToALongLocationListWithoutReadingItThrough)
     EXPECT_EQ(bar->count(), moves);
 }
 
+TEST_F(Window, KeepsTheLatestAddressesOfAPageThatMovesItselfWithoutEnd)
+{
+    start();
+    QComboBox* bar = locationBar();
+    const auto address = [](int number) { return u"http://www.test/?"_s + QString::number(number); };
+    constexpr int limit = MainWindow::maxLocationEntries;
+    for (int number = 0; number < 3 * limit; ++number)
+        emit view()->locationBarURLChanged(address(number));
+    EXPECT_EQ(bar->count(), limit);
+    EXPECT_EQ(bar->itemText(0), address(3 * limit - 1));
+    EXPECT_EQ(bar->itemText(limit - 1), address(2 * limit));
+
+    // One that has gone comes back at the top, and one that is still there is only selected.
+    for (const int number : { 0, 3 * limit - 5 }) {
+        emit view()->locationBarURLChanged(address(number));
+        EXPECT_EQ(bar->currentText(), address(number));
+    }
+    EXPECT_EQ(bar->findText(address(0)), 0);
+    EXPECT_EQ(bar->currentIndex(), 5);
+    EXPECT_EQ(bar->count(), limit);
+}
+
 TEST_F(Window, StartsWithTheStartPage)
 {
     start({ "junk" });
