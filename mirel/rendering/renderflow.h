@@ -216,6 +216,8 @@ private:
     void moveBelowFloats(EClear sides);
     FloatReach floatReach() const;
     Room narrowedByFloats(Room room, int y) const;
+    // Whether a float here or in the flows around covers part of row y from `left` to `right`.
+    bool floatsMeet(int left, int right, int y) const;
     Room lineRoom(int y) const;
 
     std::unique_ptr<SpecialObjects> m_special;

@@ -1,6 +1,7 @@
 // A flow's floats and positioned boxes: placing them, the room that they leave, and the order of painting.
 #include "mirel/rendering/renderflow.h"
 
+#include "mirel/rendering/renderlistmarker.h"
 #include "mirel/rendering/specialobjects.h"
 
 #include <algorithm>
@@ -327,21 +328,42 @@ void RenderFlow::takeHangingFloats(RenderFlow& child)
     const auto hangsOut = [&](const RenderObject* box, QPoint origin) {
         return int64_t(origin.y()) + box->yPos() + box->height() + box->marginBottom() > child.m_height;
     };
+    // An outside marker beside floats that this flow or the flows around it paint after the child would lie under
+    // them: it goes along, to be painted after them.
+    const auto coveredMarker = [&](const RenderObject* box, QPoint origin) {
+        if (!box->isListMarker() || !m_special || m_special->tookPositioned)
+            return false;
+        const auto* marker = static_cast<const RenderListMarker*>(box);
+        if (marker->isInside())
+            return false;
+        const QPoint at = childOrigin + origin + QPoint(box->xPos(), box->yPos());
+        const int reach = marker->outsideReach();
+        const bool left = box->style()->floating() == EFloat::Left;
+        return floatsMeet(left ? saturate(at.x() - reach) : saturate(at.x() + box->width()),
+            left ? at.x() : saturate(at.x() + box->width() + reach), at.y());
+    };
 
     // Floats are painted below positioned boxes, except those of a negative z-index: once one of them goes, the
     // positioned boxes go along, in the order of their z-indices. So do those of the children that follow, which are
     // painted over them.
     bool takesPositioned = m_special && m_special->tookPositioned;
+    std::vector<std::pair<RenderObject*, QPoint>> markers;
     for (RenderObject* box : from.floats) {
-        if (box && box->isFloating())
+        if (box && box->isFloating() && coveredMarker(box, {}))
+            markers.emplace_back(box, QPoint());
+        else if (box && box->isFloating())
             takesPositioned |= take(box, {}, hangsOut(box, {}));
     }
     const std::vector<const RenderObject*> order = from.hangingOrder;
     for (const RenderObject* key : order) {
         const SpecialObjects::HangingFloat entry = from.hangingFloats.value(key);
-        if (entry.renderer && !entry.renderer->isPositioned())
+        if (entry.renderer && coveredMarker(entry.renderer, entry.origin))
+            markers.emplace_back(entry.renderer, entry.origin);
+        else if (entry.renderer && !entry.renderer->isPositioned())
             takesPositioned |= take(entry.renderer, entry.origin, hangsOut(entry.renderer, entry.origin));
     }
+    for (const auto& [marker, origin] : markers)
+        take(marker, origin, true);
     const auto takePositioned = [&](RenderObject* box, QPoint origin) {
         if (take(box, origin, takesPositioned && box->style()->zIndex() >= 0))
             m_special->tookPositioned = true;
@@ -404,6 +426,28 @@ RenderFlow::Room RenderFlow::narrowedByFloats(Room room, int y) const
         flow = static_cast<const RenderFlow*>(flow->parent());
     }
     return room;
+}
+
+bool RenderFlow::floatsMeet(int left, int right, int y) const
+{
+    int dx = 0;
+    int dy = 0;
+    for (const RenderFlow* flow = this; flow->m_special;) {
+        bool meets = false;
+        const int row = saturate(y + dy);
+        flow->m_special->floatBoxes.forEachIn({ row, saturate(row + 1) }, [&](const FloatBox& box) {
+            meets |= box.rows.top <= row && row < box.rows.bottom && box.left < saturate(right + dx)
+                && saturate(left + dx) < box.right;
+        });
+        if (meets)
+            return true;
+        if (!flow->m_special->xBesideOuterFloats || !flow->parent() || !flow->parent()->isFlow())
+            break;
+        dx = saturate(dx + *flow->m_special->xBesideOuterFloats);
+        dy = saturate(dy + flow->m_y);
+        flow = static_cast<const RenderFlow*>(flow->parent());
+    }
+    return false;
 }
 
 int RenderFlow::firstLineIndent() const

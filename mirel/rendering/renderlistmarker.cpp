@@ -162,6 +162,17 @@ int RenderListMarker::symbolX(int tx, int width, int gap) const
     return rightToLeft ? tx + gap : tx - gap - width;
 }
 
+int RenderListMarker::outsideReach() const
+{
+    if (showsImage())
+        return m_listImage->pixmap_size().width() + outsideGap;
+    const TextMetrics& font = style()->metrics();
+    const int size = 2 * font.ascent() / 3;
+    if (isBullet(style()->listStyleType()))
+        return size + outsideGap;
+    return font.width(text()) + size / 2;
+}
+
 void RenderListMarker::printObject(QPainter* p, int, int, int, int, int tx, int ty)
 {
     if (!isVisible() || m_suppressed)

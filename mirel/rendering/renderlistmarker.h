@@ -22,6 +22,7 @@ public:
     ~RenderListMarker() override;
 
     const char* renderName() const override { return "RenderListMarker"; }
+    bool isListMarker() const override { return true; }
     void setStyle(RenderStyle* style) override;
 
     int64_t value() const { return m_value; }
@@ -36,6 +37,8 @@ public:
     // flow places the marker again, which it does only when it lays out its own content anew.
     bool moveToLine(int y, int lineY);
     int placedY() const { return m_placed ? m_placed->y() : m_y; }
+    // How far an outside marker paints beyond its box, towards the item's start.
+    int outsideReach() const;
 
     VerticalPosition verticalPositionHint() const override { return {}; }
     void calcMinMaxWidth() override;

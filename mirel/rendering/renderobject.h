@@ -142,6 +142,7 @@ public:
     virtual bool isRendered() const { return false; }
     virtual bool isFlow() const { return false; }
     virtual bool isListItem() const { return false; }
+    virtual bool isListMarker() const { return false; }
     virtual bool isRoot() const { return false; }
     virtual bool isBR() const { return false; }
     virtual bool isHtml() const { return false; }

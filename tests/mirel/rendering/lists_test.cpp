@@ -233,6 +233,42 @@ TEST(Lists, PaintsTheMarkerBesideTheFloatsAtTheFirstText)
     }
 }
 
+// A float painted after the item, by the list or a block around it, does not cover the marker beside it; a positioned
+// box still does.
+TEST(Lists, PaintsTheMarkerOverTheFloatsBesideIt)
+{
+    const char* const block = "<span class=l style=width:40px;height:60px;background:red></span>";
+    const struct {
+        std::string html;
+        const char* color;
+        int dx = -10; // from the marker to its bullet, or the number's digit
+    } cases[] = {
+        { "<ul><li id=m>" + std::string(block) + "a</ul>", "#000000" },
+        { "<ul><li>" + std::string(block) + "a<li id=m>b</ul>", "#000000" },
+        { "<ol><li>" + std::string(block) + "a<li id=m>b</ol>", "#000000", -28 },
+        { "<ol><li>" + std::string(block) + "a</ol><ul><li id=m>b</ul>", "#000000" },
+        { "<p><span class=l style=width:140px;height:60px;background:red></span>p</p><ul><li id=m>a</ul>", "#000000" },
+        { "<ul><li>" + std::string(block) + "a<ul style=padding-left:20px;list-style-type:disc><li id=m>b</ul></ul>",
+            "#000000" },
+        { "<table cellspacing=0 cellpadding=0><tr><td><ul><li>" + std::string(block) + "a<li id=m>b</ul></table>",
+            "#000000" },
+        { "<ul dir=rtl><li><span class=r style=width:40px;height:60px;background:red></span>a<li id=m>b</ul>",
+            "#000000", 9 },
+        { "<div style=position:relative><ul><li>" + std::string(block)
+                + "a<li id=m>b</ul>"
+                  "<div style=position:absolute;left:0;top:0;width:200px;height:100px;background:blue></div></div>",
+            "#0000ff" },
+    };
+    FlowPage page;
+    for (const auto& [html, color, dx] : cases) {
+        page.show(QString::fromStdString(html));
+        const RenderListMarker* marker = static_cast<const RenderListItem*>(page.renderer("m"))->marker();
+        QPoint at;
+        marker->absolutePosition(at.rx(), at.ry());
+        EXPECT_EQ(page.pixel(at.x() + dx, at.y() + 5), QLatin1StringView(color)) << html;
+    }
+}
+
 // A menu of manual pages that sets its lists' margins.
 TEST(Lists, KeepTheirIndentationWhenAPageSetsTheirMargins)
 {
