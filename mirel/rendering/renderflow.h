@@ -213,6 +213,7 @@ private:
     void placeFloat(RenderObject* box);
     void addOverHangingFloats(RenderFlow* child);
     void takeHangingFloats(RenderFlow& child);
+    void giveBackMarkers();
     void moveBelowFloats(EClear sides);
     FloatReach floatReach() const;
     Room narrowedByFloats(Room room, int y) const;

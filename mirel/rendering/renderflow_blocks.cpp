@@ -134,6 +134,7 @@ void RenderFlow::layoutContent()
         layoutInlineChildren();
     else
         layoutBlockChildren(formerFloatBottom);
+    giveBackMarkers();
     if (isFloating() || isTableCell())
         m_height = std::max(m_height, floatBottom());
     setHeight(std::max(m_height, 0) + borderBottom() + paddingBottom());

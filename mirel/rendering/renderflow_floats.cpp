@@ -428,6 +428,28 @@ RenderFlow::Room RenderFlow::narrowedByFloats(Room room, int y) const
     return room;
 }
 
+// The positioned boxes inside this flow are painted by its children, before the floats and markers that it took
+// along, and have to stay over the markers: those are painted where they were, below the floats. Only once all the
+// children are laid out is it known whether there are any.
+void RenderFlow::giveBackMarkers()
+{
+    if (!m_special || !containsPositioned())
+        return;
+    std::erase_if(m_special->hangingOrder, [&](const RenderObject* key) {
+        const SpecialObjects::HangingFloat entry = m_special->hangingFloats.value(key);
+        if (!entry.renderer || !entry.renderer->isListMarker())
+            return false;
+        RenderObject* from = entry.renderer->parent();
+        while (from && from->parent() != this)
+            from = from->parent();
+        if (from && from->isFlow() && static_cast<RenderFlow*>(from)->m_special)
+            static_cast<RenderFlow*>(from)->m_special->paintedByParent.remove(key);
+        m_special->hangingFloats.remove(key);
+        m_special->hangingIndex.reset();
+        return true;
+    });
+}
+
 bool RenderFlow::floatsMeet(int left, int right, int y) const
 {
     int dx = 0;

@@ -234,10 +234,13 @@ TEST(Lists, PaintsTheMarkerBesideTheFloatsAtTheFirstText)
 }
 
 // A float painted after the item, by the list or a block around it, does not cover the marker beside it; a positioned
-// box still does.
+// box in the item, in a later one or around the list still does.
 TEST(Lists, PaintsTheMarkerOverTheFloatsBesideIt)
 {
     const char* const block = "<span class=l style=width:40px;height:60px;background:red></span>";
+    const std::string narrow = "<ul><li><span class=l style=width:4px;height:60px;background:red></span>a";
+    const char* const over = "<span style=position:absolute;left:-30px;top:-30px;width:30px;height:60px;"
+                             "background:blue></span>";
     const struct {
         std::string html;
         const char* color;
@@ -258,6 +261,10 @@ TEST(Lists, PaintsTheMarkerOverTheFloatsBesideIt)
                 + "a<li id=m>b</ul>"
                   "<div style=position:absolute;left:0;top:0;width:200px;height:100px;background:blue></div></div>",
             "#0000ff" },
+        { narrow + "<li id=m>b</ul>", "#000000" },
+        { narrow + "<li id=m style=position:relative>b" + over + "</ul>", "#0000ff" },
+        { narrow + "<li id=m><div style=position:relative>b" + over + "</div></ul>", "#0000ff" },
+        { narrow + "<li id=m>b<li style=position:relative>c" + over + "</ul>", "#0000ff" },
     };
     FlowPage page;
     for (const auto& [html, color, dx] : cases) {
