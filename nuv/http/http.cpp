@@ -131,7 +131,8 @@ bool HTTPProtocol::checkRequestURL(const VURL& url)
 {
     if (!checkHost())
         return false;
-    if (m_req.host.contains(u' ') || std::ranges::any_of(m_req.host, Http::isControl))
+    // What ends or splits an authority would make the Host line name another server than the request line.
+    if (std::ranges::any_of(m_req.host, [](QChar c) { return Http::isControl(c) || u" /?#@\\[]"_s.contains(c); }))
         return fail(ErrMalformedUrl, Http::textWithoutPassword(url));
     if (const QByteArray protocol = url.protocol().toLatin1(); protocol != m_protocol) {
         const bool usesDefaultPort = m_req.port == m_defaultPort;

@@ -81,10 +81,14 @@ TEST_F(Request, TakesValuesFromMetaDataWithoutLettingThemInjectLines)
     fetch("/x\r\ny?\r\nEvil: 1");
     EXPECT_EQ(server.requests().last().target, "/x%0D%0Ay?%0D%0AEvil:%201");
 
-    VURL url = server.url();
-    url.setHost("h\r\nEvil: 1");
     server.useAsProxy();
-    EXPECT_EQ(fetch(url)->error, ErrMalformedUrl);
+    const qsizetype sent = server.requests().size();
+    for (const char* host : { "h\r\nEvil: 1", "h/evil", "h?", "h#", "u@h", "h\\evil", "[h]" }) {
+        VURL url = server.url();
+        url.setHost(QString::fromLatin1(host));
+        EXPECT_EQ(fetch(url)->error, ErrMalformedUrl) << host;
+    }
+    EXPECT_EQ(server.requests().size(), sent);
 }
 
 TEST_F(Request, NamesTheWholeURLButNoLoginToAProxy)
