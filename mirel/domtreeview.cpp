@@ -1,5 +1,6 @@
 #include "mirel/domtreeview.h"
 
+#include "dropin/gui/vmessagebox.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/mirel_part.h"
 
@@ -33,9 +34,11 @@ void DOMTreeView::rebuild(DOM::NodeImpl* root)
     clear();
     m_rows.clear();
     m_nodes.clear();
+    // Qt lays a row's text out whole, line by line, each time it is painted: a text of megabytes held the list for
+    // seconds at every scroll step.
     for (DOM::NodeImpl* node = root; node; node = node->traverseNextNode()) {
         auto* row = new QTreeWidgetItem(m_rows.value(node->parentNode(), invisibleRootItem()),
-            { node->nodeName().string(), node->nodeValue().string() });
+            { VMessageBox::shortened(node->nodeName().string()), VMessageBox::shortened(node->nodeValue().string()) });
         m_rows.insert(node, row);
         m_nodes.insert(row, DOM::Node(node));
     }

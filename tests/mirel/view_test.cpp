@@ -1,3 +1,4 @@
+#include "dropin/gui/vmessagebox.h"
 #include "mirel/domtreeview.h"
 #include "mirel/formcompletions.h"
 #include "mirel/mirel_settings.h"
@@ -475,4 +476,28 @@ TEST(DomTreeView, FollowsTheActivatedNodeAndActivatesClickedRows)
     page.click({ 5, 5 });
     EXPECT_EQ(tree.topLevelItemCount(), 1);
     EXPECT_EQ(tree.currentItem()->text(1), "new");
+}
+
+// Qt lays out a row's whole text each time it paints it: a page's text of megabytes would hold the list for seconds.
+TEST(DomTreeView, ShowsTheBeginningOfLongTexts)
+{
+    const QString lines = u"line\n"_s.repeated(200000);
+    const QString line = u"word "_s.repeated(200000);
+    ::Test::Page page(u"<p id=short>short</p><pre>"_s + lines + u"</pre><p>"_s + line + u"</p>"_s);
+    DOMTreeView tree(nullptr, page.part());
+    tree.showTree(DOM::Node(page.element("short")));
+    const QTreeWidgetItem* paragraph = tree.currentItem();
+    ASSERT_TRUE(paragraph);
+    EXPECT_EQ(paragraph->text(0), "P");
+    EXPECT_EQ(paragraph->child(0)->text(1), "short");
+
+    const QTreeWidgetItem* body = paragraph->parent();
+    ASSERT_EQ(body->childCount(), 3);
+    for (const auto& [row, whole] :
+        { std::pair { body->child(1)->child(0), lines }, { body->child(2)->child(0), line } }) {
+        const QString shown = row->text(1);
+        EXPECT_LE(shown.size(), VMessageBox::maxTextLength + 1);
+        EXPECT_TRUE(shown.endsWith(u'\u2026'));
+        EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+    }
 }
