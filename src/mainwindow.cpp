@@ -181,11 +181,16 @@ void MainWindow::setLocationBarURL(const QString& text)
     if (index < 0 && !text.isEmpty()) {
         m_locationCombo->insertItem(0, text);
         m_locationEntries.insert(text);
+        m_locationCharacters += text.size();
         index = 0;
-        // A page that moves itself to a new address each time would make the list grow as long as it is shown.
-        while (m_locationCombo->count() > maxLocationEntries) {
+        // A page that moves itself to a new address each time would make the list grow as long as it is shown, and
+        // one that makes its addresses long would make each entry large.
+        while (m_locationCombo->count() > maxLocationEntries
+            || (m_locationCombo->count() > 1 && m_locationCharacters > maxLocationCharacters)) {
             const int last = m_locationCombo->count() - 1;
-            m_locationEntries.remove(m_locationCombo->itemText(last));
+            const QString gone = m_locationCombo->itemText(last);
+            m_locationCharacters -= gone.size();
+            m_locationEntries.remove(gone);
             m_locationCombo->removeItem(last);
         }
     }

@@ -34,6 +34,8 @@ class MainWindow : public QMainWindow {
 public:
     // The addresses that the location list keeps, the latest first.
     static constexpr int maxLocationEntries = 2000;
+    // The characters that their texts may hold together; the latest address stays whatever its length.
+    static constexpr qsizetype maxLocationCharacters = 1 << 20;
 
     static MainWindow* instantiate();
     ~MainWindow() override;
@@ -145,4 +147,5 @@ private:
     QMetaObject::Connection m_locationFocus;
     // The texts of the location list.
     QSet<QString> m_locationEntries;
+    qsizetype m_locationCharacters = 0;
 };

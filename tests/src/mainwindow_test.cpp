@@ -142,6 +142,20 @@ TEST_F(Window, KeepsTheLatestAddressesOfAPageThatMovesItselfWithoutEnd)
     EXPECT_EQ(bar->findText(address(0)), 0);
     EXPECT_EQ(bar->currentIndex(), 5);
     EXPECT_EQ(bar->count(), limit);
+
+    // Long addresses are kept to a bound on what they hold together, and the latest one stays whatever its length.
+    const QString tail(MainWindow::maxLocationCharacters / 8, u'x');
+    for (int number = 0; number < 100; ++number)
+        emit view()->locationBarURLChanged(address(number) + tail);
+    qsizetype characters = 0;
+    for (int item = 0; item < bar->count(); ++item)
+        characters += bar->itemText(item).size();
+    EXPECT_LE(characters, MainWindow::maxLocationCharacters);
+    EXPECT_TRUE(bar->itemText(0) == address(99) + tail);
+    const QString huge = address(0) + QString(2 * MainWindow::maxLocationCharacters, u'y');
+    emit view()->locationBarURLChanged(huge);
+    EXPECT_EQ(bar->count(), 1);
+    EXPECT_TRUE(bar->itemText(0) == huge);
 }
 
 TEST_F(Window, StartsWithTheStartPage)
