@@ -77,18 +77,30 @@ bool startsWithLineBreak(const NodeImpl& node)
     return text.startsWith(u'\n') || text.startsWith(u'\r');
 }
 
+bool endsWithLineBreak(const NodeImpl* node)
+{
+    return node && node->nodeType() == NodeType::Text && node->nodeValue().view().endsWith(u'\n');
+}
+
+// The markup holds no white space that the tree does not, since read back it would be text of its own.
 void writeTag(QString& out, const NodeImpl& node)
 {
     const QString name = markupName(node);
     openTag(out, node, name, Escape::AttributeValue);
     const bool needsEndTag = node.isHTMLElement() && endTagKind(node.id()) != TagKind::Forbidden;
     if (!node.hasChildNodes() && !needsEndTag) {
-        out += " />\n"_L1;
+        // In HTML a slash there would be read as an attribute named "/".
+        out += node.isHTMLElement() ? ">"_L1 : " />"_L1;
         return;
     }
-    out += (node.hasChildNodes() && isMarkup(node.nextSibling())) || startsWithLineBreak(node) ? ">\n"_L1 : ">"_L1;
+    out += startsWithLineBreak(node) ? ">\n"_L1 : ">"_L1;
     writeChildren(out, node, true);
-    out += endTagLine(name);
+    // The parser drops one line break right before the end tag of the elements whose text it takes as it stands,
+    // except a TEXTAREA's.
+    const bool losesLastBreak = node.hasTag(TagId::Script) || node.hasTag(TagId::Style) || node.hasTag(TagId::Listing);
+    if (losesLastBreak && endsWithLineBreak(node.lastChild()))
+        out += u'\n';
+    out += "</%1>"_L1.arg(name);
 }
 
 // The parser takes the text of these as it stands, entities included, so escaping it would change it. The markup of a
@@ -108,12 +120,10 @@ void writeChildren(QString& out, const NodeImpl& parent, bool isNested)
             writeEscaped(out, child->nodeValue(), textEscape);
             continue;
         }
-        if (isMarkup(child->previousSibling()))
-            out += "    "_L1;
         if (child->nodeType() == NodeType::Comment)
-            out += "<!--%1-->\n"_L1.arg(child->nodeValue().view());
+            out += "<!--%1-->"_L1.arg(child->nodeValue().view());
         else if (child->nodeType() == NodeType::CDATASection)
-            out += "<![CDATA[%1]]>\n"_L1.arg(child->nodeValue().view());
+            out += "<![CDATA[%1]]>"_L1.arg(child->nodeValue().view());
         else
             writeTag(out, *child);
     }

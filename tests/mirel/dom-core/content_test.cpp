@@ -194,19 +194,19 @@ TEST_F(Markup, EscapesTextAndKeepsEverythingReadable)
     NodeImpl* bold = add(div, "b");
     static_cast<ElementImpl*>(bold)->setAttribute("title", "x\"y");
     bold->addChild(html->createTextNode("z"));
-    EXPECT_EQ(div->toHTML(), "a&lt;b &amp; c<B TITLE=\"x&quot;y\">z</B>\n");
+    EXPECT_EQ(div->toHTML(), "a&lt;b &amp; c<B TITLE=\"x&quot;y\">z</B>");
 
     div->removeChildren();
     add(div, "div");
     add(div, "br");
     div->addChild(html->createComment("%1<"));
     add(div, "script")->addChild(html->createTextNode("a<b"));
-    EXPECT_EQ(div->toHTML(), "<DIV></DIV>\n    <BR />\n    <!--%1<-->\n    <SCRIPT>a<b</SCRIPT>\n");
+    EXPECT_EQ(div->toHTML(), "<DIV></DIV><BR><!--%1<--><SCRIPT>a<b</SCRIPT>");
 
     build("e('t') div");
     node("div")->addChild(document->createCDATASection("<"));
     root->addChild(document->createElement("p"));
-    EXPECT_EQ(root->toHTML(), "<e>\nt</e>\n    <div>\n<![CDATA[<]]>\n</div>\n    <p />\n");
+    EXPECT_EQ(root->toHTML(), "<e>t</e><div><![CDATA[<]]></div><p />");
 }
 
 TEST_F(Markup, TheDumpWritesALineForEachTagAndText)

@@ -157,7 +157,7 @@ TEST(HTMLElement, SetInnerHTMLTakesTheIndentedContentOfLists)
     }
 }
 
-// Markup reads back as the text that it was written from; only the line breaks and indents that it adds are new.
+// Markup reads back as the text that it was written from.
 TEST(HTMLElement, InnerHTMLWrittenBackKeepsTheText)
 {
     const char* cases[] = {
@@ -210,6 +210,46 @@ TEST(HTMLElement, InnerHTMLWrittenBackKeepsTheText)
         for (auto element = elements.rbegin(); element != elements.rend(); ++element)
             (*element)->setInnerHTML((*element)->innerHTML());
         EXPECT_EQ(textOf(div), text);
+    }
+}
+
+// Markup read back gives the tree it was written from, white space, empty elements and raw text included, so
+// that a page that sets an element's content to its own markup changes nothing, however often it does so.
+TEST(HTMLElement, InnerHTMLWrittenBackGivesTheSameTree)
+{
+    const char* cases[] = {
+        "x <b>y</b><i>z</i> w<span></span>",
+        "<p>a<p>b <div>c</div>\n<h1>d</h1> <center>e</center>",
+        "<ul>\n <li>a</li>\n <li>b\n</ul> <ol><li>c<li><ul><li>d</ul></ol><dl> <dt>e <dd>f</dl>",
+        "<table border=1>\n <caption>c</caption> <tr> <td>a</td> <td>b\n</td> </tr>\n</table>",
+        "<pre>one <b>two</b> three<br>four</pre>",
+        "<pre>\n\nx\n<i>y</i>\n</pre><xmp>\nz</xmp>",
+        "<listing>\n<b>x</b> &amp;\n\n</listing>",
+        "<textarea>\nq</textarea><textarea>\n\nr\n</textarea><textarea></textarea>",
+        "<form action=a><select name=s> <option>x <option selected value=2>y</select>\n<button>b</button></form>",
+        "<form><input name=a value=1><input type=checkbox checked> <label>l<input></label></form>",
+        "<br><hr><img src=a alt=\"\"><br clear=all>\n<p></p><a name=x></a><input type=hidden>",
+        "<script>\nif (a < b && c) x = '</b>';\n\n</script><style>p { color: red }</style><noscript>n</noscript>",
+        "<!-- c --><b>x</b><!--d-->\n<!---->",
+        "a &lt; b &amp; c \" d<b title='x\"y &amp; z &lt;'>q</b> &nbsp;",
+        "<p>a<br>\nb<br>\n\n</p><address>a<br>b</address>",
+    };
+    for (const char* fragment : cases) {
+        SCOPED_TRACE(fragment);
+        const Ref document = parse(u"<body><div>"_s + QString::fromLatin1(fragment));
+        HTMLElementImpl* div = elementOf(document, TagId::Div);
+        // The parser may leave neighbouring runs of text as two nodes, which markup cannot tell apart from one.
+        int code = 0;
+        div->normalize(code);
+        const std::string tree = contentOf(div);
+        const DOMString markup = div->innerHTML();
+        const Ref reparsed = parse(u"<body><div>"_s + markup.string());
+        EXPECT_EQ(contentOf(elementOf(reparsed, TagId::Div)), tree);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(div->setInnerHTML(div->innerHTML()));
+            EXPECT_EQ(contentOf(div), tree);
+            EXPECT_EQ(div->innerHTML().string(), markup.string());
+        }
     }
 }
 
