@@ -77,11 +77,6 @@ bool startsWithLineBreak(const NodeImpl& node)
     return text.startsWith(u'\n') || text.startsWith(u'\r');
 }
 
-bool endsWithLineBreak(const NodeImpl* node)
-{
-    return node && node->nodeType() == NodeType::Text && node->nodeValue().view().endsWith(u'\n');
-}
-
 // The markup holds no white space that the tree does not, since read back it would be text of its own.
 void writeTag(QString& out, const NodeImpl& node)
 {
@@ -94,12 +89,13 @@ void writeTag(QString& out, const NodeImpl& node)
         return;
     }
     out += startsWithLineBreak(node) ? ">\n"_L1 : ">"_L1;
+    const qsizetype contentStart = out.size();
     writeChildren(out, node, true);
     // The parser drops one line break right before the end tag of the elements whose text it takes as it stands,
-    // except a TEXTAREA's.
+    // except a TEXTAREA's. A copy of the last character keeps a lone CR from joining an added LF into one break.
     const bool losesLastBreak = node.hasTag(TagId::Script) || node.hasTag(TagId::Style) || node.hasTag(TagId::Listing);
-    if (losesLastBreak && endsWithLineBreak(node.lastChild()))
-        out += u'\n';
+    if (losesLastBreak && out.size() > contentStart && (out.back() == u'\n' || out.back() == u'\r'))
+        out += out.back();
     out += "</%1>"_L1.arg(name);
 }
 

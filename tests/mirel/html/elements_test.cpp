@@ -2,6 +2,7 @@
 #include "mirel/css/cssstyleruleimpl.h"
 #include "mirel/css/cssstylesheetimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/dom-core/textimpl.h"
 #include "mirel/html/htmlcollectionimpl.h"
 #include "mirel/html/htmlheadcontent.h"
 #include "mirel/html/htmllinkelementimpl.h"
@@ -249,6 +250,36 @@ TEST(HTMLElement, InnerHTMLWrittenBackGivesTheSameTree)
             EXPECT_TRUE(div->setInnerHTML(div->innerHTML()));
             EXPECT_EQ(contentOf(div), tree);
             EXPECT_EQ(div->innerHTML().string(), markup.string());
+        }
+    }
+}
+
+// Script text that a page wrote itself may end in a lone CR or be split into several texts; its last line break
+// still comes back.
+TEST(HTMLElement, InnerHTMLKeepsTheLastLineBreakOfScriptTextMadeByAPage)
+{
+    const struct {
+        std::vector<const char*> texts;
+        const char* content;
+    } cases[] = {
+        { { "a\n", "" }, "SCRIPT(\"a\n\")" },
+        { { "a", "\n" }, "SCRIPT(\"a\n\")" },
+        { { "a\r" }, "SCRIPT(\"a\n\")" },
+        { { "a\n\r" }, "SCRIPT(\"a\n\n\")" },
+        { { "\r" }, "SCRIPT(\"\n\")" },
+        { { "a\r\n" }, "SCRIPT(\"a\n\")" },
+        { { "", "" }, "SCRIPT()" },
+    };
+    for (const auto& [texts, content] : cases) {
+        SCOPED_TRACE(content);
+        const Ref document = parse(u"<body><div>"_s);
+        HTMLElementImpl* div = elementOf(document, TagId::Div);
+        NodeImpl* script = div->addChild(document->createElement("script"));
+        for (const char* text : texts)
+            script->addChild(document->createTextNode(text).get());
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(div->setInnerHTML(div->innerHTML()));
+            EXPECT_EQ(contentOf(div), content);
         }
     }
 }
