@@ -144,6 +144,11 @@ bool MirelPart::isClosing() const
     return d && d->m_destroyWhenIdle;
 }
 
+bool MirelPart::isUnloading() const
+{
+    return d && d->m_clearing;
+}
+
 void MirelPart::setCloseRequested()
 {
     d->m_closeRequested = true;

@@ -97,6 +97,7 @@ public:
     // `withHost` tells that the widget that holds the view is being destroyed itself.
     void destroyWhenIdle(bool withHost = false);
     bool isClosing() const; // It is being destroyed, or will be once it is idle.
+    bool isUnloading() const; // The page that it is leaving runs its unload handlers.
     // A script has asked for the window to close, which happens once the running scripts have ended. From then on it
     // answers to no name, so that a page that opens a window of that name again gets a new one.
     void setCloseRequested();

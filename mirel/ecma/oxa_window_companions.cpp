@@ -31,8 +31,11 @@ uint32_t entryCount(const History& history)
     return historyLength(history.part());
 }
 
+// A page that is being left has no say in where the user goes from it, as it has none over its location then.
 void goHistory(const History& history, int steps)
 {
+    if (history.part() && history.part()->isUnloading())
+        return;
     if (Segmal::BrowserInterface* host = hostOf(history.part()))
         host->callMethod("goHistory(int)", steps);
 }

@@ -560,6 +560,38 @@ TEST_F(Navigation, GoingBackTwiceAtOnceLosesNoEntry)
     EXPECT_EQ(window->windowTitle(), "B");
 }
 
+// The page that the user leaves, or a frame of it, cannot send the user elsewhere in the history from its unload
+// handler, whether the user goes back or opens another page.
+TEST_F(Navigation, AnUnloadHandlerDoesNotMoveTheHistory)
+{
+    enableScripts();
+    server.serve("/c", "<title>C</title>c");
+    const struct {
+        const char* handler;
+        bool inFrame;
+        bool goBack;
+        const char* path;
+    } cases[] = { { "history.forward()", false, true, "/b" }, { "history.go(-1)", false, true, "/b" },
+        { "history.back()", false, false, "/c" }, { "history.go(-2)", false, false, "/c" },
+        { "history.back()", true, false, "/c" }, { "history.forward()", true, true, "/b" } };
+    int number = 0;
+    for (const auto& [handler, inFrame, goBack, path] : cases) {
+        const QByteArray trap = "trap" + QByteArray::number(++number);
+        server.serve("/" + trap, "<title>T</title><body onunload='"_ba + handler + "'>trap</body>");
+        server.serve("/frames" + trap, "<frameset rows='50%,*'><frame src=" + trap + "><frame src=b></frameset>");
+        start({ address("/a") });
+        open(server.url("/b"));
+        open(server.url(QString::fromLatin1((inFrame ? "/frames" : "/") + trap)));
+        if (goBack)
+            trigger("Backward");
+        else
+            open(server.url("/c"));
+        settle();
+        EXPECT_EQ(location(), address(path)) << handler << " " << inFrame;
+        EXPECT_EQ(view()->historyLength(), goBack ? 3 : 4) << handler << " " << inFrame;
+    }
+}
+
 TEST_F(Navigation, ImagesAreShownInAPageOfTheirOwn)
 {
     server.redirect("/moved", "/blue.png");
