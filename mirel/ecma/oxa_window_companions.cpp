@@ -31,11 +31,15 @@ uint32_t entryCount(const History& history)
     return historyLength(history.part());
 }
 
-// A page that is being left has no say in where the user goes from it, as it has none over its location then.
+// A page that is being left has no say in where the user goes from it, as it has none over its location then. That
+// holds for a frame's page that reaches the history of the window above it.
 void goHistory(const History& history, int steps)
 {
-    if (history.part() && history.part()->isUnloading())
-        return;
+    const Window* active = Window::retrieveActive();
+    for (const MirelPart* part : { history.part(), active ? active->part() : nullptr }) {
+        if (part && part->isUnloading())
+            return;
+    }
     if (Segmal::BrowserInterface* host = hostOf(history.part()))
         host->callMethod("goHistory(int)", steps);
 }

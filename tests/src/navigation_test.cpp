@@ -573,7 +573,8 @@ TEST_F(Navigation, AnUnloadHandlerDoesNotMoveTheHistory)
         const char* path;
     } cases[] = { { "history.forward()", false, true, "/b" }, { "history.go(-1)", false, true, "/b" },
         { "history.back()", false, false, "/c" }, { "history.go(-2)", false, false, "/c" },
-        { "history.back()", true, false, "/c" }, { "history.forward()", true, true, "/b" } };
+        { "history.back()", true, false, "/c" }, { "history.forward()", true, true, "/b" },
+        { "top.history.back()", true, false, "/c" }, { "top.history.go(-1)", true, true, "/b" } };
     int number = 0;
     for (const auto& [handler, inFrame, goBack, path] : cases) {
         const QByteArray trap = "trap" + QByteArray::number(++number);
@@ -590,6 +591,18 @@ TEST_F(Navigation, AnUnloadHandlerDoesNotMoveTheHistory)
         EXPECT_EQ(location(), address(path)) << handler << " " << inFrame;
         EXPECT_EQ(view()->historyLength(), goBack ? 3 : 4) << handler << " " << inFrame;
     }
+
+    // The user follows a link in a frame whose page asks the window above to go back as it goes.
+    server.serve("/leaving", "<body onunload='top.history.back()'><a id=away href=c>away</a></body>");
+    server.serve("/framed", "<frameset rows='50%,*'><frame name=left src=leaving><frame src=b></frameset>");
+    start({ address("/a") });
+    open(server.url("/framed"));
+    click("away", part()->findFrame("left"));
+    ASSERT_TRUE(waitUntil([&] { return part()->findFrame("left")->url().url() == address("/c"); }));
+    settle();
+    EXPECT_EQ(part()->findFrame("left")->url().url(), address("/c"));
+    EXPECT_EQ(view()->historyLength(), 3);
+    EXPECT_FALSE(view()->canGoForward());
 }
 
 TEST_F(Navigation, ImagesAreShownInAPageOfTheirOwn)
