@@ -138,11 +138,14 @@ bool mayFollow(const ScriptPage& page, const VURL& url)
     return page.isShown() && page.part()->checkLinkSecurity(url, question, i18n("Follow")) && page.isShown();
 }
 
+// A page that is being left sends no window anywhere, neither its own nor another.
 void navigate(MirelPart* part, const QString& url)
 {
     const ScriptPage* page = ScriptPage::active();
+    const MirelPart* source = page ? page->part() : nullptr;
     const QPointer target(part);
-    if (part && page && page->isShown() && !url.isEmpty() && maySend(*page, part, url) && target)
+    if (part && source && page->isShown() && !source->isUnloading() && !url.isEmpty() && maySend(*page, part, url)
+        && target)
         part->scheduleRedirection(0, "target://_self/#"_L1 + url);
 }
 

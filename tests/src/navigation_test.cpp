@@ -560,8 +560,8 @@ TEST_F(Navigation, GoingBackTwiceAtOnceLosesNoEntry)
     EXPECT_EQ(window->windowTitle(), "B");
 }
 
-// The page that the user leaves, or a frame of it, cannot send the user elsewhere in the history from its unload
-// handler, whether the user goes back or opens another page.
+// The page that the user leaves, or a frame of it, cannot send the user elsewhere from its unload handler, whether
+// the user goes back, opens another page or follows a link in the frame.
 TEST_F(Navigation, AnUnloadHandlerDoesNotMoveTheHistory)
 {
     enableScripts();
@@ -592,17 +592,21 @@ TEST_F(Navigation, AnUnloadHandlerDoesNotMoveTheHistory)
         EXPECT_EQ(view()->historyLength(), goBack ? 3 : 4) << handler << " " << inFrame;
     }
 
-    // The user follows a link in a frame whose page asks the window above to go back as it goes.
-    server.serve("/leaving", "<body onunload='top.history.back()'><a id=away href=c>away</a></body>");
-    server.serve("/framed", "<frameset rows='50%,*'><frame name=left src=leaving><frame src=b></frameset>");
-    start({ address("/a") });
-    open(server.url("/framed"));
-    click("away", part()->findFrame("left"));
-    ASSERT_TRUE(waitUntil([&] { return part()->findFrame("left")->url().url() == address("/c"); }));
-    settle();
-    EXPECT_EQ(part()->findFrame("left")->url().url(), address("/c"));
-    EXPECT_EQ(view()->historyLength(), 3);
-    EXPECT_FALSE(view()->canGoForward());
+    // The user follows a link in a frame whose page sends the window above elsewhere as it goes.
+    for (const char* handler : { "top.history.back()", "top.location.href=\"b\"", "top.location.replace(\"b\")" }) {
+        const QByteArray leaving = "leaving" + QByteArray::number(++number);
+        server.serve("/" + leaving, "<body onunload='"_ba + handler + "'><a id=away href=c>away</a></body>");
+        server.serve("/framed" + leaving, "<frameset rows='50%,*'><frame name=left src=" + leaving + "></frameset>");
+        start({ address("/a") });
+        open(server.url(QString::fromLatin1("/framed" + leaving)));
+        click("away", part()->findFrame("left"));
+        ASSERT_TRUE(waitUntil([&] { return part()->findFrame("left")->url().url() == address("/c"); })) << handler;
+        settle();
+        EXPECT_EQ(location(), address(("/framed" + leaving).constData())) << handler;
+        EXPECT_EQ(part()->findFrame("left")->url().url(), address("/c")) << handler;
+        EXPECT_EQ(view()->historyLength(), 3) << handler;
+        EXPECT_FALSE(view()->canGoForward()) << handler;
+    }
 }
 
 TEST_F(Navigation, ImagesAreShownInAPageOfTheirOwn)
