@@ -158,6 +158,12 @@ bool isNewWindow(MirelPart* part)
     return part->url().isEmpty() && part->frames().isEmpty() && !ScriptProxy::of(part).isOpenedByScript();
 }
 
+// A page that is being left sends no window that is there already elsewhere, as it cannot set a location then.
+bool mayLoadInto(const MirelPart& part, const ScriptPage& page)
+{
+    return !part.isUnloading() && !(page.part() && page.part()->isUnloading());
+}
+
 // An empty frame name is the part itself.
 void load(MirelPart* part, const QString& url, const QString& frameName)
 {
@@ -181,19 +187,22 @@ MirelPart* openWindow(MirelPart* opener, const QString& urlText, const QString& 
         return nullptr;
 
     if (MirelPart* relative = relativeNamed(opener, name)) {
-        load(relative, url, {});
+        if (mayLoadInto(*relative, page))
+            load(relative, url, {});
         return relative;
     }
     MirelPart* part = askHost(*opener, name, features);
     if (!part || !from || !page.isShown())
         return nullptr;
     if (MirelPart* frame = descendantNamed(*part, name)) {
-        load(frame, url, {});
+        if (mayLoadInto(*frame, page))
+            load(frame, url, {});
         return frame;
     }
 
     const QString frameName = name.compare(u"_blank", Qt::CaseInsensitive) == 0 ? QString() : name;
-    if (isNewWindow(part)) {
+    const bool isNew = isNewWindow(part);
+    if (isNew) {
         if (ScriptRun* run = ScriptRun::current())
             run->addWindowOpened(part, !url.isEmpty());
         // The rights are those of the script, which may have called another origin's open().
@@ -201,7 +210,8 @@ MirelPart* openWindow(MirelPart* opener, const QString& urlText, const QString& 
         ScriptProxy::of(part).setOpener(opener);
         windowOf(*opener).addToFamily(ScriptProxy::of(part));
     }
-    load(part, url, frameName);
+    if (isNew || mayLoadInto(*part, page))
+        load(part, url, frameName);
     return part;
 }
 

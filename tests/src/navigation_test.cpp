@@ -574,7 +574,8 @@ TEST_F(Navigation, AnUnloadHandlerDoesNotMoveTheHistory)
     } cases[] = { { "history.forward()", false, true, "/b" }, { "history.go(-1)", false, true, "/b" },
         { "history.back()", false, false, "/c" }, { "history.go(-2)", false, false, "/c" },
         { "history.back()", true, false, "/c" }, { "history.forward()", true, true, "/b" },
-        { "top.history.back()", true, false, "/c" }, { "top.history.go(-1)", true, true, "/b" } };
+        { "top.history.back()", true, false, "/c" }, { "top.history.go(-1)", true, true, "/b" },
+        { "window.open(\"b\",\"_self\")", false, false, "/c" }, { "window.open(\"a\",\"_top\")", true, true, "/b" } };
     int number = 0;
     for (const auto& [handler, inFrame, goBack, path] : cases) {
         const QByteArray trap = "trap" + QByteArray::number(++number);
@@ -593,20 +594,30 @@ TEST_F(Navigation, AnUnloadHandlerDoesNotMoveTheHistory)
     }
 
     // The user follows a link in a frame whose page sends the window above elsewhere as it goes.
-    for (const char* handler : { "top.history.back()", "top.location.href=\"b\"", "top.location.replace(\"b\")" }) {
+    const auto left = [&] { return part()->findFrame("left") ? part()->findFrame("left")->url().url() : QString(); };
+    for (const char* handler : { "top.history.back()", "top.location.href=\"b\"", "top.location.replace(\"b\")",
+             "top.location.reload()", "window.open(\"b\",\"_top\")", "window.open(\"b\",\"_parent\")" }) {
         const QByteArray leaving = "leaving" + QByteArray::number(++number);
         server.serve("/" + leaving, "<body onunload='"_ba + handler + "'><a id=away href=c>away</a></body>");
         server.serve("/framed" + leaving, "<frameset rows='50%,*'><frame name=left src=" + leaving + "></frameset>");
         start({ address("/a") });
         open(server.url(QString::fromLatin1("/framed" + leaving)));
         click("away", part()->findFrame("left"));
-        ASSERT_TRUE(waitUntil([&] { return part()->findFrame("left")->url().url() == address("/c"); })) << handler;
+        ASSERT_TRUE(waitUntil([&] { return left() == address("/c"); })) << handler;
         settle();
         EXPECT_EQ(location(), address(("/framed" + leaving).constData())) << handler;
-        EXPECT_EQ(part()->findFrame("left")->url().url(), address("/c")) << handler;
+        EXPECT_EQ(left(), address("/c")) << handler;
         EXPECT_EQ(view()->historyLength(), 3) << handler;
         EXPECT_FALSE(view()->canGoForward()) << handler;
     }
+
+    // A window of its own that the page opens as it goes is still made and shown.
+    server.serve("/opening", "<body onunload='window.open(\"c\",\"fresh\")'>opening</body>");
+    start({ address("/opening") });
+    open(server.url("/b"));
+    ASSERT_TRUE(waitUntil([&] { return window->views().size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return window->views()[1]->document()->url().url() == address("/c"); }));
+    EXPECT_EQ(window->views()[0]->document()->url().url(), address("/b"));
 }
 
 TEST_F(Navigation, ImagesAreShownInAPageOfTheirOwn)
