@@ -283,6 +283,9 @@ void MirelPart::slotRedirection(Nuv::Job*, const VURL& url)
 void MirelPart::submitForm(const char* action, const QString& url, const QByteArray& formData, const QString& target,
     const QString& contentType, const QString& boundary)
 {
+    // A form of the page that is being left would take the user elsewhere than they chose, as a redirection would.
+    if (d->m_clearing)
+        return;
     MirelPartPrivate::OpenRequest request { completeURL(url), {} };
     if (request.url.isMalformed())
         return;

@@ -575,11 +575,14 @@ TEST_F(Navigation, AnUnloadHandlerDoesNotMoveTheHistory)
         { "history.back()", false, false, "/c" }, { "history.go(-2)", false, false, "/c" },
         { "history.back()", true, false, "/c" }, { "history.forward()", true, true, "/b" },
         { "top.history.back()", true, false, "/c" }, { "top.history.go(-1)", true, true, "/b" },
-        { "window.open(\"b\",\"_self\")", false, false, "/c" }, { "window.open(\"a\",\"_top\")", true, true, "/b" } };
+        { "window.open(\"b\",\"_self\")", false, false, "/c" }, { "window.open(\"a\",\"_top\")", true, true, "/b" },
+        { "document.forms[0].submit()", false, true, "/b" }, { "document.forms[0].submit()", false, false, "/c" },
+        { "document.forms[0].submit()", true, false, "/c" } };
     int number = 0;
     for (const auto& [handler, inFrame, goBack, path] : cases) {
         const QByteArray trap = "trap" + QByteArray::number(++number);
-        server.serve("/" + trap, "<title>T</title><body onunload='"_ba + handler + "'>trap</body>");
+        server.serve("/" + trap,
+            "<title>T</title><body onunload='"_ba + handler + "'>trap<form action=a target=_top></form></body>");
         server.serve("/frames" + trap, "<frameset rows='50%,*'><frame src=" + trap + "><frame src=b></frameset>");
         start({ address("/a") });
         open(server.url("/b"));
@@ -595,10 +598,12 @@ TEST_F(Navigation, AnUnloadHandlerDoesNotMoveTheHistory)
 
     // The user follows a link in a frame whose page sends the window above elsewhere as it goes.
     const auto left = [&] { return part()->findFrame("left") ? part()->findFrame("left")->url().url() : QString(); };
-    for (const char* handler : { "top.history.back()", "top.location.href=\"b\"", "top.location.replace(\"b\")",
-             "top.location.reload()", "window.open(\"b\",\"_top\")", "window.open(\"b\",\"_parent\")" }) {
+    for (const char* handler :
+        { "top.history.back()", "top.location.href=\"b\"", "top.location.replace(\"b\")", "top.location.reload()",
+            "window.open(\"b\",\"_top\")", "window.open(\"b\",\"_parent\")", "document.forms[0].submit()" }) {
         const QByteArray leaving = "leaving" + QByteArray::number(++number);
-        server.serve("/" + leaving, "<body onunload='"_ba + handler + "'><a id=away href=c>away</a></body>");
+        server.serve("/" + leaving,
+            "<body onunload='"_ba + handler + "'><a id=away href=c>away</a><form action=b target=_top></form></body>");
         server.serve("/framed" + leaving, "<frameset rows='50%,*'><frame name=left src=" + leaving + "></frameset>");
         start({ address("/a") });
         open(server.url(QString::fromLatin1("/framed" + leaving)));
