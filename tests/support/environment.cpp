@@ -42,6 +42,10 @@ void isolateFromUser(const QTemporaryDir& root)
     for (const char* name : { "VYLDIR", "VYLDIRS", "VYLHOME", "HTTP_USER_AGENT", "NO_PROXY_FOR", "DISPLAY",
              "WAYLAND_DISPLAY", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "QT_SCALE_FACTOR" })
         qunsetenv(name);
+    // LANG below names the locale only when none of these overrides it; a test that wants another locale sets it.
+    for (const char* name : { "LC_ALL", "LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES",
+             "LANGUAGE", "LOCPATH" })
+        qunsetenv(name);
     qputenv("HOME", QFile::encodeName(root.filePath("home")));
     qputenv("TMPDIR", QFile::encodeName(root.path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
