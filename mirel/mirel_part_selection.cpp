@@ -80,8 +80,18 @@ void scrollToCharacter(MirelView& view, const NodeImpl& text, int offset)
 {
     int x = 0;
     int y = 0;
-    rendererOf(text).posOfChar(offset, x, y);
+    const mirel::RenderText& renderer = rendererOf(text);
+    renderer.posOfChar(offset, x, y);
     view.setContentsPos(x - matchMargin, y - matchMargin);
+    // That is where the match's line begins; a match far along a line wider than the view is brought in from the side.
+    int matchX = x;
+    int matchY = y;
+    int height = 0;
+    renderer.cursorPos(offset, matchX, matchY, height);
+    if (matchX > x) {
+        view.ensureVisible(matchX, y, matchMargin, 0);
+        x = matchX;
+    }
     // In a frame the match shows only when the pages around the frame show that place of it too.
     QPoint shown = view.contentsToViewport({ x, y });
     const MirelView* inner = &view;

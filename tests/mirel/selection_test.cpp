@@ -1,6 +1,7 @@
 #include "mirel/dom-api/domexception.h"
 #include "mirel/dom-api/range.h"
 #include "mirel/mirel_extensions.h"
+#include "mirel/rendering/renderobject.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
@@ -141,6 +142,40 @@ TEST(Find, ScrollsToAnExpressionWithoutSelecting)
     EXPECT_TRUE(page.part()->findTextNext(QRegularExpression(u"\\d+"_s), true));
     EXPECT_EQ(page.view()->contentsY(), 950);
     EXPECT_FALSE(page.part()->hasSelection());
+}
+
+TEST(Find, BringsAMatchFarAlongAWideLineIntoView)
+{
+    // A match at the start of its line keeps the view at the left; one far along a line wider than the view is
+    // brought in from the side, on the line's row, as is one on a later row of the same text.
+    const QString wide(400, u'x');
+    const struct {
+        QString html;
+        QString text;
+        bool scrolls;
+    } cases[] = {
+        { u"<pre>start "_s + wide + u" end</pre>"_s, u"start"_s, false },
+        { u"<pre>start "_s + wide + u" end</pre>"_s, u"end"_s, true },
+        { u"<pre>one\ntwo "_s + wide + u" end\nthree</pre>"_s, u"end"_s, true },
+        { u"<p style='white-space:nowrap'>a "_s + wide + u" last</p>"_s, u"last"_s, true },
+    };
+    for (const auto& [html, text, scrolls] : cases) {
+        ::Test::Page page(u"<body style='margin:0'><div style='height:1000px'></div>"_s + html);
+        ASSERT_TRUE(page.part()->findTextNext(text, true, true)) << text.toStdString();
+        MirelView& view = *page.view();
+        const DOM::Range match = page.part()->selection();
+        int x = 0;
+        int y = 0;
+        int height = 0;
+        static_cast<const DOM::NodeImpl*>(match.startContainer().handle())
+            ->renderer()
+            ->cursorPos(int(match.startOffset()), x, y, height);
+        EXPECT_EQ(view.contentsX() > 0, scrolls) << text.toStdString();
+        EXPECT_GE(x, view.contentsX()) << text.toStdString();
+        EXPECT_LT(x, view.contentsX() + view.visibleWidth()) << text.toStdString();
+        EXPECT_GE(y, view.contentsY()) << text.toStdString();
+        EXPECT_LT(y, view.contentsY() + view.visibleHeight()) << text.toStdString();
+    }
 }
 
 TEST(Find, CopesWithTextThatChangesOrGoes)
