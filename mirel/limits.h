@@ -23,4 +23,8 @@ inline constexpr qsizetype maxScriptText = qsizetype(8) * 1024 * 1024;
 // takes a few hundred bytes whatever it holds.
 inline constexpr qsizetype scriptNodeWeight = 32;
 
+// The replacement text that the entity references of one XML document may bring in, in characters. A short document
+// that names a long entity many times would otherwise expand to more than the memory holds.
+inline constexpr qsizetype maxEntityText = qsizetype(8) * 1024 * 1024;
+
 } // namespace mirel

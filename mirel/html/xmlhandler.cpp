@@ -83,6 +83,14 @@ bool XMLHandler::skippedEntity(const QString& name)
     return true;
 }
 
+// The reader reports each reference to an entity, also one inside another entity's value or in an attribute value,
+// before it expands it. Its declared length, the references in it counted as written, bounds what it adds.
+bool XMLHandler::startEntity(const QString& name)
+{
+    m_entityText += m_entityLengths.value(name);
+    return m_entityText <= maxEntityText;
+}
+
 bool XMLHandler::startCDATA()
 {
     return addGatheredText();
@@ -113,6 +121,10 @@ bool XMLHandler::processingInstruction(const QString& target, const QString& dat
 
 bool XMLHandler::internalEntityDecl(const QString& name, const QString& value)
 {
+    // The first declaration of a name is the one that counts; the longer one is as good a bound. The reader names
+    // a parameter entity with its percent sign here but without it where it is referenced.
+    qsizetype& length = m_entityLengths[name.startsWith(u'%') ? name.mid(1) : name];
+    length = std::max(length, value.size());
     const Ref entity = makeRef<EntityImpl>(m_document->docPtr(), name);
     entity->addChild(m_document->createTextNode(value));
     m_document->doctype()->entities()->addNode(entity);

@@ -3,6 +3,7 @@
 
 #include "mirel/dom-core/domshared.h"
 
+#include <QHash>
 #include <QXmlDefaultHandler>
 
 #include <functional>
@@ -27,6 +28,7 @@ public:
     bool endElement(const QString& namespaceURI, const QString& localName, const QString& qName) override;
     bool characters(const QString& text) override;
     bool skippedEntity(const QString& name) override;
+    bool startEntity(const QString& name) override;
     bool startCDATA() override;
     bool endCDATA() override;
     bool comment(const QString& text) override;
@@ -50,6 +52,8 @@ private:
     std::vector<Ref<DOM::NodeBaseImpl>> m_openElements;
     int m_nesting = 0; // Also counts the elements that lie too deep to be opened.
     QString m_text;
+    QHash<QString, qsizetype> m_entityLengths; // Of the declared values, their references unexpanded.
+    qsizetype m_entityText = 0;
 
     QString m_errorProtocol;
     int m_errorLine = 0;

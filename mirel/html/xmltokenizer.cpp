@@ -16,6 +16,7 @@
 #include <algorithm>
 
 using namespace DOM;
+using namespace Qt::StringLiterals;
 
 namespace mirel {
 
@@ -96,6 +97,8 @@ bool XMLTokenizer::parse(XMLHandler& handler)
     reader.setErrorHandler(&handler);
     reader.setDeclHandler(&handler);
     reader.setDTDHandler(&handler);
+    // So that the handler hears of each entity reference before its text is expanded.
+    reader.setFeature(u"http://trolltech.com/xml/features/report-start-end-entity"_s, true);
     return reader.parse(&input);
 }
 

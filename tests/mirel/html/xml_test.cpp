@@ -1,4 +1,5 @@
 #include "mirel/dom-core/documenttypeimpl.h"
+#include "mirel/html/childtext.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"
 #include "tests/support/httpserver.h"
@@ -93,4 +94,27 @@ TEST(XMLTokenizer, BoundsTheDepth)
     EXPECT_EQ(deepest->depth(), mirel::maxTreeDepth + 1);
 
     EXPECT_EQ(textOf(parseXML(nested(100'000)), TagId::H1), "XML parsing error");
+}
+
+// A short document that names a long entity often enough would expand to more than the memory holds.
+TEST(XMLTokenizer, BoundsWhatEntitiesExpandTo)
+{
+    const QString declarations = uR"(<!DOCTYPE r [<!ENTITY e "%1"><!ENTITY n "&e;&e;">]>)"_s.arg(u"x"_s.repeated(1000));
+    const auto references = [](const char* name, qsizetype count) { return QString::fromLatin1(name).repeated(count); };
+    const qsizetype tooMany = mirel::maxEntityText / 1000 + 1;
+
+    const Ref fine = parseXML(declarations + u"<r a=\"&e;\">"_s + references("&e;&n;", 100) + u"</r>"_s);
+    EXPECT_EQ(childText(*fine->documentElement()).length(), 300 * 1000);
+    EXPECT_EQ(fine->documentElement()->getAttribute(u"a"_s).length(), 1000u);
+
+    for (const QString& source : {
+             declarations + u"<r>"_s + references("&e;", tooMany) + u"</r>"_s,
+             declarations + u"<r a=\""_s + references("&e;", tooMany) + u"\"/>"_s,
+             declarations + u"<r><a/>"_s + references("&n;", tooMany / 2 + 1) + u"</r>"_s,
+             uR"(<!DOCTYPE r [<!ENTITY % p "%1"><!ENTITY e "%2">]><r/>)"_s.arg(
+                 u"x"_s.repeated(1000), references("%p;", tooMany)),
+         }) {
+        const Ref document = parseXML(source);
+        EXPECT_EQ(textOf(document, TagId::H1), "XML parsing error") << qPrintable(source.right(20));
+    }
 }
