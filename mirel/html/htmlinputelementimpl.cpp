@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -84,11 +85,18 @@ void reportFetchFailure(const QString& reason)
     VMessageBox::sorry(nullptr, i18n("Error fetching file for submission:\n%1").arg(reason));
 }
 
-// Fewer bytes when the file ends sooner, or when a pipe has nothing more for now; nothing when a read fails, with
-// the reason in `error`, kept apart from errno, which freeing the buffer may change.
+// Fewer bytes when the file ends sooner, or when a pipe has nothing more for now; nothing when a read fails or the
+// file is larger than the memory that can be had, with the reason in `error`, kept apart from errno, which freeing
+// the buffer may change.
 std::optional<QByteArray> readUpTo(int descriptor, qint64 size, int& error)
 {
-    QByteArray bytes(size, Qt::Uninitialized);
+    QByteArray bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+        return std::nullopt;
+    }
     qint64 done = 0;
     while (done < size) {
         const ssize_t count = ::read(descriptor, bytes.data() + done, size - done);

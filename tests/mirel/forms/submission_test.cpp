@@ -18,6 +18,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -277,6 +278,33 @@ TEST(Submission, AFileThatCannotBeReadIsLeftOutWithAMessage)
     page.input("u")->setFilename(path);
     EXPECT_FALSE(page.form()->formData().contains("failing"));
     EXPECT_EQ(page.host.boxes, QStringList { u":Error fetching file for submission:\n"_s + std::strerror(EIO) });
+}
+
+// A file larger than the memory that the browser may have is refused as an unreadable one is, instead of ending the
+// browser when its buffer cannot be had.
+TEST(Submission, AFileLargerThanMemoryIsLeftOutWithAMessage)
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer holds more address space than the limit and ends a failed allocation";
+#endif
+#endif
+    FormPage page("<form id=f enctype=form-data><input id=u type=file name=u></form>");
+    const QString path = homePath("huge");
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(16) << 30)); // Sparse.
+    huge.close();
+    page.input("u")->setFilename(path);
+
+    rlimit usual;
+    getrlimit(RLIMIT_AS, &usual);
+    const rlimit small { rlim_t(4) << 30, usual.rlim_max }; // Far below the file, far above what the test uses.
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
+    const QByteArray data = page.form()->formData();
+    setrlimit(RLIMIT_AS, &usual);
+
+    EXPECT_FALSE(data.contains("huge"));
+    EXPECT_EQ(page.host.boxes, QStringList { u":Error fetching file for submission:\n"_s + std::strerror(ENOMEM) });
 }
 
 TEST(Submission, AHiddenFormStillUploadsButAnInvisibleFieldDoesNot)
