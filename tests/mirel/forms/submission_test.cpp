@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -300,8 +301,11 @@ TEST(Submission, AFileLargerThanMemoryIsLeftOutWithAMessage)
     getrlimit(RLIMIT_AS, &usual);
     const rlimit small { rlim_t(4) << 30, usual.rlim_max }; // Far below the file, far above what the test uses.
     ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
-    const QByteArray data = page.form()->formData();
-    setrlimit(RLIMIT_AS, &usual);
+    QByteArray data;
+    {
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &usual); }); // Also when formData() throws.
+        data = page.form()->formData();
+    }
 
     EXPECT_FALSE(data.contains("huge"));
     EXPECT_EQ(page.host.boxes, QStringList { u":Error fetching file for submission:\n"_s + std::strerror(ENOMEM) });
