@@ -281,15 +281,29 @@ TEST(Submission, AFileThatCannotBeReadIsLeftOutWithAMessage)
     EXPECT_EQ(page.host.boxes, QStringList { u":Error fetching file for submission:\n"_s + std::strerror(EIO) });
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(UNDER_ADDRESS_SANITIZER)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+
+#ifdef UNDER_ADDRESS_SANITIZER
+// The address sanitizer holds far more address space than a limit could leave, and ends the process when an
+// allocation fails. Here it refuses what no test needs, as the C library does when memory runs out.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=8192";
+}
+#endif
+
 // A file larger than the memory that the browser may have is refused as an unreadable one is, instead of ending the
 // browser when its buffer cannot be had.
 TEST(Submission, AFileLargerThanMemoryIsLeftOutWithAMessage)
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer holds more address space than the limit and ends a failed allocation";
-#endif
-#endif
     FormPage page("<form id=f enctype=form-data><input id=u type=file name=u></form>");
     const QString path = homePath("huge");
     QFile huge(path);
@@ -297,15 +311,19 @@ TEST(Submission, AFileLargerThanMemoryIsLeftOutWithAMessage)
     huge.close();
     page.input("u")->setFilename(path);
 
+    QByteArray data;
+#ifdef UNDER_ADDRESS_SANITIZER
+    data = page.form()->formData(); // Above the sanitizer's largest allocation, set above.
+#else
     rlimit usual;
     getrlimit(RLIMIT_AS, &usual);
     const rlimit small { rlim_t(4) << 30, usual.rlim_max }; // Far below the file, far above what the test uses.
     ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
-    QByteArray data;
     {
         const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &usual); }); // Also when formData() throws.
         data = page.form()->formData();
     }
+#endif
 
     EXPECT_FALSE(data.contains("huge"));
     EXPECT_EQ(page.host.boxes, QStringList { u":Error fetching file for submission:\n"_s + std::strerror(ENOMEM) });
