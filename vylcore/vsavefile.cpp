@@ -14,10 +14,24 @@
 namespace {
 
 constexpr QStringView extension = u".new";
+constexpr int maxLinkDepth = 40; // As many as the system follows.
 
 bool mayAccess(const QString& path, int mode)
 {
     return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// The file that a link names, through any number of links, so that a save replaces that file and the link stays.
+// A dangling link names the file to be made; a loop of links leaves the name as it is.
+QString linkedFile(const QString& path)
+{
+    QFileInfo file(path);
+    for (int depth = 0; file.isSymLink(); ++depth) {
+        if (depth == maxLinkDepth)
+            return path;
+        file.setFile(file.symLinkTarget());
+    }
+    return file.filePath();
 }
 
 } // namespace
@@ -32,13 +46,14 @@ bool checkAccess(const QString& path, int mode)
 }
 
 VSaveFile::VSaveFile(const QString& fileName, int mode)
-    : m_tempFile(VTempFile::NoFile())
+    : m_target(linkedFile(fileName))
+    , m_tempFile(VTempFile::NoFile())
 {
-    if (!checkAccess(fileName, W_OK)) {
+    if (!checkAccess(m_target, W_OK)) {
         m_tempFile.setError(EACCES);
         return;
     }
-    m_tempFile.create(fileName, extension.toString(), mode);
+    m_tempFile.create(m_target, extension.toString(), mode);
     if (status() == 0) {
         m_name = fileName;
         m_state = State::Writing;
@@ -54,7 +69,8 @@ VSaveFile::~VSaveFile()
 bool VSaveFile::close()
 {
     if (m_state == State::Writing && m_tempFile.close()) {
-        if (std::rename(QFile::encodeName(m_tempFile.name()).constData(), QFile::encodeName(m_name).constData()) == 0) {
+        if (std::rename(QFile::encodeName(m_tempFile.name()).constData(), QFile::encodeName(m_target).constData())
+            == 0) {
             m_state = State::Committed;
             removeStaleTemporaryFiles();
             releaseLock();
@@ -97,7 +113,7 @@ void VSaveFile::removeStaleTemporaryFiles() const
 {
     if (m_lockHandle == -1)
         return; // Without locks a stale file cannot be told from another save's.
-    const QFileInfo target(m_name);
+    const QFileInfo target(m_target);
     const QDir directory = target.dir();
     const QString prefix = target.fileName();
     for (const QString& name : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {

@@ -1,4 +1,5 @@
 // Replaces a file safely: the new contents go to a temporary file beside it, which takes its place in one rename.
+// A link is kept: the file that it names is the one replaced.
 // A save that is cut short, by a kill or a crash, leaves its temporary file behind; the next save of the same file
 // that succeeds removes it.
 #pragma once
@@ -33,6 +34,7 @@ private:
     void removeStaleTemporaryFiles() const;
 
     QString m_name;
+    QString m_target; // The file that is replaced.
     VTempFile m_tempFile;
     State m_state = State::Discarded;
     // A lock on the temporary file tells other saves of the target that it is not stale. It is held through the rename.

@@ -3,12 +3,15 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -148,6 +151,45 @@ TEST(SaveFile, RemovesTheTemporaryFilesOfSavesCutShort)
     fputs("newer", inProgress.fstream());
     EXPECT_TRUE(inProgress.close());
     EXPECT_EQ(readFile("target"), "newer");
+}
+
+TEST(SaveFile, ReplacesTheFileThatALinkNamesAndKeepsTheLink)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links; // Name and what it points at, the first one saved.
+        const char* written; // Where the contents go.
+    };
+    const Case cases[] {
+        { "to a file", { { "link", "kept/file" } }, "kept/file" },
+        { "relative", { { "link", "kept/../kept/file" } }, "kept/file" },
+        { "through a link", { { "link", "second" }, { "second", "kept/file" } }, "kept/file" },
+        { "dangling", { { "link", "kept/new" } }, "kept/new" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(homePath()).removeRecursively();
+        QDir().mkpath(homePath("kept"));
+        writeFile("kept/file", "old");
+        for (const auto& [name, target] : c.links)
+            ASSERT_TRUE(QFile::link(QString::fromUtf8(target), homePath(name)));
+
+        VSaveFile file(homePath(c.links.front().first));
+        fputs("new", file.fstream());
+        EXPECT_TRUE(file.close());
+        EXPECT_EQ(file.name(), homePath(c.links.front().first));
+        EXPECT_EQ(readFile(c.written), "new");
+        for (const auto& [name, target] : c.links)
+            EXPECT_TRUE(QFileInfo(homePath(name)).isSymLink()) << name;
+        EXPECT_EQ(QDir(homePath("kept")).entryList(QDir::Files).size(), QString(c.written) == "kept/new" ? 2 : 1);
+    }
+
+    // A loop of links names no file: the save takes the place of the link.
+    ASSERT_TRUE(QFile::link(homePath("loop"), homePath("loop")));
+    VSaveFile loop(homePath("loop"));
+    fputs("new", loop.fstream());
+    EXPECT_TRUE(loop.close());
+    EXPECT_EQ(readFile("loop"), "new");
 }
 
 TEST(CheckAccess, CountsAMissingFileAsWritableIfItsDirectoryIs)
