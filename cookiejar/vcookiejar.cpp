@@ -200,6 +200,7 @@ void VCookieJar::setDomainAdvice(const QString& domain, VCookieAdvice advice)
     if (advice == VCookieDunno && !findList(domain))
         return;
     m_configChanged = true;
+    m_adviceDecided.insert(domain);
     ensureList(domain).advice = advice;
     removeListIfUnused(domain);
 }
@@ -214,6 +215,7 @@ void VCookieJar::setGlobalAdvice(VCookieAdvice advice)
     if (advice != m_globalAdvice)
         m_configChanged = true;
     m_globalAdvice = advice;
+    m_globalAdviceDecided = true;
 }
 
 void VCookieJar::setDialogState(int defaultRadioButton, bool showCookieDetails)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 
 #include <map>
 #include <utility>
@@ -71,7 +72,8 @@ public:
     void loadCookies(const QString& filename);
     // Where saveCookies() has kept a damaged file, once; then empty.
     QString takeDamagedCopy() { return std::exchange(m_damagedCopy, {}); }
-    void saveConfig(VConfig* config) const;
+    // Writes the advice decided here since the policy was loaded or saved over what the configuration holds now.
+    void saveConfig(VConfig* config);
     void loadConfig(VConfig* config, bool reparse);
 
     // How the confirmation dialog was left. It is saved with the next change of the policy.
@@ -115,6 +117,9 @@ private:
     QStringList m_domainList;
     VCookieAdvice m_globalAdvice = VCookieDunno;
     bool m_configChanged = false;
+    // Domains whose advice, and whether the global advice, was set since the policy was loaded or saved.
+    QSet<QString> m_adviceDecided;
+    bool m_globalAdviceDecided = false;
     bool m_cookiesChanged = false;
 
     std::map<qint64, Change> m_changes; // In the order that they were made.

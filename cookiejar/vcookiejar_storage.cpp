@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -298,24 +299,42 @@ void VCookieJar::recordChange(const VHttpCookie& cookie, bool eaten)
     }
 }
 
-void VCookieJar::saveConfig(VConfig* config) const
+// Another browser on the same home may have stored decisions of its own since this one read the policy. The first
+// sync takes them in, and only what was decided here goes over them.
+void VCookieJar::saveConfig(VConfig* config)
 {
     if (!m_configChanged)
         return;
 
-    QStringList items;
-    for (const QString& key : m_domainList) {
-        if (const VCookieAdvice advice = getDomainAdvice(key); advice != VCookieDunno)
-            items.append(key + u':' + adviceToStr(advice));
-    }
-
     const VConfigGroupSaver saver(config, {});
+    config->sync();
     config->writeEntry(radioButtonKey, m_defaultRadioButton);
     config->writeEntry(detailsKey, m_showCookieDetails);
     config->setGroup(policyGroup);
-    config->writeEntry(globalAdviceKey, adviceToStr(m_globalAdvice));
+    if (m_globalAdviceDecided || !config->hasKey(globalAdviceKey))
+        config->writeEntry(globalAdviceKey, adviceToStr(m_globalAdvice));
+
+    QStringList items;
+    QSet<QString> written;
+    const auto decided = [this](const QString& key) { return key + u':' + adviceToStr(getDomainAdvice(key)); };
+    for (const QString& item : config->readListEntry(domainAdviceKey)) {
+        const qsizetype colon = item.lastIndexOf(u':');
+        const QString key = colon > 0 ? item.first(colon) : QString();
+        if (!m_adviceDecided.contains(key))
+            items.append(item);
+        else if (getDomainAdvice(key) != VCookieDunno)
+            items.append(decided(key));
+        written.insert(key);
+    }
+    for (const QString& key : m_domainList) {
+        if (m_adviceDecided.contains(key) && !written.contains(key) && getDomainAdvice(key) != VCookieDunno)
+            items.append(decided(key));
+    }
     config->writeEntry(domainAdviceKey, items);
-    config->sync();
+    if (config->sync()) {
+        m_adviceDecided.clear();
+        m_globalAdviceDecided = false;
+    }
 }
 
 void VCookieJar::loadConfig(VConfig* config, bool reparse)
@@ -336,4 +355,6 @@ void VCookieJar::loadConfig(VConfig* config, bool reparse)
         if (const qsizetype colon = item.lastIndexOf(u':'); colon > 0)
             setDomainAdvice(item.first(colon), strToAdvice(item.sliced(colon + 1)));
     }
+    m_adviceDecided.clear(); // What was read is no decision of this browser's.
+    m_globalAdviceDecided = false;
 }

@@ -489,4 +489,41 @@ TEST(CookiePolicy, ReloadingReplacesTheDomainsAdvice)
     EXPECT_EQ(jar.cookieAdvice(parse(shop, "a=1")), VCookieAccept);
 }
 
+TEST(CookiePolicy, SavingKeepsWhatAnotherBrowserDecidedMeanwhile)
+{
+    const QString path = writeFile(u"rc"_s, "[Cookie Policy]\nCookieDomainAdvice=.old:Reject,.kept:Accept\n");
+    VConfig mineConfig(path);
+    VConfig theirsConfig(path);
+    VCookieJar mine;
+    VCookieJar theirs;
+    mine.loadConfig(&mineConfig, false);
+    theirs.loadConfig(&theirsConfig, false);
+    const auto stored = [&] {
+        VConfig config(path, true);
+        config.setGroup(u"Cookie Policy"_s);
+        return std::pair(config.readEntry(u"CookieGlobalAdvice"_s), config.readEntry(u"CookieDomainAdvice"_s));
+    };
+
+    theirs.setDomainAdvice(u".theirs"_s, VCookieReject);
+    theirs.setGlobalAdvice(VCookieAccept);
+    theirs.saveConfig(&theirsConfig);
+    mine.setDomainAdvice(u".mine"_s, VCookieAccept);
+    mine.setDomainAdvice(u".old"_s, VCookieDunno);
+    mine.saveConfig(&mineConfig);
+    EXPECT_EQ(stored(), std::pair(u"Accept"_s, u".kept:Accept,.theirs:Reject,.mine:Accept"_s));
+
+    // A later decision on the same domain goes over the earlier one, and a new global advice over theirs.
+    theirs.setDomainAdvice(u".mine"_s, VCookieReject);
+    theirs.saveConfig(&theirsConfig);
+    mine.setGlobalAdvice(VCookieReject);
+    mine.saveConfig(&mineConfig);
+    EXPECT_EQ(stored(), std::pair(u"Reject"_s, u".kept:Accept,.theirs:Reject,.mine:Reject"_s));
+
+    VCookieJar reread;
+    reread.loadConfig(&mineConfig, true);
+    EXPECT_EQ(reread.getDomainAdvice(u".theirs"_s), VCookieReject);
+    EXPECT_EQ(reread.getDomainAdvice(u".mine"_s), VCookieReject);
+    EXPECT_EQ(reread.getDomainAdvice(u".old"_s), VCookieDunno);
+}
+
 } // namespace
