@@ -210,8 +210,9 @@ std::pair<QList<VHttpCookie>, bool> VCookieJar::readCookieFile(const QString& fi
 {
     QFile file(filename);
     // A file that is there but cannot be opened, as when no descriptor is left, is not an empty jar. What is no file
-    // holds no cookies to keep, and a save tells why it cannot replace it.
-    if (!file.open(QIODevice::ReadOnly))
+    // holds no cookies to keep, and a save tells why it cannot replace it; a pipe would hold the opening until a
+    // writer came.
+    if (!QFileInfo(filename).isFile() || !file.open(QIODevice::ReadOnly))
         return { {}, !QFileInfo(filename).isFile() };
     if (file.readLine() != firstLine)
         return { {}, file.size() == 0 };

@@ -93,13 +93,14 @@ void VConfigFileBackend::readCopies()
     for (const QString& path : paths) {
         // Taken before the reading, so that a save in between is taken in by the next save.
         m_stamps.insert(path, VFileStamp::of(path));
+        // What is no file holds no settings; a pipe would hold the opening until a writer came.
+        if (!QFileInfo(path).isFile())
+            continue;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             merge(file.readAll());
             if (file.error() == QFileDevice::NoError)
                 continue;
-        } else if (!QFileInfo(path).isFile()) {
-            continue;
         }
         // As when no descriptor is left, or the disk fails: the file still holds what this store lacks.
         m_unreadCopies.insert(path, file.errorString());
@@ -180,7 +181,8 @@ bool VConfigFileBackend::save()
             return false;
         }
     }
-    if (QFile old(path); old.open(QIODevice::ReadOnly) && isDamaged(old.readAll()) && !keepDamagedFile(path))
+    if (QFile old(path);
+        QFileInfo(path).isFile() && old.open(QIODevice::ReadOnly) && isDamaged(old.readAll()) && !keepDamagedFile(path))
         return false;
 
     QSaveFile file(path);

@@ -20,11 +20,12 @@ constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDev
 // Long enough for another browser to save thousands of bookmarks.
 constexpr std::chrono::seconds lockTime(5);
 
-// Nothing for a file that cannot be opened, or whose reading fails, as on a failing disk.
+// Nothing for a file that cannot be opened, or whose reading fails, as on a failing disk. Nor for what is no file: a
+// pipe would hold the opening until a writer came.
 std::optional<QByteArray> readFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -176,7 +177,7 @@ BookmarkFile::BookmarkFile(const QString& path)
     Contents contents = parse(bytes);
     m_root = std::move(contents.root);
     m_saved = bytes.value_or(QByteArray());
-    m_damaged = contents.damaged || (!bytes && QFile::exists(path));
+    m_damaged = contents.damaged || (!bytes && QFileInfo(path).isFile());
 }
 
 BookmarkFile::Contents BookmarkFile::parse(const std::optional<QByteArray>& bytes)

@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -470,6 +471,18 @@ TEST(CookieFile, KeepsTheCookiesOfAFileThatCouldNotBeOpened)
     QString reason;
     EXPECT_FALSE(overDirectory.saveCookies(path, &reason));
     EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EISDIR)));
+
+    // Nor does a pipe, which is not opened: that would wait for a writer. The save replaces it.
+    QDir(path).removeRecursively();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    VCookieJar overPipe;
+    overPipe.loadCookies(path);
+    receive(overPipe, u"http://h/"_s, { "piped=1; max-age=999" });
+    ASSERT_TRUE(overPipe.saveCookies(path));
+    EXPECT_TRUE(overPipe.takeDamagedCopy().isEmpty());
+    VCookieJar afterPipe;
+    afterPipe.loadCookies(path);
+    EXPECT_EQ(cookiesOf(afterPipe, u"http://h/"_s), QStringList { u"piped=1"_s });
 }
 
 TEST(CookiePolicy, ReloadingReplacesTheDomainsAdvice)

@@ -341,6 +341,19 @@ TEST(Config, DoesNotWriteOverAFileThatCouldNotBeRead)
     EXPECT_EQ(readFile(path), "[g]\nnew=2\nold=1\n");
 }
 
+// What is no file holds no settings. A pipe is not opened, which would wait for a writer, and the save replaces it.
+TEST(Config, TakesAPipeForNoFile)
+{
+    const QString path = homePath("rc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    VConfig config(path);
+    config.setGroup("g");
+    EXPECT_FALSE(config.hasKey("k"));
+    config.writeEntry("k", 1);
+    EXPECT_TRUE(config.sync());
+    EXPECT_EQ(readFile(path), "[g]\nk=1\n");
+}
+
 // As when another program has saved it since, and the reading fails now: what this store holds is kept too.
 TEST(Config, KeepsItsEntriesWhenAFileSavedSinceCouldNotBeRead)
 {

@@ -257,6 +257,20 @@ Bookmark bookmarkTitled(const BookmarkFile& file, const QString& title)
 }
 
 // Two browsers of one user, each with the file as it was when it started, save one after the other.
+// What is no file holds no bookmarks. A pipe is not opened, which would wait for a writer, and the save replaces it.
+TEST(BookmarkFile, TakesAPipeForNoFile)
+{
+    writeFile(fileName, "");
+    QFile::remove(homePath(fileName));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(homePath(fileName)).constData(), 0600), 0);
+    BookmarkFile file(homePath(fileName));
+    EXPECT_EQ(titles(file.topFolder()), QStringList());
+    file.topFolder().appendBookmark().setTitle("new");
+    ASSERT_TRUE(file.save());
+    EXPECT_TRUE(file.takeDamagedCopy().isEmpty());
+    EXPECT_EQ(savedTitles(), QStringList { "new" });
+}
+
 TEST(BookmarkFile, TakesInWhatAnotherBrowserSaved)
 {
     using Change = std::function<void(BookmarkFile&)>;
