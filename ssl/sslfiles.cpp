@@ -4,6 +4,7 @@
 #include "vylcore/vstandarddirs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
@@ -38,7 +39,9 @@ QByteArray userKey()
             return {};
         }
     }
-    const QByteArray key = file.open(QIODevice::ReadOnly) ? file.read(keySize) : QByteArray();
+    // A pipe in its place would hold the opening until a writer came.
+    const bool readable = QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
+    const QByteArray key = readable ? file.read(keySize) : QByteArray();
     return key.size() == keySize ? key : QByteArray();
 }
 

@@ -108,6 +108,13 @@ TEST(SslCertificateHome, ListsEveryNameAndProtectsPasswords)
     EXPECT_EQ(SslFiles::recoverPassword("plain"), "plain");
     QFile::remove(configPath("vsslkey"));
     EXPECT_NE(SslFiles::recoverPassword(stored), password);
+
+    // Nor does a pipe in the key's place, which is not opened: that would wait for a writer.
+    QFile::remove(configPath("vsslkey"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(configPath("vsslkey")).constData(), 0600), 0);
+    EXPECT_NE(SslFiles::recoverPassword(stored), password);
+    EXPECT_TRUE(SslFiles::protectPassword(password).isEmpty());
+    QFile::remove(configPath("vsslkey"));
 }
 
 TEST(SslCertificateHome, AKeyThatCouldNotBeWrittenIsMadeAgain)
