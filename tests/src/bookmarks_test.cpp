@@ -256,7 +256,6 @@ Bookmark bookmarkTitled(const BookmarkFile& file, const QString& title)
     return item;
 }
 
-// Two browsers of one user, each with the file as it was when it started, save one after the other.
 // What is no file holds no bookmarks. A pipe is not opened, which would wait for a writer, and the save replaces it.
 TEST(BookmarkFile, TakesAPipeForNoFile)
 {
@@ -271,6 +270,7 @@ TEST(BookmarkFile, TakesAPipeForNoFile)
     EXPECT_EQ(savedTitles(), QStringList { "new" });
 }
 
+// Two browsers of one user, each with the file as it was when it started, save one after the other.
 TEST(BookmarkFile, TakesInWhatAnotherBrowserSaved)
 {
     using Change = std::function<void(BookmarkFile&)>;

@@ -164,12 +164,15 @@ TEST(SaveFile, ReplacesTheFileThatALinkNamesAndKeepsTheLink)
         { "to a file", { { "link", "kept/file" } }, "kept/file" },
         { "relative", { { "link", "kept/../kept/file" } }, "kept/file" },
         { "through a link", { { "link", "second" }, { "second", "kept/file" } }, "kept/file" },
+        { "relative to its own folder", { { "link", "links/second" }, { "links/second", "../kept/file" } },
+            "kept/file" },
         { "dangling", { { "link", "kept/new" } }, "kept/new" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(homePath()).removeRecursively();
         QDir().mkpath(homePath("kept"));
+        QDir().mkpath(homePath("links"));
         writeFile("kept/file", "old");
         for (const auto& [name, target] : c.links)
             ASSERT_TRUE(QFile::link(QString::fromUtf8(target), homePath(name)));
