@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyleOptionComboBox>
+#include <QValidator>
 #include <QtMath>
 
 #include <algorithm>
@@ -33,12 +34,37 @@ bool claimsMovementKey(QEvent& event)
     return true;
 }
 
+// A field with a length limit takes no more of a typed or pasted text than fits, counted in UTF-16 units, and so
+// may end what it took with the first half of a character outside the basic plane, which would be sent as a
+// replacement character. That half goes: the character does not fit.
+class WholeCharacters final : public QValidator {
+public:
+    explicit WholeCharacters(QLineEdit* edit)
+        : QValidator(edit)
+        , m_edit(edit)
+    {
+    }
+
+    State validate(QString& text, int& position) const override
+    {
+        const bool cutPair = text.size() >= m_edit->maxLength() && position > 0 && position <= text.size()
+            && text[position - 1].isHighSurrogate() && (position == text.size() || !text[position].isLowSurrogate());
+        if (cutPair)
+            text.remove(--position, 1);
+        return Acceptable;
+    }
+
+private:
+    QLineEdit* m_edit;
+};
+
 } // namespace
 
 LineEditWidget::LineEditWidget(QWidget* parent)
     : VLineEdit(parent)
 {
     setFocusPolicy(Qt::ClickFocus);
+    setValidator(new WholeCharacters(this));
 }
 
 bool LineEditWidget::event(QEvent* event)

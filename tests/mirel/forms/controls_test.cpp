@@ -1081,6 +1081,40 @@ TEST(Input, ALimitedFieldSendsWhatItShows)
     }
 }
 
+// What is typed or pasted into a field with a limit is cut to whole characters: a character outside the basic plane
+// takes two units of the limit, and one that does not fit is left out instead of being sent half.
+TEST(Input, ALimitedFieldTakesOnlyWholeCharacters)
+{
+    const QString grin = u"\U0001F600"_s;
+    const struct {
+        const char* markup;
+        bool typed;
+        QString entered, shown;
+    } cases[] = {
+        { "maxlength=1", true, grin, "" },
+        { "maxlength=3 value=ab", true, grin, "ab" },
+        { "maxlength=4 value=ab", true, grin, "ab" + grin },
+        { "maxlength=4", false, "abc" + grin, "abc" },
+        { "maxlength=5", false, "a" + grin + "b" + grin, "a" + grin + "b" },
+        { "value=ab", false, grin + grin, "ab" + grin + grin },
+    };
+    FormPage page("");
+    for (const auto& [markup, typed, entered, shown] : cases) {
+        SCOPED_TRACE(markup);
+        page.load(QString("<form id=f><input id=t name=t ") + markup + "></form>");
+        auto* edit = page.widget<QLineEdit>("t");
+        edit->end(false);
+        if (typed) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, entered);
+            QApplication::sendEvent(edit, &key);
+        } else {
+            edit->insert(entered);
+        }
+        EXPECT_EQ(edit->text(), shown);
+        EXPECT_EQ(page.input("t")->value().string(), shown);
+    }
+}
+
 // One line break right after the start tag is the markup's, and the rest is the text, its last line break included:
 // from the page, from inner HTML, and back through the markup that inner HTML gives.
 TEST(TextArea, SubmitsTheTextThatItWasWrittenWith)
