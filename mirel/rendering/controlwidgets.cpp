@@ -36,7 +36,8 @@ bool claimsMovementKey(QEvent& event)
 
 // A field with a length limit takes no more of a typed or pasted text than fits, counted in UTF-16 units, and so
 // may end what it took with the first half of a character outside the basic plane, which would be sent as a
-// replacement character. That half goes: the character does not fit.
+// replacement character. That half goes: the character does not fit. The text the page writes comes in with the
+// signals blocked and stays as the page wrote it, so that the field and the page keep the same text.
 class WholeCharacters final : public QValidator {
 public:
     explicit WholeCharacters(QLineEdit* edit)
@@ -47,8 +48,9 @@ public:
 
     State validate(QString& text, int& position) const override
     {
-        const bool cutPair = text.size() >= m_edit->maxLength() && position > 0 && position <= text.size()
-            && text[position - 1].isHighSurrogate() && (position == text.size() || !text[position].isLowSurrogate());
+        const bool cutPair = !m_edit->signalsBlocked() && text.size() >= m_edit->maxLength() && position > 0
+            && position <= text.size() && text[position - 1].isHighSurrogate()
+            && (position == text.size() || !text[position].isLowSurrogate());
         if (cutPair)
             text.remove(--position, 1);
         return Acceptable;

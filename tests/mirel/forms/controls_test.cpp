@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -1081,36 +1082,57 @@ TEST(Input, ALimitedFieldSendsWhatItShows)
     }
 }
 
-// What is typed or pasted into a field with a limit is cut to whole characters: a character outside the basic plane
-// takes two units of the limit, and one that does not fit is left out instead of being sent half.
+// What is typed, pasted or composed into a field with a limit is cut to whole characters: a character outside the
+// basic plane takes two units of the limit, and one that does not fit is left out instead of being sent half,
+// wherever the caret or the selection is. What the page writes stays as it is, in the field and in the page.
 TEST(Input, ALimitedFieldTakesOnlyWholeCharacters)
 {
+    enum class Entry { Typed, Pasted, Composed, Written };
     const QString grin = u"\U0001F600"_s;
     const struct {
         const char* markup;
-        bool typed;
+        Entry entry;
+        int from, selected; // The caret, or the selection; -1 for the end.
         QString entered, shown;
     } cases[] = {
-        { "maxlength=1", true, grin, "" },
-        { "maxlength=3 value=ab", true, grin, "ab" },
-        { "maxlength=4 value=ab", true, grin, "ab" + grin },
-        { "maxlength=4", false, "abc" + grin, "abc" },
-        { "maxlength=5", false, "a" + grin + "b" + grin, "a" + grin + "b" },
-        { "value=ab", false, grin + grin, "ab" + grin + grin },
+        { "maxlength=1", Entry::Typed, -1, 0, grin, "" },
+        { "maxlength=3 value=ab", Entry::Typed, -1, 0, grin, "ab" },
+        { "type=password maxlength=3 value=ab", Entry::Typed, -1, 0, grin, "ab" },
+        { "maxlength=4 value=ab", Entry::Typed, -1, 0, grin, "ab" + grin },
+        { "maxlength=4 value=abc", Entry::Typed, 1, 0, grin, "abc" },
+        { "maxlength=4 value=abcd", Entry::Pasted, 3, 1, grin, "abc" },
+        { "maxlength=4 value=abcd", Entry::Pasted, 1, 2, grin, "a" + grin + "d" },
+        { "maxlength=4", Entry::Pasted, -1, 0, "abc" + grin, "abc" },
+        { "maxlength=4", Entry::Pasted, -1, 0, "ab" + grin, "ab" + grin },
+        { "maxlength=5", Entry::Pasted, -1, 0, "a" + grin + "b" + grin, "a" + grin + "b" },
+        { "value=ab", Entry::Pasted, -1, 0, grin + grin, "ab" + grin + grin },
+        { "maxlength=3 value=ab", Entry::Composed, -1, 0, grin, "ab" },
+        { "maxlength=3 value=a", Entry::Composed, -1, 0, grin, "a" + grin },
+        { "maxlength=3", Entry::Written, -1, 0, u"ab"_s + QChar(0xD83D), u"ab"_s + QChar(0xD83D) },
     };
     FormPage page("");
-    for (const auto& [markup, typed, entered, shown] : cases) {
+    for (const auto& [markup, entry, from, selected, entered, shown] : cases) {
         SCOPED_TRACE(markup);
         page.load(QString("<form id=f><input id=t name=t ") + markup + "></form>");
         auto* edit = page.widget<QLineEdit>("t");
-        edit->end(false);
-        if (typed) {
+        edit->setCursorPosition(from < 0 ? edit->text().size() : from);
+        if (selected)
+            edit->setSelection(from, selected);
+        if (entry == Entry::Typed) {
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, entered);
             QApplication::sendEvent(edit, &key);
-        } else {
+        } else if (entry == Entry::Pasted) {
             edit->insert(entered);
+        } else if (entry == Entry::Composed) {
+            QInputMethodEvent composing(entered, {});
+            QApplication::sendEvent(edit, &composing);
+            QInputMethodEvent commit;
+            commit.setCommitString(entered);
+            QApplication::sendEvent(edit, &commit);
+        } else {
+            page.input("t")->setValue(entered);
         }
-        EXPECT_EQ(edit->text(), shown);
+        EXPECT_EQ(page.widget<QLineEdit>("t")->text(), shown);
         EXPECT_EQ(page.input("t")->value().string(), shown);
     }
 }
