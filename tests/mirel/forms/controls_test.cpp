@@ -1063,6 +1063,7 @@ TEST(Input, ALimitedFieldSendsWhatItShows)
         { "<input id=t name=t maxlength=3 value=ab>", nullptr, nullptr, "ab" },
         { "<input id=t type=password name=t maxlength=3 value=abcdef>", nullptr, nullptr, "abc" },
         { "<input id=t name=t maxlength=3 value=ab\xF0\x9F\x98\x80z>", nullptr, nullptr, "ab" },
+        { "<input id=t name=t value=ab\xF0\x9F\x98\x80>", nullptr, "3", "ab" },
     };
     FormPage page("");
     for (const auto& [markup, scriptValue, scriptLimit, shown] : cases) {
