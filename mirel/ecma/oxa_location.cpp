@@ -87,6 +87,17 @@ void writeComponent(const Location& location, const QString& text)
     navigate(location.part(), url.url());
 }
 
+// The reference the page already has leaves it where it is. Loading the page again would run its scripts again, and
+// a script that sets the reference as it starts would then reload the page without end.
+void writeHash(const Location& location, const QString& text)
+{
+    VURL url = location.url();
+    const QString current = url.ref();
+    setHash(url, text);
+    if (url.ref() != current)
+        writeComponent<setHash>(location, text);
+}
+
 void setHref(const Location& location, const QString& url)
 {
     navigate(location.part(), resolveForScript(url));
@@ -151,7 +162,7 @@ void navigate(MirelPart* part, const QString& url)
 
 const Interface Location::members("Location", nullptr,
     {
-        property<readComponent<&VURL::ref>, writeComponent<setHash>>("hash"),
+        property<readComponent<&VURL::ref>, writeHash>("hash"),
         property<readComponent<host>, writeComponent<setHost>>("host"),
         property<readComponent<&VURL::host>, writeComponent<&VURL::setHost>>("hostname"),
         property<readComponent<href>, setHref>("href"),

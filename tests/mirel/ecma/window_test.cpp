@@ -471,6 +471,29 @@ TEST_F(ScriptWindow, WritingTheHashOnlyScrolls)
     EXPECT_TRUE(home.requests().isEmpty());
 }
 
+// A page that sets the reference it was opened with as it starts would otherwise load itself without end.
+TEST_F(ScriptWindow, WritingTheHashThePageHasLeavesThePage)
+{
+    const struct {
+        const char* url;
+        const char* code;
+    } cases[] = {
+        { "/#end", "location.hash = 'end'" },
+        { "/#end", "location.hash = '#end'" },
+        { "/", "location.hash = ''" },
+        { "/", "location.hash = '#'" },
+    };
+    for (const auto& [url, code] : cases) {
+        page.load(u"<p id=p>x</p><a name=end>x</a>"_s, home.url(QString::fromLatin1(url)).url());
+        page.eval("document.getElementById('p').innerHTML = 'kept'");
+        page.eval(code);
+        settle();
+        EXPECT_EQ(page.part()->url().url(), home.url(QString::fromLatin1(url)).url()) << code;
+        page.expect({ { "document.getElementById('p').innerHTML", "kept" } });
+        EXPECT_TRUE(home.requests().isEmpty()) << url << " " << code;
+    }
+}
+
 TEST_F(ScriptWindow, HistoryAndClosingAskTheHost)
 {
     const auto* keeper = new HistoryKeeper(page.part());
