@@ -78,7 +78,7 @@ OxaO location(const DOM::HTMLDocument& document)
 void setLocation(const DOM::HTMLDocument& document, const QString& url)
 {
     if (MirelPart* part = partShowing(document))
-        navigate(part, resolveAgainst(*part, url));
+        moveTo(part, resolveAgainst(*part, url));
 }
 
 OxaO cookie(const DOM::HTMLDocument& document)

@@ -10,6 +10,13 @@ namespace Oxa {
 
 namespace {
 
+// Of the document that is shown, never of one that has only been asked for.
+VURL shownURL(const MirelPart* part)
+{
+    const DOM::DocumentImpl* document = part ? part->xmlDocImpl() : nullptr;
+    return document ? VURL(document->URL().string()) : VURL();
+}
+
 QString port(const VURL& url)
 {
     return url.port() ? QString::number(url.port()) : QString();
@@ -92,21 +99,21 @@ void writeComponent(const Location& location, const QString& text)
 void writeHash(const Location& location, const QString& text)
 {
     VURL url = location.url();
-    const QString current = url.ref();
+    const QString current = url.htmlRef();
     setHash(url, text);
-    if (url.ref() != current)
+    if (url.htmlRef() != current)
         writeComponent<setHash>(location, text);
 }
 
 void setHref(const Location& location, const QString& url)
 {
-    navigate(location.part(), resolveForScript(url));
+    moveTo(location.part(), resolveForScript(url));
 }
 
 void replace(const Location& location, const QString& url)
 {
     if (MirelPart* part = location.part())
-        navigate(part, resolveAgainst(*part, url));
+        moveTo(part, resolveAgainst(*part, url));
 }
 
 void reload(const Location& location)
@@ -160,6 +167,21 @@ void navigate(MirelPart* part, const QString& url)
         part->scheduleRedirection(0, "target://_self/#"_L1 + url);
 }
 
+// Loading the page again would run its scripts again, and a script that moves the page to the place that it is at as
+// it starts would then reload it without end. So the page only goes to that place again. Whether a page of another
+// origin is at a given place is not for the script to find out, so that one is loaded as for any other URL.
+void moveTo(MirelPart* part, const QString& url)
+{
+    const ScriptPage* page = ScriptPage::active();
+    const VURL target(url);
+    const VURL current = shownURL(part);
+    if (!part || !target.hasHTMLRef() || target.htmlRef() != current.htmlRef()
+        || !urlcmp(target.url(), current.url(), true, true) || !isSafeScriptFor(part))
+        return navigate(part, url);
+    if (page && page->isShown() && !page->part()->isUnloading())
+        part->gotoAnchor(target.htmlRef());
+}
+
 const Interface Location::members("Location", nullptr,
     {
         property<readComponent<&VURL::ref>, writeHash>("hash"),
@@ -178,8 +200,7 @@ const Interface Location::members("Location", nullptr,
 
 VURL Location::url() const
 {
-    const DOM::DocumentImpl* document = part() ? part()->xmlDocImpl() : nullptr;
-    return document ? VURL(document->URL().string()) : VURL();
+    return shownURL(part());
 }
 
 UString Location::toString() const

@@ -18,6 +18,9 @@ bool mayFollow(const ScriptPage& page, const VURL& url);
 // Sends the part, which may be null, to the URL once the script has finished. A "javascript:" URL is ignored unless
 // the script has the part's origin, and any URL once the script's page has been cleared. This can run an event loop.
 void navigate(MirelPart* part, const QString& url);
+// The same for a URL that a script gives as the new address of the part; one that names the place where the part's page
+// is at already only takes it there again.
+void moveTo(MirelPart* part, const QString& url);
 
 // Any script that holds it may give it a whole new URL; all else is for the origin of what the part shows now.
 class Location final : public PartObject {

@@ -104,7 +104,7 @@ int length(const Window& window)
 
 void setLocation(const Window& window, const QString& url)
 {
-    navigate(window.part(), resolveForScript(url));
+    moveTo(window.part(), resolveForScript(url));
 }
 
 QString windowName(const Window& window)

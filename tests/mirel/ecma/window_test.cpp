@@ -468,11 +468,14 @@ TEST_F(ScriptWindow, WritingTheHashOnlyScrolls)
     page.eval("location.hash = '#end'");
     ASSERT_TRUE(becomesTrue("pageYOffset > 1900"));
     EXPECT_EQ(page.part()->url().url(), home.url(u"/#end"_s).url());
+    // The same address again goes back to the place.
+    page.eval("scrollTo(0, 0); location.href = location.href");
+    ASSERT_TRUE(becomesTrue("pageYOffset > 1900"));
     EXPECT_TRUE(home.requests().isEmpty());
 }
 
-// A page that sets the reference it was opened with as it starts would otherwise load itself without end.
-TEST_F(ScriptWindow, WritingTheHashThePageHasLeavesThePage)
+// A page that moves to the place it was opened at as it starts would otherwise load itself without end.
+TEST_F(ScriptWindow, MovingToThePlaceThePageIsAtLeavesThePage)
 {
     const struct {
         const char* url;
@@ -482,6 +485,13 @@ TEST_F(ScriptWindow, WritingTheHashThePageHasLeavesThePage)
         { "/#end", "location.hash = '#end'" },
         { "/", "location.hash = ''" },
         { "/", "location.hash = '#'" },
+        { "/#a%20b", "location.hash = 'a b'" },
+        { "/#end", "location.href = location.href" },
+        { "/#end", "location.href = '#end'" },
+        { "/#end", "location = '#end'" },
+        { "/#end", "location.replace('#end')" },
+        { "/#end", "document.location = '#end'" },
+        { "/#a%20b", "location = '#a b'" },
     };
     for (const auto& [url, code] : cases) {
         page.load(u"<p id=p>x</p><a name=end>x</a>"_s, home.url(QString::fromLatin1(url)).url());
