@@ -8,6 +8,8 @@
 #include "dropin/vfilenotices.h"
 #include "dropin/vlocale.h"
 #include "mirel/mirel_extensions.h"
+#include "mirel/mirel_factory.h"
+#include "mirel/mirel_settings.h"
 #include "nuv/slavebase.h"
 #include "src/bookmarkeditorimpl.h"
 #include "src/bookmarkfile.h"
@@ -316,6 +318,9 @@ void MainWindow::showSecurity()
 
 void MainWindow::showPreferences()
 {
+    // A save of the settings, as of the answer to a cookie question, takes in what another browser on the same home
+    // saved since the engine read them: the dialog shows what they are now, and does not write the old values back.
+    MirelFactory::defaultHTMLSettings()->init();
     Forms::run(new Preferences(this), [this](const Preferences& preferences) {
         if (!preferences.save()) {
             VGlobal::config()->reparseConfiguration(); // The slaves would go on with what the file says.

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
@@ -833,6 +834,44 @@ TEST_F(PreferencesDialog, KeepsWhatAnotherBrowserSavedSinceItStarted)
         VGlobal::config()->reparseConfiguration();
         part()->reparseConfiguration();
         writeFile(".vyl/share/config/wand-embedrc", theirs);
+        edit(test.use);
+        for (const QByteArray& line : test.saved)
+            EXPECT_TRUE(settings().contains(line))
+                << test.name << ": " << line.toStdString() << settings().toStdString();
+    }
+}
+
+// A save of this browser's settings, as when the user answers a cookie question, takes in what another browser on the
+// same home saved since: the dialog opened after that shows those values, and does not put the old ones back.
+TEST_F(PreferencesDialog, KeepsWhatAnotherBrowserSavedBeforeThisOneSavedItsOwn)
+{
+    const QByteArray mine = "[HTML Settings]\nMinimumFontSize=9\nStandardFont=DejaVu Sans\nFixedFont=DejaVu Sans Mono\n"
+                            "[Java/JavaScript Settings]\nEnableJavaScript=false\n";
+    const QByteArrayList theirLines = { "MinimumFontSize=12\n", "StandardFont=DejaVu Serif\n", "FixedFont=Their Mono\n",
+        "EnableJavaScript=true\n" };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> use;
+        QByteArrayList saved;
+    } cases[] = {
+        { "untouched", [](QWidget*) {}, theirLines },
+        { "another value changed",
+            [](QWidget* dialog) { child<QComboBox>(dialog, "cookiePolicy")->setCurrentText("Reject"); },
+            theirLines + QByteArrayList { "CookieGlobalAdvice=Reject\n" } },
+        { "one of them changed", [](QWidget* dialog) { child<QSpinBox>(dialog, "minimumFontSize")->setValue(14); },
+            { "MinimumFontSize=14\n", "StandardFont=DejaVu Serif\n", "FixedFont=Their Mono\n",
+                "EnableJavaScript=true\n" } },
+    };
+    start();
+    for (const auto& test : cases) {
+        writeFile(".vyl/share/config/wand-embedrc", mine);
+        VGlobal::config()->reparseConfiguration();
+        part()->reparseConfiguration();
+        QByteArray theirs = "[HTML Settings]\n";
+        for (const QByteArray& line : theirLines)
+            theirs += (line.startsWith("Enable") ? "[Java/JavaScript Settings]\n" : "") + line;
+        writeFile(".vyl/share/config/wand-embedrc", theirs);
+        ASSERT_TRUE(VGlobal::config()->sync());
         edit(test.use);
         for (const QByteArray& line : test.saved)
             EXPECT_TRUE(settings().contains(line))
