@@ -36,6 +36,8 @@ public:
     static constexpr int maxLocationEntries = 2000;
     // The characters that their texts may hold together; the latest address stays whatever its length.
     static constexpr qsizetype maxLocationCharacters = 1 << 20;
+    // What the bar's field holds of an address: beyond a million or so characters the toolkit no longer draws it.
+    static constexpr int maxLocationLength = 1 << 19;
 
     static MainWindow* instantiate();
     ~MainWindow() override;

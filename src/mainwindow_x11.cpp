@@ -129,6 +129,8 @@ void MainWindowX11::createLocationBar()
     m_locationCombo->setEditable(true);
     m_locationCombo->setInsertPolicy(QComboBox::NoInsert);
     m_locationCombo->setCompleter(nullptr);
+    // A form sent by GET makes a long address, which Return would load cut to what the field holds.
+    m_locationCombo->lineEdit()->setMaxLength(maxLocationLength);
     m_locationCombo->setItemDelegate(new AddressDelegate(m_locationCombo));
     // Its entries must not widen the window.
     m_locationCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -236,6 +236,32 @@ TEST_F(Window, LoadsATypedAddressOnce)
     EXPECT_EQ(view()->historyLength(), 6);
 }
 
+// A form sent by GET makes a long address, which Return in the bar loads again as it is, however long it is.
+TEST_F(Window, ReloadsALongAddressFromTheBarWhole)
+{
+    server.serve("/long", "<title>long</title>", "text/html", { "Cache-Control: no-cache" });
+    start();
+    const qsizetype prefix = server.url("/long?t=").url().size();
+    // Around the length at which a line edit stops by default, ending in the middle of an escaped four-byte letter.
+    for (const qsizetype length : { 32766, 32767, 32768, 40000 }) {
+        QString query = u"%F0%9F%98%80"_s.repeated((length - prefix) / 12 + 1);
+        query.truncate(length - prefix);
+        const QString address = server.url(u"/long?t="_s + query).url();
+        ASSERT_EQ(address.size(), length);
+        view()->openURL(VURL(address));
+        settle();
+        ASSERT_EQ(location(), address) << length;
+        locationBar()->setFocus();
+        press(Qt::Key_Return);
+        settle();
+        const QByteArray sent = "GET " + address.sliced(prefix - qsizetype(sizeof("/long?t=") - 1)).toLatin1();
+        const QByteArrayList log = server.log();
+        ASSERT_GE(log.size(), 2) << length;
+        EXPECT_EQ(log.sliced(log.size() - 2), QByteArrayList(2, sent)) << length;
+        EXPECT_EQ(locationBar()->lineEdit()->text(), address) << length;
+    }
+}
+
 // Only blanks and line breaks around a typed address go: the other spaces may end or begin a file's name.
 TEST_F(Window, OpensTheTypedFileWhoseNameBeginsOrEndsInASpace)
 {
