@@ -5,11 +5,13 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -167,6 +169,9 @@ VMessageBox::ButtonCode runInputDialog(const VMessageBox::Box& box)
     dialog->setWindowTitle(box.caption);
     dialog->setLabelText(QString(box.text).replace(u'&', QStringLiteral("&&"))); // A single one marks a shortcut.
     dialog->findChild<QLabel*>()->setTextFormat(box.format);
+    // Its field would otherwise stop at the toolkit's length, and give back an offered text cut there.
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->findChild<QLineEdit*>()->setMaxLength(std::numeric_limits<int>::max());
     dialog->setTextValue(*box.input);
 
     const bool accepted = execute(dialog, box) == QDialog::Accepted && dialog;

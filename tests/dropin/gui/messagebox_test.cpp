@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -121,6 +122,26 @@ TEST(MessageBox, ShowsTheBeginningOfAPlainTextOfMegabytes)
     });
     EXPECT_EQ(VMessageBox::getText(nullptr, big, "Ask", big), big); // The user's own text stays whole.
     EXPECT_EQ(label, cut);
+}
+
+// A page may offer a long text in its prompt for the user to copy or to confirm: it comes back as it was given.
+TEST(MessageBox, GivesBackAnOfferedTextOfAnyLength)
+{
+    QTimer user;
+    user.callOnTimeout([] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QInputDialog*>(widget); dialog && dialog->isVisible())
+                dialog->accept();
+        }
+    });
+    user.start(0);
+    const QString pair = u"\U0001F600"_s;
+    // Around the length at which a line edit stops by default, with a four-byte letter across it.
+    for (const qsizetype length : { 32766, 32767, 32768, 40000 }) {
+        const QString offered = QString(length - 1, u'x') + pair;
+        const std::optional<QString> given = VMessageBox::getText(nullptr, "Copy", "Ask", offered);
+        EXPECT_TRUE(given == offered) << length << " gave " << (given ? given->size() : -1);
+    }
 }
 
 // The user can still reach the rest of the program, and close the window behind the box, also by its shortcut.
