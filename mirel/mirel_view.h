@@ -134,6 +134,7 @@ private:
 
     // mirel_view_mouse.cpp
     void maybeTip(const QPoint& globalPosition);
+    void pointerLeft();
 
     // mirel_view_keyboard.cpp
     bool scrollForKey(int key);

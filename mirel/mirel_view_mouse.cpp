@@ -28,6 +28,9 @@ namespace {
 
 constexpr int autoScrollMargin = 5;
 
+// Farther out than any box can be laid out: the hit test there finds nothing.
+constexpr QPoint nowhere(-(1 << 30), -(1 << 30));
+
 struct CursorShape {
     ECursor value;
     Qt::CursorShape shape;
@@ -76,7 +79,8 @@ QCursor cursorFor(const DOM::NodeImpl::MouseEvent& hit, const MirelPart& part)
 // destroy the view; the remaining steps then do nothing.
 class MirelView::MouseDispatch {
 public:
-    MouseDispatch(MirelView* view, QMouseEvent* event, HitType type)
+    // Without `pointerInside`, the hit test is made where nothing is, for a pointer that has left the view.
+    MouseDispatch(MirelView* view, QMouseEvent* event, HitType type, bool pointerInside = true)
         : m_view(view)
         , m_busy(view->part())
         , m_document(view->document())
@@ -86,13 +90,15 @@ public:
     {
         m_state.client = view->viewportToContents(event->position().toPoint());
         m_state.metaKey = false;
+        const QPoint tested = pointerInside ? position() : nowhere;
         if (m_document)
-            m_document->prepareMouseEvent(position().x(), position().y(), 0, 0, &m_hit);
+            m_document->prepareMouseEvent(tested.x(), tested.y(), 0, 0, &m_hit);
     }
 
     void press();
     void move();
     void release();
+    void leave();
 
 private:
     bool isCurrent() const { return m_view && m_document && m_view->document() == m_document; }
@@ -178,6 +184,17 @@ void MirelView::MouseDispatch::release()
     if (m_hit.innerNode)
         m_hit.innerNode->setPressed(false);
     sendToPart<mirel::MouseReleaseEvent>();
+}
+
+// The hovered node gets its "mouseout", the hover styles are gone and the part takes the link off the status bar;
+// the next move into the view starts over.
+void MirelView::MouseDispatch::leave()
+{
+    if (!isCurrent())
+        return;
+    page().lastMovePosition.reset();
+    updateHoveredNode();
+    sendToPart<mirel::MouseMoveEvent>();
 }
 
 bool MirelView::MouseDispatch::isNearClick() const
@@ -281,8 +298,25 @@ void MirelView::doAutoScroll()
     ensureVisible(target.x(), target.y(), 0, autoScrollMargin);
 }
 
+// Nothing of the page is under the pointer once it is over another frame, a scroll bar or another window. A menu or a
+// dialog that takes the pointer for a while leaves the page as it is: the pointer comes back to where it was.
+void MirelView::pointerLeft()
+{
+    if (!document() || !part() || part()->isClosing() || viewport()->underMouse() || QApplication::activePopupWidget()
+        || QApplication::activeModalWidget())
+        return;
+    const QPoint global = QCursor::pos();
+    QMouseEvent event(QEvent::MouseMove, viewport()->mapFromGlobal(global), global, Qt::NoButton,
+        QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+    MouseDispatch(this, &event, HitType::Move, false).leave();
+}
+
 bool MirelView::viewportEvent(QEvent* event)
 {
+    // Once the event is over: a view is also left as it is hidden or destroyed, and the page's listeners are not to
+    // run in the middle of that.
+    if (event->type() == QEvent::Leave)
+        QMetaObject::invokeMethod(this, &MirelView::pointerLeft, Qt::QueuedConnection);
     if (event->type() != QEvent::ToolTip)
         return ScrollView::viewportEvent(event);
     maybeTip(static_cast<QHelpEvent*>(event)->globalPos());

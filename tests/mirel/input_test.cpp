@@ -94,6 +94,36 @@ TEST(ViewMouse, DispatchesHoverClicksAndDoubleClicks)
     EXPECT_EQ(take(), "mouseout@a:0 mouseover@b:0");
 }
 
+TEST(ViewMouse, APointerThatLeavesTheViewLeavesWhatItWasOver)
+{
+    QStringList log;
+    ::Test::Page page;
+    page.load(u"<body style='margin:0'><a href=l><div id=a style='height:100px'></div></a><div id=b></div>"_s,
+        u"http://h/"_s);
+    logMouseEvents(page, log);
+    QStringList reported;
+    QObject::connect(page.part(), &MirelPart::onURL, [&](const QString& url) { reported << url; });
+    const auto leave = [&] {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(page.view()->viewport(), &event);
+        ::Test::runEventLoopTurn();
+    };
+
+    page.moveMouse({ 5, 5 });
+    leave();
+    EXPECT_EQ(log.join(u' '), "mouseover@a:0 mouseout@a:0");
+    EXPECT_FALSE(page.element("a")->mouseInside());
+    EXPECT_FALSE(page.element("a")->parentNode()->mouseInside());
+    EXPECT_EQ(reported, QStringList({ u"l"_s, QString() }));
+
+    // Back at the same point, and a second leave with nothing hovered.
+    log.clear();
+    page.moveMouse({ 5, 5 });
+    leave();
+    leave();
+    EXPECT_EQ(log.join(u' '), "mouseover@a:0 mouseout@a:0");
+}
+
 TEST(ViewMouse, SurvivesListenersThatReplaceThePageOrDestroyThePart)
 {
     const std::function<void(MirelPart*)> attacks[] = {
@@ -105,7 +135,8 @@ TEST(ViewMouse, SurvivesListenersThatReplaceThePageOrDestroyThePart)
         },
     };
     for (const auto& attack : attacks) {
-        for (EventId id : { EventId::MouseOver, EventId::MouseMove, EventId::MouseDown, EventId::Click }) {
+        for (EventId id :
+            { EventId::MouseOver, EventId::MouseMove, EventId::MouseDown, EventId::Click, EventId::MouseOut }) {
             ::Test::Page page(twoBoxes);
             bool attacked = false;
             listen(page.element("a"), id, [&](DOM::EventImpl&) {
@@ -117,6 +148,10 @@ TEST(ViewMouse, SurvivesListenersThatReplaceThePageOrDestroyThePart)
                 QMouseEvent event(type, QPoint(5, 5), QPoint(5, 5), Qt::LeftButton, {}, {});
                 if (!attacked)
                     QApplication::sendEvent(page.view()->viewport(), &event);
+            }
+            if (QEvent leave(QEvent::Leave); !attacked) {
+                QApplication::sendEvent(page.view()->viewport(), &leave);
+                ::Test::runEventLoopTurn();
             }
             EXPECT_TRUE(attacked);
         }
