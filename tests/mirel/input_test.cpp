@@ -7,6 +7,8 @@
 #include "tests/support/wait.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
@@ -122,6 +124,27 @@ TEST(ViewMouse, APointerThatLeavesTheViewLeavesWhatItWasOver)
     leave();
     leave();
     EXPECT_EQ(log.join(u' '), "mouseover@a:0 mouseout@a:0");
+
+    // A menu or a dialog over the page holds the pointer for a while; what it was over stays as it is.
+    for (const bool modal : { false, true }) {
+        log.clear();
+        page.moveMouse({ 5, 5 + int(modal) });
+        QMenu menu;
+        QDialog dialog;
+        if (modal) {
+            dialog.setModal(true);
+            dialog.show();
+        } else {
+            menu.addAction(u"Copy"_s);
+            menu.popup({ 0, 0 });
+        }
+        leave();
+        EXPECT_EQ(log.join(u' '), "mouseover@a:0") << modal;
+        EXPECT_TRUE(page.element("a")->mouseInside()) << modal;
+        menu.close();
+        dialog.close();
+        leave();
+    }
 }
 
 TEST(ViewMouse, SurvivesListenersThatReplaceThePageOrDestroyThePart)
