@@ -12,8 +12,10 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -110,6 +112,7 @@ void Connection::close()
 {
     m_notifier.reset();
     m_socket.reset();
+    m_arriving.clear();
     if (m_outputFd != -1)
         ::close(m_outputFd);
     m_inputFd = -1;
@@ -224,17 +227,57 @@ int Connection::read(int* command, QByteArray& data)
     return header->length;
 }
 
+Connection::Arrival Connection::readArrived(int* command, QByteArray& data)
+{
+    if (m_inputFd == -1) {
+        vdError() << "read: not yet inited\n";
+        return Arrival::Failed;
+    }
+    for (;;) {
+        const bool hasHeader = m_arriving.size() >= headerSize;
+        const qsizetype wanted = headerSize + (hasHeader ? parseField(m_arriving.constData(), lengthWidth) : 0);
+        if (hasHeader && m_arriving.size() == wanted) {
+            *command = parseField(m_arriving.constData() + commandOffset, commandWidth);
+            data = std::exchange(m_arriving, {});
+            data.remove(0, headerSize);
+            return Arrival::Frame;
+        }
+        pollfd readable { m_inputFd, POLLIN, 0 };
+        if (::poll(&readable, 1, 0) != 1)
+            return Arrival::Incomplete;
+        const qsizetype before = m_arriving.size();
+        m_arriving.resize(wanted);
+        ssize_t count;
+        do
+            count = ::read(m_inputFd, m_arriving.data() + before, wanted - before);
+        while (count == -1 && errno == EINTR);
+        const int error = errno;
+        m_arriving.resize(before + std::max<ssize_t>(count, 0));
+        if (count == -1 && (error == EAGAIN || error == EWOULDBLOCK))
+            return Arrival::Incomplete;
+        if (count > 0)
+            continue;
+        if (count == -1)
+            vdError() << (hasHeader ? "Data read failed, errno=" : "Header read failed, errno=") << error << "\n";
+        else if (!hasHeader && before != 0)
+            vdError() << "Header has invalid size (" << before << ")\n";
+        m_arriving.clear();
+        return Arrival::Failed;
+    }
+}
+
 std::deque<Task> Connection::readRemaining()
 {
     std::deque<Task> frames;
+    if (m_inputFd == -1)
+        return frames;
     // Counted once, so that a peer that keeps writing cannot keep us here.
-    for (int waiting = bytesWaiting(m_inputFd); waiting >= headerSize;) {
-        const std::optional<Header> header = readHeader();
-        QByteArray data;
-        if (!header || header->length > waiting - headerSize || !readPayload(header->length, data))
+    for (qsizetype waiting = m_arriving.size() + bytesWaiting(m_inputFd); waiting >= headerSize;) {
+        Task frame;
+        if (readArrived(&frame.command, frame.data) != Arrival::Frame)
             break;
-        waiting -= headerSize + header->length;
-        frames.push_back({ header->command, data });
+        waiting -= headerSize + frame.data.size();
+        frames.push_back(std::move(frame));
     }
     return frames;
 }

@@ -67,8 +67,11 @@ public:
 
     // Blocks until a whole frame is in and returns the payload's length, or -1 on any failure.
     int read(int* command, QByteArray& data);
-    // Takes the whole frames that have arrived, without blocking. It may consume the start of an unfinished one, so
-    // it is only for a connection that is about to be closed.
+    enum class Arrival { Frame, Incomplete, Failed };
+    // For a reader on the event loop, which must not wait for a peer that has stopped in the middle of a frame: takes
+    // what has arrived, without blocking, and keeps an unfinished frame for the next call. Fails as read() does.
+    Arrival readArrived(int* command, QByteArray& data);
+    // Takes the whole frames that have arrived, without blocking.
     std::deque<Task> readRemaining();
 
 private:
@@ -91,6 +94,7 @@ private:
     std::function<void()> m_slot;
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_suspended = false;
+    QByteArray m_arriving; // the start of a frame that readArrived() has not had whole yet
 
     std::deque<Task> m_tasks;
     bool m_queueOnly = false;

@@ -94,10 +94,16 @@ void RalkDispatcher::slotDispatch(int descriptor)
     if (found == m_clients.end())
         return;
     Nuv::Task frame;
-    if ((*found)->connection->read(&frame.command, frame.data) == -1)
-        disconnectClient((*found)->owner);
-    else
+    switch ((*found)->connection->readArrived(&frame.command, frame.data)) {
+    case Nuv::Connection::Arrival::Frame:
         serve(frame, std::weak_ptr(*found));
+        break;
+    case Nuv::Connection::Arrival::Incomplete:
+        break;
+    case Nuv::Connection::Arrival::Failed:
+        disconnectClient((*found)->owner);
+        break;
+    }
 }
 
 void RalkDispatcher::serve(const Nuv::Task& frame, const std::weak_ptr<Client>& client)

@@ -34,7 +34,15 @@ bool SlaveInterface::dispatch()
     Q_ASSERT(m_pConnection);
     int code = 0;
     QByteArray payload;
-    return m_pConnection->read(&code, payload) != -1 && dispatch(static_cast<SlaveMessage>(code), payload);
+    switch (m_pConnection->readArrived(&code, payload)) {
+    case Connection::Arrival::Frame:
+        return dispatch(static_cast<SlaveMessage>(code), payload);
+    case Connection::Arrival::Incomplete:
+        return true;
+    case Connection::Arrival::Failed:
+        break;
+    }
+    return false;
 }
 
 bool SlaveInterface::dispatch(SlaveMessage message, const QByteArray& payload)

@@ -61,6 +61,41 @@ TEST_F(Connection, ReadsAHeaderThatArrivesInPieces)
     EXPECT_EQ(data, "abc");
 }
 
+TEST_F(Connection, TakesWhatHasArrivedOfAFrameWithoutWaitingForTheRest)
+{
+    using enum Nuv::Connection::Arrival;
+    for (const QByteArrayView piece : { "    ", " 5_ a", "_ab", "cd" }) {
+        writeRaw(piece);
+        EXPECT_EQ(slave->readArrived(&command, data), Incomplete) << piece.data();
+    }
+    writeRaw("e     0_68_");
+    EXPECT_EQ(slave->readArrived(&command, data), Frame);
+    EXPECT_EQ(command, 10);
+    EXPECT_EQ(data, "abcde");
+    EXPECT_EQ(slave->readArrived(&command, data), Frame);
+    EXPECT_EQ(command, 104);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(slave->readArrived(&command, data), Incomplete);
+
+    writeRaw("     3_64_a");
+    EXPECT_EQ(slave->readArrived(&command, data), Incomplete);
+    gui->close();
+    EXPECT_EQ(slave->readArrived(&command, data), Failed);
+}
+
+TEST_F(Connection, TakesAFrameLargerThanThePipeInTurns)
+{
+    const QByteArray payload = QByteArray("abc").repeated(100000);
+    const std::jthread writer([&] { EXPECT_TRUE(gui->sendnow(100, payload)); });
+    Nuv::Connection::Arrival arrival;
+    int turns = 0;
+    while ((arrival = slave->readArrived(&command, data)) == Nuv::Connection::Arrival::Incomplete)
+        ++turns;
+    EXPECT_EQ(arrival, Nuv::Connection::Arrival::Frame);
+    EXPECT_TRUE(data == payload);
+    EXPECT_GT(turns, 0);
+}
+
 TEST_F(Connection, FailsWhenThePipeEndsEarly)
 {
     for (const QByteArrayView bytes : { "", "     3", "     3_64_ab" }) {

@@ -10,6 +10,9 @@
 #include <csignal>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace Nuv;
 using namespace Test;
@@ -241,6 +244,26 @@ TEST(Job, EndsWhenItsSlaveBreaksTheProtocol)
     EXPECT_EQ(transfer.body(), "read");
     EXPECT_EQ(transfer.error, ErrSlaveDied);
     EXPECT_FALSE(slave.handle->isAlive());
+}
+
+TEST(Job, WaitsOnTheEventLoopForTheRestOfAFrame)
+{
+    ScriptedSlave slave;
+    // A read that waited for the rest would fail here, where it would otherwise hang the window.
+    const int input = slave.handle->connection()->fd_from();
+    fcntl(input, F_SETFL, fcntl(input, F_GETFL) | O_NONBLOCK);
+    const Transfer transfer(slave.run(get(page)));
+    const QByteArray frame = "     6_64_abcdef";
+    EXPECT_EQ(write(slave.pipes.slave->fd_to(), frame.data(), 13), 13);
+    runSomeTurns();
+    EXPECT_EQ(transfer.results, 0);
+    EXPECT_TRUE(slave.handle->isAlive());
+    EXPECT_EQ(write(slave.pipes.slave->fd_to(), frame.data() + 13, 3), 3);
+    slave.say(SlaveMessage::Finished);
+    ASSERT_TRUE(transfer.wait());
+    EXPECT_EQ(transfer.error, 0);
+    EXPECT_EQ(transfer.body(), "abcdef");
+    close(slave.pipes.slave->fd_from()); // Later tests run under a tight limit on descriptors.
 }
 
 TEST(Job, OpensNoErrorBoxInsideTheBoxOfAnother)
