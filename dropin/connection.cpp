@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -113,6 +114,8 @@ void Connection::close()
     m_notifier.reset();
     m_socket.reset();
     m_arriving.clear();
+    m_writeNotifier.reset();
+    m_unwritten.clear();
     if (m_outputFd != -1)
         ::close(m_outputFd);
     m_inputFd = -1;
@@ -124,6 +127,30 @@ void Connection::connect(QObject* receiver, std::function<void()> slot)
     m_receiver = receiver;
     m_slot = std::move(slot);
     createNotifier();
+    struct stat output {};
+    if (m_outputFd != -1 && !m_writeNotifier && ::fstat(m_outputFd, &output) == 0 && S_ISFIFO(output.st_mode)
+        && ::fcntl(m_outputFd, F_SETFL, ::fcntl(m_outputFd, F_GETFL) | O_NONBLOCK) == 0) {
+        m_writeNotifier = std::make_unique<QSocketNotifier>(m_outputFd, QSocketNotifier::Write);
+        m_writeNotifier->setEnabled(false);
+        QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &Connection::writeUnwritten);
+    }
+}
+
+void Connection::writeUnwritten()
+{
+    QByteArrayView rest(m_unwritten);
+    QByteArrayView none;
+    writeFully(m_outputFd, rest, none);
+    const int error = errno;
+    if (!rest.isEmpty() && (error == EAGAIN || error == EWOULDBLOCK)) {
+        m_unwritten.remove(0, m_unwritten.size() - rest.size());
+        return;
+    }
+    if (!rest.isEmpty())
+        vdError() << "Could not write data\n";
+    m_unwritten.clear();
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
 }
 
 void Connection::createNotifier()
@@ -176,7 +203,17 @@ bool Connection::sendnow(int command, const QByteArray& data)
         text.data(), text.size(), "%6x_%2x_", static_cast<unsigned>(data.size()), static_cast<unsigned>(command));
     QByteArrayView header(text.data(), headerSize);
     QByteArrayView payload(data);
+    if (!m_unwritten.isEmpty()) {
+        m_unwritten.append(header).append(payload);
+        return true;
+    }
     writeFully(m_outputFd, header, payload);
+    if (const int error = errno;
+        m_writeNotifier && (!header.isEmpty() || !payload.isEmpty()) && (error == EAGAIN || error == EWOULDBLOCK)) {
+        m_unwritten.append(header).append(payload);
+        m_writeNotifier->setEnabled(true);
+        return true;
+    }
 
     if (!header.isEmpty())
         vdError() << "Could not send header\n";

@@ -43,7 +43,9 @@ public:
     int fd_from() const { return m_inputFd; }
     int fd_to() const { return m_outputFd; }
 
-    // Calls the slot from the event loop whenever there is input, for as long as the receiver lives.
+    // Calls the slot from the event loop whenever there is input, for as long as the receiver lives. From then on a
+    // frame that a pipe cannot take at once is written from the event loop too, so that a peer that has stopped
+    // reading cannot make the caller wait.
     void connect(QObject* receiver, std::function<void()> slot);
     template<typename Receiver>
     void connect(Receiver* receiver, void (Receiver::*slot)())
@@ -83,6 +85,7 @@ private:
     std::optional<Header> readHeader();
     bool readPayload(int length, QByteArray& data);
     void createNotifier();
+    void writeUnwritten();
     bool mayDequeue() const;
     void scheduleDequeue();
 
@@ -95,6 +98,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_suspended = false;
     QByteArray m_arriving; // the start of a frame that readArrived() has not had whole yet
+    QByteArray m_unwritten; // what the pipe has not taken yet of the frames sent
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
 
     std::deque<Task> m_tasks;
     bool m_queueOnly = false;

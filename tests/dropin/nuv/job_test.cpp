@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -78,15 +79,51 @@ TEST(Job, UploadsInBlocksOfAMebibyte)
     slave.received();
 
     QByteArrayList blocks(3);
+    std::atomic<bool> done = false;
     std::thread reader([&] {
         int command = 0;
         for (QByteArray& block : blocks)
             slave.pipes.slave->read(&command, block);
+        done = true;
     });
     for (int request = 0; request < 3; ++request)
         slave.deliver(SlaveMessage::DataRequest);
+    // What the pipe cannot take at once goes out from the event loop.
+    EXPECT_TRUE(waitUntil([&] { return bool(done); }));
     reader.join();
     EXPECT_TRUE(blocks == (QByteArrayList { body.chopped(4), "tail", "" }));
+}
+
+TEST(Job, NeverWaitsForASlaveThatHasStoppedReading)
+{
+    ScriptedSlave slave;
+    // A write that waited for the slave would fail here, where it would otherwise hang the window.
+    const int output = slave.handle->connection()->fd_to();
+    fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
+    const QByteArray body = QByteArray(1 << 20, 'b');
+    const Transfer transfer(slave.run(http_post(page, body)));
+    slave.received();
+    slave.deliver(SlaveMessage::DataRequest);
+    slave.say(SlaveMessage::Data, "reply");
+    runSomeTurns();
+    EXPECT_TRUE(slave.handle->isAlive());
+
+    int command = 0;
+    QByteArray block;
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        slave.pipes.slave->read(&command, block);
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done && transfer.body() == "reply"; }));
+    if (!done)
+        slave.handle->connection()->close(); // ends the reader's wait
+    reader.join();
+    EXPECT_TRUE(block == body);
+    slave.say(SlaveMessage::Finished);
+    ASSERT_TRUE(transfer.wait());
+    EXPECT_EQ(transfer.error, 0);
+    close(slave.pipes.slave->fd_from()); // Later tests run under a tight limit on descriptors.
 }
 
 TEST(Job, ReportsPercentagesOfLargeAndUnknownSizes)
