@@ -294,8 +294,11 @@ Connection::Arrival Connection::readArrived(int* command, QByteArray& data)
             return Arrival::Incomplete;
         if (count > 0)
             continue;
-        if (count == -1)
-            vdError() << (hasHeader ? "Data read failed, errno=" : "Header read failed, errno=") << error << "\n";
+        if (count == -1 && hasHeader)
+            vdError() << "Data read failed, errno=" << error << "\n";
+        else if (count == -1)
+            vdError() << "Header read failed, errno=" << error << "\n"
+                      << "Header has invalid size (-1)\n";
         else if (!hasHeader && before != 0)
             vdError() << "Header has invalid size (" << before << ")\n";
         m_arriving.clear();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <thread>
 
 #include <fcntl.h>
@@ -94,6 +96,41 @@ TEST_F(Connection, TakesAFrameLargerThanThePipeInTurns)
     EXPECT_EQ(arrival, Nuv::Connection::Arrival::Frame);
     EXPECT_TRUE(data == payload);
     EXPECT_GT(turns, 0);
+}
+
+TEST_F(Connection, SendsFramesBehindOneThePipeCouldNotTakeInOrder)
+{
+    QObject receiver;
+    gui->connect(&receiver, [] {});
+    // A write that waited for the reader would fail here rather than hang.
+    fcntl(gui->fd_to(), F_SETFL, fcntl(gui->fd_to(), F_GETFL) | O_NONBLOCK);
+    const QByteArray payload = QByteArray("abc").repeated(100000);
+    EXPECT_TRUE(gui->sendnow(100, payload));
+    gui->send(1, "a");
+    EXPECT_TRUE(gui->sendnow(2, "bc"));
+
+    std::array<Nuv::Task, 3> frames;
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        for (Nuv::Task& frame : frames)
+            slave->read(&frame.command, frame.data);
+        done = true;
+    });
+    EXPECT_TRUE(::Test::waitUntil([&] { return bool(done); }));
+    if (!done)
+        gui->close(); // ends the reader's wait
+    reader.join();
+    EXPECT_EQ(frames[0].command, 100);
+    EXPECT_TRUE(frames[0].data == payload);
+    EXPECT_EQ(frames[1].command, 1);
+    EXPECT_EQ(frames[1].data, "a");
+    EXPECT_EQ(frames[2].command, 2);
+    EXPECT_EQ(frames[2].data, "bc");
+
+    // Closing drops the rest of a frame that is half written; the reader sees the pipe end in its middle.
+    EXPECT_TRUE(gui->sendnow(3, payload));
+    gui->close();
+    EXPECT_EQ(slave->read(&command, data), -1);
 }
 
 TEST_F(Connection, FailsWhenThePipeEndsEarly)
