@@ -46,6 +46,9 @@ Preferences::Preferences(MainWindow* mainWindow, const char* name)
         setFontComboEntry(field.combo, (settings->*field.current)());
     }
     minimumFontSize->setValue(settings->minFontSize());
+    // A form sent by GET makes a long address, which a line edit would cut to 32,767 characters by default.
+    homePage->setMaxLength(MainWindow::maxLocationLength);
+    proxyServer->setMaxLength(MainWindow::maxLocationLength);
     setHomePage(MainWindow::homeURL());
 
     proxyServer->setText(VProtocolManager::httpProxy());
@@ -136,7 +139,7 @@ void Preferences::makeCurrentSiteHomePage()
 void Preferences::setHomePage(const VURL& url)
 {
     m_homePage = url;
-    m_homePageText = url.prettyURL();
-    homePage->setText(m_homePageText);
+    homePage->setText(url.prettyURL());
+    m_homePageText = homePage->text(); // What the field holds of a longer one.
     homePage->setCursorPosition(0);
 }

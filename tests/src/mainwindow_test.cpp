@@ -829,6 +829,43 @@ TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
     EXPECT_TRUE(settings().contains("\nHomeURL=" + home + '\n')) << settings().toStdString();
 }
 
+// A form sent by GET makes a long address. A line edit holds 32,767 characters by default; the location bar holds
+// more, and one that the user makes a home page, or types there, stays whole, as does the proxy's.
+TEST_F(PreferencesDialog, KeepsLongAddressesWhole)
+{
+    server.onOther([](const HttpExchange& exchange) { exchange.reply("x"); });
+    start();
+    const auto longAddress = [](const VURL& base, qsizetype length) {
+        QString address = base.url();
+        address += QString(length - address.size(), u'q');
+        return address;
+    };
+    const QString page = longAddress(server.url("/long?t="), 40000);
+    open(VURL(page));
+    // Beyond what the field holds, an address shown as it was filled in still goes back whole.
+    const QString stored = longAddress(VURL("http://home.test/a?"), MainWindow::maxLocationLength + 1000);
+    const QString typed = longAddress(VURL("http://typed.test/a?"), 40000);
+    const QString proxy = longAddress(VURL("http://proxy.test:8080/"), 40000);
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> use;
+        QString home;
+    } cases[] = {
+        { "untouched", [](QWidget*) {}, stored },
+        { "current page", [](QWidget* dialog) { child<QAbstractButton>(dialog, "currentPage")->click(); }, page },
+        { "typed", [&](QWidget* dialog) { child<QLineEdit>(dialog, "homePage")->setText(typed); }, typed },
+    };
+    for (const auto& test : cases) {
+        writeFile(".vyl/share/config/wand-embedrc",
+            "[General]\nHomeURL=" + stored.toUtf8() + "\n[Network Settings]\nHTTPProxyServer=" + proxy.toUtf8() + '\n');
+        VGlobal::config()->reparseConfiguration();
+        edit(test.use);
+        EXPECT_TRUE(settings().contains("\nHomeURL=" + test.home.toUtf8() + '\n')) << test.name;
+        EXPECT_TRUE(settings().contains("\nHTTPProxyServer=" + proxy.toUtf8() + '\n')) << test.name;
+        EXPECT_TRUE(MainWindow::homeURL().url() == test.home) << test.name;
+    }
+}
+
 // Another browser on the same home saves its choices after this one has read the settings: a value that this one's
 // dialog only showed, because nothing was stored then, does not go over it.
 TEST_F(PreferencesDialog, KeepsWhatAnotherBrowserSavedSinceItStarted)
