@@ -2,6 +2,7 @@
 
 #include "dropin/vlocale.h"
 #include "src/bookmarks.h"
+#include "src/mainwindow.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -16,6 +17,8 @@ BookmarkEditBase::BookmarkEditBase(QWidget* parent, const char* name, bool modal
     , location(Forms::make<QLineEdit>(this, "location"))
 {
     createButtons();
+    // As much of an address as the location bar holds, so that an edited one is not cut to a line edit's default.
+    location->setMaxLength(MainWindow::maxLocationLength);
 
     auto* grid = new QGridLayout(this);
     Forms::setStandardMetrics(grid);

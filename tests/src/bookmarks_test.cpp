@@ -640,9 +640,10 @@ TEST_F(Bookmarks, TheBookmarkDialogGivesBackWhatItCouldNotShowUntilTheUserChange
             field->insert(u"typed"_s);
         }
     };
-    const auto expected = [&](const QString& text, Change kind) {
+    // The location field holds as much of an address as the location bar.
+    const auto expected = [&](const QString& text, Change kind, qsizetype limit) {
         if (kind == Change::Deleted)
-            return text.first(std::min(text.size(), lineEditLength) - 1);
+            return text.first(std::min(text.size(), limit) - 1);
         return kind == Change::Replaced ? u"typed"_s : text;
     };
     struct Case {
@@ -651,7 +652,8 @@ TEST_F(Bookmarks, TheBookmarkDialogGivesBackWhatItCouldNotShowUntilTheUserChange
     };
     std::vector<Case> cases;
     QByteArray file = "<xbel>";
-    for (const qsizetype length : { lineEditLength, lineEditLength + 1, 4 * VMessageBox::maxTextLength }) {
+    for (const qsizetype length : { lineEditLength, lineEditLength + 1, 4 * VMessageBox::maxTextLength,
+             qsizetype(MainWindow::maxLocationLength) + 1 }) {
         for (const Change kind : { Change::None, Change::Restored, Change::Deleted, Change::Replaced }) {
             const QString title = QString(length - 1, u'x') + QString::number(cases.size() % 10);
             const QString url = u"data:,"_s + QString(length - 7, u'y') + QString::number(cases.size() % 10);
@@ -676,9 +678,9 @@ TEST_F(Bookmarks, TheBookmarkDialogGivesBackWhatItCouldNotShowUntilTheUserChange
     for (const auto& [title, url, kind] : cases) {
         ASSERT_FALSE(item.isNull());
         // Compared whole, and reported by length.
-        EXPECT_TRUE(item.title() == expected(title, kind))
+        EXPECT_TRUE(item.title() == expected(title, kind, lineEditLength))
             << "title of " << title.size() << ", change " << int(kind) << ": " << item.title().size();
-        EXPECT_TRUE(item.url() == expected(url, kind))
+        EXPECT_TRUE(item.url() == expected(url, kind, MainWindow::maxLocationLength))
             << "address of " << url.size() << ", change " << int(kind) << ": " << item.url().size();
         item = saved.topFolder().next(item);
     }
