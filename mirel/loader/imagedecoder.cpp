@@ -357,6 +357,16 @@ std::unique_ptr<ImageDecoder> ImageDecoder::create(const QByteArray& firstBytes)
         return nullptr;
     if (format == "jpeg")
         return std::make_unique<VJPEGFormat>();
+    // The readers refuse a picture that would take more memory than a limit of their own, which falls below our
+    // bound on pixels for a PNG of 16-bit channels, read at eight bytes a pixel. Our bound is checked first.
+    static const bool readersAllowOurBound = [] {
+        constexpr qint64 widestPixelBytes = 8;
+        constexpr int megabytes = int(maxPixels * widestPixelBytes / (1024 * 1024));
+        if (const int limit = QImageReader::allocationLimit(); limit != 0 && limit < megabytes)
+            QImageReader::setAllocationLimit(megabytes);
+        return true;
+    }();
+    Q_UNUSED(readersAllowOurBound);
     return std::make_unique<WholeImageDecoder>(format);
 }
 

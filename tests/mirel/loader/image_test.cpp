@@ -143,6 +143,41 @@ QByteArray pngGamma(quint32 gamma)
     return QByteArray(reinterpret_cast<const char*>(&stored), 4);
 }
 
+// A PNG of 16-bit channels, all at half their range, with the data of its rows when asked.
+QByteArray halfGreyPng16(int width, int height, bool hasAlpha, bool withRows)
+{
+    const auto bigEndian = [](quint32 number) {
+        const quint32 stored = qToBigEndian(number);
+        return QByteArray(reinterpret_cast<const char*>(&stored), 4);
+    };
+    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+        const QByteArray typed = type + data;
+        return bigEndian(quint32(data.size())) + typed
+            + bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+    };
+    const QByteArray header
+        = bigEndian(width) + bigEndian(height) + QByteArray::fromHex(hasAlpha ? "1006" : "1002") + QByteArray(3, '\0');
+    QByteArray rows;
+    if (withRows) {
+        const QByteArray row = '\0' + QByteArray::fromHex("8000").repeated(width * (hasAlpha ? 4 : 3));
+        z_stream stream {};
+        deflateInit(&stream, Z_BEST_SPEED);
+        QByteArray out(64 * 1024, '\0');
+        for (int y = 0; y <= height; ++y) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+            stream.avail_in = y < height ? uInt(row.size()) : 0;
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(out.data());
+                stream.avail_out = uInt(out.size());
+                deflate(&stream, y < height ? Z_NO_FLUSH : Z_FINISH);
+                rows += out.first(out.size() - stream.avail_out);
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+    }
+    return "\x89PNG\r\n\x1a\n"_ba + chunk("IHDR", header) + chunk("IDAT", rows) + chunk("IEND", {});
+}
+
 // One pixel, red and then blue, for ever.
 const QByteArray blinkingGif = QByteArray::fromHex("474946383961 0100 0100 800000 ff0000 0000ff"
                                                    "21ff0b 4e45545343415045322e30 03010000 00"
@@ -561,6 +596,33 @@ TEST(CachedImage, UnreadableOrGiantDataIsBroken)
         image->data(bytes, true);
         EXPECT_TRUE(image->isErrorImage() && image->tiled_pixmap(Qt::red).isNull()) << bytes.data();
     }
+}
+
+// Eight bytes a pixel: within the bound on pixels, yet more than the toolkit's readers take by default.
+TEST(CachedImage, APngOf16BitChannelsIsReadUpToTheBoundOnPixels)
+{
+    constexpr int width = 4096;
+    constexpr int height = int(ImageDecoder::maxPixels / 2 / width) + 1;
+    static_assert(qint64(width) * height * 8 > 128 * 1024 * 1024);
+    for (const bool hasAlpha : { false, true }) {
+        const QByteArray png = halfGreyPng16(width, height, hasAlpha, true);
+        const auto decoder = ImageDecoder::create(png);
+        ASSERT_TRUE(decoder);
+        decoder->decode(png, true);
+        EXPECT_EQ(decoder->validRect(), QRect(0, 0, width, height)) << hasAlpha;
+        const QImage& image = decoder->image();
+        ASSERT_EQ(image.size(), QSize(width, height)) << hasAlpha;
+        EXPECT_EQ(image.pixel(width - 1, height - 1), qRgba(128, 128, 128, hasAlpha ? 128 : 255)) << hasAlpha;
+    }
+    // Past the bound the picture is refused before it is read.
+    constexpr int side = 5793;
+    static_assert(qint64(side) * side > ImageDecoder::maxPixels);
+    const QByteArray giant = halfGreyPng16(side, side, false, false);
+    const auto decoder = ImageDecoder::create(giant);
+    ASSERT_TRUE(decoder);
+    decoder->decode(giant, true);
+    EXPECT_TRUE(decoder->image().isNull());
+    EXPECT_TRUE(decoder->size().isEmpty());
 }
 
 TEST(CachedImage, TextThatBeginsLikeAPictureIsNotReadAgainForEveryChunk)
