@@ -199,7 +199,7 @@ public:
             return;
         }
         Reader reader(m_format, allBytesSoFar);
-        if (!setSize(reader->size()))
+        if (!setSize(reader->size()) || !screenWithinBound(allBytesSoFar))
             return;
         m_animated = reader->supportsAnimation() && reader->imageCount() > 1;
         QImage image;
@@ -255,7 +255,21 @@ private:
         if (header.isEmpty())
             return;
         if (const QSize size = Reader(m_format, header)->size(); size.isValid())
-            m_sizeRefused = !setSize(size);
+            m_sizeRefused = !setSize(size) || !screenWithinBound(allBytesSoFar);
+    }
+
+    // The reader of a GIF draws its frames on a picture of the screen that the file names, yet gives the size of the
+    // frames when they are much smaller. False, with the size refused, for a screen past the bound.
+    bool screenWithinBound(const QByteArray& bytes)
+    {
+        constexpr qsizetype screenEnd = 10;
+        if (m_format != "gif" || bytes.size() < screenEnd)
+            return true;
+        const auto side = [&](qsizetype offset) { return qFromLittleEndian<quint16>(bytes.constData() + offset); };
+        if (qint64(side(6)) * side(8) <= maxPixels)
+            return true;
+        setSize(QSize());
+        return false;
     }
 
     // Reads again into two pictures of the size of `first` that hold other bytes: the rows that the reader wrote come

@@ -599,7 +599,7 @@ TEST(CachedImage, UnreadableOrGiantDataIsBroken)
 }
 
 // Eight bytes a pixel: within the bound on pixels, yet more than the toolkit's readers take by default.
-TEST(CachedImage, APngOf16BitChannelsIsReadUpToTheBoundOnPixels)
+TEST(CachedImage, APictureIsReadUpToTheBoundOnPixels)
 {
     constexpr int width = 4096;
     constexpr int height = int(ImageDecoder::maxPixels / 2 / width) + 1;
@@ -614,15 +614,23 @@ TEST(CachedImage, APngOf16BitChannelsIsReadUpToTheBoundOnPixels)
         ASSERT_EQ(image.size(), QSize(width, height)) << hasAlpha;
         EXPECT_EQ(image.pixel(width - 1, height - 1), qRgba(128, 128, 128, hasAlpha ? 128 : 255)) << hasAlpha;
     }
-    // Past the bound the picture is refused before it is read.
+    // Past the bound the picture is refused before it is read, as soon as its header has come. The GIF's frame is
+    // small, and its screen of 8000 by 8000 pixels is what the reader would draw it on.
     constexpr int side = 5793;
     static_assert(qint64(side) * side > ImageDecoder::maxPixels);
-    const QByteArray giant = halfGreyPng16(side, side, false, false);
-    const auto decoder = ImageDecoder::create(giant);
-    ASSERT_TRUE(decoder);
-    decoder->decode(giant, true);
-    EXPECT_TRUE(decoder->image().isNull());
-    EXPECT_TRUE(decoder->size().isEmpty());
+    const QByteArray giants[] = {
+        halfGreyPng16(side, side, false, false),
+        QByteArray::fromHex("474946383961 401f 401f 800000 ff0000 0000ff 2c 0000 0000 0a00 0a00 00 02024c01003b"),
+    };
+    for (const QByteArray& giant : giants) {
+        const auto decoder = ImageDecoder::create(giant);
+        ASSERT_TRUE(decoder);
+        decoder->decode(giant, false);
+        EXPECT_TRUE(decoder->size().isEmpty()) << giant.first(3).data();
+        decoder->decode(giant, true);
+        EXPECT_TRUE(decoder->image().isNull()) << giant.first(3).data();
+        EXPECT_TRUE(decoder->size().isEmpty()) << giant.first(3).data();
+    }
 }
 
 TEST(CachedImage, TextThatBeginsLikeAPictureIsNotReadAgainForEveryChunk)
