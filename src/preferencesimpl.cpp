@@ -51,7 +51,13 @@ Preferences::Preferences(MainWindow* mainWindow, const char* name)
     proxyServer->setMaxLength(MainWindow::maxLocationLength);
     setHomePage(MainWindow::homeURL());
 
-    proxyServer->setText(VProtocolManager::httpProxy());
+    m_proxy = VProtocolManager::httpProxy();
+    proxyServer->setText(m_proxy);
+    if (VURL proxy(m_proxy); proxy.hasPass()) {
+        proxy.setPass({});
+        proxyServer->setText(proxy.url());
+    }
+    m_proxyText = proxyServer->text();
     useProxy->setChecked(!proxyServer->text().isEmpty());
     proxyServer->setEnabled(useProxy->isChecked());
     enableJavaScript->setChecked(settings->isJavaScriptEnabled());
@@ -92,10 +98,13 @@ std::vector<Preferences::Setting> Preferences::shownSettings() const
     return settings;
 }
 
-// Blanks pasted around an address would make it no address, while the dialog went on showing it as set.
+// Blanks pasted around an address would make it no address, while the dialog went on showing it as set. A field left
+// as it was filled keeps the password that it does not show; one that the user edits holds the whole address.
 QString Preferences::shownProxy() const
 {
-    return useProxy->isChecked() ? proxyServer->text().trimmed() : QString();
+    if (!useProxy->isChecked())
+        return {};
+    return (proxyServer->text() == m_proxyText ? m_proxy : proxyServer->text()).trimmed();
 }
 
 bool Preferences::save() const

@@ -48,6 +48,9 @@ private:
     // The home page as the field was last filled, and the text it was shown as.
     VURL m_homePage;
     QString m_homePageText;
+    // The same for the proxy, which the field shows without its password.
+    QString m_proxy;
+    QString m_proxyText;
     // What the dialog showed as it opened, and whether the user has since asked for the defaults.
     std::vector<Setting> m_shown;
     QString m_shownProxy;

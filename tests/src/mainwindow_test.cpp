@@ -829,6 +829,34 @@ TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
     EXPECT_TRUE(settings().contains("\nHomeURL=" + home + '\n')) << settings().toStdString();
 }
 
+// The proxy's password stays out of sight: a field left alone keeps it, one that the user edits holds what was typed.
+TEST_F(PreferencesDialog, ShowsTheProxyWithoutItsPassword)
+{
+    const QString stored = u"http://puser:proxysecret@proxy.test:8080"_s;
+    const struct {
+        const char* name;
+        QString typed; // Null: the field is left alone.
+        QString saved;
+    } cases[] = {
+        { "untouched", {}, stored },
+        { "another port", u"http://puser@proxy.test:3128"_s, u"http://puser@proxy.test:3128"_s },
+        { "a new password", u"http://puser:other@proxy.test:8080"_s, u"http://puser:other@proxy.test:8080"_s },
+    };
+    start();
+    for (const auto& test : cases) {
+        writeFile(".vyl/share/config/wand-embedrc", "[Network Settings]\nHTTPProxyServer=" + stored.toUtf8() + '\n');
+        VGlobal::config()->reparseConfiguration();
+        edit([&](QWidget* dialog) {
+            auto* field = child<QLineEdit>(dialog, "proxyServer");
+            EXPECT_EQ(field->text(), "http://puser@proxy.test:8080") << test.name;
+            if (!test.typed.isNull())
+                field->setText(test.typed);
+        });
+        EXPECT_TRUE(settings().contains("\nHTTPProxyServer=" + test.saved.toUtf8() + '\n'))
+            << test.name << settings().toStdString();
+    }
+}
+
 // A form sent by GET makes a long address. A line edit holds 32,767 characters by default; the location bar holds
 // more, and one that the user makes a home page, or types there, stays whole, as does the proxy's.
 TEST_F(PreferencesDialog, KeepsLongAddressesWhole)
