@@ -2,14 +2,27 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 
 class VFileDialog {
 public:
-    // Null when the user cancels.
+    // Null when the user cancels, or when closesWith is destroyed while the dialog is open, which closes it.
     static QString getOpenFileName(const QString& startDir = {}, const QString& filter = {}, QWidget* parent = nullptr,
-        const QString& caption = {})
+        const QString& caption = {}, QObject* closesWith = nullptr)
     {
-        return QFileDialog::getOpenFileName(parent, caption, startDir, filter);
+        if (!closesWith)
+            return QFileDialog::getOpenFileName(parent, caption, startDir, filter);
+        // Its parent may take it along while it is open.
+        const QPointer dialog = new QFileDialog(parent, caption, startDir, filter);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        QObject::connect(closesWith, &QObject::destroyed, dialog, &QDialog::reject);
+        const QPointer<QObject> closer(closesWith);
+        const bool accepted = dialog->exec() == QDialog::Accepted && dialog && closer;
+        const QString name = accepted ? dialog->selectedUrls().value(0).toLocalFile() : QString();
+        delete dialog.data();
+        return name;
     }
 };

@@ -2,6 +2,7 @@
 
 #include "dropin/gui/vfiledialog.h"
 #include "dropin/vlocale.h"
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlinputelementimpl.h"
 #include "mirel/mirel_view.h"
@@ -179,13 +180,26 @@ void RenderFileButton::slotTextChanged(const QString& text)
 
 void RenderFileButton::slotClicked()
 {
-    notifyElement([](DOM::HTMLGenericFormElementImpl& control) {
-        const QString name = VFileDialog::getOpenFileName({}, {}, nullptr, i18n("Browse..."));
+    notifyElement([this](DOM::HTMLGenericFormElementImpl& control) {
+        // A name chosen once the field has left its page goes to none.
+        m_browsing = std::make_unique<QObject>();
+        const QString name = VFileDialog::getOpenFileName({}, {}, nullptr, i18n("Browse..."), m_browsing.get());
+        m_browsing.reset();
         if (name.isNull())
             return;
         static_cast<HTMLInputElementImpl&>(control).setFilename(name);
         control.setChanged(true);
     });
+}
+
+// A field that leaves its page, by a script or with the page, takes its open file dialog along. One that is only shown
+// anew, or hidden, keeps it.
+void RenderFileButton::detach()
+{
+    if (const DOM::HTMLGenericFormElementImpl* control = element();
+        control && (!control->inDocument() || control->document()->tearingDown()))
+        m_browsing.reset();
+    RenderTextField::detach();
 }
 
 } // namespace mirel

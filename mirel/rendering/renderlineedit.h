@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QPushButton;
 
 namespace DOM {
@@ -61,6 +63,7 @@ public:
     explicit RenderFileButton(DOM::HTMLInputElementImpl* element);
 
     const char* renderName() const override { return "RenderFileButton"; }
+    void detach() override;
 
 protected:
     QSize naturalSize() const override;
@@ -71,6 +74,7 @@ private:
     void slotClicked();
 
     QPushButton* m_browse; // A child of widget().
+    std::unique_ptr<QObject> m_browsing; // While the file dialog is open; it closes when this goes.
 };
 
 } // namespace mirel

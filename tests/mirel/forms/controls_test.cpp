@@ -50,7 +50,7 @@ TEST(Input, TheFirstTypeIsFinal)
     EXPECT_EQ(page.widget<QLineEdit>("b")->echoMode(), QLineEdit::Password);
 }
 
-TEST(Input, TheFileDialogFillsTheFieldWhichMayGoMeanwhile)
+TEST(Input, TheFileDialogFillsTheFieldAndEndsWithItsPage)
 {
     FormPage page("<input id=u type=file>");
     const QString path = writeFile("chosen", "x");
@@ -66,11 +66,32 @@ TEST(Input, TheFileDialogFillsTheFieldWhichMayGoMeanwhile)
     browse([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(page.widget("u")->findChild<QLineEdit*>()->text(), path);
 
-    browse([&](QFileDialog& dialog) {
-        page.load("another page");
-        choose(dialog);
-    });
-    EXPECT_EQ(page.element("u"), nullptr);
+    // The dialog ends when the field leaves the page, by itself or with the page, and a name chosen in it afterwards
+    // goes nowhere. A field that is shown anew or hidden keeps its dialog.
+    const struct {
+        const char* name;
+        std::function<void()> depart;
+        bool stays;
+    } departures[] = {
+        { "removed", [&] { page.remove("u"); }, false },
+        { "its parent removed", [&] { page.remove("d"); }, false },
+        { "another page", [&] { page.load("another page"); }, false },
+        { "shown anew", [&] { page.input("u")->setAttribute(AttrId::Style, "display: block"); }, true },
+        { "hidden", [&] { page.input("u")->setAttribute(AttrId::Style, "display: none"); }, true },
+    };
+    for (const auto& [name, depart, stays] : departures) {
+        page.load("<div id=d><input id=u type=file></div>");
+        const Ref field(page.input("u"));
+        bool leftOpen = false;
+        browse([&](QFileDialog& dialog) {
+            depart();
+            page.document()->updateLayout();
+            leftOpen = dialog.isVisible();
+            choose(dialog);
+        });
+        EXPECT_EQ(leftOpen, stays) << name;
+        EXPECT_EQ(textOf(field->filename()), stays ? path.toStdString() : "") << name;
+    }
 }
 
 TEST(Select, ListsItsOptionsAndGroups)
