@@ -13,9 +13,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using DOM::HTMLInputElementImpl;
@@ -28,6 +32,27 @@ constexpr int fallbackSize = 17;
 constexpr int frameRoom = 8;
 constexpr int windowsStyleHeight = 22;
 constexpr int windowsStyleMaxHeight = 25;
+
+// The file dialogs that are open, with the field that each fills. A field's renderer may change meanwhile.
+using OpenDialog = std::pair<const DOM::HTMLGenericFormElementImpl*, std::unique_ptr<QObject>>;
+
+std::vector<OpenDialog>& openDialogs()
+{
+    static std::vector<OpenDialog> dialogs;
+    return dialogs;
+}
+
+// Each dialog closes as its closer goes.
+void closeDialogs(const DOM::HTMLGenericFormElementImpl& field)
+{
+    std::vector<std::unique_ptr<QObject>> closers;
+    std::erase_if(openDialogs(), [&](OpenDialog& dialog) {
+        if (dialog.first != &field)
+            return false;
+        closers.push_back(std::move(dialog.second));
+        return true;
+    });
+}
 
 } // namespace
 
@@ -180,12 +205,13 @@ void RenderFileButton::slotTextChanged(const QString& text)
 
 void RenderFileButton::slotClicked()
 {
-    notifyElement([this](DOM::HTMLGenericFormElementImpl& control) {
+    notifyElement([](DOM::HTMLGenericFormElementImpl& control) {
         // A name chosen once the field has left its page goes to none.
-        m_browsing = std::make_unique<QObject>();
-        const QString name = VFileDialog::getOpenFileName({}, {}, nullptr, i18n("Browse..."), m_browsing.get());
-        m_browsing.reset();
-        if (name.isNull())
+        QObject* closer = openDialogs().emplace_back(&control, std::make_unique<QObject>()).second.get();
+        const QString name = VFileDialog::getOpenFileName({}, {}, nullptr, i18n("Browse..."), closer);
+        std::erase_if(openDialogs(), [closer](const OpenDialog& dialog) { return dialog.second.get() == closer; });
+        // A field hidden and then taken out has no renderer to close its dialog.
+        if (name.isNull() || !control.inDocument())
             return;
         static_cast<HTMLInputElementImpl&>(control).setFilename(name);
         control.setChanged(true);
@@ -193,12 +219,21 @@ void RenderFileButton::slotClicked()
 }
 
 // A field that leaves its page, by a script or with the page, takes its open file dialog along. One that is only shown
-// anew, or hidden, keeps it.
+// anew or hidden keeps it, and so does one that a script moves: that takes it out and puts it back before the dialog
+// looks again.
 void RenderFileButton::detach()
 {
-    if (const DOM::HTMLGenericFormElementImpl* control = element();
-        control && (!control->inDocument() || control->document()->tearingDown()))
-        m_browsing.reset();
+    DOM::HTMLGenericFormElementImpl* control = element();
+    const auto open = std::ranges::find(openDialogs(), control, &OpenDialog::first);
+    if (control && open != openDialogs().end()) {
+        if (control->document() && control->document()->tearingDown())
+            closeDialogs(*control);
+        else if (!control->inDocument())
+            QTimer::singleShot(0, open->second.get(), [control = Ref(control)] {
+                if (!control->inDocument())
+                    closeDialogs(*control);
+            });
+    }
     RenderTextField::detach();
 }
 

@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <memory>
-
 class QPushButton;
 
 namespace DOM {
@@ -74,7 +72,6 @@ private:
     void slotClicked();
 
     QPushButton* m_browse; // A child of widget().
-    std::unique_ptr<QObject> m_browsing; // While the file dialog is open; it closes when this goes.
 };
 
 } // namespace mirel

@@ -67,7 +67,8 @@ TEST(Input, TheFileDialogFillsTheFieldAndEndsWithItsPage)
     EXPECT_EQ(page.widget("u")->findChild<QLineEdit*>()->text(), path);
 
     // The dialog ends when the field leaves the page, by itself or with the page, and a name chosen in it afterwards
-    // goes nowhere. A field that is shown anew or hidden keeps its dialog.
+    // goes nowhere. A field that is shown anew, hidden or moved keeps its dialog.
+    int ignored = 0;
     const struct {
         const char* name;
         std::function<void()> depart;
@@ -78,20 +79,42 @@ TEST(Input, TheFileDialogFillsTheFieldAndEndsWithItsPage)
         { "another page", [&] { page.load("another page"); }, false },
         { "shown anew", [&] { page.input("u")->setAttribute(AttrId::Style, "display: block"); }, true },
         { "hidden", [&] { page.input("u")->setAttribute(AttrId::Style, "display: none"); }, true },
+        { "moved", [&] { page.element("p")->appendChild(page.element("u"), ignored); }, true },
+        { "moved, then removed",
+            [&] {
+                page.element("p")->appendChild(page.element("u"), ignored);
+                page.document()->updateLayout();
+                ::Test::runEventLoopTurn();
+                page.remove("u");
+            },
+            false },
+        { "another field moved", [&] { page.element("p")->appendChild(page.element("v"), ignored); }, true },
     };
-    for (const auto& [name, depart, stays] : departures) {
-        page.load("<div id=d><input id=u type=file></div>");
+    for (const auto& departure : departures) {
+        page.load("<div id=d><input id=u type=file></div><p id=p></p><input id=v type=file>");
         const Ref field(page.input("u"));
         bool leftOpen = false;
         browse([&](QFileDialog& dialog) {
-            depart();
+            departure.depart();
             page.document()->updateLayout();
+            ::Test::runEventLoopTurn();
             leftOpen = dialog.isVisible();
             choose(dialog);
         });
-        EXPECT_EQ(leftOpen, stays) << name;
-        EXPECT_EQ(textOf(field->filename()), stays ? path.toStdString() : "") << name;
+        EXPECT_EQ(leftOpen, departure.stays) << departure.name;
+        EXPECT_EQ(textOf(field->filename()), departure.stays ? path.toStdString() : "") << departure.name;
     }
+
+    // Nor does a field that is hidden and then taken out take the name.
+    page.load("<input id=u type=file>");
+    const Ref field(page.input("u"));
+    browse([&](QFileDialog& dialog) {
+        field->setAttribute(AttrId::Style, "display: none");
+        page.document()->updateLayout();
+        page.remove("u");
+        choose(dialog);
+    });
+    EXPECT_EQ(textOf(field->filename()), "");
 }
 
 TEST(Select, ListsItsOptionsAndGroups)
