@@ -224,8 +224,7 @@ void CachedImage::showFrame(const QImage& frame)
     m_decodedRect = frame.rect();
     m_validRect = naturalRect(m_decodedRect);
     m_transparent = isInvisibleSpacer(frame);
-    // Nothing draws a frame of which nothing shows, so that an animation cannot wait there to be drawn.
-    m_framePainted = m_transparent;
+    m_framePainted = false;
     do_notify(m_validRect);
 }
 

@@ -48,8 +48,8 @@ public:
 
     // False freezes an animation for good.
     void setShowAnimations(bool show);
-    // Where the picture is drawn. An animation goes on from a frame only once it was drawn, so that one that nobody
-    // sees, scrolled away, hidden or covered, decodes nothing.
+    // Where the picture is drawn, or a spacer would be. An animation goes on from a frame only once it was drawn, so
+    // that one that nobody sees, scrolled away, hidden or covered, decodes nothing.
     void framePainted();
     void clear();
 

@@ -46,6 +46,13 @@ bool isDrawableBackground(const CachedImage* image)
     return isComplete(image) && !image->isTransparent() && !image->isErrorImage();
 }
 
+bool paintsBackground(CachedImage* image)
+{
+    if (isComplete(image) && image->isTransparent() && !image->isErrorImage())
+        image->framePainted();
+    return isDrawableBackground(image);
+}
+
 void drawBackgroundImage(
     QPainter* p, const QColor& color, const RenderStyle* style, const QRect& frame, const QRect& visible)
 {

@@ -39,7 +39,7 @@ void RenderBox::printBackground(
     if (color.isValid())
         p->fillRect(visible, color);
 
-    if (!source || !isDrawableBackground(source->backgroundImage()))
+    if (!source || !paintsBackground(source->backgroundImage()))
         return;
 
     // The picture is placed against this box's padding box, also when it is the body's on the canvas or the row's

@@ -177,6 +177,8 @@ void RenderImage::printObject(QPainter* p, int x, int y, int w, int h, int tx, i
         printPlaceholder(p, content);
     else if (!m_image->isTransparent())
         printPicture(p, content, { x, y, w, h });
+    else if (!content.isEmpty())
+        m_image->framePainted(); // Nothing of the frame shows, yet it is in view.
     printOutline(p, tx, ty, m_width, m_height, style());
 }
 

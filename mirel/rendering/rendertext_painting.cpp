@@ -148,7 +148,7 @@ RenderText::BackgroundStrip RenderText::backgroundStrip(
     std::span<const EnclosingElement> elements, size_t index, const TextSlave& first) const
 {
     const RenderObject& box = *elements[index].box;
-    if (!box.hasSpecialObjects() || !isDrawableBackground(box.style()->backgroundImage()))
+    if (!box.hasSpecialObjects() || !paintsBackground(box.style()->backgroundImage()))
         return {};
     const RenderObject* element = elements[index].element;
     const auto measured = [&] {

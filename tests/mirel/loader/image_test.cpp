@@ -769,7 +769,8 @@ TEST(CachedImage, AnAnimationGoesOnOnlyFromAFrameThatWasDrawn)
     ASSERT_TRUE(waitUntil([&] { return unseenWatcher.colors.size() >= 3; }));
     unseen->deref(&unseenWatcher);
 
-    // A frame of which nothing shows is not drawn: the animation goes on from it, and waits at the next.
+    // A frame of which nothing shows waits too, until its place is painted: a page of animated spacers that nobody
+    // sees, in a view out of sight or a page left for another, costs nothing.
     QByteArray blinking = blinkingGif;
     blinking[41] = 1; // The first frame's only colour is transparent.
     const Ref spacer = freeImage();
@@ -777,8 +778,12 @@ TEST(CachedImage, AnAnimationGoesOnOnlyFromAFrameThatWasDrawn)
     spacer->ref(&spacerWatcher);
     spacer->data(blinking, true);
     EXPECT_TRUE(spacer->isTransparent());
+    qsizetype drawnFrames = drawnWatcher.colors.size();
+    ASSERT_TRUE(waitUntil([&] { return drawnWatcher.colors.size() >= drawnFrames + 4; }));
+    EXPECT_EQ(spacerWatcher.colors.size(), 1);
+    spacer->framePainted();
     ASSERT_TRUE(waitUntil([&] { return spacerWatcher.colors.size() >= 2; }));
-    const qsizetype drawnFrames = drawnWatcher.colors.size();
+    drawnFrames = drawnWatcher.colors.size();
     ASSERT_TRUE(waitUntil([&] { return drawnWatcher.colors.size() >= drawnFrames + 4; }));
     EXPECT_EQ(spacerWatcher.colors.size(), 2);
     EXPECT_FALSE(spacer->isTransparent());
