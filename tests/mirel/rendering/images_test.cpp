@@ -6,6 +6,7 @@
 #include "mirel/rendering/textmetrics.h"
 #include "tests/mirel/rendering/rendertree.h"
 #include "tests/support/images.h"
+#include "tests/support/wait.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -318,4 +319,24 @@ TEST_F(Images, ABackgroundIsPlacedAgainstThePaddingBox)
         style.setBorderTopColor(Qt::white);
     });
     EXPECT_EQ(sketch(painted({ 0, 0, 5, 5 }, *box)), "...../.rg../.b#../...../.....");
+}
+
+// Nothing of a spacer is drawn, yet its animation goes on from it once its image or background is painted.
+TEST_F(Images, AnAnimatedSpacerGoesOnOnceItsPlaceIsPainted)
+{
+    // Two frames of one pixel: transparent, then blue.
+    const QByteArray spacer = QByteArray::fromHex("474946383961 0100 0100 800000 ff0000 0000ff"
+                                                  "21ff0b 4e45545343415045322e30 03010000 00"
+                                                  "21f90401000000 00 2c0000000001000100 00 0202440100"
+                                                  "21f90400000000 00 2c0000000001000100 00 02024c0100 3b");
+    RenderImage* picture = appendImage("image", sized(2, 2));
+    const auto box = topBox(4, 4, [this](RenderStyle& style) { style.setBackgroundImage(image("background")); });
+    for (const char* name : { "image", "background" }) {
+        deliver(name, spacer);
+        EXPECT_TRUE(image(name)->isTransparent()) << name;
+    }
+    (void)painted({ 0, 0, 2, 2 }, *picture);
+    (void)painted({ 0, 0, 4, 4 }, *box);
+    for (const char* name : { "image", "background" })
+        EXPECT_TRUE(waitUntil([&] { return !image(name)->isTransparent(); })) << name;
 }
