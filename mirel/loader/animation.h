@@ -16,10 +16,13 @@ public:
     // while `frameWanted` says no, until resume().
     Animation(
         const QByteArray& bytes, std::function<void(const QImage&)> showFrame, std::function<bool()> frameWanted = {});
+    ~Animation();
+    Animation(const Animation&) = delete;
+    Animation& operator=(const Animation&) = delete;
 
     // Goes on, or starts again when it had played to its end.
     void play();
-    void pause() { m_timer.stop(); }
+    void pause();
     // A frame that waited is shown soon.
     void resume();
     // How long, in milliseconds, the frame shown now stays before the next one.
@@ -29,6 +32,8 @@ private:
     QImage rewind();
     void advance();
     void waitForNextFrame();
+    // Whether the screen counts among those of the animations that go on to their next frames.
+    void setPlaying(bool playing);
 
     QBuffer m_buffer;
     std::optional<QImageReader> m_reader;
@@ -37,6 +42,7 @@ private:
     std::function<bool()> m_frameWanted;
     bool m_waiting = false;
     qint64 m_framePixels = 0;
+    qint64 m_playingPixels = 0; // What this one adds to the screens that are playing.
     int m_repeats = 0;
     bool m_finished = false;
 };

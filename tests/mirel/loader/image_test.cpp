@@ -825,4 +825,39 @@ TEST(Animation, KeepsTheFramesOfALargeScreenUpLonger)
     }
 }
 
+// Screens that play at once share that bound: two of 800 by 600 show their frames half as often as one alone, and one
+// that pauses, or waits for its frame to be drawn, leaves the other its own pace again.
+TEST(Animation, LargeScreensThatPlayAtOnceShareTheBound)
+{
+    QByteArray gif = blinkingGif;
+    qToLittleEndian<quint16>(2, gif.data() + 42);
+    qToLittleEndian<quint16>(2, gif.data() + 65);
+    qToLittleEndian<quint16>(800, gif.data() + 6);
+    qToLittleEndian<quint16>(600, gif.data() + 8);
+    int firstFrames = 0;
+    Animation first(gif, [&](const QImage&) { ++firstFrames; });
+    const auto nextFrameOfFirst = [&] {
+        const int before = firstFrames;
+        return waitUntil([&] { return firstFrames > before; });
+    };
+    first.play();
+    EXPECT_EQ(first.frameDelay(), 20);
+    for (const bool drawn : { true, false }) {
+        SCOPED_TRACE(drawn);
+        int asked = 0;
+        Animation second(
+            gif, [](const QImage&) {}, [&] { return ++asked, drawn; });
+        second.play();
+        EXPECT_EQ(second.frameDelay(), 40);
+        ASSERT_TRUE(nextFrameOfFirst());
+        EXPECT_EQ(first.frameDelay(), 40);
+        if (drawn)
+            second.pause();
+        else
+            ASSERT_TRUE(waitUntil([&] { return asked > 0; }));
+        ASSERT_TRUE(nextFrameOfFirst());
+        EXPECT_EQ(first.frameDelay(), 20);
+    }
+}
+
 } // namespace
