@@ -8,13 +8,15 @@ namespace mirel {
 namespace {
 
 constexpr int minFrameMilliseconds = 20;
-// Every frame is drawn whole over the picture's whole screen, and copied and scaled to be shown: screens larger than
-// those of ordinary animations, up to 800 by 600 in all, show their frames less often, so that the work for each second
-// stays within bounds however short the delays and however many of them play at once.
-constexpr qint64 pixelsPerMillisecond = 800 * 600 / minFrameMilliseconds;
+// Every frame is drawn whole over the picture's whole screen, and copied and scaled to be shown: the pixels of all the
+// frames shown in a second stay within those of an 800 by 600 screen at the shortest delay, however short the delays
+// and however many animations play at once. Past that, every animation shows its frames less often, each by the same
+// factor, so that a large slideshow that turns slowly costs a small spinner beside it no more than it takes.
+constexpr qint64 pixelsPerSecond = qint64(800) * 600 * 1000 / minFrameMilliseconds;
 
-// Of all the animations that go on to their next frames; those paused or waiting to be drawn count for nothing.
-qint64 playingPixels = 0;
+// Per second, of all the animations that go on to their next frames; those paused or waiting to be drawn count for
+// nothing.
+qint64 playingPixelsPerSecond = 0;
 
 } // namespace
 
@@ -41,10 +43,10 @@ void Animation::pause()
     setPlaying(false);
 }
 
-void Animation::setPlaying(bool playing)
+void Animation::setPlaying(bool playing, int delay)
 {
-    const qint64 pixels = playing ? m_framePixels : 0;
-    playingPixels += pixels - std::exchange(m_playingPixels, pixels);
+    const qint64 pixels = playing ? m_framePixels * 1000 / delay : 0;
+    playingPixelsPerSecond += pixels - std::exchange(m_playingPixelsPerSecond, pixels);
 }
 
 void Animation::play()
@@ -91,9 +93,10 @@ void Animation::advance()
 
 void Animation::waitForNextFrame()
 {
-    setPlaying(true);
-    const int copyingTime = int(std::min<qint64>(playingPixels / pixelsPerMillisecond, INT_MAX));
-    m_timer.start(std::max({ m_reader->nextImageDelay(), minFrameMilliseconds, copyingTime }));
+    const int delay = std::max(m_reader->nextImageDelay(), minFrameMilliseconds);
+    setPlaying(true, delay);
+    const double share = double(playingPixelsPerSecond) / pixelsPerSecond;
+    m_timer.start(share > 1 ? int(std::min<double>(delay * share, INT_MAX)) : delay);
 }
 
 } // namespace mirel

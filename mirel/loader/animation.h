@@ -32,8 +32,9 @@ private:
     QImage rewind();
     void advance();
     void waitForNextFrame();
-    // Whether the screen counts among those of the animations that go on to their next frames.
-    void setPlaying(bool playing);
+    // Whether the screen, shown every `delay` milliseconds, counts among those of the animations that go on to their
+    // next frames.
+    void setPlaying(bool playing, int delay = 0);
 
     QBuffer m_buffer;
     std::optional<QImageReader> m_reader;
@@ -42,7 +43,7 @@ private:
     std::function<bool()> m_frameWanted;
     bool m_waiting = false;
     qint64 m_framePixels = 0;
-    qint64 m_playingPixels = 0; // What this one adds to the screens that are playing.
+    qint64 m_playingPixelsPerSecond = 0; // What this one adds to the screens that are playing.
     int m_repeats = 0;
     bool m_finished = false;
 };

@@ -825,8 +825,9 @@ TEST(Animation, KeepsTheFramesOfALargeScreenUpLonger)
     }
 }
 
-// Screens that play at once share that bound: two of 800 by 600 show their frames half as often as one alone, and one
-// that pauses, or waits for its frame to be drawn, leaves the other its own pace again.
+// Screens that play at once share that bound by what they show in a second: two of 800 by 600 show their frames half as
+// often as one alone, one that pauses, or waits for its frame to be drawn, leaves the other its own pace again, and one
+// that turns slowly slows the other no more than it takes.
 TEST(Animation, LargeScreensThatPlayAtOnceShareTheBound)
 {
     QByteArray gif = blinkingGif;
@@ -858,6 +859,16 @@ TEST(Animation, LargeScreensThatPlayAtOnceShareTheBound)
         ASSERT_TRUE(nextFrameOfFirst());
         EXPECT_EQ(first.frameDelay(), 20);
     }
+
+    // A screen as large that turns every two seconds takes a hundredth of what the other one does.
+    QByteArray slideshow = gif;
+    qToLittleEndian<quint16>(200, slideshow.data() + 42);
+    qToLittleEndian<quint16>(200, slideshow.data() + 65);
+    Animation slow(slideshow, [](const QImage&) {});
+    slow.play();
+    EXPECT_EQ(slow.frameDelay(), 2020);
+    ASSERT_TRUE(nextFrameOfFirst());
+    EXPECT_EQ(first.frameDelay(), 20);
 }
 
 } // namespace
