@@ -104,6 +104,32 @@ TEST(Canvas, ABorrowedBackgroundIsPlacedAgainstThePaintingBox)
     }
 }
 
+// Nothing of a spacer's frame is drawn, yet its animation goes on from it wherever its picture or background is
+// painted: it plays once, from a transparent frame to a blue one.
+TEST(Canvas, AnAnimatedSpacerGoesOnWhereverItsPlaceIsPainted)
+{
+    writeFile(u"spacer.gif"_s,
+        QByteArray::fromHex("474946383961 0100 0100 800000 ff0000 0000ff"
+                            "21f90401000000 00 2c0000000001000100 00 0202440100"
+                            "21f90400000000 00 2c0000000001000100 00 02024c0100 3b"));
+    const char* const cases[] = {
+        "<body style='margin:0'><img src=spacer.gif width=20 height=20>",
+        "<body style='margin:0'><input type=image src=spacer.gif width=20 height=20>",
+        "<body style='margin:0'><div style='background:url(spacer.gif); height:20px'></div>",
+        "<body style='margin:0'><span style='background:url(spacer.gif)'>&nbsp;&nbsp;</span>",
+        "<body style='margin:0'><table cellspacing=0><tr style='background:url(spacer.gif)'><td width=20 height=20>",
+        "<body style='margin:0'><table cellspacing=0><tbody style='background:url(spacer.gif)'><td width=20 height=20>",
+        "<body style='margin:0'><table cellspacing=0><td style='background:url(spacer.gif)' width=20 height=20>",
+        "<body style='background:url(spacer.gif)'>",
+        "<html style='background:url(spacer.gif)'><body>",
+    };
+    for (const char* html : cases) {
+        Page page;
+        page.load(QString::fromUtf8(html));
+        EXPECT_TRUE(waitUntil([&] { return page.pixel(2, 2) == "#0000ff"_L1; })) << html;
+    }
+}
+
 TEST(Canvas, ReachesDownToPositionedContent)
 {
     const Page page(u"<body><div style='position:absolute; top:2000px; width:10px; height:30px'></div>"_s);
