@@ -56,6 +56,9 @@ struct PartState;
 // Splits "target://name/#url" and returns the URL; "%23" and "%25" in the name stand for "#" and "%". Any other text
 // is returned as it is.
 QString splitUrlTarget(const QString& url, QString* target = nullptr);
+// The URL of a refresh in the form that splitUrlTarget() takes apart, with no name: an address of the page's own that
+// looks like that form stays whole instead of naming a frame.
+QString refreshURL(const QString& url);
 // The script of a "javascript:" URL; a null string for any other URL.
 QString scriptOfUrl(const QString& url);
 // "http://host" becomes "http://host/".

@@ -53,6 +53,11 @@ QString splitUrlTarget(const QString& url, QString* target)
     return url.sliced(nameEnd + separator.size());
 }
 
+QString refreshURL(const QString& url)
+{
+    return u"target:///#"_s + url;
+}
+
 QString scriptOfUrl(const QString& url)
 {
     constexpr QStringView scheme = u"javascript:";
@@ -218,7 +223,7 @@ void MirelPart::scheduleRefresh(const QString& header)
     if (!match.hasMatch())
         return;
     const double seconds = std::min<double>(match.captured(1).toDouble(), maxRedirectSeconds);
-    scheduleRedirection(int(seconds), completeURL(match.captured(2)).url());
+    scheduleRedirection(int(seconds), mirel::refreshURL(completeURL(match.captured(2)).url()));
     d->m_httpRefresh = true;
 }
 
@@ -258,6 +263,9 @@ void MirelPart::slotRedirect()
 {
     QString target;
     const QString url = mirel::splitUrlTarget(std::exchange(d->m_redirectURL, {}), &target);
+    // Sent to a new window, a page that refreshes itself would open one window after another.
+    if (target.isEmpty() && d->m_baseTarget.compare(u"_blank", Qt::CaseInsensitive) == 0)
+        target = u"_self"_s;
     Segmal::URLArgs args;
     args.setLockHistory(true);
     const QPointer self(this);

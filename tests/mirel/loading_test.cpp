@@ -573,6 +573,34 @@ TEST_F(Loading, ARefreshHeaderRedirectsOnceThePageHasCompleted)
     }
 }
 
+TEST_F(Loading, ARefreshMovesThePageThatAskedForIt)
+{
+    // A refresh goes where a link of the page would, but never to a new window, and an address that looks like a link
+    // with a target is taken as it stands.
+    const struct {
+        const char* path;
+        const char* header;
+        const char* body;
+        const char* url;
+        const char* frame;
+    } cases[] = {
+        { "/a", "X: y", "<base target=_blank><meta http-equiv=refresh content=0>", nullptr, "_self" },
+        { "/b", "Refresh: 0", "<base target=_BLANK>", nullptr, "_self" },
+        { "/c", "X: y", "<meta http-equiv=refresh content='0; url=target://_blank/#next'>", "target://_blank/#next",
+            "" },
+        { "/d", "Refresh: 0; url=target://other/#next", "", "target://other/#next", "" },
+    };
+    for (const auto& [path, header, body, url, frame] : cases) {
+        server.serve(path, body, "text/html", { header });
+        open(path);
+        ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << path;
+        const Host::Request request = host.requests.takeFirst();
+        EXPECT_EQ(request.url.url(), url ? QString::fromLatin1(url) : server.url(QString::fromLatin1(path)).url());
+        EXPECT_EQ(request.args.frameName, QString::fromLatin1(frame)) << path;
+        EXPECT_TRUE(request.args.lockHistory()) << path;
+    }
+}
+
 TEST_F(Loading, TheShortestRedirectionWinsAndStoppingForgetsIt)
 {
     page.load(u"p"_s);
