@@ -128,6 +128,10 @@ void MainWindow::openURL(View* view, const VURL& url, const URLArgs& args)
 
     // A view made for a name that no view knows is not given that name: a later link aimed at it makes
     // another view, which is shown, instead of loading out of sight in one the user has left.
+    // A move that takes the place of the page that asked for it, as a refresh does, leaves no page behind to put back:
+    // in a view of its own, a page that refreshes itself would open one view after another.
+    if (!view && args.lockHistory())
+        return;
     if (!view)
         createNewView(url, withoutFrameName(args));
     else if (host)

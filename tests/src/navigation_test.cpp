@@ -679,6 +679,22 @@ TEST_F(Navigation, ALinkToAnUnknownNameOpensANewViewEachTime)
     EXPECT_EQ(window->views().size(), views);
 }
 
+// A page whose links open new windows would open one after another by refreshing itself.
+TEST_F(Navigation, ARefreshAimedAtAnUnknownNameOpensNoView)
+{
+    server.serve("/page", "<title>A</title><base target=nowhere><meta http-equiv=refresh content=0>");
+    server.serve("/framed", "<title>F</title><iframe src=page></iframe>");
+    server.serve("/b", "<title>B</title>");
+    for (const char* path : { "/page", "/framed" }) {
+        start({ address(path) });
+        ASSERT_TRUE(waitUntil([&] { return !part()->hasWaitingNavigation(); })) << path;
+        // What the refresh asked for has been handled by the time a load after it completes.
+        view()->openURL(VURL(address("/b")), {});
+        waitForCaption("B");
+        EXPECT_EQ(window->views().size(), 1) << path;
+    }
+}
+
 TEST_F(Navigation, LinksLeaveAndReachFrames)
 {
     server.serve("/frames", "<frameset cols='50%,*'><frame name=left src=left><frame name=right src=a></frameset>");
