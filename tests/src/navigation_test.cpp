@@ -679,19 +679,23 @@ TEST_F(Navigation, ALinkToAnUnknownNameOpensANewViewEachTime)
     EXPECT_EQ(window->views().size(), views);
 }
 
-// A page whose links open new windows would open one after another by refreshing itself.
-TEST_F(Navigation, ARefreshAimedAtAnUnknownNameOpensNoView)
+// A page whose links open new windows, or go to a window that no view knows, would open one after another by
+// refreshing itself, in a frame as well.
+TEST_F(Navigation, ARefreshOpensNoView)
 {
-    server.serve("/page", "<title>A</title><base target=nowhere><meta http-equiv=refresh content=0>");
     server.serve("/framed", "<title>F</title><iframe src=page></iframe>");
     server.serve("/b", "<title>B</title>");
-    for (const char* path : { "/page", "/framed" }) {
-        start({ address(path) });
-        ASSERT_TRUE(waitUntil([&] { return !part()->hasWaitingNavigation(); })) << path;
-        // What the refresh asked for has been handled by the time a load after it completes.
-        view()->openURL(VURL(address("/b")), {});
-        waitForCaption("B");
-        EXPECT_EQ(window->views().size(), 1) << path;
+    for (const QByteArray target : { "nowhere", "_blank" }) {
+        server.serve("/page", "<title>A</title><base target=" + target + "><meta http-equiv=refresh content=0>");
+        for (const char* path : { "/page", "/framed" }) {
+            SCOPED_TRACE((target + ' ' + path).constData());
+            start({ address(path) });
+            ASSERT_TRUE(waitUntil([&] { return !part()->hasWaitingNavigation(); }));
+            // What the refresh asked for has been handled by the time a load after it completes.
+            view()->openURL(VURL(address("/b")), {});
+            waitForCaption("B");
+            EXPECT_EQ(window->views().size(), 1);
+        }
     }
 }
 
