@@ -353,7 +353,8 @@ TEST_F(Navigation, StopIsLitWhileThereIsSomethingToStop)
 }
 
 // A refresh that starts no load here leaves nothing to stop once it has been taken, in the page and in a frame of it,
-// whether it ran a script, was refused, went to a scheme that is not fetched, to another frame or to the same page.
+// whether it ran a script, was refused, went to a scheme that is not fetched, to another frame, to no window or to the
+// same page.
 TEST_F(Navigation, StopGoesDarkAfterARefreshThatStartsNoLoadHere)
 {
     const VMessageBox::Responder refuse([](const VMessageBox::Box&) { return VMessageBox::No; });
@@ -373,6 +374,7 @@ TEST_F(Navigation, StopGoesDarkAfterARefreshThatStartsNoLoadHere)
         { "script behind another scheme", meta("http:javascript:document.title='ran'") },
         { "anchor", meta("#here") },
         { "named frame", "<base target=side>" + meta("/b") + "<iframe name=side src=/a></iframe>" },
+        { "window that no view knows", "<base target=nowhere>" + meta("/b") },
     };
     for (const bool scripts : { false, true }) {
         if (scripts)
