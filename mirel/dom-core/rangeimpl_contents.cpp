@@ -102,8 +102,13 @@ Ref<DocumentFragmentImpl> RangeImpl::processContents(ActionType action, int& exc
         return nullptr;
     }
     const auto fragment = action == ActionType::Delete ? nullptr : makeRef<DocumentFragmentImpl>(m_owner);
-    if (points->start == points->end)
+    if (points->start == points->end) {
+        // Points that changes of the tree have outdated may hold nothing between them any more; the range is still
+        // left collapsed, as after any other removal. One whose start lies after its end is left as it is.
+        if (action != ActionType::Clone && !(m_start == m_end) && boundaryPointsValid())
+            select(points->start, 0);
         return fragment;
+    }
 
     const Ref self(this); // Mutation listeners may release or detach the range.
     RangeContents contents(action, points->start, points->end);

@@ -209,6 +209,40 @@ TEST(Range, ClampsOffsetsThatTheTreeHasOutdated)
     EXPECT_EQ(childrenOf(tree["p"]), "'a'");
 }
 
+TEST(Range, RemovingWhatOutdatedPointsNoLongerHoldCollapses)
+{
+    const struct {
+        Point start, end;
+        void (*change)(const Tree&);
+        const char* collapsedAt;
+    } cases[] = {
+        { { "p", 2 }, { "p", 3 },
+            [](const Tree& tree) {
+                tree["p"].removeChild(tree["i"]);
+                tree["p"].removeChild(tree["b"]);
+            },
+            "p1 p1" },
+        { { "'abc'", 2 }, { "'abc'", 3 }, [](const Tree& tree) { tree["'abc'"].setNodeValue("a"); }, "'a'1 'a'1" },
+    };
+    for (const auto& [start, end, change, collapsedAt] : cases) {
+        SCOPED_TRACE(std::string(start.label) + " to " + end.label);
+        for (const bool extracting : { true, false }) {
+            const Tree tree;
+            const Range range = tree.range(start, end);
+            change(tree);
+            const std::string before = childrenOf(tree.body);
+            if (extracting) {
+                EXPECT_EQ(childrenOf(range.extractContents()), "");
+            } else {
+                range.deleteContents();
+            }
+            EXPECT_EQ(childrenOf(tree.body), before);
+            EXPECT_EQ(pointsOf(range), collapsedAt);
+            EXPECT_TRUE(range.collapsed());
+        }
+    }
+}
+
 TEST(Range, TextRunsToTheEndOfTheStartsTreeWhenThePointsShareNoAncestor)
 {
     const struct {
