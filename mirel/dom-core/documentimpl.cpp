@@ -318,19 +318,46 @@ DOMString DocumentImpl::elementName(TagId id) const
 
 void DocumentImpl::attachNodeIterator(NodeIteratorImpl* iterator)
 {
-    m_nodeIterators.push_back(iterator);
+    m_nodeIterators[iterator->referenceNode()].insert(iterator);
 }
 
 void DocumentImpl::detachNodeIterator(NodeIteratorImpl* iterator)
 {
-    std::erase(m_nodeIterators, iterator);
+    const auto listed = m_nodeIterators.find(iterator->referenceNode());
+    if (listed != m_nodeIterators.end() && listed->remove(iterator) && listed->isEmpty())
+        m_nodeIterators.erase(listed);
 }
 
 void DocumentImpl::notifyBeforeNodeRemoval(NodeImpl* node)
 {
-    // By index: an iterator lets go of nodes, and what dies with them may be another iterator.
-    for (size_t i = 0; i < m_nodeIterators.size(); ++i)
-        m_nodeIterators[i]->notifyBeforeNodeRemoval(node);
+    // Only the iterators that stand in the subtree have to move, so that a removal does not cost the page every
+    // iterator it keeps. The subtree is looked through unless it holds more nodes than iterators stand at, whose
+    // places are then tested instead. Held, since an iterator lets go of nodes, and what dies with them may be
+    // another iterator.
+    std::vector<Ref<NodeIteratorImpl>> moving;
+    const auto take = [&](NodeImpl* reference) {
+        const auto listed = m_nodeIterators.constFind(reference);
+        if (listed == m_nodeIterators.cend())
+            return;
+        for (NodeIteratorImpl* iterator : *listed)
+            moving.emplace_back(iterator);
+    };
+    NodeImpl* unseen = m_nodeIterators.isEmpty() ? nullptr : node;
+    for (qsizetype budget = m_nodeIterators.size(); unseen && budget > 0; --budget) {
+        WalkCounter::step();
+        take(unseen);
+        unseen = unseen->traverseNextNode(node);
+    }
+    if (unseen) {
+        moving.clear();
+        for (auto listed = m_nodeIterators.cbegin(); listed != m_nodeIterators.cend(); ++listed) {
+            WalkCounter::step();
+            if (node->contains(listed.key()))
+                take(listed.key());
+        }
+    }
+    for (const Ref<NodeIteratorImpl>& iterator : moving)
+        iterator->notifyBeforeNodeRemoval(node);
     dropFocusWithin(node);
     // The renderers that remain would go on showing a selection that the part no longer has.
     if (m_selectionStart && (node->contains(m_selectionStart) || node->contains(m_selectionEnd)))

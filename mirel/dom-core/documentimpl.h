@@ -234,6 +234,7 @@ public:
     // No events are sent in a document that is going away.
     bool isBeingDestroyed() const { return m_beingDestroyed; }
 
+    // An iterator is listed under its reference node, and lists itself again whenever it moves to another.
     void attachNodeIterator(NodeIteratorImpl* iterator);
     void detachNodeIterator(NodeIteratorImpl* iterator);
     // Moves the iterators and the focus off the node's subtree. It runs no script.
@@ -311,7 +312,7 @@ private:
     uint32_t m_focusChangeCount = 0;
     std::vector<WeakPtr<ElementImpl>> m_stateElements;
     QStringList m_restoreState;
-    std::vector<NodeIteratorImpl*> m_nodeIterators;
+    QHash<NodeImpl*, QSet<NodeIteratorImpl*>> m_nodeIterators;
     std::vector<DOMString> m_elementNames;
     QHash<QString, TagId> m_elementIds;
     IdIndex m_idIndex;

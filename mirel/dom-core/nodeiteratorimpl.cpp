@@ -51,7 +51,7 @@ Ref<NodeImpl> NodeIteratorImpl::advance(Side direction, int& exceptioncode)
             NodeImpl* neighbour = direction == Side::After ? getNextNode(m_reference) : getPreviousNode(m_reference);
             if (!neighbour)
                 return nullptr;
-            m_reference = neighbour;
+            setReference(neighbour);
         }
         m_side = direction;
         const Ref<NodeImpl> candidate = m_reference;
@@ -79,15 +79,26 @@ NodeImpl* NodeIteratorImpl::getPreviousNode(NodeImpl* node) const
     return previous;
 }
 
+// The document lists the iterator under its reference node.
+void NodeIteratorImpl::setReference(NodeImpl* node)
+{
+    const bool listed = m_document && !m_detached;
+    if (listed)
+        m_document->detachNodeIterator(this);
+    m_reference = node;
+    if (listed)
+        m_document->attachNodeIterator(this);
+}
+
 void NodeIteratorImpl::notifyBeforeNodeRemoval(NodeImpl* removed)
 {
     if (removed == m_root || !m_root->contains(removed) || !removed->contains(m_reference))
         return;
     NodeImpl* following = m_side == Side::Before ? removed->traverseNextSibling(m_root) : nullptr;
     if (following) {
-        m_reference = following;
+        setReference(following);
     } else {
-        m_reference = getPreviousNode(removed); // At the least the root.
+        setReference(getPreviousNode(removed)); // At the least the root.
         m_side = Side::After;
     }
 }

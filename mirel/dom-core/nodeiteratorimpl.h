@@ -28,6 +28,7 @@ public:
 
     // Moves the position out of the subtree of `removed`, which must still be linked.
     void notifyBeforeNodeRemoval(NodeImpl* removed);
+    NodeImpl* referenceNode() const { return m_reference.get(); }
 
 private:
     enum class Side { Before, After };
@@ -35,6 +36,7 @@ private:
     Ref<NodeImpl> advance(Side direction, int& exceptioncode);
     NodeImpl* getNextNode(NodeImpl* node) const;
     NodeImpl* getPreviousNode(NodeImpl* node) const;
+    void setReference(NodeImpl* node);
 
     Ref<DocumentImpl> m_document;
     Ref<NodeImpl> m_root;

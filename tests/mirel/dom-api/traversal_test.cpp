@@ -1,5 +1,6 @@
 #include "mirel/dom-api/traversal.h"
 #include "mirel/dom-core/nodeimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "tests/support/handles.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,35 @@ TEST_F(Traversal, WalkerTestsEachNodeOncePerMove)
         tested.clear();
         EXPECT_TRUE((cursor.*move)().isNull());
     }
+}
+
+TEST_F(Traversal, ARemovalCostsNothingForIteratorsThatStandElsewhere)
+{
+    // The iterators stand all at one node or each at its own, outside the children that are removed.
+    const auto stepsToEmpty = [&](int kept, bool apart) {
+        std::vector<NodeIterator> iterators;
+        for (int i = 0; i < kept; ++i)
+            iterators.push_back(document.createNodeIterator(
+                apart ? appendNodes(root.nextSibling(), "x") : root.nextSibling(), NodeFilter::SHOW_ALL, {}, true));
+        for (int i = 0; i < 100; ++i)
+            appendNodes(find("h"), "p('text')");
+        const uint64_t before = WalkCounter::steps();
+        while (find("h").hasChildNodes())
+            remove(find("h").firstChild());
+        return WalkCounter::steps() - before;
+    };
+    for (const bool apart : { false, true }) {
+        SCOPED_TRACE(apart);
+        EXPECT_EQ(stepsToEmpty(1000, apart), stepsToEmpty(10, apart));
+    }
+
+    // One that stands in a removed child is still moved out of it.
+    appendNodes(find("h"), "p('text') q");
+    const NodeIterator inside = iterator();
+    while (labelOf(inside.nextNode()) != "'text'") {
+    }
+    remove(find("h").firstChild());
+    EXPECT_EQ(labelOf(inside.nextNode()), "q");
 }
 
 } // namespace
