@@ -2,6 +2,7 @@
 
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/nodefilterimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 
 namespace DOM {
 
@@ -92,6 +93,7 @@ void NodeIteratorImpl::setReference(NodeImpl* node)
 
 void NodeIteratorImpl::notifyBeforeNodeRemoval(NodeImpl* removed)
 {
+    WalkCounter::step();
     if (removed == m_root || !m_root->contains(removed) || !removed->contains(m_reference))
         return;
     NodeImpl* following = m_side == Side::Before ? removed->traverseNextSibling(m_root) : nullptr;

@@ -189,6 +189,7 @@ TEST_F(Traversal, ARemovalCostsNothingForIteratorsThatStandElsewhere)
             remove(find("h").firstChild());
         return WalkCounter::steps() - before;
     };
+    EXPECT_EQ(stepsToEmpty(0, false), 0u);
     for (const bool apart : { false, true }) {
         SCOPED_TRACE(apart);
         EXPECT_EQ(stepsToEmpty(1000, apart), stepsToEmpty(10, apart));
