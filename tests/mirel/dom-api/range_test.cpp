@@ -223,6 +223,13 @@ TEST(Range, RemovingWhatOutdatedPointsNoLongerHoldCollapses)
             },
             "p1 p1" },
         { { "'abc'", 2 }, { "'abc'", 3 }, [](const Tree& tree) { tree["'abc'"].setNodeValue("a"); }, "'a'1 'a'1" },
+        { { "'abc'", 1 }, { "'abc'", 3 }, [](const Tree& tree) { tree["'abc'"].setNodeValue("a"); }, "'a'1 'a'1" },
+        { { "p", 1 }, { "p", 3 },
+            [](const Tree& tree) {
+                tree["p"].removeChild(tree["i"]);
+                tree["p"].removeChild(tree["b"]);
+            },
+            "p1 p1" },
     };
     for (const auto& [start, end, change, collapsedAt] : cases) {
         SCOPED_TRACE(std::string(start.label) + " to " + end.label);
