@@ -398,6 +398,11 @@ void MirelPart::adoptDefaultSettings()
     setAutoloadImages(settings.autoLoadImages());
     takeHostPolicies();
     applyFontBase();
-    forEachHtmlFrame(&MirelPart::adoptDefaultSettings);
+    // The pages of objects and embeds as well as those of frames, or a page that the user has just denied scripts
+    // would go on running them inside an object.
+    for (const mirel::ChildFrame* child : allChildren()) {
+        if (auto* part = qobject_cast<MirelPart*>(child->m_part))
+            part->adoptDefaultSettings();
+    }
     restyleDocument();
 }

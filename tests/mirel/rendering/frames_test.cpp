@@ -1,3 +1,5 @@
+#include "dropin/vconfig.h"
+#include "dropin/vglobal.h"
 #include "mirel/dom-api/document.h"
 #include "mirel/dom-api/event.h"
 #include "mirel/html/htmlobjectelements.h"
@@ -12,6 +14,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -243,6 +247,38 @@ TEST(Object, ShowsAPageOrWithoutPluginsItsContent)
     page.part()->setPluginsEnabled(false);
     page.load(html);
     EXPECT_EQ(page.pixel(5, 5) + page.pixel(40, 40), "#0000ff#ffffff");
+}
+
+// The user's new settings reach every page that the view shows, the pages of objects as well as those of frames.
+TEST(Object, ItsPageTakesNewSettingsAsAFrameDoes)
+{
+    writeFile(u"inner.html"_s, "inner");
+    auto configure = [](bool scripts, bool images) {
+        VGlobal::config()->setGroup(u"Java/JavaScript Settings"_s);
+        VGlobal::config()->writeEntry(u"EnableJavaScript"_s, scripts);
+        VGlobal::config()->setGroup(u"HTML Settings"_s);
+        VGlobal::config()->writeEntry(u"AutoLoadImages"_s, images);
+    };
+    configure(true, true);
+    Page page;
+    page.part()->reparseConfiguration();
+    page.load(u"<iframe src=inner.html></iframe><object data=inner.html type=text/html></object>"
+              "<embed src=inner.html type=text/html>"_s);
+    auto children = [&] { return page.part()->findChildren<MirelPart*>(); };
+    ASSERT_TRUE(waitUntil([&] {
+        return children().size() == 3 && std::ranges::all_of(children(), [](MirelPart* child) {
+            return child->xmlDocImpl() && child->jScriptEnabled() && child->autoloadImages();
+        });
+    }));
+
+    configure(false, false);
+    page.part()->reparseConfiguration();
+    for (const MirelPart* child : children()) {
+        EXPECT_FALSE(child->jScriptEnabled()) << child->url().url().toStdString();
+        EXPECT_FALSE(child->autoloadImages()) << child->url().url().toStdString();
+    }
+    configure(false, true);
+    page.part()->reparseConfiguration();
 }
 
 // The size of an object without a type waits for the answer that tells what it holds; what it then loads does not.
