@@ -177,8 +177,15 @@ void NodeImpl::handleLocalEvents(EventImpl* event, bool useCapture)
 
 bool NodeImpl::dispatchEvent(EventImpl* event, int& exceptioncode)
 {
+    // A listener may send the event on to another node while it is still on its way; the listeners after it must
+    // see the target it had.
+    const bool onItsWay = event->eventPhase() != 0;
+    const Ref<NodeImpl> earlierTarget = event->target();
     event->setTarget(this);
-    return dispatchGenericEvent(event, exceptioncode);
+    const bool result = dispatchGenericEvent(event, exceptioncode);
+    if (onItsWay)
+        event->setTarget(earlierTarget);
+    return result;
 }
 
 bool NodeImpl::dispatchGenericEvent(EventImpl* event, int&)

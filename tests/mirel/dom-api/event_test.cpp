@@ -151,6 +151,40 @@ TEST_F(Events, RedispatchingEndsAtTheNestingLimit)
     EXPECT_EQ(calls, 2 * mirel::maxEventDepth);
 }
 
+TEST_F(Events, ListenersAfterARedispatchSeeTheEventAsItWas)
+{
+    const Node other = document.createElement("other");
+    const auto seen = makeListener([&](Event& event) {
+        log.push_back(
+            labelOf(event.target()) + ">" + labelOf(event.currentTarget()) + std::to_string(event.eventPhase()));
+    });
+    // Sent on from each phase of its way: capturing on div, at the target b, bubbling on p.
+    const std::tuple<Node, bool, Log> cases[] = {
+        { div, true, { "other>other2", "b>b2", "b>p3", "b>div3" } },
+        { b, false, { "other>other2", "b>b2", "b>p3", "b>div3" } },
+        { p, false, { "b>b2", "other>other2", "b>p3", "b>div3" } },
+    };
+    for (const auto& [forwarder, capturing, expected] : cases) {
+        const auto forward = makeListener([&](Event& event) {
+            if (event.target() == b)
+                other.dispatchEvent(event);
+        });
+        forwarder.addEventListener("click", forward, capturing);
+        for (const Node& node : { div, p, b, other })
+            node.addEventListener("click", seen, false);
+        fire(b, "click");
+        EXPECT_EQ(takeLog(), expected) << labelOf(forwarder);
+        forwarder.removeEventListener("click", forward, capturing);
+    }
+    // Once on its way no more, a dispatch leaves the event with its new target.
+    const Event event = document.createEvent("HTMLEvents");
+    event.initEvent("click", true, true);
+    b.dispatchEvent(event);
+    other.dispatchEvent(event);
+    EXPECT_EQ(event.target(), other);
+    takeLog();
+}
+
 TEST_F(Events, AListenerThatRepeatsItsMutationTwiceComesToAnEnd)
 {
     int calls = 0;
