@@ -835,16 +835,19 @@ TEST_F(PreferencesDialog, ShowsTheProxyWithoutItsPassword)
     const QString stored = u"http://puser:proxysecret@proxy.test:8080"_s;
     const struct {
         const char* name;
+        QString stored;
         QString typed; // Null: the field is left alone.
         QString saved;
     } cases[] = {
-        { "untouched", {}, stored },
-        { "another port", u"http://puser@proxy.test:3128"_s, u"http://puser@proxy.test:3128"_s },
-        { "a new password", u"http://puser:other@proxy.test:8080"_s, u"http://puser:other@proxy.test:8080"_s },
+        { "untouched", stored, {}, stored },
+        { "blanks around", ' ' + stored + ' ', {}, stored },
+        { "another port", stored, u"http://puser@proxy.test:3128"_s, u"http://puser@proxy.test:3128"_s },
+        { "a new password", stored, u"http://puser:other@proxy.test:8080"_s, u"http://puser:other@proxy.test:8080"_s },
     };
     start();
     for (const auto& test : cases) {
-        writeFile(".vyl/share/config/wand-embedrc", "[Network Settings]\nHTTPProxyServer=" + stored.toUtf8() + '\n');
+        writeFile(
+            ".vyl/share/config/wand-embedrc", "[Network Settings]\nHTTPProxyServer=" + test.stored.toUtf8() + '\n');
         VGlobal::config()->reparseConfiguration();
         edit([&](QWidget* dialog) {
             auto* field = child<QLineEdit>(dialog, "proxyServer");
