@@ -32,6 +32,8 @@ constexpr std::pair<EventId, ListenerType> mutationListenerTypes[] = {
 // How many dispatches are under way, and the documents to update when the outermost one has ended.
 int dispatchDepth = 0;
 std::vector<Ref<DocumentPtr>> documentsToUpdate;
+// The events whose listeners or default handlers have not all run yet.
+std::vector<const EventImpl*> eventsOnTheirWay;
 
 RegisteredEventListener registrationFor(const DOMString& type, EventListener* listener, bool useCapture)
 {
@@ -177,9 +179,9 @@ void NodeImpl::handleLocalEvents(EventImpl* event, bool useCapture)
 
 bool NodeImpl::dispatchEvent(EventImpl* event, int& exceptioncode)
 {
-    // A listener may send the event on to another node while it is still on its way; the listeners after it must
-    // see the target it had.
-    const bool onItsWay = event->eventPhase() != 0;
+    // A listener or a default handler may send the event on to another node while it is still on its way; those
+    // after it must see the target it had.
+    const bool onItsWay = std::ranges::find(eventsOnTheirWay, event) != eventsOnTheirWay.end();
     const Ref<NodeImpl> earlierTarget = event->target();
     event->setTarget(this);
     const bool result = dispatchGenericEvent(event, exceptioncode);
@@ -194,6 +196,8 @@ bool NodeImpl::dispatchGenericEvent(EventImpl* event, int&)
     if (document() && document()->isBeingDestroyed())
         return true;
     const Ref holder(docPtr());
+    eventsOnTheirWay.push_back(event);
+    const auto arrived = qScopeGuard([] { eventsOnTheirWay.pop_back(); });
     propagate(pathFrom(this), *event);
     updateRenderingAfterDispatch(holder);
     return !event->defaultPrevented();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -27,7 +28,14 @@ public:
         , m_log(log)
     {
     }
-    void defaultEventHandler(EventImpl*) override { m_log.emplace_back("default"); }
+    void defaultEventHandler(EventImpl* event) override
+    {
+        m_log.emplace_back("default");
+        if (react)
+            react(*event);
+    }
+
+    std::function<void(EventImpl&)> react;
 
 private:
     Log& m_log;
@@ -176,6 +184,14 @@ TEST_F(Events, ListenersAfterARedispatchSeeTheEventAsItWas)
         EXPECT_EQ(takeLog(), expected) << labelOf(forwarder);
         forwarder.removeEventListener("click", forward, capturing);
     }
+    // A default handler that sends it on leaves the target to those of the nodes above.
+    const auto outer = makeRef<ReactingElement>(document.handle()->docPtr(), log);
+    const auto inner = makeRef<ReactingElement>(document.handle()->docPtr(), log);
+    Node(outer.get()).appendChild(Node(inner.get()));
+    inner->react = [&](EventImpl& event) { other.dispatchEvent(Event(&event)); };
+    outer->react = [&](EventImpl& event) { log.push_back(labelOf(event.target())); };
+    fire(Node(inner.get()), "click");
+    EXPECT_EQ(takeLog(), (Log { "default", "other>other2", "default", "span" }));
     // Once on its way no more, a dispatch leaves the event with its new target.
     const Event event = document.createEvent("HTMLEvents");
     event.initEvent("click", true, true);
