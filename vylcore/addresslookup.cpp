@@ -302,7 +302,11 @@ int Binet_pton(int family, const char* text, void* destination)
     if (family != AF_INET)
         return inet_pton(family, QByteArray(text, qsizetype(std::strcspn(text, "%"))), destination);
 
-    const QByteArrayList numbers = QByteArray(text).split('.');
+    // "127.0.0.1." is the absolute form of the address, not a name to look up.
+    QByteArray address(text);
+    if (address.endsWith('.'))
+        address.chop(1);
+    const QByteArrayList numbers = address.split('.');
     const auto isByte = [](const QByteArray& number) { return VYL::isDecimal(number) && number.toDouble() <= 0xFF; };
     if (numbers.size() != sizeof(in_addr) || !std::ranges::all_of(numbers, isByte))
         return 0;

@@ -61,6 +61,8 @@ TEST(AddressLookup, GivesTheAddressesOfNumbersAndOfThisMachine)
         { "", "80", Socket::passive, ":: port 80, 0.0.0.0 port 80, /tmp/80" },
         { "", "80", Socket::restrictFamily | Socket::allowInet, "127.0.0.1 port 80" },
         { "010.1.2.3", "8", 0, "10.1.2.3 port 8" },
+        { "127.0.0.1.", "8", Socket::numericHostOnly, "127.0.0.1 port 8" },
+        { "127.0.0.1..", "8", Socket::numericHostOnly, "non-recoverable failure in name resolution" },
         { "2001:db8:0:0:1:0:0:1%2", "8", 0, "2001:db8::1:0:0:1 port 8" },
         { "::2", "8", 0, "::0.0.0.2 port 8" },
         { "/run/x", "", 0, "/run/x" },
