@@ -68,6 +68,7 @@ int servicePort(const QByteArray& service, int socketType);
 VYL::LookupError vyl_getaddrinfo(
     const QByteArray& node, const QByteArray& service, const VYL::LookupHints& hints, VYL::AddressList& result);
 
-// As inet_ntop() and inet_pton(). IPv4 numbers are always decimal, and a "%" scope may follow an IPv6 address.
+// As inet_ntop() and inet_pton(). IPv4 numbers are always decimal and may end in one dot ("127.0.0.1."), and a
+// "%" scope may follow an IPv6 address.
 const char* Binet_ntop(int family, const void* address, char* destination, size_t size);
 int Binet_pton(int family, const char* text, void* destination);
