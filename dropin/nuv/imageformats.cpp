@@ -58,4 +58,13 @@ QByteArray imageFormat(const QByteArray& firstBytes)
     return {};
 }
 
+bool mayBeginImage(const QByteArray& firstBytes)
+{
+    return std::ranges::any_of(formats, [&](const auto& format) {
+        const QByteArrayView signature(format.signature);
+        return firstBytes.size() < signature.size() ? signature.startsWith(firstBytes)
+                                                    : firstBytes.startsWith(signature);
+    });
+}
+
 } // namespace Nuv

@@ -11,4 +11,7 @@ inline constexpr qsizetype imageSignatureLength = 32;
 // The format's name for QImageReader, or empty when the bytes do not begin such an image.
 QByteArray imageFormat(const QByteArray& firstBytes);
 
+// Whether more bytes could still make the first ones an image: true while they agree with a format's signature.
+bool mayBeginImage(const QByteArray& firstBytes);
+
 } // namespace Nuv

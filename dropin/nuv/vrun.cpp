@@ -73,8 +73,9 @@ void VRun::slotStart()
 void VRun::slotJobData(Nuv::Job*, const QByteArray& data)
 {
     m_firstBytes += data;
-    // An empty block ends the data.
-    if (data.isEmpty() || m_firstBytes.size() >= Nuv::imageSignatureLength)
+    // An empty block ends the data. A page that begins as no image does is shown at once, though its server may
+    // take long over the rest.
+    if (data.isEmpty() || m_firstBytes.size() >= Nuv::imageSignatureLength || !Nuv::mayBeginImage(m_firstBytes))
         handOver();
 }
 

@@ -98,17 +98,18 @@ TEST(Probe, AFailureIsShownOnceAndTheProbeMayDieMeanwhile)
     EXPECT_EQ(shown.size(), 2);
 }
 
+struct Scripted : Probe {
+    Scripted(ScriptedSlave& slave, std::function<void(const QString&)> onEnd)
+        : Probe(u"http://h/"_s, std::move(onEnd))
+        , slave(slave)
+    {
+    }
+    Nuv::TransferJob* createJob() override { return slave.run(VRun::createJob()); }
+    ScriptedSlave& slave;
+};
+
 TEST(Probe, EndsWithErrorButNoBoxWhenItsJobEndsWithoutData)
 {
-    struct Scripted : Probe {
-        Scripted(ScriptedSlave& slave, std::function<void(const QString&)> onEnd)
-            : Probe(u"http://h/"_s, std::move(onEnd))
-            , slave(slave)
-        {
-        }
-        Nuv::TransferJob* createJob() override { return slave.run(VRun::createJob()); }
-        ScriptedSlave& slave;
-    };
     ScriptedSlave slave;
     int boxes = 0;
     const VMessageBox::Responder responder([&](const auto&) {
@@ -122,6 +123,30 @@ TEST(Probe, EndsWithErrorButNoBoxWhenItsJobEndsWithoutData)
     ASSERT_TRUE(waitUntil([&] { return !run; }));
     EXPECT_EQ(outcome, "error");
     EXPECT_EQ(boxes, 0);
+}
+
+// A server may send the start of a page and take long over the rest; only bytes that may begin an image are waited on.
+TEST(Probe, TypesAShortFirstBlockAtOnceUnlessItMayBeginAnImage)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        { "<p>Working", false },
+        { "hi", false },
+        { "GIF", true },
+        { "\x89PN", true },
+        { "BM", true },
+    };
+    for (const auto& [block, waits] : cases) {
+        ScriptedSlave slave;
+        QString outcome;
+        const QPointer<VRun> run = new Scripted(slave, [&](const QString& text) { outcome = text; });
+        ASSERT_TRUE(waitUntil([&] { return run && run->job(); }));
+        slave.deliver(Nuv::SlaveMessage::Data, block);
+        EXPECT_EQ(bool(run), waits) << block.constData();
+        if (run)
+            slave.deliver(Nuv::SlaveMessage::Data); // The end of the data.
+        ASSERT_TRUE(waitUntil([&] { return !run; }));
+        EXPECT_EQ(outcome, "text/html") << block.constData();
+    }
 }
 
 TEST(Probe, AnExternalHandlerGetsTheUrlAsOneArgumentAndDefaultSignalSettings)
