@@ -149,6 +149,48 @@ TEST(Probe, TypesAShortFirstBlockAtOnceUnlessItMayBeginAnImage)
     }
 }
 
+// However its server cuts a file into blocks, the type is that of the whole start of the file.
+TEST(Probe, TypesAFileAlikeWhereverItsBlocksSplitIt)
+{
+    const QImage image = patternImage(5, 4);
+    const std::pair<QByteArray, const char*> cases[] = {
+        { encodeImage(image, "png"), "image/*" },
+        { encodeImage(image, "jpeg"), "image/*" },
+        { "GIF87a" + QByteArray(30, '\0'), "image/*" },
+        { "GIF89a" + QByteArray(30, '\0'), "image/*" },
+        { encodeImage(image, "xpm"), "image/*" },
+        { encodeImage(image, "bmp"), "image/*" },
+        { "P1\n2 2\n1 0 0 1\n", "image/*" },
+        { "P2\n1 1\n255\n7\n", "image/*" },
+        { "P3\n1 1\n255\n1 2 3\n", "image/*" },
+        { encodeImage(image.convertToFormat(QImage::Format_Mono), "pbm"), "image/*" },
+        { encodeImage(image.convertToFormat(QImage::Format_Grayscale8), "pgm"), "image/*" },
+        { encodeImage(image, "ppm"), "image/*" },
+        { "BMW and other words that begin a page", "text/html" },
+        { "GIF images are shown inline by most browsers", "text/html" },
+        { "P1 is the first of the points to make here", "text/html" },
+        { "#defined terms come first in this short page", "text/html" },
+        { "\xEF\xBB\xBF<p>A page that begins with a mark", "text/html" },
+        { " \x89PNG\r\n\x1A\n and some more text after it", "text/html" },
+    };
+    for (const auto& [contents, type] : cases) {
+        // Cut once at every place, and into single bytes.
+        for (qsizetype cut = 1; cut <= contents.size(); ++cut) {
+            ScriptedSlave slave;
+            QString outcome;
+            const QPointer<VRun> run = new Scripted(slave, [&](const QString& text) { outcome = text; });
+            ASSERT_TRUE(waitUntil([&] { return run && run->job(); }));
+            const bool bytewise = cut == contents.size();
+            for (qsizetype at = 0; run && at < contents.size(); at += bytewise ? 1 : cut)
+                slave.deliver(Nuv::SlaveMessage::Data, contents.mid(at, bytewise ? 1 : cut));
+            if (run)
+                slave.deliver(Nuv::SlaveMessage::Data); // The end of the data.
+            ASSERT_TRUE(waitUntil([&] { return !run; }));
+            EXPECT_EQ(outcome, type) << contents.left(8).toHex().constData() << " cut " << cut;
+        }
+    }
+}
+
 TEST(Probe, AnExternalHandlerGetsTheUrlAsOneArgumentAndDefaultSignalSettings)
 {
     VGlobal::config()->setGroup(u"External Protocols"_s);
