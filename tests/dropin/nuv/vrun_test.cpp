@@ -3,10 +3,12 @@
 #include "dropin/nuv/vrun.h"
 #include "dropin/vconfig.h"
 #include "dropin/vglobal.h"
+#include "nuv/error.h"
 #include "tests/dropin/nuv/scriptedslave.h"
 #include "tests/support/environment.h"
 #include "tests/support/images.h"
 #include "tests/support/wait.h"
+#include "vylcore/datastream.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,34 @@ TEST(Probe, TypesAShortFirstBlockAtOnceUnlessItMayBeginAnImage)
         ASSERT_TRUE(waitUntil([&] { return !run; }));
         EXPECT_EQ(outcome, "text/html") << block.constData();
     }
+}
+
+// What came before the connection broke is shown, and the failure once, by whoever took the job over.
+TEST(Probe, HandsOverAShortBodyWhoseConnectionThenBreaks)
+{
+    ScriptedSlave slave;
+    int boxes = 0;
+    const VMessageBox::Responder responder([&](const auto&) {
+        ++boxes;
+        return VMessageBox::No;
+    });
+    QByteArray received;
+    int failure = 0;
+    QPointer<Nuv::TransferJob> job;
+    const QPointer<VRun> run = new Scripted(slave, [&](const QString& type) {
+        EXPECT_EQ(type, "text/html");
+        job = Nuv::get(VURL(u"http://h/"_s));
+        QObject::connect(job, &Nuv::TransferJob::data, [&](auto*, const QByteArray& data) { received += data; });
+        QObject::connect(job, &Nuv::Job::result, [&](Nuv::Job* ended) { failure = ended->error(); });
+    });
+    ASSERT_TRUE(waitUntil([&] { return run && run->job(); }));
+    slave.deliver(Nuv::SlaveMessage::Data, "hi");
+    ASSERT_TRUE(waitUntil([&] { return !run && !received.isEmpty(); }));
+    slave.deliver(Nuv::SlaveMessage::Error, pack(qint32 { Nuv::ErrConnectionBroken }, u"h"_s));
+    ASSERT_TRUE(waitUntil([&] { return !job; }));
+    EXPECT_EQ(received, "hi");
+    EXPECT_EQ(failure, Nuv::ErrConnectionBroken);
+    EXPECT_EQ(boxes, 0);
 }
 
 // However its server cuts a file into blocks, the type is that of the whole start of the file.
