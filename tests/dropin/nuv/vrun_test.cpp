@@ -133,6 +133,9 @@ TEST(Probe, TypesAShortFirstBlockAtOnceUnlessItMayBeginAnImage)
     const std::pair<QByteArray, bool> cases[] = {
         { "<p>Working", false },
         { "hi", false },
+        { " <p>", false },
+        { "\xEF\xBB\xBF<p>", false },
+        { "GIF is", false },
         { "GIF", true },
         { "\x89PN", true },
         { "BM", true },
