@@ -83,6 +83,27 @@ const NodeImpl* replacedAround(const NodeImpl& node)
     return found;
 }
 
+// The characters of the text's data that the shown ones from `begin` to `end` stand for: its white space collapsed as
+// it shows, but in the case that it was written in, and a tab of preformatted text as the tab, not the spaces that
+// take its columns.
+QString copiedCharacters(const RenderText& text, QStringView data, int begin, int end)
+{
+    const QStringView shown = text.text();
+    QString characters;
+    characters.reserve(end - begin);
+    for (int pos = begin; pos < end; ++pos) {
+        const int source = text.sourceOffset(pos);
+        const QChar written = source < data.size() ? data[source] : shown[pos];
+        if (written == u'\t' && text.isPreformatted()) {
+            if (pos == begin || text.sourceOffset(pos - 1) != source)
+                characters += written;
+        } else {
+            characters += shown[pos] == u' ' ? shown[pos] : written;
+        }
+    }
+    return characters;
+}
+
 TextPosition clamped(TextPosition position)
 {
     if (position.node->isTextNode())
@@ -134,11 +155,11 @@ QString TextSelection::text() const
             const QStringView data = text->text();
             const int end = isLast ? std::min(text->shownOffset(last.offset), int(data.size())) : int(data.size());
             const int begin = node == first.node.get() ? std::min(text->shownOffset(first.offset), end) : 0;
-            QStringView shown = data.sliced(begin, end - begin);
+            QString shown = copiedCharacters(*text, node->nodeValue().view(), begin, end);
             // A space that collapses at the start of a line does not show there.
             const bool startsLine = afterBlock || result.isEmpty() || result.endsWith(u'\n');
             if (startsLine && !text->isPreformatted() && shown.startsWith(u' '))
-                shown = shown.sliced(1);
+                shown.remove(0, 1);
             if (afterBlock && !shown.isEmpty() && !result.isEmpty() && !result.endsWith(u'\n'))
                 result += u'\n';
             afterBlock = afterBlock && shown.isEmpty();

@@ -1,5 +1,6 @@
 #include "mirel/dom-api/domexception.h"
 #include "mirel/dom-api/range.h"
+#include "mirel/dom-core/textimpl.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/rendering/renderobject.h"
 #include "tests/support/images.h"
@@ -218,6 +219,10 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<style>.i { display: inline }</style><div><div class=i>Home</div>\n<div class=i>About</div></div>"
           "<p class=i>a</p> <p class=i>b</p> <pre class=i> c</pre>"_s,
             u"Home\nAbout\n\na\n\nb\n c"_s },
+        // The characters in the case that they were written in, whatever text-transform shows.
+        { u"<p style='text-transform:uppercase'>Stra\u00dfe  <b>i\tj</b></p><pre style='text-transform:"
+          "capitalize'>x y</pre><p style='font-variant:small-caps'>s c</p>"_s,
+            u"Stra\u00dfe i j\nx y\n\ns c"_s },
     };
     ::Test::Page page;
     for (const auto& [html, text] : cases) {
@@ -226,6 +231,12 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         EXPECT_EQ(page.part()->selectedText(), text);
         EXPECT_EQ(page.part()->hasSelection(), !text.isEmpty());
     }
+    // A tab that a script puts into preformatted text takes columns there, but is copied as the tab (the parser makes
+    // spaces of those in the page's source).
+    page.load(u"<pre id=p>x</pre>"_s);
+    static_cast<DOM::TextImpl*>(page.element("p")->firstChild())->setData("a\tb\t\tc\n\td");
+    page.part()->selectAll();
+    EXPECT_EQ(page.part()->selectedText(), u"a\tb\t\tc\n\td"_s);
 }
 
 TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
