@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 using DOM::NodeImpl;
 
 namespace {
@@ -138,8 +140,15 @@ bool MirelPart::findNext(bool forward, Search search)
 
     for (; d->m_findNode; d->m_findNode = step(d->m_findNode, forward)) {
         const NodeImpl& node = *d->m_findNode;
-        // The search goes through the characters as they are shown, with their white space collapsed.
-        d->m_findPosition = mirel::isShownText(node) ? search(rendererOf(node).text(), d->m_findPosition + 1) : -1;
+        // The search goes through the characters as they are shown, with their white space collapsed, but in the case
+        // that they were written in.
+        const qsizetype from = std::exchange(d->m_findPosition, -1) + 1;
+        if (mirel::isShownText(node)) {
+            const QStringView shown = rendererOf(node).text();
+            d->m_findPosition = mirel::isShownInAnotherCase(node)
+                ? search(mirel::shownAsWritten(node, 0, int(shown.size()), false), from)
+                : search(shown, from);
+        }
         if (d->m_findPosition < 0)
             continue;
         if (d->m_view)

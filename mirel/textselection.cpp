@@ -2,6 +2,7 @@
 
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/html/tagset.h"
+#include "mirel/rendering/renderstyle.h"
 #include "mirel/rendering/rendertext.h"
 
 #include <algorithm>
@@ -83,27 +84,6 @@ const NodeImpl* replacedAround(const NodeImpl& node)
     return found;
 }
 
-// The characters of the text's data that the shown ones from `begin` to `end` stand for: its white space collapsed as
-// it shows, but in the case that it was written in, and a tab of preformatted text as the tab, not the spaces that
-// take its columns.
-QString copiedCharacters(const RenderText& text, QStringView data, int begin, int end)
-{
-    const QStringView shown = text.text();
-    QString characters;
-    characters.reserve(end - begin);
-    for (int pos = begin; pos < end; ++pos) {
-        const int source = text.sourceOffset(pos);
-        const QChar written = source < data.size() ? data[source] : shown[pos];
-        if (written == u'\t' && text.isPreformatted()) {
-            if (pos == begin || text.sourceOffset(pos - 1) != source)
-                characters += written;
-        } else {
-            characters += shown[pos] == u' ' ? shown[pos] : written;
-        }
-    }
-    return characters;
-}
-
 TextPosition clamped(TextPosition position)
 {
     if (position.node->isTextNode())
@@ -125,6 +105,34 @@ TextSelection TextSelection::normalized() const
 bool isShownText(const NodeImpl& node)
 {
     return node.isTextNode() && node.renderer() && !replacedAround(node);
+}
+
+QString shownAsWritten(const NodeImpl& node, int begin, int end, bool wholeTabs)
+{
+    const auto& text = static_cast<const RenderText&>(*node.renderer());
+    const QStringView data = node.nodeValue().view();
+    const QStringView shown = text.text();
+    QString characters;
+    characters.reserve(end - begin);
+    for (int pos = begin; pos < end; ++pos) {
+        const int source = text.sourceOffset(pos);
+        const QChar written = source < data.size() ? data[source] : shown[pos];
+        if (written == u'\t' && text.isPreformatted()) {
+            if (!wholeTabs)
+                characters += u' ';
+            else if (pos == begin || text.sourceOffset(pos - 1) != source)
+                characters += written;
+        } else {
+            characters += shown[pos] == u' ' ? shown[pos] : written;
+        }
+    }
+    return characters;
+}
+
+bool isShownInAnotherCase(const NodeImpl& node)
+{
+    const RenderStyle* style = node.renderer()->style();
+    return style->textTransform() != ETextTransform::None || style->fontVariant() == EFontVariant::SmallCaps;
 }
 
 QString TextSelection::text() const
@@ -155,7 +163,7 @@ QString TextSelection::text() const
             const QStringView data = text->text();
             const int end = isLast ? std::min(text->shownOffset(last.offset), int(data.size())) : int(data.size());
             const int begin = node == first.node.get() ? std::min(text->shownOffset(first.offset), end) : 0;
-            QString shown = copiedCharacters(*text, node->nodeValue().view(), begin, end);
+            QString shown = shownAsWritten(*node, begin, end, true);
             // A space that collapses at the start of a line does not show there.
             const bool startsLine = afterBlock || result.isEmpty() || result.endsWith(u'\n');
             if (startsLine && !text->isPreformatted() && shown.startsWith(u' '))

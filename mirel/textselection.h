@@ -32,4 +32,11 @@ struct TextSelection {
 // the element shows something else than its content, which is not laid out.
 bool isShownText(const DOM::NodeImpl& node);
 
+// The characters of a shown text node's data that its renderer shows from `begin` to `end`, in the case that they
+// were written in: white space collapsed as it shows, a tab of preformatted text given once as the tab or, without
+// `wholeTabs`, as the spaces that take its columns, so that the result's offsets are the renderer's.
+QString shownAsWritten(const DOM::NodeImpl& node, int begin, int end, bool wholeTabs);
+// Whether the renderer of a shown text node shows it in another case than it was written in.
+bool isShownInAnotherCase(const DOM::NodeImpl& node);
+
 } // namespace mirel

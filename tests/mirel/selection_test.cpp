@@ -111,6 +111,16 @@ TEST(Find, SelectsEachShownMatchInTurn)
     page.load(u"<p>x one\n   two</p><pre>one\n   two</pre>"_s);
     EXPECT_EQ(matchesOf(*page.part(), u"one two"_s, true, true), "one two@2");
 
+    // Text that text-transform shows in another case is found, and selected, as it was written.
+    page.load(u"<p style='text-transform:uppercase'>Stra\u00dfe x</p><pre style='text-transform:capitalize'>a\tb "
+              "\u00dfe</pre><p style='font-variant:small-caps'>\u00dfe</p>"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"\u00dfe"_s, true, true), u"\u00dfe@4 \u00dfe@10 \u00dfe@0"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"b \u00dfe"_s, true, true), u"b \u00dfe@8"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"STRA"_s, true, true), u""_s);
+    page.load(u"<pre id=p style='text-transform:uppercase'>x</pre>"_s);
+    static_cast<DOM::TextImpl*>(page.element("p")->firstChild())->setData("a\tb");
+    EXPECT_EQ(matchesOf(*page.part(), u"b"_s, true, true), u"b@2"_s);
+
     // A no-break space shows as a blank: each finds the other, in either case mode and direction.
     page.load(u"<h3>Table&nbsp;8.2.&nbsp;Numeric</h3><p>see table 8.2 and TABLE&nbsp;8.2</p>"_s);
     EXPECT_EQ(
