@@ -168,6 +168,9 @@ private:
 
     // The pieces that meet the band, if each covers the rows `reach` around its y.
     std::span<const TextSlave> slavesIn(Extent band, Extent reach) const;
+    // The rows of a piece's line that the text takes, its leading above and below the glyphs included: where the
+    // pointer meets the text. A piece's y is the top of its glyphs.
+    Extent lineRowsOf(const TextSlave& slave) const;
     const TextSlave* findTextSlave(int offset) const;
     int offsetAt(const TextSlave& slave, int x) const;
     int widthUpTo(const TextSlave& slave, int offset) const;

@@ -22,7 +22,12 @@ bool RenderText::checkPoint(int x, int y, int tx, int ty) const
         if (letter->checkPoint(x, y, tx + firstLetterOffset().x(), ty + firstLetterOffset().y()))
             return true;
     }
-    return std::ranges::any_of(slavesIn(bandOf(y, 1, ty), { 0, lineHeight() + 1 }), [&](const TextSlave& slave) {
+    const Extent reach = { -std::max(halfLeading(false), halfLeading(true)),
+        std::max(lineHeight(false) - halfLeading(false), lineHeight(true) - halfLeading(true)) + 1 };
+    return std::ranges::any_of(slavesIn(bandOf(y, 1, ty), reach), [&](const TextSlave& slave) {
+        const Extent rows = lineRowsOf(slave);
+        if (y - ty < rows.top || y - ty > rows.bottom)
+            return false;
         const int left = slave.x - (opensElement(slave.from) ? borderLeft() + paddingLeft() : 0);
         const int right = slave.x + slave.width + (closesElement(slave.end()) ? borderRight() + paddingRight() : 0);
         return left <= x - tx && x - tx <= right;
@@ -45,12 +50,12 @@ QRect RenderText::checkPointBounds(int tx, int ty) const
         left = std::min(left, slave.x - (slave.from == 0 ? opening : 0));
         // A piece that ends in spaces that the line drops closes the element too.
         right = std::max(right, slave.x + slave.width + (closesElement(slave.end()) ? closing : 0));
-        top = std::min(top, slave.y);
-        bottom = std::max(bottom, slave.y);
+        top = std::min(top, lineRowsOf(slave).top);
+        bottom = std::max(bottom, lineRowsOf(slave).bottom);
     }
     return bounds
         | QRect(QPoint(saturate(tx + left), saturate(ty + top)),
-            QPoint(saturate(tx + right), saturate(int64_t(ty) + bottom + lineHeight())));
+            QPoint(saturate(tx + right), saturate(int64_t(ty) + bottom)));
 }
 
 SelectionPoint RenderText::checkSelectionPoint(int x, int y, int tx, int ty, int& offset) const
@@ -62,16 +67,16 @@ SelectionPoint RenderText::checkSelectionPoint(int x, int y, int tx, int ty, int
             return result;
     }
 
-    const int height = lineHeight();
     x -= tx;
     y -= ty;
     offset = 0;
     for (const TextSlave& slave : m_lines) {
         if (slave.reversed)
             return SelectionPoint::Before;
-        if (y >= slave.y && (y > slave.y + height || x > slave.x + slave.width))
+        const Extent rows = lineRowsOf(slave);
+        if (y >= rows.top && (y > rows.bottom || x > slave.x + slave.width))
             continue;
-        if (y >= slave.y && x >= slave.x)
+        if (y >= rows.top && x >= slave.x)
             offset = offsetAt(slave, x);
         else if (&slave != &m_lines.front())
             offset = slave.from - 1;
@@ -84,6 +89,12 @@ SelectionPoint RenderText::checkSelectionPoint(int x, int y, int tx, int ty, int
     }
     offset = sourceOffset(length());
     return SelectionPoint::After;
+}
+
+Extent RenderText::lineRowsOf(const TextSlave& slave) const
+{
+    const int top = slave.y - halfLeading(slave.firstLine);
+    return { top, top + lineHeight(slave.firstLine) };
 }
 
 // The middle of a character still selects the position before it.

@@ -663,6 +663,36 @@ TEST(Text, MapsPointsAndOffsets)
     EXPECT_EQ(caret(page.renderer("br"), 0), (std::array { 130, 10, 10 }));
 }
 
+// A line taller than the font has its glyphs in the middle: the pointer meets the text on the whole of its line, the
+// leading above and below the glyphs included, and nowhere in the lines around: the glyphs of the two lines take the
+// rows 10 to 20 and 40 to 50.
+TEST(Text, MeetsThePointerAllOverItsLines)
+{
+    FlowPage page;
+    page.show(u"<p id=t style='width:40px;line-height:30px'>abc def"_s);
+    const auto* text = static_cast<RenderText*>(textNode(page, "t")->renderer());
+    const struct {
+        int y;
+        bool meets;
+        SelectionPoint result;
+        int offset;
+    } cases[] = {
+        { 1, true, SelectionPoint::Inside, 1 },
+        { 15, true, SelectionPoint::Inside, 1 },
+        { 28, true, SelectionPoint::Inside, 1 },
+        { 33, true, SelectionPoint::Inside, 5 },
+        { 45, true, SelectionPoint::Inside, 5 },
+        { 59, true, SelectionPoint::Inside, 5 },
+        { 65, false, SelectionPoint::After, 7 },
+    };
+    for (const auto& [y, meets, result, expected] : cases) {
+        int offset = -1;
+        EXPECT_EQ(text->checkSelectionPoint(15, y, 0, 0, offset), result) << y;
+        EXPECT_EQ(offset, expected) << y;
+        EXPECT_EQ(text->checkPoint(15, y, 0, 0), meets) << y;
+    }
+}
+
 TEST(Text, PaintsDecorationsAndTheSelection)
 {
     FlowPage page;
