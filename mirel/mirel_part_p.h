@@ -159,6 +159,10 @@ struct MirelPartPrivate {
     // Find, selection and the mouse.
     DOM::Ref<DOM::NodeImpl> m_findNode;
     qsizetype m_findPosition = -1; // Of the last match in that node.
+    // What the find goes through in the last text that it met shown in another case than it was written in, and what
+    // the text showed then: made once for all the searches in that text.
+    QString m_findWritten;
+    DOM::Ref<DOM::DOMStringImpl> m_findWrittenFrom;
     mirel::TextSelection m_selection;
     bool m_mousePressed = false;
     DOM::Node m_mousePressNode;

@@ -123,10 +123,12 @@ void MirelPart::findTextBegin()
 {
     d->m_findNode = nullptr;
     d->m_findPosition = -1;
+    d->m_findWritten.clear();
+    d->m_findWrittenFrom = nullptr;
 }
 
 // `search(text, from)` gives the offset of a match, or -1. It searches the shown text in place: a long text is not
-// copied for each match.
+// copied for each match, nor written out again in the case that it was written in.
 template<typename Search>
 bool MirelPart::findNext(bool forward, Search search)
 {
@@ -144,10 +146,16 @@ bool MirelPart::findNext(bool forward, Search search)
         // that they were written in.
         const qsizetype from = std::exchange(d->m_findPosition, -1) + 1;
         if (mirel::isShownText(node)) {
-            const QStringView shown = rendererOf(node).text();
-            d->m_findPosition = mirel::isShownInAnotherCase(node)
-                ? search(mirel::shownAsWritten(node, 0, int(shown.size()), false), from)
-                : search(shown, from);
+            DOM::DOMStringImpl* shown = rendererOf(node).shownString();
+            if (!mirel::isShownInAnotherCase(node)) {
+                d->m_findPosition = search(shown->view(), from);
+            } else {
+                if (d->m_findWrittenFrom.get() != shown) {
+                    d->m_findWritten = mirel::shownAsWritten(node, 0, int(shown->length()), false);
+                    d->m_findWrittenFrom = shown;
+                }
+                d->m_findPosition = search(QStringView(d->m_findWritten), from);
+            }
         }
         if (d->m_findPosition < 0)
             continue;

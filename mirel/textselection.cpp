@@ -1,6 +1,7 @@
 #include "mirel/textselection.h"
 
 #include "mirel/dom-core/textimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/tagset.h"
 #include "mirel/rendering/renderstyle.h"
 #include "mirel/rendering/rendertext.h"
@@ -114,6 +115,7 @@ QString shownAsWritten(const NodeImpl& node, int begin, int end, bool wholeTabs)
     const QStringView shown = text.text();
     QString characters;
     characters.reserve(end - begin);
+    DOM::WalkCounter::rewrite(uint64_t(end - begin));
     for (int pos = begin; pos < end; ++pos) {
         const int source = text.sourceOffset(pos);
         const QChar written = source < data.size() ? data[source] : shown[pos];

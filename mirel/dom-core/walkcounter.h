@@ -23,6 +23,9 @@ public:
     // The style selectors that documents build from their sheets.
     static uint64_t selectors() { return s_selectors; }
     static void selector() { ++s_selectors; }
+    // The characters of texts shown in another case that are written out in the case that they were written in.
+    static uint64_t rewritten() { return s_rewritten; }
+    static void rewrite(uint64_t characters) { s_rewritten += characters; }
 
 private:
     static inline uint64_t s_steps = 0;
@@ -30,6 +33,7 @@ private:
     static inline uint64_t s_styles = 0;
     static inline uint64_t s_indexed = 0;
     static inline uint64_t s_selectors = 0;
+    static inline uint64_t s_rewritten = 0;
 };
 
 } // namespace DOM

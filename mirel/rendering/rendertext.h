@@ -49,6 +49,9 @@ public:
     // (CSS 2.1, 16.6.1). Offsets into them are not those of the node's text: see sourceOffset() and shownOffset().
     void setText(DOM::DOMStringImpl* text);
     QStringView text() const;
+    // The string that text() views. While it is the same object, the text shows the same characters from the same
+    // offsets of the node's text.
+    DOM::DOMStringImpl* shownString() const { return m_shown.get(); }
     int length() const final;
     int sourceOffset(int shown) const;
     int shownOffset(int source) const;

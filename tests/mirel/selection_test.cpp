@@ -1,6 +1,7 @@
 #include "mirel/dom-api/domexception.h"
 #include "mirel/dom-api/range.h"
 #include "mirel/dom-core/textimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/rendering/renderobject.h"
 #include "tests/support/images.h"
@@ -144,6 +145,27 @@ TEST(Find, SelectsEachShownMatchInTurn)
     };
     for (const auto& [text, matches] : cases)
         EXPECT_EQ(matchesOf(*page.part(), text, true, false), matches) << text.toStdString();
+}
+
+// Text shown in another case than it was written in is written out once for all the matches in it, and again when it
+// has changed.
+TEST(Find, WritesOutTextInAnotherCaseOnceForAllItsMatches)
+{
+    const auto rewrittenFor = [](int n) {
+        ::Test::Page page(u"<pre style='text-transform:uppercase'>"_s + u"word x "_s.repeated(n) + u"</pre>"_s);
+        const uint64_t before = DOM::WalkCounter::rewritten();
+        int matches = 0;
+        while (page.part()->findTextNext(u"x"_s, true, true))
+            ++matches;
+        EXPECT_EQ(matches, n);
+        return DOM::WalkCounter::rewritten() - before;
+    };
+    EXPECT_LE(rewrittenFor(800), 9 * rewrittenFor(100));
+
+    ::Test::Page page(u"<p id=p style='text-transform:uppercase'>ab ab</p>"_s);
+    ASSERT_TRUE(page.part()->findTextNext(u"ab"_s, true, true));
+    static_cast<DOM::TextImpl*>(page.element("p")->firstChild())->setData("ab Ab ab");
+    EXPECT_EQ(matchesOf(*page.part(), u"ab"_s, true, true), u"ab@6"_s);
 }
 
 TEST(Find, ScrollsToAnExpressionWithoutSelecting)
