@@ -191,7 +191,12 @@ void MirelPart::stopLoading()
     revertToShownPage();
     if (d->m_parsing) {
         d->m_cutShort = true;
-        slotFinishedParsing();
+        // The text that has come stays, as when the connection breaks: the tokenizer ends on it without waiting for
+        // more, and its end finishes the parsing.
+        if (mirel::Tokenizer* tokenizer = d->m_doc ? d->m_doc->tokenizer() : nullptr)
+            tokenizer->end();
+        if (d->m_parsing)
+            slotFinishedParsing();
     }
     if (d->m_doc)
         mirel::Cache::loader()->cancelRequests(d->m_doc->docLoader());

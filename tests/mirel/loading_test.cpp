@@ -227,6 +227,29 @@ TEST_F(Loading, ACutPageShowsWhatCameAndIsNotKeptForTheHistory)
     EXPECT_EQ(server.requestsFor("/cut").size(), 2);
 }
 
+// What had come when the user stopped the page stays on show, the text that ends it as much as the rest.
+TEST_F(Loading, AStoppedPageShowsAllThatHadCome)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        { "<p>one</p><p>two", u"onetwo"_s },
+        { "<title>t</title><p>one<b>two", u"tonetwo"_s },
+        // A script that has not wholly come is not one to run.
+        { "<p>one<script>document.title='cut'", u"one"_s },
+    };
+    server.hold("/slow");
+    qsizetype held = 0;
+    for (const auto& [body, shown] : cases) {
+        startLoading("/slow");
+        ASSERT_TRUE(waitForHeld(++held));
+        server.held().last().write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + body);
+        ASSERT_TRUE(waitUntil([&] { return part->xmlDocImpl() && part->xmlDocImpl()->tokenizer(); }));
+        part->closeURL();
+        EXPECT_EQ(textOf(part), shown) << body.constData();
+        EXPECT_FALSE(part->xmlDocImpl()->tokenizer()) << body.constData();
+        EXPECT_EQ(host.takeEvents(), "started") << body.constData();
+    }
+}
+
 // Loaded again at once, a page that always breaks off would open error box after error box, each inside the last.
 TEST_F(Loading, ACutPageFollowsNoRefreshThatItAskedFor)
 {
