@@ -191,10 +191,10 @@ void MirelPart::stopLoading()
     revertToShownPage();
     if (d->m_parsing) {
         d->m_cutShort = true;
-        // The text that has come stays, as when the connection breaks: the tokenizer ends on it without waiting for
-        // more, and its end finishes the parsing.
+        // The text that has come stays, as when the connection breaks. The page does not load: its parsing ends
+        // here, without its end and the load handler.
         if (mirel::Tokenizer* tokenizer = d->m_doc ? d->m_doc->tokenizer() : nullptr)
-            tokenizer->end();
+            tokenizer->flush();
         if (d->m_parsing)
             slotFinishedParsing();
     }

@@ -91,6 +91,15 @@ void HTMLTokenizer::setOnHold(bool onHold)
     resume();
 }
 
+void HTMLTokenizer::flush()
+{
+    const Ref document(m_parser.doc());
+    if (!m_active || isRunning() || !document)
+        return;
+    const CallScope scope(*this);
+    m_scanner.flush();
+}
+
 void HTMLTokenizer::reset()
 {
     m_active = false;

@@ -28,6 +28,7 @@ public:
     void end() override;
     void finish() override;
     void setOnHold(bool onHold) override;
+    void flush() override;
     // Gives up the script that is awaited, and parses no more text.
     void reset();
 

@@ -18,6 +18,9 @@ public:
     // No more text will come: the document ends once all that is waiting has been parsed.
     virtual void finish() = 0;
     virtual void setOnHold(bool) {}
+    // Passes on what has come and waits in the tokenizer for the rest of its token, for a page that is stopped.
+    // Nothing while the tokenizer is its own caller.
+    virtual void flush() {}
 
     // How the owner gives up a tokenizer, which may be its own caller: it stops parsing and signalling at once,
     // and is deleted as soon as its running calls have returned.
@@ -39,6 +42,7 @@ protected:
     };
 
     bool isStopped() const { return m_stopped; }
+    bool isRunning() const { return m_runningCalls > 0; }
     // Called by dispose(): nothing may touch the document afterwards.
     virtual void stop() {}
 

@@ -334,6 +334,40 @@ TEST_F(Navigation, APageCompletesWhateverAScriptDoesToItsParser)
     }
 }
 
+// A stop ends the page where it is, with all the text that had come; it never loaded, so its load handler does not
+// run.
+TEST_F(Navigation, AStoppedPageRunsNoLoadHandler)
+{
+    home.hold("/slow");
+    start("/slow");
+    ASSERT_TRUE(waitUntil([&] { return !home.held().isEmpty(); }));
+    home.held().last().write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                             "<body onload=\"document.body.appendChild(document.createTextNode('loaded'))\"><p>one");
+    ASSERT_TRUE(waitUntil([&] { return part->xmlDocImpl() && part->xmlDocImpl()->tokenizer(); }));
+    part->closeURL();
+    EXPECT_EQ(shownIn(part), "/slow one");
+    settle();
+    EXPECT_EQ(shownIn(part), "/slow one");
+}
+
+// Stopped while a script of its parsing waits on a dialog, the page ends there, and the parsing unwinds by itself.
+TEST_F(Navigation, APageStoppedFromTheDialogOfAScriptInItEndsThere)
+{
+    home.hold("/slow");
+    duringNextDialog([&] { part->closeURL(); });
+    start("/slow");
+    ASSERT_TRUE(waitUntil([&] { return !home.held().isEmpty(); }));
+    home.held().last().write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                             "<body onload=\"document.body.appendChild(document.createTextNode('loaded'))\">"
+                             "<p>one<script>alert(1); document.write('two')</script>three");
+    ASSERT_TRUE(hearsDialog());
+    ASSERT_TRUE(completes());
+    settle();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(part->xmlDocImpl()->tokenizer());
+    EXPECT_EQ(shownIn(part), "/slow onealert(1); document.write('two')");
+}
+
 TEST_F(Navigation, ASecondPartRunsTheScriptThatAClosedOneWaitedFor)
 {
     home.serve("/p", "<script src=held></script>");
