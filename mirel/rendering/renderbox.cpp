@@ -50,11 +50,11 @@ int RenderBox::lineHeight() const
 
 int RenderBox::containingBlockWidth() const
 {
-    // A percentage is of the room beside the floats, for a box in the flow that sits there. A float is placed only
-    // once it has its width.
+    // A percentage or an automatic width is of the room beside the floats, for a box in the flow that sits there. A
+    // float is placed only once it has its width, and a positioned box is not beside them at all.
     const Length width = style()->width();
     const bool besideFloats
-        = (style()->htmlHacks() || isTable()) && (width.isVariable() || (width.isPercent() && !isHidden()));
+        = (style()->htmlHacks() || isTable()) && (width.isVariable() || width.isPercent()) && !isHidden();
     return besideFloats ? availableWidth() : containingBlock()->contentWidth();
 }
 

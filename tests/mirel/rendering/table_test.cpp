@@ -202,6 +202,14 @@ TEST_F(Table, IsPlacedLikeOtherBoxes)
             "400,0 400x10" },
         { "<table align=left style='width:50%'><tr><td>a</table><table align=left style='width:50%'><tr><td>b",
             "0,0 400x10|400,0 400x10" },
+        // Nor is a floating table of automatic width: one too wide for the room beside goes below, as a block would.
+        { "<div style='float:left;width:750px;height:50px'></div><table align=left><tr><td>aaaa aaaa", "0,50 90x10" },
+        // A positioned table is out of the flow: the floats leave it all the room.
+        { "<div style='float:left;width:750px;height:50px'></div><table style='position:absolute'><tr><td>aaaa aaaa",
+            "0,0 90x10" },
+        { "<div style='float:right;width:750px;height:50px'></div><table style='position:absolute;top:20px'><tr>"
+          "<td>aaaa aaaa",
+            "0,20 90x10" },
         { "<table style='position:absolute;right:30px;top:40px'><tr><td>aa", "750,40 20x10" },
         { "<table style='position:relative;left:5px;top:6px'><tr><td>a", "5,6 10x10" },
         { "<div>aa<table style='display:inline-table'><tr><td>b</table>", "20,0 10x10" },
