@@ -50,11 +50,12 @@ int RenderBox::lineHeight() const
 
 int RenderBox::containingBlockWidth() const
 {
-    // A percentage or an automatic width is of the room beside the floats, for a box in the flow that sits there. A
-    // float is placed only once it has its width, and a positioned box is not beside them at all.
+    // A percentage or an automatic width is of the room beside the floats, for a block in the flow that sits there. A
+    // float is placed only once it has its width, a positioned box is not beside them at all, and for a box on a line
+    // it is the line that keeps clear of them.
     const Length width = style()->width();
-    const bool besideFloats
-        = (style()->htmlHacks() || isTable()) && (width.isVariable() || width.isPercent()) && !isHidden();
+    const bool besideFloats = (style()->htmlHacks() || isTable()) && (width.isVariable() || width.isPercent())
+        && !isHidden() && !isInline();
     return besideFloats ? availableWidth() : containingBlock()->contentWidth();
 }
 

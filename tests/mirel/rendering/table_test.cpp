@@ -697,3 +697,19 @@ TEST_F(Table, SurvivesHostileSpansWidthsAndNesting)
     show(u"<table width=100%><tr><td>"_s.repeated(100) + u"a"_s);
     EXPECT_EQ(text(cellBoxes().last()), "0,0 800x10");
 }
+
+TEST_F(Table, OnALineTakesItsWidthOfTheWholeBlock)
+{
+    // The line keeps clear of the float; the table's width does not depend on where it stood at its first layout.
+    for (const char* table : { "<table style='display:inline-table;width:50%'><tr><td>a</table>",
+             "<span>a </span><table style='display:inline-table;width:50%'><tr><td>a</table>" }) {
+        show(u"<div id=w><div style='position:absolute'></div><div style='float:left;width:800px;height:20px'></div>"
+             "</div>"_s);
+        page.document()->updateLayout();
+        static_cast<HTMLElementImpl*>(page.element("w"))
+            ->setInnerHTML(
+                u"<div style='position:absolute'></div><div style='float:left;width:800px;height:20px'></div>"_s
+                + QString::fromUtf8(table));
+        EXPECT_EQ(cells().section(u' ', 1), u"400x10"_s) << table;
+    }
+}
