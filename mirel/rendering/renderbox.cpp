@@ -50,20 +50,19 @@ int RenderBox::lineHeight() const
 
 int RenderBox::containingBlockWidth() const
 {
-    // A percentage or an automatic width is of the room beside the floats, for a block in the flow that sits there. A
-    // float is placed only once it has its width, a positioned box is not beside them at all, and for a box on a line
-    // it is the line that keeps clear of them.
+    // A percentage or an automatic width is of the room beside the floats, for a block in the flow that sits there.
     const Length width = style()->width();
-    const bool besideFloats = (style()->htmlHacks() || isTable()) && (width.isVariable() || width.isPercent())
-        && !isHidden() && !isInline();
+    const bool besideFloats = (style()->htmlHacks() || isTable()) && (width.isVariable() || width.isPercent());
     return besideFloats ? availableWidth() : containingBlock()->contentWidth();
 }
 
-// The width of the containing block, less the floats if this box keeps clear of them.
+// The width of the containing block, less the floats if this box keeps clear of them. Only a block in the flow does:
+// a float is placed only once it has its width, a positioned box is not beside them at all, and for a box on a line
+// it is the line that keeps clear of them.
 int RenderBox::availableWidth() const
 {
     const RenderObject* block = containingBlock();
-    if (flowsAroundFloats() && block->isFlow())
+    if (flowsAroundFloats() && !isHidden() && !isInline() && block->isFlow())
         return static_cast<const RenderFlow*>(block)->lineWidth(m_y);
     return block->contentWidth();
 }

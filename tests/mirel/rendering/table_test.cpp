@@ -698,6 +698,18 @@ TEST_F(Table, SurvivesHostileSpansWidthsAndNesting)
     EXPECT_EQ(text(cellBoxes().last()), "0,0 800x10");
 }
 
+// A table made a block still keeps clear of the floats beside it in quirks mode, but one that floats is placed as a
+// float: its width is of the whole block, and if it is too wide for the room beside it goes below.
+TEST_F(Table, FloatingAsABlockTakesItsWidthOfTheWholeBlock)
+{
+    for (const char* display : { "block", "list-item" }) {
+        show(u"<div style='float:left;width:750px;height:50px'></div><table style='display:%1;float:left'><tr>"
+             "<td>aaaa aaaa</table><table style='display:%1'><tr><td>b</table>"_s.arg(QString::fromUtf8(display)),
+            Mode::Quirks);
+        EXPECT_EQ(cells(), "0,50 90x10|750,0 10x10") << display;
+    }
+}
+
 TEST_F(Table, OnALineTakesItsWidthOfTheWholeBlock)
 {
     // The line keeps clear of the float; the table's width does not depend on where it stood at its first layout.
