@@ -713,8 +713,11 @@ TEST_F(Table, FloatingAsABlockTakesItsWidthOfTheWholeBlock)
 TEST_F(Table, OnALineTakesItsWidthOfTheWholeBlock)
 {
     // The line keeps clear of the float; the table's width does not depend on where it stood at its first layout.
-    for (const char* table : { "<table style='display:inline-table;width:50%'><tr><td>a</table>",
-             "<span>a </span><table style='display:inline-table;width:50%'><tr><td>a</table>" }) {
+    for (const auto& [table, expected] : std::initializer_list<Case> {
+             { "<table style='display:inline-table;width:50%'><tr><td>a</table>", "400x10" },
+             { "<span>a </span><table style='display:inline-table;width:50%'><tr><td>a</table>", "400x10" },
+             { "<table style='display:inline-table'><tr><td>aaaa aaaa</table>", "90x10" },
+         }) {
         show(u"<div id=w><div style='position:absolute'></div><div style='float:left;width:800px;height:20px'></div>"
              "</div>"_s);
         page.document()->updateLayout();
@@ -722,6 +725,6 @@ TEST_F(Table, OnALineTakesItsWidthOfTheWholeBlock)
             ->setInnerHTML(
                 u"<div style='position:absolute'></div><div style='float:left;width:800px;height:20px'></div>"_s
                 + QString::fromUtf8(table));
-        EXPECT_EQ(cells().section(u' ', 1), u"400x10"_s) << table;
+        EXPECT_EQ(cells().section(u' ', 1), expected) << table;
     }
 }
