@@ -63,6 +63,7 @@ public:
     explicit NamedAttrMapImpl(ElementImpl* element = nullptr);
     ~NamedAttrMapImpl() override;
 
+    ElementImpl* element() const { return m_element; }
     uint32_t length() const override { return static_cast<uint32_t>(m_attrs.size()); }
     AttrImpl* item(uint32_t index) const override;
     auto begin() const { return m_attrs.begin(); }

@@ -1,6 +1,7 @@
 // The wrappers of node lists and named node maps.
 #include "mirel/ecma/oxa_dom.h"
 
+#include "mirel/dom-core/attrimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/namednodemapimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
@@ -32,7 +33,20 @@ const Interface mapMembers("NamedNodeMap", nullptr,
         method<&NamedNodeMap::item>("item"),
     });
 
-using DOMNamedNodeMap = ListWrapper<NamedNodeMap, mapMembers>;
+// The attributes of an element go with it, so the map of an element keeps the element's wrapper, and with it the
+// element.
+class DOMNamedNodeMap final : public ListWrapper<NamedNodeMap, mapMembers> {
+public:
+    using ListWrapper::ListWrapper;
+
+private:
+    void mark() const override
+    {
+        ListWrapper::mark();
+        if (const auto* attributes = dynamic_cast<const DOM::NamedAttrMapImpl*>(handle().handle()))
+            Collector::mark(DOMObject::findCached(attributes->element()));
+    }
+};
 
 } // namespace
 

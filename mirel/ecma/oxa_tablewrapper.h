@@ -14,7 +14,7 @@ public:
 
 // Its items can also be read by index. `ListHandle` narrows `Handle` where that is not itself the list.
 template<class Handle, const Interface& members, class ListHandle = Handle>
-class ListWrapper final : public TableWrapper<Handle, members> {
+class ListWrapper : public TableWrapper<Handle, members> {
 public:
     using TableWrapper<Handle, members>::TableWrapper;
 

@@ -246,6 +246,26 @@ TEST(ScriptedNodes, DetachedNodesThatScriptsStoredOnOrListenedToAreFreed)
     }
 }
 
+TEST(ScriptedNodes, AnAttributeMapKeepsItsElementsAttributes)
+{
+    // The page collects before every statement; each case also sees a collection between its two halves.
+    ScriptedPage page(u"<p id=p title=kept>x</p>"_s);
+    const struct {
+        const char *store, *readBack, *expected;
+    } cases[] = {
+        { "var made = (function () { var e = document.createElement('div'); e.setAttribute('title', 't');"
+          " return e.attributes })()",
+            "[made.length, made.getNamedItem('title').value]", "1,t" },
+        { "var removed = document.getElementById('p').attributes; document.body.removeChild(document.body.firstChild)",
+            "[removed.length, removed.getNamedItem('title').value, removed.item(0).value]", "2,kept,p" },
+    };
+    for (const auto& [store, readBack, expected] : cases) {
+        page.eval(store);
+        Oxa::Collector::collect();
+        EXPECT_EQ(page.eval(readBack).toStdString(), expected) << store;
+    }
+}
+
 TEST(ScriptedNodes, MethodsAreNewAndBoundToTheirObject)
 {
     ScriptedPage(sample).expect({
