@@ -34,17 +34,35 @@ const Interface mapMembers("NamedNodeMap", nullptr,
     });
 
 // The attributes of an element go with it, so the map of an element keeps the element's wrapper, and with it the
-// element.
+// element. Scripts reach the map again as often as they reach the element.
 class DOMNamedNodeMap final : public ListWrapper<NamedNodeMap, mapMembers> {
 public:
     using ListWrapper::ListWrapper;
 
+    bool isHeldByTheDom() const override
+    {
+        if (!element())
+            return ListWrapper::isHeldByTheDom();
+        const DOMObject* wrapper = DOMObject::findCached(element());
+        return !wrapper || wrapper->isHeldByTheDom();
+    }
+    const void* holder() const override
+    {
+        const DOMObject* wrapper = element() ? DOMObject::findCached(element()) : nullptr;
+        return wrapper ? wrapper->holder() : nullptr;
+    }
+
 private:
+    const DOM::ElementImpl* element() const
+    {
+        const auto* attributes = dynamic_cast<const DOM::NamedAttrMapImpl*>(handle().handle());
+        return attributes ? attributes->element() : nullptr;
+    }
+
     void mark() const override
     {
         ListWrapper::mark();
-        if (const auto* attributes = dynamic_cast<const DOM::NamedAttrMapImpl*>(handle().handle()))
-            Collector::mark(DOMObject::findCached(attributes->element()));
+        Collector::mark(DOMObject::findCached(element()));
     }
 };
 

@@ -169,6 +169,11 @@ TEST(ScriptedNodes, KeepWhatScriptsStoredWhileTheNodeCanBeReachedAgain)
         { "var fragment = document.createDocumentFragment();"
           " fragment.appendChild(document.createElement('b')).appendChild(document.createElement('i')).mark = 'deep'",
             "fragment.firstChild.firstChild.mark", "deep" },
+        { "var mapped = (function () { var e = document.createElement('div'); e.attributes.mark = 'map';"
+          " return e.appendChild(document.createElement('b')) })()",
+            "mapped.parentNode.attributes.mark", "map" },
+        { "document.getElementById('d').attributes.mark = 'shown'", "document.getElementById('d').attributes.mark",
+            "shown" },
         { "var attr = document.createAttribute('lang'); attr.mark = 'attr';"
           " document.body.setAttributeNode(attr); attr = 0",
             "document.body.getAttributeNode('lang').mark", "attr" },
@@ -229,6 +234,10 @@ TEST(ScriptedNodes, DetachedNodesThatScriptsStoredOnOrListenedToAreFreed)
             1 },
         { "(function () { var e = document.createElement('div'); e.setAttribute('title', 'x');"
           " e.getAttributeNode('title').back = e })()",
+            1 },
+        // A map of attributes that leads back to its element.
+        { "(function () { var e = document.createElement('div'); e.setAttribute('title', 'x');"
+          " var m = e.attributes; m.back = e; e.map = m })()",
             1 },
     };
     const auto growthOfLoop = [&](const char* turn, int collections, int count) {
