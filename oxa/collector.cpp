@@ -117,7 +117,8 @@ void Collector::sweep()
 
 bool Collector::isDue()
 {
-    return heapBytes() > s_threshold || s_collectsAtEveryStatement;
+    // Only a collection tells whether too many objects live.
+    return heapBytes() > s_threshold || objectCount() >= s_objectLimit || s_collectsAtEveryStatement;
 }
 
 bool Collector::isExhausted()

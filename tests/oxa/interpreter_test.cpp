@@ -315,6 +315,9 @@ TEST(Limits, TurnAFullHeapIntoAnError)
     const std::string outOfMemory = "error: Error. Out of memory";
     Collector::setLimits(5000, Collector::maxBytes);
     EXPECT_EQ(resultOf("for (var list, i = 0; i < 50000; i++) list = { next: list }"), outOfMemory);
+    // Objects counted, not bytes: these are too few to be due a collection by their size.
+    EXPECT_EQ(resultOf("for (var list, i = 0; i < 6000; i++) list = { next: list }"), outOfMemory);
+    EXPECT_EQ(resultOf("for (var list, i = 0; i < 3000; i++) list = { next: list }; i"), "3000");
     Collector::setLimits(Collector::maxObjects, 8 << 20);
     EXPECT_EQ(resultOf("for (var s = 'x', i = 0; i < 24; i++) s += s"), outOfMemory);
 }
