@@ -36,6 +36,7 @@ size_t s_objectLimit = Collector::maxObjects;
 size_t s_byteLimit = Collector::maxBytes;
 size_t s_cellBytes = 0;
 size_t s_threshold = minGrowth;
+size_t s_survivors = 0; // Of the last collection.
 bool s_isCollecting = false;
 bool s_collectsAtEveryStatement = false;
 
@@ -85,6 +86,7 @@ void Collector::collect()
     }
     sweep();
 
+    s_survivors = objectCount();
     s_cellBytes += objectCount() * bytesPerCell;
     s_threshold = std::min(heapBytes() + std::max(heapBytes(), minGrowth), s_byteLimit);
 }
@@ -117,8 +119,10 @@ void Collector::sweep()
 
 bool Collector::isDue()
 {
-    // Only a collection tells whether too many objects live.
-    return heapBytes() > s_threshold || objectCount() >= s_objectLimit || s_collectsAtEveryStatement;
+    // Only a collection tells whether too many objects live. Once one has found too many, the script that it stopped
+    // may go on, and free what it holds, until the heap has grown as far again as it may.
+    const bool mayBeFull = objectCount() >= s_objectLimit && s_survivors < s_objectLimit;
+    return heapBytes() > s_threshold || mayBeFull || s_collectsAtEveryStatement;
 }
 
 bool Collector::isExhausted()

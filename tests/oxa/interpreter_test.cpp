@@ -318,6 +318,13 @@ TEST(Limits, TurnAFullHeapIntoAnError)
     // Objects counted, not bytes: these are too few to be due a collection by their size.
     EXPECT_EQ(resultOf("for (var list, i = 0; i < 6000; i++) list = { next: list }"), outOfMemory);
     EXPECT_EQ(resultOf("for (var list, i = 0; i < 3000; i++) list = { next: list }; i"), "3000");
+    // The script that hears of it may go on, and so may the next ones, to let go of what they hold.
+    OxaScript script;
+    EXPECT_EQ(resultOf(script,
+                  "var list, caught; try { for (var i = 0; i < 6000; i++) list = { next: list } }"
+                  " catch (e) { caught = [e.message, typeof list] } caught"),
+        "Out of memory,object");
+    EXPECT_EQ(resultOf(script, "list = null; for (var i = 0; i < 3000; i++) list = { next: list }; i"), "3000");
     Collector::setLimits(Collector::maxObjects, 8 << 20);
     EXPECT_EQ(resultOf("for (var s = 'x', i = 0; i < 24; i++) s += s"), outOfMemory);
 }
