@@ -136,6 +136,10 @@ TEST(Lines, AlignsRuns)
         { "<p style='text-align:center;width:10px'>ab", "0,0:ab" },
         { "<p style='text-align:right;width:10px'>ab", "-10,0:ab" },
         { "<p style='direction:rtl;text-indent:20px'>ab", "760,0:ab" },
+        // A table sets the alignment of its cells back to that of their own direction.
+        { "<div style='text-align:center'><table dir=rtl width=100><tr><td>ab</table>", "77,3:ab" },
+        { "<table width=100><tr><td dir=rtl>ab<td dir=ltr>cd</table>", "28,3:ab|52,3:cd" },
+        { "<div dir=rtl><table width=100><tr><td>ab</table>", "777,3:ab" },
         { "<p style='line-height:20px'>a<br>b", "0,5:a|0,25:b" },
         { "<p>a<img width=5 height=30><br>b", "0,22:a|0,32:b" },
         { "<p>a<img width=5 height=30 style='vertical-align:top'><br>b", "0,0:a|0,30:b" },
