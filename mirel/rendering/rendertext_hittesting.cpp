@@ -71,11 +71,12 @@ SelectionPoint RenderText::checkSelectionPoint(int x, int y, int tx, int ty, int
     y -= ty;
     offset = 0;
     for (const TextSlave& slave : m_lines) {
-        if (slave.reversed)
-            return SelectionPoint::Before;
         const Extent rows = lineRowsOf(slave);
         if (y >= rows.top && (y > rows.bottom || x > slave.x + slave.width))
             continue;
+        // No offset within reversed characters is resolved.
+        if (slave.reversed)
+            return SelectionPoint::Before;
         if (y >= rows.top && x >= slave.x)
             offset = offsetAt(slave, x);
         else if (&slave != &m_lines.front())

@@ -697,6 +697,31 @@ TEST(Text, MeetsThePointerAllOverItsLines)
     }
 }
 
+// A point beside or below a reversed piece lies in the pieces after it; one on the reversed piece stays unresolved.
+TEST(Text, MapsPointsPastAReversedPiece)
+{
+    const struct {
+        const char* html;
+        int x, y;
+        SelectionPoint result;
+        int offset;
+    } cases[] = {
+        { "<p id=t>ab \u05d2\u05d3 cd", 66, 5, SelectionPoint::Inside, 7 },
+        { "<p id=t>ab \u05d2\u05d3 cd", 45, 5, SelectionPoint::Before, 0 },
+        { "<p id=t>ab \u05d2\u05d3 cd", 5, 5, SelectionPoint::Inside, 0 },
+        { "<p id=t style='width:50px'>ab \u05d2\u05d3 cd ef", 16, 15, SelectionPoint::Inside, 8 },
+        { "<p id=t style='width:50px'>ab \u05d2\u05d3 cd ef", 0, 50, SelectionPoint::After, 11 },
+        { "<p id=t dir=rtl style='width:50px'>\u05d2\u05d3 ab cd", 46, 15, SelectionPoint::Inside, 8 },
+    };
+    FlowPage page;
+    for (const auto& [html, x, y, result, expected] : cases) {
+        page.show(QString::fromUtf8(html));
+        int offset = -1;
+        EXPECT_EQ(page.text("t")->checkSelectionPoint(x, y, 0, 0, offset), result) << html << ' ' << x << ',' << y;
+        EXPECT_EQ(offset, expected) << html << ' ' << x << ',' << y;
+    }
+}
+
 TEST(Text, PaintsDecorationsAndTheSelection)
 {
     FlowPage page;
