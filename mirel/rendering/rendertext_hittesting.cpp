@@ -123,13 +123,12 @@ int RenderText::widthUpTo(const TextSlave& slave, int offset) const
 // The last piece for an offset beyond all.
 const TextSlave* RenderText::findTextSlave(int offset) const
 {
+    // No place within reversed characters is resolved.
     for (const TextSlave& slave : m_lines) {
-        if (slave.reversed)
-            return nullptr;
         if (offset <= slave.end())
-            return &slave;
+            return slave.reversed ? nullptr : &slave;
     }
-    return m_lines.empty() ? nullptr : &m_lines.back();
+    return m_lines.empty() || m_lines.back().reversed ? nullptr : &m_lines.back();
 }
 
 void RenderText::cursorPos(int sourceOffset, int& x, int& y, int& height) const

@@ -697,8 +697,9 @@ TEST(Text, MeetsThePointerAllOverItsLines)
     }
 }
 
-// A point beside or below a reversed piece lies in the pieces after it; one on the reversed piece stays unresolved.
-TEST(Text, MapsPointsPastAReversedPiece)
+// A point or an offset beside or below a reversed piece lies in the pieces after it; one on the reversed piece stays
+// unresolved.
+TEST(Text, MapsPointsAndOffsetsPastAReversedPiece)
 {
     const struct {
         const char* html;
@@ -720,6 +721,17 @@ TEST(Text, MapsPointsPastAReversedPiece)
         EXPECT_EQ(page.text("t")->checkSelectionPoint(x, y, 0, 0, offset), result) << html << ' ' << x << ',' << y;
         EXPECT_EQ(offset, expected) << html << ' ' << x << ',' << y;
     }
+
+    page.show(u"<p id=t style='width:50px;margin-left:100px'>ab \u05d2\u05d3 cd ef"_s);
+    const RenderText* text = page.text("t");
+    std::array<int, 3> caret {};
+    text->cursorPos(9, caret[0], caret[1], caret[2]);
+    EXPECT_EQ(caret, (std::array { 130, 10, 10 }));
+    text->cursorPos(4, caret[0], caret[1], caret[2]);
+    EXPECT_EQ(caret, (std::array { -1, -1, -1 }));
+    std::array<int, 2> place {};
+    text->posOfChar(9, place[0], place[1]);
+    EXPECT_EQ(place, (std::array { 100, 10 }));
 }
 
 TEST(Text, PaintsDecorationsAndTheSelection)
