@@ -120,15 +120,27 @@ int RenderText::widthUpTo(const TextSlave& slave, int offset) const
     return metrics(slave.firstLine).width(text().sliced(slave.from, std::clamp(offset - slave.from, 0, slave.length)));
 }
 
-// The last piece for an offset beyond all.
+// The piece that holds an offset, else the first one after it, else the last. Within a line the pieces stand from left
+// to right, so in right-to-left text an earlier piece may hold later characters. No place within reversed characters is
+// resolved, but one at their edge is, where a piece that is not reversed meets them.
 const TextSlave* RenderText::findTextSlave(int offset) const
 {
-    // No place within reversed characters is resolved.
+    bool inReversed = false;
+    const TextSlave* after = nullptr;
+    const TextSlave* last = nullptr;
     for (const TextSlave& slave : m_lines) {
-        if (offset <= slave.end())
-            return slave.reversed ? nullptr : &slave;
+        if (slave.from <= offset && offset <= slave.end()) {
+            if (!slave.reversed)
+                return &slave;
+            inReversed = true;
+        }
+        if (slave.from > offset && (!after || slave.from < after->from))
+            after = &slave;
+        if (!last || slave.end() > last->end())
+            last = &slave;
     }
-    return m_lines.empty() || m_lines.back().reversed ? nullptr : &m_lines.back();
+    const TextSlave* found = inReversed ? nullptr : (after ? after : last);
+    return found && !found->reversed ? found : nullptr;
 }
 
 void RenderText::cursorPos(int sourceOffset, int& x, int& y, int& height) const

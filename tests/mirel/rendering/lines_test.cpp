@@ -732,6 +732,33 @@ TEST(Text, MapsPointsAndOffsetsPastAReversedPiece)
     std::array<int, 2> place {};
     text->posOfChar(9, place[0], place[1]);
     EXPECT_EQ(place, (std::array { 100, 10 }));
+
+    // Within a line the pieces stand from left to right: in a right-to-left paragraph the pieces further left hold the
+    // later characters, and a number amid right-to-left text stands between two reversed pieces.
+    const char* const rightToLeft = "<p id=t dir=rtl style='width:80px'>\u05d2\u05d3 ab \u05d4\u05d5 cd ef "
+                                    "\u05d6\u05d7 gh \u05d8\u05d9 ij";
+    const char* const number = "<p id=t>ab \u05d2\u05d3 12 \u05d4\u05d5 cd";
+    const struct {
+        const char* html;
+        int offset;
+        std::array<int, 2> place;
+    } carets[] = {
+        { rightToLeft, 1, { -1, -1 } },
+        { rightToLeft, 4, { 40, 0 } },
+        { rightToLeft, 10, { 40, 10 } },
+        { rightToLeft, 19, { 70, 20 } },
+        { rightToLeft, 22, { -1, -1 } },
+        { rightToLeft, 25, { 10, 20 } },
+        { number, 4, { -1, -1 } },
+        { number, 7, { 70, 0 } },
+        { number, 11, { 110, 0 } },
+    };
+    for (const auto& [html, offset, expected] : carets) {
+        page.show(QString::fromUtf8(html));
+        int height = 0;
+        page.text("t")->cursorPos(offset, place[0], place[1], height);
+        EXPECT_EQ(place, expected) << html << ' ' << offset;
+    }
 }
 
 TEST(Text, PaintsDecorationsAndTheSelection)
