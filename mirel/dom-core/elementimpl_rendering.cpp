@@ -25,7 +25,7 @@ namespace {
 bool boxTakesHits(const RenderObject& renderer)
 {
     return !(renderer.isInlineContent() && renderer.firstChild() && !renderer.isFloating())
-        && renderer.style()->visiblity() != mirel::EVisiblity::Hidden;
+        && renderer.style()->visiblity() == mirel::EVisiblity::Visible;
 }
 
 bool boxContains(const RenderObject& renderer, QPoint position, int x, int y)

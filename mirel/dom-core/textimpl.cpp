@@ -254,7 +254,7 @@ void TextImpl::applyChanges(bool top, bool force)
 
 bool TextImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event)
 {
-    if (!renderer() || !renderer()->parent() || renderer()->style()->visiblity() == mirel::EVisiblity::Hidden)
+    if (!renderer() || !renderer()->parent() || renderer()->style()->visiblity() != mirel::EVisiblity::Visible)
         return false;
     const QPoint origin = positionOf(renderer()->parent(), { tx, ty });
     return textRenderer(*this)->checkPoint(x, y, origin.x(), origin.y()) && event->acceptHit(this, tx, ty);
@@ -263,7 +263,7 @@ bool TextImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event
 QRect TextImpl::measureHitBounds(int tx, int ty, uint32_t generation)
 {
     WalkCounter::step();
-    if (!renderer() || !renderer()->parent() || renderer()->style()->visiblity() == mirel::EVisiblity::Hidden)
+    if (!renderer() || !renderer()->parent() || renderer()->style()->visiblity() != mirel::EVisiblity::Visible)
         return storeHitBounds({}, { tx, ty }, generation);
     const QPoint origin = positionOf(renderer()->parent(), { tx, ty });
     return storeHitBounds(textRenderer(*this)->checkPointBounds(origin.x(), origin.y()), { tx, ty }, generation,

@@ -85,7 +85,7 @@ bool HTMLAnchorElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, Mous
     // Whether the link is shown is up to its own hover rules.
     event->restyleFrom(mark);
     if (inside && event->url.isEmpty() && !event->noHref && renderer()
-        && renderer()->style()->visiblity() != mirel::EVisiblity::Hidden)
+        && renderer()->style()->visiblity() == mirel::EVisiblity::Visible)
         event->url = recordedLink();
     return inside;
 }

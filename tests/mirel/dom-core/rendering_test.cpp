@@ -80,6 +80,26 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
     }
 }
 
+TEST(Rendering, WhatIsNotShownTakesNoHit)
+{
+    // A collapsed box is no more painted than a hidden one, nor is the text or the link inside it; a visible child
+    // of either is.
+    const Page page(u"<body style='margin:0'>"
+                    "<div style='visibility:collapse;width:300px;height:20px'><a href=gone>gone</a></div>"
+                    "<div style='visibility:hidden;width:300px;height:20px'><a href=away>away</a></div>"
+                    "<div style='visibility:collapse'><a href=kept style='visibility:visible'>kept</a> not</div>"
+                    "<a href=text style='visibility:collapse'><b style='visibility:visible'>shown</b></a>"_s);
+    const struct {
+        int y;
+        const char *node, *url;
+    } cases[] = { { 5, "body", "" }, { 25, "body", "" }, { 44, "'kept'", "kept" }, { 54, "'shown'", "" } };
+    for (const auto& [y, node, url] : cases) {
+        const NodeImpl::MouseEvent hit = hitTest(page, 5, y);
+        EXPECT_EQ(labelOf(hit.innerNode.get()), node) << y;
+        EXPECT_EQ(textOf(hit.url), url) << y;
+    }
+}
+
 TEST(Rendering, HitsFollowCellsAnonymousBoxesAndRelativeOffsets)
 {
     const Page page(u"<div>line</div>loose <b id=b>bold</b><table><tr><td height=80>a<td><i id=i>cell</i></table>"
