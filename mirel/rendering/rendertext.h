@@ -174,6 +174,10 @@ private:
     // The rows of a piece's line that the text takes, its leading above and below the glyphs included: where the
     // pointer meets the text. A piece's y is the top of its glyphs.
     Extent lineRowsOf(const TextSlave& slave) const;
+    // The rows that the pointer meets: those of the line, and those that the piece and its element's box are painted
+    // on where they reach past a line lower than the font.
+    Extent hitRowsOf(const TextSlave& slave) const;
+    Extent boxRowsOf(int fontHeight) const;
     const TextSlave* findTextSlave(int offset) const;
     int offsetAt(const TextSlave& slave, int x) const;
     int widthUpTo(const TextSlave& slave, int offset) const;

@@ -22,10 +22,12 @@ bool RenderText::checkPoint(int x, int y, int tx, int ty) const
         if (letter->checkPoint(x, y, tx + firstLetterOffset().x(), ty + firstLetterOffset().y()))
             return true;
     }
-    const Extent reach = { -std::max(halfLeading(false), halfLeading(true)),
+    Extent reach = { -std::max(halfLeading(false), halfLeading(true)),
         std::max(lineHeight(false) - halfLeading(false), lineHeight(true) - halfLeading(true)) + 1 };
+    const Extent box = boxRowsOf(std::max(metrics(false).height(), metrics(true).height()));
+    reach.unite({ box.top, box.bottom + 1 });
     return std::ranges::any_of(slavesIn(bandOf(y, 1, ty), reach), [&](const TextSlave& slave) {
-        const Extent rows = lineRowsOf(slave);
+        const Extent rows = hitRowsOf(slave);
         if (y - ty < rows.top || y - ty > rows.bottom)
             return false;
         const int left = slave.x - (opensElement(slave.from) ? borderLeft() + paddingLeft() : 0);
@@ -50,8 +52,9 @@ QRect RenderText::checkPointBounds(int tx, int ty) const
         left = std::min(left, slave.x - (slave.from == 0 ? opening : 0));
         // A piece that ends in spaces that the line drops closes the element too.
         right = std::max(right, slave.x + slave.width + (closesElement(slave.end()) ? closing : 0));
-        top = std::min(top, lineRowsOf(slave).top);
-        bottom = std::max(bottom, lineRowsOf(slave).bottom);
+        const Extent rows = hitRowsOf(slave);
+        top = std::min(top, rows.top);
+        bottom = std::max(bottom, rows.bottom);
     }
     return bounds
         | QRect(QPoint(saturate(tx + left), saturate(ty + top)),
@@ -96,6 +99,22 @@ Extent RenderText::lineRowsOf(const TextSlave& slave) const
 {
     const int top = slave.y - halfLeading(slave.firstLine);
     return { top, top + lineHeight(slave.firstLine) };
+}
+
+// The glyphs, and the padding and borders of the element around them as they are painted, relative to a piece's y; the
+// last row included, as for the line.
+Extent RenderText::boxRowsOf(int fontHeight) const
+{
+    if (!inInlineElement())
+        return { 0, fontHeight - 1 };
+    return { -borderTop() - paddingTop(), fontHeight - 1 + paddingBottom() + borderBottom() };
+}
+
+Extent RenderText::hitRowsOf(const TextSlave& slave) const
+{
+    Extent rows = lineRowsOf(slave);
+    rows.unite(boxRowsOf(metrics(slave.firstLine).height()).moved(slave.y));
+    return rows;
 }
 
 // The middle of a character still selects the position before it.

@@ -761,6 +761,40 @@ TEST(Text, MapsPointsAndOffsetsPastAReversedPiece)
     }
 }
 
+// Where the glyphs, or an inline element's padding and border around them, reach past a line lower than the font, the
+// pointer meets the text there as well: it meets what is painted. The low line takes the rows 0 to 4 and its glyphs
+// -3 to 6; the framed word's line takes 25 to 33, its glyphs 24 to 33 and its box, painted around them, 18 to 37.
+TEST(Text, MeetsThePointerWhereItsGlyphsAndItsElementsBoxArePainted)
+{
+    FlowPage page;
+    page.show(u"<div style='line-height:4px'><span id=t>abc</span></div><div style='margin-top:20px;line-height:8px'>"
+              "<span id=f style='padding:4px 0 2px;border:2px solid'>framed</span></div>"_s);
+    ASSERT_EQ(page.pieces(), "0,-3:abc|2,24:framed");
+    const struct {
+        const char* id;
+        int y;
+        bool meets;
+    } cases[] = {
+        { "t", -4, false },
+        { "t", -3, true },
+        { "t", 2, true },
+        { "t", 6, true },
+        { "t", 7, false },
+        { "f", 17, false },
+        { "f", 18, true },
+        { "f", 22, true },
+        { "f", 35, true },
+        { "f", 37, true },
+        { "f", 38, false },
+    };
+    for (const auto& [id, y, meets] : cases) {
+        const RenderText* text = page.text(id);
+        QPoint origin;
+        text->parent()->absolutePosition(origin.rx(), origin.ry());
+        EXPECT_EQ(text->checkPoint(10, y, origin.x(), origin.y()), meets) << id << " " << y;
+    }
+}
+
 TEST(Text, PaintsDecorationsAndTheSelection)
 {
     FlowPage page;
