@@ -136,8 +136,11 @@ bool HTMLImageElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, Mouse
     const HTMLMapElementImpl* map = inside && renderer() ? clientMap() : nullptr;
     if (!map)
         return inside;
-    const QPoint point = QPoint(x, y) - positionOf(renderer(), { tx, ty });
-    return map->mapMouseEvent(point.x(), point.y(), renderer()->width(), renderer()->height(), event);
+    // The areas lie on the picture, within the border and the padding.
+    const mirel::RenderObject& box = *renderer();
+    const QPoint point = QPoint(x, y) - positionOf(&box, { tx, ty })
+        - QPoint(box.borderLeft() + box.paddingLeft(), box.borderTop() + box.paddingTop());
+    return map->mapMouseEvent(point.x(), point.y(), box.contentWidth(), box.contentHeight(), event);
 }
 
 } // namespace DOM

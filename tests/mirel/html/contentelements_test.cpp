@@ -271,6 +271,22 @@ TEST(ImageMap, AreasCoverTheirShapes)
     EXPECT_EQ(linkAt(page, { 20, 20 }), "");
 }
 
+TEST(ImageMap, AreasLieOnThePictureWithinItsBorderAndPadding)
+{
+    // The picture is drawn from 7 + 4 + 6 = 17 on; the left area covers its left half and the right area, in percent,
+    // its right half, of the picture's 100 by 60 pixels.
+    const Page page(u"<body style='margin:7px'><img usemap=#m width=100 height=60 border=4 style='padding:6px'>"
+                    "<map name=m><area shape=rect coords=0,0,50,60 href=left>"
+                    "<area shape=rect coords=50%,0,100%,100% href=right></map>"_s);
+    const struct {
+        int x, y;
+        const char* link;
+    } cases[] = { { 12, 30, "" }, { 18, 30, "left" }, { 66, 18, "left" }, { 68, 30, "right" }, { 116, 76, "right" },
+        { 119, 30, "" }, { 40, 80, "" } };
+    for (const auto& [x, y, link] : cases)
+        EXPECT_EQ(linkAt(page, { x, y }), link) << x << "," << y;
+}
+
 TEST(ImageMap, IsFoundOnlyByItsPresentName)
 {
     const Ref document = parse(u"<body><map name=m></map><map name=m></map>"_s);
