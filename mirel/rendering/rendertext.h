@@ -174,10 +174,6 @@ private:
     // The rows of a piece's line that the text takes, its leading above and below the glyphs included: where the
     // pointer meets the text. A piece's y is the top of its glyphs.
     Extent lineRowsOf(const TextSlave& slave) const;
-    // The rows that the pointer meets: those of the line, and those that the piece and its element's box are painted
-    // on where they reach past a line lower than the font.
-    Extent hitRowsOf(const TextSlave& slave) const;
-    Extent boxRowsOf(int fontHeight) const;
     const TextSlave* findTextSlave(int offset) const;
     int offsetAt(const TextSlave& slave, int x) const;
     int widthUpTo(const TextSlave& slave, int offset) const;
@@ -202,6 +198,10 @@ private:
     {
         return element.atEnd && reachesEnd(slave.end());
     }
+    // The rows that the pointer meets: those of the line, and those that the piece and the boxes of its elements are
+    // painted on where they reach past a line lower than the font.
+    Extent hitRowsOf(const TextSlave& slave, std::span<const EnclosingElement> elements) const;
+    Extent boxRowsOf(std::span<const EnclosingElement> elements, bool firstLine) const;
     // How far the padding box of `elements[index]` reaches out to the left and right of a piece: past the piece, its
     // own padding where it begins or ends, and the edges of the elements within it that begin or end there.
     QMargins reachOf(std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave) const;

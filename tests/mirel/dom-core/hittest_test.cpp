@@ -105,15 +105,16 @@ constexpr const char16_t* pages[] = {
     "<ul><li>item <a href=li>li</a><li><b>grow</b></ul><div><p style='position:absolute;left:200px;top:60px'>against "
     "the body</p></div><div style='position:relative'><p style='position:absolute;left:250px;top:5px'>against "
     "<em>a moved block</em></p>text</div><div style='position:relative;left:20px'>relative <a href=r>r</a></div>",
-    // Lines higher and lower than their fonts, the first one higher still, beside a picture and in a cell, and a
-    // framed link that reaches past its line.
+    // Lines higher and lower than their fonts, the first one higher still, beside a picture and in a cell, and framed
+    // links that reach past their lines, one around bold text.
     u"<style>p:first-line { line-height: 50px }</style><body style='margin:0;width:200px'>"
     "<p style='line-height:30px'><a href=a>links on lines</a> <a href=b>higher than</a> <a href=c>their font</a></p>"
     "<p style='line-height:4px'><a href=d>and lines</a> <a href=e>lower than it</a></p>"
     "<pre style='line-height:26px'><a href=f>pre</a>\n<a href=g>formatted</a></pre>"
     "<table><tr><td style='height:60px'><img src=none.png width=20 height=40><a href=h>beside</a>"
     "<td style='vertical-align:bottom;line-height:24px'><a href=i>bottom</a></table>"
-    "<p style='line-height:4px'><a href=j style='padding:8px 0;border:2px solid'>framed</a> <a href=k>low</a></p>",
+    "<p style='line-height:4px'><a href=j style='padding:8px 0;border:2px solid'>framed</a> <a href=k>low</a></p>"
+    "<p style='line-height:4px'><a href=l style='padding:8px 0;border:2px solid'><b>nested</b></a></p>",
     // Frames, and their borders.
     u"<frameset cols='50%,*'><frame><frameset rows='100,*'><frame><frame></frameset></frameset>",
 };

@@ -763,13 +763,16 @@ TEST(Text, MapsPointsAndOffsetsPastAReversedPiece)
 
 // Where the glyphs, or an inline element's padding and border around them, reach past a line lower than the font, the
 // pointer meets the text there as well: it meets what is painted. The low line takes the rows 0 to 4 and its glyphs
-// -3 to 6; the framed word's line takes 25 to 33, its glyphs 24 to 33 and its box, painted around them, 18 to 37.
+// -3 to 6; the framed word's line takes 25 to 33, its glyphs 24 to 33 and its box, painted around them, 18 to 37. The
+// box of an element around the text's own element is painted too: the nested word's, 46 to 65.
 TEST(Text, MeetsThePointerWhereItsGlyphsAndItsElementsBoxArePainted)
 {
     FlowPage page;
     page.show(u"<div style='line-height:4px'><span id=t>abc</span></div><div style='margin-top:20px;line-height:8px'>"
-              "<span id=f style='padding:4px 0 2px;border:2px solid'>framed</span></div>"_s);
-    ASSERT_EQ(page.pieces(), "0,-3:abc|2,24:framed");
+              "<span id=f style='padding:4px 0 2px;border:2px solid'>framed</span></div>"
+              "<div style='margin-top:20px;line-height:8px'><span style='padding:4px 0 2px;border:2px solid'>"
+              "<b id=n>nested</b></span></div>"_s);
+    ASSERT_EQ(page.pieces(), "0,-3:abc|2,24:framed|2,52:nested");
     const struct {
         const char* id;
         int y;
@@ -786,6 +789,12 @@ TEST(Text, MeetsThePointerWhereItsGlyphsAndItsElementsBoxArePainted)
         { "f", 35, true },
         { "f", 37, true },
         { "f", 38, false },
+        { "n", 45, false },
+        { "n", 46, true },
+        { "n", 50, true },
+        { "n", 63, true },
+        { "n", 65, true },
+        { "n", 66, false },
     };
     for (const auto& [id, y, meets] : cases) {
         const RenderText* text = page.text(id);
