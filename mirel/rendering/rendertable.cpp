@@ -145,7 +145,10 @@ void RenderTable::setCellWidths()
 void RenderTable::layout()
 {
     calcWidth();
-    const bool keepsContent = layouted() && m_width == m_laidOutWidth;
+    // The cells inherit the padding, and a percentage of it is of the width inside this table's own padding, which
+    // follows the containing block while this width may not.
+    const bool keepsContent
+        = layouted() && m_width == m_laidOutWidth && paddingLeft() + paddingRight() == m_laidOutPadding;
     if (!keepsContent)
         layoutContent();
     calcHeight();
@@ -158,6 +161,7 @@ void RenderTable::layout()
 void RenderTable::layoutContent()
 {
     m_laidOutWidth = m_width;
+    m_laidOutPadding = paddingLeft() + paddingRight();
     m_height = 0;
     m_captionHeightAbove = layoutCaptions(false);
 

@@ -61,6 +61,7 @@ private:
     std::vector<int> m_columnPos; // The left edge of each column, and then the end of the last.
     std::vector<Row> m_rows; // The rows of the grid, and then one whose top is the end of the last.
     int m_laidOutWidth = -1;
+    int m_laidOutPadding = 0;
     int m_captionHeightAbove = 0;
     int m_captionHeightBelow = 0;
 };

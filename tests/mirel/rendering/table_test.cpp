@@ -6,12 +6,14 @@
 #include "mirel/rendering/rendertablecell.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
+#include "tests/support/wait.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 using namespace DOM;
@@ -312,6 +314,30 @@ TEST_F(Table, KeepsItsWidthAroundABoxOfAPercentageWidthAtEveryLayout)
                 EXPECT_EQ(cells(), first) << box << " " << framing << " layout " << layout;
             }
         }
+    }
+}
+
+// The cells inherit the table's padding. A percentage of it is of the room inside the table's own padding, which is
+// a percentage of the block around: it changes with that block even where the table keeps its width.
+TEST_F(Table, GivesItsCellsAPercentagePaddingThatFollowsTheBlockAround)
+{
+    const QString html = u"<table style='width:200px;padding:10%'><tr><td>a</table>"_s;
+    const auto resize = [&](int width) {
+        page.view()->resize(width, 600);
+        EXPECT_TRUE(::Test::waitUntil([&] { return page.view()->visibleWidth() == width; }));
+    };
+    // At 400 pixels the table's padding is 40 on each side, and the cell's 12 of the 120 left inside.
+    std::map<int, QString> fresh { { 400, "0,0 200x34" }, { 600, "0,0 200x26" }, { 300, {} }, { 700, {} } };
+    for (auto& [width, expected] : fresh) {
+        resize(width);
+        show(html);
+        if (expected.isEmpty())
+            expected = cells();
+        EXPECT_EQ(cells(), expected) << width;
+    }
+    for (const int width : { 400, 600, 300, 700, 400 }) {
+        resize(width);
+        EXPECT_EQ(cells(), fresh[width]) << width;
     }
 }
 
