@@ -341,6 +341,25 @@ TEST_F(Table, GivesItsCellsAPercentagePaddingThatFollowsTheBlockAround)
     }
 }
 
+// A cell's percentage padding is of the table's width, which the cells' widths go to find: it leaves the columns as
+// they are, whatever width the table had when the cells last changed.
+TEST_F(Table, SharesItsWidthAlikeAfterChangesInACellOfAPercentagePadding)
+{
+    const QString table = u"<table style='width:%1'><tr><td id=c style='padding:%2'>%3<td>a</table>"_s;
+    const QString words = u"aaaa "_s.repeated(8);
+    for (const char* width : { "600px", "120%" }) {
+        for (const char* padding : { "10%", "0 5% 0 20%" }) {
+            const QString html = table.arg(QString::fromUtf8(width), QString::fromUtf8(padding));
+            show(html.arg(words));
+            const QString whole = cells();
+            show(html.arg(u"aaaa"_s));
+            cells();
+            static_cast<HTMLElementImpl*>(page.element("c"))->setInnerHTML(words);
+            EXPECT_EQ(cells(), whole) << width << " " << padding;
+        }
+    }
+}
+
 TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
 {
     // The first cell's border widths, top, right, bottom and left, the style of its top, and the hint for its top.
