@@ -143,7 +143,8 @@ void RenderFlow::layoutContent()
 // A flow without room shows none of its content, but a positioned box in it has a size and a place of its own: its
 // containing block, this flow or one further out, still has to lay it out and paint it. A relatively positioned box is
 // hidden with the positioned boxes placed against it. A widget of the hidden content keeps the place of a layout from
-// when the flow had room; it is hidden until it is given a place again. Its text loses the lines of that layout.
+// when the flow had room; it is hidden until it is given a place again. Its text loses the lines of that layout, and
+// so the hidden boxes are laid out again once there is room: one that kept its width would otherwise keep no lines.
 void RenderFlow::insertPositionedDescendants()
 {
     const auto nextOutside = [this](RenderObject* box) -> RenderObject* {
@@ -159,10 +160,14 @@ void RenderFlow::insertPositionedDescendants()
         else if (box->isWidget() || box->isRelPositioned())
             forgetWidgetPlaces(box);
         if (box->isRelPositioned()) {
-            for (RenderObject* inside = box; inside; inside = inside->traverseNext(box))
+            for (RenderObject* inside = box; inside; inside = inside->traverseNext(box)) {
                 dropLines(inside);
+                inside->setLayouted(false);
+            }
         }
         dropLines(box);
+        if (!box->isPositioned())
+            box->setLayouted(false);
         box = box->isPositioned() || box->isRelPositioned() ? nextOutside(box) : box->traverseNext(this);
     }
 }

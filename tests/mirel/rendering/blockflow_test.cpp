@@ -256,6 +256,31 @@ TEST(BlockFlow, PositionedBoxesInsideAFlowWithoutRoomAreStillLaidOut)
     EXPECT_EQ(code, 0);
 }
 
+// A flow that had no room for a while lays out again the boxes that it hid, also those that keep their width: the
+// text in them shows again as before.
+TEST(BlockFlow, ShowsItsTextAgainOnceItHasRoomAgain)
+{
+    const char* const boxes[] = {
+        "<table><tr><td>a b</table>",
+        "<div style='display:table'>a b</div>",
+        "<div style='width:50px'>a b</div>",
+        "<div class=l style='width:50px'>a b</div>",
+        "<div style='position:relative;width:50px'>a b</div>",
+        "<span style='display:inline-block;width:50px'>a b</span>",
+    };
+    FlowPage page;
+    for (const char* box : boxes) {
+        page.show(u"<div id=d style='width:300px'><div style='margin:0 40px'>"_s + QString::fromUtf8(box)
+            + u"</div></div>"_s);
+        const std::string shown = page.pieces();
+        EXPECT_FALSE(shown.empty()) << box;
+        setStyle(page.element("d"), "width:60px");
+        page.pieces();
+        setStyle(page.element("d"), "width:300px");
+        EXPECT_EQ(page.pieces(), shown) << box;
+    }
+}
+
 // The order is the one in which the boxes joined their containing block's list: one that leaves it and comes back
 // comes last, and one that goes leaves the rest in their order.
 TEST(BlockFlow, PositionedBoxesThatComeAndGoKeepTheOrderInWhichTheyCame)
