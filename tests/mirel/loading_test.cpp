@@ -8,6 +8,7 @@
 #include "mirel/loader/imagedecoder.h"
 #include "mirel/mirel_image.h"
 #include "mirel/rendering/renderobject.h"
+#include "mirel/rendering/renderroot.h"
 #include "tests/support/host.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/images.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -949,6 +951,64 @@ TEST_F(Loading, TheFontStepAndTheUserSheetLastFromPageToPage)
     part->setUserStyleSheet(sheet); // From the memory cache, at once.
     page.load(u"<p id=p>b"_s);
     EXPECT_EQ(page.box("p").x(), 70);
+}
+
+// The sizes come from the settings and the font step. A place in the page, or in one of its frames, that comes back
+// keeps the sizes that the page shows, as a page coming back from another does, and a later change of style keeps
+// them too.
+TEST_F(Loading, APlaceInThePageComesBackWithTheSizesOfTheSettingsAndOfItsStep)
+{
+    const auto restoreMinimum = qScopeGuard([&] {
+        VGlobal::config()->setGroup(u"HTML Settings"_s);
+        VGlobal::config()->writeEntry(u"MinimumFontSize"_s, 7);
+        part->reparseConfiguration();
+    });
+    const auto pixels = [](MirelPart* in) {
+        in->xmlDocImpl()->updateLayout();
+        return in->xmlDocImpl()->getElementById("p")->renderer()->style()->font().pixelSize();
+    };
+    const auto layouts = [](MirelPart* in) { return in->xmlDocImpl()->renderRoot()->layoutCount(); };
+    const QByteArray small = "<p id=p style='font-size:xx-small'>a<a name=b>b</a>";
+    writeFile(u"f.html"_s, small);
+    const auto frame = [&] { return part->findFrame(u"f"_s); };
+    struct Case {
+        QByteArray markup;
+        bool inFrame;
+    };
+    for (const auto& [markup, inFrame] :
+        { Case { small, false }, Case { small + "<iframe name=f src=f.html>", true } }) {
+        SCOPED_TRACE(inFrame);
+        VGlobal::config()->setGroup(u"HTML Settings"_s);
+        VGlobal::config()->writeEntry(u"MinimumFontSize"_s, 7);
+        part->reparseConfiguration();
+        page.open(writeFile(u"a.html"_s, markup));
+        ASSERT_TRUE(!inFrame || frame());
+        MirelPart* jumping = inFrame ? frame() : part;
+        const QByteArray atTop = host.saveState();
+        const int shown = pixels(jumping);
+        jumping->openURL(VURL(jumping->url().url() + u"#b"_s));
+        VGlobal::config()->writeEntry(u"MinimumFontSize"_s, 16);
+        part->reparseConfiguration();
+        const int larger = pixels(jumping);
+        EXPECT_GT(larger, shown);
+
+        const int laidOut = layouts(jumping);
+        restore(atTop);
+        EXPECT_EQ(layouts(jumping), laidOut);
+        EXPECT_EQ(pixels(jumping), larger);
+        jumping->xmlDocImpl()->getElementById("p")->setAttribute(DOM::AttrId::Style, "font-size:xx-small; color:red");
+        EXPECT_EQ(pixels(jumping), larger);
+
+        // Stepped up since, the page comes back to the step of its place.
+        part->actionCollection()->action("incFontSizes")->trigger();
+        restore(atTop);
+        EXPECT_EQ(pixels(part), larger);
+        EXPECT_FALSE(part->actionCollection()->action("decFontSizes")->isEnabled());
+
+        page.open(writeFile(u"other.html"_s, "other"));
+        restore(atTop);
+        EXPECT_EQ(pixels(inFrame ? frame() : part), larger);
+    }
 }
 
 // A mark, then the reply's charset, then the @charset that begins the sheet, then the element's charset, then that of
