@@ -121,7 +121,12 @@ void RenderText::setStyle(RenderStyle* style)
     RenderObject::setStyle(style);
     if (paintOnly)
         return;
+    const Ref<DOMStringImpl> shown = m_shown;
     transformText();
+    // The pieces index the characters shown before. A text that now shows none is no longer met by the layout that
+    // would make its pieces anew.
+    if (text() != shown->view())
+        deleteSlaves();
     surroundingsChanged();
     // With its white space, whether it ends in a space that collapses may have changed.
     if (parent())

@@ -389,6 +389,44 @@ TEST(WhiteSpace, PreAndNowrapHoldOnAnyElement)
     });
 }
 
+// A space that preformatted text showed and that collapses once the text is no longer preformatted leaves no piece
+// behind: none to paint the box of its element or a glyph past the end of the text.
+TEST(WhiteSpace, ASpaceThatCollapsesByANewStyleLeavesNoPiece)
+{
+    const struct {
+        QString body;
+        const char* id;
+        const char* style;
+    } cases[] = {
+        { u"<div id=s>aaaa <b> </b>bbbb</div>"_s, "s", "white-space:pre" },
+        { u"<div id=s>aaaa <b> </b><i> </i>bbbb</div>"_s, "s", "white-space:pre" },
+        { u"<div id=s>aaaa <b> </b> bbbb</div>"_s, "s", "white-space:pre" },
+        { u"<div>aaaa <span id=s style='background:red'> </span>bbbb</div>"_s, "s", "white-space:pre" },
+        { u"<div>aaaa <u id=s> </u>bbbb</div>"_s, "s", "white-space:pre;font-size:20px" },
+        { u"<div id=s style='width:30px'>aaaa <b> </b>bbbb cccc</div>"_s, "s", "white-space:pre" },
+    };
+    for (const auto& [body, id, style] : cases) {
+        SCOPED_TRACE(body.toStdString());
+        const ::Test::Page page(body);
+        const std::string before = linesOf(page);
+        DOM::ElementImpl& element = *page.element(id);
+        const DOM::DOMString given = element.getAttribute(DOM::AttrId::Style);
+        element.setAttribute(DOM::AttrId::Style, style);
+        linesOf(page);
+        element.setAttribute(DOM::AttrId::Style, given);
+        page.document()->updateLayout();
+        for (const mirel::RenderObject* object = page.document()->renderer(); object; object = object->traverseNext()) {
+            if (!object->isText())
+                continue;
+            const auto* text = static_cast<const mirel::RenderText*>(object);
+            for (const mirel::TextSlave& slave : text->slaves())
+                EXPECT_LE(slave.end(), text->length()) << text->text().toString().toStdString();
+        }
+        EXPECT_EQ(linesOf(page), before);
+        EXPECT_EQ(page.renderTree(), ::Test::Page(body).renderTree());
+    }
+}
+
 // Pairs of pages that must draw the same pixels: what a sheet makes of other elements beside the markup that gives it.
 TEST(WhiteSpace, DrawsAsTheMarkupThatItStandsFor)
 {
