@@ -199,6 +199,8 @@ BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
         if (leaf->isFloating()) {
             meetFloat(leaf, line.committed + line.pending);
             line.available = m_flow.lineWidth(m_flow.height());
+            // As for the preferred widths, a float separates the texts on either side of it.
+            inWord = false;
         } else if (RenderText* text = position.text()) {
             glued = inWord && !atDroppableSpace(position) && !atBreakOpportunity(position);
             if (const std::optional<BidiIterator> end = addWords(line, text, position.position(), glued))
@@ -214,10 +216,13 @@ BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
             continue;
         if (line.committed > 0)
             return line.end;
-        // A word that overflows the line runs on into the texts that touch it.
+        // A word that overflows the line runs on into the texts that touch it; one that does not touch what fitted
+        // before it begins the next line.
+        if (!glued && position != start)
+            return position;
         if (glued || inWord)
             continue;
-        return position == start ? position.nextLeaf() : position;
+        return position.nextLeaf();
     }
 }
 

@@ -97,6 +97,33 @@ TEST(Lines, BreaksToFit)
     });
 }
 
+// What fitted before a word that overflows the line stays on it when the word does not touch it: an image, a form
+// widget or a float separates them, as it does for the narrowest width of their cell, which the word must not overflow.
+TEST(Lines, AWordThatTouchesNothingBeforeItBeginsTheNextLine)
+{
+    expectPieces({
+        { "<p style='width:50px'>aa<img width=20 height=8>bbbbbbbb", "0,0:aa|0,10:bbbbbbbb" },
+        { "<p style='width:50px'>aa<img width=20 height=8>bb<b>bbbbbb</b>", "0,0:aa|0,10:bb|20,10:bbbbbb" },
+        { "<p style='width:50px'>aaaa<span class=l style='width:5px;height:5px'></span>bbbb", "0,5:aaaa|0,15:bbbb" },
+        { "<p style='width:50px'>aa <img width=20 height=8>bbbbbbbb", "0,0:aa|0,18:bbbbbbbb" },
+        { "<p style='width:50px'>aa<b>bbbbbbbb</b>", "0,0:aa|20,0:bbbbbbbb" },
+    });
+
+    const char* const contents[] = { "aa<img width=20 height=8>bbbbbbbb", "aa<input size=1>bbbbbbbb",
+        "aaaa<span class=l style='width:15px;height:15px'></span>bbbb", "aaaa<img class=r width=15 height=15>bbbb c" };
+    for (const char* content : contents) {
+        FlowPage page;
+        page.show(u"<table width=1 cellpadding=0 cellspacing=0><tr><td id=c>%1</table>"_s.arg(QLatin1String(content)));
+        const RenderObject* cell = page.renderer("c");
+        for (const RenderObject* object = cell; object; object = object->traverseNext(cell)) {
+            if (object->isText()) {
+                for (const TextSlave& slave : static_cast<const RenderText*>(object)->slaves())
+                    EXPECT_LE(slave.x + slave.width, cell->width()) << content;
+            }
+        }
+    }
+}
+
 TEST(Lines, KeepsPreformattedText)
 {
     expectPieces({
