@@ -48,7 +48,8 @@ public:
         const QStringView characters = text.text().sliced(text.start());
         if (characters.isEmpty())
             return;
-        const bool joined = m_atStart || characters.front() == QChar::Nbsp || (m_inWord && !text.beginsWithBreak());
+        const bool joined = m_atStart || characters.front() == QChar::Nbsp || (m_inWord && !text.beginsWithBreak())
+            || keepsToWhatPrecedes(text);
         m_glued = characters.back() == QChar::Nbsp;
         if (text.hasBreakableChar()) {
             addToRun(text.firstWordWidth(), joined);
@@ -73,12 +74,19 @@ public:
         const bool afterFloat = std::exchange(m_afterFloat, box.isFloating());
         const bool glued = std::exchange(m_glued, false);
         m_inWord = false;
-        addToRun(
-            margins + box.minWidth(), glued || m_atStart || (afterFloat && box.isFloating() && m_keepsFloatsTogether));
+        addToRun(margins + box.minWidth(),
+            glued || m_atStart || (afterFloat && box.isFloating() && m_keepsFloatsTogether)
+                || (!box.isFloating() && keepsToWhatPrecedes(box)));
         addToLine(margins + box.maxWidth());
     }
 
 private:
+    // The lines do not break before what is not to wrap, but at a place to break in the text before it.
+    static bool keepsToWhatPrecedes(const RenderObject& leaf)
+    {
+        return leaf.style()->whiteSpace() == EWhiteSpace::NoWrap;
+    }
+
     void addToRun(int width, bool joined)
     {
         m_run = (joined ? m_run : 0) + width;

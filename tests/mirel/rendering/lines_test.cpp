@@ -64,6 +64,24 @@ bool resizeView(const FlowPage& page, int width)
     return waitUntil([&] { return page.view()->visibleWidth() == width; });
 }
 
+// Each content, alone in a table cell as narrow as it lets it be, stays inside the cell.
+void expectFitsNarrowestCell(std::initializer_list<const char*> contents)
+{
+    for (const char* content : contents) {
+        FlowPage page;
+        page.show(u"<table width=1 cellpadding=0 cellspacing=0><tr><td id=c>%1</table>"_s.arg(QLatin1String(content)));
+        const RenderObject* cell = page.renderer("c");
+        for (const RenderObject* object = cell; object; object = object->traverseNext(cell)) {
+            if (object->isText()) {
+                for (const TextSlave& slave : static_cast<const RenderText*>(object)->slaves())
+                    EXPECT_LE(slave.x + slave.width, cell->width()) << content;
+            } else if (object->isReplaced()) {
+                EXPECT_LE(object->xPos() + object->width(), cell->width()) << content;
+            }
+        }
+    }
+}
+
 DOM::TextImpl* textNode(const FlowPage& page, const char* id)
 {
     return static_cast<DOM::TextImpl*>(page.element(id)->firstChild());
@@ -109,19 +127,17 @@ TEST(Lines, AWordThatTouchesNothingBeforeItBeginsTheNextLine)
         { "<p style='width:50px'>aa<b>bbbbbbbb</b>", "0,0:aa|20,0:bbbbbbbb" },
     });
 
-    const char* const contents[] = { "aa<img width=20 height=8>bbbbbbbb", "aa<input size=1>bbbbbbbb",
-        "aaaa<span class=l style='width:15px;height:15px'></span>bbbb", "aaaa<img class=r width=15 height=15>bbbb c" };
-    for (const char* content : contents) {
-        FlowPage page;
-        page.show(u"<table width=1 cellpadding=0 cellspacing=0><tr><td id=c>%1</table>"_s.arg(QLatin1String(content)));
-        const RenderObject* cell = page.renderer("c");
-        for (const RenderObject* object = cell; object; object = object->traverseNext(cell)) {
-            if (object->isText()) {
-                for (const TextSlave& slave : static_cast<const RenderText*>(object)->slaves())
-                    EXPECT_LE(slave.x + slave.width, cell->width()) << content;
-            }
-        }
-    }
+    expectFitsNarrowestCell({ "aa<img width=20 height=8>bbbbbbbb", "aa<input size=1>bbbbbbbb",
+        "aaaa<span class=l style='width:15px;height:15px'></span>bbbb", "aaaa<img class=r width=15 height=15>bbbb c" });
+}
+
+TEST(Lines, TheNarrowestCellHoldsWhatIsNotToWrap)
+{
+    expectFitsNarrowestCell({ "x<span style='white-space:nowrap'>aaaa <img width=20 height=8> bbbb</span>",
+        "<span style='white-space:nowrap'><input size=2>aa</span>",
+        "<img width=20 height=8><span style='white-space:nowrap'>aaaa</span>",
+        "<span style='white-space:nowrap'>aa<img width=20 height=8><img width=20 height=8></span>c",
+        "aaaa <span style='white-space:nowrap'><img width=20 height=8>bbbb</span>" });
 }
 
 TEST(Lines, KeepsPreformattedText)
