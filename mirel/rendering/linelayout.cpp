@@ -203,23 +203,35 @@ BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
             inWord = false;
         } else if (RenderText* text = position.text()) {
             glued = inWord && !atDroppableSpace(position) && !atBreakOpportunity(position);
+            if (!glued && position != start && text->style()->whiteSpace() != EWhiteSpace::NoWrap)
+                line.wordStart = position;
             if (const std::optional<BidiIterator> end = addWords(line, text, position.position(), glued))
                 return *end;
             inWord = text->length() > 0 && !text->isDroppableSpace(text->length() - 1);
         } else if (!leaf->isPositioned()) {
+            if (position != start && leaf->style()->whiteSpace() != EWhiteSpace::NoWrap)
+                line.wordStart = position;
             line.pending += outerWidth(leaf);
             inWord = false;
         }
 
-        // Content that is not to wrap is not broken between its leaves either, however wide the line.
-        if (makeRoom(line, leafTolerance) || leaf->style()->whiteSpace() != EWhiteSpace::Normal)
+        if (makeRoom(line, leafTolerance))
             continue;
+        // Content that is not to wrap is not broken between its leaves either, however wide the line; the word that it
+        // ends may still begin the next line.
+        if (leaf->style()->whiteSpace() != EWhiteSpace::Normal) {
+            if (leaf->style()->whiteSpace() == EWhiteSpace::NoWrap && line.committed == 0 && line.wordStart)
+                return *line.wordStart;
+            continue;
+        }
         if (line.committed > 0)
             return line.end;
         // A word that overflows the line runs on into the texts that touch it; one that does not touch what fitted
-        // before it begins the next line.
+        // before it begins the next line, also when only the texts that it runs on into overflow.
         if (!glued && position != start)
             return position;
+        if (glued && line.wordStart)
+            return *line.wordStart;
         if (glued || inWord)
             continue;
         return position.nextLeaf();
@@ -239,7 +251,7 @@ std::optional<BidiIterator> LineLayout::addWords(Line& line, RenderText* text, i
             // A word that began in the text before has no place to break before this one: the line overflows.
             if (!glued || wordStart != from)
                 return breakOverlongWord(line, text, pos);
-            return BidiIterator { &m_flow, text, pos };
+            return line.wordStart.value_or(BidiIterator { &m_flow, text, pos });
         }
         line.end = { &m_flow, text, pos };
         if (text->isForcedBreak(pos))

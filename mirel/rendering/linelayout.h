@@ -56,6 +56,9 @@ private:
         int available;
         int64_t committed = 0; // The width up to `end`.
         int64_t pending = 0; // The width since.
+        // Where the word that is being added began, if it touches nothing before it on the line: before a box, a float
+        // or a space, the line may end there.
+        std::optional<BidiIterator> wordStart;
 
         bool fits(int tolerance = 0) const { return committed + pending <= available + tolerance; }
     };

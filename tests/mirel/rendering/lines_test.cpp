@@ -117,6 +117,7 @@ TEST(Lines, BreaksToFit)
 
 // What fitted before a word that overflows the line stays on it when the word does not touch it: an image, a form
 // widget or a float separates them, as it does for the narrowest width of their cell, which the word must not overflow.
+// The word is whole on the next line, all the texts that touch it with it, though its first text fitted.
 TEST(Lines, AWordThatTouchesNothingBeforeItBeginsTheNextLine)
 {
     expectPieces({
@@ -125,10 +126,17 @@ TEST(Lines, AWordThatTouchesNothingBeforeItBeginsTheNextLine)
         { "<p style='width:50px'>aaaa<span class=l style='width:5px;height:5px'></span>bbbb", "0,5:aaaa|0,15:bbbb" },
         { "<p style='width:50px'>aa <img width=20 height=8>bbbbbbbb", "0,0:aa|0,18:bbbbbbbb" },
         { "<p style='width:50px'>aa<b>bbbbbbbb</b>", "0,0:aa|20,0:bbbbbbbb" },
+        { "<p style='width:50px'>aa<img width=20 height=8>b<b>bbbbbbb</b>", "0,0:aa|0,10:b|10,10:bbbbbbb" },
+        { "<p style='width:50px'>aa<img width=20 height=8>b<b>bbbbbbb cc</b>", "0,0:aa|0,10:b|10,10:bbbbbbb|0,20:cc" },
+        { "<p style='width:50px'>aa<img width=20 height=8>b<span style='white-space:nowrap'>bbbbbbb</span>",
+            "0,0:aa|0,10:b|10,10:bbbbbbb" },
     });
 
     expectFitsNarrowestCell({ "aa<img width=20 height=8>bbbbbbbb", "aa<input size=1>bbbbbbbb",
-        "aaaa<span class=l style='width:15px;height:15px'></span>bbbb", "aaaa<img class=r width=15 height=15>bbbb c" });
+        "aaaa<span class=l style='width:15px;height:15px'></span>bbbb", "aaaa<img class=r width=15 height=15>bbbb c",
+        "<input size=1>aa<b>aa</b>", "<img width=20 height=8>aa<b></b><b>bbbbbb</b>",
+        "<input size=1>aa<span style='white-space:nowrap'>aa</span>",
+        "<img width=20 height=8>aaaa<span style='white-space:nowrap'>bb<img width=20 height=8></span>" });
 }
 
 TEST(Lines, TheNarrowestCellHoldsWhatIsNotToWrap)
