@@ -195,6 +195,19 @@ void MirelView::runPendingLayout()
         d->m_inLayout = false;
 }
 
+// The layout of the page around a frame can end the frame, and this view with it.
+void MirelView::layoutForMeasure()
+{
+    const QPointer self(this);
+    if (const DOM::Ref shown = document())
+        shown->updateLayout();
+    if (!self || !document() || d->m_inLayout || viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
+        return;
+    placeScrollBars();
+    if (self && viewport()->size() != m_frameSize)
+        layout();
+}
+
 // The event is the viewport's, so it also comes when a scroll bar appears or goes.
 void MirelView::resizeEvent(QResizeEvent* event)
 {

@@ -61,8 +61,12 @@ DOMNode* makeWrapper(const Node& node)
 // one, as the view does before it paints. With nothing pending it costs a few tests.
 const RenderObject* laidOutRenderer(const Node& node)
 {
-    if (const DOM::Ref document = node.handle()->document())
-        document->updateLayout();
+    if (const DOM::Ref document = node.handle()->document()) {
+        if (MirelView* view = document->view(); view && view->part()->xmlDocImpl() == document)
+            view->layoutForMeasure();
+        else
+            document->updateLayout();
+    }
     return node.handle()->renderer();
 }
 

@@ -18,6 +18,7 @@
 #include "mirel/mirel_view.h"
 #include "oxa/global.h"
 
+#include <QPointer>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -45,10 +46,10 @@ auto ofPart(const Window& window)
 template<auto getter>
 int ofView(const Window& window)
 {
-    if (const DOM::Ref document = window.part()->xmlDocImpl())
-        document->updateLayout();
-    const MirelView* view = window.part()->view();
-    return view ? (view->*getter)() : 0;
+    const QPointer view = window.part()->view();
+    if (view)
+        view->layoutForMeasure();
+    return view ? (view.data()->*getter)() : 0;
 }
 
 template<auto getter>

@@ -225,24 +225,22 @@ void withTwoIntegers(const Window& window, const List& args)
 }
 
 // The range of scrolling depends on a layout that may still be pending.
-void updateLayout(const MirelView& view)
-{
-    if (const DOM::Ref document = view.part()->xmlDocImpl())
-        document->updateLayout();
-}
-
 void scrollTo(MirelView& view, qint64 x, qint64 y)
 {
     const MirelPart::BusyScope busy(view.part());
-    updateLayout(view);
-    view.setContentsPos(int(x), int(y));
+    const QPointer guarded(&view);
+    view.layoutForMeasure();
+    if (guarded)
+        view.setContentsPos(int(x), int(y));
 }
 
 void scrollBy(MirelView& view, qint64 dx, qint64 dy)
 {
     const MirelPart::BusyScope busy(view.part());
-    updateLayout(view);
-    view.scrollBy(int(dx), int(dy));
+    const QPointer guarded(&view);
+    view.layoutForMeasure();
+    if (guarded)
+        view.scrollBy(int(dx), int(dy));
 }
 
 bool endsOnScreen(const QWidget& window, qint64 right, qint64 bottom)

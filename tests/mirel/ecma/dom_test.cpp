@@ -7,6 +7,7 @@
 #include "oxa/runtime.h"
 #include "tests/support/scriptedpage.h"
 #include <QScopeGuard>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using namespace Test;
@@ -393,6 +394,23 @@ TEST(ScriptedNodes, GeometryIsLaidOutAnewOnlyAfterAChange)
         { "d.style.display = 'none'; typeof d.offsetTop", "undefined" },
     });
     EXPECT_EQ(root->layoutCount(), layouts + 3); // One for each change.
+}
+
+// A page that grows past the view gets its bar before a script reads the room that is left beside it.
+TEST(ScriptedNodes, GeometryMakesRoomForTheScrollBarsThatAChangeBrings)
+{
+    ScriptedPage page;
+    page.view()->verticalScrollBar()->setStyleSheet(u"QScrollBar { width: 20px }"_s);
+    page.view()->horizontalScrollBar()->setStyleSheet(u"QScrollBar { height: 20px }"_s);
+    page.load(u"<body style='margin: 0'><div id=d>x</div><script>var d = document.getElementById('d')</script>"_s);
+    page.expect({
+        { "[innerWidth, innerHeight, d.clientWidth]", "800,600,800" },
+        { "d.style.height = '3000px'; [innerWidth, innerHeight, d.clientWidth]", "780,600,780" },
+        { "d.style.width = '2000px'; [innerWidth, innerHeight]", "780,580" },
+        { "scrollTo(0, 5000); pageYOffset", "2420" },
+        { "d.style.height = d.style.width = 'auto'; [innerWidth, innerHeight, pageYOffset, d.clientWidth]",
+            "800,600,0,800" },
+    });
 }
 
 TEST(ScriptedNodes, XmlHasItsOwnKinds)
