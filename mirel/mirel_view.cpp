@@ -199,7 +199,10 @@ void MirelView::runPendingLayout()
 void MirelView::layoutForMeasure()
 {
     const QPointer self(this);
-    if (const DOM::Ref shown = document())
+    // The page around a frame sets the size of the frame's view.
+    if (MirelView* outer = parentView())
+        outer->layoutForMeasure();
+    if (const DOM::Ref shown = self ? document() : nullptr)
         shown->updateLayout();
     if (!self || !document() || d->m_inLayout || viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
         return;

@@ -60,8 +60,9 @@ public:
 
     // Lays the document out now.
     void layout();
-    // For a script that measures: does the pending layout, places the scroll bars that it asks for at once, where
-    // Qt would place them from the event loop, and lays the page out again in the room that they leave.
+    // For a script that measures: does the pending layout, that of the page around a frame first, places the scroll
+    // bars that it asks for at once, where Qt would place them from the event loop, and lays the page out again in
+    // the room that they leave.
     void layoutForMeasure();
     // Asks for one layout and repaint soon, however often it is called. The root renderer spaces its calls out
     // while the page is arriving, so a layout is also due whenever the root is not layouted().

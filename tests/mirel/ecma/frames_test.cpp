@@ -244,6 +244,19 @@ TEST_F(ScriptFrames, KeptNodesStylesAndViewsSurviveNavigation)
     });
 }
 
+// A frame's view takes its size from the layout of the page around it, which a change there leaves pending.
+TEST_F(ScriptFrames, SeeTheSizeThatTheirParentPageGaveThemLast)
+{
+    show(u"<body style='margin: 0'><iframe id=box name=f src=a width=200 height=100 frameborder=0></iframe>"_s);
+    page.expect({
+        { "[f.innerWidth, f.innerHeight, f.document.body.clientWidth]", "200,100,200" },
+        { "box.width = 300; box.height = 150; [f.innerWidth, f.innerHeight]", "300,150" },
+        { "box.style.width = '250px'; f.document.body.clientWidth", "250" },
+    });
+    page.eval("box.style.height = '70px'");
+    EXPECT_EQ(inFrame("[innerWidth, innerHeight]"), u"250,70");
+}
+
 TEST_F(ScriptFrames, AScriptKeepsItsOwnDocumentAcrossAnothersHandler)
 {
     home.serve("/input", "<input id=i onfocus='seen = document.getElementById(\"i\").id'>");
@@ -264,6 +277,31 @@ TEST_F(ScriptFrames, AScriptFinishesAfterRemovingItsOwnFrame)
         u"1");
     EXPECT_TRUE(waitUntil([&] { return !part; }));
     page.expect({ { "[typeof hit, typeof frames[0]]", "undefined,undefined" } });
+}
+
+// The page around a frame lays itself out for a measure in the frame, and so ends the frame that a script hid.
+TEST_F(ScriptFrames, AMeasureInAFrameThatIsHiddenGivesNothing)
+{
+    home.serve("/measure",
+        "<script>function measure(code) { var html = document.documentElement;"
+        " parent.box.style.display = 'none'; return eval(code) }</script>");
+    const struct {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        { "innerWidth", "0" },
+        { "pageYOffset", "0" },
+        { "scrollTo(1, 1)", "undefined" },
+        { "scrollBy(1, 1)", "undefined" },
+        { "html.offsetLeft", "undefined" },
+        { "html.scrollTop", "undefined" },
+    };
+    for (const auto& measure : cases) {
+        show(u"<iframe id=box name=f src=measure></iframe>"_s);
+        EXPECT_EQ(page.eval(u"'' + f.measure('%1')"_s.arg(QLatin1StringView(measure.code))),
+            QLatin1StringView(measure.result))
+            << measure.code;
+    }
 }
 
 // A frame's script that waits in a box, its own window's or its parent's, ends once the frame is sent elsewhere,
