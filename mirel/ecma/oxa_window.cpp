@@ -41,14 +41,21 @@ auto ofPart(const Window& window)
     return (window.part()->*getter)();
 }
 
-// The scroll position and the room beside the scroll bars follow the size of the contents, which a pending layout
-// may still change, so that is done first, as for the geometry of a node.
-template<auto getter>
-int ofView(const Window& window)
+// The scroll position and the room beside the scroll bars follow the size of the contents, and a frame's view sits
+// where the page around it put it, which a pending layout may still change, so that is done first, as for the
+// geometry of a node.
+QPointer<MirelView> laidOutView(const Window& window)
 {
     const QPointer view = window.part()->view();
     if (view)
         view->layoutForMeasure();
+    return view;
+}
+
+template<auto getter>
+int ofView(const Window& window)
+{
+    const QPointer view = laidOutView(window);
     return view ? (view.data()->*getter)() : 0;
 }
 
@@ -81,7 +88,7 @@ int outerSize(const Window& window)
 template<int (QPoint::*coordinate)() const>
 int screenPosition(const Window& window)
 {
-    const MirelView* view = window.part()->view();
+    const QPointer view = laidOutView(window);
     return view ? (view->mapToGlobal(QPoint()).*coordinate)() : 0;
 }
 

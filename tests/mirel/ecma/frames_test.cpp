@@ -257,6 +257,19 @@ TEST_F(ScriptFrames, SeeTheSizeThatTheirParentPageGaveThemLast)
     EXPECT_EQ(inFrame("[innerWidth, innerHeight]"), u"250,70");
 }
 
+// A frame's view moves with the page around it, which a change there leaves to be laid out.
+TEST_F(ScriptFrames, SeeWhereTheirParentPagePutThemLast)
+{
+    show(u"<body style='margin: 0'><div id=above style='height: 10px'></div>"
+         "<iframe name=f src=a frameborder=0 style='float: left'>"_s);
+    page.expect({
+        { "[f.screenX - screenX, f.screenY - screenY]", "0,10" },
+        { "above.style.height = '50px'; [f.screenX - screenX, f.screenY - screenY]", "0,50" },
+        { "above.setAttribute('style', 'float: left; width: 40px; height: 5px'); f.screenX - screenX", "40" },
+        { "f.screenY - screenY", "0" },
+    });
+}
+
 TEST_F(ScriptFrames, AScriptKeepsItsOwnDocumentAcrossAnothersHandler)
 {
     home.serve("/input", "<input id=i onfocus='seen = document.getElementById(\"i\").id'>");
@@ -291,6 +304,7 @@ TEST_F(ScriptFrames, AMeasureInAFrameThatIsHiddenGivesNothing)
     } cases[] = {
         { "innerWidth", "0" },
         { "pageYOffset", "0" },
+        { "screenY", "0" },
         { "scrollTo(1, 1)", "undefined" },
         { "scrollBy(1, 1)", "undefined" },
         { "html.offsetLeft", "undefined" },
