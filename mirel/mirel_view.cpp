@@ -145,6 +145,8 @@ void MirelView::applyScrollBarModes()
     const MirelViewPrivate::PageState& page = d->m_page;
     const auto horizontal = policyFor(page.horizontalMode, page.heldBars.testFlag(Qt::Horizontal));
     const auto vertical = policyFor(page.verticalMode, page.arriving || page.heldBars.testFlag(Qt::Vertical));
+    if (horizontal != horizontalScrollBarPolicy() || vertical != verticalScrollBarPolicy())
+        setScrollBarsDue();
     if (horizontal != horizontalScrollBarPolicy())
         setHorizontalScrollBarPolicy(horizontal);
     if (vertical != verticalScrollBarPolicy())
@@ -206,7 +208,8 @@ void MirelView::layoutForMeasure()
         shown->updateLayout();
     if (!self || !document() || d->m_inLayout || viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
         return;
-    placeScrollBars();
+    if (scrollBarsDue())
+        placeScrollBars();
     if (self && viewport()->size() != m_frameSize)
         layout();
 }

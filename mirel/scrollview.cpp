@@ -36,10 +36,15 @@ void revealOnBar(QScrollBar& bar, qint64 point, int margin, int visibleLength)
     moveBar(bar, std::clamp<qint64>(bar.value(), point + margin - visibleLength, point - margin));
 }
 
-void fitBar(QScrollBar& bar, int contentsLength, int visibleLength)
+// Whether the range changed, which has Qt show or hide the bars from the event loop.
+bool fitBar(QScrollBar& bar, int contentsLength, int visibleLength)
 {
     bar.setPageStep(visibleLength);
-    bar.setRange(0, std::max(0, contentsLength - visibleLength));
+    const int maximum = std::max(0, contentsLength - visibleLength);
+    if (bar.minimum() == 0 && bar.maximum() == maximum)
+        return false;
+    bar.setRange(0, maximum);
+    return true;
 }
 
 // Qt shares a fill of 96 rows or more out among the threads of its pool and waits for them, which for a bar as tall as
@@ -183,6 +188,7 @@ void ScrollView::resizeContents(int width, int height)
 
 void ScrollView::placeScrollBars()
 {
+    m_scrollBarsDue = false;
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(this, &request);
 }
@@ -279,8 +285,10 @@ void ScrollView::scrollContentsBy(int, int)
 
 void ScrollView::updateScrollBars()
 {
-    fitBar(*horizontalScrollBar(), contentsWidth(), visibleWidth());
-    fitBar(*verticalScrollBar(), contentsHeight(), visibleHeight());
+    const bool horizontal = fitBar(*horizontalScrollBar(), contentsWidth(), visibleWidth());
+    const bool vertical = fitBar(*verticalScrollBar(), contentsHeight(), visibleHeight());
+    if (horizontal || vertical)
+        m_scrollBarsDue = true;
 }
 
 } // namespace mirel

@@ -27,6 +27,8 @@ public:
     // Shows or hides the bars that the contents size asks for now, where Qt would do it from the event loop, after
     // a paint that may already be due.
     void placeScrollBars();
+    // Whether a bar's range or mode has changed since the bars were last placed here.
+    bool scrollBarsDue() const { return m_scrollBarsDue; }
     // Positions are kept within the contents.
     void setContentsPos(int x, int y);
     void scrollBy(int dx, int dy);
@@ -59,6 +61,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void setScrollBarsDue() { m_scrollBarsDue = true; }
 
 private:
     void updateScrollBars();
@@ -69,6 +72,7 @@ private:
     bool m_paintAgainRequested = false;
     bool m_paintingAgain = false;
     bool m_staticBackground = false;
+    bool m_scrollBarsDue = false;
     unsigned m_scrollRequests = 0;
 };
 

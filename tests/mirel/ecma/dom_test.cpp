@@ -17,6 +17,20 @@ namespace {
 const QString sample
     = u"<div id=d title=t><b id=b>x</b>hello</div><script>var d = document.getElementById('d')</script>"_s;
 
+// Counts the requests that show or hide a view's scroll bars and give the viewport the room that is left.
+class BarPlacements : public QObject {
+public:
+    explicit BarPlacements(QWidget* view) { view->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
 } // namespace
 
 TEST(ScriptedNodes, ChangeTheTreeAndKeepTheirIdentity)
@@ -385,7 +399,11 @@ TEST(ScriptedNodes, GeometryIsLaidOutAnewOnlyAfterAChange)
     page.document()->updateLayout();
     const int layouts = root->layoutCount();
     EXPECT_EQ(page.eval("for (var n = 0, sum = 0; n < 10000; n++) sum += d.offsetLeft + d.clientWidth; sum"), "500000");
+    const BarPlacements placements(page.view());
+    EXPECT_EQ(
+        page.eval("for (var n = 0; n < 1000; n++) scrollBy(0, innerWidth + pageYOffset + d.scrollTop); n"), "1000");
     EXPECT_EQ(root->layoutCount(), layouts);
+    EXPECT_EQ(placements.count, 0);
 
     page.expect({
         { "d.style.width = '70px'; d.style.marginLeft = '5px'; [d.clientWidth, d.offsetLeft, d.clientHeight]",
@@ -411,6 +429,18 @@ TEST(ScriptedNodes, GeometryMakesRoomForTheScrollBarsThatAChangeBrings)
         { "d.style.height = d.style.width = 'auto'; [innerWidth, innerHeight, pageYOffset, d.clientWidth]",
             "800,600,0,800" },
     });
+}
+
+// Qt places no bars in a view that is not shown, such as one behind another in the window, when its page ends.
+TEST(ScriptedNodes, GeometryMakesRoomForTheBarsOfAViewThatIsNotShown)
+{
+    ScriptedPage page;
+    page.view()->verticalScrollBar()->setStyleSheet(u"QScrollBar { width: 20px }"_s);
+    page.view()->hide();
+    page.load(u"<body style='margin: 0'><div id=d>x</div>"_s);
+    EXPECT_EQ(page.eval("[innerWidth, document.body.clientWidth]"), "800,800");
+    EXPECT_EQ(page.eval("d.style.height = '3000px'; [innerWidth, document.body.clientWidth]"), "780,780");
+    EXPECT_EQ(page.eval("d.style.height = '10px'; [innerWidth, document.body.clientWidth]"), "800,800");
 }
 
 TEST(ScriptedNodes, XmlHasItsOwnKinds)
