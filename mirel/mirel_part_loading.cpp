@@ -439,6 +439,9 @@ void MirelPart::writeDecoded(QString text, bool last)
         d->m_doc->applyChanges(true, true);
     }
     MirelPart::write(text);
+    // The tokenizer passes text on when a tag follows. Plain text has none: the lines that have come show now.
+    if (const DOM::Ref document = d->m_plainText ? d->m_doc : nullptr; document && document->tokenizer())
+        document->tokenizer()->passLines();
 }
 
 void MirelPart::write(const QString& text)

@@ -79,6 +79,23 @@ void HTMLScanner::flush()
     handOverText();
 }
 
+void HTMLScanner::handOverLines()
+{
+    if (m_state != State::Text)
+        return;
+    // Preformatted text keeps the line break that waits for what follows, as before a tag. Without one, the last
+    // line may go on.
+    if (m_preformatted && m_pending == PendingSpace::LineFeed)
+        addPending();
+    const size_t lineEnd = m_text.ends_with(u'\n') ? m_text.size() : m_text.rfind(u'\n');
+    if (lineEnd == m_text.npos || lineEnd == 0)
+        return;
+    const Token token { Token::Kind::Text, TagId::Text, {},
+        DOM::DOMString(QStringView(m_text).first(qsizetype(lineEnd))) };
+    m_text.erase(0, lineEnd);
+    m_parser.parseToken(token);
+}
+
 void HTMLScanner::scanText(Input& input)
 {
     while (m_state == State::Text && !input.empty()) {

@@ -43,6 +43,8 @@ public:
     std::optional<QString> recover();
     // Hands over the last text. An unfinished tag is dropped.
     void flush();
+    // Hands over the text before its last line break; the line that may go on stays.
+    void handOverLines();
 
 private:
     enum class State : uint8_t {

@@ -100,6 +100,15 @@ void HTMLTokenizer::flush()
     m_scanner.flush();
 }
 
+void HTMLTokenizer::passLines()
+{
+    const Ref document(m_parser.doc());
+    if (!m_active || isRunning() || !document)
+        return;
+    const CallScope scope(*this);
+    m_scanner.handOverLines();
+}
+
 void HTMLTokenizer::reset()
 {
     m_active = false;

@@ -29,6 +29,7 @@ public:
     void finish() override;
     void setOnHold(bool onHold) override;
     void flush() override;
+    void passLines() override;
     // Gives up the script that is awaited, and parses no more text.
     void reset();
 

@@ -21,6 +21,8 @@ public:
     // Passes on what has come and waits in the tokenizer for the rest of its token, for a page that is stopped.
     // Nothing while the tokenizer is its own caller.
     virtual void flush() {}
+    // Passes on the whole lines of the text that waits for a tag, for text in which none comes.
+    virtual void passLines() {}
 
     // How the owner gives up a tokenizer, which may be its own caller: it stops parsing and signalling at once,
     // and is deleted as soon as its running calls have returned.
