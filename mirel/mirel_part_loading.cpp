@@ -424,6 +424,9 @@ void MirelPart::writeDecoded(QString text, bool last)
     if (d->m_plainText)
         text = markupOfPlainText(text, isFirstWrite);
     if (isFirstWrite) {
+        // Copied, plain text gives its tabs back as it sent them.
+        if (d->m_plainText && d->m_doc->tokenizer())
+            d->m_doc->tokenizer()->keepTabs();
         d->m_doc->determineParseMode(text);
         if (d->m_decoder->visuallyOrdered())
             d->m_doc->setVisuallyOrdered();

@@ -185,7 +185,10 @@ void HTMLScanner::addPending()
         return;
     }
     const size_t width = keepsForm && pending == PendingSpace::Tab ? tabWidth - m_column % tabWidth : 1;
-    m_text.append(width, u' ');
+    if (keepsForm && pending == PendingSpace::Tab && m_keepsTabs)
+        m_text += u'\t';
+    else
+        m_text.append(width, u' ');
     m_column += width;
 }
 

@@ -45,6 +45,8 @@ public:
     void flush();
     // Hands over the text before its last line break; the line that may go on stays.
     void handOverLines();
+    // Preformatted text keeps its tabs, which the renderer takes to their columns, rather than spaces in their place.
+    void keepTabs() { m_keepsTabs = true; }
 
 private:
     enum class State : uint8_t {
@@ -116,6 +118,7 @@ private:
     State m_state = State::Text;
 
     std::u16string m_text;
+    bool m_keepsTabs = false;
     PendingSpace m_pending = PendingSpace::None;
     Discard m_discard = Discard::None;
     bool m_afterCarriageReturn = false;

@@ -30,6 +30,7 @@ public:
     void setOnHold(bool onHold) override;
     void flush() override;
     void passLines() override;
+    void keepTabs() override { m_scanner.keepTabs(); }
     // Gives up the script that is awaited, and parses no more text.
     void reset();
 

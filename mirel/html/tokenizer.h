@@ -23,6 +23,8 @@ public:
     virtual void flush() {}
     // Passes on the whole lines of the text that waits for a tag, for text in which none comes.
     virtual void passLines() {}
+    // Keeps the tabs of preformatted text, for text that is shown as it was sent.
+    virtual void keepTabs() {}
 
     // How the owner gives up a tokenizer, which may be its own caller: it stops parsing and signalling at once,
     // and is deleted as soon as its running calls have returned.

@@ -178,8 +178,8 @@ TEST_F(Loading, AReplyOfTypeTextPlainShowsAsItsTextInItsCharsetAlsoInAFrameAndFr
     EXPECT_EQ(treeOf(part->findFrame(u"f"_s)->xmlDocImpl()->documentElement()), shown);
 }
 
-// Plain text has no tag to show what came before it: each piece shows as it comes, its tabs and line breaks kept
-// across the cuts.
+// Plain text has no tag to show what came before it: each piece shows as it comes. Its tabs and line breaks stay as
+// they were sent, also when copied.
 TEST_F(Loading, APlainTextShowsEachPieceAsItComes)
 {
     server.hold("/slow");
@@ -187,15 +187,18 @@ TEST_F(Loading, APlainTextShowsEachPieceAsItComes)
     ASSERT_TRUE(waitForHeld());
     const HttpExchange& reply = server.held().last();
     reply.write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\none\ta&b\n");
-    EXPECT_TRUE(waitUntil([&] { return textOf(part) == u"\none     a&b\n"_s; }));
+    EXPECT_TRUE(waitUntil([&] { return textOf(part) == u"\none\ta&b\n"_s; }));
     reply.write("\ttwo <i>\n\n");
-    EXPECT_TRUE(waitUntil([&] { return textOf(part) == u"\none     a&b\n        two <i>\n\n"_s; }));
+    EXPECT_TRUE(waitUntil([&] { return textOf(part) == u"\none\ta&b\n\ttwo <i>\n\n"_s; }));
     reply.write("x");
     reply.write("\tend\n");
     reply.close();
     ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
-    EXPECT_EQ(textOf(part), u"\none     a&b\n        two <i>\n\nx       end\n"_s);
+    EXPECT_EQ(textOf(part), u"\none\ta&b\n\ttwo <i>\n\nx\tend\n"_s);
     EXPECT_EQ(host.takeEvents(), "started completed");
+    part->selectAll();
+    EXPECT_TRUE(part->selectedText().endsWith(u"one\ta&b\n\ttwo <i>\n\nx\tend\n"_s))
+        << part->selectedText().toStdString();
 }
 
 TEST_F(Loading, TextThatOnlyArrivesAtTheEndGetsItsParseModeToo)
