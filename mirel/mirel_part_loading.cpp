@@ -193,6 +193,12 @@ void MirelPart::stopLoading()
         d->m_cutShort = true;
         // The text that has come stays, as when the connection breaks. The page does not load: its parsing ends
         // here, without its end and the load handler.
+        // What the decoder still held back had come too; but a script in it comes too late to run.
+        if (mirel::Tokenizer* tokenizer = d->m_doc ? d->m_doc->tokenizer() : nullptr) {
+            tokenizer->runNoMoreScripts();
+            if (d->m_decoder)
+                writeDecoded(d->m_decoder->flush(), true);
+        }
         if (mirel::Tokenizer* tokenizer = d->m_doc ? d->m_doc->tokenizer() : nullptr)
             tokenizer->flush();
         if (d->m_parsing)

@@ -31,6 +31,7 @@ public:
     void flush() override;
     void passLines() override;
     void keepTabs() override { m_scanner.keepTabs(); }
+    void runNoMoreScripts() override { m_runsScripts = false; }
     // Gives up the script that is awaited, and parses no more text.
     void reset();
 
@@ -63,7 +64,7 @@ private:
 
     MirelParser m_parser;
     HTMLScanner m_scanner { m_parser };
-    const bool m_runsScripts;
+    bool m_runsScripts;
 
     // The page's own first, then one for each running script. Only the last is read.
     std::vector<InsertionPoint> m_insertionPoints { 1 };

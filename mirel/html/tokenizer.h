@@ -25,6 +25,8 @@ public:
     virtual void passLines() {}
     // Keeps the tabs of preformatted text, for text that is shown as it was sent.
     virtual void keepTabs() {}
+    // The scripts in the text that comes from now on are not run, for a page that is stopped.
+    virtual void runNoMoreScripts() {}
 
     // How the owner gives up a tokenizer, which may be its own caller: it stops parsing and signalling at once,
     // and is deleted as soon as its running calls have returned.

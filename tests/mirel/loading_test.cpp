@@ -260,6 +260,10 @@ TEST_F(Loading, AStoppedPageShowsAllThatHadCome)
         { "<title>t</title><p>one<b>two", u"tonetwo"_s },
         // A script that has not wholly come is not one to run.
         { "<p>one<script>document.title='cut'", u"one"_s },
+        // Without a tag that only the body has, the bytes wait for a charset; they had come all the same.
+        { "one two", u"one two"_s },
+        { "<title>t</title>two", u"ttwo"_s },
+        { "<script>document.write('ran')</script>one", u"document.write('ran')one"_s },
     };
     server.hold("/slow");
     qsizetype held = 0;

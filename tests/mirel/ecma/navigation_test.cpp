@@ -350,6 +350,22 @@ TEST_F(Navigation, AStoppedPageRunsNoLoadHandler)
     EXPECT_EQ(shownIn(part), "/slow one");
 }
 
+// The text that waited for the head to end shows once the page is stopped, but its scripts come too late to run.
+TEST_F(Navigation, AStoppedPageShowsTheTextOfItsHeadWithoutRunningItsScripts)
+{
+    home.hold("/slow");
+    start("/slow");
+    ASSERT_TRUE(waitUntil([&] { return !home.held().isEmpty(); }));
+    home.held().last().write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                             "<title>t</title><script>alert(1); document.write('two')</script>one");
+    ASSERT_TRUE(waitUntil([&] { return part->xmlDocImpl() && part->xmlDocImpl()->tokenizer(); }));
+    part->closeURL();
+    settle();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(part->xmlDocImpl()->tokenizer());
+    EXPECT_EQ(shownIn(part), "/slow talert(1); document.write('two')one");
+}
+
 // Stopped while a script of its parsing waits on a dialog, the page ends there, and the parsing unwinds by itself.
 TEST_F(Navigation, APageStoppedFromTheDialogOfAScriptInItEndsThere)
 {
