@@ -26,6 +26,9 @@ public:
     // The characters of texts shown in another case that are written out in the case that they were written in.
     static uint64_t rewritten() { return s_rewritten; }
     static void rewrite(uint64_t characters) { s_rewritten += characters; }
+    // The characters of a plain text that are searched for the ends of its lines as it comes.
+    static uint64_t searched() { return s_searched; }
+    static void search(uint64_t characters) { s_searched += characters; }
 
 private:
     static inline uint64_t s_steps = 0;
@@ -34,6 +37,7 @@ private:
     static inline uint64_t s_indexed = 0;
     static inline uint64_t s_selectors = 0;
     static inline uint64_t s_rewritten = 0;
+    static inline uint64_t s_searched = 0;
 };
 
 } // namespace DOM

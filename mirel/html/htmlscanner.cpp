@@ -1,7 +1,10 @@
 #include "mirel/html/htmlscanner.h"
 
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlparser.h"
 #include "mirel/html/markupcharacters.h"
+
+#include <algorithm>
 
 namespace mirel {
 
@@ -87,12 +90,17 @@ void HTMLScanner::handOverLines()
     // line may go on.
     if (m_preformatted && m_pending == PendingSpace::LineFeed)
         addPending();
-    const size_t lineEnd = m_text.ends_with(u'\n') ? m_text.size() : m_text.rfind(u'\n');
-    if (lineEnd == m_text.npos || lineEnd == 0)
+    // Only what came since the last look is searched: a long line that comes in many pieces is not searched again.
+    const size_t searched = std::min(std::exchange(m_searchedForLines, m_text.size()), m_text.size());
+    DOM::WalkCounter::search(m_text.size() - searched);
+    const qsizetype lastLineFeed = QStringView(m_text).sliced(qsizetype(searched)).lastIndexOf(u'\n');
+    if (lastLineFeed < 0 || searched + size_t(lastLineFeed) == 0)
         return;
+    const size_t lineEnd = m_text.ends_with(u'\n') ? m_text.size() : searched + size_t(lastLineFeed);
     const Token token { Token::Kind::Text, TagId::Text, {},
         DOM::DOMString(QStringView(m_text).first(qsizetype(lineEnd))) };
     m_text.erase(0, lineEnd);
+    m_searchedForLines = m_text.size();
     m_parser.parseToken(token);
 }
 
@@ -222,6 +230,7 @@ void HTMLScanner::handOverText(Token::Kind kind)
         return;
     const Token token { kind, TagId::Text, {}, DOM::DOMString(QStringView(m_text)) };
     m_text.clear();
+    m_searchedForLines = 0;
     m_parser.parseToken(token);
 }
 

@@ -118,6 +118,7 @@ private:
     State m_state = State::Text;
 
     std::u16string m_text;
+    size_t m_searchedForLines = 0; // How much of the text was searched for a line break: it has one at most first.
     bool m_keepsTabs = false;
     PendingSpace m_pending = PendingSpace::None;
     Discard m_discard = Discard::None;

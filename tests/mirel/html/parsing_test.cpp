@@ -1,4 +1,5 @@
 #include "mirel/dom-api/eventlistener.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"
 #include "tests/support/tree.h"
@@ -206,6 +207,37 @@ TEST(Tokenizer, HoldsTextBackAndEndsOnce)
     tokenizer->setOnHold(false);
     EXPECT_EQ(contentOf(document->body()), R"(P("ab"))");
     EXPECT_EQ(ends, 1);
+}
+
+// Text without tags passes on its whole lines as they come, each text from the start of a line, where the columns
+// of its tabs are counted from. A line that comes in many pieces is not searched again for its end with each.
+TEST(Tokenizer, PassesOnTheLinesOfTextAsTheyCome)
+{
+    const auto textsOf = [](const QStringList& pieces) {
+        const Ref document = makeRef<HTMLDocumentImpl>();
+        document->open();
+        document->tokenizer()->keepTabs();
+        document->tokenizer()->write(u"<pre>\n"_s, true);
+        QStringList texts;
+        for (const QString& piece : pieces) {
+            document->tokenizer()->write(piece, true);
+            document->tokenizer()->passLines();
+            if (const NodeImpl* pre = document->body() ? document->body()->firstChild() : nullptr)
+                texts << (pre->lastChild() ? pre->lastChild()->nodeValue().string() : QString());
+        }
+        document->finishParsing();
+        document->close();
+        return texts;
+    };
+    EXPECT_EQ(textsOf({ u"a\tb\nc"_s, u"d\r"_s, u"\ne\tf\n"_s, u"g"_s }),
+        QStringList({ u"\na\tb"_s, u"\ncd\n"_s, u"e\tf\n"_s, u"e\tf\n"_s }));
+
+    const auto searchedFor = [&](int pieces) {
+        const uint64_t before = WalkCounter::searched();
+        EXPECT_EQ(textsOf(QStringList(pieces, u"a\tb"_s.repeated(64))).count(QString()), pieces);
+        return WalkCounter::searched() - before;
+    };
+    EXPECT_LE(searchedFor(800), 9 * searchedFor(100));
 }
 
 TEST(TreeBuilder, SuppliesTheFrameOfTheDocument)
