@@ -58,7 +58,7 @@ private:
         int64_t pending = 0; // The width since.
         // Where the word that is being added began, if it touches nothing before it on the line: before a box, a float
         // or a space, the line may end there.
-        std::optional<BidiIterator> wordStart;
+        std::optional<BidiIterator> wordStart {};
 
         bool fits(int tolerance = 0) const { return committed + pending <= available + tolerance; }
     };
