@@ -57,7 +57,8 @@ QString VHttpCookie::cookieStr(bool useDOMFormat) const
     if (protocolVersion == 0)
         return name + u'=' + value;
 
-    QString text = u"$Version=\"%1\"; %2=%3"_s.arg(QString::number(protocolVersion), name, inQuotes(value));
+    // The value goes back as it came: a server that set it without quotes takes quotes for part of it.
+    QString text = u"$Version=\"%1\"; %2=%3"_s.arg(QString::number(protocolVersion), name, value);
     if (!path.isEmpty())
         text += "; $Path="_L1 + inQuotes(path);
     if (!domain.isEmpty())

@@ -142,7 +142,12 @@ TEST(CookieJar, WritesVersionedCookiesOneToALine)
     VCookieJar jar;
     receive(jar, shop, { "a=1; version=1", "b=\"2\"; version=1; path=/; domain=.example.com" });
     EXPECT_EQ(jar.findCookies(shop, false),
-        u"Cookie: $Version=\"1\"; b=\"2\"; $Path=\"/\"; $Domain=\".example.com\"\r\nCookie: $Version=\"1\"; a=\"1\""_s);
+        u"Cookie: $Version=\"1\"; b=\"2\"; $Path=\"/\"; $Domain=\".example.com\"\r\nCookie: $Version=\"1\"; a=1"_s);
+
+    // A login cookie whose value the server compares as it set it, unquoted.
+    VCookieJar login;
+    receive(login, shop, { "id=F3%2Fuser; Path=; HttpOnly;  Version=1" });
+    EXPECT_EQ(login.findCookies(shop, false), u"Cookie: $Version=\"1\"; id=F3%2Fuser"_s);
 }
 
 TEST(CookieJar, DropsTheOldestOfTooManyCookiesEvenAfterReloading)
