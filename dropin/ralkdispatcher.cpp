@@ -81,6 +81,14 @@ void RalkDispatcher::drainAndDisconnectClient(const QObject* owner)
     disconnectClient(owner);
 }
 
+void RalkDispatcher::serveArrived(const QObject* owner)
+{
+    if (const std::shared_ptr<Client> client = clientOf(owner)) {
+        for (const Nuv::Task& frame : client->connection->readRemaining())
+            serve(frame, client);
+    }
+}
+
 std::shared_ptr<RalkDispatcher::Client> RalkDispatcher::clientOf(const QObject* owner) const
 {
     const auto found = std::ranges::find_if(m_clients, [owner](const auto& client) { return client->owner == owner; });

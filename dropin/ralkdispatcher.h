@@ -29,6 +29,9 @@ public:
     void disconnectClient(const QObject* owner);
     // Like disconnectClient(), but the one-way messages still in the pipe are delivered, from the event loop.
     void drainAndDisconnectClient(const QObject* owner);
+    // Serves at once the messages of a slave that are in the pipe already, so that what it told the services before it
+    // reported a result counts for whatever that result starts.
+    void serveArrived(const QObject* owner);
 
     // A direct call. Returns false if there is no such object or it does not handle the function.
     bool process(const QByteArray& objId, const QByteArray& function, const QByteArray& data, QByteArray& replyType,

@@ -55,6 +55,11 @@ void Slave::send(SlaveCommand command, const QByteArray& payload)
 void Slave::slotDispatch()
 {
     const QPointer self(this);
+    // What the slave told the services before this message, such as the cookies of an answer, counts for what the
+    // message starts: a redirection, a page whose scripts read their cookies, the requests that the page makes.
+    RalkDispatcher::self()->serveArrived(this);
+    if (!self)
+        return;
     if (dispatch() || !self)
         return;
     // The id may be another process's by now. A slave that still runs ends when it finds its pipes closed.

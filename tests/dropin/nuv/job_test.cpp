@@ -1,4 +1,7 @@
 #include "dropin/gui/vmessagebox.h"
+#include "dropin/ralkdispatcher.h"
+#include "dropin/ralkobject.h"
+#include "dropin/ralkprotocol.h"
 #include "tests/dropin/nuv/scriptedslave.h"
 #include "tests/support/environment.h"
 #include "tests/support/transfer.h"
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -156,6 +160,71 @@ TEST(Job, RepeatsARedirectedPostAsAGetAndForgetsTheRedirectingPage)
     EXPECT_EQ(transfer.redirections, VURL::List { target });
     EXPECT_EQ(transfer.url, target);
     EXPECT_EQ(transfer.metaData, (MetaData { { "content-type", "text/plain" } })); // The final page's own.
+}
+
+TEST(Job, TakesInWhatTheSlaveToldItsServicesBeforeWhatItReportsNext)
+{
+    // Stands for the cookie service, which may run a dialog in which anything can happen.
+    struct Recorder : RalkObject {
+        Recorder() { setObjId("recorder"); }
+        bool process(const QByteArray& function, const QByteArray&, QByteArray&, QByteArray&) override
+        {
+            calls.append(function);
+            if (whileServing)
+                whileServing();
+            return true;
+        }
+        QByteArrayList calls;
+        std::function<void()> whileServing;
+    };
+    const VURL target(writeFile(u"after-login"_s, "welcome"));
+    enum class Report { Data, Redirection, DataWhileTheSlaveGoes };
+    for (const Report report : { Report::Data, Report::Redirection, Report::DataWhileTheSlaveGoes }) {
+        SCOPED_TRACE(static_cast<int>(report));
+        Recorder jar;
+        ScriptedSlave slave;
+        Pipes services;
+        RalkDispatcher::self()->addClient(services.gui.release(), slave.handle.get());
+        const Transfer transfer(slave.run(get(VURL("file:/login"))));
+        QList<qsizetype> callsAtReport;
+        QObject::connect(transfer.job, &TransferJob::data, &jar, [&] { callsAtReport << jar.calls.size(); });
+        QObject::connect(transfer.job, &TransferJob::redirection, &jar, [&] { callsAtReport << jar.calls.size(); });
+        if (report == Report::DataWhileTheSlaveGoes)
+            jar.whileServing = [&] {
+                // As the scheduler does with the slave of a job killed while a cookie dialog is open.
+                transfer.job->kill();
+                slave.handle.reset();
+            };
+
+        // The services' pipe is read a message a turn: the cookies wait behind others.
+        for (const char* object : { "nobody", "nobody", "recorder" })
+            services.slave->send(Ralk::sendCommand,
+                pack(CString { object }, CString { object }, CString { "addCookies()" }, QByteArray()));
+        if (report == Report::Redirection) {
+            slave.say(SlaveMessage::Redirection, pack(target));
+            slave.say(SlaveMessage::Finished);
+        } else {
+            slave.say(SlaveMessage::Data, "page");
+        }
+        if (report == Report::DataWhileTheSlaveGoes) {
+            ASSERT_TRUE(transfer.wait());
+            runSomeTurns();
+            EXPECT_EQ(jar.calls, QByteArrayList { "addCookies()" });
+            EXPECT_EQ(callsAtReport, QList<qsizetype> {});
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !callsAtReport.isEmpty(); }));
+            EXPECT_EQ(callsAtReport, QList<qsizetype> { 1 });
+            EXPECT_EQ(jar.calls, QByteArrayList { "addCookies()" });
+        }
+        if (report == Report::Redirection) {
+            ASSERT_TRUE(transfer.wait());
+            EXPECT_EQ(transfer.body(), "welcome");
+        }
+        // Later tests run under a tight limit on descriptors.
+        RalkDispatcher::self()->disconnectClient(slave.handle.get());
+        close(services.slave->fd_from());
+        close(slave.pipes.slave->fd_from());
+    }
 }
 
 TEST(Job, RefusesEndlessAndForbiddenRedirections)
