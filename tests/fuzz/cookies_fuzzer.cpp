@@ -4,6 +4,7 @@
 #include "tests/support/environment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -44,5 +45,11 @@ void Fuzz::run(const QByteArray& input)
     }
     jar.eatSessionCookies(windowId);
     jar.saveCookies(file);
+    QFile::remove(jar.takeDamagedCopy()); // Or every later input would look through more of them.
     jar.loadCookies(file);
+    VCookieJar reader;
+    reader.loadCookies(file);
+    reader.saveCookies(file);
+    if (!reader.takeDamagedCopy().isEmpty())
+        qFatal("the jar cannot read back the file that it saved");
 }
