@@ -52,7 +52,7 @@ void HTMLTokenizer::write(const QString& text, bool appendData)
     if (appendData) {
         m_insertionPoints.front().segments.push_back({ text });
         resume();
-    } else if (m_scanning) {
+    } else if (m_scanning || (!isExecutingScript() && !m_scanner.isBetweenTokens())) {
         if (m_level < maxScriptLevel)
             m_handlerText.push_back({ text, 0, m_level + 1 });
     } else {
@@ -142,8 +142,12 @@ void HTMLTokenizer::pump()
             continue;
         if (isExecutingScript() || !m_inputEnded)
             return;
-        if (!recoverAtEnd())
+        if (recoverAtEnd())
+            continue;
+        if (m_handlerText.empty())
             return end();
+        // The page ended in a token that never comes to an end: it is over now, and the text written meanwhile follows.
+        m_scanner.flush();
     }
 }
 
@@ -188,8 +192,11 @@ bool HTMLTokenizer::recoverAtEnd()
 {
     const QScopedValueRollback scanning(m_scanning, true);
     const std::optional<QString> rest = m_scanner.recover();
-    if (rest)
+    if (rest) {
+        // What was written while the comment or script was open follows the text that it held.
+        insertFirst(std::exchange(m_handlerText, {}));
         m_insertionPoints.back().segments.push_front({ *rest, 0, m_level });
+    }
     return rest.has_value();
 }
 

@@ -68,7 +68,8 @@ private:
 
     // The page's own first, then one for each running script. Only the last is read.
     std::vector<InsertionPoint> m_insertionPoints { 1 };
-    // Written by event handlers in the middle of a token; it goes in after that token.
+    // Written by event handlers or timers in the middle of a token, also one that the network cut; it goes in after
+    // that token.
     std::deque<Segment> m_handlerText;
     int m_level = 0; // Of the text that was scanned last.
     ScriptRequest m_externalScript { [this] { resume(); } };

@@ -57,6 +57,39 @@ TEST(ParserScripts, WrittenTextKeepsItsPlace)
         EXPECT_EQ(textsAtEnd(u"<body>"_s + markup), QStringList(text)) << markup;
 }
 
+// A timer, a handler or another frame's script may write while the page waits for its next piece.
+TEST(ParserScripts, TextWrittenBetweenPiecesWaitsForTheEndOfTheTokenThatTheyCut)
+{
+    writeFile(u"a.js"_s, "document.write('A')");
+    const struct {
+        const char *before, *after, *text;
+    } cases[] = {
+        { "<script>document.wr", "ite('S')</script>B", "TSB" },
+        { "<script src=a.js></s", "cript>B", "TAB" },
+        { "<b", ">B</b>", "TB" },
+        { "x&am", "p;B", "x&TB" },
+        { "<!-- c", " -->B", "TB" },
+        { "<p title='a", "b'>B", "TB" },
+        { "<textarea>a", "b</textarea>B", "abTB" },
+        { "wo", "rd", "woTrd" },
+        { "B<b", "", "BT" },
+        { "B<!-- c", "", "B cT" },
+    };
+    for (const auto& [before, after, text] : cases) {
+        ScriptedPage page;
+        QStringList texts;
+        page.part()->begin(VURL(homePath(u"index.html"_s)));
+        QObject::connect(page.document(), &DocumentImpl::finishedParsing,
+            [&page, &texts] { texts << visibleText(page.document()); });
+        page.part()->write(u"<body>"_s + QString::fromUtf8(before));
+        page.document()->write(u"T"_s);
+        page.part()->write(QString::fromUtf8(after));
+        page.part()->end();
+        EXPECT_TRUE(waitUntil([&] { return !texts.isEmpty(); }));
+        EXPECT_EQ(texts, QStringList(text)) << before << "|" << after;
+    }
+}
+
 TEST(ParserScripts, AScriptThatWritesItselfComesToAnEnd)
 {
     writeFile(u"self.js"_s, R"(document.write('x<script src=self.js><\/script>'))");
