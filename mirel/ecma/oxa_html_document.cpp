@@ -126,7 +126,9 @@ void writeArguments(const DOM::HTMLDocument& document, const List& args)
     for (int index = 1; index < args.size() && !hadException(); ++index)
         text += args[index].toString();
     const DOMString written = hadException() ? DOMString() : toDOMString(text);
-    if (!hadException() && !document.isNull() && admitScriptText(*document.handle(), scriptWeight(written.string())))
+    // Once the page has been parsed, what is written goes nowhere, so it takes none of the page's share either.
+    const bool parsing = !document.isNull() && document.handle()->tokenizer();
+    if (!hadException() && parsing && admitScriptText(*document.handle(), scriptWeight(written.string())))
         (document.*write)(written);
 }
 

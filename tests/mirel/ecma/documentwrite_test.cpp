@@ -215,6 +215,16 @@ TEST(ParserScripts, ScriptsPutABoundedAmountOfTextIntoTheirPage)
     }
 }
 
+TEST(ParserScripts, WhatIsWrittenAfterTheEndOfParsingTakesNoShareOfThePage)
+{
+    ScriptedPage page;
+    page.load(u"<body><p id=p>x"_s);
+    EXPECT_EQ(page.eval("var s = 'x'; while (s.length < 1048576) s += s;"
+                        "for (var n = 0; n < 12; n++) document.write(s); n"),
+        u"12"_s);
+    EXPECT_EQ(page.eval("p = document.getElementById('p'); p.innerHTML = s; p.innerHTML.length"), u"1048576"_s);
+}
+
 // Each node counts besides its text and attributes, so that dense markup and the nodes and values that scripts make
 // one by one reach the bound as well. A node that moves within its page, or that is taken out again, is not counted.
 TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
