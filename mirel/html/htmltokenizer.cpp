@@ -154,12 +154,14 @@ void HTMLTokenizer::pump()
 // Does the one thing that comes next in the page. False when there is nothing.
 bool HTMLTokenizer::advance()
 {
+    // Text written while a token was cut goes in before the script of that token runs, so that the script's own
+    // writes come first.
     if (m_externalScript.hasArrived())
         runScript(m_externalScript.takeSource());
-    else if (m_scanner.hasScript())
-        handleScript(m_scanner.takeScript());
     else if (!m_handlerText.empty() && m_scanner.isBetweenTokens())
         insertFirst(std::exchange(m_handlerText, {}));
+    else if (m_scanner.hasScript())
+        handleScript(m_scanner.takeScript());
     else if (!m_insertionPoints.back().segments.empty())
         scanSegment();
     else

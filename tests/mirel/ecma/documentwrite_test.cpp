@@ -61,11 +61,13 @@ TEST(ParserScripts, WrittenTextKeepsItsPlace)
 TEST(ParserScripts, TextWrittenBetweenPiecesWaitsForTheEndOfTheTokenThatTheyCut)
 {
     writeFile(u"a.js"_s, "document.write('A')");
+    writeFile(u"outer.js"_s, R"(document.write('1<script src=a.js><\/script>3'))");
     const struct {
         const char *before, *after, *text;
     } cases[] = {
-        { "<script>document.wr", "ite('S')</script>B", "TSB" },
-        { "<script src=a.js></s", "cript>B", "TAB" },
+        { "<script>document.wr", "ite('S')</script>B", "STB" },
+        { "<script src=a.js></s", "cript>B", "ATB" },
+        { "<script src=outer.js></s", "cript>B", "1A3TB" },
         { "<b", ">B</b>", "TB" },
         { "x&am", "p;B", "x&TB" },
         { "<!-- c", " -->B", "TB" },
