@@ -49,10 +49,12 @@ void HTMLTokenizer::write(const QString& text, bool appendData)
     if (!m_active || text.isEmpty())
         return;
 
+    // What a timer or another page writes while the page's last piece has cut a token waits for that token; a token
+    // that the writer's own text left open goes on with what it writes next.
     if (appendData) {
-        m_insertionPoints.front().segments.push_back({ text });
+        m_insertionPoints.front().segments.push_back({ text, 0, 0, true });
         resume();
-    } else if (m_scanning || (!isExecutingScript() && !m_scanner.isBetweenTokens())) {
+    } else if (m_scanning || (!isExecutingScript() && m_pageScannedLast && !m_scanner.isBetweenTokens())) {
         if (m_level < maxScriptLevel)
             m_handlerText.push_back({ text, 0, m_level + 1 });
     } else {
@@ -175,6 +177,7 @@ void HTMLTokenizer::scanSegment()
     std::deque<Segment>& segments = m_insertionPoints.back().segments;
     Segment& segment = segments.front(); // Stays in place: during the scan, segments are only appended.
     m_level = segment.level;
+    m_pageScannedLast = segment.fromPage;
 
     const QStringView text = segment.text;
     HTMLScanner::Input input(text.utf16(), size_t(text.size()));
@@ -197,7 +200,7 @@ bool HTMLTokenizer::recoverAtEnd()
     if (rest) {
         // What was written while the comment or script was open follows the text that it held.
         insertFirst(std::exchange(m_handlerText, {}));
-        m_insertionPoints.back().segments.push_front({ *rest, 0, m_level });
+        m_insertionPoints.back().segments.push_front({ *rest, 0, m_level, m_pageScannedLast });
     }
     return rest.has_value();
 }

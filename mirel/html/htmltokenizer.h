@@ -40,6 +40,7 @@ private:
         QString text;
         size_t position = 0;
         int level = 0; // 0 for the page's own text, 1 for what its scripts write, and so on.
+        bool fromPage = false; // Came with the page rather than from a script.
     };
     // Text waiting at one place in the page.
     struct InsertionPoint {
@@ -72,6 +73,7 @@ private:
     // that token.
     std::deque<Segment> m_handlerText;
     int m_level = 0; // Of the text that was scanned last.
+    bool m_pageScannedLast = false; // The text that was scanned last came with the page.
     ScriptRequest m_externalScript { [this] { resume(); } };
 
     bool m_active = false;

@@ -57,38 +57,42 @@ TEST(ParserScripts, WrittenTextKeepsItsPlace)
         EXPECT_EQ(textsAtEnd(u"<body>"_s + markup), QStringList(text)) << markup;
 }
 
-// A timer, a handler or another frame's script may write while the page waits for its next piece.
+// A timer, a handler or another frame's script may write while the page waits for its next piece. What it writes in
+// several calls, separated here by "|", stays together.
 TEST(ParserScripts, TextWrittenBetweenPiecesWaitsForTheEndOfTheTokenThatTheyCut)
 {
     writeFile(u"a.js"_s, "document.write('A')");
     writeFile(u"outer.js"_s, R"(document.write('1<script src=a.js><\/script>3'))");
     const struct {
-        const char *before, *after, *text;
+        const char *before, *after, *written, *text;
     } cases[] = {
-        { "<script>document.wr", "ite('S')</script>B", "STB" },
-        { "<script src=a.js></s", "cript>B", "ATB" },
-        { "<script src=outer.js></s", "cript>B", "1A3TB" },
-        { "<b", ">B</b>", "TB" },
-        { "x&am", "p;B", "x&TB" },
-        { "<!-- c", " -->B", "TB" },
-        { "<p title='a", "b'>B", "TB" },
-        { "<textarea>a", "b</textarea>B", "abTB" },
-        { "wo", "rd", "woTrd" },
-        { "B<b", "", "BT" },
-        { "B<!-- c", "", "B cT" },
+        { "<script>document.wr", "ite('S')</script>B", "T", "STB" },
+        { "<script src=a.js></s", "cript>B", "T", "ATB" },
+        { "<script src=outer.js></s", "cript>B", "T", "1A3TB" },
+        { "<b", ">B</b>", "T", "TB" },
+        { "x&am", "p;B", "T", "x&TB" },
+        { "<!-- c", " -->B", "T", "TB" },
+        { "<p title='a", "b'>B", "T", "TB" },
+        { "<textarea>a", "b</textarea>B", "T", "abTB" },
+        { "wo", "rd", "T", "woTrd" },
+        { "B<b", "", "T", "BT" },
+        { "B<!-- c", "", "T", "B cT" },
+        { "B", "C", "<a href='x|'>L</a>", "BLC" },
+        { "<b", ">B</b>", "<i|>L</i>", "LB" },
     };
-    for (const auto& [before, after, text] : cases) {
+    for (const auto& [before, after, written, text] : cases) {
         ScriptedPage page;
         QStringList texts;
         page.part()->begin(VURL(homePath(u"index.html"_s)));
         QObject::connect(page.document(), &DocumentImpl::finishedParsing,
             [&page, &texts] { texts << visibleText(page.document()); });
         page.part()->write(u"<body>"_s + QString::fromUtf8(before));
-        page.document()->write(u"T"_s);
+        for (const QString& piece : QString::fromUtf8(written).split(u'|'))
+            page.document()->write(piece);
         page.part()->write(QString::fromUtf8(after));
         page.part()->end();
         EXPECT_TRUE(waitUntil([&] { return !texts.isEmpty(); }));
-        EXPECT_EQ(texts, QStringList(text)) << before << "|" << after;
+        EXPECT_EQ(texts, QStringList(text)) << before << "|" << written << "|" << after;
     }
 }
 
