@@ -78,8 +78,11 @@ void HTMLScanner::flush()
     } else if (m_state == State::TagOpen) {
         addWord(u"<");
     }
+    const bool inRawText = m_state == State::RawText;
     m_state = State::Text;
     handOverText();
+    if (inRawText)
+        m_parser.parseToken({ Token::Kind::EndTag, m_tag.id, {}, {} });
 }
 
 void HTMLScanner::handOverLines()

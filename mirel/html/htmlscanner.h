@@ -41,7 +41,8 @@ public:
     // For the end of the input: closes a comment or script that is still open at the best place it has passed, and
     // gives the text after that place, which must be scanned again. Nothing when there is no such place.
     std::optional<QString> recover();
-    // Hands over the last text. An unfinished tag is dropped.
+    // Hands over the last text. An unfinished tag is dropped, and so is the content of an unfinished raw-text
+    // element, which ends there.
     void flush();
     // Hands over the text before its last line break; the line that may go on stays.
     void handOverLines();

@@ -77,6 +77,7 @@ TEST(ParserScripts, TextWrittenBetweenPiecesWaitsForTheEndOfTheTokenThatTheyCut)
         { "wo", "rd", "T", "woTrd" },
         { "B<b", "", "T", "BT" },
         { "B<!-- c", "", "T", "B cT" },
+        { "B<script>x", "", "T", "BT" },
         { "B", "C", "<a href='x|'>L</a>", "BLC" },
         { "<b", ">B</b>", "<i|>L</i>", "LB" },
     };
