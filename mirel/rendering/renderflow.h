@@ -201,6 +201,7 @@ private:
     int xForChild(const RenderObject* child) const;
     bool linesHoldAtWidth() const;
     int rightmostEdge() const;
+    static int reachOf(const RenderObject* box);
     int contentRightEdge() const;
     void measureLaidOutContent();
     int firstLineIndent() const;

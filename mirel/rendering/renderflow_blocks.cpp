@@ -265,15 +265,28 @@ int RenderFlow::rightmostPosition() const
     return std::max(RenderBox::rightmostPosition(), rightmostEdge());
 }
 
+// How far a child box reaches from its own left edge: a flow as far as its lines and floats, a table as far as what
+// overflows its cells and captions, which may hold preformatted lines wider than their columns.
+int RenderFlow::reachOf(const RenderObject* box)
+{
+    if (box->isFlow())
+        return static_cast<const RenderFlow*>(box)->rightmostEdge();
+    int reach = box->width();
+    if (box->isTable() || box->isTableSection() || box->isTableRow()) {
+        for (const RenderObject* child = box->firstChild(); child; child = child->nextSibling()) {
+            if (!child->isHidden())
+                reach = std::max(reach, saturate(child->xPos() + reachOf(child)));
+        }
+    }
+    return reach;
+}
+
 // Without margins, which the children's positions already include. Lines that overflow the flow, as preformatted text
 // may, count, and so do the floats whose containing block the flow is, with all that overflows them.
 int RenderFlow::rightmostEdge() const
 {
     int edge = hasNoRoom() ? m_width : std::max(m_width, contentRightEdge());
-    const auto include = [&](const RenderObject* box) {
-        const int width = box->isFlow() ? static_cast<const RenderFlow*>(box)->rightmostEdge() : box->width();
-        edge = std::max(edge, saturate(box->xPos() + width));
-    };
+    const auto include = [&](const RenderObject* box) { edge = std::max(edge, saturate(box->xPos() + reachOf(box))); };
     if (m_special) {
         for (const RenderObject* box : m_special->floats) {
             if (box && box->isFloating())
@@ -294,10 +307,7 @@ int RenderFlow::contentRightEdge() const
     if (rightEdgeKnown() && !isInlineContent())
         return m_contentRightEdge;
     int edge = std::numeric_limits<int>::min();
-    const auto include = [&](const RenderObject* box) {
-        const int width = box->isFlow() ? static_cast<const RenderFlow*>(box)->rightmostEdge() : box->width();
-        edge = std::max(edge, saturate(box->xPos() + width));
-    };
+    const auto include = [&](const RenderObject* box) { edge = std::max(edge, saturate(box->xPos() + reachOf(box))); };
     if (m_childrenInline) {
         for (const RenderObject* leaf = first(); leaf; leaf = next(leaf)) {
             if (leaf->isText())

@@ -458,6 +458,16 @@ TEST(BlockFlow, TheDocumentReachesTheEndOfEveryLine)
         { narrow + "<p>a<span class=l style='width:50px;white-space:pre'>" + line + "</span>b</p>", 890 },
         { "<div style='margin-left:100px;width:200px'><div class=r style='width:50px'><div class=l><pre>" + line,
             1140 },
+        // A table reaches as far as the lines that overflow its cells and its caption.
+        { "<table cellspacing=0 cellpadding=0><tr><td><pre>" + line + "</pre></table>", 890 },
+        { "<table cellspacing=0 cellpadding=0><tr><td>a<td><pre>" + line + "</pre></table>", 890 + 10 },
+        { "<div style='margin-left:100px'><table cellspacing=0 cellpadding=0><tr><td><table cellspacing=0 "
+          "cellpadding=0><tr><td><p style='white-space:pre'>"
+                + line + "</table></table>",
+            990 },
+        { "<table cellspacing=0 cellpadding=0><caption><pre>" + line + "</pre></caption><tr><td>a</table>", 890 },
+        { "<table cellspacing=0 cellpadding=0><thead><tr><th style='white-space:pre'>" + line + "</table>", 890 },
+        { "<div class=l><table cellspacing=0 cellpadding=0><tr><td><pre>" + line + "</pre></table></div>", 890 },
         // Floats, positioned boxes and lines that are broken do not reach past the view.
         { narrow + "<pre>a<span class=r style='width:50px;height:5px'></span>b</pre>", 800 },
         { narrow + "<pre>a<span style='position:absolute;left:500px'>b</span></pre>", 800 },
