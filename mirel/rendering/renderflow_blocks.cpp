@@ -1,5 +1,6 @@
 // The layout of a block, the stacking of its block children, and how far its content reaches.
 #include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/rendertable.h"
 #include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/renderwidget.h"
 
@@ -269,16 +270,7 @@ int RenderFlow::rightmostPosition() const
 // overflows its cells and captions, which may hold preformatted lines wider than their columns.
 int RenderFlow::reachOf(const RenderObject* box)
 {
-    if (box->isFlow())
-        return static_cast<const RenderFlow*>(box)->rightmostEdge();
-    int reach = box->width();
-    if (box->isTable() || box->isTableSection() || box->isTableRow()) {
-        for (const RenderObject* child = box->firstChild(); child; child = child->nextSibling()) {
-            if (!child->isHidden())
-                reach = std::max(reach, saturate(child->xPos() + reachOf(child)));
-        }
-    }
-    return reach;
+    return box->isFlow() ? static_cast<const RenderFlow*>(box)->rightmostEdge() : box->width();
 }
 
 // Without margins, which the children's positions already include. Lines that overflow the flow, as preformatted text
@@ -286,6 +278,9 @@ int RenderFlow::reachOf(const RenderObject* box)
 int RenderFlow::rightmostEdge() const
 {
     int edge = hasNoRoom() ? m_width : std::max(m_width, contentRightEdge());
+    // The sections and rows of a table have no box: the table measures its cells as it places them.
+    if (isTable())
+        edge = std::max(edge, static_cast<const RenderTable*>(this)->cellsRightEdge());
     const auto include = [&](const RenderObject* box) { edge = std::max(edge, saturate(box->xPos() + reachOf(box))); };
     if (m_special) {
         for (const RenderObject* box : m_special->floats) {

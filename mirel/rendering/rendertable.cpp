@@ -168,8 +168,12 @@ void RenderTable::layoutContent()
     calcColWidth();
     setCellWidths();
     layoutRows();
-    for (const TableGrid::Entry& entry : m_grid.entries())
+    m_cellsRightEdge = 0;
+    for (const TableGrid::Entry& entry : m_grid.entries()) {
         placeCell(entry);
+        // A cell has no margins.
+        m_cellsRightEdge = std::max(m_cellsRightEdge, saturate(entry.cell->xPos() + entry.cell->rightmostPosition()));
+    }
     setHeight(m_height + m_rows.back().top + borderBottom());
 
     m_captionHeightBelow = layoutCaptions(true);

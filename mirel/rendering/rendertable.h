@@ -33,6 +33,10 @@ public:
     // From the top of the row; 0 if none of its cells is aligned by its baseline.
     int getBaseline(int row) const { return m_rows[row].baseline; }
 
+    // How far right what the cells hold reaches, from the table's left edge, as the cells were last placed: lines
+    // wider than their columns may reach past them.
+    int cellsRightEdge() const { return m_cellsRightEdge; }
+
     // Negative: the background and the border leave the captions out.
     int borderTopExtra() const override { return -m_captionHeightAbove; }
     int borderBottomExtra() const override { return -m_captionHeightBelow; }
@@ -64,6 +68,7 @@ private:
     int m_laidOutPadding = 0;
     int m_captionHeightAbove = 0;
     int m_captionHeightBelow = 0;
+    int m_cellsRightEdge = 0;
 };
 
 } // namespace mirel
