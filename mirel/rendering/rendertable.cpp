@@ -169,14 +169,23 @@ void RenderTable::layoutContent()
     setCellWidths();
     layoutRows();
     m_cellsRightEdge = 0;
+    m_cellsLowest = 0;
     for (const TableGrid::Entry& entry : m_grid.entries()) {
         placeCell(entry);
-        // A cell has no margins.
-        m_cellsRightEdge = std::max(m_cellsRightEdge, saturate(entry.cell->xPos() + entry.cell->rightmostPosition()));
+        // A cell has no margins. Only a positioned box can take what it holds below its rows.
+        const RenderTableCell& cell = *entry.cell;
+        m_cellsRightEdge = std::max(m_cellsRightEdge, saturate(cell.xPos() + cell.rightmostPosition()));
+        if (cell.containsPositioned())
+            m_cellsLowest = std::max(m_cellsLowest, saturate(cell.yPos() + cell.lowestPosition()));
     }
     setHeight(m_height + m_rows.back().top + borderBottom());
 
     m_captionHeightBelow = layoutCaptions(true);
+}
+
+int RenderTable::lowestPosition() const
+{
+    return std::max(RenderFlow::lowestPosition(), m_cellsLowest);
 }
 
 // Stacks the captions of one side at the end of what is laid out so far. Returns the height that they take.

@@ -36,6 +36,8 @@ public:
     // How far right what the cells hold reaches, from the table's left edge, as the cells were last placed: lines
     // wider than their columns may reach past them.
     int cellsRightEdge() const { return m_cellsRightEdge; }
+    // With the positioned boxes that the cells hold, which may lie below the table.
+    int lowestPosition() const override;
 
     // Negative: the background and the border leave the captions out.
     int borderTopExtra() const override { return -m_captionHeightAbove; }
@@ -69,6 +71,7 @@ private:
     int m_captionHeightAbove = 0;
     int m_captionHeightBelow = 0;
     int m_cellsRightEdge = 0;
+    int m_cellsLowest = 0; // Of the cells that hold positioned boxes.
 };
 
 } // namespace mirel

@@ -485,6 +485,37 @@ TEST(BlockFlow, TheDocumentReachesTheEndOfEveryLine)
     EXPECT_EQ(page.view()->contentsX(), 90);
 }
 
+// A box positioned in a table's cell may lie past the table, to the right or below it.
+TEST(BlockFlow, TheDocumentReachesThePositionedBoxesOfCells)
+{
+    const std::string box = "<div style='position:absolute;width:10px;height:10px;";
+    const std::string table = "<table cellspacing=0 cellpadding=0><tr><td style='position:relative'>a";
+    const struct {
+        std::string html;
+        int width;
+        int height;
+    } cases[] = {
+        { table + box + "top:2000px'></div></table>", 800, 2010 },
+        { table + box + "left:2000px'></div></table>", 2010, 600 },
+        { table + "<div class=l>" + box + "top:2000px;left:1000px'></div></div></table>", 1010, 2010 },
+        { "<table cellspacing=0 cellpadding=0><tr><td>a<div style='position:relative'>" + box
+                + "top:2000px'></div></div></table>",
+            800, 2020 },
+        { "<div style='margin:100px'><table cellspacing=0 cellpadding=0><tr><td>a<td>" + table + box
+                + "top:2000px'></div></table></table></div>",
+            800, 2110 },
+        // A row that is given less height than its cells takes grows to them.
+        { "<table cellspacing=0 cellpadding=0><tr style='height:10px'><td><div style='height:900px'>a</div></table>",
+            800, 900 },
+    };
+    FlowPage page;
+    for (const auto& [html, width, height] : cases) {
+        page.show(QString::fromStdString(html));
+        EXPECT_EQ(page.view()->contentsWidth(), width) << html;
+        EXPECT_EQ(page.view()->contentsHeight(), height) << html;
+    }
+}
+
 // The reach of a block that keeps its lines is kept with them, and is measured again wherever anything moves.
 TEST(BlockFlow, TheDocumentFollowsTheEndsOfLinesThatMove)
 {
