@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -308,9 +309,10 @@ struct NodeImpl::MouseEvent {
     // The offsets to give to the inner node's findSelectionNode().
     int nodeAbsX = -1;
     int nodeAbsY = -1;
-    // The stacking levels of the inner node and of the box being walked.
-    int innerZIndex = -1;
-    int currentZIndex = -1;
+    // The stacking levels of the inner node and of the box being walked. What no positioned box holds lies below
+    // every z-index: a block paints its positioned boxes over its flow, those of a negative z-index too.
+    int innerZIndex = std::numeric_limits<int>::min();
+    int currentZIndex = std::numeric_limits<int>::min();
 
     // The elements whose new state asks for a new style, none inside another, and how deep the walk is. They are
     // restyled when it leaves the outermost element: a restyle takes in all that an element holds, and the walk

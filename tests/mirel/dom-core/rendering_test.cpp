@@ -78,6 +78,21 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
         EXPECT_EQ(labelOf(hit.innerNode.get()), node);
         EXPECT_EQ(textOf(hit.url), url);
     }
+
+    // A negative z-index orders the box among the others of its block, which are all painted over the flow.
+    const Page below(u"<style>a { position: absolute; top: 0; width: 50px; height: 20px }</style>"
+                     "<body style='margin:0'><a href=minus style='z-index:-1; left:0'></a>"
+                     "<div><a href=flow style='position:static; display:block; width:300px'>in the flow</a></div>"
+                     "<a href=one style='z-index:-1; left:200px'></a><a href=two style='z-index:-2; left:220px'></a>"
+                     "<div style='position:absolute; z-index:-3; left:100px; top:0'><div style='float:left'>"
+                     "<a href=float style='position:static; display:block'></a></div></div>"_s);
+    const struct {
+        int x;
+        const char* url;
+    } negative[] = { { 2, "minus" }, { 45, "minus" }, { 102, "float" }, { 170, "flow" }, { 202, "one" }, { 245, "one" },
+        { 260, "two" } };
+    for (const auto& [x, url] : negative)
+        EXPECT_EQ(textOf(hitTest(below, x, 5).url), url) << x;
 }
 
 TEST(Rendering, WhatIsNotShownTakesNoHit)
