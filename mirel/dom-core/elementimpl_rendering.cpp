@@ -11,6 +11,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 using mirel::RenderObject;
@@ -46,6 +47,42 @@ bool laysOutItsContent(const RenderObject& renderer)
     return !renderer.isInlineContent() && !renderer.isTableSection() && !renderer.isTableRow() && !renderer.isTableCol()
         && !(renderer.isFlow() && static_cast<const mirel::RenderFlow&>(renderer).isSplitInline());
 }
+
+// The place in the painting order of what a positioned box holds, for the time the hit test walks the box.
+class StackingPlace {
+public:
+    StackingPlace(const RenderObject& box, NodeImpl::MouseEvent& event)
+        : m_event(box.isPositioned() ? &event : nullptr)
+    {
+        if (!m_event)
+            return;
+        m_outer = event.currentLevels;
+        m_hits = event.hits;
+        if (box.style()->position() == mirel::EPosition::Fixed)
+            event.currentLevels = { box.style()->zIndex() };
+        else
+            event.currentLevels.push_back(box.style()->zIndex());
+    }
+    ~StackingPlace()
+    {
+        if (!m_event)
+            return;
+        // What was found inside is painted with the box, unless it is a fixed box, which the page paints last.
+        std::vector<int64_t>& inner = m_event->innerLevels;
+        const std::vector<int64_t>& own = m_event->currentLevels;
+        if (m_event->hits != m_hits && inner.size() > own.size()
+            && std::ranges::equal(own, inner | std::views::take(own.size())))
+            inner.resize(own.size());
+        m_event->currentLevels = std::move(m_outer);
+    }
+    StackingPlace(const StackingPlace&) = delete;
+    StackingPlace& operator=(const StackingPlace&) = delete;
+
+private:
+    NodeImpl::MouseEvent* m_event;
+    std::vector<int64_t> m_outer;
+    unsigned m_hits = 0;
+};
 
 } // namespace
 
@@ -192,7 +229,8 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
     const QPoint position = positionOf(renderer(), { tx, ty });
     const QScopedValueRollback level(event->currentZIndex);
     if (renderer()->isPositioned())
-        event->currentZIndex = std::max(event->currentZIndex, renderer()->style()->zIndex());
+        event->currentZIndex = renderer()->style()->zIndex();
+    const StackingPlace place(*renderer(), *event);
 
     bool inside = boxContains(*renderer(), position, x, y) && event->acceptHit(this, tx, ty);
     // As forEachChild(), but the children that the index passes over are not even referenced: one list can be long.

@@ -199,10 +199,12 @@ SelectionPoint NodeImpl::findSelectionNode(int, int, int, int, Ref<NodeImpl>&, i
 
 bool NodeImpl::MouseEvent::acceptHit(NodeImpl* node, int tx, int ty)
 {
-    if (currentZIndex < innerZIndex)
+    if (currentLevels < innerLevels)
         return false;
     innerNode = node;
     innerZIndex = currentZIndex;
+    innerLevels = currentLevels;
+    ++hits;
     nodeAbsX = tx;
     nodeAbsY = ty;
     // A link found so far belongs to what the node covers.

@@ -290,7 +290,7 @@ struct NodeImpl::MouseEvent {
     {
     }
 
-    // Makes the node the inner one, unless a node of a higher stacking level was hit before.
+    // Makes the node the inner one, unless a node painted after it was hit before.
     bool acceptHit(NodeImpl* node, int tx, int ty);
     // Restyles the elements found since the mark, each with all that it holds.
     void restyleFrom(size_t mark);
@@ -309,10 +309,19 @@ struct NodeImpl::MouseEvent {
     // The offsets to give to the inner node's findSelectionNode().
     int nodeAbsX = -1;
     int nodeAbsY = -1;
-    // The stacking levels of the inner node and of the box being walked. What no positioned box holds lies below
-    // every z-index: a block paints its positioned boxes over its flow, those of a negative z-index too.
-    int innerZIndex = std::numeric_limits<int>::min();
-    int currentZIndex = std::numeric_limits<int>::min();
+    // The z-indexes of the inner node and of the positioned box being walked.
+    int innerZIndex = -1;
+    int currentZIndex = -1;
+    // Where the inner node and the node being walked are painted: the z-index of each positioned box that holds
+    // them, outermost first, after the place of the flow of the page, which fixed boxes replace. What compares
+    // greater is painted later; a positioned box comes after the flow it lies in, whatever its z-index, and paints
+    // what it holds within its own place among the boxes around it: the inner node takes that place when the walk
+    // leaves the box.
+    static constexpr int64_t pageFlow = std::numeric_limits<int64_t>::min();
+    std::vector<int64_t> innerLevels;
+    std::vector<int64_t> currentLevels { pageFlow };
+    // How many nodes were made the inner one.
+    unsigned hits = 0;
 
     // The elements whose new state asks for a new style, none inside another, and how deep the walk is. They are
     // restyled when it leaves the outermost element: a restyle takes in all that an element holds, and the walk
