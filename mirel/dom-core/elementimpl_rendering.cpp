@@ -11,7 +11,6 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
-#include <ranges>
 #include <utility>
 
 using mirel::RenderObject;
@@ -48,30 +47,47 @@ bool laysOutItsContent(const RenderObject& renderer)
         && !(renderer.isFlow() && static_cast<const mirel::RenderFlow&>(renderer).isSplitInline());
 }
 
-// The place in the painting order of what a positioned box holds, for the time the hit test walks the box.
+// The place in the painting order of what a positioned box holds, for the time the hit test walks the box. A flow
+// paints the positioned boxes whose containing block it is, and its floats, after its own content, by z-index; a box
+// that is no containing block paints its floats with its content.
 class StackingPlace {
 public:
     StackingPlace(const RenderObject& box, NodeImpl::MouseEvent& event)
-        : m_event(box.isPositioned() ? &event : nullptr)
+        : m_event(&event)
     {
-        if (!m_event)
+        const RenderStyle& style = *box.style();
+        const bool block = style.position() != mirel::EPosition::Static;
+        const RenderObject* painter = box.isPositioned() || box.isFloating() ? box.containingBlock() : nullptr;
+        const bool placed = box.isPositioned()
+            || (box.isFloating() && painter && painter->style()->position() != mirel::EPosition::Static);
+        if (!block && !placed) {
+            m_event = nullptr;
             return;
+        }
         m_outer = event.currentLevels;
         m_hits = event.hits;
-        if (box.style()->position() == mirel::EPosition::Fixed)
-            event.currentLevels = { box.style()->zIndex() };
-        else
-            event.currentLevels.push_back(box.style()->zIndex());
+        if (style.position() == mirel::EPosition::Fixed) {
+            event.currentLevels = { style.zIndex(), ++event.fixedBoxes };
+        } else if (placed) {
+            event.currentLevels = levelsInside(painter, event);
+            event.currentLevels.push_back(style.zIndex());
+        }
+        if (block)
+            event.containingBlocks.emplace_back(&box, event.currentLevels);
+        m_block = block;
+        m_placed = placed || style.position() == mirel::EPosition::Fixed;
     }
     ~StackingPlace()
     {
         if (!m_event)
             return;
+        if (m_block)
+            m_event->containingBlocks.pop_back();
         // What was found inside is painted with the box, unless it is a fixed box, which the page paints last.
         std::vector<int64_t>& inner = m_event->innerLevels;
         const std::vector<int64_t>& own = m_event->currentLevels;
-        if (m_event->hits != m_hits && inner.size() > own.size()
-            && std::ranges::equal(own, inner | std::views::take(own.size())))
+        if (m_placed && m_event->hits != m_hits && inner.size() > own.size()
+            && std::equal(own.begin(), own.end(), inner.begin()))
             inner.resize(own.size());
         m_event->currentLevels = std::move(m_outer);
     }
@@ -79,9 +95,21 @@ public:
     StackingPlace& operator=(const StackingPlace&) = delete;
 
 private:
+    // Where the content of a containing block is painted; the page's flow for the document's own.
+    static std::vector<int64_t> levelsInside(const RenderObject* block, const NodeImpl::MouseEvent& event)
+    {
+        for (auto entry = event.containingBlocks.rbegin(); entry != event.containingBlocks.rend(); ++entry) {
+            if (entry->first == block)
+                return entry->second;
+        }
+        return { NodeImpl::MouseEvent::pageFlow };
+    }
+
     NodeImpl::MouseEvent* m_event;
     std::vector<int64_t> m_outer;
     unsigned m_hits = 0;
+    bool m_block = false;
+    bool m_placed = false;
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QMouseEvent;
@@ -318,10 +319,15 @@ struct NodeImpl::MouseEvent {
     // what it holds within its own place among the boxes around it: the inner node takes that place when the walk
     // leaves the box.
     static constexpr int64_t pageFlow = std::numeric_limits<int64_t>::min();
+    // How many fixed boxes the walk met: each comes after those before it among the boxes of its z-index, also after
+    // the one around it, which the page paints before.
+    int64_t fixedBoxes = 0;
     std::vector<int64_t> innerLevels;
     std::vector<int64_t> currentLevels { pageFlow };
     // How many nodes were made the inner one.
     unsigned hits = 0;
+    // The containing blocks around the node being walked, with the place of their content.
+    std::vector<std::pair<const void*, std::vector<int64_t>>> containingBlocks;
 
     // The elements whose new state asks for a new style, none inside another, and how deep the walk is. They are
     // restyled when it leaves the outermost element: a restyle takes in all that an element holds, and the walk

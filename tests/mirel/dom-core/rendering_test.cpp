@@ -94,8 +94,9 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
     for (const auto& [x, url] : negative)
         EXPECT_EQ(textOf(hitTest(below, x, 5).url), url) << x;
 
-    // A z-index orders the boxes of one block: those inside a positioned box are painted with it, where it lies among
-    // the others. A fixed box is painted after all that the page holds.
+    // A z-index orders the boxes of one block, and its floats: those inside a positioned box are painted with it,
+    // where it lies among the others. A fixed box is painted after all that the page holds, the fixed box around it
+    // included.
     const Page nested(
         u"<style>a { position: absolute; top: 0; width: 50px; height: 20px }</style><body style='margin:0'>"
         "<div style='position:absolute; z-index:1; left:0; top:0'><a href=inner style='z-index:10'></a>"
@@ -105,12 +106,17 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
         "<div style='position:absolute; z-index:1; left:200px; top:0'><a href=deep style='z-index:10'>"
         "</a></div><a href=equal style='z-index:1; left:225px'></a>"
         "<div style='position:fixed; left:300px; top:0'><div style='position:absolute; z-index:-1'>"
-        "<a href=fixed></a></div></div><a href=over style='z-index:3; left:325px'></a>"_s);
+        "<a href=fixed></a></div></div><a href=over style='z-index:3; left:325px'></a>"
+        "<div style='position:absolute; left:400px; top:0'><a href=behind style='z-index:-1'></a>"
+        "<div style='float:left'><a href=floated style='position:static; display:block'></a></div></div>"
+        "<div style='position:fixed; left:500px; top:0'><div style='position:absolute; z-index:1'>"
+        "<a href=held style='position:static; display:block'></a><a href=nested style='position:fixed; "
+        "left:525px'></a></div></div>"_s);
     const struct {
         int x;
         const char* url;
     } stacked[] = { { 5, "inner" }, { 30, "higher" }, { 105, "raised" }, { 130, "auto" }, { 205, "deep" },
-        { 230, "equal" }, { 330, "fixed" }, { 360, "over" } };
+        { 230, "equal" }, { 330, "fixed" }, { 360, "over" }, { 405, "floated" }, { 505, "held" }, { 530, "nested" } };
     for (const auto& [x, url] : stacked)
         EXPECT_EQ(textOf(hitTest(nested, x, 5).url), url) << x;
 }
