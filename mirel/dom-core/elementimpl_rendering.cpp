@@ -69,8 +69,9 @@ public:
         if (style.position() == mirel::EPosition::Fixed) {
             event.currentLevels = { style.zIndex(), ++event.fixedBoxes };
         } else if (placed) {
+            // Of a float and a positioned box of one z-index, the float is painted first.
             event.currentLevels = levelsInside(painter, event);
-            event.currentLevels.push_back(style.zIndex());
+            event.currentLevels.push_back(int64_t(style.zIndex()) * 2 + (box.isPositioned() ? 1 : 0));
         }
         if (block)
             event.containingBlocks.emplace_back(&box, event.currentLevels);

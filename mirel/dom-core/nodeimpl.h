@@ -313,8 +313,10 @@ struct NodeImpl::MouseEvent {
     // The z-indexes of the inner node and of the positioned box being walked.
     int innerZIndex = -1;
     int currentZIndex = -1;
-    // Where the inner node and the node being walked are painted: the z-index of each positioned box that holds
-    // them, outermost first, after the place of the flow of the page, which fixed boxes replace. What compares
+    // Where the inner node and the node being walked are painted: the place of each positioned box or float that
+    // holds them among the others of its block, outermost first, after the place of the flow of the page, which fixed
+    // boxes replace. The place is twice the z-index, and one more for a positioned box: of one z-index, the floats
+    // are painted before the positioned boxes. What compares
     // greater is painted later; a positioned box comes after the flow it lies in, whatever its z-index, and paints
     // what it holds within its own place among the boxes around it: the inner node takes that place when the walk
     // leaves the box.

@@ -94,9 +94,9 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
     for (const auto& [x, url] : negative)
         EXPECT_EQ(textOf(hitTest(below, x, 5).url), url) << x;
 
-    // A z-index orders the boxes of one block, and its floats: those inside a positioned box are painted with it,
-    // where it lies among the others. A fixed box is painted after all that the page holds, the fixed box around it
-    // included.
+    // A z-index orders the boxes of one block, and its floats, which come first among the boxes of their z-index:
+    // those inside a positioned box are painted with it, where it lies among the others. A fixed box is painted after
+    // all that the page holds, the fixed box around it included.
     const Page nested(
         u"<style>a { position: absolute; top: 0; width: 50px; height: 20px }</style><body style='margin:0'>"
         "<div style='position:absolute; z-index:1; left:0; top:0'><a href=inner style='z-index:10'></a>"
@@ -111,12 +111,15 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
         "<div style='float:left'><a href=floated style='position:static; display:block'></a></div></div>"
         "<div style='position:fixed; left:500px; top:0'><div style='position:absolute; z-index:1'>"
         "<a href=held style='position:static; display:block'></a><a href=nested style='position:fixed; "
-        "left:525px'></a></div></div>"_s);
+        "left:525px'></a></div></div>"
+        "<div style='position:absolute; left:600px; top:0'><a href=badge></a><div style='float:left'>"
+        "<a href=beside style='position:static; display:block; width:80px'></a></div></div>"_s);
     const struct {
         int x;
         const char* url;
     } stacked[] = { { 5, "inner" }, { 30, "higher" }, { 105, "raised" }, { 130, "auto" }, { 205, "deep" },
-        { 230, "equal" }, { 330, "fixed" }, { 360, "over" }, { 405, "floated" }, { 505, "held" }, { 530, "nested" } };
+        { 230, "equal" }, { 330, "fixed" }, { 360, "over" }, { 405, "floated" }, { 505, "held" }, { 530, "nested" },
+        { 605, "badge" }, { 660, "beside" } };
     for (const auto& [x, url] : stacked)
         EXPECT_EQ(textOf(hitTest(nested, x, 5).url), url) << x;
 }
