@@ -67,11 +67,13 @@ public:
         m_outer = event.currentLevels;
         m_hits = event.hits;
         if (style.position() == mirel::EPosition::Fixed) {
-            event.currentLevels = { style.zIndex(), ++event.fixedBoxes };
+            event.currentLevels = { style.zIndex(), sequenceIn(painter, box) };
         } else if (placed) {
             // Of a float and a positioned box of one z-index, the float is painted first.
             event.currentLevels = levelsInside(painter, event);
             event.currentLevels.push_back(int64_t(style.zIndex()) * 2 + (box.isPositioned() ? 1 : 0));
+            if (box.isPositioned())
+                event.currentLevels.push_back(sequenceIn(painter, box));
         }
         if (block)
             event.containingBlocks.emplace_back(&box, event.currentLevels);
@@ -96,6 +98,13 @@ public:
     StackingPlace& operator=(const StackingPlace&) = delete;
 
 private:
+    // Boxes of one z-index are painted in the order in which they came to their containing block, which is not
+    // always that of the document: a fixed box inside another comes once the outer one is laid out.
+    static int64_t sequenceIn(const RenderObject* block, const RenderObject& box)
+    {
+        return block && block->isFlow() ? static_cast<const mirel::RenderFlow*>(block)->positionedSequence(&box) : 0;
+    }
+
     // Where the content of a containing block is painted; the page's flow for the document's own.
     static std::vector<int64_t> levelsInside(const RenderObject* block, const NodeImpl::MouseEvent& event)
     {

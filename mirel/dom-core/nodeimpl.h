@@ -315,15 +315,12 @@ struct NodeImpl::MouseEvent {
     int currentZIndex = -1;
     // Where the inner node and the node being walked are painted: the place of each positioned box or float that
     // holds them among the others of its block, outermost first, after the place of the flow of the page, which fixed
-    // boxes replace. The place is twice the z-index, and one more for a positioned box: of one z-index, the floats
-    // are painted before the positioned boxes. What compares
-    // greater is painted later; a positioned box comes after the flow it lies in, whatever its z-index, and paints
-    // what it holds within its own place among the boxes around it: the inner node takes that place when the walk
-    // leaves the box.
+    // boxes replace. The place is twice the z-index, and one more for a positioned box, which adds when it came to
+    // the block: of one z-index, the floats are painted first, then the positioned boxes in the order in which they
+    // came. What compares greater is painted later; a positioned box comes after the flow it lies in, whatever its
+    // z-index, and paints what it holds within its own place among the boxes around it: the inner node takes that
+    // place when the walk leaves the box.
     static constexpr int64_t pageFlow = std::numeric_limits<int64_t>::min();
-    // How many fixed boxes the walk met: each comes after those before it among the boxes of its z-index, also after
-    // the one around it, which the page paints before.
-    int64_t fixedBoxes = 0;
     std::vector<int64_t> innerLevels;
     std::vector<int64_t> currentLevels { pageFlow };
     // How many nodes were made the inner one.

@@ -128,6 +128,9 @@ public:
 
     // What printSpecialObjects() paints over the whole height of the flow, in the order it paints it.
     std::vector<RenderObject*> paintedSpecialObjects() const;
+    // When a positioned box whose containing block this flow is came, counted from the first: of those of one
+    // z-index, the later is painted later.
+    unsigned positionedSequence(const RenderObject* box) const;
 
 protected:
     // From here on the flow stacks its children, and an inline flow is a block.

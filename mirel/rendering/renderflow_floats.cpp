@@ -160,6 +160,14 @@ void RenderFlow::printHangingFloats(QPainter* p, int x, int y, int w, int h, int
     }
 }
 
+unsigned RenderFlow::positionedSequence(const RenderObject* box) const
+{
+    if (!m_special)
+        return 0;
+    const auto entry = m_special->positioned.constFind(box);
+    return entry == m_special->positioned.cend() ? 0 : entry->sequence;
+}
+
 std::vector<RenderObject*> RenderFlow::paintedSpecialObjects() const
 {
     std::vector<RenderObject*> boxes;

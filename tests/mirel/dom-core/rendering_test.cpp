@@ -122,6 +122,13 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
         { 605, "badge" }, { 660, "beside" } };
     for (const auto& [x, url] : stacked)
         EXPECT_EQ(textOf(hitTest(nested, x, 5).url), url) << x;
+
+    // Boxes of one z-index are painted in the order in which they came: a fixed box inside another comes once the
+    // outer one is laid out, after the fixed boxes of the page.
+    const Page arrival(u"<style>div, a { position: fixed; top: 0; width: 50px; height: 20px }</style>"
+                       "<body style='margin:0'><div style='left:0'><a href=inner style='left:100px'></a></div>"
+                       "<div style='left:100px'><a href=later style='position:static; display:block'></a></div>"_s);
+    EXPECT_EQ(textOf(hitTest(arrival, 105, 5).url), "inner");
 }
 
 TEST(Rendering, WhatIsNotShownTakesNoHit)
