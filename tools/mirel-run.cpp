@@ -8,6 +8,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/ecma/oxa_proxy.h"
+#include "mirel/mirel_extensions.h"
 #include "mirel/mirel_factory.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_view.h"
@@ -186,6 +187,17 @@ ExitStatus report(MirelPart& part, const Options& options)
     return Success;
 }
 
+// A link followed while the page loads stops the load, which then never completes, and asks for another page that
+// there is no window here to show: the page is done as it stands.
+template<typename Done>
+void endWhenLeft(MirelPart& part, QEventLoop& loop, Done done)
+{
+    QObject::connect(part.browserExtension(), &Segmal::BrowserExtension::openURLRequest, &loop, [&part, done] {
+        if (part.isComplete())
+            done();
+    });
+}
+
 // True when the page has completed without an error.
 bool load(MirelPart& part, const VURL& url)
 {
@@ -194,6 +206,7 @@ bool load(MirelPart& part, const VURL& url)
     QObject::connect(&part, &MirelPart::canceled, &loop, [&] { failed = true; });
     QObject::connect(&part, qOverload<>(&MirelPart::completed), &loop, &QEventLoop::quit);
     QObject::connect(&part, qOverload<bool>(&MirelPart::completed), &loop, &QEventLoop::quit);
+    endWhenLeft(part, loop, [&loop] { loop.quit(); });
     part.openURL(url);
     loop.exec();
     return !failed;
@@ -218,6 +231,7 @@ bool loadInPieces(MirelPart& part, const VURL& url, int pieceSize)
     };
     QObject::connect(&part, qOverload<>(&MirelPart::completed), &loop, complete);
     QObject::connect(&part, qOverload<bool>(&MirelPart::completed), &loop, complete);
+    endWhenLeft(part, loop, complete);
     part.begin(url);
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
         part.write(bytes.constData() + at, int(std::min<qsizetype>(pieceSize, bytes.size() - at)));

@@ -110,6 +110,30 @@ TEST(MirelRun, PrintsValuesAsTheEngineWritesThem)
     EXPECT_EQ(evaluate(u"'a' + String.fromCharCode(0) + '\u00e9\u0416'"_s, page), u"a\0\u00e9\u0416"_s);
 }
 
+// The page's own click on a control inside a link leaves the page while it loads: the load ends there.
+TEST(MirelRun, EndsWhenThePageFollowsALinkWhileItLoads)
+{
+    writeFile(u"next.html"_s, "<p>next");
+    const char* pages[] = {
+        "<a href=next.html><input type=button></a><script>document.getElementsByTagName('input')[0].click()</script>",
+        // The load event comes before the page's images.
+        "<img src=missing.png><a href=next.html><input type=radio></a>"
+        "<script>onload = function () { document.getElementsByTagName('input')[0].click() }</script>",
+    };
+    for (const char* page : pages) {
+        const QString file = writeFile(u"leaves.html"_s, page);
+        for (const QStringList& how : { QStringList(), QStringList { u"--pieces"_s, u"20"_s } }) {
+            QProcess program;
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(QCoreApplication::applicationDirPath() + u"/mirel-run"_s,
+                how + QStringList { u"--timeout"_s, u"600"_s, u"--eval"_s, u"document.links.length"_s, file });
+            EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; })) << page << how.join(' ');
+            EXPECT_EQ(program.exitCode(), 0) << page;
+            EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), u"1\n"_s) << page;
+        }
+    }
+}
+
 TEST(MirelRun, MeasuresTheBoxesAsTheSheetsPlaceThem)
 {
     HttpServer server;
