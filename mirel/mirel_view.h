@@ -79,6 +79,9 @@ public:
 
     // The target of the last mouse event.
     DOM::Node nodeUnderMouse() const;
+    // The pointer has moved over the widget of a form control, to a place of the contents. The page takes it as a move
+    // over itself: the node that the pointer left, the link on the status bar and the cursor follow it there.
+    void controlMouseMoved(const QMouseEvent& event, const QPoint& contentsPosition);
     // Scrolls towards the pointer if it is outside the viewport.
     void doAutoScroll();
 

@@ -271,6 +271,13 @@ void MirelView::mouseReleaseEvent(QMouseEvent* event)
     MouseDispatch(this, event, HitType::Release).release();
 }
 
+void MirelView::controlMouseMoved(const QMouseEvent& event, const QPoint& contentsPosition)
+{
+    QMouseEvent moved(QEvent::MouseMove, contentsToViewport(contentsPosition), event.globalPosition(), Qt::NoButton,
+        event.buttons(), event.modifiers());
+    MouseDispatch(this, &moved, HitType::Move).move();
+}
+
 DOM::Node MirelView::nodeUnderMouse() const
 {
     return DOM::Node(d->m_page.nodeUnderMouse);

@@ -243,7 +243,7 @@ bool RenderFormElement::handleMouseEvent(QWidget& source, QMouseEvent& event)
 {
     const MouseState mouse = mouseState(source, event);
     if (event.type() == QEvent::MouseMove) {
-        m_element->dispatchMouseEvent(EventId::MouseMove, mouse, 0);
+        view()->controlMouseMoved(event, mouse.client);
     } else if (event.type() == QEvent::MouseButtonRelease) {
         bool taken = false;
         const QPointer<QWidget> target(&source);

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -677,6 +678,43 @@ TEST(Controls, SendEachMouseEventOnce)
     EXPECT_EQ(click(page.widget<QPlainTextEdit>("a")->viewport()), "down up click activate single");
     EXPECT_EQ(click(page.widget("c")), "down up click single activate");
     EXPECT_EQ(click(page.widget("x")), "");
+}
+
+// A move onto a control leaves the link beside it, which gets its "mouseout" and goes off the status bar; the
+// control's title is then the tip.
+TEST(Controls, AMoveOntoAControlLeavesTheNodeThatThePointerWasOver)
+{
+    FormPage page("<div style='margin:0'><a id=l href=next>link</a><input id=t title=tt>"
+                  "<input id=b type=button value=B title=tb><select id=s title=ts><option>one</select>"
+                  "<textarea id=a title=ta></textarea></div>");
+    QStringList log;
+    for (const char* id : { "l", "t", "b", "s", "a" }) {
+        for (const auto& entry : { std::pair(EventId::MouseOver, "over"), std::pair(EventId::MouseOut, "out"),
+                 std::pair(EventId::MouseMove, "move") }) {
+            const char* name = entry.second;
+            page.listen(
+                id, entry.first, [&log, id, name](Event&) { log << QLatin1String(name) + u'@' + QLatin1String(id); });
+        }
+    }
+    QStringList reported;
+    QObject::connect(page.part(), &MirelPart::onURL, [&](const QString& url) { reported << url; });
+    const QPoint onLink = page.element("l")->getRect().center();
+
+    for (const char* id : { "t", "b", "s", "a" }) {
+        page.moveMouse(onLink);
+        log.clear();
+        reported.clear();
+        QWidget* widget = page.widget(id);
+        if (auto* area = qobject_cast<QPlainTextEdit*>(widget))
+            widget = area->viewport();
+        QMouseEvent event(QEvent::MouseMove, { 3, 3 }, widget->mapToGlobal(QPoint(3, 3)), Qt::NoButton, {}, {});
+        QApplication::sendEvent(widget, &event);
+        EXPECT_EQ(log.join(u' '), u"out@l over@%1 move@%1"_s.arg(QLatin1String(id)));
+        EXPECT_EQ(reported, QStringList({ QString() })) << id;
+        QHelpEvent help(QEvent::ToolTip, { 3, 3 }, widget->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(widget, &help);
+        EXPECT_EQ(QToolTip::text(), u"t"_s + QLatin1String(id));
+    }
 }
 
 // The page hears every move over a text area; the editor itself takes only the moves that drag a selection.
