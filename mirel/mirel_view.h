@@ -117,6 +117,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
+    void enterEvent(QEnterEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -142,6 +143,8 @@ private:
     // mirel_view_mouse.cpp
     void maybeTip(const QPoint& globalPosition);
     void pointerLeft();
+    void takePointer();
+    void leavePage();
 
     // mirel_view_keyboard.cpp
     bool scrollForKey(int key);

@@ -263,6 +263,7 @@ void MirelView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void MirelView::mouseMoveEvent(QMouseEvent* event)
 {
+    takePointer();
     MouseDispatch(this, event, HitType::Move).move();
 }
 
@@ -275,6 +276,7 @@ void MirelView::controlMouseMoved(const QMouseEvent& event, const QPoint& conten
 {
     QMouseEvent moved(QEvent::MouseMove, contentsToViewport(contentsPosition), event.globalPosition(), Qt::NoButton,
         event.buttons(), event.modifiers());
+    takePointer();
     MouseDispatch(this, &moved, HitType::Move).move();
 }
 
@@ -309,13 +311,36 @@ void MirelView::doAutoScroll()
 // dialog that takes the pointer for a while leaves the page as it is: the pointer comes back to where it was.
 void MirelView::pointerLeft()
 {
-    if (!document() || !part() || part()->isClosing() || viewport()->underMouse() || QApplication::activePopupWidget()
-        || QApplication::activeModalWidget())
+    if (viewport()->underMouse() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return;
+    leavePage();
+}
+
+// A frame inside a page lies over the page's viewport, which the pointer therefore never leaves for it, and the frame
+// hears that it was left only once the event is over, after the page has taken the pointer back. So the view that has
+// the pointer now leaves the page of the one in its window that had it before.
+void MirelView::takePointer()
+{
+    static QPointer<MirelView> pointerView;
+    const QPointer<MirelView> previous = std::exchange(pointerView, this);
+    if (previous && previous != this && previous->window() == window())
+        previous->leavePage();
+}
+
+void MirelView::leavePage()
+{
+    if (!document() || !part() || part()->isClosing())
         return;
     const QPoint global = QCursor::pos();
     QMouseEvent event(QEvent::MouseMove, viewport()->mapFromGlobal(global), global, Qt::NoButton,
         QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
     MouseDispatch(this, &event, HitType::Move, false).leave();
+}
+
+void MirelView::enterEvent(QEnterEvent* event)
+{
+    QMetaObject::invokeMethod(this, &MirelView::takePointer, Qt::QueuedConnection);
+    ScrollView::enterEvent(event);
 }
 
 bool MirelView::viewportEvent(QEvent* event)

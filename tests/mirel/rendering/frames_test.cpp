@@ -10,6 +10,8 @@
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -171,6 +173,34 @@ TEST(IFrame, FollowsItsSourceAndSizeAndLoadsWhenHidden)
 
 // A frame's page may come after the frame has been laid out, and is read, and its scripts run, at the frame's size.
 // A side that the style leaves to the page follows the default size, and a frame with no size starts at that size.
+// The frame lies over the page's viewport, which the pointer never leaves for it, and the frame hears that it was left
+// only after the page has taken the pointer back.
+TEST(IFrame, ThePointerLeavesThePageForAFrameInItAndComesBack)
+{
+    writeFile(u"inner.html"_s, "<body style=margin:0><a href=in style='display:block;height:50px'>in</a>");
+    Page page(u"<body style=margin:0><a id=l href=out style='display:block;height:20px'>out</a>"
+              "<iframe name=f src=inner.html width=100 height=60 frameborder=0></iframe>"_s);
+    MirelPart* frame = page.part()->findFrame(u"f"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame->xmlDocImpl() && frame->xmlDocImpl()->renderer(); }));
+    QStringList log;
+    page.element("l")->addEventListener(
+        EventId::MouseOut, makeListener([&](DOM::Event&) { log << u"out@l"_s; }), false);
+    for (MirelPart* part : { page.part(), frame }) {
+        const QString name = part == frame ? u"frame:"_s : u"page:"_s;
+        QObject::connect(part, &MirelPart::onURL, [&log, name](const QString& url) { log << name + url; });
+    }
+    const auto move = [](MirelView* view) {
+        const QPoint point(5, 5);
+        QMouseEvent event(QEvent::MouseMove, point, view->viewport()->mapToGlobal(point), Qt::NoButton, {}, {});
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+
+    move(page.view());
+    move(frame->view());
+    move(page.view());
+    EXPECT_EQ(log.join(u' '), "page:out out@l page: frame:in frame: page:out");
+}
+
 TEST(IFrame, GivesAWidgetThatComesLaterTheRoomThatItHas)
 {
     const struct {
