@@ -82,6 +82,9 @@ public:
     // The pointer has moved over the widget of a form control, to a place of the contents. The page takes it as a move
     // over itself: the node that the pointer left, the link on the status bar and the cursor follow it there.
     void controlMouseMoved(const QMouseEvent& event, const QPoint& contentsPosition);
+    // The pointer has moved over a disabled form control, which hears nothing: the page is left as if the pointer
+    // were outside it.
+    void disabledControlMouseMoved();
     // Scrolls towards the pointer if it is outside the viewport.
     void doAutoScroll();
 

@@ -280,6 +280,12 @@ void MirelView::controlMouseMoved(const QMouseEvent& event, const QPoint& conten
     MouseDispatch(this, &moved, HitType::Move).move();
 }
 
+void MirelView::disabledControlMouseMoved()
+{
+    takePointer();
+    leavePage();
+}
+
 DOM::Node MirelView::nodeUnderMouse() const
 {
     return DOM::Node(d->m_page.nodeUnderMouse);

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -93,6 +94,29 @@ private:
     std::function<void(Qt::FocusReason)> m_lost;
 };
 
+// Hands the moves over a part of a control that tells the page nothing else, as a scroll bar or a button beside a
+// field, to the control.
+class MoveFollower final : public QObject {
+public:
+    MoveFollower(QWidget& part, std::function<void(QObject*, QEvent*)> moved)
+        : QObject(&part)
+        , m_moved(std::move(moved))
+    {
+        part.installEventFilter(this);
+        part.setMouseTracking(true);
+    }
+
+    bool eventFilter(QObject* source, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            m_moved(source, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_moved;
+};
+
 } // namespace
 
 RenderFormElement::RenderFormElement(Control* element)
@@ -122,8 +146,20 @@ void RenderFormElement::watch(QWidget* source)
     source->installEventFilter(this);
     source->setMouseTracking(true);
     source->setAttribute(Qt::WA_NoMousePropagation); // Or the view would send each event again.
-    if (const auto* area = qobject_cast<QAbstractScrollArea*>(source))
+    if (const auto* area = qobject_cast<QAbstractScrollArea*>(source)) {
         watch(area->viewport());
+        followMoves(area->horizontalScrollBar());
+        followMoves(area->verticalScrollBar());
+    }
+}
+
+// The pointer is over the control there too, and the page is to know it.
+void RenderFormElement::followMoves(QWidget* part)
+{
+    new MoveFollower(*part, [renderer = QPointer(this)](QObject* source, QEvent* event) {
+        if (renderer)
+            renderer->eventFilter(source, event);
+    });
 }
 
 // Every change to the element or its style clears minMaxKnown().
@@ -193,6 +229,9 @@ bool RenderFormElement::eventFilter(QObject* source, QEvent* event)
             notifyElement([&](Control&) { taken = handleMouseEvent(sourceWidget, static_cast<QMouseEvent&>(*event)); });
             if (taken)
                 return true;
+        } else if (event->type() == QEvent::MouseMove) {
+            // A disabled control hears nothing, but the pointer has left what it was over.
+            notifyElement([this](Control&) { view()->disabledControlMouseMoved(); });
         }
         break;
     case QEvent::FocusIn:

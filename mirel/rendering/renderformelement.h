@@ -56,6 +56,8 @@ protected:
     QWidget* offstage() const;
     // Reports the events of the widget, or of a part of it, to the element.
     void watch(QWidget* source);
+    // Reports only the moves over a part of the widget to the page.
+    void followMoves(QWidget* part);
 
     // Copies the element's state into the widget, whose signals are blocked meanwhile.
     virtual void updateWidget() = 0;

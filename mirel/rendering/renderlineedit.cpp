@@ -181,6 +181,7 @@ RenderFileButton::RenderFileButton(HTMLInputElementImpl* element)
     m_browse = new PushButtonWidget(i18n("Browse..."), box);
     m_browse->setFocusPolicy(Qt::ClickFocus);
     connect(m_browse, &QPushButton::clicked, this, &RenderFileButton::slotClicked);
+    followMoves(m_browse);
 
     auto* row = new QHBoxLayout(box);
     row->setSizeConstraint(QLayout::SetNoConstraint);

@@ -717,6 +717,83 @@ TEST(Controls, AMoveOntoAControlLeavesTheNodeThatThePointerWasOver)
     }
 }
 
+// The parts of a control that report no press to the page, and a disabled control, still take the pointer from the
+// link that it was over; only the enabled control hears the move.
+TEST(Controls, AMoveOverAPartOfAControlOrADisabledOneLeavesTheLink)
+{
+    FormPage page("<div style='margin:0'><a id=l href=next>link</a><input id=f type=file title=tf>"
+                  "<select id=s size=2 title=ts><option>1<option>2<option>3<option>4</select>"
+                  "<textarea id=a rows=2 title=ta>1\n2\n3\n4\n5</textarea><input id=x disabled title=tx>"
+                  "<input id=y type=button disabled value=Y title=ty></div>");
+    QStringList log;
+    for (const char* id : { "l", "f", "s", "a", "x", "y" }) {
+        for (const auto& entry : { std::pair(EventId::MouseOver, "over"), std::pair(EventId::MouseOut, "out"),
+                 std::pair(EventId::MouseMove, "move") }) {
+            const char* name = entry.second;
+            page.listen(
+                id, entry.first, [&log, id, name](Event&) { log << QLatin1String(name) + u'@' + QLatin1String(id); });
+        }
+    }
+    QStringList reported;
+    QObject::connect(page.part(), &MirelPart::onURL, [&](const QString& url) { reported << url; });
+    const auto bar = [&](const char* id) {
+        return static_cast<QWidget*>(qobject_cast<QAbstractScrollArea*>(page.widget(id))->verticalScrollBar());
+    };
+    const struct {
+        const char* name;
+        QWidget* part;
+        const char* events;
+        const char* tip;
+    } cases[] = {
+        { "browse button", page.widget("f")->findChild<QPushButton*>(), "out@l over@f move@f move@f", "tf" },
+        { "list's scroll bar", bar("s"), "out@l over@s move@s move@s", "ts" },
+        { "text area's scroll bar", bar("a"), "out@l over@a move@a move@a", "ta" },
+        { "disabled field", page.widget("x"), "out@l", nullptr },
+        { "disabled button", page.widget("y"), "out@l", nullptr },
+    };
+    const QPoint onLink = page.element("l")->getRect().center();
+    for (const auto& row : cases) {
+        ASSERT_TRUE(row.part) << row.name;
+        page.moveMouse(onLink);
+        log.clear();
+        reported.clear();
+        for (const QPoint& at : { QPoint(3, 3), QPoint(4, 4) }) {
+            QMouseEvent event(QEvent::MouseMove, at, row.part->mapToGlobal(at), Qt::NoButton, {}, {});
+            QApplication::sendEvent(row.part, &event);
+        }
+        EXPECT_EQ(log.join(u' '), row.events) << row.name;
+        EXPECT_EQ(reported, QStringList({ QString() })) << row.name;
+        if (row.tip) {
+            QHelpEvent help(QEvent::ToolTip, { 4, 4 }, row.part->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(row.part, &help);
+            EXPECT_EQ(QToolTip::text(), row.tip) << row.name;
+        }
+    }
+}
+
+// The listener of the move that the page takes over a control may remove the control, from any part of it.
+TEST(Controls, AControlRemovedByTheMoveOverItTakesNoMoreOfIt)
+{
+    for (const char* event : { "over", "out" }) {
+        FormPage page("<div><a id=l href=next>link</a><textarea id=a rows=2>1\n2\n3\n4</textarea>"
+                      "<input id=x disabled></div>");
+        const bool over = event == std::string("over");
+        page.listen(over ? "a" : "l", over ? EventId::MouseOver : EventId::MouseOut, [&](Event&) {
+            page.remove("a");
+            page.remove("x");
+        });
+        page.moveMouse(page.element("l")->getRect().center());
+        QWidget* part
+            = over ? qobject_cast<QAbstractScrollArea*>(page.widget("a"))->verticalScrollBar() : page.widget("x");
+        const QPointer<QWidget> alive(part);
+        QMouseEvent move(QEvent::MouseMove, { 3, 3 }, part->mapToGlobal(QPoint(3, 3)), Qt::NoButton, {}, {});
+        QApplication::sendEvent(part, &move);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(alive) << event;
+        EXPECT_FALSE(page.element("a")) << event;
+    }
+}
+
 // The page hears every move over a text area; the editor itself takes only the moves that drag a selection.
 TEST(Controls, ATextAreaPassesMovesToThePageAndDragsASelection)
 {
