@@ -171,8 +171,6 @@ TEST(IFrame, FollowsItsSourceAndSizeAndLoadsWhenHidden)
     EXPECT_EQ(page.part()->findFrame(u"f"_s)->view()->height(), 50);
 }
 
-// A frame's page may come after the frame has been laid out, and is read, and its scripts run, at the frame's size.
-// A side that the style leaves to the page follows the default size, and a frame with no size starts at that size.
 // The frame lies over the page's viewport, which the pointer never leaves for it, and the frame hears that it was left
 // only after the page has taken the pointer back.
 TEST(IFrame, ThePointerLeavesThePageForAFrameInItAndComesBack)
@@ -201,6 +199,45 @@ TEST(IFrame, ThePointerLeavesThePageForAFrameInItAndComesBack)
     EXPECT_EQ(log.join(u' '), "page:out out@l page: frame:in frame: page:out");
 }
 
+// The frame that the pointer leaves for the one beside it hears so only once the event is over, after the other frame
+// has shown its link.
+TEST(FrameSet, ThePointerLeavesAFrameBeforeTheNextShowsItsLink)
+{
+    writeFile(u"a.html"_s, "<body style=margin:0><a href=in-a style='display:block;height:50px'>a</a>");
+    writeFile(u"b.html"_s, "<body style=margin:0><a href=in-b style='display:block;height:50px'>b</a>");
+    Page page(u"<frameset cols='50%,50%'><frame name=a src=a.html><frame name=b src=b.html></frameset>"_s);
+    MirelPart* frames[] = { page.part()->findFrame(u"a"_s), page.part()->findFrame(u"b"_s) };
+    for (MirelPart* frame : frames)
+        ASSERT_TRUE(waitUntil([&] { return frame->xmlDocImpl() && frame->xmlDocImpl()->renderer(); }));
+    QString status;
+    QStringList log;
+    for (MirelPart* frame : frames) {
+        QObject::connect(frame, &MirelPart::onURL, [&status, &log](const QString& url) {
+            status = url;
+            log << url.section(u'/', -1);
+        });
+    }
+    // As the window does it: the frame left hears of it before the frame entered gets the move.
+    const auto move = [](MirelView* from, MirelView* to) {
+        if (from) {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(from->viewport(), &leave);
+        }
+        const QPoint point(5, 5);
+        QMouseEvent event(QEvent::MouseMove, point, to->viewport()->mapToGlobal(point), Qt::NoButton, {}, {});
+        QApplication::sendEvent(to->viewport(), &event);
+        QCoreApplication::sendPostedEvents();
+    };
+
+    move(nullptr, frames[0]->view());
+    move(frames[0]->view(), frames[1]->view());
+    EXPECT_TRUE(status.endsWith(u"in-b")) << log.join(u' ').toStdString();
+    move(frames[1]->view(), frames[0]->view());
+    EXPECT_TRUE(status.endsWith(u"in-a")) << log.join(u' ').toStdString();
+}
+
+// A frame's page may come after the frame has been laid out, and is read, and its scripts run, at the frame's size.
+// A side that the style leaves to the page follows the default size, and a frame with no size starts at that size.
 TEST(IFrame, GivesAWidgetThatComesLaterTheRoomThatItHas)
 {
     const struct {
