@@ -199,6 +199,35 @@ TEST(IFrame, ThePointerLeavesThePageForAFrameInItAndComesBack)
     EXPECT_EQ(log.join(u' '), "page:out out@l page: frame:in frame: page:out");
 }
 
+// The page that the pointer leaves may take away the frame that the pointer has moved onto, or the frame the page.
+TEST(IFrame, ThePageThatThePointerLeavesMayRemoveTheFrame)
+{
+    writeFile(u"inner.html"_s, "<body style=margin:0><a id=i href=in style='display:block;height:50px'>in</a>");
+    for (const bool fromPage : { true, false }) {
+        Page page(u"<body style=margin:0><a id=l href=out style='display:block;height:20px'>out</a>"
+                  "<iframe id=f name=f src=inner.html width=100 height=60 frameborder=0></iframe>"_s);
+        MirelPart* frame = page.part()->findFrame(u"f"_s);
+        ASSERT_TRUE(waitUntil([&] { return frame->xmlDocImpl() && frame->xmlDocImpl()->renderer(); }));
+        const QPointer<MirelView> frameView = frame->view();
+        DOM::ElementImpl* left = fromPage ? page.element("l") : frame->xmlDocImpl()->getElementById("i");
+        left->addEventListener(EventId::MouseOut, makeListener([&](DOM::Event&) {
+            DOM::ElementImpl* iframe = page.element("f");
+            int ignored = 0;
+            iframe->parentNode()->removeChild(iframe, ignored);
+        }),
+            false);
+        const auto move = [](QWidget* viewport) {
+            const QPoint point(5, 5);
+            QMouseEvent event(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, {}, {});
+            QApplication::sendEvent(viewport, &event);
+        };
+        move(fromPage ? page.view()->viewport() : frameView->viewport());
+        move(fromPage ? frameView->viewport() : page.view()->viewport());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(page.element("f")) << fromPage;
+    }
+}
+
 // The frame that the pointer leaves for the one beside it hears so only once the event is over, after the other frame
 // has shown its link.
 TEST(FrameSet, ThePointerLeavesAFrameBeforeTheNextShowsItsLink)
