@@ -145,8 +145,10 @@ std::optional<int> HTMLLIElementImpl::givenNumber() const
 void HTMLLIElementImpl::passNumberTo(mirel::RenderObject* renderer) const
 {
     using mirel::RenderListItem;
-    if (renderer && renderer->isListItem())
-        static_cast<RenderListItem*>(renderer)->setValue(givenNumber().value_or(RenderListItem::noValue));
+    if (!renderer || !renderer->isListItem())
+        return;
+    const std::optional<int> number = givenNumber();
+    static_cast<RenderListItem*>(renderer)->setValue(number ? *number : RenderListItem::noValue);
 }
 
 } // namespace DOM

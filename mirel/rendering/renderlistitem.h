@@ -4,6 +4,7 @@
 #include "mirel/rendering/renderflow.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace mirel {
 
@@ -11,7 +12,8 @@ class RenderListMarker;
 
 class RenderListItem final : public RenderFlow {
 public:
-    static constexpr int64_t noValue = -1;
+    // No number given; any number an attribute can give, -1 too, is a number.
+    static constexpr int64_t noValue = std::numeric_limits<int64_t>::min();
 
     RenderListItem() { setInline(false); }
 

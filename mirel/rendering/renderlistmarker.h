@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -57,7 +58,8 @@ private:
     void printBullet(QPainter* p, const QRect& box, const QColor& color) const;
 
     CachedImage* m_listImage = nullptr;
-    int64_t m_value = -1;
+    // Not numbered yet: the list item's noValue.
+    int64_t m_value = std::numeric_limits<int64_t>::min();
     bool m_suppressed = false;
     // Where the flow put the marker, while the item has it elsewhere.
     std::optional<QPoint> m_placed;

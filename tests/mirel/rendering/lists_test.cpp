@@ -48,6 +48,8 @@ TEST(Lists, NumbersItems)
         { "<ol id=t type=i><li>a<li value=4>b<li value=0>c", "i. iv.  0. " },
         { "<ol id=t type=I><li value=1999>a<li value=3999>b<li>c", "MCMXCIX. MMMCMXCIX. 4000. " },
         { "<ol id=t type=I start=5000><li>a", "5000. " },
+        { "<ol id=t start=-1><li>a<li>b", "-1.  0. " },
+        { "<ol id=t><li>a<li value=-1>b<li>c", " 1. -1.  0. " },
         { "<ol id=t type=a start=26><li>a<li>b<li value=703>c", "z. aa. aaa. " },
         { "<ol id=t><li>a<li style='position:absolute'>b<li>c<li>d", " 1.  2.  3.  4. " },
     };
