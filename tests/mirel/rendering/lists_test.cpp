@@ -60,6 +60,29 @@ TEST(Lists, NumbersItems)
     }
 }
 
+// A VALUE set or taken away after the list is shown renumbers that item and those that count on from it.
+TEST(Lists, RenumbersWhenAValueChanges)
+{
+    const struct {
+        const char *html, *value, *expected;
+    } cases[] = {
+        { "<ol id=t><li>a<li id=x>b<li>c", "-1", " 1. -1.  0. " },
+        { "<ol id=t start=-3><li>a<li id=x>b<li>c", "-1", "-3. -1.  0. " },
+        { "<ol id=t><li>a<li id=x value=-1>b<li>c", "7", " 1.  7.  8. " },
+        { "<ol id=t start=-3><li>a<li id=x value=-1>b<li>c", nullptr, "-3. -2. -1. " },
+    };
+    for (const auto& [html, value, expected] : cases) {
+        FlowPage page;
+        page.show(QLatin1StringView(html));
+        markers(page);
+        if (value)
+            page.element("x")->setAttribute(DOM::AttrId::Value, QString::fromLatin1(value));
+        else
+            page.element("x")->removeAttribute(DOM::AttrId::Value);
+        EXPECT_EQ(markers(page), expected) << html << " value " << (value ? value : "removed");
+    }
+}
+
 TEST(Lists, RenumbersAndMakesRoomWhenAnItemGoes)
 {
     FlowPage page;
