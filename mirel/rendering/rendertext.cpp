@@ -2,6 +2,7 @@
 #include "mirel/rendering/rendertext.h"
 
 #include "mirel/dom-core/domstring.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/bidi.h"
 #include "mirel/rendering/linebreak.h"
 #include "mirel/rendering/textmetrics.h"
@@ -101,6 +102,7 @@ RenderText::RenderText(DOMStringImpl* text)
 {
     setRenderText();
     m_hasBidiText = needsBidiAnalysis(m_source->view());
+    m_hasTabs = m_source->view().contains(u'\t');
 }
 
 RenderText::~RenderText() = default;
@@ -129,8 +131,10 @@ void RenderText::setStyle(RenderStyle* style)
         deleteSlaves();
     surroundingsChanged();
     // With its white space, whether it ends in a space that collapses may have changed.
-    if (parent())
+    if (parent()) {
         leadingSpacesMayChangeFrom(leafAfter(this));
+        tabColumnsMayChangeFrom(leafAfter(this));
+    }
 }
 
 void RenderText::setText(DOMStringImpl* text)
@@ -139,12 +143,15 @@ void RenderText::setText(DOMStringImpl* text)
         return;
     m_source = text ? text : new DOMStringImpl;
     m_hasBidiText = needsBidiAnalysis(m_source->view());
+    m_hasTabs = m_source->view().contains(u'\t');
     deleteSlaves();
     transformText();
     updateSize();
-    // The space that ends it may have come or gone.
-    if (parent())
+    // The space that ends it may have come or gone, and where the line goes on after it.
+    if (parent()) {
         leadingSpacesMayChangeFrom(leafAfter(this));
+        tabColumnsMayChangeFrom(leafAfter(this));
+    }
 }
 
 void RenderText::transformText()
@@ -157,6 +164,7 @@ void RenderText::transformText()
         return;
     if (parent() && m_start == 0)
         m_dropsLeadingSpace = followsCollapsibleSpace();
+    m_tabColumn = parent() && countsTabColumn() ? columnBefore() : 0;
     applyWhiteSpace();
     if (parent())
         updateFirstLetter();
@@ -176,7 +184,7 @@ void RenderText::applyWhiteSpace()
     std::vector<int> offsets;
     offsets.reserve(size_t(text.size()) + 1);
     bool afterBlank = m_dropsLeadingSpace;
-    int column = 0;
+    int column = m_tabColumn;
     for (int pos = 0; pos < text.size(); ++pos) {
         const QChar c = text[pos];
         if (preformatted && c == u'\t') {
@@ -266,9 +274,88 @@ bool RenderText::updateLeadingSpace()
     return true;
 }
 
+bool RenderText::countsTabColumn() const
+{
+    return m_hasTabs && style() && !isBR() && isPreformatted();
+}
+
+// Tabs in a script's text line up as they would in the page's own: the column goes on across the texts and elements
+// of the line. A text before it with tabs knows its own column, which ends the search.
+int RenderText::columnBefore() const
+{
+    int column = 0;
+    const RenderObject* renderer = this;
+    while (true) {
+        DOM::WalkCounter::step();
+        const RenderObject* previous = renderer->previousSibling();
+        if (!previous) {
+            renderer = renderer->parent();
+            if (!renderer || !renderer->isInlineContent() || renderer->isText())
+                return column;
+            continue;
+        }
+        while (previous->isInlineContent() && !previous->isText() && previous->lastChild())
+            previous = previous->lastChild();
+        renderer = previous;
+        if (previous->isFloating() || previous->isPositioned() || (previous->isInline() && !previous->isText()))
+            continue;
+        if (!previous->isText() || previous->isBR())
+            return column;
+        const auto* text = static_cast<const RenderText*>(previous);
+        const QStringView shown = text->text();
+        const qsizetype lineFeed = shown.lastIndexOf(u'\n');
+        if (lineFeed >= 0)
+            return column + int(shown.size() - lineFeed - 1);
+        column += int(shown.size());
+        if (text->countsTabColumn())
+            return column + text->m_tabColumn;
+    }
+}
+
+bool RenderText::updateTabColumn()
+{
+    if (!parent() || !countsTabColumn())
+        return false;
+    const int column = columnBefore();
+    if (column == m_tabColumn)
+        return false;
+    m_tabColumn = column;
+    m_shown = transformed(m_source, style());
+    m_sourceOffsets.clear();
+    m_offsetsHeldInText = false;
+    applyWhiteSpace();
+    deleteSlaves();
+    updateSize();
+    return true;
+}
+
+void RenderText::tabColumnsMayChangeFrom(RenderObject* leaf)
+{
+    while (leaf) {
+        DOM::WalkCounter::step();
+        // Floats, positioned boxes and the pictures and empty elements of the line take no column.
+        const bool takesColumns = !leaf->isFloating() && !leaf->isPositioned() && (!leaf->isInline() || leaf->isText());
+        if (takesColumns) {
+            if (!leaf->isText() || leaf->isBR())
+                return;
+            auto* text = static_cast<RenderText*>(leaf);
+            // Text that is not preformatted shows no line feed of its own, and ends the walk as a bound on its cost. A
+            // text with tabs that stays where it was ends where it did, and so does the rest of the line.
+            if (!text->style() || !text->isPreformatted())
+                return;
+            if (!text->updateTabColumn() && text->countsTabColumn())
+                return;
+            if (text->text().contains(u'\n'))
+                return;
+        }
+        leaf = leafAfter(leaf);
+    }
+}
+
 void RenderText::surroundingsChanged()
 {
-    if (!updateLeadingSpace())
+    const bool spaces = updateLeadingSpace();
+    if (!updateTabColumn() && !spaces)
         updateSize();
 }
 
@@ -290,9 +377,9 @@ void RenderText::spliced(RenderObject& container, RenderObject* previous, Render
     if (inserted)
         changed(inserted);
     // A splice at the end of an inline element concerns the text after the element.
-    leadingSpacesMayChangeFrom(next       ? firstLeafFrom(next)
-            : container.isInlineContent() ? leafAfter(&container)
-                                          : nullptr);
+    RenderObject* after = next ? firstLeafFrom(next) : container.isInlineContent() ? leafAfter(&container) : nullptr;
+    leadingSpacesMayChangeFrom(after);
+    tabColumnsMayChangeFrom(after);
 }
 
 void RenderText::leadingSpacesMayChangeFrom(RenderObject* leaf)

@@ -158,6 +158,14 @@ private:
     // Whether the text begins with a space that collapses into one that ends the text before it in its lines, and
     // shows without it. Returns whether what it shows has changed.
     bool updateLeadingSpace();
+    // The column at which the text begins in its line, as preformatted tabs count it: the characters shown since the
+    // last line feed before it in its lines.
+    int columnBefore() const;
+    bool countsTabColumn() const;
+    // Gives a preformatted text with tabs its column anew. Returns whether what it shows has changed.
+    bool updateTabColumn();
+    // The texts from `leaf` on to the end of its line, whose tabs may now stop elsewhere.
+    static void tabColumnsMayChangeFrom(RenderObject* leaf);
     bool isFirstContent() const;
     QPoint firstLetterOffset() const;
     const RenderStyle* lineStyle(bool firstLine) const;
@@ -234,6 +242,7 @@ private:
     QVarLengthArray<TextSlave, 1> m_lines;
     WeakPtr<RenderObject> m_firstLetter;
     int m_start = 0;
+    int m_tabColumn = 0;
     int m_minWidth = 0;
     int m_maxWidth = 0;
     int m_firstWordWidth = 0;
@@ -251,6 +260,7 @@ private:
     // Counts the changes to the pieces of all texts, so that a strip is measured again once a piece changes.
     static inline uint64_t s_slaveGeneration = 1;
     bool m_hasBidiText : 1 = false;
+    bool m_hasTabs : 1 = false;
     bool m_hasBreakableChar : 1 = false;
     bool m_hasForcedBreak : 1 = false;
     bool m_dropsLeadingSpace : 1 = false;

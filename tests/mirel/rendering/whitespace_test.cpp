@@ -1,5 +1,6 @@
 // White space as the style of the boxes says, whenever the sheet arrives: collapsed, dropped, kept or a place to break.
 #include "mirel/dom-core/textimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/rendering/rendertext.h"
 #include "tests/support/httpserver.h"
@@ -425,6 +426,108 @@ TEST(WhiteSpace, ASpaceThatCollapsesByANewStyleLeavesNoPiece)
         EXPECT_EQ(linesOf(page), before);
         EXPECT_EQ(page.renderTree(), ::Test::Page(body).renderTree());
     }
+}
+
+// Tabs in text that a script puts into a preformatted element stop where those of the same markup in the page do:
+// the column goes on from the texts and elements before them in the line, and moves with them.
+TEST(WhiteSpace, TabsInAScriptsTextStopWhereThoseOfThePageDo)
+{
+    const auto element = [](DOM::ElementImpl& pre, int index) {
+        DOM::NodeImpl* node = pre.firstChild();
+        for (int i = 0; i < index; ++i)
+            node = node->nextSibling();
+        return node;
+    };
+    const auto setHtml = [](const char16_t* html) {
+        return [html](DOM::ElementImpl& pre) {
+            static_cast<DOM::HTMLElementImpl&>(pre).setInnerHTML(QString::fromUtf16(html));
+        };
+    };
+    const auto append = [](const char16_t* text) {
+        return [text](DOM::ElementImpl& pre) {
+            int code = 0;
+            pre.appendChild(pre.document()->createTextNode(QString::fromUtf16(text)).get(), code);
+        };
+    };
+    const auto setData = [element](int index, const char16_t* data) {
+        return [element, index, data](DOM::ElementImpl& pre) {
+            DOM::NodeImpl* node = element(pre, index);
+            while (!node->isTextNode())
+                node = node->firstChild();
+            static_cast<DOM::TextImpl*>(node)->setData(QString::fromUtf16(data));
+        };
+    };
+    const auto split = [element](int index, int offset) {
+        return [element, index, offset](DOM::ElementImpl& pre) {
+            int code = 0;
+            static_cast<DOM::TextImpl*>(element(pre, index))->splitText(uint32_t(offset), code);
+        };
+    };
+    const auto remove = [element](int index) {
+        return [element, index](DOM::ElementImpl& pre) {
+            int code = 0;
+            pre.removeChild(element(pre, index), code);
+        };
+    };
+    const auto setStyle = [element](int index, const char* style) {
+        return [element, index, style](DOM::ElementImpl& pre) {
+            static_cast<DOM::ElementImpl*>(element(pre, index))->setAttribute(DOM::AttrId::Style, style);
+        };
+    };
+    const struct {
+        std::vector<std::pair<std::function<void(DOM::ElementImpl&)>, QString>> steps;
+    } cases[] = {
+        { { { setHtml(u"<b>int</b>\tx;"), u"<b>int</b>\tx;"_s }, { setStyle(0, "display:none"), u"\tx;"_s },
+            { setStyle(0, ""), u"<b>int</b>\tx;"_s } } },
+        { { { setHtml(u"<b>int</b>\tx;"), u"<b>int</b>\tx;"_s }, { setData(0, u"long int"), u"<b>long int</b>\tx;"_s },
+            { remove(0), u"\tx;"_s } } },
+        { { { setHtml(u"<i><b>a</b>b</i>\tc\td\n\te"), u"<i><b>a</b>b</i>\tc\td\n\te"_s } } },
+        { { { setHtml(u"<b>ab</b><img width=20 height=5>c"), u"<b>ab</b><img width=20 height=5>c"_s },
+            { append(u"\td"), u"<b>ab</b><img width=20 height=5>c\td"_s },
+            { append(u"x\ty"), u"<b>ab</b><img width=20 height=5>c\tdx\ty"_s },
+            { setData(2, u"cccccccccc"), u"<b>ab</b><img width=20 height=5>cccccccccc\tdx\ty"_s } } },
+        { { { append(u"ab\tc\n\td"), u"ab\tc\n\td"_s }, { split(0, 1), u"a<!---->b\tc\n\td"_s },
+            { split(1, 3), u"a<!---->b\tc\n\td"_s }, { setData(0, u"a\n"), u"a\nb\tc\n\td"_s } } },
+        { { { append(u"a\tb"), u"a\tb"_s }, { append(u"cdefghij\tk"), u"a\tbcdefghij\tk"_s },
+            { setData(0, u"ab\tb"), u"ab\tbcdefghij\tk"_s } } },
+    };
+    for (const auto& [steps] : cases) {
+        const ::Test::Page page(u"<pre id=s></pre>"_s);
+        linesOf(page);
+        for (const auto& [change, after] : steps) {
+            change(*page.element("s"));
+            SCOPED_TRACE(after.toStdString());
+            const ::Test::Page whole(u"<pre id=s>"_s + after + u"</pre>"_s);
+            EXPECT_EQ(linesOf(page), linesOf(whole));
+        }
+    }
+}
+
+// Lining up a script's tabs looks back and on only as far as the line goes: a listing built line by line, and a change
+// to the start of each line, cost the same for each line however long the listing.
+TEST(WhiteSpace, TabsOfAScriptsTextLookNoFurtherThanTheirLine)
+{
+    const auto stepsToBuild = [](int lines) {
+        const ::Test::Page page(u"<pre id=s></pre>"_s);
+        linesOf(page);
+        const uint64_t before = DOM::WalkCounter::steps();
+        DOM::ElementImpl& pre = *page.element("s");
+        int code = 0;
+        for (int i = 0; i < lines; ++i) {
+            const DOM::Ref<DOM::ElementImpl> name = page.document()->createElement("b");
+            name->appendChild(page.document()->createTextNode("int").get(), code);
+            pre.appendChild(name.get(), code);
+            pre.appendChild(page.document()->createTextNode("\tx;\t// a\n").get(), code);
+        }
+        for (DOM::NodeImpl* node = pre.firstChild(); node; node = node->nextSibling()) {
+            if (!node->isTextNode())
+                static_cast<DOM::TextImpl*>(node->firstChild())->setData("long");
+        }
+        page.document()->updateLayout();
+        return DOM::WalkCounter::steps() - before;
+    };
+    const uint64_t stepsAt200 = stepsToBuild(200);
+    EXPECT_LE(stepsToBuild(1600), 24 * stepsAt200);
 }
 
 // Pairs of pages that must draw the same pixels: what a sheet makes of other elements beside the markup that gives it.
