@@ -55,8 +55,12 @@ HTMLBaseElementImpl::HTMLBaseElementImpl(DocumentPtr* document)
 void HTMLBaseElementImpl::attach()
 {
     if (MirelPart* part = partOf(*this)) {
-        if (const DOMString href = mirel::parseURL(getAttribute(AttrId::Href)); !href.isEmpty())
-            part->setBaseURL(VURL(part->url(), href.string()));
+        // A base that does not parse would leave no relative address of the page to load: the page keeps the one
+        // it had.
+        if (const DOMString href = mirel::parseURL(getAttribute(AttrId::Href)); !href.isEmpty()) {
+            if (const VURL base(part->url(), href.string()); base.isValid())
+                part->setBaseURL(base);
+        }
         if (const DOMString target = getAttribute(AttrId::Target); !target.isEmpty())
             part->setBaseTarget(target.string());
     }

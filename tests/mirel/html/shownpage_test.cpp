@@ -96,6 +96,21 @@ TEST(ShownPage, TitleAndBaseReachThePart)
     EXPECT_EQ(page.part()->baseTarget(), "t");
 }
 
+// A base that does not parse leaves the page its own address, for every link and load that it resolves.
+TEST(ShownPage, ABaseThatDoesNotParseLeavesThePagesOwn)
+{
+    for (const char* href : { "http://[bad/", "http://x:99999/", "//[::1" }) {
+        SCOPED_TRACE(href);
+        Page page;
+        page.load(u"<base href='%1'><a id=a href=x.html>x</a>"_s.arg(QLatin1StringView(href)), u"http://h/d/p.html"_s);
+        EXPECT_EQ(page.part()->baseURL().url(), "http://h/d/p.html");
+        EXPECT_EQ(page.part()->completeURL(u"x.html"_s, {}).url(), "http://h/d/x.html");
+    }
+    Page page;
+    page.load(u"<base href=/e/><base href='http://[bad/'>"_s, u"http://h/d/p.html"_s);
+    EXPECT_EQ(page.part()->completeURL(u"x.html"_s, {}).url(), "http://h/e/x.html");
+}
+
 TEST(ShownPage, LinksLoadOnlySheetsThatApply)
 {
     writeFile(u"a.css"_s, "p { width: 10px }");
