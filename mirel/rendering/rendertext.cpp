@@ -164,7 +164,7 @@ void RenderText::transformText()
         return;
     if (parent() && m_start == 0)
         m_dropsLeadingSpace = followsCollapsibleSpace();
-    m_tabColumn = parent() && countsTabColumn() ? columnBefore() : 0;
+    m_tabColumn = parent() && countsTabColumn() ? columnBefore() % tabWidth : 0;
     applyWhiteSpace();
     if (parent())
         updateFirstLetter();
@@ -316,7 +316,8 @@ bool RenderText::updateTabColumn()
 {
     if (!parent() || !countsTabColumn())
         return false;
-    const int column = columnBefore();
+    // Only the place within a tab stop shows: a text moved by whole stops shows as it did, as do those after it.
+    const int column = columnBefore() % tabWidth;
     if (column == m_tabColumn)
         return false;
     m_tabColumn = column;

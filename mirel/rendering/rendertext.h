@@ -159,7 +159,7 @@ private:
     // shows without it. Returns whether what it shows has changed.
     bool updateLeadingSpace();
     // The column at which the text begins in its line, as preformatted tabs count it: the characters shown since the
-    // last line feed before it in its lines.
+    // last line feed before it in its lines, or since a text with tabs that holds its own column.
     int columnBefore() const;
     bool countsTabColumn() const;
     // Gives a preformatted text with tabs its column anew. Returns whether what it shows has changed.
@@ -242,6 +242,7 @@ private:
     QVarLengthArray<TextSlave, 1> m_lines;
     WeakPtr<RenderObject> m_firstLetter;
     int m_start = 0;
+    // Where a preformatted text with tabs begins within a tab stop of its line.
     int m_tabColumn = 0;
     int m_minWidth = 0;
     int m_maxWidth = 0;

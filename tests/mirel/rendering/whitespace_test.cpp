@@ -530,6 +530,32 @@ TEST(WhiteSpace, TabsOfAScriptsTextLookNoFurtherThanTheirLine)
     EXPECT_LE(stepsToBuild(1600), 24 * stepsAt200);
 }
 
+// A line of tabs that grows at its front moves each tab by whole stops: the tabs after the new one show as they did,
+// and giving them their columns anew stops at the first.
+TEST(WhiteSpace, TabsAddedAtTheFrontOfALineLeaveTheRestAsTheyWere)
+{
+    const auto stepsToBuild = [](int tabs) {
+        const ::Test::Page page(u"<pre id=s></pre>"_s);
+        linesOf(page);
+        const uint64_t before = DOM::WalkCounter::steps();
+        DOM::ElementImpl& pre = *page.element("s");
+        int code = 0;
+        for (int i = 0; i < tabs; ++i)
+            pre.insertBefore(page.document()->createTextNode("\tx").get(), pre.firstChild(), code);
+        page.document()->updateLayout();
+        return DOM::WalkCounter::steps() - before;
+    };
+    const uint64_t stepsAt200 = stepsToBuild(200);
+    EXPECT_LE(stepsToBuild(1600), 24 * stepsAt200);
+    const ::Test::Page page(u"<pre id=s></pre>"_s);
+    linesOf(page);
+    DOM::ElementImpl& pre = *page.element("s");
+    int code = 0;
+    for (const char* text : { "a\tb", "\tc", "d" })
+        pre.insertBefore(page.document()->createTextNode(text).get(), pre.firstChild(), code);
+    EXPECT_EQ(linesOf(page), linesOf(::Test::Page(u"<pre id=s>d\tca\tb</pre>"_s)));
+}
+
 // Pairs of pages that must draw the same pixels: what a sheet makes of other elements beside the markup that gives it.
 TEST(WhiteSpace, DrawsAsTheMarkupThatItStandsFor)
 {
