@@ -49,7 +49,7 @@ public:
         if (characters.isEmpty())
             return;
         const bool joined = m_atStart || characters.front() == QChar::Nbsp || (m_inWord && !text.beginsWithBreak())
-            || keepsToWhatPrecedes(text);
+            || (!m_afterFloat && keepsToWhatPrecedes(text));
         m_glued = characters.back() == QChar::Nbsp;
         if (text.hasBreakableChar()) {
             addToRun(text.firstWordWidth(), joined);
@@ -76,12 +76,13 @@ public:
         m_inWord = false;
         addToRun(margins + box.minWidth(),
             glued || m_atStart || (afterFloat && box.isFloating() && m_keepsFloatsTogether)
-                || (!box.isFloating() && keepsToWhatPrecedes(box)));
+                || (!box.isFloating() && !afterFloat && keepsToWhatPrecedes(box)));
         addToLine(margins + box.maxWidth());
     }
 
 private:
-    // The lines do not break before what is not to wrap, but at a place to break in the text before it.
+    // The lines do not break before what is not to wrap, but at a place to break in the text before it. A float before
+    // it is beside the lines, not in them, so it is no part of that piece.
     static bool keepsToWhatPrecedes(const RenderObject& leaf)
     {
         return leaf.style()->whiteSpace() == EWhiteSpace::NoWrap;
