@@ -60,6 +60,9 @@ public:
         }
         m_inWord = !text.endsWithBreak();
         m_afterFloat = false;
+        // A space that the lines may break at hangs at the end of its line: what is joined after it begins there.
+        if (!m_inWord && !text.isPreformatted())
+            m_run = 0;
 
         if (!text.hasForcedBreak())
             return addToLine(text.maxWidth());

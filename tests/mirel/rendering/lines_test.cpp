@@ -150,7 +150,10 @@ TEST(Lines, TheNarrowestCellHoldsWhatIsNotToWrap)
     // A float before it stands beside the lines: the cell needs only the wider of the two.
     for (const char* content : { "<div class=l style='width:100px;height:10px'></div><nobr>bb</nobr>",
              "<div class=l style='width:100px;height:10px'></div><span style='white-space:nowrap'>b b</span>",
-             "<img class=r width=100 height=10><span style='white-space:nowrap'><img width=20 height=8></span>" }) {
+             "<img class=r width=100 height=10><span style='white-space:nowrap'><img width=20 height=8></span>",
+             // A space of its own before it is a place to break, which takes no width at the end of a line.
+             "aa<b> </b><span style='white-space:nowrap'><img width=100 height=8></span>",
+             "aa<b>  </b><img width=100 height=8 style='white-space:nowrap'>" }) {
         FlowPage page;
         page.show(u"<table width=1 cellpadding=0 cellspacing=0><tr><td id=c>%1</table>"_s.arg(QLatin1String(content)));
         EXPECT_EQ(page.renderer("c")->width(), 100) << content;
