@@ -48,8 +48,8 @@ public:
         const QStringView characters = text.text().sliced(text.start());
         if (characters.isEmpty())
             return;
-        const bool joined = m_atStart || characters.front() == QChar::Nbsp || (m_inWord && !text.beginsWithBreak())
-            || (!m_afterFloat && keepsToWhatPrecedes(text));
+        const bool joined = joinsWhatPrecedes(text, m_afterFloat) || m_atStart || characters.front() == QChar::Nbsp
+            || (m_inWord && !text.beginsWithBreak());
         m_glued = characters.back() == QChar::Nbsp;
         if (text.hasBreakableChar()) {
             addToRun(text.firstWordWidth(), joined);
@@ -77,18 +77,24 @@ public:
         const bool afterFloat = std::exchange(m_afterFloat, box.isFloating());
         const bool glued = std::exchange(m_glued, false);
         m_inWord = false;
+        if (box.isFloating() && !afterFloat)
+            m_runBeforeFloat = m_run;
         addToRun(margins + box.minWidth(),
             glued || m_atStart || (afterFloat && box.isFloating() && m_keepsFloatsTogether)
-                || (!box.isFloating() && !afterFloat && keepsToWhatPrecedes(box)));
+                || (!box.isFloating() && joinsWhatPrecedes(box, afterFloat)));
         addToLine(margins + box.maxWidth());
     }
 
 private:
     // The lines do not break before what is not to wrap, but at a place to break in the text before it. A float before
-    // it is beside the lines, not in them, so it is no part of that piece.
-    static bool keepsToWhatPrecedes(const RenderObject& leaf)
+    // it is beside the lines, not in them: the piece goes on from what precedes the float, without the float.
+    bool joinsWhatPrecedes(const RenderObject& leaf, bool afterFloat)
     {
-        return leaf.style()->whiteSpace() == EWhiteSpace::NoWrap;
+        if (leaf.style()->whiteSpace() != EWhiteSpace::NoWrap)
+            return false;
+        if (afterFloat)
+            m_run = m_runBeforeFloat;
+        return true;
     }
 
     void addToRun(int width, bool joined)
@@ -108,6 +114,7 @@ private:
     int64_t m_maximum = 0;
     int64_t m_run; // What cannot be broken, up to here.
     int64_t m_line;
+    int64_t m_runBeforeFloat = 0;
     bool m_keepsFloatsTogether;
     bool m_atStart = true;
     bool m_glued = false;

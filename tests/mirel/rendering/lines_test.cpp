@@ -145,7 +145,10 @@ TEST(Lines, TheNarrowestCellHoldsWhatIsNotToWrap)
         "<span style='white-space:nowrap'><input size=2>aa</span>",
         "<img width=20 height=8><span style='white-space:nowrap'>aaaa</span>",
         "<span style='white-space:nowrap'>aa<img width=20 height=8><img width=20 height=8></span>c",
-        "aaaa <span style='white-space:nowrap'><img width=20 height=8>bbbb</span>" });
+        "aaaa <span style='white-space:nowrap'><img width=20 height=8>bbbb</span>",
+        // A float between does not part it from what precedes the float.
+        "aa<img class=r width=25 height=5><img width=22 height=8 style='white-space:nowrap'>",
+        "<input size=1><span class=l style='width:5px;height:5px'></span><span style='white-space:nowrap'>bb</span>" });
 
     // A float before it stands beside the lines: the cell needs only the wider of the two.
     for (const char* content : { "<div class=l style='width:100px;height:10px'></div><nobr>bb</nobr>",
