@@ -26,6 +26,7 @@ public:
     InlineWidths(int indent, bool keepsFloatsTogether)
         : m_run(indent)
         , m_line(indent)
+        , m_indent(indent)
         , m_keepsFloatsTogether(keepsFloatsTogether)
     {
     }
@@ -48,6 +49,7 @@ public:
         const QStringView characters = text.text().sliced(text.start());
         if (characters.isEmpty())
             return;
+        const bool atStart = m_atStart;
         const bool joined = joinsWhatPrecedes(text, m_afterFloat) || m_atStart || characters.front() == QChar::Nbsp
             || (m_inWord && !text.beginsWithBreak());
         m_glued = characters.back() == QChar::Nbsp;
@@ -60,9 +62,10 @@ public:
         }
         m_inWord = !text.endsWithBreak();
         m_afterFloat = false;
-        // A space that the lines may break at hangs at the end of its line: what is joined after it begins there.
+        // A space that the lines may break at hangs at the end of its line: what is joined after it begins there. Only
+        // spaces at the start are dropped, and the indent stays.
         if (!m_inWord && !text.isPreformatted())
-            m_run = 0;
+            m_run = atStart && !text.hasBreakableChar() ? m_indent : 0;
 
         if (!text.hasForcedBreak())
             return addToLine(text.maxWidth());
@@ -115,6 +118,7 @@ private:
     int64_t m_run; // What cannot be broken, up to here.
     int64_t m_line;
     int64_t m_runBeforeFloat = 0;
+    int m_indent;
     bool m_keepsFloatsTogether;
     bool m_atStart = true;
     bool m_glued = false;

@@ -148,7 +148,9 @@ TEST(Lines, TheNarrowestCellHoldsWhatIsNotToWrap)
         "aaaa <span style='white-space:nowrap'><img width=20 height=8>bbbb</span>",
         // A float between does not part it from what precedes the float.
         "aa<img class=r width=25 height=5><img width=22 height=8 style='white-space:nowrap'>",
-        "<input size=1><span class=l style='width:5px;height:5px'></span><span style='white-space:nowrap'>bb</span>" });
+        "<input size=1><span class=l style='width:5px;height:5px'></span><span style='white-space:nowrap'>bb</span>",
+        // A space at the start of the line is dropped, but the indent stays.
+        "<div style='text-indent:7px'><b> </b><span style='white-space:nowrap'>bb</span></div>" });
 
     // A float before it stands beside the lines: the cell needs only the wider of the two.
     for (const char* content : { "<div class=l style='width:100px;height:10px'></div><nobr>bb</nobr>",
