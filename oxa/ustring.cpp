@@ -247,14 +247,34 @@ UString UString::mapped(char32_t (*map)(char32_t)) const
     return result;
 }
 
+namespace {
+
+// QChar leaves a unit alone when its full mapping is longer than one unit, even where the character has a mapping to
+// one unit as well: capital I with dot above, and the Greek small letters with ypogegrammeni.
+char32_t toLowerUnit(char32_t unit)
+{
+    return unit == 0x130 ? u'i' : QChar::toLower(unit);
+}
+
+char32_t toUpperUnit(char32_t unit)
+{
+    if (unit >= 0x1f80 && unit < 0x1fb0 && (unit & 0xf) < 8)
+        return unit + 8;
+    if (unit == 0x1fb3 || unit == 0x1fc3 || unit == 0x1ff3)
+        return unit + 9;
+    return QChar::toUpper(unit);
+}
+
+} // namespace
+
 UString UString::toLower() const
 {
-    return mapped([](char32_t unit) { return QChar::toLower(unit); });
+    return mapped(toLowerUnit);
 }
 
 UString UString::toUpper() const
 {
-    return mapped([](char32_t unit) { return QChar::toUpper(unit); });
+    return mapped(toUpperUnit);
 }
 
 double UString::toDouble() const

@@ -40,6 +40,9 @@ TEST(UString, SearchesAndMapsWholeUnits)
     EXPECT_EQ(text.rfind("ab", 50), 49);
     EXPECT_EQ(longPart.rfind(text, 0), -1);
     EXPECT_EQ(UString(u"\u0141\u00e9\u00dfa").toUpper().view(), u"\u0141\u00c9\u00dfA");
+    EXPECT_EQ(UString(u"\u0130I\u1f88").toLower().view(), u"ii\u1f80");
+    EXPECT_EQ(
+        UString(u"\u1f80\u1fa7\u1fb3\u1fc3\u1ff3\u1fb6").toUpper().view(), u"\u1f88\u1faf\u1fbc\u1fcc\u1ffc\u1fb6");
     EXPECT_TRUE(UString(UChar(0xff)) < UString(UChar(0x100)));
 }
 
