@@ -61,12 +61,19 @@ struct VJPEGFormat::Library {
         std::longjmp(static_cast<Library*>(info->client_data)->errorJump, 1);
     }
 
-    // Suspends until more has arrived. A cut progressive file is ended, so that its scans so far are shown.
+    // Suspends until more has arrived. A cut progressive file is ended, so that its scans so far are shown. Where it
+    // is cut inside a marker's segment, such as the tables or the header of the next scan, the library reads that
+    // segment again from its start once it resumes: the segment is then taken for the end instead, since the end's
+    // bytes in its place would read as a damaged segment.
     static boolean fillInputBuffer(j_decompress_ptr info)
     {
         static constexpr JOCTET endOfImage[] = { 0xFF, JPEG_EOI };
         if (!static_cast<Library*>(info->client_data)->eof || !info->buffered_image)
             return FALSE;
+        if (info->unread_marker != 0) {
+            info->unread_marker = JPEG_EOI;
+            return FALSE;
+        }
         info->src->next_input_byte = endOfImage;
         info->src->bytes_in_buffer = sizeof endOfImage;
         return TRUE;
@@ -191,7 +198,8 @@ void VJPEGFormat::decodeScans()
     int status;
     do
         status = jpeg_consume_input(&info);
-    while (status != JPEG_SUSPENDED && status != JPEG_REACHED_EOI && info.input_scan_number <= maxScans);
+    while ((status != JPEG_SUSPENDED || (m_library->eof && info.unread_marker == JPEG_EOI))
+        && status != JPEG_REACHED_EOI && info.input_scan_number <= maxScans);
 
     if (status != JPEG_SUSPENDED) {
         outputPass(status == JPEG_REACHED_EOI ? info.input_scan_number : maxScans);

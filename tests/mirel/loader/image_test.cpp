@@ -238,6 +238,24 @@ TEST(Jpeg, ACutFileShowsWhatArrived)
     EXPECT_EQ(coarse->validRect(), QRect(0, 0, 99, 99));
 }
 
+// Between two scans come the tables and the header of the next: a file cut inside them shows the scans before.
+TEST(Jpeg, AProgressiveFileCutBetweenItsScansShowsTheScansBefore)
+{
+    const QByteArray bytes = encodeImage(patternImage(99, 99), "jpeg", true);
+    const qsizetype secondScan = bytes.indexOf("\xFF\xDA", bytes.indexOf("\xFF\xDA") + 2);
+    ASSERT_GT(secondScan, 0);
+    const qsizetype tables = bytes.lastIndexOf("\xFF\xC4", secondScan);
+    const qsizetype cuts[] = { secondScan + 1, secondScan + 2, secondScan + 3, secondScan + 6, tables + 2, tables + 3,
+        tables + 9, secondScan - 1 };
+    for (const qsizetype cut : cuts) {
+        for (const qsizetype pieceLength : { cut, qsizetype(7) }) {
+            const auto decoder = decodeInPieces(bytes.left(cut), pieceLength);
+            EXPECT_EQ(decoder->validRect(), QRect(0, 0, 99, 99)) << cut << " of " << bytes.size() << " " << pieceLength;
+            EXPECT_NE(decoder->image().pixel(50, 50), qRgb(255, 255, 255)) << cut << " " << pieceLength;
+        }
+    }
+}
+
 TEST(Jpeg, ASlowProgressiveFileIsShownCoarselyFirst)
 {
     const QByteArray bytes = encodeImage(patternImage(99, 99), "jpeg", true);
