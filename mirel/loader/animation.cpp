@@ -1,5 +1,7 @@
 #include "mirel/loader/animation.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -20,9 +22,57 @@ qint64 playingPixelsPerSecond = 0;
 
 } // namespace
 
+std::vector<QRect> gifFrameRects(const QByteArray& bytes)
+{
+    constexpr qsizetype screenFlags = 10;
+    constexpr qsizetype afterScreen = 13;
+    constexpr qsizetype descriptorLength = 10;
+    constexpr qsizetype descriptorFlags = 9;
+    const auto tableLength = [](uchar flags) { return flags & 0x80 ? 3 * (qsizetype(2) << (flags & 7)) : 0; };
+    const auto word = [&](qsizetype at) { return int(qFromLittleEndian<quint16>(bytes.constData() + at)); };
+    // Past the blocks of data that begin at `at` and end with an empty one.
+    const auto skipBlocks = [&](qsizetype at) {
+        while (at < bytes.size() && bytes[at] != 0)
+            at += 1 + uchar(bytes[at]);
+        return at + 1;
+    };
+    std::vector<QRect> rects;
+    if (bytes.size() < afterScreen)
+        return rects;
+    qsizetype at = afterScreen + tableLength(uchar(bytes[screenFlags]));
+    while (at < bytes.size()) {
+        if (bytes[at] == '!') {
+            at = skipBlocks(at + 2);
+            continue;
+        }
+        if (bytes[at] != ',' || at + descriptorLength > bytes.size())
+            break;
+        rects.emplace_back(word(at + 1), word(at + 3), word(at + 5), word(at + 7));
+        // The local colour table, then the code size of the data.
+        at = skipBlocks(at + descriptorLength + tableLength(uchar(bytes[at + descriptorFlags])) + 1);
+    }
+    return rects;
+}
+
+void clearUndrawn(QImage& screen, const QRegion& drawn)
+{
+    const QRegion undrawn = QRegion(screen.rect()) - drawn;
+    if (undrawn.isEmpty())
+        return;
+    if (screen.format() != QImage::Format_ARGB32)
+        screen.convertTo(QImage::Format_ARGB32);
+    for (const QRect& rect : undrawn) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(screen.scanLine(y));
+            std::fill(row + rect.left(), row + rect.right() + 1, QRgb(0));
+        }
+    }
+}
+
 Animation::Animation(
     const QByteArray& bytes, std::function<void(const QImage&)> showFrame, std::function<bool()> frameWanted)
-    : m_showFrame(std::move(showFrame))
+    : m_frameRects(gifFrameRects(bytes))
+    , m_showFrame(std::move(showFrame))
     , m_frameWanted(std::move(frameWanted))
 {
     m_buffer.setData(bytes);
@@ -66,7 +116,10 @@ void Animation::resume()
 QImage Animation::rewind()
 {
     m_buffer.seek(0);
-    QImage first = m_reader.emplace(&m_buffer, "gif").read();
+    m_reader.emplace(&m_buffer, "gif");
+    m_framesRead = 0;
+    m_drawn = QRegion();
+    QImage first = readFrame();
     m_framePixels = qint64(first.width()) * first.height();
     return first;
 }
@@ -78,7 +131,7 @@ void Animation::advance()
         setPlaying(false);
         return;
     }
-    QImage frame = m_finished ? QImage() : m_reader->read();
+    QImage frame = m_finished ? QImage() : readFrame();
     if (frame.isNull()) {
         const int loopCount = m_reader->loopCount(); // -1 is for ever.
         m_repeats = m_finished ? 0 : m_repeats + 1;
@@ -89,6 +142,17 @@ void Animation::advance()
     waitForNextFrame();
     const auto showFrame = m_showFrame;
     showFrame(frame);
+}
+
+QImage Animation::readFrame()
+{
+    QImage frame = m_reader->read();
+    if (m_framesRead < m_frameRects.size())
+        m_drawn += m_frameRects[m_framesRead];
+    ++m_framesRead;
+    if (!frame.isNull())
+        clearUndrawn(frame, m_drawn);
+    return frame;
 }
 
 void Animation::waitForNextFrame()

@@ -3,12 +3,20 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QRegion>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace mirel {
+
+// Where each frame of a GIF lies on its screen, in the order of the frames; none past the first that is cut off.
+std::vector<QRect> gifFrameRects(const QByteArray& bytes);
+// The frames of a GIF paint only their own places, and what none of them has painted shows through. The reader fills
+// it with the background colour that the file names.
+void clearUndrawn(QImage& screen, const QRegion& drawn);
 
 class Animation {
 public:
@@ -31,6 +39,8 @@ public:
 private:
     QImage rewind();
     void advance();
+    // The next frame read, with what no frame has drawn yet cleared.
+    QImage readFrame();
     void waitForNextFrame();
     // Whether the screen, shown every `delay` milliseconds, counts among those of the animations that go on to their
     // next frames.
@@ -38,6 +48,9 @@ private:
 
     QBuffer m_buffer;
     std::optional<QImageReader> m_reader;
+    std::vector<QRect> m_frameRects;
+    size_t m_framesRead = 0;
+    QRegion m_drawn; // By the frames read since the first.
     QTimer m_timer;
     std::function<void(const QImage&)> m_showFrame;
     std::function<bool()> m_frameWanted;

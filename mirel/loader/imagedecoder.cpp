@@ -1,6 +1,7 @@
 #include "mirel/loader/imagedecoder.h"
 
 #include "dropin/nuv/imageformats.h"
+#include "mirel/loader/animation.h"
 #include "mirel/loader/jpegdecoder.h"
 
 #include <QBuffer>
@@ -218,6 +219,9 @@ public:
             return;
         if (whole && m_format == "gif" && !bytes.endsWith(';') && !m_animated)
             clearUndrawnPixels(bytes, image);
+        if (const std::vector<QRect> frames = m_format == "gif" ? gifFrameRects(bytes) : std::vector<QRect>();
+            !frames.empty())
+            clearUndrawn(image, frames.front());
         const int rows = whole ? image.height() : readAgain(bytes, image);
         if (rows == 0)
             return;

@@ -572,6 +572,21 @@ TEST(CachedImage, AGifCutShortShowsNothingWhereItsRowsDidNotCome)
     }
 }
 
+// A frame that does not cover the screen of its GIF leaves the rest to show through, although the file names a
+// background colour, here red like the frame itself.
+TEST(CachedImage, AGifFrameSmallerThanItsScreenLeavesTheRestTransparent)
+{
+    const QByteArray gif = QByteArray::fromHex("474946383961 0300 0300 800000 ff0000 0000ff"
+                                               "2c 0100 0100 0100 0100 00 0202440100 3b");
+    const Ref image = freeImage();
+    image->data(gif, true);
+    const QImage shown = image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(3, 3));
+    EXPECT_EQ(shown.pixel(1, 1), qRgb(255, 0, 0));
+    for (const QPoint outside : { QPoint(0, 0), QPoint(2, 1), QPoint(1, 2) })
+        EXPECT_EQ(shown.pixel(outside), 0u) << outside.x() << "," << outside.y();
+}
+
 TEST(CachedImage, APngIsShownWithTheGammaOfTheDisplay)
 {
     QImage grey(2, 1, QImage::Format_ARGB32);
@@ -841,6 +856,22 @@ TEST(Animation, KeepsTheFramesOfALargeScreenUpLonger)
         EXPECT_EQ(shown.first(), "#0000ff");
         EXPECT_EQ(animation.frameDelay(), c.milliseconds);
     }
+}
+
+// Each frame shows what the frames before it drew, and nothing where none has drawn yet; playing again starts afresh.
+TEST(Animation, ShowsNothingWhereNoFrameHasDrawnYet)
+{
+    QByteArray gif = blinkingGif; // Red at the left of a screen of two pixels, and then blue at its right.
+    qToLittleEndian<quint16>(2, gif.data() + 6);
+    qToLittleEndian<quint16>(1, gif.data() + 70);
+    QStringList shown;
+    Animation animation(gif, [&](const QImage& frame) {
+        shown.append(frame.pixelColor(0, 0).name(QColor::HexArgb) + " " + frame.pixelColor(1, 0).name(QColor::HexArgb));
+    });
+    animation.play();
+    ASSERT_TRUE(waitUntil([&] { return shown.size() >= 2; }));
+    EXPECT_EQ(shown[0], "#ffff0000 #ff0000ff");
+    EXPECT_EQ(shown[1], "#ffff0000 #00000000");
 }
 
 // Screens that play at once share that bound by what they show in a second: two of 800 by 600 show their frames half as
