@@ -22,7 +22,7 @@ qint64 playingPixelsPerSecond = 0;
 
 } // namespace
 
-std::vector<QRect> gifFrameRects(const QByteArray& bytes)
+std::vector<GifFrame> gifFrames(const QByteArray& bytes)
 {
     constexpr qsizetype screenFlags = 10;
     constexpr qsizetype afterScreen = 13;
@@ -36,22 +36,32 @@ std::vector<QRect> gifFrameRects(const QByteArray& bytes)
             at += 1 + uchar(bytes[at]);
         return at + 1;
     };
-    std::vector<QRect> rects;
+    constexpr uchar graphicControl = 0xF9;
+    constexpr qsizetype graphicControlFlags = 3;
+    std::vector<GifFrame> frames;
     if (bytes.size() < afterScreen)
-        return rects;
+        return frames;
     qsizetype at = afterScreen + tableLength(uchar(bytes[screenFlags]));
+    GifFrame::Disposal disposal = GifFrame::Disposal::Keep; // That of the graphic control before the next frame.
     while (at < bytes.size()) {
         if (bytes[at] == '!') {
+            if (at + graphicControlFlags < bytes.size() && uchar(bytes[at + 1]) == graphicControl) {
+                const int method = (uchar(bytes[at + graphicControlFlags]) >> 2) & 7;
+                disposal = method == 2 ? GifFrame::Disposal::Clear
+                    : method == 3      ? GifFrame::Disposal::RestorePrevious
+                                       : GifFrame::Disposal::Keep;
+            }
             at = skipBlocks(at + 2);
             continue;
         }
         if (bytes[at] != ',' || at + descriptorLength > bytes.size())
             break;
-        rects.emplace_back(word(at + 1), word(at + 3), word(at + 5), word(at + 7));
+        frames.push_back({ QRect(word(at + 1), word(at + 3), word(at + 5), word(at + 7)),
+            std::exchange(disposal, GifFrame::Disposal::Keep) });
         // The local colour table, then the code size of the data.
         at = skipBlocks(at + descriptorLength + tableLength(uchar(bytes[at + descriptorFlags])) + 1);
     }
-    return rects;
+    return frames;
 }
 
 void clearUndrawn(QImage& screen, const QRegion& drawn)
@@ -71,7 +81,7 @@ void clearUndrawn(QImage& screen, const QRegion& drawn)
 
 Animation::Animation(
     const QByteArray& bytes, std::function<void(const QImage&)> showFrame, std::function<bool()> frameWanted)
-    : m_frameRects(gifFrameRects(bytes))
+    : m_frames(gifFrames(bytes))
     , m_showFrame(std::move(showFrame))
     , m_frameWanted(std::move(frameWanted))
 {
@@ -118,7 +128,7 @@ QImage Animation::rewind()
     m_buffer.seek(0);
     m_reader.emplace(&m_buffer, "gif");
     m_framesRead = 0;
-    m_drawn = QRegion();
+    m_drawn = m_drawnBefore = QRegion();
     QImage first = readFrame();
     m_framePixels = qint64(first.width()) * first.height();
     return first;
@@ -147,10 +157,22 @@ void Animation::advance()
 QImage Animation::readFrame()
 {
     QImage frame = m_reader->read();
-    if (m_framesRead < m_frameRects.size())
-        m_drawn += m_frameRects[m_framesRead];
+    // The reader gives back the place of the frame before as that frame asked, with the background colour where it
+    // is to be cleared.
+    if (m_framesRead > 0 && m_framesRead <= m_frames.size()) {
+        const GifFrame& last = m_frames[m_framesRead - 1];
+        if (last.disposal == GifFrame::Disposal::Clear)
+            m_drawn -= last.rect;
+        else if (last.disposal == GifFrame::Disposal::RestorePrevious)
+            m_drawn = m_drawnBefore;
+    }
+    m_drawnBefore = m_drawn;
+    // A frame past those found in the file is shown as the reader gives it.
+    const bool known = m_framesRead < m_frames.size();
+    if (known)
+        m_drawn += m_frames[m_framesRead].rect;
     ++m_framesRead;
-    if (!frame.isNull())
+    if (known && !frame.isNull())
         clearUndrawn(frame, m_drawn);
     return frame;
 }

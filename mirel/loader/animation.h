@@ -12,8 +12,12 @@
 
 namespace mirel {
 
-// Where each frame of a GIF lies on its screen, in the order of the frames; none past the first that is cut off.
-std::vector<QRect> gifFrameRects(const QByteArray& bytes);
+struct GifFrame {
+    QRect rect; // Where it lies on the screen.
+    enum class Disposal { Keep, Clear, RestorePrevious } disposal = Disposal::Keep; // Of its place, after it.
+};
+// The frames of a GIF, in their order; none past the first that is cut off.
+std::vector<GifFrame> gifFrames(const QByteArray& bytes);
 // The frames of a GIF paint only their own places, and what none of them has painted shows through. The reader fills
 // it with the background colour that the file names.
 void clearUndrawn(QImage& screen, const QRegion& drawn);
@@ -48,9 +52,10 @@ private:
 
     QBuffer m_buffer;
     std::optional<QImageReader> m_reader;
-    std::vector<QRect> m_frameRects;
+    std::vector<GifFrame> m_frames;
     size_t m_framesRead = 0;
-    QRegion m_drawn; // By the frames read since the first.
+    QRegion m_drawn; // By the frames read since the first, as they are kept.
+    QRegion m_drawnBefore; // Before the last frame read.
     QTimer m_timer;
     std::function<void(const QImage&)> m_showFrame;
     std::function<bool()> m_frameWanted;

@@ -219,9 +219,9 @@ public:
             return;
         if (whole && m_format == "gif" && !bytes.endsWith(';') && !m_animated)
             clearUndrawnPixels(bytes, image);
-        if (const std::vector<QRect> frames = m_format == "gif" ? gifFrameRects(bytes) : std::vector<QRect>();
+        if (const std::vector<GifFrame> frames = m_format == "gif" ? gifFrames(bytes) : std::vector<GifFrame>();
             !frames.empty())
-            clearUndrawn(image, frames.front());
+            clearUndrawn(image, frames.front().rect);
         const int rows = whole ? image.height() : readAgain(bytes, image);
         if (rows == 0)
             return;

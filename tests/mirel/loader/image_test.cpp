@@ -858,20 +858,35 @@ TEST(Animation, KeepsTheFramesOfALargeScreenUpLonger)
     }
 }
 
-// Each frame shows what the frames before it drew, and nothing where none has drawn yet; playing again starts afresh.
-TEST(Animation, ShowsNothingWhereNoFrameHasDrawnYet)
+// Each frame shows what the frames before it drew and kept, and nothing where none has drawn; playing again starts
+// afresh.
+TEST(Animation, ShowsNothingWhereNoFrameHasDrawnOrKept)
 {
-    QByteArray gif = blinkingGif; // Red at the left of a screen of two pixels, and then blue at its right.
-    qToLittleEndian<quint16>(2, gif.data() + 6);
-    qToLittleEndian<quint16>(1, gif.data() + 70);
-    QStringList shown;
-    Animation animation(gif, [&](const QImage& frame) {
-        shown.append(frame.pixelColor(0, 0).name(QColor::HexArgb) + " " + frame.pixelColor(1, 0).name(QColor::HexArgb));
-    });
-    animation.play();
-    ASSERT_TRUE(waitUntil([&] { return shown.size() >= 2; }));
-    EXPECT_EQ(shown[0], "#ffff0000 #ff0000ff");
-    EXPECT_EQ(shown[1], "#ffff0000 #00000000");
+    const struct {
+        char firstFlags; // Of the first frame's graphic control: what becomes of its place after it.
+        const char* second;
+    } cases[] = {
+        { 0x00, "#ffff0000 #ff0000ff" }, // No disposal given.
+        { 0x04, "#ffff0000 #ff0000ff" }, // Kept.
+        { 0x08, "#00000000 #ff0000ff" }, // Cleared; the reader paints the file's background colour, red.
+        { 0x0C, "#00000000 #ff0000ff" }, // Given back as it was before.
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.firstFlags));
+        QByteArray gif = blinkingGif; // Red at the left of a screen of two pixels, and then blue at its right.
+        qToLittleEndian<quint16>(2, gif.data() + 6);
+        qToLittleEndian<quint16>(1, gif.data() + 70);
+        gif[41] = c.firstFlags;
+        QStringList shown;
+        Animation animation(gif, [&](const QImage& frame) {
+            shown.append(
+                frame.pixelColor(0, 0).name(QColor::HexArgb) + " " + frame.pixelColor(1, 0).name(QColor::HexArgb));
+        });
+        animation.play();
+        ASSERT_TRUE(waitUntil([&] { return shown.size() >= 2; }));
+        EXPECT_EQ(shown[0], c.second);
+        EXPECT_EQ(shown[1], "#ffff0000 #00000000");
+    }
 }
 
 // Screens that play at once share that bound by what they show in a second: two of 800 by 600 show their frames half as
