@@ -165,7 +165,7 @@ int RenderBox::calcReplacedWidth(bool* percent) const
         *percent = reference > 0;
     if (width.isFixed() || reference > 0)
         return width.minWidth(reference);
-    if (width.isVariable() && !isFormElement() && intrinsicHeight() > 0 && isSpecified(style()->height()))
+    if (width.isVariable() && hasIntrinsicRatio() && intrinsicHeight() > 0 && isSpecified(style()->height()))
         return scaled(intrinsicWidth(), calcReplacedHeight(), intrinsicHeight());
     return intrinsicWidth();
 }
@@ -179,7 +179,7 @@ int RenderBox::calcReplacedHeight() const
         const std::optional<int> reference = percentHeightReference();
         return reference ? height.minWidth(*reference) : intrinsicHeight();
     }
-    if (height.isVariable() && !isFormElement() && intrinsicWidth() > 0 && isSpecified(style()->width()))
+    if (height.isVariable() && hasIntrinsicRatio() && intrinsicWidth() > 0 && isSpecified(style()->width()))
         return scaled(intrinsicHeight(), calcReplacedWidth(), intrinsicWidth());
     return intrinsicHeight();
 }

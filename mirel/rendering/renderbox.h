@@ -54,6 +54,8 @@ public:
     // The content size of a replaced box. `percent` tells whether the width is a share of the containing block's.
     int calcReplacedWidth(bool* percent = nullptr) const;
     int calcReplacedHeight() const;
+    // Whether a width or a height given alone sets the other in the proportions of the intrinsic size.
+    virtual bool hasIntrinsicRatio() const { return !isFormElement(); }
 
     int lineHeight() const override;
     void position(int x, int y, int from, int len, int width, bool reverse, bool firstLine) override;

@@ -173,7 +173,7 @@ void RenderBox::calcAbsoluteVertical()
 
     Unknown content = resolve(s->height(), total);
     if (!content && isReplaced()) {
-        const bool keepsRatio = !s->width().isVariable() && !isFormElement() && intrinsicWidth() > 0;
+        const bool keepsRatio = !s->width().isVariable() && hasIntrinsicRatio() && intrinsicWidth() > 0;
         content = keepsRatio ? scaled(intrinsicHeight(), contentWidth(), intrinsicWidth()) : intrinsicHeight();
     }
     if (isTable()) {

@@ -43,6 +43,8 @@ public:
     // An image that cannot be shown takes the size of its alternative text, if it has one.
     int intrinsicWidth() const override { return intrinsicSize().width(); }
     int intrinsicHeight() const override { return intrinsicSize().height(); }
+    // The box of the alternative text keeps the height of a line of it whatever its width, and the other way round.
+    bool hasIntrinsicRatio() const override { return !showsAltText(); }
     void layout() override;
     void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
     void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;

@@ -140,6 +140,34 @@ TEST_F(Images, AnImageThatCannotBeShownTakesTheSizeOfItsAlternativeText)
     }
 }
 
+// The text is no picture to keep the proportions of: a width or a height given alone leaves the other one its own.
+TEST_F(Images, TheAlternativeTextOfAnImageGivenOneSideKeepsItsOtherSide)
+{
+    const QString alt = QStringLiteral("A logo that is not there");
+    const auto missing = [&](const Styler& styler) {
+        RenderImage* renderer = append<RenderImage>(*top, styler);
+        renderer->setAlt(alt);
+        renderer->layout();
+        return renderer;
+    };
+    const QSize altBox = missing({})->size();
+    const struct {
+        const char* name;
+        Styler styler;
+        QSize expected;
+    } cases[] = {
+        { "width", [](RenderStyle& style) { style.setWidth(px(40)); }, QSize(40, altBox.height()) },
+        { "height", [](RenderStyle& style) { style.setHeight(px(80)); }, QSize(altBox.width(), 80) },
+        { "both", sized(40, 80), QSize(40, 80) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(missing(c.styler)->size(), c.expected) << c.name;
+
+    // A picture keeps its proportions.
+    deliver("wide.png", plainImage(40, 20, Qt::red));
+    EXPECT_EQ(appendImage("wide.png", [](RenderStyle& style) { style.setWidth(px(80)); })->size(), QSize(80, 40));
+}
+
 // A transfer that breaks off after the picture's header: what the box becomes must not depend on whether the header
 // was reported before the end, on whether the renderer came before or after the end, nor on what it showed before.
 TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame)
