@@ -159,6 +159,18 @@ TEST_F(Images, TheAlternativeTextOfAnImageGivenOneSideKeepsItsOtherSide)
         { "width", [](RenderStyle& style) { style.setWidth(px(40)); }, QSize(40, altBox.height()) },
         { "height", [](RenderStyle& style) { style.setHeight(px(80)); }, QSize(altBox.width(), 80) },
         { "both", sized(40, 80), QSize(40, 80) },
+        { "positioned width",
+            [](RenderStyle& style) {
+                style.setPosition(EPosition::Absolute);
+                style.setWidth(px(40));
+            },
+            QSize(40, altBox.height()) },
+        { "positioned height",
+            [](RenderStyle& style) {
+                style.setPosition(EPosition::Absolute);
+                style.setHeight(px(80));
+            },
+            QSize(altBox.width(), 80) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(missing(c.styler)->size(), c.expected) << c.name;
