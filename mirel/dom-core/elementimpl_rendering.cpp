@@ -47,6 +47,22 @@ bool laysOutItsContent(const RenderObject& renderer)
         && !(renderer.isFlow() && static_cast<const mirel::RenderFlow&>(renderer).isSplitInline());
 }
 
+// Whether the box is painted where it lies in the flow, up to the nearest positioned box around it. A float is painted
+// after the flow that it lies in, by its containing block, which gives it a place among its own positioned boxes only
+// when that block is positioned itself.
+bool paintedInFlowOrder(const RenderObject& box)
+{
+    for (const RenderObject* outer = &box; outer; outer = outer->parent()) {
+        if (outer->isPositioned())
+            return true;
+        if (outer->isFloating()) {
+            const RenderObject* painter = outer->containingBlock();
+            return painter && painter->style()->position() != mirel::EPosition::Static;
+        }
+    }
+    return true;
+}
+
 // The place in the painting order of what a positioned box holds, for the time the hit test walks the box. A flow
 // paints the positioned boxes whose containing block it is, and its floats, after its own content, by z-index; a box
 // that is no containing block paints its floats with its content.
@@ -79,6 +95,8 @@ public:
             event.containingBlocks.emplace_back(&box, event.currentLevels);
         m_block = block;
         m_placed = placed || style.position() == mirel::EPosition::Fixed;
+        // A relatively positioned flow is painted in the flow around it, and paints its positioned boxes with it.
+        m_paintsPositioned = block && !m_placed && box.isFlow() && paintedInFlowOrder(box);
     }
     ~StackingPlace()
     {
@@ -86,11 +104,13 @@ public:
             return;
         if (m_block)
             m_event->containingBlocks.pop_back();
-        // What was found inside is painted with the box, unless it is a fixed box, which the page paints last.
+        // What was found inside is painted with the box, unless it is a fixed box, which the page paints last. Of a
+        // flow that lies in the flow around it, that is what its positioned boxes hold: its floats that hang out of it
+        // are left to its parent.
         std::vector<int64_t>& inner = m_event->innerLevels;
         const std::vector<int64_t>& own = m_event->currentLevels;
-        if (m_placed && m_event->hits != m_hits && inner.size() > own.size()
-            && std::equal(own.begin(), own.end(), inner.begin()))
+        if (m_event->hits != m_hits && inner.size() > own.size() && std::equal(own.begin(), own.end(), inner.begin())
+            && (m_placed || (m_paintsPositioned && inner[own.size()] % 2 != 0)))
             inner.resize(own.size());
         m_event->currentLevels = std::move(m_outer);
     }
@@ -120,6 +140,7 @@ private:
     unsigned m_hits = 0;
     bool m_block = false;
     bool m_placed = false;
+    bool m_paintsPositioned = false;
 };
 
 } // namespace

@@ -129,6 +129,39 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
                        "<body style='margin:0'><div style='left:0'><a href=inner style='left:100px'></a></div>"
                        "<div style='left:100px'><a href=later style='position:static; display:block'></a></div>"_s);
     EXPECT_EQ(textOf(hitTest(arrival, 105, 5).url), "inner");
+
+    // A relatively positioned block is painted in the flow around it, its positioned boxes over its own content but
+    // under what follows it; a float that hangs out of it is painted over that, by the block around it.
+    const Page relative(
+        u"<style>a { display: block; height: 20px; width: 300px }</style><body style='margin:0'>"
+        "<div style='position:relative'><a href=child style='position:absolute; height:60px'></a>"
+        "<a href=own></a></div><div style='position:relative; width:100px'><a href=next style='width:100px'></a>"
+        "</div><a href=static style='width:50px'></a><div style='position:relative'>"
+        "<div style='float:left'><a href=float style='width:50px; height:40px'></a></div></div>"
+        "<a href=after></a>"_s);
+    const struct {
+        int x, y;
+        const char* url;
+    } inFlow[] = { { 5, 5, "child" }, { 5, 25, "next" }, { 150, 25, "child" }, { 5, 45, "static" },
+        { 150, 45, "child" }, { 5, 65, "float" }, { 150, 65, "after" } };
+    for (const auto& [x, y, url] : inFlow)
+        EXPECT_EQ(textOf(hitTest(relative, x, y).url), url) << x << ',' << y;
+    // The page paints a fixed box last, wherever it lies.
+    const Page fixedInside(
+        u"<body style='margin:0'><div style='position:relative'><a href=fixed style='position:fixed; "
+        "display:block; width:100px; height:40px'></a></div><a href=flow style='display:block; "
+        "width:300px; height:40px'></a>"_s);
+    EXPECT_EQ(textOf(hitTest(fixedInside, 5, 5).url), "fixed");
+    EXPECT_EQ(textOf(hitTest(fixedInside, 150, 5).url), "flow");
+    // A float is painted after the flow around it, with the positioned boxes that it holds.
+    for (const QString& floated : { u"<div style='float:left; position:relative; width:50px; height:20px'><div>"_s,
+             u"<div style='float:left; width:50px; height:20px'><div style='position:relative'>"_s }) {
+        const Page page(u"<body style='margin:0'>"_s + floated
+            + u"<a href=raised style='position:absolute; display:block; width:100px; height:40px'></a></div></div>"
+              "<a href=flow style='display:block; width:300px; height:40px'></a>"_s);
+        EXPECT_EQ(textOf(hitTest(page, 75, 5).url), "raised") << floated;
+        EXPECT_EQ(textOf(hitTest(page, 150, 5).url), "flow") << floated;
+    }
 }
 
 TEST(Rendering, WhatIsNotShownTakesNoHit)
