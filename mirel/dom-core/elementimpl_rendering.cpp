@@ -91,12 +91,18 @@ public:
             if (box.isPositioned())
                 event.currentLevels.push_back(sequenceIn(painter, box));
         }
-        if (block)
-            event.containingBlocks.emplace_back(&box, event.currentLevels);
         m_block = block;
         m_placed = placed || style.position() == mirel::EPosition::Fixed;
-        // A relatively positioned flow is painted in the flow around it, and paints its positioned boxes with it.
+        // A relatively positioned flow is painted in the flow around it, and paints its positioned boxes with it:
+        // under all that the boxes around it paint after their flow.
         m_paintsPositioned = block && !m_placed && box.isFlow() && paintedInFlowOrder(box);
+        if (m_paintsPositioned) {
+            std::vector<int64_t> inside = event.currentLevels;
+            inside.push_back(NodeImpl::MouseEvent::pageFlow);
+            event.containingBlocks.emplace_back(&box, std::move(inside));
+        } else if (block) {
+            event.containingBlocks.emplace_back(&box, event.currentLevels);
+        }
     }
     ~StackingPlace()
     {
@@ -110,7 +116,9 @@ public:
         std::vector<int64_t>& inner = m_event->innerLevels;
         const std::vector<int64_t>& own = m_event->currentLevels;
         if (m_event->hits != m_hits && inner.size() > own.size() && std::equal(own.begin(), own.end(), inner.begin())
-            && (m_placed || (m_paintsPositioned && inner[own.size()] % 2 != 0)))
+            && (m_placed
+                || (m_paintsPositioned && inner.size() > own.size() + 1
+                    && inner[own.size()] == NodeImpl::MouseEvent::pageFlow && inner[own.size() + 1] % 2 != 0)))
             inner.resize(own.size());
         m_event->currentLevels = std::move(m_outer);
     }

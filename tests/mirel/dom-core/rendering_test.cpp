@@ -146,6 +146,18 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
         { 150, 45, "child" }, { 5, 65, "float" }, { 150, 65, "after" } };
     for (const auto& [x, y, url] : inFlow)
         EXPECT_EQ(textOf(hitTest(relative, x, y).url), url) << x << ',' << y;
+    // The page paints its own positioned boxes after its flow, over those that a relative block paints with it,
+    // whichever comes first.
+    for (const bool pageBoxFirst : { true, false }) {
+        const QString pageBox = u"<a href=page style='position:absolute; top:0; display:block; width:100px; "
+                                "height:40px; z-index:-1'></a>"_s;
+        const QString block = u"<div style='position:relative'><a href=menu style='position:absolute; z-index:5; "
+                              "display:block; width:200px; height:60px'></a></div>"_s;
+        const Page page(u"<body style='margin:0'>"_s + (pageBoxFirst ? pageBox + block : block + pageBox));
+        EXPECT_EQ(textOf(hitTest(page, 50, 20).url), "page") << pageBoxFirst;
+        EXPECT_EQ(textOf(hitTest(page, 150, 20).url), "menu") << pageBoxFirst;
+        EXPECT_EQ(textOf(hitTest(page, 50, 50).url), "menu") << pageBoxFirst;
+    }
     // The page paints a fixed box last, wherever it lies.
     const Page fixedInside(
         u"<body style='margin:0'><div style='position:relative'><a href=fixed style='position:fixed; "
