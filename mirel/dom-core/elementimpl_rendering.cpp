@@ -96,13 +96,10 @@ public:
         // A relatively positioned flow is painted in the flow around it, and paints its positioned boxes with it:
         // under all that the boxes around it paint after their flow.
         m_paintsPositioned = block && !m_placed && box.isFlow() && paintedInFlowOrder(box);
-        if (m_paintsPositioned) {
-            std::vector<int64_t> inside = event.currentLevels;
-            inside.push_back(NodeImpl::MouseEvent::pageFlow);
-            event.containingBlocks.emplace_back(&box, std::move(inside));
-        } else if (block) {
+        if (m_paintsPositioned)
+            event.currentLevels.push_back(NodeImpl::MouseEvent::pageFlow);
+        if (block)
             event.containingBlocks.emplace_back(&box, event.currentLevels);
-        }
     }
     ~StackingPlace()
     {
@@ -115,11 +112,13 @@ public:
         // are left to its parent.
         std::vector<int64_t>& inner = m_event->innerLevels;
         const std::vector<int64_t>& own = m_event->currentLevels;
-        if (m_event->hits != m_hits && inner.size() > own.size() && std::equal(own.begin(), own.end(), inner.begin())
-            && (m_placed
-                || (m_paintsPositioned && inner.size() > own.size() + 1
-                    && inner[own.size()] == NodeImpl::MouseEvent::pageFlow && inner[own.size() + 1] % 2 != 0)))
-            inner.resize(own.size());
+        if (m_event->hits != m_hits && inner.size() >= own.size()
+            && std::equal(own.begin(), own.end(), inner.begin())) {
+            if (m_placed && inner.size() > own.size())
+                inner.resize(own.size());
+            else if (m_paintsPositioned && (inner.size() == own.size() || inner[own.size()] % 2 != 0))
+                inner.resize(m_outer.size());
+        }
         m_event->currentLevels = std::move(m_outer);
     }
     StackingPlace(const StackingPlace&) = delete;

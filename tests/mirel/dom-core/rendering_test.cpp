@@ -158,6 +158,13 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
         EXPECT_EQ(textOf(hitTest(page, 150, 20).url), "menu") << pageBoxFirst;
         EXPECT_EQ(textOf(hitTest(page, 50, 50).url), "menu") << pageBoxFirst;
     }
+    // A relative block in another is painted with the outer block's flow, under the outer block's positioned boxes.
+    const Page inRelative(
+        u"<body style='margin:0'><div style='position:relative'><a href=outer style='position:absolute; "
+        "display:block; width:100px; height:60px'></a><div style='position:relative'><a href=inner "
+        "style='position:absolute; display:block; width:200px; height:60px'></a></div></div>"_s);
+    EXPECT_EQ(textOf(hitTest(inRelative, 50, 30).url), "outer");
+    EXPECT_EQ(textOf(hitTest(inRelative, 150, 30).url), "inner");
     // The page paints a fixed box last, wherever it lies.
     const Page fixedInside(
         u"<body style='margin:0'><div style='position:relative'><a href=fixed style='position:fixed; "
