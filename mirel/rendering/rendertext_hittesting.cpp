@@ -4,11 +4,58 @@
 #include "mirel/dom-core/nodeimpl.h"
 #include "mirel/rendering/textmetrics.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 using DOM::SelectionPoint;
 
 namespace mirel {
+namespace {
+
+// Steps through a text from one character to the next as the reader sees them: a letter with the accents and other
+// marks that combine with it, or a surrogate pair, is one. It looks only a little way ahead at a time, so that a walk
+// that stops early on a long line costs little.
+class CharacterSteps {
+public:
+    CharacterSteps(QStringView text, int end)
+        : m_text(text)
+        , m_end(end)
+    {
+    }
+
+    int next(int pos)
+    {
+        if (pos < m_from || pos >= m_to)
+            lookFrom(pos);
+        m_finder.setPosition(pos - m_from);
+        int following = m_from + int(m_finder.toNextBoundary());
+        // Where the characters looked at end is no boundary of its own.
+        if (following == m_to && m_to < m_end && pos != m_from) {
+            lookFrom(pos);
+            following = m_from + int(m_finder.toNextBoundary());
+        }
+        return following;
+    }
+
+private:
+    static constexpr int lookahead = 64;
+
+    void lookFrom(int pos)
+    {
+        m_from = pos;
+        m_to = std::min(m_end, pos + lookahead);
+        m_finder = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, m_text.sliced(m_from, m_to - m_from));
+    }
+
+    QStringView m_text;
+    int m_end;
+    int m_from = 0;
+    int m_to = 0;
+    QTextBoundaryFinder m_finder;
+};
+
+} // namespace
 
 // A floating first letter is a block of its own.
 QPoint RenderText::firstLetterOffset() const
@@ -129,14 +176,16 @@ Extent RenderText::hitRowsOf(const TextSlave& slave, std::span<const EnclosingEl
     return rows;
 }
 
-// The middle of a character still selects the position before it.
+// The middle of a character still selects the position before it. No offset falls inside a character as the reader
+// sees it.
 int RenderText::offsetAt(const TextSlave& slave, int x) const
 {
     const TextMetrics& font = metrics(slave.firstLine);
     int remaining = x - slave.x;
     int offset = slave.from;
+    CharacterSteps characters(text(), slave.end());
     while (offset < slave.end()) {
-        const int following = nextCharacter(offset);
+        const int following = characters.next(offset);
         const int advance = font.width(text().sliced(offset, following - offset));
         if (remaining <= advance / 2)
             break;

@@ -735,6 +735,40 @@ TEST(Text, MapsPointsAndOffsets)
     EXPECT_EQ(caret(page.renderer("br"), 0), (std::array { 130, 10, 10 }));
 }
 
+// A point selects before or after a character as the reader sees it, never between a letter and the marks that
+// combine with it, the two halves of a flag or the parts of an emoji joined into one.
+TEST(Text, MapsPointsToOffsetsBetweenWholeCharacters)
+{
+    const struct {
+        const char16_t* text;
+        int x, offset;
+    } cases[] = {
+        { u"e\u0301e\u0301x", 5, 0 },
+        { u"e\u0301e\u0301x", 15, 2 },
+        { u"e\u0301e\u0301x", 35, 4 },
+        { u"e\u0301e\u0301x", 46, 5 },
+        { u"a\u0308\u0323b", 25, 3 },
+        { u"ab\U0001F1EB\U0001F1F7c", 28, 2 },
+        { u"ab\U0001F1EB\U0001F1F7c", 32, 6 },
+        { u"a\U0001F469\u200D\U0001F4BBb", 22, 1 },
+        { u"a\U0001F469\u200D\U0001F4BBb", 27, 6 },
+    };
+    FlowPage page;
+    for (const auto& [text, x, expected] : cases) {
+        page.show(u"<p id=t>"_s + QString::fromUtf16(text));
+        int offset = -1;
+        EXPECT_EQ(page.text("t")->checkSelectionPoint(x, 5, 0, 0, offset), SelectionPoint::Inside);
+        EXPECT_EQ(offset, expected) << QString::fromUtf16(text).toStdString() << ' ' << x;
+    }
+    // Far along a line, also where the characters are looked at a stretch at a time.
+    for (const int at : { 30, 62, 200 }) {
+        page.show(u"<pre id=t>"_s + QString(at, u'x') + u"e\u0301\u0301\u0301\u0301x"_s);
+        int offset = -1;
+        page.text("t")->checkSelectionPoint(at * 10 + 35, 5, 0, 0, offset);
+        EXPECT_EQ(offset, at + 5) << at;
+    }
+}
+
 // A line taller than the font has its glyphs in the middle: the pointer meets the text on the whole of its line, the
 // leading above and below the glyphs included, and nowhere in the lines around: the glyphs of the two lines take the
 // rows 10 to 20 and 40 to 50.
