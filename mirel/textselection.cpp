@@ -105,7 +105,7 @@ TextSelection TextSelection::normalized() const
 
 bool isShownText(const NodeImpl& node)
 {
-    return node.isTextNode() && node.renderer() && !replacedAround(node);
+    return node.isTextNode() && node.renderer() && node.renderer()->isVisible() && !replacedAround(node);
 }
 
 QString shownAsWritten(const NodeImpl& node, int begin, int end, bool wholeTabs)
@@ -157,9 +157,10 @@ QString TextSelection::text() const
          previous = node, node = showsOtherContent(*node) ? node->traverseNextSibling() : node->traverseNextNode()) {
         const bool isLast = node == stop;
         afterBlock = afterBlock || (previous && endsBlock(*previous, *node));
-        // Only what a renderer shows counts: not the code of scripts and style sheets, nor what style hides.
+        // Only what a renderer shows counts: not the code of scripts and style sheets, nor what style hides. Text
+        // that style makes invisible keeps its place, and the blocks around it their breaks, but not its characters.
         const bool isShown = node->renderer() != nullptr;
-        if (isShown && node->nodeType() == DOM::NodeType::Text) {
+        if (isShown && node->nodeType() == DOM::NodeType::Text && node->renderer()->isVisible()) {
             // The characters as they are shown, with their white space collapsed.
             const auto* text = static_cast<const RenderText*>(node->renderer());
             const QStringView data = text->text();

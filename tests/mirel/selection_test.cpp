@@ -102,11 +102,13 @@ QString matchesOf(MirelPart& part, const QString& text, bool forward, bool caseS
 
 TEST(Find, SelectsEachShownMatchInTurn)
 {
-    ::Test::Page page(u"<p>one two</p><p style='display:none'>two</p><p>three two</p><p>aaa</p>"_s);
+    ::Test::Page page(u"<p>one two</p><p style='display:none'>two</p><p style='visibility:hidden'>two <span "
+                      "style='visibility:visible'>seen</span></p><p>three two</p><p>aaa</p>"_s);
     EXPECT_EQ(matchesOf(*page.part(), u"TWO"_s, true, false), "two@4 two@6");
     EXPECT_EQ(matchesOf(*page.part(), u"TWO"_s, false, false), "two@6 two@4");
     EXPECT_EQ(matchesOf(*page.part(), u"TWO"_s, true, true), "");
     EXPECT_EQ(matchesOf(*page.part(), u"aa"_s, true, true), "aa@0 aa@1");
+    EXPECT_EQ(matchesOf(*page.part(), u"seen"_s, true, true), "seen@0");
 
     // A match is found, and selected, as the text shows: with its white space collapsed.
     page.load(u"<p>x one\n   two</p><pre>one\n   two</pre>"_s);
@@ -251,6 +253,11 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<style>.i { display: inline }</style><div><div class=i>Home</div>\n<div class=i>About</div></div>"
           "<p class=i>a</p> <p class=i>b</p> <pre class=i> c</pre>"_s,
             u"Home\nAbout\n\na\n\nb\n c"_s },
+        // Invisible text keeps its place, but is not copied; a select-all begins and ends at the visible text.
+        { u"a<span style='visibility:hidden'>h</span>b<div style='visibility:hidden'>x<span style='visibility:"
+          "visible'>v</span></div>c<p style='visibility:hidden'>last</p>"_s,
+            u"ab\nv\nc"_s },
+        { u"<p style='visibility:hidden'>first</p><p>mid</p><p style='visibility:collapse'>last</p>"_s, u"mid"_s },
         // The characters in the case that they were written in, whatever text-transform shows.
         { u"<p style='text-transform:uppercase'>Stra\u00dfe  <b>i\tj</b></p><pre style='text-transform:"
           "capitalize'>x y</pre><p style='font-variant:small-caps'>s c</p>"_s,
