@@ -50,30 +50,58 @@ bool isBlank(QChar c)
     return c == u' ' || c == QChar::Nbsp;
 }
 
-// The words between the blanks are compared as `QStringView::compare` does, which folds the case of every
-// character, also of one outside the basic plane.
-bool matchesShownAt(QStringView shown, QStringView text, qsizetype at, Qt::CaseSensitivity sensitivity)
+// A soft hyphen only marks where a word may be broken: the word is found across it.
+constexpr QChar softHyphen = QChar(0x00ad);
+
+char32_t codePointAt(QStringView text, qsizetype& i)
 {
-    qsizetype word = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isBlank(text[i]))
-            continue;
-        if (shown.sliced(at + word, i - word).compare(text.sliced(word, i - word), sensitivity) != 0)
-            return false;
-        if (i < text.size() && !isBlank(shown[at + i]))
-            return false;
-        word = i + 1;
-    }
-    return true;
+    const QChar c = text[i++];
+    if (c.isHighSurrogate() && i < text.size() && text[i].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[i++]);
+    return c.unicode();
 }
 
-qsizetype indexOfShown(QStringView shown, QStringView text, qsizetype from, Qt::CaseSensitivity sensitivity)
+// How many of the shown characters from `at` match the text, or -1. A match does not begin with a soft hyphen. The
+// characters are compared one by one, their case folded as `QStringView::compare` folds it, also outside the basic
+// plane.
+qsizetype shownMatchAt(QStringView shown, QStringView text, qsizetype at, Qt::CaseSensitivity sensitivity)
 {
-    if (!text.contains(u' ') && !text.contains(QChar::Nbsp))
+    qsizetype pos = at;
+    for (qsizetype i = 0; i < text.size();) {
+        while (i > 0 && pos < shown.size() && shown[pos] == softHyphen)
+            ++pos;
+        if (pos >= shown.size())
+            return -1;
+        if (isBlank(text[i]) || isBlank(shown[pos])) {
+            if (!isBlank(text[i]) || !isBlank(shown[pos]))
+                return -1;
+            ++i;
+            ++pos;
+            continue;
+        }
+        const char32_t typed = codePointAt(text, i);
+        const char32_t seen = codePointAt(shown, pos);
+        if (typed != seen
+            && (sensitivity == Qt::CaseSensitive || QChar::toCaseFolded(typed) != QChar::toCaseFolded(seen)))
+            return -1;
+    }
+    return pos - at;
+}
+
+// The offset of the next match, and in `length` how many shown characters it takes; -1 when there is none.
+qsizetype indexOfShown(
+    QStringView shown, QStringView text, qsizetype from, Qt::CaseSensitivity sensitivity, qsizetype& length)
+{
+    length = text.size();
+    if (!text.contains(u' ') && !text.contains(QChar::Nbsp) && !shown.sliced(from).contains(softHyphen))
         return shown.indexOf(text, from, sensitivity);
     for (qsizetype at = from; at + text.size() <= shown.size(); ++at) {
-        if (matchesShownAt(shown, text, at, sensitivity))
+        if (shown[at] == softHyphen)
+            continue;
+        if (const qsizetype matched = shownMatchAt(shown, text, at, sensitivity); matched >= 0) {
+            length = matched;
             return at;
+        }
     }
     return -1;
 }
@@ -170,13 +198,14 @@ bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensiti
 {
     const BusyScope busy(this);
     const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (!findNext(
-            forward, [&](QStringView data, qsizetype from) { return indexOfShown(data, text, from, sensitivity); }))
+    qsizetype length = 0;
+    if (!findNext(forward,
+            [&](QStringView data, qsizetype from) { return indexOfShown(data, text, from, sensitivity, length); }))
         return false;
     const mirel::RenderText& shown = rendererOf(*d->m_findNode);
     const int offset = int(d->m_findPosition);
     d->m_selection = { { d->m_findNode, shown.sourceOffset(offset) },
-        { d->m_findNode, shown.sourceOffset(offset + int(text.size())) } };
+        { d->m_findNode, shown.sourceOffset(offset + int(length)) } };
     showSelection();
     emitSelectionChanged();
     return true;

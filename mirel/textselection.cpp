@@ -167,6 +167,8 @@ QString TextSelection::text() const
             const int end = isLast ? std::min(text->shownOffset(last.offset), int(data.size())) : int(data.size());
             const int begin = node == first.node.get() ? std::min(text->shownOffset(first.offset), end) : 0;
             QString shown = shownAsWritten(*node, begin, end, true);
+            // A soft hyphen only marks where the word may be broken.
+            shown.remove(QChar(0x00ad));
             // A space that collapses at the start of a line does not show there.
             const bool startsLine = afterBlock || result.isEmpty() || result.endsWith(u'\n');
             if (startsLine && !text->isPreformatted() && shown.startsWith(u' '))

@@ -132,6 +132,13 @@ TEST(Find, SelectsEachShownMatchInTurn)
     EXPECT_EQ(matchesOf(*page.part(), u"Table\u00a08.2"_s, true, true), u"Table\u00a08.2@0"_s);
     EXPECT_EQ(matchesOf(*page.part(), u"e\u00a08"_s, false, true), u"e 8@8 e\u00a08@4"_s);
 
+    // A soft hyphen shows nothing: a word is found across it, and copied without it.
+    page.load(u"<p>soft&shy;hyphen and Long&shy;er&shy; word&shy;</p>"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"softhyphen"_s, true, true), u"softhyphen@0"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"hyphen"_s, true, true), u"hyphen@5"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"longer word"_s, true, false), u"Longer word@16"_s);
+    EXPECT_EQ(matchesOf(*page.part(), u"r w"_s, false, true), u"r w@22"_s);
+
     // Only a no-break space stands for a blank, at either end of the text too, and the case of a letter outside the
     // basic plane is folded as it is without a blank.
     page.load(u"<p>\U00010428\u00a0a</p><p>&nbsp;x&nbsp;</p><pre>p\tq</pre><p>r&#x2002;s r&#x3000;s r\ns</p>"_s);
@@ -253,6 +260,7 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<style>.i { display: inline }</style><div><div class=i>Home</div>\n<div class=i>About</div></div>"
           "<p class=i>a</p> <p class=i>b</p> <pre class=i> c</pre>"_s,
             u"Home\nAbout\n\na\n\nb\n c"_s },
+        { u"<p>soft&shy;hyphen&shy; x&shy;</p>"_s, u"softhyphen x"_s },
         // Invisible text keeps its place, but is not copied; a select-all begins and ends at the visible text.
         { u"a<span style='visibility:hidden'>h</span>b<div style='visibility:hidden'>x<span style='visibility:"
           "visible'>v</span></div>c<p style='visibility:hidden'>last</p>"_s,
