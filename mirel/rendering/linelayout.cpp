@@ -333,7 +333,7 @@ void LineLayout::bidiReorderLine(const BidiIterator& start, const BidiIterator& 
     if (m_bidi)
         m_bidi->reorderLine(m_runs);
     const int height = alignRunsVertically();
-    placeRuns();
+    placeRuns(height);
     m_flow.setHeight(m_flow.height() + height);
 }
 
@@ -402,7 +402,7 @@ int LineLayout::alignRunsVertically()
     return height;
 }
 
-void LineLayout::placeRuns()
+void LineLayout::placeRuns(int height)
 {
     const bool firstLine = m_flow.m_firstLine;
     if (firstLine)
@@ -416,8 +416,13 @@ void LineLayout::placeRuns()
     }
 
     int x = alignedStart(total);
+    const Extent line = { m_flow.height(), saturate(m_flow.height() + height) };
     for (const BidiRun& run : m_runs) {
+        auto* text = run.object->isText() ? static_cast<RenderText*>(run.object) : nullptr;
+        const size_t pieces = text ? text->slaves().size() : 0;
         run.object->position(x, run.y, run.from, run.to - run.from, run.width, run.level % 2 != 0, firstLine);
+        if (text)
+            text->setLineOfPieces(pieces, line);
         x = saturate(x + run.width);
     }
 }

@@ -100,7 +100,7 @@ private:
     void dropTrailingSpaces();
     static RunBox boxOf(const RenderObject* leaf, bool firstLine);
     int alignRunsVertically();
-    void placeRuns();
+    void placeRuns(int height);
     int alignedStart(int width) const;
 
     RenderFlow& m_flow;

@@ -657,6 +657,12 @@ void RenderText::position(int x, int y, int from, int len, int width, bool rever
         saturate(width - left - rightEdge(from + len)), reverse && !style()->visuallyOrdered(), firstLine });
 }
 
+void RenderText::setLineOfPieces(size_t first, Extent line)
+{
+    for (size_t i = first; i < size_t(m_lines.size()); ++i)
+        m_lines[qsizetype(i)].line = line;
+}
+
 int RenderText::minXPos() const
 {
     return m_lines.empty() ? 0 : std::ranges::min(m_lines, {}, &TextSlave::x).x;

@@ -31,6 +31,9 @@ struct TextSlave {
     int width;
     bool reversed;
     bool firstLine;
+    // The rows of the whole line that the piece stands on, which a taller image or box on it may make higher than the
+    // text's own; empty until line layout gives them.
+    Extent line {};
 
     int end() const { return from + length; }
 };
@@ -117,6 +120,8 @@ public:
         ++s_slaveGeneration;
     }
     std::span<const TextSlave> slaves() const { return m_lines; }
+    // Line layout tells the pieces that it has just placed, from `first` on, the rows of their line.
+    void setLineOfPieces(size_t first, Extent line);
 
     // Relative to the containing block: the first piece, and the left edge of the leftmost one.
     int xPos() const override { return m_lines.empty() ? 0 : m_lines.front().x; }

@@ -125,7 +125,10 @@ SelectionPoint RenderText::checkSelectionPoint(int x, int y, int tx, int ty, int
     y -= ty;
     offset = 0;
     for (const TextSlave& slave : m_lines) {
-        const Extent rows = lineRowsOf(slave);
+        // A point anywhere on the piece's line selects on that line, also above or below the text on a line that an
+        // image or a box makes taller.
+        Extent rows = lineRowsOf(slave);
+        rows.unite(slave.line);
         if (y >= rows.top && (y > rows.bottom || x > slave.x + slave.width))
             continue;
         // No offset within reversed characters is resolved.

@@ -799,6 +799,34 @@ TEST(Text, MeetsThePointerAllOverItsLines)
     }
 }
 
+// On a line that an image makes taller than the text, a point above the text still selects on that line: the image
+// takes the rows 0 to 40, the text's glyphs the rows 32 to 42.
+TEST(Text, SelectsOnTheWholeOfALineThatAnImageMakesTaller)
+{
+    FlowPage page;
+    page.show(u"<p id=t>ab <img width=10 height=40> cd"_s);
+    const RenderText* text = page.text("t");
+    const struct {
+        int x, y;
+        SelectionPoint result;
+        int offset;
+    } cases[] = {
+        { 66, 5, SelectionPoint::Inside, 3 },
+        { 56, 20, SelectionPoint::Inside, 2 },
+        { 200, 5, SelectionPoint::After, 3 },
+        { 66, 35, SelectionPoint::Inside, 3 },
+        { 66, 50, SelectionPoint::After, 3 },
+    };
+    for (const auto& [x, y, result, expected] : cases) {
+        int offset = -1;
+        EXPECT_EQ(text->checkSelectionPoint(x, y, 0, 0, offset), result) << x << ',' << y;
+        EXPECT_EQ(offset, expected) << x << ',' << y;
+    }
+    // Pointing at the text alone meets it only on its own rows.
+    EXPECT_FALSE(text->checkPoint(56, 5, 0, 0));
+    EXPECT_TRUE(text->checkPoint(56, 35, 0, 0));
+}
+
 // A point or an offset beside or below a reversed piece lies in the pieces after it; one on the reversed piece stays
 // unresolved.
 TEST(Text, MapsPointsAndOffsetsPastAReversedPiece)
