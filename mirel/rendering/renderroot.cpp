@@ -191,6 +191,7 @@ void RenderRoot::layout()
     }
     m_previousUnpositioned.clear();
     m_layoutPause.stop();
+    showSelectionOnNewRenderers();
 
     if (followsView()) {
         startLayoutPause(static_cast<int>(duration.elapsed()));
@@ -577,6 +578,28 @@ bool RenderRoot::moveSelectionEnd(RenderObject* start, int startPos, RenderObjec
 void RenderRoot::clearSelection()
 {
     clearSelectionStates();
+    repaintSelectionChanges();
+}
+
+// A renderer made since the selection was chosen, for an element that a script has put between its ends or that has
+// changed its display, shows it as the renderers around it do. Where the ends are gone, or no longer in order, the
+// selection is left as it was chosen.
+void RenderRoot::showSelectionOnNewRenderers()
+{
+    RenderObject* const start = m_selectionStart.get();
+    RenderObject* const end = m_selectionEnd.get();
+    if (!m_hasSelection || !m_selectionInOrder || !start || !end
+        || m_selectionTreeVersion == RenderContainer::childListChanges())
+        return;
+    m_selectionTreeVersion = RenderContainer::childListChanges();
+    const RenderObject* renderer = start;
+    while (renderer && renderer != end) {
+        ++s_selectionSteps;
+        renderer = renderer->traverseNext();
+    }
+    if (!renderer)
+        return;
+    chooseSelection(start, m_selectionStartPos, end, m_selectionEndPos);
     repaintSelectionChanges();
 }
 

@@ -90,6 +90,7 @@ private:
     void placeWidgets();
     void stackWidgets();
     void chooseSelection(RenderObject* start, int startPos, RenderObject* end, int endPos);
+    void showSelectionOnNewRenderers();
     bool moveSelectionEnd(RenderObject* start, int startPos, RenderObject* end, int endPos);
     // Clears the states of the selection's renderers and lists those that had one for repaintSelectionChanges().
     void clearSelectionStates();

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -552,5 +554,45 @@ TEST(Selection, ShowsNoSelectionOnceAnEndHasLeftTheDocument)
         const QImage shown = page.picture();
         page.click({ 300, 300 });
         EXPECT_EQ(shown == page.picture(), !staysSelected) << removed;
+    }
+}
+
+// What a script puts between the ends of a selection, or shows anew there, shows the selection as choosing it again
+// would.
+TEST(Selection, ShowsOnWhatAScriptPutsBetweenItsEnds)
+{
+    const QString html = u"<body style='margin:0'><p id=a style='margin:0'>one</p><p id=b style='margin:0'>two "
+                         "<b id=bb>bold</b></p><p id=c style='margin:0'>three</p>"_s;
+    const std::function<void(::Test::Page&)> changes[] = {
+        [](::Test::Page& page) {
+            int code = 0;
+            DOM::ElementImpl* bold = page.element("bb");
+            bold->replaceChild(page.document()->createTextNode("new"), bold->firstChild(), code);
+        },
+        [](::Test::Page& page) {
+            int code = 0;
+            const DOM::Ref<DOM::NodeImpl> b = page.element("b");
+            page.element("a")->parentNode()->removeChild(b.get(), code);
+            page.element("a")->parentNode()->insertBefore(b.get(), page.element("c"), code);
+        },
+        [](::Test::Page& page) {
+            page.element("b")->setAttribute(DOM::AttrId::Style, "margin:0; display:none");
+            page.document()->updateLayout();
+            page.element("b")->setAttribute(DOM::AttrId::Style, "margin:0");
+        },
+        [](::Test::Page& page) {
+            int code = 0;
+            page.element("a")->parentNode()->insertBefore(
+                page.document()->createTextNode("added"), page.element("c"), code);
+        },
+    };
+    ::Test::Page page;
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        page.load(html);
+        dragMouse(page, { 5, 5 }, { 30, 25 }); // From in "one" to in "three".
+        changes[i](page);
+        const QImage shown = page.picture();
+        page.part()->setSelection(page.part()->selection());
+        EXPECT_EQ(shown, page.picture()) << i;
     }
 }
