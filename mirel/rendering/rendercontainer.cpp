@@ -1,5 +1,6 @@
 #include "mirel/rendering/rendercontainer.h"
 
+#include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/rendertableparts.h"
 #include "mirel/rendering/rendertext.h"
 
@@ -195,6 +196,7 @@ void RenderContainer::link(RenderObject* child, RenderObject* previous, RenderOb
     child->setLayouted(false);
     childListChanged();
     RenderText::spliced(*this, previous, child, next);
+    RenderRoot::showSelectionOnNewRenderer(child);
 }
 
 // Null stands for an end of the list.

@@ -26,6 +26,34 @@ constexpr int longLayoutInterval = 2000;
 constexpr std::size_t largeScratch = 1 << 16;
 // A move of one end of the selection over more renderers than this chooses the whole selection again.
 constexpr std::size_t mostStepsOfAMove = 4096;
+// How many renderers a new one steps over on either side to find the text next to it.
+constexpr int nearbySteps = 64;
+
+struct NearbyState {
+    RenderObject::SelectionState state = RenderObject::SelectionNone;
+    bool known = true;
+};
+
+// The selection state of the nearest text before or after a renderer, none at an end of the tree.
+NearbyState stateOfTextBeside(const RenderObject* renderer, bool before, uint64_t& steps)
+{
+    for (int i = 0; i < nearbySteps; ++i) {
+        ++steps;
+        if (!before)
+            renderer = renderer->traverseNext();
+        else if (renderer->previousSibling()) {
+            renderer = renderer->previousSibling();
+            for (; renderer->lastChild() && i < nearbySteps; ++i, ++steps)
+                renderer = renderer->lastChild();
+        } else
+            renderer = renderer->parent();
+        if (!renderer)
+            return {};
+        if (renderer->isText())
+            return { renderer->selectionState() };
+    }
+    return { RenderObject::SelectionNone, false };
+}
 
 bool isFixed(const RenderObject* renderer)
 {
@@ -122,7 +150,11 @@ RenderRoot::RenderRoot(MirelView* view)
     });
 }
 
-RenderRoot::~RenderRoot() = default;
+RenderRoot::~RenderRoot()
+{
+    if (m_hasSelection)
+        --s_rootsWithSelection;
+}
 
 MirelView* RenderRoot::view() const
 {
@@ -441,6 +473,7 @@ void RenderRoot::setSelection(RenderObject* start, int startPos, RenderObject* e
     if (!moveSelectionEnd(start, startPos, end, endPos))
         chooseSelection(start, startPos, end, endPos);
     m_selectionTreeVersion = RenderContainer::childListChanges();
+    m_selectionUnknownSeen = s_selectionUnknown;
     repaintSelectionChanges();
 }
 
@@ -464,6 +497,7 @@ void RenderRoot::chooseSelection(RenderObject* start, int startPos, RenderObject
     m_selectionStartPos = startPos;
     m_selectionEndPos = endPos;
     m_hasSelection = true;
+    ++s_rootsWithSelection;
     m_selectionInOrder = renderer == end;
     for (const auto& [renderer, shown] : chosen)
         renderer->setSelectionState(SelectionInside);
@@ -581,17 +615,40 @@ void RenderRoot::clearSelection()
     repaintSelectionChanges();
 }
 
-// A renderer made since the selection was chosen, for an element that a script has put between its ends or that has
-// changed its display, shows it as the renderers around it do. Where the ends are gone, or no longer in order, the
-// selection is left as it was chosen.
+// A text put in between the start and the end of the selection, where the texts before and after it are selected,
+// shows the selection. Next to a renderer without a state, a start or an end that is no text for example, or beside a
+// subtree put in whole, the state is not known from close by.
+void RenderRoot::showSelectionOnNewRenderer(RenderObject* renderer)
+{
+    if (s_rootsWithSelection == 0)
+        return;
+    if (!renderer->isText() || renderer->lastChild()) {
+        if (renderer->firstChild())
+            ++s_selectionUnknown;
+        return;
+    }
+    const SelectionState own = renderer->selectionState();
+    if (own != SelectionNone && own != SelectionInside)
+        return;
+    const NearbyState before = stateOfTextBeside(renderer, true, s_selectionSteps);
+    const NearbyState after = stateOfTextBeside(renderer, false, s_selectionSteps);
+    const bool startsBefore = before.state == SelectionStart || before.state == SelectionInside;
+    const bool endsAfter = after.state == SelectionInside || after.state == SelectionEnd;
+    if (before.known && after.known && startsBefore == endsAfter)
+        renderer->setSelectionState(startsBefore ? SelectionInside : SelectionNone);
+    else
+        ++s_selectionUnknown;
+}
+
+// Where a renderer was put in whose state was not known from close by, the selection is chosen again from its ends.
+// Where the ends are gone, or no longer in order, it is left as it was chosen.
 void RenderRoot::showSelectionOnNewRenderers()
 {
     RenderObject* const start = m_selectionStart.get();
     RenderObject* const end = m_selectionEnd.get();
-    if (!m_hasSelection || !m_selectionInOrder || !start || !end
-        || m_selectionTreeVersion == RenderContainer::childListChanges())
+    if (!m_hasSelection || !m_selectionInOrder || !start || !end || m_selectionUnknownSeen == s_selectionUnknown)
         return;
-    m_selectionTreeVersion = RenderContainer::childListChanges();
+    m_selectionUnknownSeen = s_selectionUnknown;
     const RenderObject* renderer = start;
     while (renderer && renderer != end) {
         ++s_selectionSteps;
@@ -600,6 +657,7 @@ void RenderRoot::showSelectionOnNewRenderers()
     if (!renderer)
         return;
     chooseSelection(start, m_selectionStartPos, end, m_selectionEndPos);
+    m_selectionTreeVersion = RenderContainer::childListChanges();
     repaintSelectionChanges();
 }
 
@@ -609,6 +667,7 @@ void RenderRoot::clearSelectionStates()
     std::vector<RenderObject*>& selected = m_selectionScratch.changed;
     if (!std::exchange(m_hasSelection, false))
         return;
+    --s_rootsWithSelection;
     RenderObject* start = std::exchange(m_selectionStart, {});
     RenderObject* end = std::exchange(m_selectionEnd, {});
     m_selectionStartPos = -1;

@@ -72,6 +72,9 @@ public:
     void clearSelection();
     // The renderers that changes of the selection have stepped on, so that tests can tell how far a change walks.
     static uint64_t selectionSteps() { return s_selectionSteps; }
+    // Gives a renderer that has just been put into a tree the selection state that the texts around it show. Where
+    // that cannot be told from close by, the next layout chooses the selection again from its ends.
+    static void showSelectionOnNewRenderer(RenderObject* renderer);
     void selectionStartEnd(int& start, int& end) const override;
 
     // Places the widgets now if the last layout, in a paint event, left that for later.
@@ -119,7 +122,10 @@ private:
     bool m_hasSelection = false;
     bool m_selectionInOrder = false; // The walk from the start reached the end.
     uint64_t m_selectionTreeVersion = 0; // The lists of children as they were when the selection was chosen.
+    uint64_t m_selectionUnknownSeen = 0;
     static inline uint64_t s_selectionSteps = 0;
+    static inline int s_rootsWithSelection = 0;
+    static inline uint64_t s_selectionUnknown = 0; // Renderers put in where the state was not told from close by.
     struct {
         std::vector<std::pair<RenderObject*, SelectionState>> chosen;
         std::vector<RenderObject*> changed;

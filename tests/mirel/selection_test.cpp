@@ -4,6 +4,7 @@
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/rendering/renderobject.h"
+#include "mirel/rendering/renderroot.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
@@ -585,6 +586,14 @@ TEST(Selection, ShowsOnWhatAScriptPutsBetweenItsEnds)
             page.element("a")->parentNode()->insertBefore(
                 page.document()->createTextNode("added"), page.element("c"), code);
         },
+        // Beside the selection, before its start and after its end, nothing more shows it.
+        [](::Test::Page& page) {
+            int code = 0;
+            page.element("a")->insertBefore(
+                page.document()->createTextNode("head "), page.element("a")->firstChild(), code);
+            page.element("c")->appendChild(page.document()->createTextNode(" tail"), code);
+            page.element("c")->parentNode()->appendChild(page.document()->createTextNode("after"), code);
+        },
     };
     ::Test::Page page;
     for (size_t i = 0; i < std::size(changes); ++i) {
@@ -595,4 +604,35 @@ TEST(Selection, ShowsOnWhatAScriptPutsBetweenItsEnds)
         page.part()->setSelection(page.part()->selection());
         EXPECT_EQ(shown, page.picture()) << i;
     }
+}
+
+// Text put into a long selection shows it without a walk over the whole selection at the next layout, also where it
+// comes inside an element put in with it; the page then shows what choosing the selection again would.
+TEST(Selection, ShowsOnNewTextWithoutWalkingTheWholeSelection)
+{
+    const auto stepsOfChanges = [](int paragraphs) {
+        QString html = u"<body style='margin:0'>"_s;
+        for (int i = 0; i < paragraphs; ++i)
+            html += i == 2 ? u"<p id=m style='margin:0'>mid <b id=b>bold</b></p>"_s
+                           : u"<p style='margin:0'>a <b>b</b></p>"_s;
+        ::Test::Page page(html);
+        page.part()->selectAll();
+        page.document()->updateLayout();
+        const uint64_t before = mirel::RenderRoot::selectionSteps();
+        for (int i = 0; i < 10; ++i) {
+            int code = 0;
+            page.element("m")->insertBefore(page.document()->createTextNode("new "), page.element("b"), code);
+            const DOM::Ref<DOM::ElementImpl> italic = page.document()->createElement("i");
+            italic->appendChild(page.document()->createTextNode("it"), code);
+            page.element("b")->appendChild(italic.get(), code);
+            page.document()->updateLayout();
+        }
+        const uint64_t steps = mirel::RenderRoot::selectionSteps() - before;
+        const QImage shown = page.picture();
+        page.part()->setSelection(page.part()->selection());
+        EXPECT_EQ(shown, page.picture()) << paragraphs;
+        return steps;
+    };
+    const uint64_t few = stepsOfChanges(10);
+    EXPECT_EQ(stepsOfChanges(1000), few);
 }
