@@ -1,5 +1,6 @@
 #include "mirel/dom-api/event.h"
 #include "mirel/dom-core/eventimpl.h"
+#include "mirel/rendering/renderobject.h"
 #include "tests/support/handles.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
@@ -404,6 +405,22 @@ TEST(ViewKeys, TabReachesLinksAndReturnFollowsThem)
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(::Test::waitUntil([&] { return !host.requests.isEmpty(); }));
     EXPECT_EQ(host.requests[0].url.url() + u' ' + host.requests[0].args.frameName, "http://h/b t");
+}
+
+// A link made of a picture has no text to draw its outline around: the picture shows the focus instead.
+TEST(ViewKeys, TabShowsTheFocusOfALinkThatIsAPicture)
+{
+    ::Test::Page page(u"<a id=a href=a><img id=i width=20 height=20></a> <a id=b href=b>text <img id=j></a>"_s);
+    const auto outlined = [&](const char* image) { return page.element(image)->renderer()->style()->outlineWidth(); };
+    MirelView* view = page.view();
+    QTest::keyClick(view, Qt::Key_Tab);
+    ASSERT_EQ(page.document()->focusNode(), page.element("a"));
+    EXPECT_GT(outlined("i"), 0);
+    EXPECT_EQ(outlined("j"), 0);
+    QTest::keyClick(view, Qt::Key_Tab);
+    ASSERT_EQ(page.document()->focusNode(), page.element("b"));
+    EXPECT_EQ(outlined("i"), 0);
+    EXPECT_GT(outlined("j"), 0);
 }
 
 // Elements that give the focus up as soon as they get it (or a moment later), as pages do to hide the focus ring, are
