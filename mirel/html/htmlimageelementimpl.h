@@ -29,11 +29,11 @@ public:
     bool isServerMap() const;
     // Null without a renderer.
     QImage currentImage() const;
+    mirel::RenderImage* imageRenderer() const;
 
 private:
     mirel::RenderObject* createRenderer() override;
 
-    mirel::RenderImage* imageRenderer() const;
     void requestPicture();
     void setBorder(const DOMString& width);
     void setMapReference(const DOMString& value);

@@ -1,6 +1,8 @@
 #include "mirel/html/htmlmapelementimpl.h"
 
 #include "mirel/html/htmldocumentimpl.h"
+#include "mirel/html/htmlimageelementimpl.h"
+#include "mirel/rendering/renderimage.h"
 
 #include <QPolygon>
 #include <QRect>
@@ -91,6 +93,14 @@ HTMLImageElementImpl* HTMLAreaElementImpl::shownImage() const
     return nullptr;
 }
 
+void HTMLAreaElementImpl::setFocus(bool focused)
+{
+    const Ref self(this);
+    HTMLAnchorElementImpl::setFocus(focused);
+    if (const HTMLImageElementImpl* image = shownImage(); image && image->imageRenderer())
+        image->imageRenderer()->setFocusedArea(focused ? this : nullptr);
+}
+
 void HTMLAreaElementImpl::parseAttribute(AttrImpl* attr)
 {
     const DOMString& value = attr->value();
@@ -166,13 +176,33 @@ QRegion HTMLAreaElementImpl::getRegion(int width, int height) const
     const QSize image(width, height);
     switch (usedShape()) {
     case Shape::Rect:
+        return getBounds(width, height);
+    case Shape::Circle:
+        return { getBounds(width, height), QRegion::Ellipse };
+    case Shape::Poly:
+        return { polygon(image), Qt::OddEvenFill };
+    case Shape::Default:
+        return QRect({}, image);
+    default:
+        return {};
+    }
+}
+
+// As the edges of a rectangle, those of a polygon are the lines between the pixels at its coordinates.
+QRect HTMLAreaElementImpl::getBounds(int width, int height) const
+{
+    const QSize image(width, height);
+    switch (usedShape()) {
+    case Shape::Rect:
         return QRectF(pointAt(0, image), pointAt(1, image)).normalized().toRect();
     case Shape::Circle: {
         const int r = radius(image);
-        return { QRect(pointAt(0, image) - QPoint(r, r), QSize(2 * r, 2 * r)), QRegion::Ellipse };
+        return { pointAt(0, image) - QPoint(r, r), QSize(2 * r, 2 * r) };
     }
-    case Shape::Poly:
-        return { polygon(image), Qt::OddEvenFill };
+    case Shape::Poly: {
+        const QRect corners = polygon(image).boundingRect();
+        return { corners.topLeft(), corners.size() - QSize(1, 1) };
+    }
     case Shape::Default:
         return QRect({}, image);
     default:

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPolygon;
+class QRect;
 class QRegion;
 
 namespace DOM {
@@ -41,6 +42,8 @@ public:
     explicit HTMLAreaElementImpl(DocumentPtr* document);
 
     void parseAttribute(AttrImpl* attr) override;
+    // The image that shows the area marks its focus.
+    void setFocus(bool focused) override;
     // An area has no box of its own: it shows through an image that uses its map.
     bool isSelectable() const override { return !href().isNull() && shownImage(); }
     // The first image to have taken a map that the area is in and that shows on the page; null when there is none.
@@ -48,6 +51,7 @@ public:
     bool isNoref() const { return hasAttribute(AttrId::NoHref) && href().isNull(); }
     // The shape on an image of that size. Hit tests do not use it: a huge region is empty.
     QRegion getRegion(int width, int height) const;
+    QRect getBounds(int width, int height) const;
     // Records the area and its link if the point is in it.
     bool mapMouseEvent(int x, int y, int width, int height, MouseEvent* event);
 

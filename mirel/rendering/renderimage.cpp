@@ -1,5 +1,6 @@
 #include "mirel/rendering/renderimage.h"
 
+#include "mirel/html/htmlmapelementimpl.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/docloader.h"
 #include "mirel/rendering/textmetrics.h"
@@ -50,6 +51,8 @@ void ScaledCopy::clear()
     pixelsInAllCopies -= pixelCount(m_pixmap.size());
     m_pixmap = {};
 }
+
+RenderImage::RenderImage() = default;
 
 RenderImage::~RenderImage()
 {
@@ -180,6 +183,37 @@ void RenderImage::printObject(QPainter* p, int x, int y, int w, int h, int tx, i
     else if (!content.isEmpty())
         m_image->framePainted(); // Nothing of the frame shows, yet it is in view.
     printOutline(p, tx, ty, m_width, m_height, style());
+    printFocusedArea(p, content);
+}
+
+void RenderImage::setFocusedArea(DOM::HTMLAreaElementImpl* area)
+{
+    if (area == m_focusedArea.get())
+        return;
+    m_focusedArea = area;
+    repaint();
+}
+
+// An area has no box to be outlined: the bounds of its shape on the picture are outlined instead, as a focused link
+// is, by a dotted line that inverts what it covers.
+void RenderImage::printFocusedArea(QPainter* p, const QRect& content) const
+{
+    if (!m_focusedArea || !m_focusedArea->focused())
+        return;
+    const QRect edge
+        = m_focusedArea->getBounds(content.width(), content.height()).translated(content.topLeft()) & content;
+    if (edge.isEmpty())
+        return;
+    const auto drawSide = [&](BorderSide side, int x1, int y1, int x2, int y2) {
+        drawBorder(
+            p, x1, y1, x2, y2, 1, side, QColor(), style()->color(), EBorderStyle::Dotted, false, false, 1, 1, true);
+    };
+    const int right = edge.right() + 1;
+    const int bottom = edge.bottom() + 1;
+    drawSide(BSLeft, edge.left(), edge.top(), edge.left(), bottom);
+    drawSide(BSTop, edge.left(), edge.top(), right, edge.top());
+    drawSide(BSRight, right, edge.top(), right, bottom);
+    drawSide(BSBottom, edge.left(), bottom, right, bottom);
 }
 
 void RenderImage::printPlaceholder(QPainter* p, const QRect& content) const

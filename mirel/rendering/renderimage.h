@@ -2,12 +2,17 @@
 // with the alternative text while there is none.
 #pragma once
 
+#include "mirel/dom-core/domshared.h"
 #include "mirel/dom-core/domstring.h"
 #include "mirel/rendering/renderreplaced.h"
 
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+
+namespace DOM {
+class HTMLAreaElementImpl;
+} // namespace DOM
 
 namespace mirel {
 
@@ -31,6 +36,7 @@ private:
 
 class RenderImage : public RenderReplaced {
 public:
+    RenderImage();
     ~RenderImage() override;
 
     const char* renderName() const override { return "RenderImage"; }
@@ -47,6 +53,8 @@ public:
     bool hasIntrinsicRatio() const override { return !showsAltText(); }
     void layout() override;
     void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
+    // The area of the picture's map that has the keyboard focus, which the picture marks; null for none.
+    void setFocusedArea(DOM::HTMLAreaElementImpl* area);
     void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;
 
 protected:
@@ -62,12 +70,14 @@ private:
     void printPlaceholder(QPainter* p, const QRect& content) const;
     bool printAltText(QPainter* p, const QRect& content) const;
     void printPicture(QPainter* p, const QRect& content, const QRect& area);
+    void printFocusedArea(QPainter* p, const QRect& content) const;
 
     CachedImage* m_image = nullptr;
     QPixmap m_picture;
     ScaledCopy m_scaled; // The decoded part of the picture at the displayed size; made when first painted.
     QSize m_intrinsicSize { 0, 0 }; // Of the picture, or of the broken-image icon with room around it.
     QString m_alt;
+    Ref<DOM::HTMLAreaElementImpl> m_focusedArea;
     bool m_broken = false;
 };
 

@@ -713,6 +713,34 @@ TEST(ViewKeys, TabReachesAnAreaOnlyThroughAnImageThatShows)
     }
 }
 
+// An area has no box for an outline: the picture marks the bounds of the focused one's shape, and nothing else.
+TEST(ViewKeys, TheFocusOfAnAreaShowsOnItsPicture)
+{
+    ::Test::Page page(u"<body style='margin:0; background:#fff'><img id=i usemap=#m width=80 height=40 border=0>"
+                      "<map name=m><area id=x href=x coords='10,10,30,30'><area id=y href=y shape=poly "
+                      "coords='50,10,70,20,50,30'></map>"_s);
+    const QImage blank = page.picture();
+    // The bounds of what the focus changed.
+    const auto changed = [&](const QImage& picture) {
+        QRect bounds;
+        for (int y = 0; y < blank.height(); ++y) {
+            for (int x = 0; x < blank.width(); ++x) {
+                if (picture.pixel(x, y) != blank.pixel(x, y))
+                    bounds |= QRect(x, y, 1, 1);
+            }
+        }
+        return bounds;
+    };
+    QTest::keyClick(page.view(), Qt::Key_Tab);
+    ASSERT_EQ(page.document()->focusNode(), page.element("x"));
+    EXPECT_EQ(changed(page.picture()), QRect(10, 10, 20, 20));
+    QTest::keyClick(page.view(), Qt::Key_Tab);
+    ASSERT_EQ(page.document()->focusNode(), page.element("y"));
+    EXPECT_EQ(changed(page.picture()), QRect(50, 10, 20, 20));
+    page.document()->setFocusNode(nullptr);
+    EXPECT_EQ(changed(page.picture()), QRect());
+}
+
 TEST(ViewMouse, FollowsALinkUnlessTheClickIsPrevented)
 {
     ::Test::Page page;
