@@ -153,14 +153,14 @@ Extent RenderFlow::measureContents()
 void RenderFlow::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
     // The stack of an inline element that holds a block is an anonymous block to CSS: the element's box is in its
-    // parts.
+    // parts, but for its outline, which goes around the blocks as well.
     const bool hasBox = !isInlineContent() && isVisible() && !isSplitInline();
     if (hasBox && hasSpecialObjects())
         printBoxDecorations(p, x, y, w, h, tx, ty);
     if (!hasNoRoom())
         printChildren(p, x, y, w, h, tx, ty);
     printSpecialObjects(p, x, y, w, h, tx, ty);
-    if (hasBox && style()->outlineWidth() > 0)
+    if ((hasBox || (isSplitInline() && isVisible())) && style()->outlineWidth() > 0)
         printOutline(p, tx, ty, m_width, m_height, style());
 }
 

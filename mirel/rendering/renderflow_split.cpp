@@ -59,10 +59,14 @@ bool RenderFlow::isSplitInline() const
 }
 
 // An anonymous block to CSS: the margins, borders, padding and background of the element are those of its parts; a
-// relative offset moves the blocks with them.
+// relative offset moves the blocks with them. The element's outline goes around the blocks too, where no text of the
+// element's draws it.
 Ref<RenderStyle> RenderFlow::stackStyle(const RenderStyle* element)
 {
     Ref<RenderStyle> stack = RenderStyle::createAnonymous(element, EDisplay::Inline);
+    stack->setOutlineWidth(element->outlineWidth());
+    stack->setOutlineStyle(element->outlineStyle());
+    stack->setOutlineColor(element->outlineColor());
     if (element->position() == EPosition::Relative) {
         stack->setPosition(EPosition::Relative);
         stack->setLeft(element->left());

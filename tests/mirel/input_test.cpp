@@ -44,6 +44,19 @@ void logMouseEvents(const ::Test::Page& page, QStringList& log)
     }
 }
 
+// The bounds of the pixels that differ.
+QRect changedBounds(const QImage& before, const QImage& after)
+{
+    QRect bounds;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (after.pixel(x, y) != before.pixel(x, y))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
 // One notch down, or to the right.
 void turnWheel(MirelView& view, Qt::Orientation orientation = Qt::Vertical)
 {
@@ -423,6 +436,23 @@ TEST(ViewKeys, TabShowsTheFocusOfALinkThatIsAPicture)
     EXPECT_GT(outlined("j"), 0);
 }
 
+// A link that holds a block, alone or between its texts, shows its focus around the block too.
+TEST(ViewKeys, TabShowsTheFocusOfALinkThatHoldsABlock)
+{
+    for (const char* inside : { "<div id=b style='height:20px'></div>",
+             "<span><div id=b style='height:20px'></div></span>", "text<div id=b style='height:20px'></div>text" }) {
+        SCOPED_TRACE(inside);
+        ::Test::Page page(
+            u"<body style='margin:20px; background:#fff'><a id=a href=a>%1</a>"_s.arg(QLatin1StringView(inside)));
+        const QImage blurred = page.picture();
+        QTest::keyClick(page.view(), Qt::Key_Tab);
+        ASSERT_EQ(page.document()->focusNode(), page.element("a"));
+        const QRect changed = changedBounds(blurred, page.picture());
+        const QRect block = page.box("b");
+        EXPECT_TRUE(changed.contains(block.adjusted(-1, -1, 1, 1)));
+    }
+}
+
 // Elements that give the focus up as soon as they get it (or a moment later), as pages do to hide the focus ring, are
 // passed over, also when the next one is far enough away for the walk to scroll to it in steps.
 TEST(ViewKeys, TabGoesOnAfterAnElementThatDropsTheFocus)
@@ -720,17 +750,7 @@ TEST(ViewKeys, TheFocusOfAnAreaShowsOnItsPicture)
                       "<map name=m><area id=x href=x coords='10,10,30,30'><area id=y href=y shape=poly "
                       "coords='50,10,70,20,50,30'></map>"_s);
     const QImage blank = page.picture();
-    // The bounds of what the focus changed.
-    const auto changed = [&](const QImage& picture) {
-        QRect bounds;
-        for (int y = 0; y < blank.height(); ++y) {
-            for (int x = 0; x < blank.width(); ++x) {
-                if (picture.pixel(x, y) != blank.pixel(x, y))
-                    bounds |= QRect(x, y, 1, 1);
-            }
-        }
-        return bounds;
-    };
+    const auto changed = [&](const QImage& picture) { return changedBounds(blank, picture); };
     QTest::keyClick(page.view(), Qt::Key_Tab);
     ASSERT_EQ(page.document()->focusNode(), page.element("x"));
     EXPECT_EQ(changed(page.picture()), QRect(10, 10, 20, 20));
