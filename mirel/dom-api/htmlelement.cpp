@@ -3,6 +3,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/html/htmlgenericformelementimpl.h"
+#include "mirel/mirel_view.h"
 
 namespace DOM {
 
@@ -75,10 +76,20 @@ void HTMLElement::takeFocus() const
     auto* control = dynamic_cast<HTMLGenericFormElementImpl*>(handle());
     if (control && control->isLosingToATakeBack())
         return;
+    const bool hadFocus = document->focusNode() == handle();
     if (control && control->mayTakeFocusBack())
         control->takeFocusBack();
-    else if (document->focusNode() != handle())
+    else if (!hadFocus)
         document->setFocusNode(handle());
+    // What the keys now go to is brought into view, as Tab would bring it.
+    if (hadFocus || document->focusNode() != handle())
+        return;
+    document->updateLayout();
+    if (MirelView* view = document->view(); view && handle()->renderer()) {
+        const QRect box = handle()->getRect();
+        view->ensureVisible(box.right(), box.bottom());
+        view->ensureVisible(box.left(), box.top());
+    }
 }
 
 void HTMLElement::dropFocus() const

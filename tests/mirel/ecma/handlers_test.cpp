@@ -497,6 +497,26 @@ TEST(Handlers, FollowTheFocusAndTyping)
     EXPECT_EQ(page.eval("log + document.all.b"), "FhiBGCnull");
 }
 
+// A script that puts the focus on a field or a link out of view brings it into view, as Tab would, so that what is
+// typed is not typed blind. Calling focus() again on what has the focus leaves the view where the user put it.
+TEST(Handlers, FocusBringsWhatItFocusesIntoView)
+{
+    ScriptedFormPage page(uR"(<a id=t href=t>top</a><div style='height:3000px'></div><input id=f>
+        <div style='height:3000px'></div><a id=l href=l>link</a><div style='height:100px'></div>)"_s);
+    MirelView* view = page.view();
+    const auto shows = [&](const char* id) {
+        return QRect(view->contentsX(), view->contentsY(), view->visibleWidth(), view->visibleHeight())
+            .contains(page.element(id)->getRect());
+    };
+    for (const char* id : { "f", "l", "t", "f" }) {
+        page.eval(QByteArray("document.all.") + id + ".focus()");
+        EXPECT_TRUE(shows(id)) << id;
+    }
+    view->setContentsPos(0, 5000);
+    page.eval("document.all.f.focus()");
+    EXPECT_EQ(view->contentsY(), 5000);
+}
+
 // The old way of keeping the user in a field until it is filled in: blur, perhaps an alert, then focus(). The next
 // field has the focus for a moment; a second field that does the same does not pull it on.
 TEST(Handlers, ABlurHandlerCanTakeTheFocusBack)
