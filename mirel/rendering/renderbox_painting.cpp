@@ -86,11 +86,16 @@ void RenderBox::repaint()
     repaintRectangle(box.x(), box.y(), box.width(), box.height());
 }
 
-// Blocks and replaced boxes draw theirs around the box; an inline element's texts draw it around their lines.
+// Blocks and replaced boxes draw theirs around the box; an inline element's texts draw it around their lines, also
+// those in the inline elements within it.
 void RenderBox::repaintOutline(int width)
 {
     if (!isInlineContent())
-        repaintOutlineAround(QRect({}, size()), width);
+        return repaintOutlineAround(QRect({}, size()), width);
+    for (RenderObject* inside = firstChild(); inside; inside = inside->nextSibling()) {
+        if (inside->isText() || (inside->isFlow() && inside->isInlineContent()))
+            inside->repaintOutline(width);
+    }
 }
 
 void RenderBox::repaintRectangle(int x, int y, int w, int h)

@@ -236,7 +236,10 @@ private:
     void printElementBox(QPainter* p, std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave,
         const QRect& font, const BackgroundStrip& strip) const;
     void printSelection(QPainter* p, const TextSlave& slave, const QRect& box, const QColor& color) const;
-    void printOutlines(QPainter* p, std::span<const TextSlave> slaves, int tx, int ty) const;
+    void printOutlines(
+        QPainter* p, std::span<const TextSlave> slaves, int tx, int ty, const RenderStyle* outlined) const;
+    // The widest outline of the elements around the text.
+    int enclosingOutlineWidth() const;
 
     Ref<DOM::DOMStringImpl> m_source;
     Ref<DOM::DOMStringImpl> m_shown;

@@ -63,9 +63,17 @@ Extent RenderText::paintReach() const
                 ascent + own.height() - own.ascent() + box.borderBottom() + box.paddingBottom() });
         }
     }
-    if (const int outline = style()->outlineWidth())
+    if (const int outline = enclosingOutlineWidth())
         reach.unite({ -outline, lineHeight() + outline });
     return reach;
+}
+
+int RenderText::enclosingOutlineWidth() const
+{
+    int widest = style()->outlineWidth();
+    for (const RenderObject* element = parent(); element && element->isInlineContent(); element = element->parent())
+        widest = std::max(widest, element->style()->outlineWidth());
+    return widest;
 }
 
 Extent RenderText::paintExtent() const
@@ -137,8 +145,13 @@ void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
                 strips[i].offset = saturate(int64_t { strips[i].offset } + paddingBoxWidth(elements, i, slave));
         }
     }
-    if (style()->outlineWidth() > 0 && inInlineElement())
-        printOutlines(p, slaves, tx, ty);
+    // Each element around the text draws its outline around the text's lines, also one that holds the text in
+    // another element, as a link does its bold or coloured text.
+    for (size_t i = 0; i < count; ++i) {
+        const RenderStyle* outlined = i == 0 ? style() : elements[i].element->style();
+        if (outlined->outlineWidth() > 0)
+            printOutlines(p, slaves, tx, ty, outlined);
+    }
 }
 
 // An inline element places its background image as though the pieces of all the texts inside it, each with the
@@ -304,12 +317,13 @@ void RenderText::repaintOutline(int width)
 }
 
 // One outline for each line.
-void RenderText::printOutlines(QPainter* p, std::span<const TextSlave> slaves, int tx, int ty) const
+void RenderText::printOutlines(
+    QPainter* p, std::span<const TextSlave> slaves, int tx, int ty, const RenderStyle* outlined) const
 {
     for (auto first = slaves.begin(); first != slaves.end();) {
         const auto end = std::find_if(first, slaves.end(), [&](const TextSlave& slave) { return slave.y != first->y; });
         const TextSlave& last = end[-1];
-        printOutline(p, tx + first->x, ty + first->y, last.x + last.width - first->x, lineHeight(), style());
+        printOutline(p, tx + first->x, ty + first->y, last.x + last.width - first->x, lineHeight(), outlined);
         first = end;
     }
 }

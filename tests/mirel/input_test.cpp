@@ -436,6 +436,23 @@ TEST(ViewKeys, TabShowsTheFocusOfALinkThatIsAPicture)
     EXPECT_GT(outlined("j"), 0);
 }
 
+// A link whose text is all in other elements, as bold or coloured links are, shows its focus around that text.
+TEST(ViewKeys, TabShowsTheFocusOfALinkWhoseTextIsInAnotherElement)
+{
+    for (const char* link :
+        { "<a id=a href=a><b id=t>bold</b></a>", "<a id=a href=a><font><i id=t>it</i></font></a>" }) {
+        SCOPED_TRACE(link);
+        ::Test::Page page(u"<body style='margin:20px; background:#fff'>%1"_s.arg(QLatin1StringView(link)));
+        const QImage blurred = page.picture();
+        QTest::keyClick(page.view(), Qt::Key_Tab);
+        ASSERT_EQ(page.document()->focusNode(), page.element("a"));
+        const QRect changed = changedBounds(blurred, page.picture());
+        const QRect text = page.element("t")->getRect();
+        EXPECT_LT(changed.left(), text.left());
+        EXPECT_GT(changed.right(), text.right());
+    }
+}
+
 // A link that holds a block, alone or between its texts, shows its focus around the block too.
 TEST(ViewKeys, TabShowsTheFocusOfALinkThatHoldsABlock)
 {

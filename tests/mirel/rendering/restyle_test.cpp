@@ -290,6 +290,7 @@ TEST(Restyle, AnOutlineAloneRepaintsWhereItIsDrawn)
             u"<style>a:focus { outline: 8px solid #f00 }</style>"_s + u"<div>line</div>"_s.repeated(40)
                 + u"<a id=l href=x style='display:block; margin: 12px'>block link</a>"_s },
         { "holding a block", u"<p>above</p><a id=l href=x>head<div>block in link</div>tail</a><p>below</p>"_s },
+        { "text in elements", u"<p>aa <a id=l href=x><b>bold</b> and <i><span>deep</span> text</i></a> bb</p>"_s },
         { "image", u"<p>text <a id=l href=x><img width=60 height=30></a> text</p>"_s },
         { "image outlined",
             u"<style>a:focus img { outline: 3px solid #00f }</style><p>text <a id=l href=x><img width=60 height=30></a>"_s },
