@@ -55,7 +55,8 @@ Extent RenderBox::paintExtent() const
 {
     Extent extent = contentsExtent();
     if (!isInlineContent()) {
-        const int outline = style()->outlineWidth();
+        // A picture in a link is drawn with the link's outline too.
+        const int outline = std::max(style()->outlineWidth(), isReplaced() ? enclosingOutlineWidth() : 0);
         const int above = std::max(borderTopExtra(), 0) + outline;
         const int below = std::max(borderBottomExtra(), 0) + outline;
         extent.unite({ -above, m_height + below });
@@ -69,7 +70,7 @@ Extent RenderBox::paintExtent() const
 // An inline flow has no layout of its own to tell that its content has moved, so it is measured with its block.
 void RenderBox::updatePaintExtent()
 {
-    if (paintExtentKnown() && !isInlineContent())
+    if (paintExtentKnown() && !isInlineContent() && !(isReplaced() && enclosingOutlineWidth() > 0))
         return;
     RenderContainer::updatePaintExtent();
     setPaintExtentKnown();
@@ -87,13 +88,13 @@ void RenderBox::repaint()
 }
 
 // Blocks and replaced boxes draw theirs around the box; an inline element's texts draw it around their lines, also
-// those in the inline elements within it.
+// those in the inline elements within it, and its pictures around themselves.
 void RenderBox::repaintOutline(int width)
 {
     if (!isInlineContent())
         return repaintOutlineAround(QRect({}, size()), width);
     for (RenderObject* inside = firstChild(); inside; inside = inside->nextSibling()) {
-        if (inside->isText() || (inside->isFlow() && inside->isInlineContent()))
+        if (inside->isText() || inside->isReplaced() || (inside->isFlow() && inside->isInlineContent()))
             inside->repaintOutline(width);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -252,6 +253,14 @@ void RenderObject::repaintRestyled(const RenderStyle& old)
 }
 
 void RenderObject::repaintOutline(int) {}
+
+int RenderObject::enclosingOutlineWidth() const
+{
+    int widest = 0;
+    for (const RenderObject* element = m_parent; element && element->isInlineContent(); element = element->m_parent)
+        widest = std::max(widest, element->style()->outlineWidth());
+    return widest;
+}
 
 void RenderObject::repaintOutlineAround(const QRect& box, int width)
 {

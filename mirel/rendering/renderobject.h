@@ -309,6 +309,8 @@ public:
     // The rectangle is relative to the renderer.
     virtual void repaintRectangle(int x, int y, int w, int h);
     // Where an outline of the given width is drawn, which is all that a change of the outline alone repaints.
+    // The widest outline of the inline elements that hold this renderer, on the way up to its block.
+    int enclosingOutlineWidth() const;
     virtual void repaintOutline(int width);
     // The ring of that width around the box, which is relative to the renderer.
     void repaintOutlineAround(const QRect& box, int width);

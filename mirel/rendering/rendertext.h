@@ -238,8 +238,6 @@ private:
     void printSelection(QPainter* p, const TextSlave& slave, const QRect& box, const QColor& color) const;
     void printOutlines(
         QPainter* p, std::span<const TextSlave> slaves, int tx, int ty, const RenderStyle* outlined) const;
-    // The widest outline of the elements around the text.
-    int enclosingOutlineWidth() const;
 
     Ref<DOM::DOMStringImpl> m_source;
     Ref<DOM::DOMStringImpl> m_shown;

@@ -63,17 +63,9 @@ Extent RenderText::paintReach() const
                 ascent + own.height() - own.ascent() + box.borderBottom() + box.paddingBottom() });
         }
     }
-    if (const int outline = enclosingOutlineWidth())
+    if (const int outline = std::max(style()->outlineWidth(), enclosingOutlineWidth()))
         reach.unite({ -outline, lineHeight() + outline });
     return reach;
-}
-
-int RenderText::enclosingOutlineWidth() const
-{
-    int widest = style()->outlineWidth();
-    for (const RenderObject* element = parent(); element && element->isInlineContent(); element = element->parent())
-        widest = std::max(widest, element->style()->outlineWidth());
-    return widest;
 }
 
 Extent RenderText::paintExtent() const

@@ -420,20 +420,21 @@ TEST(ViewKeys, TabReachesLinksAndReturnFollowsThem)
     EXPECT_EQ(host.requests[0].url.url() + u' ' + host.requests[0].args.frameName, "http://h/b t");
 }
 
-// A link made of a picture has no text to draw its outline around: the picture shows the focus instead.
+// A link made of a picture has no text to draw its outline around: the picture draws it around itself, unless the
+// page takes the link's outline away.
 TEST(ViewKeys, TabShowsTheFocusOfALinkThatIsAPicture)
 {
-    ::Test::Page page(u"<a id=a href=a><img id=i width=20 height=20></a> <a id=b href=b>text <img id=j></a>"_s);
-    const auto outlined = [&](const char* image) { return page.element(image)->renderer()->style()->outlineWidth(); };
+    ::Test::Page page(u"<style>#b:focus { outline: none }</style><body style='margin:20px; background:#fff'>"
+                      "<a id=a href=a><img id=i width=20 height=20 border=0></a><br><br>"
+                      "<a id=b href=b><img width=20 height=20 border=0></a>"_s);
+    const QImage blurred = page.picture();
     MirelView* view = page.view();
     QTest::keyClick(view, Qt::Key_Tab);
     ASSERT_EQ(page.document()->focusNode(), page.element("a"));
-    EXPECT_GT(outlined("i"), 0);
-    EXPECT_EQ(outlined("j"), 0);
+    EXPECT_EQ(changedBounds(blurred, page.picture()), page.box("i").adjusted(-1, -1, 1, 1));
     QTest::keyClick(view, Qt::Key_Tab);
     ASSERT_EQ(page.document()->focusNode(), page.element("b"));
-    EXPECT_EQ(outlined("i"), 0);
-    EXPECT_GT(outlined("j"), 0);
+    EXPECT_EQ(changedBounds(blurred, page.picture()), QRect());
 }
 
 // A link whose text is all in other elements, as bold or coloured links are, shows its focus around that text.
