@@ -3,9 +3,32 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/html/htmlgenericformelementimpl.h"
+#include "mirel/mirel_part.h"
 #include "mirel/mirel_view.h"
 
 namespace DOM {
+
+namespace {
+
+// In a frame, the box shows only when the pages around the frame show that place of it too.
+void bringIntoView(MirelView& view, const QRect& box)
+{
+    view.ensureVisible(box.right(), box.bottom());
+    view.ensureVisible(box.left(), box.top());
+    QPoint shown = view.contentsToViewport(box.topLeft());
+    const MirelView* inner = &view;
+    for (const MirelPart* part = view.part(); part && part->parentPart(); part = part->parentPart()) {
+        MirelView* outer = part->parentPart()->view();
+        if (!outer || !outer->viewport()->isAncestorOf(inner->viewport()))
+            break;
+        shown = outer->viewportToContents(inner->viewport()->mapTo(outer->viewport(), shown));
+        outer->ensureVisible(shown.x(), shown.y());
+        shown = outer->contentsToViewport(shown);
+        inner = outer;
+    }
+}
+
+} // namespace
 
 DOMString HTMLElement::innerHTML() const
 {
@@ -85,11 +108,8 @@ void HTMLElement::takeFocus() const
     if (hadFocus || document->focusNode() != handle())
         return;
     document->updateLayout();
-    if (MirelView* view = document->view(); view && handle()->renderer()) {
-        const QRect box = handle()->getRect();
-        view->ensureVisible(box.right(), box.bottom());
-        view->ensureVisible(box.left(), box.top());
-    }
+    if (MirelView* view = document->view(); view && handle()->renderer())
+        bringIntoView(*view, handle()->getRect());
 }
 
 void HTMLElement::dropFocus() const

@@ -277,6 +277,21 @@ TEST_F(ScriptFrames, AScriptKeepsItsOwnDocumentAcrossAnothersHandler)
     EXPECT_EQ(inFrame("var own = document; parent.g.i.focus(); [parent.g.seen, document === own]"), u"i,true");
 }
 
+// A field that a frame's script focuses out of view is brought into the frame's view, and the frame into the page's.
+TEST_F(ScriptFrames, FocusInAFrameOutOfViewBringsTheFrameIntoView)
+{
+    home.serve("/input", "<body style='margin: 0'><div style='height: 1000px'></div><input id=i>");
+    show(u"<body style='margin: 0'><div style='height: 3000px'></div><iframe name=f src=input height=200 "
+         "frameborder=0></iframe><div style='height: 3000px'></div>"_s);
+    inFrame("document.getElementById('i').focus()");
+    const MirelView* outer = page.part()->view();
+    const MirelView* inner = frame()->view();
+    EXPECT_GT(inner->contentsY(), 800);
+    EXPECT_LE(inner->contentsY(), 1000);
+    EXPECT_GT(outer->contentsY(), 3000 + inner->contentsToViewport({ 0, 1000 }).y() - outer->visibleHeight());
+    EXPECT_LE(outer->contentsY(), 3000 + inner->contentsToViewport({ 0, 1000 }).y());
+}
+
 TEST_F(ScriptFrames, AScriptFinishesAfterRemovingItsOwnFrame)
 {
     show(u"<iframe id=box name=f src=a></iframe>"_s);
