@@ -75,6 +75,9 @@ void HTMLImageElementImpl::setMapReference(const DOMString& value)
         m_mapReference = mirel::parseURL(VURL(VURL(document()->baseURL().string()), reference.string()).url());
     if (owner && !m_mapReference.isEmpty())
         m_mapUserKey = owner->addMapUser(HTMLDocumentImpl::mapName(m_mapReference), this);
+    // The picture may have marked a focused area of the map it showed before.
+    if (renderer())
+        imageRenderer()->repaint();
 }
 
 mirel::RenderObject* HTMLImageElementImpl::createRenderer()

@@ -106,13 +106,17 @@ void HTMLAreaElementImpl::parseAttribute(AttrImpl* attr)
     const DOMString& value = attr->value();
     switch (attr->attrId()) {
     case AttrId::Shape:
-        return setShape(value);
+        setShape(value);
+        break;
     case AttrId::Coords:
         m_coordinates = value.isNull() ? std::nullopt : std::optional(value.implementation()->toLengthList());
-        return;
+        break;
     default:
         return HTMLAnchorElementImpl::parseAttribute(attr);
     }
+    // The picture marks where the focused area now is.
+    if (const HTMLImageElementImpl* image = focused() ? shownImage() : nullptr; image && image->imageRenderer())
+        image->imageRenderer()->repaint();
 }
 
 // An unknown name leaves the shape as it was.

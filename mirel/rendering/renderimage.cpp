@@ -1,5 +1,6 @@
 #include "mirel/rendering/renderimage.h"
 
+#include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/html/htmlmapelementimpl.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/docloader.h"
@@ -204,6 +205,9 @@ void RenderImage::setFocusedArea(DOM::HTMLAreaElementImpl* area)
 void RenderImage::printFocusedArea(QPainter* p, const QRect& content) const
 {
     if (!m_focusedArea || !m_focusedArea->focused())
+        return;
+    // The picture may have taken another map since.
+    if (const DOM::HTMLImageElementImpl* image = m_focusedArea->shownImage(); !image || image->imageRenderer() != this)
         return;
     const QRect edge
         = m_focusedArea->getBounds(content.width(), content.height()).translated(content.topLeft()) & content;

@@ -417,3 +417,42 @@ TEST(Restyle, AnInlineRestyledInALongParagraphRepaintsItsOwnLines)
         EXPECT_LT(painted.area(), 800 * 600 / 6);
     }
 }
+
+// The mark of a focused area is where its shape now is, on the picture that now shows it, and nowhere else.
+TEST(Restyle, TheMarkOfAFocusedAreaFollowsItsShapeAndMap)
+{
+    const QString html = u"<body style='margin:0; background:#fff'><img id=i usemap=#m width=80 height=40 border=0>"
+                         "<map name=m><area id=x href=x coords='10,10,30,30'></map><map name=n></map>"_s;
+    const struct {
+        const char* id;
+        DOM::AttrId attribute;
+        QString from;
+        QString to;
+        bool marked;
+    } cases[] = {
+        { "x", DOM::AttrId::Coords, u"coords='10,10,30,30'"_s, u"coords='40,5,70,35'"_s, true },
+        { "x", DOM::AttrId::Shape, u"coords"_s, u"shape='circle' coords"_s, true },
+        { "i", DOM::AttrId::UseMap, u"usemap=#m"_s, u"usemap=#n"_s, false },
+    };
+    for (const auto& [id, attribute, from, to, marked] : cases) {
+        SCOPED_TRACE(to);
+        ::Test::Page fresh(QString(html).replace(from, to));
+        if (marked)
+            fresh.document()->setFocusNode(fresh.element("x"));
+        const QImage expected = fresh.picture();
+
+        ::Test::Page page(html);
+        const QImage blank = page.picture();
+        ::Test::runEventLoopTurn();
+        PaintedRegion painted(page.view()->viewport());
+        page.document()->setFocusNode(page.element("x"));
+        const QImage focused = painted.paintedOver(blank);
+        ASSERT_FALSE(focused == blank);
+        painted.clear();
+        const QString value = to.section(u'=', 1).section(u' ', 0, 0).remove(u'\'');
+        page.element(id)->setAttribute(attribute, DOM::DOMString(value));
+        page.document()->applyChanges(true, true);
+        EXPECT_TRUE(painted.paintedOver(focused) == expected);
+        EXPECT_TRUE(page.picture() == expected);
+    }
+}
