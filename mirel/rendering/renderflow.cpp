@@ -108,7 +108,7 @@ RenderFlow::EnclosingReach RenderFlow::reachOfBox(const RenderObject& box)
     const TextMetrics& own = box.style()->metrics();
     const int top = -own.ascent() - box.borderTop() - box.paddingTop();
     const int belowAscent = own.height() - own.ascent() + box.borderBottom() + box.paddingBottom();
-    return { top, belowAscent, top <= 0 && belowAscent >= 0 };
+    return { top, belowAscent, top <= 0 && belowAscent >= 0, box.style()->outlineWidth() };
 }
 
 RenderFlow::EnclosingReach RenderFlow::enclosingReach() const
@@ -117,8 +117,13 @@ RenderFlow::EnclosingReach RenderFlow::enclosingReach() const
         return m_enclosingReach;
     EnclosingReach reach = reachOfBox(*this);
     if (const RenderObject* outer = parent(); outer && outer->isInlineContent()) {
-        reach = outer->isFlow() ? reach.with(static_cast<const RenderFlow*>(outer)->enclosingReach())
-                                : EnclosingReach { reach.top, reach.belowAscent, false };
+        noteOutlineStep();
+        if (outer->isFlow()) {
+            reach = reach.with(static_cast<const RenderFlow*>(outer)->enclosingReach());
+        } else {
+            reach = { reach.top, reach.belowAscent, false,
+                std::max({ reach.outline, outer->style()->outlineWidth(), outer->enclosingOutlineWidth() }) };
+        }
     }
     m_enclosingReach = reach;
     m_enclosingReachShapes = shapeChanges();

@@ -66,10 +66,12 @@ public:
         int top;
         int belowAscent;
         bool addsUp;
+        int outline; // The widest outline of the box and those around it.
 
         EnclosingReach with(const EnclosingReach& outer) const
         {
-            return { std::min(top, outer.top), std::max(belowAscent, outer.belowAscent), addsUp && outer.addsUp };
+            return { std::min(top, outer.top), std::max(belowAscent, outer.belowAscent), addsUp && outer.addsUp,
+                std::max(outline, outer.outline) };
         }
     };
     static EnclosingReach reachOfBox(const RenderObject& box);

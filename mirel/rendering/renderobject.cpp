@@ -254,12 +254,16 @@ void RenderObject::repaintRestyled(const RenderStyle& old)
 
 void RenderObject::repaintOutline(int) {}
 
+// An inline element keeps the widest outline around it with the reach of the boxes around it, which each text and
+// picture deep in nested elements would otherwise climb the whole chain again to find.
 int RenderObject::enclosingOutlineWidth() const
 {
-    int widest = 0;
-    for (const RenderObject* element = m_parent; element && element->isInlineContent(); element = element->m_parent)
-        widest = std::max(widest, element->style()->outlineWidth());
-    return widest;
+    if (!m_parent || !m_parent->isInlineContent())
+        return 0;
+    if (m_parent->isFlow())
+        return static_cast<const RenderFlow*>(m_parent)->enclosingReach().outline;
+    noteOutlineStep();
+    return std::max(m_parent->style()->outlineWidth(), m_parent->enclosingOutlineWidth());
 }
 
 void RenderObject::repaintOutlineAround(const QRect& box, int width)

@@ -308,9 +308,12 @@ public:
     virtual void repaint();
     // The rectangle is relative to the renderer.
     virtual void repaintRectangle(int x, int y, int w, int h);
-    // Where an outline of the given width is drawn, which is all that a change of the outline alone repaints.
     // The widest outline of the inline elements that hold this renderer, on the way up to its block.
     int enclosingOutlineWidth() const;
+    // Each step up from an inline element to the one around it, to find the outlines there, counts once, so that
+    // tests can tell how the work grows with the nesting.
+    static uint64_t outlineSteps() { return s_outlineSteps; }
+    // Where an outline of the given width is drawn, which is all that a change of the outline alone repaints.
     virtual void repaintOutline(int width);
     // The ring of that width around the box, which is relative to the renderer.
     void repaintOutlineAround(const QRect& box, int width);
@@ -351,6 +354,7 @@ protected:
     bool onlyPaintsWith(const RenderStyle& style) const;
 
     static void noteShapeChange() { ++s_shapeChanges; }
+    static void noteOutlineStep() { ++s_outlineSteps; }
 
 private:
     int resolvePadding(Length padding) const
@@ -391,6 +395,7 @@ private:
 
     static inline uint64_t s_layoutMarks = 0;
     static inline uint64_t s_shapeChanges = 0;
+    static inline uint64_t s_outlineSteps = 0;
 };
 
 } // namespace mirel

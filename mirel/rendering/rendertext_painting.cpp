@@ -51,7 +51,7 @@ Extent RenderText::paintReach() const
     RenderFlow::EnclosingReach around = RenderFlow::reachOfBox(*this);
     if (const RenderObject* outer = parent()->parent(); outer && outer->isInlineContent()) {
         around = outer->isFlow() ? around.with(static_cast<const RenderFlow*>(outer)->enclosingReach())
-                                 : RenderFlow::EnclosingReach { around.top, around.belowAscent, false };
+                                 : RenderFlow::EnclosingReach { around.top, around.belowAscent, false, around.outline };
     }
     if (around.addsUp && ascent >= 0 && reach.top <= 0 && reach.bottom >= 0) {
         reach.unite({ around.top, ascent + around.belowAscent });

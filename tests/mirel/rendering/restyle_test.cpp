@@ -456,3 +456,24 @@ TEST(Restyle, TheMarkOfAFocusedAreaFollowsItsShapeAndMap)
         EXPECT_TRUE(page.picture() == expected);
     }
 }
+
+// The outlines of the inline elements around a text or a picture widen the rows it paints and are drawn around it.
+// Finding them takes no climb up the whole chain for each text of deeply nested elements, outlined or not.
+TEST(Restyle, OutlinesAroundDeeplyNestedTextsAreFoundOnce)
+{
+    const auto steps = [](int depth, bool outlined) {
+        const QString html = u"<style>#o { outline: 2px solid #f00 }</style><p>"_s
+            + u"<span%1>a "_s.arg(outlined ? u" id=o"_s : QString())
+            + u"<span>a <img width=4 height=4> "_s.repeated(depth);
+        const uint64_t before = mirel::RenderObject::outlineSteps();
+        ::Test::Page page(html);
+        page.picture();
+        return mirel::RenderObject::outlineSteps() - before;
+    };
+    for (const bool outlined : { false, true }) {
+        SCOPED_TRACE(outlined);
+        const uint64_t shallow = steps(100, outlined);
+        const uint64_t deep = steps(400, outlined);
+        EXPECT_LT(deep, 6 * shallow);
+    }
+}
