@@ -5,6 +5,7 @@
 #include "mirel/html/htmlgenericformelementimpl.h"
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_view.h"
+#include "mirel/rendering/renderobject.h"
 
 namespace DOM {
 
@@ -104,11 +105,12 @@ void HTMLElement::takeFocus() const
         control->takeFocusBack();
     else if (!hadFocus)
         document->setFocusNode(handle());
-    // What the keys now go to is brought into view, as Tab would bring it.
+    // What the keys now go to is brought into view, as Tab would bring it, unless it does not show there.
     if (hadFocus || document->focusNode() != handle())
         return;
     document->updateLayout();
-    if (MirelView* view = document->view(); view && handle()->renderer())
+    const mirel::RenderObject* shown = handle()->renderer();
+    if (MirelView* view = document->view(); view && shown && shown->isVisible())
         bringIntoView(*view, handle()->getRect());
 }
 

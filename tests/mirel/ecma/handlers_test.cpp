@@ -515,6 +515,9 @@ TEST(Handlers, FocusBringsWhatItFocusesIntoView)
     view->setContentsPos(0, 5000);
     page.eval("document.all.f.focus()");
     EXPECT_EQ(view->contentsY(), 5000);
+    // What does not show is no reason to move the view away from what the user reads.
+    page.eval("document.all.l.style.visibility = 'hidden'; document.all.l.focus()");
+    EXPECT_EQ(view->contentsY(), 5000);
 }
 
 // The old way of keeping the user in a field until it is filled in: blur, perhaps an alert, then focus(). The next
