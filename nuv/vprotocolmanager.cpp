@@ -33,7 +33,9 @@ QString VProtocolManager::userAgentForHost(const QString& /*host*/)
 
 QString VProtocolManager::httpProxy()
 {
-    return readSetting(networkGroup, proxyKey);
+    // Blanks that a hand-edited file puts before the address would make it no address, and the requests would go past
+    // the proxy that the preferences show as in use.
+    return readSetting(networkGroup, proxyKey).trimmed();
 }
 
 void VProtocolManager::setHTTPProxy(const QString& proxy)

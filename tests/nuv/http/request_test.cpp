@@ -107,6 +107,19 @@ TEST_F(Request, NamesTheWholeURLButNoLoginToAProxy)
     EXPECT_EQ(server.log().last(), "GET /direct");
 }
 
+// A settings file edited by hand may hold blanks before the proxy's address, which the preferences show as the proxy in
+// use: the requests go through it, and not past it to the server.
+TEST_F(Request, GoesThroughAProxyWrittenWithBlanksAround)
+{
+    const QString proxy = server.url().url();
+    const VURL page = server.url("/page");
+    for (const QString& setting : { ' ' + proxy, "\t " + proxy + ' ' }) {
+        writeSetting("Network Settings", "HTTPProxyServer", setting);
+        fetch(page);
+        EXPECT_EQ(server.log().last(), "GET " + page.url().toUtf8()) << setting.toStdString();
+    }
+}
+
 TEST_F(Request, ExchangesCookiesAsItsModeSays)
 {
     RecordingCookieService service;
