@@ -298,7 +298,8 @@ VURL MainWindow::homeURL()
 {
     VConfig* config = VGlobal::config();
     const VConfigGroupSaver saver(config, u"General"_s);
-    const QString text = config->readEntry(u"HomeURL"_s);
+    // A file edited by hand may hold blanks before the address, which would make it no address.
+    const QString text = typedAddress(config->readEntry(u"HomeURL"_s));
     return text.isEmpty() ? startPageURL() : VURL(text);
 }
 

@@ -1007,6 +1007,24 @@ TEST_F(PreferencesDialog, TakesTypedAddressesWithoutBlanksAround)
     }
 }
 
+// A settings file edited by hand may hold blanks before the addresses: Home finds the page, through the proxy, and the
+// preferences show both as they are used.
+TEST_F(PreferencesDialog, TakesHandEditedAddressesWithoutBlanksAround)
+{
+    server.onOther([](const HttpExchange& exchange) { exchange.reply("x"); });
+    const QByteArray home = server.url("/home").url().toUtf8();
+    writeFile(".vyl/share/config/wand-embedrc",
+        "[General]\nHomeURL= \t" + home + "\n[Network Settings]\nHTTPProxyServer= " + server.url().url().toUtf8()
+            + '\n');
+    VGlobal::config()->reparseConfiguration();
+    start();
+    trigger("Home");
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(server.log(), QByteArrayList { "GET " + home });
+    edit([&](QWidget* dialog) { EXPECT_EQ(child<QLineEdit>(dialog, "homePage")->text().toUtf8(), home); },
+        "cancelButton");
+}
+
 // The current page goes in without its password, and with its path as the page has it.
 TEST_F(PreferencesDialog, TakesTheCurrentPageWithoutItsPassword)
 {
