@@ -100,7 +100,7 @@ void HTTPProtocol::setTarget(const QString& host, int port, const QString& user,
 
 void HTTPProtocol::setProxy(const QString& urlText)
 {
-    VURL url(urlText);
+    VURL url(urlText.trimmed()); // A blank before it, as a file edited by hand may have, would make it no address.
     m_useProxy = url.isValid() && url.hasHost();
     if (url.port() == 0)
         url.setPort(httpPort);

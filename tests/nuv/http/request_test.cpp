@@ -113,10 +113,16 @@ TEST_F(Request, GoesThroughAProxyWrittenWithBlanksAround)
 {
     const QString proxy = server.url().url();
     const VURL page = server.url("/page");
-    for (const QString& setting : { ' ' + proxy, "\t " + proxy + ' ' }) {
-        writeSetting("Network Settings", "HTTPProxyServer", setting);
-        fetch(page);
-        EXPECT_EQ(server.log().last(), "GET " + page.url().toUtf8()) << setting.toStdString();
+    const struct {
+        const char* group;
+        const char* key;
+    } settings[] = { { "Network Settings", "HTTPProxyServer" }, { "http Settings", "UseProxy" } };
+    for (const auto& [group, key] : settings) {
+        for (const QString& setting : { ' ' + proxy, "\t " + proxy + ' ' }) {
+            writeSetting(group, key, setting);
+            fetch(page);
+            EXPECT_EQ(server.log().last(), "GET " + page.url().toUtf8()) << key << setting.toStdString();
+        }
     }
 }
 
