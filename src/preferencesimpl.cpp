@@ -45,7 +45,11 @@ Preferences::Preferences(MainWindow* mainWindow, const char* name)
         field.combo->addItems(VFontCharsets::availableFamilies());
         setFontComboEntry(field.combo, (settings->*field.current)());
     }
-    minimumFontSize->setValue(settings->minFontSize());
+    // A size set by hand beyond the box's range would be shown, and saved, as another.
+    const int minimumSize = settings->minFontSize();
+    minimumFontSize->setRange(
+        std::min(minimumFontSize->minimum(), minimumSize), std::max(minimumFontSize->maximum(), minimumSize));
+    minimumFontSize->setValue(minimumSize);
     // A form sent by GET makes a long address, which a line edit would cut to 32,767 characters by default.
     homePage->setMaxLength(MainWindow::maxLocationLength);
     proxyServer->setMaxLength(MainWindow::maxLocationLength);

@@ -812,18 +812,22 @@ TEST_F(PreferencesDialog, KeepsValuesThatItDoesNotList)
     const QByteArray home = "http://user:secret@home.test/a%2Fb%25c.html?" + tail;
     const QByteArray proxy = "http://proxy.test:8080/" + tail;
     writeFile(".vyl/share/config/wand-embedrc",
-        "[HTML Settings]\n" + families + "[Cookie Policy]\nCookieGlobalAdvice=aCCept\n[General]\nHomeURL=" + home
+        "[HTML Settings]\n" + families
+            + "MinimumFontSize=150\n[Cookie Policy]\nCookieGlobalAdvice=aCCept\n[General]\nHomeURL=" + home
             + "\n[Network Settings]\nHTTPProxyServer=" + proxy + '\n');
     VGlobal::config()->reparseConfiguration();
     start();
     edit([](QWidget* dialog) {
         EXPECT_FALSE(child<QLineEdit>(dialog, "homePage")->text().contains("secret"));
+        // A size beyond what the box offers is shown as it is used.
+        EXPECT_EQ(child<QSpinBox>(dialog, "minimumFontSize")->value(), 150);
         // The buttons stay within reach.
         EXPECT_LT(dialog->width(), 1000);
     });
     for (const char* key : fontKeys)
         EXPECT_TRUE(settings().contains("\n"_ba + key + "=Some Alias " + key + tail + '\n')) << key;
     EXPECT_TRUE(settings().contains("CookieGlobalAdvice=Accept\n"));
+    EXPECT_TRUE(settings().contains("\nMinimumFontSize=150\n"));
     EXPECT_TRUE(settings().contains("\nHTTPProxyServer=" + proxy + '\n'));
     // Shown without its password and with its path decoded, but kept as it was.
     EXPECT_TRUE(settings().contains("\nHomeURL=" + home + '\n')) << settings().toStdString();
