@@ -1025,7 +1025,11 @@ TEST_F(PreferencesDialog, TakesHandEditedAddressesWithoutBlanksAround)
     trigger("Home");
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(server.log(), QByteArrayList { "GET " + home });
-    edit([&](QWidget* dialog) { EXPECT_EQ(child<QLineEdit>(dialog, "homePage")->text().toUtf8(), home); },
+    edit(
+        [&](QWidget* dialog) {
+            EXPECT_EQ(child<QLineEdit>(dialog, "homePage")->text().toUtf8(), home);
+            EXPECT_EQ(child<QLineEdit>(dialog, "proxyServer")->text(), server.url().url());
+        },
         "cancelButton");
 }
 
