@@ -43,18 +43,19 @@ BookmarkEdit::BookmarkEdit(const Bookmark& bookmark, QWidget* parent, const char
 {
     m_title = bookmark.title();
     m_location = bookmark.url();
+    m_shownLocation = bookmark.shownURL();
     title->setText(m_title);
-    location->setText(m_location);
+    location->setText(m_shownLocation);
     location->setCursorPosition(0);
 }
 
 void BookmarkEdit::saveTo(const Bookmark& bookmark) const
 {
     // A field that still shows what it was filled with, cut or not, gives that back whole.
-    const auto text = [](const QLineEdit* field, const QString& filled) {
-        const bool unchanged = field->text() == filled.first(std::min<qsizetype>(filled.size(), field->maxLength()));
+    const auto text = [](const QLineEdit* field, const QString& shown, const QString& filled) {
+        const bool unchanged = field->text() == shown.first(std::min<qsizetype>(shown.size(), field->maxLength()));
         return unchanged ? filled : field->text();
     };
-    bookmark.setTitle(text(title, m_title));
-    bookmark.setURL(text(location, m_location));
+    bookmark.setTitle(text(title, m_title, m_title));
+    bookmark.setURL(text(location, m_shownLocation, m_location));
 }

@@ -25,7 +25,7 @@ public:
     {
         // The list lays its rows out as a box does its text, and a page's title can be megabytes long.
         setText(0, VMessageBox::shortened(m_bookmark.title()));
-        setText(1, VMessageBox::shortened(m_bookmark.url()));
+        setText(1, VMessageBox::shortened(m_bookmark.shownURL()));
     }
 
 private:

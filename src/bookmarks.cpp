@@ -3,6 +3,7 @@
 #include "dropin/gui/vmessagebox.h"
 #include "dropin/vlocale.h"
 #include "src/xmltree.h"
+#include "vylcore/vurl.h"
 
 #include <utility>
 
@@ -76,6 +77,22 @@ QString Bookmark::url() const
     return m_element ? m_element->attributes()[u"href"_s] : QString();
 }
 
+QString addressWithoutPassword(const QString& text)
+{
+    if (!text.contains(u'@'))
+        return text;
+    VURL parsed(text);
+    if (parsed.isMalformed() || !parsed.hasPass())
+        return text;
+    parsed.setPass({});
+    return parsed.url();
+}
+
+QString Bookmark::shownURL() const
+{
+    return addressWithoutPassword(url());
+}
+
 void Bookmark::setURL(const QString& url) const
 {
     if (m_element)
@@ -125,7 +142,7 @@ BookmarkAction::BookmarkAction(const QString& text, const QString& url, QObject*
     : QAction(text, parent)
 {
     // The tip goes to the status bar as it stands, and the bar would lay out an address of megabytes whole.
-    setStatusTip(VMessageBox::shortened(url));
+    setStatusTip(VMessageBox::shortened(addressWithoutPassword(url)));
     connect(this, &QAction::triggered, this, [this, url] { emit activated(url); });
 }
 

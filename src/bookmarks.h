@@ -25,6 +25,7 @@ public:
     void setTitle(const QString& title) const; // Folders and separators keep theirs.
     QString menuTitle() const;
     QString url() const; // Gives an element without a URL an empty one.
+    QString shownURL() const; // The URL without the password that it may hold.
     void setURL(const QString& url) const;
 
     BookmarkFolder toFolder() const;
@@ -96,6 +97,9 @@ private:
     Bookmark m_pendingFirst; // Of a menu that continues its folder.
     static inline uint64_t s_entriesPassed = 0;
 };
+
+// The address as it is shown: without the password that it may hold.
+QString addressWithoutPassword(const QString& url);
 
 // The text of a menu entry that shows "&" as it is, and control characters as blanks.
 QString escapedForMenu(QString text);

@@ -686,6 +686,42 @@ TEST_F(Bookmarks, TheBookmarkDialogGivesBackWhatItCouldNotShowUntilTheUserChange
     }
 }
 
+TEST_F(Bookmarks, ShowAnAddressWithoutItsPasswordAndKeepIt)
+{
+    writeFile(fileName,
+        "<xbel><bookmark href=\"http://us:pw@127.0.0.1/a\"><title>A</title></bookmark>"
+        "<bookmark href=\"http://us:pw@127.0.0.1/b\"><title>B</title></bookmark>"
+        "<bookmark href=\"data:,me:you@there\"><title>C</title></bookmark></xbel>");
+    start();
+    const QList<QAction*> entries = entriesWhenOpened(action("Bookmarks")->menu());
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->statusTip(), "http://us@127.0.0.1/a");
+    EXPECT_EQ(entries[2]->statusTip(), "data:,me:you@there");
+    edit([](QWidget* editor) {
+        auto* list = child<QTreeWidget>(editor, "view");
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "http://us@127.0.0.1/a");
+        EXPECT_EQ(list->topLevelItem(2)->text(1), "data:,me:you@there");
+        for (int row = 0; row < 2; ++row) {
+            selectRow(editor, row);
+            inDialog([&] { push(editor, "editBookmarkButton"); },
+                [&](QWidget* form) {
+                    auto* location = child<QLineEdit>(form, "location");
+                    EXPECT_EQ(location->text(), row ? "http://us@127.0.0.1/b" : "http://us@127.0.0.1/a");
+                    if (row)
+                        location->setText(u"http://us:new@127.0.0.1/c"_s);
+                    else
+                        child<QLineEdit>(form, "title")->setText(u"Renamed"_s);
+                });
+        }
+        EXPECT_EQ(list->topLevelItem(1)->text(1), "http://us@127.0.0.1/c");
+    });
+    const BookmarkFile saved(homePath(fileName));
+    const Bookmark first = saved.topFolder().first();
+    EXPECT_EQ(first.title(), "Renamed");
+    EXPECT_EQ(first.url(), "http://us:pw@127.0.0.1/a");
+    EXPECT_EQ(saved.topFolder().next(first).url(), "http://us:new@127.0.0.1/c");
+}
+
 TEST_F(Bookmarks, TheEditorWorksAroundFoldersAndOnACopy)
 {
     writeFile(fileName, sample);
