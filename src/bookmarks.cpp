@@ -5,6 +5,7 @@
 #include "src/xmltree.h"
 #include "vylcore/vurl.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +78,28 @@ QString Bookmark::url() const
     return m_element ? m_element->attributes()[u"href"_s] : QString();
 }
 
+namespace {
+
+// Where an address that names a host spells its user and password: up to the first "@" of its authority.
+std::pair<qsizetype, qsizetype> userInfoSpan(QStringView text)
+{
+    const qsizetype start = text.indexOf(u':') + 3;
+    const QStringView authority = text.sliced(start);
+    const auto endsAuthority = [](QChar c) { return c == u'/' || c == u'?' || c == u'#'; };
+    const qsizetype at
+        = authority.first(std::find_if(authority.begin(), authority.end(), endsAuthority) - authority.begin())
+              .indexOf(u'@');
+    return { start, std::max<qsizetype>(at, 0) };
+}
+
+bool sameLogin(const VURL& one, const VURL& other)
+{
+    return one.protocol() == other.protocol() && one.user() == other.user() && one.host() == other.host()
+        && one.port() == other.port();
+}
+
+} // namespace
+
 QString addressWithoutPassword(const QString& text)
 {
     if (!text.contains(u'@'))
@@ -84,8 +107,13 @@ QString addressWithoutPassword(const QString& text)
     VURL parsed(text);
     if (parsed.isMalformed() || !parsed.hasPass())
         return text;
+    // Cut out of the text as it is written, so that the rest reads as the user wrote it.
+    const auto [start, length] = userInfoSpan(text);
+    const qsizetype colon = QStringView(text).sliced(start, length).indexOf(u':');
+    const QString cut = text.first(start + colon) + text.sliced(start + length);
     parsed.setPass({});
-    return parsed.url();
+    const VURL shown(cut);
+    return !shown.isMalformed() && !shown.hasPass() && sameLogin(shown, parsed) ? cut : parsed.url();
 }
 
 QString Bookmark::shownURL() const

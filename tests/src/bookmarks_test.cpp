@@ -1,5 +1,6 @@
 #include "dropin/gui/vmessagebox.h"
 #include "src/bookmarkfile.h"
+#include "src/bookmarks.h"
 #include "tests/src/browser.h"
 
 #include <QAbstractButton>
@@ -684,6 +685,26 @@ TEST_F(Bookmarks, TheBookmarkDialogGivesBackWhatItCouldNotShowUntilTheUserChange
             << "address of " << url.size() << ", change " << int(kind) << ": " << item.url().size();
         item = saved.topFolder().next(item);
     }
+}
+
+TEST(BookmarkAddress, IsShownWithoutItsPasswordAsItIsWritten)
+{
+    const std::pair<const char*, const char*> shown[] = {
+        { "http://us:pw@127.0.0.1:12775/", "http://us@127.0.0.1:12775/" },
+        { "http://us@h/", "http://us@h/" },
+        { "http://us:@h/", "http://us:@h/" },
+        { "http://u%40s:p%40w%3Ax@h/", "http://u%40s@h/" },
+        { "http://us:pw@[::1]:12775/a", "http://us@[::1]:12775/a" },
+        { "ftp://us:pw@h/pub/", "ftp://us@h/pub/" },
+        { "HTTP://US:PW@H.COM/", "HTTP://US@H.COM/" },
+        { "http://us:pw@h/a%20b?q=a:b@c#f:g@h", "http://us@h/a%20b?q=a:b@c#f:g@h" },
+        { "http://us:pw@h/\u00e9 b", "http://us@h/\u00e9 b" },
+        { "javascript:alert('a:b@c')", "javascript:alert('a:b@c')" },
+        { "file:/tmp/a:b@c", "file:/tmp/a:b@c" },
+        { "us:pw@host", "us:pw@host" },
+    };
+    for (const auto& [stored, expected] : shown)
+        EXPECT_EQ(addressWithoutPassword(QString::fromUtf8(stored)), QString::fromUtf8(expected)) << stored;
 }
 
 TEST_F(Bookmarks, ShowAnAddressWithoutItsPasswordAndKeepIt)
