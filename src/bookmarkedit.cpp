@@ -57,5 +57,5 @@ void BookmarkEdit::saveTo(const Bookmark& bookmark) const
         return unchanged ? filled : field->text();
     };
     bookmark.setTitle(text(title, m_title, m_title));
-    bookmark.setURL(text(location, m_shownLocation, m_location));
+    bookmark.setURL(addressWithPasswordOf(text(location, m_shownLocation, m_location), m_location));
 }

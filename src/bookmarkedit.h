@@ -32,5 +32,5 @@ private:
     // address can be longer.
     QString m_title;
     QString m_location;
-    QString m_shownLocation; // Without its password, which stays in the bookmark while the field is left as it is.
+    QString m_shownLocation; // Without its password, which the bookmark keeps while it names the same login.
 };

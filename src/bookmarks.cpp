@@ -116,6 +116,22 @@ QString addressWithoutPassword(const QString& text)
     return !shown.isMalformed() && !shown.hasPass() && sameLogin(shown, parsed) ? cut : parsed.url();
 }
 
+QString addressWithPasswordOf(const QString& typed, const QString& stored)
+{
+    const VURL before(stored);
+    const VURL after(typed);
+    if (before.isMalformed() || !before.hasPass() || after.isMalformed() || !after.hasUser()
+        || !sameLogin(after, before))
+        return typed;
+    const auto [start, length] = userInfoSpan(typed);
+    if (QStringView(typed).sliced(start, length).contains(u':'))
+        return typed; // A password of the user's own, even an empty one.
+    const auto [storedStart, storedLength] = userInfoSpan(stored);
+    const QString storedUserInfo = stored.sliced(storedStart, storedLength);
+    return typed.first(start + length) + storedUserInfo.sliced(storedUserInfo.indexOf(u':'))
+        + typed.sliced(start + length);
+}
+
 QString Bookmark::shownURL() const
 {
     return addressWithoutPassword(url());

@@ -100,6 +100,8 @@ private:
 
 // The address as it is shown: without the password that it may hold.
 QString addressWithoutPassword(const QString& url);
+// An address typed over one that was shown without its password: the same login to the same site keeps the password.
+QString addressWithPasswordOf(const QString& typed, const QString& stored);
 
 // The text of a menu entry that shows "&" as it is, and control characters as blanks.
 QString escapedForMenu(QString text);

@@ -687,7 +687,7 @@ TEST_F(Bookmarks, TheBookmarkDialogGivesBackWhatItCouldNotShowUntilTheUserChange
     }
 }
 
-TEST(BookmarkAddress, IsShownWithoutItsPasswordAsItIsWritten)
+TEST(BookmarkAddress, IsShownWithoutItsPasswordAndKeepsItForTheSameLogin)
 {
     const std::pair<const char*, const char*> shown[] = {
         { "http://us:pw@127.0.0.1:12775/", "http://us@127.0.0.1:12775/" },
@@ -705,6 +705,24 @@ TEST(BookmarkAddress, IsShownWithoutItsPasswordAsItIsWritten)
     };
     for (const auto& [stored, expected] : shown)
         EXPECT_EQ(addressWithoutPassword(QString::fromUtf8(stored)), QString::fromUtf8(expected)) << stored;
+
+    // What the user typed over "http://us@h:81/a", shown for the stored address below.
+    const QString stored = u"http://us:p%40w@h:81/a"_s;
+    const std::pair<const char*, const char*> typed[] = {
+        { "http://us@h:81/b", "http://us:p%40w@h:81/b" },
+        { "http://us@h:81/a?x=1#y", "http://us:p%40w@h:81/a?x=1#y" },
+        { "http://them@h:81/b", "http://them@h:81/b" },
+        { "http://us@other:81/b", "http://us@other:81/b" },
+        { "http://us@h:82/b", "http://us@h:82/b" },
+        { "ftp://us@h:81/b", "ftp://us@h:81/b" },
+        { "http://h:81/b", "http://h:81/b" },
+        { "http://us:@h:81/b", "http://us:@h:81/b" },
+        { "http://us:x@h:81/b", "http://us:x@h:81/b" },
+        { "not an address", "not an address" },
+    };
+    for (const auto& [text, expected] : typed)
+        EXPECT_EQ(addressWithPasswordOf(QString::fromUtf8(text), stored), QString::fromUtf8(expected)) << text;
+    EXPECT_EQ(addressWithPasswordOf(u"http://us@h:81/b"_s, u"http://us@h:81/a"_s), "http://us@h:81/b");
 }
 
 TEST_F(Bookmarks, ShowAnAddressWithoutItsPasswordAndKeepIt)
@@ -712,10 +730,11 @@ TEST_F(Bookmarks, ShowAnAddressWithoutItsPasswordAndKeepIt)
     writeFile(fileName,
         "<xbel><bookmark href=\"http://us:pw@127.0.0.1/a\"><title>A</title></bookmark>"
         "<bookmark href=\"http://us:pw@127.0.0.1/b\"><title>B</title></bookmark>"
-        "<bookmark href=\"data:,me:you@there\"><title>C</title></bookmark></xbel>");
+        "<bookmark href=\"data:,me:you@there\"><title>C</title></bookmark>"
+        "<bookmark href=\"http://us:pw@127.0.0.1/d\"><title>D</title></bookmark></xbel>");
     start();
     const QList<QAction*> entries = entriesWhenOpened(action("Bookmarks")->menu());
-    ASSERT_EQ(entries.size(), 3);
+    ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0]->statusTip(), "http://us@127.0.0.1/a");
     EXPECT_EQ(entries[2]->statusTip(), "data:,me:you@there");
     edit([](QWidget* editor) {
@@ -735,12 +754,19 @@ TEST_F(Bookmarks, ShowAnAddressWithoutItsPasswordAndKeepIt)
                 });
         }
         EXPECT_EQ(list->topLevelItem(1)->text(1), "http://us@127.0.0.1/c");
+        selectRow(editor, 3);
+        inDialog([&] { push(editor, "editBookmarkButton"); },
+            [&](QWidget* form) { child<QLineEdit>(form, "location")->setText(u"http://us@127.0.0.1/e"_s); });
+        EXPECT_EQ(list->topLevelItem(3)->text(1), "http://us@127.0.0.1/e");
     });
     const BookmarkFile saved(homePath(fileName));
     const Bookmark first = saved.topFolder().first();
     EXPECT_EQ(first.title(), "Renamed");
     EXPECT_EQ(first.url(), "http://us:pw@127.0.0.1/a");
     EXPECT_EQ(saved.topFolder().next(first).url(), "http://us:new@127.0.0.1/c");
+    // Only the path was changed: the login goes on working.
+    EXPECT_EQ(saved.topFolder().next(saved.topFolder().next(saved.topFolder().next(first))).url(),
+        "http://us:pw@127.0.0.1/e");
 }
 
 TEST_F(Bookmarks, TheEditorWorksAroundFoldersAndOnACopy)
