@@ -197,6 +197,8 @@ void DocumentImpl::recalcStyle()
 
 void DocumentImpl::applyChanges(bool, bool force)
 {
+    // Which sheets apply can change with the medium, as when the page is printed.
+    m_sheetListStale = true;
     m_styleSelectorStale = true;
     restyleEverything(force);
 }

@@ -192,6 +192,21 @@ TEST(View, PrintsAtThePapersWidthButKeepsHeightsThatReferToTheView)
     }
 }
 
+TEST(View, PrintsWithTheSheetsForPrintAndShowsWithThoseForTheScreen)
+{
+    ::Test::writeFile(u"tall.css"_s, "#a { height: 2000px }");
+    const char* pages[] = {
+        "<style media=print>#a { height: 2000px }</style><style media=screen>#a { height: 100px }</style>",
+        "<link rel=stylesheet media=print href=tall.css><style media=screen>#a { height: 100px }</style>",
+    };
+    for (const char* sheets : pages) {
+        ::Test::Page page(QLatin1StringView(sheets) + u"<body style='margin:0'><div id=a></div>"_s);
+        EXPECT_EQ(page.box("a").height(), 100) << sheets;
+        EXPECT_EQ(printedPages(*page.view()), 5) << sheets;
+        EXPECT_EQ(page.box("a").height(), 100) << sheets;
+    }
+}
+
 TEST(View, PrintingLeavesFramesAndThePositionAlone)
 {
     ::Test::writeFile(u"f.html"_s, "text");
