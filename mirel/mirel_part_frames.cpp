@@ -474,6 +474,24 @@ void MirelPart::removeChildren()
     }
 }
 
+// A frame that the history brought back for the page and that no element of the page asked for, as one that the page
+// names anew at each load, is not in the page.
+void MirelPart::dropUnclaimedFrames()
+{
+    std::vector<DOM::Ref<ChildFrame>> unclaimed;
+    std::erase_if(d->m_frames, [&unclaimed](const DOM::Ref<ChildFrame>& child) {
+        if (!child->m_preloaded || child->m_renderPart)
+            return false;
+        unclaimed.push_back(child);
+        return true;
+    });
+    for (ChildFrame* child : unclaimed) {
+        child->m_dropped = child->m_completed = true;
+        child->abandonProbe();
+        destroyChildPart(child);
+    }
+}
+
 void MirelPart::slotChildStarted(ChildFrame* child, Nuv::Job* job)
 {
     child->m_completed = false;

@@ -563,6 +563,9 @@ void MirelPart::checkCompleted()
     // From now on a frame's element that asks for its frame again loads it, as on a page loaded afresh.
     for (mirel::ChildFrame* child : d->m_frames)
         child->m_restoredPart = false;
+    dropUnclaimedFrames();
+    if (!self)
+        return;
     if (!parentPart()) {
         emit setStatusBarText(i18n("Done."));
         announceShortcutIcon();

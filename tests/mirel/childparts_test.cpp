@@ -164,6 +164,31 @@ TEST_F(ChildParts, TheHistoryRestoresEachFrameWithoutFetching)
     EXPECT_TRUE(part->frames().isEmpty());
 }
 
+// A page that comes back from the network may no longer hold a frame that the history restored for it, as when its
+// script names a frame anew at each load. That frame is not in the page, nor in what the history next keeps of it.
+TEST_F(ChildParts, AFrameThatThePageNoLongerHoldsGoesWhenItComesBack)
+{
+    const QByteArrayList noStore { "Cache-Control: no-store" };
+    server.serve(
+        "/changing", "<iframe name=kept src=a></iframe><iframe name=first src=b></iframe>", "text/html", noStore);
+    open("/changing");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    const QByteArray state = host.saveState();
+    server.serve(
+        "/changing", "<iframe name=kept src=a></iframe><iframe name=second src=b></iframe>", "text/html", noStore);
+    for (size_t index = 0; index <= MirelPageCache::maxEntries; ++index)
+        open(QByteArray("/push").append(QByteArray::number(index))); // Out of the page cache.
+
+    host.restoreState(state);
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"second"_s); }));
+    EXPECT_EQ(part->frameNames(), (QStringList { u"kept"_s, u"second"_s }));
+    const QByteArray again = host.saveState();
+    open("/elsewhere");
+    host.restoreState(again);
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"second"_s); }));
+    EXPECT_EQ(part->frameNames(), (QStringList { u"kept"_s, u"second"_s }));
+}
+
 // A sheet that comes after a frame gives the frame's element a new box. Brought back by the history, the frame keeps
 // the page and the form contents that the history restored in it, and fetches nothing, also when the user had gone
 // to another page in the frame.
