@@ -144,7 +144,11 @@ bool MirelPart::requestFrame(
     if (!child) {
         if (!hasRoomForChild())
             return false;
-        child = d->m_frames.emplace_back(new ChildFrame);
+        // Before the frames that the history restored and that the page has not asked for yet: they come later in
+        // the page, if at all.
+        const auto unclaimed = std::ranges::find_if(
+            d->m_frames, [](const DOM::Ref<ChildFrame>& frame) { return frame->m_preloaded && !frame->m_renderPart; });
+        child = *d->m_frames.insert(unclaimed, DOM::Ref(new ChildFrame));
         child->m_name = frameName;
     }
     child->m_kind = isIFrame ? ChildFrame::IFrame : ChildFrame::Frame;

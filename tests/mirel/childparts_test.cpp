@@ -165,28 +165,40 @@ TEST_F(ChildParts, TheHistoryRestoresEachFrameWithoutFetching)
 }
 
 // A page that comes back from the network may no longer hold a frame that the history restored for it, as when its
-// script names a frame anew at each load. That frame is not in the page, nor in what the history next keeps of it.
+// script names a frame anew at each load. That frame is not in the page, nor in what the history next keeps of it,
+// and the page's new frame takes its place in the order of the page.
 TEST_F(ChildParts, AFrameThatThePageNoLongerHoldsGoesWhenItComesBack)
 {
+    const struct {
+        const char* before;
+        const char* after;
+        QStringList frames;
+    } cases[] = {
+        { "<iframe name=kept src=a></iframe><iframe name=first src=b></iframe>",
+            "<iframe name=kept src=a></iframe><iframe name=second src=b></iframe>", { u"kept"_s, u"second"_s } },
+        { "<iframe name=first src=b></iframe><iframe name=kept src=a></iframe>",
+            "<iframe name=second src=b></iframe><iframe name=kept src=a></iframe>", { u"second"_s, u"kept"_s } },
+    };
     const QByteArrayList noStore { "Cache-Control: no-store" };
-    server.serve(
-        "/changing", "<iframe name=kept src=a></iframe><iframe name=first src=b></iframe>", "text/html", noStore);
-    open("/changing");
-    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
-    const QByteArray state = host.saveState();
-    server.serve(
-        "/changing", "<iframe name=kept src=a></iframe><iframe name=second src=b></iframe>", "text/html", noStore);
-    for (size_t index = 0; index <= MirelPageCache::maxEntries; ++index)
-        open(QByteArray("/push").append(QByteArray::number(index))); // Out of the page cache.
+    for (const auto& [before, after, frames] : cases) {
+        SCOPED_TRACE(after);
+        server.serve("/changing", before, "text/html", noStore);
+        open("/changing");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+        const QByteArray state = host.saveState();
+        server.serve("/changing", after, "text/html", noStore);
+        for (size_t index = 0; index <= MirelPageCache::maxEntries; ++index)
+            open(QByteArray("/push").append(QByteArray::number(index))); // Out of the page cache.
 
-    host.restoreState(state);
-    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"second"_s); }));
-    EXPECT_EQ(part->frameNames(), (QStringList { u"kept"_s, u"second"_s }));
-    const QByteArray again = host.saveState();
-    open("/elsewhere");
-    host.restoreState(again);
-    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"second"_s); }));
-    EXPECT_EQ(part->frameNames(), (QStringList { u"kept"_s, u"second"_s }));
+        host.restoreState(state);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"second"_s); }));
+        EXPECT_EQ(part->frameNames(), frames);
+        const QByteArray again = host.saveState();
+        open("/elsewhere");
+        host.restoreState(again);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"second"_s); }));
+        EXPECT_EQ(part->frameNames(), frames);
+    }
 }
 
 // A sheet that comes after a frame gives the frame's element a new box. Brought back by the history, the frame keeps
