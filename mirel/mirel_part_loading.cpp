@@ -520,8 +520,9 @@ void MirelPart::slotFinishedParsing()
     document->close();
     if (d->m_view)
         d->m_view->restoreScrollBar();
-    if (d->m_shownURL.hasHTMLRef())
-        gotoAnchor(d->m_shownURL.htmlRef());
+    d->m_anchorJumpPosition.reset();
+    if (d->m_shownURL.hasHTMLRef() && gotoAnchor(d->m_shownURL.htmlRef()) && d->m_view)
+        d->m_anchorJumpPosition = QPoint(d->m_view->contentsX(), d->m_view->contentsY());
     checkCompleted();
 }
 
@@ -617,6 +618,14 @@ std::optional<QPoint> MirelPart::scrollPositionToRestore() const
 void MirelPart::restoreScrollPosition()
 {
     d->m_scrollRestorePending = false;
+    // Sheets and pictures that came after the page was parsed may have moved the place that its address names. The
+    // view goes there again, unless the user has moved it since.
+    const std::optional<QPoint> jumped = std::exchange(d->m_anchorJumpPosition, std::nullopt);
+    if (jumped && d->m_view && QPoint(d->m_view->contentsX(), d->m_view->contentsY()) == *jumped
+        && d->m_shownURL.hasHTMLRef()) {
+        gotoAnchor(d->m_shownURL.htmlRef());
+        return;
+    }
     const DOM::Ref document = d->m_doc;
     const std::optional<QPoint> position = scrollPositionToRestore();
     if (!document || !position)

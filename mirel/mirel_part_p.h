@@ -103,6 +103,7 @@ struct MirelPartPrivate {
     int m_focusLinkNumber = 0;
     // From the start of a load until its page has completed, which takes it to the position that it came back for.
     bool m_scrollRestorePending = false;
+    std::optional<QPoint> m_anchorJumpPosition; // Where the view went to the place that the address names.
 
     // Its encoding.
     std::unique_ptr<mirel::Decoder> m_decoder;

@@ -427,6 +427,29 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// A sheet that comes after the page has been parsed moves the place that its address names. The view goes there
+// again when the page completes, unless the user has moved it in the meantime.
+TEST_F(Loading, APlaceThatASheetMovesIsWhereThePageCompletes)
+{
+    server.serve("/styled",
+        "<link rel=stylesheet href=sheet><body style=margin:0><p class=tall>a</p><p id=x>x</p><p class=tall>b</p>");
+    for (const bool userScrolls : { false, true }) {
+        SCOPED_TRACE(userScrolls);
+        server.hold("/sheet");
+        startLoading("/styled#x");
+        ASSERT_TRUE(waitForHeld());
+        ASSERT_TRUE(waitUntil([&] { return textOf(part) == u"axb"_s; }));
+        if (userScrolls)
+            page.view()->setContentsPos(0, 10);
+        server.held()[0].write("HTTP/1.0 200 OK\r\nContent-Type: text/css\r\n\r\n.tall { margin: 2000px 0 }");
+        server.held()[0].close();
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+        page.waitUntilSettled();
+        EXPECT_GT(page.box("x").y(), 2000);
+        EXPECT_EQ(page.view()->contentsY(), userScrolls ? 10 : page.box("x").y() - 50);
+    }
+}
+
 // The page the user changed is still the one shown after each link to its place; a fetch would have lost the change.
 TEST_F(Loading, ALinkToThePlaceThePageIsAtGoesThereAgainWithoutFetchingIt)
 {
