@@ -191,13 +191,13 @@ TEST_F(ChildParts, AFrameThatThePageNoLongerHoldsGoesWhenItComesBack)
             open(QByteArray("/push").append(QByteArray::number(index))); // Out of the page cache.
 
         host.restoreState(state);
-        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"second"_s); }));
-        EXPECT_EQ(part->frameNames(), frames);
+        EXPECT_TRUE(waitUntil([&] { return part->isComplete() && part->frameNames() == frames; }))
+            << part->frameNames().join(u' ').toStdString();
         const QByteArray again = host.saveState();
         open("/elsewhere");
         host.restoreState(again);
-        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"second"_s); }));
-        EXPECT_EQ(part->frameNames(), frames);
+        EXPECT_TRUE(waitUntil([&] { return part->isComplete() && part->frameNames() == frames; }))
+            << part->frameNames().join(u' ').toStdString();
     }
 }
 

@@ -207,6 +207,31 @@ TEST_F(Navigation, TheHistoryKeepsWhereAFrameWithAScriptSourceWent)
     EXPECT_EQ(shownIn(part->findFrame(u"f"_s)), "/x /x");
 }
 
+// A frame that the page's load handler makes is the page's own: it comes back with what the user went to in it, also
+// when the history has restored it before the page has come.
+TEST_F(Navigation, TheHistoryKeepsWhereAFrameThatTheLoadHandlerMadeWent)
+{
+    // Long enough that the frame has come back from the page cache before the page has.
+    home.serve("/p",
+        "<body onload=\"var f = document.createElement('iframe'); f.name = 'late'; f.src = 'a'; "
+        "document.body.appendChild(f)\">"
+            + QByteArray(40000, 'y'));
+    open("/p");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"late"_s); }));
+    part->findFrame(u"late"_s)->urlSelected(home.url(u"/x"_s).url());
+    ASSERT_TRUE(comesToShow(part->findFrame(u"late"_s), "/x /x"));
+    const Host host(part);
+    const QByteArray state = host.saveState();
+    open("/other");
+    host.restoreState(state);
+    ASSERT_TRUE(completes());
+    settle();
+    ASSERT_EQ(part->frameNames(), QStringList { u"late"_s });
+    const MirelPart* late = part->findFrame(u"late"_s);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(shownIn(late), "/x /x");
+}
+
 // What the frames showed before a link took them elsewhere: what their script source writes, or nothing.
 TEST_F(Navigation, TheHistoryWritesAFrameWithAScriptSourceAgain)
 {
