@@ -28,6 +28,8 @@ struct ChildFrame : DOM::DomShared {
     void abandonProbe();
     // Hands the part's widget to the renderer, if there are both.
     void showPart() const;
+    // Restored from the history for the page, which has not asked for it (yet): no frame of the page.
+    bool isUnclaimed() const { return m_preloaded && !m_renderPart; }
 
     Kind m_kind = Frame;
     QString m_name;

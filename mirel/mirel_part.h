@@ -389,7 +389,6 @@ private:
     void settleChild(mirel::ChildFrame* child);
     void stopChildren();
     void removeChildren();
-    void dropUnclaimedFrames();
     void slotChildStarted(mirel::ChildFrame* child, Nuv::Job* job);
     void slotChildCompleted(mirel::ChildFrame* child);
     void slotChildURLRequest(mirel::ChildFrame* child, const VURL& url, const Segmal::URLArgs& args);

@@ -97,16 +97,20 @@ bool MirelPart::frameExists(const QString& name, const mirel::RenderPart* beside
 QStringList MirelPart::frameNames() const
 {
     QStringList names;
-    for (const ChildFrame* child : d->m_frames)
-        names << child->m_name;
+    for (const ChildFrame* child : d->m_frames) {
+        if (!child->isUnclaimed())
+            names << child->m_name;
+    }
     return names;
 }
 
 QList<Segmal::ReadOnlyPart*> MirelPart::frames() const
 {
     QList<Segmal::ReadOnlyPart*> parts;
-    for (const ChildFrame* child : d->m_frames)
-        parts << child->m_part;
+    for (const ChildFrame* child : d->m_frames) {
+        if (!child->isUnclaimed())
+            parts << child->m_part;
+    }
     return parts;
 }
 
@@ -146,8 +150,7 @@ bool MirelPart::requestFrame(
             return false;
         // Before the frames that the history restored and that the page has not asked for yet: they come later in
         // the page, if at all.
-        const auto unclaimed = std::ranges::find_if(
-            d->m_frames, [](const DOM::Ref<ChildFrame>& frame) { return frame->m_preloaded && !frame->m_renderPart; });
+        const auto unclaimed = std::ranges::find_if(d->m_frames, &ChildFrame::isUnclaimed);
         child = *d->m_frames.insert(unclaimed, DOM::Ref(new ChildFrame));
         child->m_name = frameName;
     }
@@ -472,24 +475,6 @@ void MirelPart::removeChildren()
     d->m_objects.clear();
     d->m_frameNameCounter = 1;
     for (ChildFrame* child : children) {
-        child->m_dropped = child->m_completed = true;
-        child->abandonProbe();
-        destroyChildPart(child);
-    }
-}
-
-// A frame that the history brought back for the page and that no element of the page asked for, as one that the page
-// names anew at each load, is not in the page.
-void MirelPart::dropUnclaimedFrames()
-{
-    std::vector<DOM::Ref<ChildFrame>> unclaimed;
-    std::erase_if(d->m_frames, [&unclaimed](const DOM::Ref<ChildFrame>& child) {
-        if (!child->m_preloaded || child->m_renderPart)
-            return false;
-        unclaimed.push_back(child);
-        return true;
-    });
-    for (ChildFrame* child : unclaimed) {
         child->m_dropped = child->m_completed = true;
         child->abandonProbe();
         destroyChildPart(child);

@@ -83,8 +83,16 @@ void MirelPart::saveState(QDataStream& stream)
     state.encoding = d->m_encoding;
     state.plainText = d->m_plainText;
 
-    state.frameCount = quint32(d->m_frames.size());
+    // A frame restored for the page that the page has not asked for by the time it has loaded is not kept: each
+    // return to a page that names a frame anew at each load would bring back one more. It stays while the page is
+    // shown, for a frame that a script makes later.
+    std::vector<const ChildFrame*> frames;
     for (const ChildFrame* child : d->m_frames) {
+        if (!d->m_complete || !child->isUnclaimed())
+            frames.push_back(child);
+    }
+    state.frameCount = quint32(frames.size());
+    for (const ChildFrame* child : frames) {
         state.frameNames << child->m_name;
         state.frameMimeTypes << child->m_mimeType;
         state.frameComponentNames << child->m_componentName;
@@ -145,7 +153,10 @@ void MirelPart::restoreSamePage(const PartState& state)
 {
     cancelRedirection();
     setShownURL(state.url);
-    const auto frames = d->m_frames;
+    // In step with what was kept of the page's frames.
+    std::vector<DOM::Ref<ChildFrame>> frames;
+    std::ranges::copy_if(
+        d->m_frames, std::back_inserter(frames), [](const ChildFrame* child) { return !child->isUnclaimed(); });
     for (qsizetype index = 0; index < std::min<qsizetype>(std::ssize(frames), state.frameStates.size()); ++index)
         restoreFrame(frames[index], state, index);
 

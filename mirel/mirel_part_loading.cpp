@@ -564,11 +564,6 @@ void MirelPart::checkCompleted()
     // From now on a frame's element that asks for its frame again loads it, as on a page loaded afresh.
     for (mirel::ChildFrame* child : d->m_frames)
         child->m_restoredPart = false;
-    // The page's load handler, which runs once it completes, may yet ask for one of the frames restored for it.
-    QTimer::singleShot(0, this, [this, shown = QPointer(d->m_doc.get())] {
-        if (shown && d->m_doc.get() == shown.data() && d->m_complete)
-            dropUnclaimedFrames();
-    });
     if (!parentPart()) {
         emit setStatusBarText(i18n("Done."));
         announceShortcutIcon();

@@ -193,11 +193,22 @@ TEST_F(ChildParts, AFrameThatThePageNoLongerHoldsGoesWhenItComesBack)
         host.restoreState(state);
         EXPECT_TRUE(waitUntil([&] { return part->isComplete() && part->frameNames() == frames; }))
             << part->frameNames().join(u' ').toStdString();
+        // The page as it is shown comes back with what its frames showed.
+        const auto kept = [&] { return qobject_cast<MirelPart*>(part->frames().value(frames.indexOf(u"kept"_s))); };
+        kept()->urlSelected(u"x"_s);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && kept()->url().path() == u"/x"; }));
         const QByteArray again = host.saveState();
+        kept()->urlSelected(u"y"_s);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && kept()->url().path() == u"/y"; }));
+        host.restoreState(again);
+        EXPECT_TRUE(waitUntil([&] { return part->isComplete() && kept()->url().path() == u"/x"; }))
+            << kept()->url().path().toStdString();
+        EXPECT_EQ(part->frameNames(), frames);
         open("/elsewhere");
         host.restoreState(again);
         EXPECT_TRUE(waitUntil([&] { return part->isComplete() && part->frameNames() == frames; }))
             << part->frameNames().join(u' ').toStdString();
+        EXPECT_FALSE(part->findFrame(u"first"_s)); // Nor was it brought back again.
     }
 }
 

@@ -1,6 +1,7 @@
 // Loads that scripts start, and loads that start or stop while a script's dialog is open.
 
 #include "mirel/loader/cache.h"
+#include "mirel/mirel_pagecache.h"
 #include "mirel/mirel_view.h"
 #include "mirel/rendering/renderobject.h"
 #include "tests/mirel/ecma/browser.h"
@@ -230,6 +231,42 @@ TEST_F(Navigation, TheHistoryKeepsWhereAFrameThatTheLoadHandlerMadeWent)
     const MirelPart* late = part->findFrame(u"late"_s);
     ASSERT_TRUE(late);
     EXPECT_EQ(shownIn(late), "/x /x");
+}
+
+// So does a frame that a timer makes once the page has loaded. Until then the frame that the history restored for it
+// is none of the page's.
+TEST_F(Navigation, TheHistoryKeepsWhereAFrameThatATimerMadeLaterWent)
+{
+    for (const bool fromPageCache : { true, false }) {
+        for (const int delay : { 0, 10, 500 }) {
+            SCOPED_TRACE(testing::Message() << (fromPageCache ? "page cache " : "network ") << delay);
+            const QByteArray path = "/t" + QByteArray::number(fromPageCache) + QByteArray::number(delay);
+            home.serve(path,
+                "<script>function make() { var f = document.createElement('iframe'); f.name = 'late'; f.src = 'a'; "
+                "document.body.appendChild(f) }</script><body onload=\"seen = frames.length + ' ' + typeof "
+                "frames.late; "
+                "setTimeout('make()', "
+                    + QByteArray::number(delay) + ")\">",
+                "text/html", fromPageCache ? QByteArrayList {} : QByteArrayList { "Cache-Control: no-store" });
+            open(path.constData());
+            ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"late"_s); }));
+            part->findFrame(u"late"_s)->urlSelected(home.url(u"/x"_s).url());
+            ASSERT_TRUE(comesToShow(part->findFrame(u"late"_s), "/x /x"));
+            const Host host(part);
+            const QByteArray state = host.saveState();
+            open("/other");
+            for (size_t index = 0; !fromPageCache && index <= MirelPageCache::maxEntries; ++index)
+                open(QByteArray("/push").append(QByteArray::number(index)).constData());
+            host.restoreState(state);
+            ASSERT_TRUE(becomesTrue(part, u"typeof seen == 'string'"_s));
+            EXPECT_EQ(part->executeScript(u"seen"_s).toString(), "0 undefined");
+            ASSERT_TRUE(waitUntil([&] { return part->frameNames() == QStringList { u"late"_s }; }));
+            const MirelPart* late = part->findFrame(u"late"_s);
+            ASSERT_TRUE(late);
+            EXPECT_TRUE(comesToShow(late, "/x /x")) << shownIn(late).toStdString();
+            EXPECT_EQ(part->executeScript(u"frames.length + ' ' + typeof frames.late"_s).toString(), "1 object");
+        }
+    }
 }
 
 // What the frames showed before a link took them elsewhere: what their script source writes, or nothing.
