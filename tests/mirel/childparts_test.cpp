@@ -180,13 +180,14 @@ TEST_F(ChildParts, AFrameThatThePageNoLongerHoldsGoesWhenItComesBack)
             "<iframe name=second src=b></iframe><iframe name=kept src=a></iframe>", { u"second"_s, u"kept"_s } },
     };
     const QByteArrayList noStore { "Cache-Control: no-store" };
-    for (const auto& [before, after, frames] : cases) {
-        SCOPED_TRACE(after);
-        server.serve("/changing", before, "text/html", noStore);
+    for (const auto& each : cases) {
+        const QStringList& frames = each.frames;
+        SCOPED_TRACE(each.after);
+        server.serve("/changing", each.before, "text/html", noStore);
         open("/changing");
         ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
         const QByteArray state = host.saveState();
-        server.serve("/changing", after, "text/html", noStore);
+        server.serve("/changing", each.after, "text/html", noStore);
         for (size_t index = 0; index <= MirelPageCache::maxEntries; ++index)
             open(QByteArray("/push").append(QByteArray::number(index))); // Out of the page cache.
 
