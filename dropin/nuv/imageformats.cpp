@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 
 namespace Nuv {
 namespace {
@@ -27,6 +28,8 @@ bool hasReadableSize(const QByteArray& bytes, const char* format)
     return !reader.size().isEmpty();
 }
 
+constexpr QByteArrayView bitmapSignature = "#define";
+
 constexpr struct {
     const char* signature;
     const char* format;
@@ -38,7 +41,7 @@ constexpr struct {
     { "GIF89a", "gif" },
     { "/* XPM", "xpm" },
     { "BM", "bmp", hasBitmapHeader },
-    { "#define", "xbm", hasReadableSize },
+    { bitmapSignature.data(), "xbm", hasReadableSize },
     { "P1", "pbm", hasReadableSize },
     { "P2", "pgm", hasReadableSize },
     { "P3", "ppm", hasReadableSize },
@@ -46,6 +49,22 @@ constexpr struct {
     { "P5", "pgm", hasReadableSize },
     { "P6", "ppm", hasReadableSize },
 };
+
+// What follows the blank lines and C comments that an X bitmap may begin with, which its reader skips; nothing while
+// a comment is still open.
+std::optional<QByteArrayView> afterBitmapPreamble(QByteArrayView bytes)
+{
+    for (;;) {
+        while (!bytes.isEmpty() && QChar::isSpace(uchar(bytes.front())))
+            bytes = bytes.sliced(1);
+        if (!bytes.startsWith("/*"))
+            return bytes;
+        const qsizetype end = bytes.indexOf("*/", 2);
+        if (end < 0)
+            return std::nullopt;
+        bytes = bytes.sliced(end + 2);
+    }
+}
 
 } // namespace
 
@@ -55,11 +74,18 @@ QByteArray imageFormat(const QByteArray& firstBytes)
         if (firstBytes.startsWith(signature) && (!confirm || confirm(firstBytes, format)))
             return format;
     }
+    const std::optional<QByteArrayView> rest = afterBitmapPreamble(firstBytes);
+    if (rest && rest->size() < firstBytes.size() && rest->startsWith(bitmapSignature)
+        && hasReadableSize(firstBytes, "xbm"))
+        return "xbm";
     return {};
 }
 
 bool mayBeginImage(const QByteArray& firstBytes)
 {
+    const std::optional<QByteArrayView> rest = afterBitmapPreamble(firstBytes);
+    if (!rest || bitmapSignature.startsWith(*rest) || rest->startsWith(bitmapSignature))
+        return true;
     return std::ranges::any_of(formats, [&](const auto& format) {
         const QByteArrayView signature(format.signature);
         return firstBytes.size() < signature.size() ? signature.startsWith(firstBytes)

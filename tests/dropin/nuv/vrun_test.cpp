@@ -139,6 +139,9 @@ TEST(Probe, TypesAShortFirstBlockAtOnceUnlessItMayBeginAnImage)
         { "GIF", true },
         { "\x89PN", true },
         { "BM", true },
+        { "\n#def", true },
+        { "/* drawn by", true },
+        { "/**/\n<p>", false },
     };
     for (const auto& [block, waits] : cases) {
         ScriptedSlave slave;

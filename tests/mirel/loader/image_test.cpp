@@ -213,6 +213,27 @@ TEST(ImageFormat, TextThatBeginsLikeAnImageIsNone)
         EXPECT_EQ(Nuv::imageFormat(text), "") << text;
 }
 
+// The reader of X bitmaps skips blank lines and comments before the first definition, and so does the choice of format.
+TEST(ImageFormat, AnXBitmapMayBeginWithCommentsAndBlankLines)
+{
+    const QByteArray bitmap = encodeImage(patternImage(9, 3), "xbm");
+    const QImage image = decodeInPieces(bitmap, bitmap.size())->image();
+    ASSERT_EQ(image.size(), QSize(9, 3));
+    for (const QByteArray& preamble :
+        { "\n"_ba, "\n \t\n"_ba, "/* drawn by hand */\n"_ba, "/* one\n * and two\n */\n\n/* three */\n"_ba }) {
+        const QByteArray bytes = preamble + bitmap;
+        EXPECT_EQ(Nuv::imageFormat(bytes), "xbm") << preamble.constData();
+        EXPECT_TRUE(Nuv::mayBeginImage(bytes.left(preamble.size() + 3))) << preamble.constData();
+        ASSERT_TRUE(ImageDecoder::create(bytes)) << preamble.constData();
+        EXPECT_EQ(decodeInPieces(bytes, 7)->image(), image) << preamble.constData();
+    }
+    EXPECT_TRUE(Nuv::mayBeginImage("/* not closed yet"));
+    for (const QByteArray& text :
+        { "/* a comment */ #defined terms come first\n"_ba, "/* open " + bitmap, "\n<html>"_ba, "/**/ <p>"_ba })
+        EXPECT_EQ(Nuv::imageFormat(text), "") << text.constData();
+    EXPECT_FALSE(Nuv::mayBeginImage("\n<html>"));
+}
+
 TEST(Jpeg, GivesTheSamePictureHoweverTheBytesAreCut)
 {
     for (const bool progressive : { false, true }) {
