@@ -83,9 +83,15 @@ QByteArray imageFormat(const QByteArray& firstBytes)
 
 bool mayBeginImage(const QByteArray& firstBytes)
 {
-    const std::optional<QByteArrayView> rest = afterBitmapPreamble(firstBytes);
-    if (!rest || bitmapSignature.startsWith(*rest) || rest->startsWith(bitmapSignature))
-        return true;
+    // The reader of X bitmaps looks for the two lines of their size no further into the file than this.
+    constexpr qsizetype bitmapHeaderLimit = 4096;
+    if (firstBytes.size() < bitmapHeaderLimit) {
+        const std::optional<QByteArrayView> rest = afterBitmapPreamble(firstBytes);
+        if (!rest || bitmapSignature.startsWith(*rest) || (rest->startsWith(bitmapSignature) && rest->count('\n') < 2))
+            return true;
+    }
+    if (firstBytes.size() >= imageSignatureLength)
+        return false;
     return std::ranges::any_of(formats, [&](const auto& format) {
         const QByteArrayView signature(format.signature);
         return firstBytes.size() < signature.size() ? signature.startsWith(firstBytes)

@@ -75,7 +75,7 @@ void VRun::slotJobData(Nuv::Job*, const QByteArray& data)
     m_firstBytes += data;
     // An empty block ends the data. A page that begins as no image does is shown at once, though its server may
     // take long over the rest.
-    if (data.isEmpty() || m_firstBytes.size() >= Nuv::imageSignatureLength || !Nuv::mayBeginImage(m_firstBytes))
+    if (data.isEmpty() || !Nuv::mayBeginImage(m_firstBytes))
         handOver();
 }
 

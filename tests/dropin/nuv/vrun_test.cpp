@@ -157,6 +157,43 @@ TEST(Probe, TypesAShortFirstBlockAtOnceUnlessItMayBeginAnImage)
     }
 }
 
+// However the server cuts an X bitmap that begins with a comment, it is typed as a picture; text is typed as soon as it
+// shows itself, and a comment that goes on is not waited on past the length the bitmap's reader looks at.
+TEST(Probe, TypesAnXBitmapTheSameInPiecesOfEverySize)
+{
+    const QByteArray bitmap = "/* a box */\n\n" + encodeImage(patternImage(9, 3), "xbm");
+    const QByteArray longComment = "/* " + QByteArray(5000, 'x');
+    const struct {
+        QByteArray contents;
+        const char* type;
+        qsizetype handedOverBy; // How many bytes the probe has seen at most when it decides.
+    } cases[] = {
+        { bitmap, "image/*", bitmap.indexOf("_bits") },
+        { "/* a note */\n<p>A page that begins with a comment</p>", "text/html", 14 },
+        { "\n \n<p>A page after blank lines</p>", "text/html", 4 },
+        { longComment, "text/html", 4096 },
+    };
+    for (const auto& c : cases) {
+        for (const qsizetype piece : { qsizetype(1), qsizetype(2), qsizetype(5), qsizetype(64), c.contents.size() }) {
+            ScriptedSlave slave;
+            QString outcome;
+            const QPointer<VRun> run = new Scripted(slave, [&](const QString& text) { outcome = text; });
+            ASSERT_TRUE(waitUntil([&] { return run && run->job(); }));
+            qsizetype seen = 0;
+            while (run && seen < c.contents.size()) {
+                slave.deliver(Nuv::SlaveMessage::Data, c.contents.mid(seen, piece));
+                seen += std::min(piece, c.contents.size() - seen);
+            }
+            if (run)
+                slave.deliver(Nuv::SlaveMessage::Data); // The end of the data.
+            ASSERT_TRUE(waitUntil([&] { return !run; }));
+            EXPECT_EQ(outcome, c.type) << c.contents.left(20).constData() << " in pieces of " << piece;
+            EXPECT_LE(seen, std::max(c.handedOverBy + piece, piece))
+                << c.contents.left(20).constData() << " in pieces of " << piece;
+        }
+    }
+}
+
 // What came before the connection broke is shown, and the failure once, by whoever took the job over.
 TEST(Probe, HandsOverAShortBodyWhoseConnectionThenBreaks)
 {
