@@ -477,3 +477,32 @@ TEST(Restyle, OutlinesAroundDeeplyNestedTextsAreFoundOnce)
         EXPECT_LT(deep, 6 * shallow);
     }
 }
+
+// An inline element that style makes invisible draws no outline around the texts and pictures inside it that show.
+TEST(Restyle, AnInvisibleInlineElementDrawsNoOutlineAroundWhatShowsInside)
+{
+    const auto redPixels = [](const QImage& picture) {
+        int red = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                red += qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60 ? 1 : 0;
+            }
+        }
+        return red;
+    };
+    for (const char* inside :
+        { "<b style='visibility:visible'>shown</b>", "<img width=40 height=20 style='visibility:visible'>" }) {
+        for (const char* visibility : { "hidden", "visible" }) {
+            SCOPED_TRACE(std::string(inside) + " in " + visibility);
+            ::Test::Page page(u"<body style='background:#fff'><p>aa <span style='visibility:%1; "
+                              u"outline:3px solid #f00'>%2</span> bb"_s.arg(
+                                  QLatin1StringView(visibility), QLatin1StringView(inside)));
+            const int red = redPixels(page.picture());
+            if (std::string_view(visibility) == "hidden")
+                EXPECT_EQ(red, 0);
+            else
+                EXPECT_GT(red, 0);
+        }
+    }
+}
