@@ -204,6 +204,7 @@ QString RenderTextArea::text() const
     if (!editor() || textArea()->wrap() != Wrap::Hard)
         return unwrappedText();
 
+    // Every line the user saw ends with a line break, the last one too.
     QStringList lines;
     const QTextDocument* document = editor()->document();
     // A text of long words is shown broken anywhere, but its short words are sent whole.
@@ -222,7 +223,7 @@ QString RenderTextArea::text() const
             lines << paragraph.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
         }
     }
-    return lines.join(u'\n');
+    return lines.join(u'\n') + u'\n';
 }
 
 } // namespace mirel

@@ -1339,7 +1339,7 @@ TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
     FormPage page("<textarea id=a wrap=hard cols=7>xxxx xxxx&nbsp;x\n\nx</textarea>");
     QTest::keyClicks(page.widget("a"), "x");
     const QString typed = u"xxxxx xxxx\u00a0x\n\nx"_qs;
-    const QString wrapped = u"xxxxx \nxxxx\u00a0x\n\nx"_qs;
+    const QString wrapped = u"xxxxx \nxxxx\u00a0x\n\nx\n"_qs;
     EXPECT_EQ(page.textArea("a")->value().string(), wrapped);
 
     for (const char* style : { "color:red", "display:none", "display:block" }) {
