@@ -203,6 +203,9 @@ QString RenderTextArea::text() const
 {
     if (!editor() || textArea()->wrap() != Wrap::Hard)
         return unwrappedText();
+    // The one empty line of a text area left empty is not sent as a line break.
+    if (editor()->document()->isEmpty())
+        return QString();
 
     // Every line the user saw ends with a line break, the last one too.
     QStringList lines;

@@ -1352,6 +1352,40 @@ TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
     EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), "new");
 }
 
+// A hard-wrapped text ends each of its lines with a line break, but one left empty stays empty; the other modes send
+// what was typed. Backspace is typed as \b, Return as \n.
+TEST(TextArea, HardWrapsEndEveryLineButLeaveAnEmptyTextEmpty)
+{
+    const struct {
+        const char* typed;
+        QString hard;
+        QByteArray hardQuery;
+        QByteArray query;
+    } cases[] = {
+        { "x\b", "", "t=", "t=" },
+        { "abc", "abc\n", "t=abc%0D%0A", "t=abc" },
+        { "abc\n", "abc\n\n", "t=abc%0D%0A%0D%0A", "t=abc%0D%0A" },
+        { "  ", "  \n", "t=++%0D%0A", "t=++" },
+        { "\n", "\n\n", "t=%0D%0A%0D%0A", "t=%0D%0A" },
+    };
+    FormPage page("");
+    for (const char* wrap : { "hard", "soft", "off" }) {
+        for (const auto& [typed, hard, hardQuery, query] : cases) {
+            SCOPED_TRACE(wrap + (u' ' + QString(typed).replace(u'\n', "\\n").replace(u'\b', "\\b")).toStdString());
+            page.load(QString("<form id=f><textarea id=a name=t cols=20 wrap=%1></textarea></form>").arg(wrap));
+            for (const char* key = typed; *key; ++key) {
+                if (*key == '\n' || *key == '\b')
+                    QTest::keyClick(page.widget("a"), *key == '\n' ? Qt::Key_Return : Qt::Key_Backspace);
+                else
+                    QTest::keyClick(page.widget("a"), *key);
+            }
+            const bool hardWraps = QString(wrap) == "hard";
+            EXPECT_EQ(page.textArea("a")->value().string(), hardWraps ? hard : QString(typed).remove("x\b"));
+            EXPECT_EQ(page.form()->formData(), hardWraps ? hardQuery : query);
+        }
+    }
+}
+
 // Short words keep whole on their lines even when the long words of the text let the editor break anywhere.
 TEST(TextArea, HardWrapsCutOnlyTheWordsLongerThanALine)
 {
