@@ -56,6 +56,10 @@ void addDeclarations(Grammar& grammar)
 void writeFiles()
 {
     Test::writeFile(u"a.png"_s, Test::plainImage(30, 20, Qt::red));
+    // Red, then blue beside it where the red is cleared, for ever.
+    Test::writeFile(u"a.gif"_s,
+        QByteArray::fromHex("47494638396102000100800000ff00000000ff21ff0b4e45545343415045322e30030100000021f90408000000"
+                            "002c000000000100010000020244010021f90400000000002c01000000010001000002024c01003b"));
     Test::writeFile(u"a.css"_s, "p { float: left } .a { display: table-cell } #b { position: absolute }");
     Test::writeFile(u"a.js"_s, "document.write('<p id=c>written<table><td>')");
     Test::writeFile(u"a.html"_s, "<body onload='parent.f()' onunload='parent.g()'><p id=a>framed<input>");
