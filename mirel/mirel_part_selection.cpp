@@ -93,6 +93,9 @@ qsizetype indexOfShown(
     QStringView shown, QStringView text, qsizetype from, Qt::CaseSensitivity sensitivity, qsizetype& length)
 {
     length = text.size();
+    // The search goes on after the last match in the text, which may have been cut short since.
+    if (from > shown.size())
+        return -1;
     if (!text.contains(u' ') && !text.contains(QChar::Nbsp) && !shown.sliced(from).contains(softHyphen))
         return shown.indexOf(text, from, sensitivity);
     for (qsizetype at = from; at + text.size() <= shown.size(); ++at) {

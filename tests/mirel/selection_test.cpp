@@ -236,6 +236,12 @@ TEST(Find, CopesWithTextThatChangesOrGoes)
     page.element("p")->parentNode()->removeChild(page.element("p"), code);
     EXPECT_EQ(part->selectedText(), "");
     EXPECT_EQ(matchesOf(*part, u"x"_s, true, true), "x@0");
+
+    // The next search goes on after the last match, which a script may have cut off since.
+    ::Test::Page shortened(u"<p id=p>second x x</p>"_s);
+    ASSERT_TRUE(shortened.part()->findTextNext(u"x"_s, true, true));
+    shortened.element("p")->firstChild()->setNodeValue("s", code);
+    EXPECT_FALSE(shortened.part()->findTextNext(u"x"_s, true, true));
 }
 
 TEST(Selection, SelectsAllTextWithBreaksForBlocks)
