@@ -98,9 +98,9 @@ void useMouseAndKeys(Test::Page& page)
     Test::runEventLoopTurn();
 }
 
+// Goes on with the search begun before the mouse and the keys, whose handlers may have changed what it found.
 void selectAndFind(MirelPart& part)
 {
-    part.findTextBegin();
     part.findTextNext(u"word"_s, true, false);
     part.selectAll();
     part.selectedText();
@@ -141,6 +141,8 @@ void visit(const QByteArray& html, Scripts scripts)
     page.view()->resize(320, 240);
     load(page, html);
     paint(page);
+    page.part()->findTextBegin();
+    page.part()->findTextNext(u"word"_s, true, false);
     useMouseAndKeys(page);
     selectAndFind(*page.part());
     page.view()->resize(90, 300);
