@@ -66,6 +66,35 @@ std::optional<QByteArrayView> afterBitmapPreamble(QByteArrayView bytes)
     }
 }
 
+// Whether the bytes begin a portable bitmap, grey map or pixmap whose size, after comments, has not come in full yet.
+bool netpbmSizeMayFollow(QByteArrayView bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '6' || !QChar::isSpace(uchar(bytes[2])))
+        return false;
+    int numbers = bytes[1] == '1' || bytes[1] == '4' ? 2 : 3;
+    bytes = bytes.sliced(3);
+    while (!bytes.isEmpty()) {
+        const char c = bytes.front();
+        if (c == '#') {
+            const qsizetype end = bytes.indexOf('\n');
+            if (end < 0)
+                return true;
+            bytes = bytes.sliced(end + 1);
+        } else if (QChar::isSpace(uchar(c))) {
+            bytes = bytes.sliced(1);
+        } else if (c >= '0' && c <= '9') {
+            while (!bytes.isEmpty() && bytes.front() >= '0' && bytes.front() <= '9')
+                bytes = bytes.sliced(1);
+            // The last number may still grow while nothing follows it.
+            if (--numbers == 0 && !bytes.isEmpty())
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray imageFormat(const QByteArray& firstBytes)
@@ -83,11 +112,13 @@ QByteArray imageFormat(const QByteArray& firstBytes)
 
 bool mayBeginImage(const QByteArray& firstBytes)
 {
-    // The reader of X bitmaps looks for the two lines of their size no further into the file than this.
-    constexpr qsizetype bitmapHeaderLimit = 4096;
-    if (firstBytes.size() < bitmapHeaderLimit) {
+    // The reader of X bitmaps looks for the two lines of their size no further into the file than this; comments may
+    // push the size of a portable map as far, and the probe waits no longer for either.
+    constexpr qsizetype headerLimit = 4096;
+    if (firstBytes.size() < headerLimit) {
         const std::optional<QByteArrayView> rest = afterBitmapPreamble(firstBytes);
-        if (!rest || bitmapSignature.startsWith(*rest) || (rest->startsWith(bitmapSignature) && rest->count('\n') < 2))
+        if (netpbmSizeMayFollow(firstBytes) || !rest || bitmapSignature.startsWith(*rest)
+            || (rest->startsWith(bitmapSignature) && rest->count('\n') < 2))
             return true;
     }
     if (firstBytes.size() >= imageSignatureLength)

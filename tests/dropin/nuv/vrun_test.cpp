@@ -157,12 +157,19 @@ TEST(Probe, TypesAShortFirstBlockAtOnceUnlessItMayBeginAnImage)
     }
 }
 
-// However the server cuts an X bitmap that begins with a comment, it is typed as a picture; text is typed as soon as it
-// shows itself, and a comment that goes on is not waited on past the length the bitmap's reader looks at.
-TEST(Probe, TypesAnXBitmapTheSameInPiecesOfEverySize)
+// However the server cuts an X bitmap or a portable map whose size comes after comments, it is typed as a picture; text
+// is typed as soon as it shows itself, and a comment that goes on is not waited on past the length readers look at.
+TEST(Probe, TypesAPictureWithCommentsTheSameInPiecesOfEverySize)
 {
     const QByteArray bitmap = "/* a box */\n\n" + encodeImage(patternImage(9, 3), "xbm");
     const QByteArray longComment = "/* " + QByteArray(5000, 'x');
+    const auto commented = [](const char* format) {
+        const QByteArray map = encodeImage(patternImage(9, 3), format);
+        return map.left(3) + "# drawn by a program that names itself at length\n" + map.mid(3);
+    };
+    const QByteArray pbm = commented("pbm"), pgm = commented("pgm"), ppm = commented("ppm");
+    const QByteArray plainGreys
+        = "P2\n# a grey map written by hand\n3 # wide\n2 # high\n# brightest:\n9\n0 3 6\n9 6 3\n";
     const struct {
         QByteArray contents;
         const char* type;
@@ -172,6 +179,12 @@ TEST(Probe, TypesAnXBitmapTheSameInPiecesOfEverySize)
         { "/* a note */\n<p>A page that begins with a comment</p>", "text/html", 14 },
         { "\n \n<p>A page after blank lines</p>", "text/html", 4 },
         { longComment, "text/html", 4096 },
+        { pbm, "image/*", pbm.indexOf("9 3\n") + 4 },
+        { pgm, "image/*", pgm.indexOf("255\n") + 4 },
+        { ppm, "image/*", ppm.indexOf("255\n") + 4 },
+        { plainGreys, "image/*", plainGreys.indexOf("9\n0") + 2 },
+        { "P3\n# the colours that this list of words names\nred green blue\n", "text/html", 48 },
+        { "P6\n# " + QByteArray(5000, 'x'), "text/html", 4096 },
     };
     for (const auto& c : cases) {
         for (const qsizetype piece : { qsizetype(1), qsizetype(2), qsizetype(5), qsizetype(64), c.contents.size() }) {
