@@ -218,6 +218,8 @@ void DocumentImpl::updateRendering()
     if (m_needsFullRestyle)
         restyleEverything(true);
     restyleChangedNodes();
+    if (m_selectionStart && m_selectionEnd && renderer())
+        renderRoot()->renewSelectionEnds(m_selectionStart->renderer(), m_selectionEnd->renderer());
 }
 
 void DocumentImpl::restyleChangedNodes()

@@ -640,6 +640,17 @@ void RenderRoot::showSelectionOnNewRenderer(RenderObject* renderer)
         ++s_selectionUnknown;
 }
 
+void RenderRoot::renewSelectionEnds(RenderObject* start, RenderObject* end)
+{
+    if (!m_hasSelection || !start || !end || (m_selectionStart && m_selectionEnd))
+        return;
+    if (!m_selectionStart)
+        m_selectionStart = start;
+    if (!m_selectionEnd)
+        m_selectionEnd = end;
+    ++s_selectionUnknown;
+}
+
 // Where a renderer was put in whose state was not known from close by, the selection is chosen again from its ends.
 // Where the ends are gone, or no longer in order, it is left as it was chosen.
 void RenderRoot::showSelectionOnNewRenderers()

@@ -75,6 +75,9 @@ public:
     // Gives a renderer that has just been put into a tree the selection state that the texts around it show. Where
     // that cannot be told from close by, the next layout chooses the selection again from its ends.
     static void showSelectionOnNewRenderer(RenderObject* renderer);
+    // The renderers that the nodes at the ends of the selection have now. Where an end's renderer was destroyed while
+    // its node stayed, the node's new renderer takes its place, and the next layout chooses the selection again.
+    void renewSelectionEnds(RenderObject* start, RenderObject* end);
     void selectionStartEnd(int& start, int& end) const override;
 
     // Places the widgets now if the last layout, in a paint event, left that for later.

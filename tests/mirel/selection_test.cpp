@@ -564,6 +564,20 @@ TEST(Selection, ShowsNoSelectionOnceAnEndHasLeftTheDocument)
     }
 }
 
+namespace {
+
+// Hides the elements and shows them again, so that their renderers are made anew.
+void hideAndShow(::Test::Page& page, std::initializer_list<const char*> ids)
+{
+    for (const char* id : ids)
+        page.element(id)->setAttribute(DOM::AttrId::Style, "margin:0; display:none");
+    page.document()->updateLayout();
+    for (const char* id : ids)
+        page.element(id)->setAttribute(DOM::AttrId::Style, "margin:0");
+}
+
+} // namespace
+
 // What a script puts between the ends of a selection, or shows anew there, shows the selection as choosing it again
 // would.
 TEST(Selection, ShowsOnWhatAScriptPutsBetweenItsEnds)
@@ -582,10 +596,12 @@ TEST(Selection, ShowsOnWhatAScriptPutsBetweenItsEnds)
             page.element("a")->parentNode()->removeChild(b.get(), code);
             page.element("a")->parentNode()->insertBefore(b.get(), page.element("c"), code);
         },
+        [](::Test::Page& page) { hideAndShow(page, { "b" }); },
+        // Where an end itself is shown anew, its new renderers show the selection too.
+        [](::Test::Page& page) { hideAndShow(page, { "a" }); },
+        [](::Test::Page& page) { hideAndShow(page, { "c" }); },
         [](::Test::Page& page) {
-            page.element("b")->setAttribute(DOM::AttrId::Style, "margin:0; display:none");
-            page.document()->updateLayout();
-            page.element("b")->setAttribute(DOM::AttrId::Style, "margin:0");
+            hideAndShow(page, { "a", "c" });
         },
         [](::Test::Page& page) {
             int code = 0;
