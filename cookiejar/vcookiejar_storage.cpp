@@ -43,6 +43,14 @@ constexpr auto domainAdviceKey = "CookieDomainAdvice"_L1;
 constexpr auto radioButtonKey = "DefaultRadioButton"_L1;
 constexpr auto detailsKey = "ShowCookieDetails"_L1;
 
+// The domain of an item of the advice list, empty where it names none. The domain may be an IPv6 address, and a list
+// written by hand may have blanks after its commas, which no domain holds.
+QString domainOfAdvice(const QString& item)
+{
+    const qsizetype colon = item.lastIndexOf(u':');
+    return colon > 0 ? item.first(colon).trimmed() : QString();
+}
+
 // The C library gives the message in the encoding of the character locale, which need not be UTF-8.
 QString systemErrorText(int error)
 {
@@ -319,8 +327,7 @@ void VCookieJar::saveConfig(VConfig* config)
     QSet<QString> written;
     const auto decided = [this](const QString& key) { return key + u':' + adviceToStr(getDomainAdvice(key)); };
     for (const QString& item : config->readListEntry(domainAdviceKey)) {
-        const qsizetype colon = item.lastIndexOf(u':');
-        const QString key = colon > 0 ? item.first(colon) : QString();
+        const QString key = domainOfAdvice(item);
         if (!m_adviceDecided.contains(key))
             items.append(item);
         else if (getDomainAdvice(key) != VCookieDunno)
@@ -352,9 +359,8 @@ void VCookieJar::loadConfig(VConfig* config, bool reparse)
     for (const QString& key : getDomainList())
         setDomainAdvice(key, VCookieDunno);
     for (const QString& item : config->readListEntry(domainAdviceKey)) {
-        // The key may be an IPv6 address.
-        if (const qsizetype colon = item.lastIndexOf(u':'); colon > 0)
-            setDomainAdvice(item.first(colon), strToAdvice(item.sliced(colon + 1)));
+        if (const QString key = domainOfAdvice(item); !key.isEmpty())
+            setDomainAdvice(key, strToAdvice(item.sliced(item.lastIndexOf(u':') + 1)));
     }
     m_adviceDecided.clear(); // What was read is no decision of this browser's.
     m_globalAdviceDecided = false;
