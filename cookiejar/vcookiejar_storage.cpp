@@ -44,7 +44,7 @@ constexpr auto radioButtonKey = "DefaultRadioButton"_L1;
 constexpr auto detailsKey = "ShowCookieDetails"_L1;
 
 // The domain of an item of the advice list, empty where it names none. The domain may be an IPv6 address, and a list
-// written by hand may have blanks after its commas, which no domain holds.
+// written by hand may have blanks around its commas and colons, which no domain or advice holds.
 QString domainOfAdvice(const QString& item)
 {
     const qsizetype colon = item.lastIndexOf(u':');
@@ -360,7 +360,7 @@ void VCookieJar::loadConfig(VConfig* config, bool reparse)
         setDomainAdvice(key, VCookieDunno);
     for (const QString& item : config->readListEntry(domainAdviceKey)) {
         if (const QString key = domainOfAdvice(item); !key.isEmpty())
-            setDomainAdvice(key, strToAdvice(item.sliced(item.lastIndexOf(u':') + 1)));
+            setDomainAdvice(key, strToAdvice(item.sliced(item.lastIndexOf(u':') + 1).trimmed()));
     }
     m_adviceDecided.clear(); // What was read is no decision of this browser's.
     m_globalAdviceDecided = false;

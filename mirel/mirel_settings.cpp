@@ -309,8 +309,8 @@ QString MirelSettings::adviceToStr(VJavaScriptAdvice advice)
 void MirelSettings::splitDomainAdvice(
     const QString& item, QString& domain, VJavaScriptAdvice& java, VJavaScriptAdvice& javaScript)
 {
-    // A list written by hand may have blanks after its commas; no domain holds one.
+    // A list written by hand may have blanks around its commas and colons; no domain or advice holds one.
     domain = item.section(u':', 0, 0).trimmed().toLower();
-    java = strToAdvice(item.section(u':', 1, 1));
-    javaScript = strToAdvice(item.section(u':', 2));
+    java = strToAdvice(item.section(u':', 1, 1).trimmed());
+    javaScript = strToAdvice(item.section(u':', 2).trimmed());
 }

@@ -492,20 +492,23 @@ TEST(CookieFile, KeepsTheCookiesOfAFileThatCouldNotBeOpened)
 
 TEST(CookiePolicy, ReloadingReplacesTheDomainsAdvice)
 {
-    VConfig config(writeFile(
-        u"rc"_s, "[Cookie Policy]\nCookieDomainAdvice=.example.com:reject,:accept,foo,::1:Accept,.x:no, .y:Accept\n"));
+    VConfig config(writeFile(u"rc"_s,
+        "[Cookie Policy]\nCookieDomainAdvice=.example.com:reject,:accept,foo,::1:Accept,.x:no, .y: Accept ,.z "
+        ":Reject\n"));
     VCookieJar jar;
     jar.loadConfig(&config, false);
-    EXPECT_EQ(jar.getDomainList(), QStringList({ u".example.com"_s, u"::1"_s, u".y"_s }));
+    EXPECT_EQ(jar.getDomainList(), QStringList({ u".example.com"_s, u"::1"_s, u".y"_s, u".z"_s }));
     EXPECT_EQ(jar.cookieAdvice(parse(shop, "a=1")), VCookieReject);
     EXPECT_EQ(jar.cookieAdvice(parse(u"http://[::1]/"_s, "a=1")), VCookieAccept);
     EXPECT_EQ(jar.cookieAdvice(parse(u"http://h/"_s, "a=1")), VCookieAsk);
+    EXPECT_EQ(jar.getDomainAdvice(u".y"_s), VCookieAccept);
+    EXPECT_EQ(jar.getDomainAdvice(u".z"_s), VCookieReject);
     // A decision on a domain that the list names after a blank takes the place of that item.
     jar.setDomainAdvice(u".y"_s, VCookieReject);
     jar.saveConfig(&config);
     config.setGroup(u"Cookie Policy"_s);
-    EXPECT_EQ(
-        config.readEntry(u"CookieDomainAdvice"_s), u".example.com:reject,:accept,foo,::1:Accept,.x:no,.y:Reject"_s);
+    EXPECT_EQ(config.readEntry(u"CookieDomainAdvice"_s),
+        u".example.com:reject,:accept,foo,::1:Accept,.x:no,.y:Reject,.z :Reject"_s);
 
     writeFile(u"rc"_s, "[Cookie Policy]\nCookieGlobalAdvice=ACCEPT\n");
     jar.loadConfig(&config, true);

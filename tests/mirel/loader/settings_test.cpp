@@ -51,10 +51,10 @@ TEST(Settings, TheApplicationsFileOverridesOnlyTheKeysThatItHas)
 
 TEST(Settings, DomainAdviceIgnoresCaseAndIsForgottenWhenRemoved)
 {
-    // A list written by hand may have blanks after its commas.
+    // A list written by hand may have blanks around its commas and colons.
     configure("",
-        "[Java/JavaScript Settings]\nECMADomainSettings=.Q.r::ACCEPT,evil.q.r::reject,s.t::accept, "
-        "u.v::accept,\t.w.x::accept\n");
+        "[Java/JavaScript Settings]\nECMADomainSettings=.Q.r::ACCEPT,evil.q.r::reject,s.t::accept , "
+        "u.v::accept,\t.w.x :: accept\n");
     MirelSettings settings;
     const std::pair<const char*, bool> cases[] = { { "p.q.r", true }, { "o.P.q.r", true }, { "q.r", false },
         { "EVIL.q.r", false }, { "s.t", true }, { "x.s.t", false }, { "", false }, { "u.v", true }, { "a.w.x", true } };
