@@ -140,6 +140,7 @@ void HTMLObjectElementImpl::parseAttribute(AttrImpl* attr)
     case AttrId::Data:
     case AttrId::ClassId:
         m_needsWidgetUpdate = true;
+        m_askAgain = m_askAgain || attached();
         return setChanged(true);
     case AttrId::OnLoad:
         return setEventHandler(EventId::Load, attr->value());
@@ -178,8 +179,10 @@ void HTMLObjectElementImpl::detach()
 void HTMLObjectElementImpl::applyChanges(bool top, bool force)
 {
     const Ref self(this);
-    if (std::exchange(m_needsWidgetUpdate, false))
-        updateWidgetOf(*this);
+    const bool askAgain = std::exchange(m_askAgain, false);
+    mirel::RenderPartObject* renderer = partRendererOf(*this);
+    if (std::exchange(m_needsWidgetUpdate, false) && renderer)
+        renderer->updateWidget(askAgain ? mirel::RenderPartObject::Always : mirel::RenderPartObject::IfChanged);
     HTMLElementImpl::applyChanges(top, force);
 }
 

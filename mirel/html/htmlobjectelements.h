@@ -40,6 +40,7 @@ private:
     EmbedRequest ownRequest() const;
 
     bool m_needsWidgetUpdate = false;
+    bool m_askAgain = false; // Changed after it was attached, when its page may have gone elsewhere.
 };
 
 class HTMLEmbedElementImpl final : public HTMLElementImpl {

@@ -345,6 +345,23 @@ TEST(Object, ShowsAPageOrWithoutPluginsItsContent)
     EXPECT_EQ(page.pixel(5, 5) + page.pixel(40, 40), "#0000ff#ffffff");
 }
 
+// Asked for again, an object shows what it was asked for even when that is what it showed before it went elsewhere.
+TEST(Object, SettingItsDataAgainBringsBackItsPage)
+{
+    writeFile(u"red.html"_s, "<body bgcolor=red>");
+    writeFile(u"blue.html"_s, "<body bgcolor=blue>");
+    for (const AttrId changed : { AttrId::Data, AttrId::Type }) {
+        Page page(u"<body style=margin:0><object id=o data=red.html type=text/html width=50 height=50></object>"_s);
+        ASSERT_TRUE(waitUntil([&] { return page.pixel(10, 10) == u"#ff0000"; }));
+        MirelPart* inner = page.part()->findChildren<MirelPart*>().first();
+        inner->openURL(inner->completeURL(u"blue.html"_s));
+        ASSERT_TRUE(waitUntil([&] { return page.pixel(10, 10) == u"#0000ff"; }));
+
+        page.element("o")->setAttribute(changed, changed == AttrId::Data ? "red.html" : "text/html");
+        EXPECT_TRUE(waitUntil([&] { return page.pixel(10, 10) == u"#ff0000"; })) << int(changed);
+    }
+}
+
 // The user's new settings reach every page that the view shows, the pages of objects as well as those of frames.
 TEST(Object, ItsPageTakesNewSettingsAsAFrameDoes)
 {
