@@ -143,6 +143,9 @@ QString defaultCacheDirectory()
 CacheKey::CacheKey(const QString& cacheDirectory, VURL requestURL)
 {
     requestURL.setRef({});
+    // An address without a path asks for the root, and the page that it shows is named so.
+    if (requestURL.hasHost() && !requestURL.hasPath())
+        requestURL.setPath(u"/"_s);
     url = textWithoutPassword(requestURL).toLatin1();
     const QString host = requestURL.host().toLower();
     const QString hash = QString::number(hashOf(url), 16).rightJustified(8, u'0');

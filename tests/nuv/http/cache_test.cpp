@@ -78,6 +78,10 @@ TEST(CacheKey, FilesAURLUnderASafeName)
     EXPECT_EQ(name(u"http://h/"_s + QString(300, u'é')).toUtf8().size(), 5 + 200 + 9);
     EXPECT_EQ(name("http://u:secret@h/a#r"), name("http://u@h/a"));
     EXPECT_NE(name("http://h/a?1"), name("http://h/a?2"));
+    // What is asked for an address without a path is its root, which the page shown for it is named after.
+    EXPECT_EQ(name("http://h:81"), name("http://h:81/"));
+    EXPECT_EQ(name("http://h?q"), name("http://h/?q"));
+    EXPECT_EQ(Http::CacheKey("/c/", VURL(u"http://h"_s)).url, "http://h/");
     EXPECT_EQ(Http::CacheKey("/c/", VURL(u"http://h/?\n日"_s)).url, "http://h/?%0A%E6%97%A5");
 }
 
@@ -509,6 +513,14 @@ TEST_F(Cache, IsUpdatedOnRequest)
     EXPECT_EQ(absolute->header().expireDate, 946080001);
     EXPECT_EQ(absolute->body().readAll(), "body");
     EXPECT_EQ(update(true, 0), nullptr);
+
+    // The page's own address ends the host with a slash, whether or not the one typed did.
+    VURL typed = server.url();
+    typed.setPath({});
+    ASSERT_EQ(typed.url() + u'/', server.url().url());
+    fetch(typed);
+    EXPECT_EQ(update(true, 0), nullptr);
+    EXPECT_TRUE(cacheFiles().isEmpty());
 }
 
 // A page says that it is not to be kept while it is still coming: what is written of it goes, and it never appears.
