@@ -23,6 +23,7 @@
 #include "mirel/rendering/renderroot.h"
 #include "mirel/vjavaappletcontext.h"
 
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QTextCodec>
 #include <QTimer>
@@ -60,6 +61,18 @@ QString markupOfPlainText(QStringView text, bool atStart)
             markup += c;
     }
     return markup;
+}
+
+// A reply is shown as text when its type names a kind of text that is no markup, as a file of text is: text/csv
+// or text/x-diff is read as it stands, never as a page of its own.
+bool isPlainTextType(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const QMimeType type = QMimeDatabase().mimeTypeForName(name);
+    const bool isMarkup = name == u"text/html" || name == u"text/xml" || type.inherits(u"text/html"_s)
+        || type.inherits(u"application/xml"_s);
+    return !isMarkup && (name.startsWith(u"text/") || type.inherits(u"text/plain"_s));
 }
 
 } // namespace
@@ -378,7 +391,7 @@ void MirelPart::readResponseMetaData()
     updateSecurityAction();
 
     takeDeclaredEncoding(metaData.value(u"charset"_s));
-    d->m_plainText = metaData.value(u"content-type"_s) == u"text/plain";
+    d->m_plainText = isPlainTextType(metaData.value(u"content-type"_s));
     if (const QString refresh = metaData.value(u"http-refresh"_s); !refresh.isEmpty() && d->m_metaRefreshEnabled)
         scheduleRefresh(refresh);
 }

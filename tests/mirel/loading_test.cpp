@@ -178,6 +178,34 @@ TEST_F(Loading, AReplyOfTypeTextPlainShowsAsItsTextInItsCharsetAlsoInAFrameAndFr
     EXPECT_EQ(treeOf(part->findFrame(u"f"_s)->xmlDocImpl()->documentElement()), shown);
 }
 
+// Any text that is no markup is read as it stands, as a file of text is: a mail's CSV attachment or a wiki's raw
+// export must not become a page with the site's cookies. Markup, and a type that is no text, stay pages.
+TEST_F(Loading, AReplyOfEveryTextTypeThatIsNoMarkupShowsAsItsText)
+{
+    const QByteArray raw = "a,b\n<b>1</b>\n";
+    const std::string asText = "HTML(BODY(PRE(\"\na,b\n<b>1</b>\n\")))";
+    const std::string asPage = "HTML(BODY(\"a,b\n\" B(\"1\") \"\n\"))";
+    const struct {
+        const char* type;
+        const std::string& tree;
+    } cases[] = {
+        { "text/csv", asText },
+        { "text/csv; charset=utf-8", asText },
+        { "Text/CSS", asText },
+        { "text/x-diff", asText },
+        { "text/x-kind-nobody-knows", asText },
+        { "text/html", asPage },
+        { "application/xhtml+xml", asPage },
+        { "application/octet-stream", asPage },
+    };
+    for (const auto& [type, tree] : cases) {
+        const QByteArray route = "/reply/" + QByteArray(type).toPercentEncoding();
+        server.serve(route, raw, type);
+        page.open(server.url(QString::fromLatin1(route)).url());
+        EXPECT_EQ(treeOf(page.document()->documentElement()), tree) << type;
+    }
+}
+
 // Plain text has no tag to show what came before it: each piece shows as it comes. Its tabs and line breaks stay as
 // they were sent, also when copied.
 TEST_F(Loading, APlainTextShowsEachPieceAsItComes)
