@@ -112,7 +112,7 @@ struct MirelPartPrivate {
     bool m_firstWrite = true;
     QString m_textBeforeParseMode; // The first text, until it decides the parse mode.
     DOM::DocumentImpl::ParseModeScan m_parseModeScan;
-    bool m_plainText = false; // The reply was of type text/plain, and is shown as the text it is.
+    bool m_plainText = false; // The reply was text that is no markup, and is shown as the text it is.
 
     // The user style sheet on its way; a load completes only once it has been applied.
     QPointer<QObject> m_userSheetLoader;
