@@ -101,6 +101,10 @@ DOMString HTMLTextAreaElementImpl::defaultValue() const
 
 void HTMLTextAreaElementImpl::setValue(const DOMString& value)
 {
+    // Giving back the text the user wrote, as it was read, leaves it as it is: a hard-wrapped text read with its
+    // breaks would otherwise keep them as line breaks of its own and gain one more at its end at every edit.
+    if (m_edited && value.string() == editor()->text())
+        return;
     replaceValue(value.string());
 }
 

@@ -1386,6 +1386,29 @@ TEST(TextArea, HardWrapsEndEveryLineButLeaveAnEmptyTextEmpty)
     }
 }
 
+// A script that gives a text area back the value it read changes nothing, however often the user types between:
+// neither the breaks of hard wrapping nor one more line break at the end become part of the text.
+TEST(TextArea, TakesBackTheValueItGaveUnchanged)
+{
+    for (const char* wrap : { "hard", "soft", "off" }) {
+        SCOPED_TRACE(wrap);
+        FormPage page(
+            QString("<form id=f><textarea id=a name=t wrap=%1 cols=7>xxxx xxxx xxxx\n</textarea></form>").arg(wrap));
+        QString typed = "xxxx xxxx xxxx\n";
+        for (const char* key : { "a", "b", "c" }) {
+            QTest::keyClicks(page.widget("a"), key);
+            typed.insert(page.widget<QPlainTextEdit>("a")->textCursor().position() - 1, key);
+            const QString read = page.textArea("a")->value().string();
+            page.textArea("a")->setValue(read);
+            page.textArea("a")->setValue(page.textArea("a")->value());
+            EXPECT_EQ(page.textArea("a")->value().string(), read) << key;
+            EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), typed) << key;
+        }
+        EXPECT_EQ(page.form()->formData(),
+            QString(wrap) == "hard" ? "t=abcxxxx+%0D%0Axxxx+%0D%0Axxxx%0D%0A%0D%0A" : "t=abcxxxx+xxxx+xxxx%0D%0A");
+    }
+}
+
 // Short words keep whole on their lines even when the long words of the text let the editor break anywhere.
 TEST(TextArea, HardWrapsCutOnlyTheWordsLongerThanALine)
 {
