@@ -98,7 +98,8 @@ void HTMLElement::takeFocus() const
     if (!document)
         return;
     auto* control = dynamic_cast<HTMLGenericFormElementImpl*>(handle());
-    if (control && control->isLosingToATakeBack())
+    // A disabled control takes no keys, and neither Tab nor the mouse gives it the focus.
+    if (control && (control->isLosingToATakeBack() || control->disabled()))
         return;
     const bool hadFocus = document->focusNode() == handle();
     if (control && control->mayTakeFocusBack())

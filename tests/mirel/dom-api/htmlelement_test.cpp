@@ -81,6 +81,33 @@ TEST(HTMLElementHandle, OnlyTheFocusedElementCanBlur)
     orphan.blur();
 }
 
+// The focus stays where it was, and no focus event comes, when a script asks for it on a disabled control.
+TEST(HTMLElementHandle, ADisabledControlTakesNoFocus)
+{
+    const Page page("<form><input id=i disabled><textarea id=t disabled></textarea><select id=s disabled></select>"
+                    "<input id=c type=checkbox disabled></form><a id=a href=x>a</a>"
+                    "<input id=e>");
+    int focusEvents = 0;
+    for (const char* id : { "i", "t", "s", "c" })
+        page.element(id)->addEventListener(EventId::DOMFocusIn, makeListener([&](Event&) { ++focusEvents; }), false);
+    const HTMLAnchorElement anchor = Node(page.element("a"));
+    anchor.focus();
+    HTMLInputElement(Node(page.element("i"))).focus();
+    HTMLTextAreaElement(Node(page.element("t"))).focus();
+    HTMLSelectElement(Node(page.element("s"))).focus();
+    HTMLInputElement(Node(page.element("c"))).focus();
+    EXPECT_EQ(page.document()->focusNode(), page.element("a"));
+    EXPECT_EQ(focusEvents, 0);
+
+    const HTMLInputElement enabled = Node(page.element("e"));
+    enabled.focus();
+    EXPECT_EQ(page.document()->focusNode(), page.element("e"));
+    enabled.setDisabled(true);
+    anchor.focus();
+    enabled.focus();
+    EXPECT_EQ(page.document()->focusNode(), page.element("a"));
+}
+
 TEST(FormHandles, StateIsApartFromTheMarkup)
 {
     const HTMLDocument document
