@@ -74,9 +74,14 @@ bool LineEditWidget::event(QEvent* event)
     return (isReadOnly() && claimsMovementKey(*event)) || VLineEdit::event(event);
 }
 
-// The base class would pass Return on to the view as well.
+// The base class would pass Return on to the view as well. It leaves Control with Home or End, the start and end of
+// the text, to the view, though in a single line they are those of the line.
 void LineEditWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::MoveToStartOfDocument) || event->matches(QKeySequence::SelectStartOfDocument))
+        return home(event->modifiers().testFlag(Qt::ShiftModifier));
+    if (event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::SelectEndOfDocument))
+        return end(event->modifiers().testFlag(Qt::ShiftModifier));
     VLineEdit::keyPressEvent(event);
     if (isReturn(*event))
         event->accept();

@@ -1209,6 +1209,29 @@ TEST(Controls, ARestyleKeepsTheSelection)
 }
 
 // A field shows no more than its limit allows, and the page reads and sends what it shows.
+// Control with Home or End goes to the start or end of the one line, with Shift selecting up to there, in a field that
+// may be written in as in one that may not.
+TEST(Input, ControlHomeAndEndGoToTheEndsOfTheLine)
+{
+    FormPage page("<input id=a value='hello world'><input id=r readonly value='hello world'>");
+    for (const char* id : { "a", "r" }) {
+        SCOPED_TRACE(id);
+        auto* edit = page.widget<QLineEdit>(id);
+        edit->setCursorPosition(5);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(edit->selectedText(), "hello world");
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(edit->selectedText(), "hello world");
+        EXPECT_EQ(edit->cursorPosition(), 0);
+    }
+    QTest::keyClick(page.widget("a"), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(page.widget("a"), "!");
+    EXPECT_EQ(page.input("a")->value().string(), "hello world!");
+}
+
 TEST(Input, ALimitedFieldSendsWhatItShows)
 {
     const struct {
