@@ -69,6 +69,8 @@ public:
     void repaint() override;
     void repaintRectangle(int x, int y, int w, int h) override;
     void repaintOutline(int width) override;
+    // The outlines of the inline elements around a box that draws them (drawsEnclosingOutlines()).
+    void printEnclosingOutlines(QPainter* p, int tx, int ty) const;
     void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;
 
     // A debugging aid: a dotted frame around the box.

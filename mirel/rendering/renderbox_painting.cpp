@@ -55,8 +55,8 @@ Extent RenderBox::paintExtent() const
 {
     Extent extent = contentsExtent();
     if (!isInlineContent()) {
-        // A picture in a link is drawn with the link's outline too.
-        const int outline = std::max(style()->outlineWidth(), isReplaced() ? enclosingOutlineWidth() : 0);
+        // A picture or a float in a link is drawn with the link's outline too.
+        const int outline = std::max(style()->outlineWidth(), drawsEnclosingOutlines() ? enclosingOutlineWidth() : 0);
         const int above = std::max(borderTopExtra(), 0) + outline;
         const int below = std::max(borderBottomExtra(), 0) + outline;
         extent.unite({ -above, m_height + below });
@@ -70,7 +70,7 @@ Extent RenderBox::paintExtent() const
 // An inline flow has no layout of its own to tell that its content has moved, so it is measured with its block.
 void RenderBox::updatePaintExtent()
 {
-    if (paintExtentKnown() && !isInlineContent() && !(isReplaced() && enclosingOutlineWidth() > 0))
+    if (paintExtentKnown() && !isInlineContent() && !drawsEnclosingOutlines())
         return;
     RenderContainer::updatePaintExtent();
     setPaintExtentKnown();
@@ -88,13 +88,14 @@ void RenderBox::repaint()
 }
 
 // Blocks and replaced boxes draw theirs around the box; an inline element's texts draw it around their lines, also
-// those in the inline elements within it, and its pictures around themselves.
+// those in the inline elements within it, and its pictures and floats around themselves.
 void RenderBox::repaintOutline(int width)
 {
     if (!isInlineContent())
         return repaintOutlineAround(QRect({}, size()), width);
     for (RenderObject* inside = firstChild(); inside; inside = inside->nextSibling()) {
-        if (inside->isText() || inside->isReplaced() || (inside->isFlow() && inside->isInlineContent()))
+        if (inside->isText() || inside->isReplaced() || inside->isFloating()
+            || (inside->isFlow() && inside->isInlineContent()))
             inside->repaintOutline(width);
     }
 }
@@ -115,6 +116,16 @@ void RenderBox::setPixmap(const QPixmap&, const QRect&, CachedImage* image, bool
 {
     if (parent() && isComplete(image))
         repaint();
+}
+
+// One that style makes invisible draws none.
+void RenderBox::printEnclosingOutlines(QPainter* p, int tx, int ty) const
+{
+    for (const RenderObject* element = drawsEnclosingOutlines() ? parent() : nullptr;
+         element && element->isInlineContent(); element = element->parent()) {
+        if (element->style()->outlineWidth() > 0 && element->isVisible())
+            printOutline(p, tx, ty, m_width, m_height, element->style());
+    }
 }
 
 void RenderBox::outlineBox(QPainter* p, int tx, int ty, const char* color) const

@@ -167,6 +167,7 @@ void RenderFlow::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     printSpecialObjects(p, x, y, w, h, tx, ty);
     if ((hasBox || (isSplitInline() && isVisible())) && style()->outlineWidth() > 0)
         printOutline(p, tx, ty, m_width, m_height, style());
+    printEnclosingOutlines(p, tx, ty);
 }
 
 void RenderFlow::printTree(int indent) const

@@ -184,13 +184,7 @@ void RenderImage::printObject(QPainter* p, int x, int y, int w, int h, int tx, i
     else if (!content.isEmpty())
         m_image->framePainted(); // Nothing of the frame shows, yet it is in view.
     printOutline(p, tx, ty, m_width, m_height, style());
-    // A link, or another inline element, that holds the picture has no text of its own to draw its outline around.
-    // One that style makes invisible draws none.
-    for (const RenderObject* element = enclosingOutlineWidth() > 0 ? parent() : nullptr;
-         element && element->isInlineContent(); element = element->parent()) {
-        if (element->style()->outlineWidth() > 0 && element->isVisible())
-            printOutline(p, tx, ty, m_width, m_height, element->style());
-    }
+    printEnclosingOutlines(p, tx, ty);
     printFocusedArea(p, content);
 }
 

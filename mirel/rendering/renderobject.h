@@ -324,6 +324,9 @@ public:
     static void printBorder(
         QPainter* p, int tx, int ty, int w, int h, const RenderStyle* style, bool begin = true, bool end = true);
     static void printOutline(QPainter* p, int tx, int ty, int w, int h, const RenderStyle* style);
+    // A picture or a float in a link, or in another inline element, is drawn with that element's outline around it:
+    // the element may have no text of its own to draw it around.
+    bool drawsEnclosingOutlines() const { return (isReplaced() || isFloating()) && enclosingOutlineWidth() > 0; }
     // One side, given by its outer edge. `sb1` and `sb2` ask for a mitre at its start and its end, where it meets sides
     // of the widths `adjbw1` and `adjbw2`.
     static void drawBorder(QPainter* p, int x1, int y1, int x2, int y2, int width, BorderSide side, QColor color,
