@@ -1208,15 +1208,16 @@ TEST(Controls, ARestyleKeepsTheSelection)
     EXPECT_EQ(page.widget("t")->palette().color(QPalette::Base), Qt::red);
 }
 
-// A field shows no more than its limit allows, and the page reads and sends what it shows.
 // Control with Home or End goes to the start or end of the one line, with Shift selecting up to there, in a field that
-// may be written in as in one that may not.
+// may be written in as in one that may not, a password field and the name field of a file input.
 TEST(Input, ControlHomeAndEndGoToTheEndsOfTheLine)
 {
-    FormPage page("<input id=a value='hello world'><input id=r readonly value='hello world'>");
-    for (const char* id : { "a", "r" }) {
+    FormPage page("<input id=a value='hello world'><input id=r readonly value='hello world'>"
+                  "<input id=p type=password value='hello world'><input id=f type=file>");
+    page.widget("f")->findChild<QLineEdit*>()->setText("hello world");
+    for (const char* id : { "a", "r", "p", "f" }) {
         SCOPED_TRACE(id);
-        auto* edit = page.widget<QLineEdit>(id);
+        auto* edit = page.widget<QLineEdit>(id) ? page.widget<QLineEdit>(id) : page.widget(id)->findChild<QLineEdit*>();
         edit->setCursorPosition(5);
         QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
         EXPECT_EQ(edit->cursorPosition(), 0);
@@ -1232,6 +1233,7 @@ TEST(Input, ControlHomeAndEndGoToTheEndsOfTheLine)
     EXPECT_EQ(page.input("a")->value().string(), "hello world!");
 }
 
+// A field shows no more than its limit allows, and the page reads and sends what it shows.
 TEST(Input, ALimitedFieldSendsWhatItShows)
 {
     const struct {
