@@ -46,6 +46,7 @@ void RenderHR::printObject(QPainter* p, int, int, int, int, int tx, int ty)
 {
     if (isVisible())
         printBorder(p, tx, ty, m_width, m_height, style());
+    printEnclosingOutlines(p, tx, ty);
 }
 
 } // namespace mirel

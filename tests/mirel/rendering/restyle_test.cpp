@@ -295,6 +295,7 @@ TEST(Restyle, AnOutlineAloneRepaintsWhereItIsDrawn)
         { "float", u"<p>text <a id=l href=x><span style='float:right'>floated</span></a> text</p>"_s },
         { "floats in elements",
             u"<p>text <a id=l href=x><b><span style='float:left'>one</span></b><img style='float:left'></a></p>"_s },
+        { "floated rule", u"<p>text <a id=l href=x><hr style='float:left; width:40px'></a> text</p>"_s },
         { "image outlined",
             u"<style>a:focus img { outline: 3px solid #00f }</style><p>text <a id=l href=x><img width=60 height=30></a>"_s },
         { "cell", u"<table border=1><tr><td>cell <a id=l href=x>link</a><td>next</table><p>below</p>"_s },
@@ -496,7 +497,8 @@ TEST(Restyle, AnInvisibleInlineElementDrawsNoOutlineAroundWhatShowsInside)
     };
     for (const char* inside :
         { "<b style='visibility:visible'>shown</b>", "<img width=40 height=20 style='visibility:visible'>",
-            "<b style='float:left; visibility:visible'>floated</b>" }) {
+            "<b style='float:left; visibility:visible'>floated</b>",
+            "<hr style='float:left; width:40px; visibility:visible'>" }) {
         for (const char* visibility : { "hidden", "visible" }) {
             SCOPED_TRACE(std::string(inside) + " in " + visibility);
             ::Test::Page page(u"<body style='background:#fff'><p>aa <span style='visibility:%1; "
