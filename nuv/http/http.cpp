@@ -100,7 +100,13 @@ void HTTPProtocol::setTarget(const QString& host, int port, const QString& user,
 
 void HTTPProtocol::setProxy(const QString& urlText)
 {
-    VURL url(urlText.trimmed()); // A blank before it, as a file edited by hand may have, would make it no address.
+    // A blank before it, as a file edited by hand may have, would make it no address.
+    QString text = urlText.trimmed();
+    // A proxy is often named by its host and port alone, which would read as a scheme and a path. The preferences show
+    // it as the proxy in use.
+    if (!text.isEmpty() && !text.contains(u"://"_s) && !VURL(text).hasHost())
+        text.prepend(u"http://"_s);
+    VURL url(text);
     m_useProxy = url.isValid() && url.hasHost();
     if (url.port() == 0)
         url.setPort(httpPort);

@@ -102,23 +102,24 @@ TEST_F(Request, NamesTheWholeURLButNoLoginToAProxy)
     EXPECT_EQ(server.requests().at(0).header("Host"), "site.example");
     EXPECT_EQ(server.requests().at(1).header("Host"), "[::1]:81");
 
-    writeSetting("Network Settings", "HTTPProxyServer", "name:3128");
+    writeSetting("Network Settings", "HTTPProxyServer", ":3128");
     fetch("/direct");
     EXPECT_EQ(server.log().last(), "GET /direct");
 }
 
-// A settings file edited by hand may hold blanks before the proxy's address, which the preferences show as the proxy in
-// use: the requests go through it, and not past it to the server.
-TEST_F(Request, GoesThroughAProxyWrittenWithBlanksAround)
+// A settings file edited by hand may hold blanks before the proxy's address, or name it by its host and port alone,
+// which the preferences show as the proxy in use: the requests go through it, and not past it to the server.
+TEST_F(Request, GoesThroughAProxyWrittenWithBlanksAroundOrWithoutScheme)
 {
     const QString proxy = server.url().url();
+    const QString hostAndPort = server.url().host() + u':' + QString::number(server.url().port());
     const VURL page = server.url("/page");
     const struct {
         const char* group;
         const char* key;
     } settings[] = { { "Network Settings", "HTTPProxyServer" }, { "http Settings", "UseProxy" } };
     for (const auto& [group, key] : settings) {
-        for (const QString& setting : { ' ' + proxy, "\t " + proxy + ' ' }) {
+        for (const QString& setting : { ' ' + proxy, "\t " + proxy + ' ', hostAndPort, ' ' + hostAndPort + "/" }) {
             writeSetting(group, key, setting);
             fetch(page);
             EXPECT_EQ(server.log().last(), "GET " + page.url().toUtf8()) << key << setting.toStdString();
