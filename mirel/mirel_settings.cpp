@@ -138,9 +138,11 @@ void MirelSettings::readContentSwitches(const Reader& reader)
     reader.read(u"AutoLoadImages"_s, m_autoLoadImages, true);
     reader.read(u"EnableCSS"_s, m_cssEnabled, true);
     if (bool enabled = false; reader.read(u"UserStyleSheetEnabled"_s, enabled, false)) {
-        if (enabled)
+        if (enabled) {
             reader.read(u"UserStyleSheet"_s, m_userStyleSheet, {});
-        else
+            // A blank before it, as a file edited by hand may have, would make it no address.
+            m_userStyleSheet = m_userStyleSheet.trimmed();
+        } else
             m_userStyleSheet.clear();
     }
     reader.read(u"FormCompletion"_s, m_formCompletion, true);

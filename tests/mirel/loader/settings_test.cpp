@@ -3,6 +3,7 @@
 #include "mirel/mirel_settings.h"
 #include "tests/support/environment.h"
 #include "vylcore/vstandarddirs.h"
+#include "vylcore/vurl.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,16 @@ TEST(Settings, TheApplicationsFileOverridesOnlyTheKeysThatItHas)
     EXPECT_EQ(settings.settingsToCSS().count(u"underline"), 1);
     settings.setCharset(VCharSet::Iso8859_2);
     EXPECT_EQ(settings.fixedFontName(), "b");
+}
+
+// A file edited by hand may have blanks around the location, which no address begins or ends with.
+TEST(Settings, TheUserStyleSheetIsNamedWithoutTheBlanksAroundIt)
+{
+    for (const char* written : { "/u.css", " /u.css", "\t/u.css ", "  file:/u.css" }) {
+        configure(QByteArray("[HTML Settings]\nUserStyleSheetEnabled=true\nUserStyleSheet=") + written + '\n', "");
+        const MirelSettings settings;
+        EXPECT_EQ(VURL(settings.userStyleSheet()).path(), "/u.css") << written;
+    }
 }
 
 TEST(Settings, DomainAdviceIgnoresCaseAndIsForgottenWhenRemoved)
