@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace Oxa {
 
@@ -14,13 +17,37 @@ namespace {
 
 constexpr char digitCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
-std::string integerDigits(long double integer, int radix)
+// Exact for every whole number, though one from 2^64 up has more bits than a division in floating point keeps: it is
+// divided as a row of 32-bit words.
+std::string integerDigits(double integer, int radix)
 {
+    int exponent = 0;
+    const double mantissa = std::frexp(integer, &exponent);
+    constexpr int mantissaBits = std::numeric_limits<double>::digits;
+    auto bits = static_cast<uint64_t>(std::ldexp(mantissa, mantissaBits));
+    exponent -= mantissaBits;
+    if (exponent < 0) {
+        bits >>= -exponent;
+        exponent = 0;
+    }
+    std::vector<uint32_t> words(exponent / 32 + 3); // The lowest word first.
+    const int shift = exponent % 32;
+    const auto shifted = static_cast<unsigned __int128>(bits) << shift;
+    for (int i = 0; i < 3; ++i)
+        words[exponent / 32 + i] = static_cast<uint32_t>(shifted >> (32 * i));
+
     std::string digits;
     do {
-        digits += digitCharacters[int(std::fmod(integer, radix))];
-        integer = std::floor(integer / radix);
-    } while (integer > 0);
+        uint64_t remainder = 0;
+        for (auto word = words.rbegin(); word != words.rend(); ++word) {
+            const uint64_t part = (remainder << 32) | *word;
+            *word = static_cast<uint32_t>(part / radix);
+            remainder = part % radix;
+        }
+        digits += digitCharacters[remainder];
+        while (!words.empty() && words.back() == 0)
+            words.pop_back();
+    } while (!words.empty());
     std::ranges::reverse(digits);
     return digits;
 }

@@ -96,6 +96,20 @@ TEST(Builtins, RadixTextOfHalvesNamesTheSameNumber)
     });
 }
 
+// A whole number from 2^64 up has more bits than a division in floating point keeps, yet its digits are exact.
+TEST(Builtins, RadixTextOfLargeWholeNumbersIsExact)
+{
+    expectResults({
+        { "[Math.pow(2, 64).toString(3), (1e21).toString(7), (-1e21).toString(36), (3 * Math.pow(2, 64)).toString(7), "
+          "(Math.pow(2, 70) + Math.pow(2, 20)).toString(3), (Math.pow(2, 53) - 1).toString(7)].join()",
+            "11112220022122120101211020120210210211221,5135235413265003022550266,-5v1j4f4ds79m9s,"
+            "201036065201202435440406,101210022122111122111122201121112200001201102,5350140446150306053" },
+        { "var max = (1.7976931348623157e308).toString(36); [Math.pow(2, 64).toString(2).length, "
+          "Math.pow(2, 1023).toString(2).length, max.substring(max.length - 12), max.length].join()",
+            "65,1024,9lpsvd8xlurk,199" },
+    });
+}
+
 TEST(Builtins, Errors)
 {
     expectResults({
