@@ -60,6 +60,16 @@ QString VProtocolManager::noProxyFor()
     return qEnvironmentVariable("NO_PROXY_FOR");
 }
 
+VURL VProtocolManager::proxyURL(const QString& proxy)
+{
+    // A blank before it, as a file edited by hand may have, would make it no address.
+    QString text = proxy.trimmed();
+    // A host and port alone would read as a scheme and a path.
+    if (!text.isEmpty() && !text.contains(u"://"_s) && !VURL(text).hasHost())
+        text.prepend(u"http://"_s);
+    return VURL(text);
+}
+
 bool VProtocolManager::useCache()
 {
     return qEnvironmentVariableIsSet("NUV_HTTP_USECACHE");

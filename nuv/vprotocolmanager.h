@@ -2,6 +2,7 @@
 #pragma once
 
 #include "nuv/metadata.h"
+#include "vylcore/vurl.h"
 
 #include <QString>
 
@@ -22,6 +23,8 @@ public:
     static QString ftpProxy() { return {}; }
     static QString proxyFor(const QString& protocol);
     static QString noProxyFor();
+    // The address that a proxy setting names. One written by its host and port alone is an HTTP proxy's.
+    static VURL proxyURL(const QString& proxy);
 
     static bool useCache();
     static int maxCacheAge(); // Seconds.

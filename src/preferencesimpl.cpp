@@ -57,7 +57,7 @@ Preferences::Preferences(MainWindow* mainWindow, const char* name)
 
     m_proxy = VProtocolManager::httpProxy();
     proxyServer->setText(m_proxy);
-    if (VURL proxy(m_proxy.trimmed()); proxy.hasPass()) {
+    if (VURL proxy = VProtocolManager::proxyURL(m_proxy); proxy.hasPass()) {
         proxy.setPass({});
         proxyServer->setText(proxy.url());
     }

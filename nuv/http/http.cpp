@@ -8,6 +8,7 @@
 #include "dropin/vlocale.h"
 #include "nuv/http/http_cache_cleaner.h"
 #include "nuv/http/httptext.h"
+#include "nuv/vprotocolmanager.h"
 #include "vylcore/datastream.h"
 
 #include <algorithm>
@@ -100,13 +101,7 @@ void HTTPProtocol::setTarget(const QString& host, int port, const QString& user,
 
 void HTTPProtocol::setProxy(const QString& urlText)
 {
-    // A blank before it, as a file edited by hand may have, would make it no address.
-    QString text = urlText.trimmed();
-    // A proxy is often named by its host and port alone, which would read as a scheme and a path. The preferences show
-    // it as the proxy in use.
-    if (!text.isEmpty() && !text.contains(u"://"_s) && !VURL(text).hasHost())
-        text.prepend(u"http://"_s);
-    VURL url(text);
+    VURL url = VProtocolManager::proxyURL(urlText);
     m_useProxy = url.isValid() && url.hasHost();
     if (url.port() == 0)
         url.setPort(httpPort);

@@ -68,3 +68,31 @@ TEST(ProtocolManager, BuildsASlavesConfigurationWithoutChangingTheGroup)
     EXPECT_EQ(VProtocolManager::proxyFor(u"https"_s), "http://proxy:3128");
     EXPECT_EQ(config->group(), "Mine");
 }
+
+// A proxy setting written by hand may leave out the scheme, as a proxy field is often filled; a URL is read as it is.
+TEST(ProtocolManager, ReadsAProxyNamedByItsHostAndPortAsAnHTTPAddress)
+{
+    const struct {
+        const char* setting;
+        const char* expected; // Protocol, user, password, host and port; empty when no host is named.
+    } cases[] = {
+        { "proxy.test:3128", "http|||proxy.test|3128" },
+        { " proxy.test:3128/\t", "http|||proxy.test|3128" },
+        { "proxy.test", "http|||proxy.test|0" },
+        { "[::1]:3128", "http|||::1|3128" },
+        { "ann:secret@proxy.test:3128", "http|ann|secret|proxy.test|3128" },
+        { "HTTP://Proxy.test:3128", "http|||Proxy.test|3128" },
+        { "socks://proxy.test:1080", "socks|||proxy.test|1080" },
+        { ":3128", "" },
+        { "http://", "" },
+        { "mailto:ann", "" },
+        { "", "" },
+    };
+    for (const auto& [setting, expected] : cases) {
+        const VURL url = VProtocolManager::proxyURL(QString::fromLatin1(setting));
+        const QString parts = url.hasHost()
+            ? QStringList { url.protocol(), url.user(), url.pass(), url.host(), QString::number(url.port()) }.join(u'|')
+            : QString();
+        EXPECT_EQ(parts, expected) << setting;
+    }
+}

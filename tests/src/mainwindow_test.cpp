@@ -845,6 +845,7 @@ TEST_F(PreferencesDialog, ShowsTheProxyWithoutItsPassword)
     } cases[] = {
         { "untouched", stored, {}, stored },
         { "blanks around", ' ' + stored + ' ', {}, stored },
+        { "without a scheme", u"puser:proxysecret@proxy.test:8080"_s, {}, u"puser:proxysecret@proxy.test:8080"_s },
         { "another port", stored, u"http://puser@proxy.test:3128"_s, u"http://puser@proxy.test:3128"_s },
         { "a new password", stored, u"http://puser:other@proxy.test:8080"_s, u"http://puser:other@proxy.test:8080"_s },
     };
