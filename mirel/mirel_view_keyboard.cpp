@@ -194,9 +194,8 @@ void MirelView::toggleActLink(bool active)
     const bool follow
         = !active && element.get() == std::exchange(d->m_page.activatedNode, {}).get() && element->isSelectable();
     element->setActive(active);
-    if (const DOM::HTMLAnchorElementImpl* link = asLink(element); link && follow && part)
-        part->urlSelected(link->href().string(), Qt::LeftButton, {}, link->target().string());
-    else if (isButton(element) && follow && part)
+    // A link is clicked as a button is, so that its click handlers run and may keep it from being followed.
+    if ((asLink(element) || isButton(element)) && follow && part)
         clickFromKeyboard(*element);
 }
 

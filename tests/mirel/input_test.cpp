@@ -641,7 +641,52 @@ TEST(ViewKeys, ReturnPressesOnlyAFocusThatShows)
                 ::Test::runEventLoopTurn();
             EXPECT_EQ(!host.requests.isEmpty(), pressed)
                 << (host.requests.isEmpty() ? "" : qPrintable(host.requests[0].url.url()));
-            EXPECT_EQ(clicks > 0, pressed && !isLink);
+            EXPECT_EQ(clicks > 0, pressed);
+        }
+    }
+}
+
+// Return clicks a focused link as the mouse would, so that a handler that keeps the link from being followed, as
+// onclick="...; return false" does, keeps it from the keyboard too.
+TEST(ViewKeys, ReturnFollowsALinkOnlyWhenItsClickIsNotPrevented)
+{
+    const struct {
+        const char* name;
+        EventId preventedAt;
+    } cases[] = {
+        { "nothing prevented", EventId::Unknown },
+        { "click prevented", EventId::Click },
+        { "the click of the link's handler prevented", EventId::ViewClick },
+    };
+    ::Test::Page page;
+    ::Test::Host host(page.part());
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const EventId preventedAt = test.preventedAt;
+        page.load(u"<a id=x href=next>x</a> <map name=m><area id=y href=next shape=default></map>"
+                  "<img usemap=#m width=20 height=20>"_s,
+            u"http://h/"_s);
+        for (const char* id : { "x", "y" }) {
+            SCOPED_TRACE(id);
+            host.requests.clear();
+            QStringList heard;
+            for (const EventId event : { EventId::Click, EventId::ViewClick }) {
+                listen(page.element(id), event, [&heard, event, preventedAt](DOM::EventImpl& click) {
+                    heard << (event == EventId::Click ? u"click"_s : u"view click"_s);
+                    if (event == preventedAt)
+                        click.preventDefault();
+                });
+            }
+            page.document()->setFocusNode(page.element(id));
+            QTest::keyClick(page.view(), Qt::Key_Return);
+            if (preventedAt == EventId::Unknown) {
+                ASSERT_TRUE(::Test::waitUntil([&] { return !host.requests.isEmpty(); }));
+                EXPECT_EQ(host.requests[0].url.url(), "http://h/next");
+            } else {
+                ::Test::runEventLoopTurn();
+                EXPECT_TRUE(host.requests.isEmpty());
+            }
+            EXPECT_EQ(heard.join(u", "_s), "click, view click");
         }
     }
 }

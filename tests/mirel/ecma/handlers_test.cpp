@@ -102,6 +102,28 @@ TEST(Handlers, DecideWhatAClickDoes)
     }
 }
 
+// Return on a focused link runs its handler as a click does, and follows the link only when the handler lets it.
+TEST(Handlers, DecideWhatReturnOnALinkDoes)
+{
+    const struct {
+        const char *markup, *requests, *log;
+    } cases[] = {
+        { R"~(<a id=x href=next onclick="log += this.id + href">link</a>)~", "next", "xnext" },
+        { R"~(<a id=x href=next onclick="log += 1; return false">link</a>)~", "", "1" },
+        { R"~(<a id=x href=next onclick="log += 1; throw 'oops'">link</a>)~", "next", "1" },
+        { R"~(<div onclick="log += 'd'"><a id=x href=next onclick="log += 'a'">link</a></div>)~", "next", "ad" },
+        { R"~(<a id=x href="javascript:void(log += 1)">link</a>)~", "", "1" },
+        { R"~(<a id=x href=next onclick="parentNode.removeChild(this); log += 1; return false">link</a>)~", "", "1" },
+    };
+    for (const auto& [markup, requests, log] : cases) {
+        ScriptedFormPage page(markup);
+        page.document()->setFocusNode(page.element("x"));
+        QTest::keyClick(page.view(), Qt::Key_Return);
+        EXPECT_EQ(page.takeRequests(), requests) << markup;
+        EXPECT_EQ(page.eval("log"), log) << markup;
+    }
+}
+
 // Only a return statement of the handler's own code that gives false cancels. Its last expression being false, as in
 // `this.form.t.disabled = !this.checked`, does not: pages write such handlers and mean no more than that.
 TEST(Handlers, CancelOnlyWhenTheyReturnFalse)
