@@ -102,11 +102,13 @@ TEST(Handlers, DecideWhatAClickDoes)
     }
 }
 
-// Return on a focused link runs its handler as a click does, and follows the link only when the handler lets it.
+// Return or Enter on a focused link runs its handler as a click does, and follows the link only when the handler lets
+// it, as when it asks the user first.
 TEST(Handlers, DecideWhatReturnOnALinkDoes)
 {
     const struct {
         const char *markup, *requests, *log;
+        VMessageBox::ButtonCode answer = VMessageBox::No;
     } cases[] = {
         { R"~(<a id=x href=next onclick="log += this.id + href">link</a>)~", "next", "xnext" },
         { R"~(<a id=x href=next onclick="log += 1; return false">link</a>)~", "", "1" },
@@ -114,13 +116,22 @@ TEST(Handlers, DecideWhatReturnOnALinkDoes)
         { R"~(<div onclick="log += 'd'"><a id=x href=next onclick="log += 'a'">link</a></div>)~", "next", "ad" },
         { R"~(<a id=x href="javascript:void(log += 1)">link</a>)~", "", "1" },
         { R"~(<a id=x href=next onclick="parentNode.removeChild(this); log += 1; return false">link</a>)~", "", "1" },
+        { R"~(<a id=x href=next onclick="return confirm('Leave?')">link</a>)~", "next", "", VMessageBox::Yes },
+        { R"~(<a id=x href=next onclick="return confirm('Leave?')">link</a>)~", "", "", VMessageBox::No },
     };
-    for (const auto& [markup, requests, log] : cases) {
-        ScriptedFormPage page(markup);
-        page.document()->setFocusNode(page.element("x"));
-        QTest::keyClick(page.view(), Qt::Key_Return);
-        EXPECT_EQ(page.takeRequests(), requests) << markup;
-        EXPECT_EQ(page.eval("log"), log) << markup;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = { { Qt::Key_Return, {} }, { Qt::Key_Enter, Qt::KeypadModifier } };
+    for (const auto& [markup, requests, log, answer] : cases) {
+        for (const auto& [key, modifiers] : keys) {
+            ScriptedFormPage page(markup);
+            page.host.answer = answer;
+            page.document()->setFocusNode(page.element("x"));
+            QTest::keyClick(page.view(), key, modifiers);
+            EXPECT_EQ(page.takeRequests(), requests) << markup << ' ' << key;
+            EXPECT_EQ(page.eval("log"), log) << markup << ' ' << key;
+        }
     }
 }
 
