@@ -231,8 +231,9 @@ protected:
 
     // The position of this node's renderer or of one above it, given that of the parent node's renderer.
     QPoint positionOf(const mirel::RenderObject* box, QPoint parentPosition) const;
-    // Whether positionOf() finds the box from the parent's position, which it does unless a positioned or relatively
-    // positioned box lies between them, or the box lies outside the parent's renderer.
+    // Whether the box keeps its place from the parent's position as the parent moves: not when a positioned box lies
+    // between them, nor a relatively positioned one, whose offset may follow its containing block, nor when the box
+    // lies outside the parent's renderer.
     bool isPlacedFromParent(const mirel::RenderObject* box) const;
     // Keeps `bounds`, measured with the parent at `parentPosition`, and returns them. `moves` is whether they move
     // with the parent: they do unless a box in the subtree is not placed from its parent (isPlacedFromParent()), or a

@@ -1,10 +1,12 @@
 // A subtree and its renderers: attaching, detaching, applying changes, and where a node is on the page.
 #include "mirel/dom-core/nodeimpl.h"
+#include "mirel/rendering/renderbox.h"
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/rendertext.h"
 
 #include <vector>
 
+using mirel::RenderBox;
 using mirel::RenderObject;
 using mirel::RenderText;
 
@@ -73,10 +75,14 @@ QPoint NodeImpl::positionOf(const RenderObject* box, QPoint parentPosition) cons
     const RenderObject* parentBox = parentNode() ? parentNode()->renderer() : nullptr;
     QPoint offset;
     for (; box && box != parentBox; box = box->parent()) {
-        if (box->isPositioned() || box->isRelPositioned())
+        if (box->isPositioned())
             return saturatedSum(absolutePositionOf(box), offset);
         if (!box->isInlineContent())
             offset = saturatedSum(offset, { box->xPos(), box->yPos() });
+        // Lies in the flow of its parent, shifted. Asking for its absolute position instead would climb all the
+        // boxes above it, at each of a row of nested ones.
+        if (box->isRelPositioned())
+            static_cast<const RenderBox*>(box)->relativePositionOffset(offset.rx(), offset.ry());
     }
     return box ? saturatedSum(parentPosition, offset) : offset;
 }

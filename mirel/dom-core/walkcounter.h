@@ -30,6 +30,10 @@ public:
     static uint64_t searched() { return s_searched; }
     static void search(uint64_t characters) { s_searched += characters; }
 
+    // The renderers that searches for a containing block climb past.
+    static uint64_t climbs() { return s_climbs; }
+    static void climb() { ++s_climbs; }
+
 private:
     static inline uint64_t s_steps = 0;
     static inline uint64_t s_passes = 0;
@@ -38,6 +42,7 @@ private:
     static inline uint64_t s_selectors = 0;
     static inline uint64_t s_rewritten = 0;
     static inline uint64_t s_searched = 0;
+    static inline uint64_t s_climbs = 0;
 };
 
 } // namespace DOM

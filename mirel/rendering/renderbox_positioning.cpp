@@ -111,17 +111,17 @@ void RenderBox::relativePositionOffset(int& tx, int& ty) const
     if (!isRelPositioned())
         return;
 
+    // Only a percentage asks for the containing block, which lies above a row of nested inline boxes.
     const RenderStyle* s = style();
-    if (!s->left().isVariable())
-        tx = saturate(tx + s->left().minWidth(containingBlockWidth()));
-    else
-        tx = saturate(tx - s->right().minWidth(containingBlockWidth()));
+    const Length horizontal = s->left().isVariable() ? s->right() : s->left();
+    const int shift = horizontal.minWidth(horizontal.isPercent() ? containingBlockWidth() : 0);
+    tx = saturate(s->left().isVariable() ? int64_t(tx) - shift : int64_t(tx) + shift);
 
-    const int reference = containingBlock()->style()->height().isFixed() ? containingBlockHeight() : 0;
-    if (!s->top().isVariable())
-        ty = saturate(ty + s->top().minWidth(reference));
-    else
-        ty = saturate(ty - s->bottom().minWidth(reference));
+    const Length vertical = s->top().isVariable() ? s->bottom() : s->top();
+    const int reference
+        = vertical.isPercent() && containingBlock()->style()->height().isFixed() ? containingBlockHeight() : 0;
+    const int drop = vertical.minWidth(reference);
+    ty = saturate(s->top().isVariable() ? int64_t(ty) - drop : int64_t(ty) + drop);
 }
 
 void RenderBox::calcAbsoluteHorizontal()

@@ -1,6 +1,7 @@
 #include "mirel/rendering/renderobject.h"
 
 #include "dropin/vdebug.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/limits.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/rendering/renderflow.h"
@@ -21,8 +22,8 @@ namespace {
 template<typename Predicate>
 RenderObject* climbUntil(RenderObject* renderer, Predicate found)
 {
-    while (renderer && !found(renderer))
-        renderer = renderer->parent();
+    for (; renderer && !found(renderer); renderer = renderer->parent())
+        DOM::WalkCounter::climb();
     return renderer;
 }
 

@@ -1,6 +1,7 @@
 #include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/dom-core/eventid.h"
 #include "mirel/dom-core/textimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderobject.h"
 #include "tests/support/handles.h"
 #include "tests/support/images.h"
@@ -210,6 +211,27 @@ TEST(Rendering, HitsFollowCellsAnonymousBoxesAndRelativeOffsets)
     for (const char* id : { "b", "i", "u" }) {
         const QPoint point = page.element(id)->getRect().center();
         EXPECT_EQ(hitTest(page, point.x(), point.y()).innerNode, page.element(id)->firstChild()) << id;
+    }
+}
+
+// Each relatively positioned box takes its offset once, from the box around it: the pointer over the text at the
+// bottom of a deep row of them does not climb the row at every level.
+TEST(Rendering, DeeplyNestedRelativeBoxesAreHitInGrowingTime)
+{
+    const auto climbsAt = [](int depth, const QString& offset) {
+        QString markup = u"<body style='margin:0'>"_s;
+        for (int i = 0; i < depth; ++i)
+            markup += u"<span style='position:relative; "_s + offset + u"'>"_s;
+        const Page page(markup + u"<b id=deep>x</b>"_s);
+        const QPoint point = page.element("deep")->getRect().center();
+        const uint64_t before = WalkCounter::climbs();
+        EXPECT_EQ(hitTest(page, point.x(), point.y()).innerNode, page.element("deep")->firstChild()) << offset;
+        return WalkCounter::climbs() - before;
+    };
+    for (const QString& offset : { u"left:1px; top:1px"_s, u"right:1px; bottom:1px"_s, u"left:1%; top:1%"_s }) {
+        const uint64_t shallow = climbsAt(50, offset);
+        const uint64_t deep = climbsAt(100, offset);
+        EXPECT_LE(deep, 5 * shallow + 200) << offset;
     }
 }
 
