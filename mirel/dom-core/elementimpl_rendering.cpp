@@ -150,6 +150,38 @@ private:
     bool m_paintsPositioned = false;
 };
 
+// A float that no positioned box paints is painted after the content of the flow that paints it, but within that
+// flow's own place: over what the flow holds, under what follows it.
+class FloatPainter {
+public:
+    FloatPainter(const RenderObject& box, NodeImpl::MouseEvent& event)
+    {
+        if (!box.isFloating())
+            return;
+        const RenderObject* painter = box.containingBlock();
+        if (!painter || painter->style()->position() != mirel::EPosition::Static)
+            return;
+        while (painter->parent() && painter->isFlow()
+            && static_cast<const mirel::RenderFlow*>(painter)->leavesToParent(&box))
+            painter = painter->parent();
+        // The walk leaves an anonymous box with the element around it.
+        while (painter->parent() && painter->isAnonymousBox())
+            painter = painter->parent();
+        m_event = &event;
+        event.floatPainters.push_back(painter);
+    }
+    ~FloatPainter()
+    {
+        if (m_event)
+            m_event->floatPainters.pop_back();
+    }
+    FloatPainter(const FloatPainter&) = delete;
+    FloatPainter& operator=(const FloatPainter&) = delete;
+
+private:
+    NodeImpl::MouseEvent* m_event = nullptr;
+};
+
 } // namespace
 
 void ElementImpl::attach()
@@ -297,6 +329,7 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
     if (renderer()->isPositioned())
         event->currentZIndex = renderer()->style()->zIndex();
     const StackingPlace place(*renderer(), *event);
+    const FloatPainter floatPlace(*renderer(), *event);
 
     bool inside = boxContains(*renderer(), position, x, y) && event->acceptHit(this, tx, ty);
     // As forEachChild(), but the children that the index passes over are not even referenced: one list can be long.
@@ -310,6 +343,7 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
         if (index)
             child = index->nextToVisit(child, point.x(), point.y());
     }
+    event->leaveFloatPainter(renderer());
     updateMouseState(inside, *event, mark);
     return inside;
 }

@@ -6,6 +6,8 @@
 #include "mirel/dom-core/nodelistimpl.h"
 #include "mirel/rendering/renderstyle.h"
 
+#include <algorithm>
+
 namespace DOM {
 
 NodeImpl::NodeImpl(DocumentPtr* document, NodeType type, TagId id)
@@ -204,6 +206,7 @@ bool NodeImpl::MouseEvent::acceptHit(NodeImpl* node, int tx, int ty)
     innerNode = node;
     innerZIndex = currentZIndex;
     innerLevels = currentLevels;
+    innerFloatPainters = floatPainters;
     ++hits;
     nodeAbsX = tx;
     nodeAbsY = ty;
@@ -211,6 +214,16 @@ bool NodeImpl::MouseEvent::acceptHit(NodeImpl* node, int tx, int ty)
     url = DOMString();
     noHref = false;
     return true;
+}
+
+void NodeImpl::MouseEvent::leaveFloatPainter(const void* painter)
+{
+    while (!innerFloatPainters.empty() && innerFloatPainters.back() == painter) {
+        innerFloatPainters.pop_back();
+        if (innerLevels.size() > currentLevels.size()
+            && std::equal(currentLevels.begin(), currentLevels.end(), innerLevels.begin()))
+            innerLevels.resize(currentLevels.size());
+    }
 }
 
 void NodeImpl::MouseEvent::restyleFrom(size_t mark)

@@ -294,6 +294,8 @@ struct NodeImpl::MouseEvent {
 
     // Makes the node the inner one, unless a node painted after it was hit before.
     bool acceptHit(NodeImpl* node, int tx, int ty);
+    // Brings what the floats that `painter` paints have raised down to the place of its own content.
+    void leaveFloatPainter(const void* painter);
     // Restyles the elements found since the mark, each with all that it holds.
     void restyleFrom(size_t mark);
 
@@ -326,6 +328,11 @@ struct NodeImpl::MouseEvent {
     std::vector<int64_t> currentLevels { pageFlow };
     // How many nodes were made the inner one.
     unsigned hits = 0;
+    // The renderers that paint the floats around the node being walked, outermost first, and those that were around
+    // the inner node. A float is painted with the content of the flow that paints it: what it raises over that content
+    // goes down to the flow's place once the walk leaves the flow.
+    std::vector<const void*> floatPainters;
+    std::vector<const void*> innerFloatPainters;
     // The containing blocks around the node being walked, with the place of their content.
     std::vector<std::pair<const void*, std::vector<int64_t>>> containingBlocks;
 

@@ -130,6 +130,8 @@ public:
 
     // What printSpecialObjects() paints over the whole height of the flow, in the order it paints it.
     std::vector<RenderObject*> paintedSpecialObjects() const;
+    // Whether the float, which hangs out of this flow, is painted by the flow around it instead.
+    bool leavesToParent(const RenderObject* box) const;
     // When a positioned box whose containing block this flow is came, counted from the first: of those of one
     // z-index, the later is painted later.
     unsigned positionedSequence(const RenderObject* box) const;

@@ -160,6 +160,11 @@ void RenderFlow::printHangingFloats(QPainter* p, int x, int y, int w, int h, int
     }
 }
 
+bool RenderFlow::leavesToParent(const RenderObject* box) const
+{
+    return m_special && m_special->paintedByParent.contains(box);
+}
+
 unsigned RenderFlow::positionedSequence(const RenderObject* box) const
 {
     if (!m_special)
