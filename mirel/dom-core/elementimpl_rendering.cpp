@@ -82,6 +82,13 @@ public:
         }
         m_outer = event.currentLevels;
         m_hits = event.hits;
+        if (box.isPositioned()) {
+            const NodeImpl::MouseEvent::ContainingBlock* holder
+                = style.position() == mirel::EPosition::Fixed ? nullptr : entryOf(painter, event);
+            const size_t floats = holder ? std::min(holder->floats, event.floatPainters.size()) : 0;
+            m_escaped.assign(event.floatPainters.begin() + ptrdiff_t(floats), event.floatPainters.end());
+            event.floatPainters.resize(floats);
+        }
         if (style.position() == mirel::EPosition::Fixed) {
             event.currentLevels = { style.zIndex(), sequenceIn(painter, box) };
         } else if (placed) {
@@ -99,7 +106,7 @@ public:
         if (m_paintsPositioned)
             event.currentLevels.push_back(NodeImpl::MouseEvent::pageFlow);
         if (block)
-            event.containingBlocks.emplace_back(&box, event.currentLevels);
+            event.containingBlocks.push_back({ &box, event.currentLevels, event.floatPainters.size() });
     }
     ~StackingPlace()
     {
@@ -107,6 +114,7 @@ public:
             return;
         if (m_block)
             m_event->containingBlocks.pop_back();
+        m_event->floatPainters.insert(m_event->floatPainters.end(), m_escaped.begin(), m_escaped.end());
         // What was found inside is painted with the box, unless it is a fixed box, which the page paints last. Of a
         // flow that lies in the flow around it, that is what its positioned boxes hold: its floats that hang out of it
         // are left to its parent.
@@ -132,18 +140,27 @@ private:
         return block && block->isFlow() ? static_cast<const mirel::RenderFlow*>(block)->positionedSequence(&box) : 0;
     }
 
+    static const NodeImpl::MouseEvent::ContainingBlock* entryOf(
+        const RenderObject* block, const NodeImpl::MouseEvent& event)
+    {
+        for (auto entry = event.containingBlocks.rbegin(); entry != event.containingBlocks.rend(); ++entry) {
+            if (entry->box == block)
+                return &*entry;
+        }
+        return nullptr;
+    }
+
     // Where the content of a containing block is painted; the page's flow for the document's own.
     static std::vector<int64_t> levelsInside(const RenderObject* block, const NodeImpl::MouseEvent& event)
     {
-        for (auto entry = event.containingBlocks.rbegin(); entry != event.containingBlocks.rend(); ++entry) {
-            if (entry->first == block)
-                return entry->second;
-        }
-        return { NodeImpl::MouseEvent::pageFlow };
+        const NodeImpl::MouseEvent::ContainingBlock* entry = entryOf(block, event);
+        return entry ? entry->levels : std::vector<int64_t> { NodeImpl::MouseEvent::pageFlow };
     }
 
     NodeImpl::MouseEvent* m_event;
     std::vector<int64_t> m_outer;
+    // The painters of the floats that the box lies in below its containing block, which paints it instead.
+    std::vector<const void*> m_escaped;
     unsigned m_hits = 0;
     bool m_block = false;
     bool m_placed = false;
@@ -328,8 +345,8 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
     const QScopedValueRollback level(event->currentZIndex);
     if (renderer()->isPositioned())
         event->currentZIndex = renderer()->style()->zIndex();
-    const StackingPlace place(*renderer(), *event);
     const FloatPainter floatPlace(*renderer(), *event);
+    const StackingPlace place(*renderer(), *event);
 
     bool inside = boxContains(*renderer(), position, x, y) && event->acceptHit(this, tx, ty);
     // As forEachChild(), but the children that the index passes over are not even referenced: one list can be long.

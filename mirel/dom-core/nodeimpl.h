@@ -333,8 +333,15 @@ struct NodeImpl::MouseEvent {
     // goes down to the flow's place once the walk leaves the flow.
     std::vector<const void*> floatPainters;
     std::vector<const void*> innerFloatPainters;
-    // The containing blocks around the node being walked, with the place of their content.
-    std::vector<std::pair<const void*, std::vector<int64_t>>> containingBlocks;
+    // The containing blocks around the node being walked, with the place of their content and how many of the float
+    // painters were around them, their own included: the floats that a positioned box lies in below its containing
+    // block do not paint it.
+    struct ContainingBlock {
+        const void* box;
+        std::vector<int64_t> levels;
+        size_t floats;
+    };
+    std::vector<ContainingBlock> containingBlocks;
 
     // The elements whose new state asks for a new style, none inside another, and how deep the walk is. They are
     // restyled when it leaves the outermost element: a restyle takes in all that an element holds, and the walk

@@ -183,22 +183,24 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
         EXPECT_EQ(textOf(hitTest(page, 150, 5).url), "flow") << floated;
     }
     // A menu bar of floats holds the submenus: the block after the bar is painted over them, unless the floats hang
-    // out of the bar, which leaves them to the block around it, to be painted after all that it holds.
+    // out of the bar, which leaves them to the block around it, to be painted after all that it holds, or a box
+    // around the bar places the submenus and paints them after all that it holds.
     const struct {
-        const char *bar, *item, *covered;
-    } bars[] = { { "height:20px", "position:relative", "content" }, { "height:20px; padding:0 1px", "", "content" },
-        { "", "position:relative", "sub" }, { "", "", "sub" } };
-    for (const auto& [bar, item, covered] : bars) {
-        const bool relative = *item;
+        const char *bar, *holder, *covered;
+    } bars[] = { { "height:20px", "item", "content" }, { "height:20px; padding:0 1px", "inner", "content" },
+        { "", "item", "sub" }, { "", "inner", "sub" }, { "height:20px", "page", "sub" } };
+    for (const auto& [bar, holder, covered] : bars) {
+        const std::string_view place = holder;
         const Page page(u"<style>.item { float: left; width: 50px } a { display: block; width: 120px; height: 20px } "
                         "#sub { position: absolute; top: 20px; left: 0 } #content { width: 100px; background: silver }"
                         "</style><body style='margin:0'><div style='"_s
-            + QLatin1StringView(bar) + u"'><div class=item style='"_s + QLatin1StringView(item) + u"'>"_s
-            + (relative ? u""_s : u"<div style='position:relative'>"_s) + u"<a href=top></a><div id=sub><a href=sub>"_s
-            + (relative ? u"</a></div></div>"_s : u"</a></div></div></div>"_s)
+            + QLatin1StringView(bar) + u"'><div class=item style='"_s
+            + (place == "item" ? u"position:relative'>"_s : u"'>"_s)
+            + (place == "inner" ? u"<div style='position:relative'>"_s : u"<div>"_s)
+            + u"<a href=top></a><div id=sub><a href=sub></a></div></div></div>"_s
             + u"</div><div id=content><a href=content style='width:100px; height:40px'></a>"_s);
-        EXPECT_EQ(textOf(hitTest(page, 50, 30).url), covered) << bar << item;
-        EXPECT_EQ(textOf(hitTest(page, 110, 30).url), "sub") << bar << item;
+        EXPECT_EQ(textOf(hitTest(page, 50, 30).url), covered) << bar << holder;
+        EXPECT_EQ(textOf(hitTest(page, 110, 30).url), "sub") << bar << holder;
     }
 }
 
