@@ -168,7 +168,7 @@ private:
 };
 
 // A float that no positioned box paints is painted after the content of the flow that paints it, but within that
-// flow's own place: over what the flow holds, under what follows it.
+// flow's own place: over what the flow holds, under what follows it. So is one in a relatively positioned flow.
 class FloatPainter {
 public:
     FloatPainter(const RenderObject& box, NodeImpl::MouseEvent& event)
@@ -176,7 +176,7 @@ public:
         if (!box.isFloating())
             return;
         const RenderObject* painter = box.containingBlock();
-        if (!painter || painter->style()->position() != mirel::EPosition::Static)
+        if (!painter || painter->isPositioned())
             return;
         while (painter->parent() && painter->isFlow()
             && static_cast<const mirel::RenderFlow*>(painter)->leavesToParent(&box))

@@ -182,13 +182,14 @@ TEST(Rendering, TheTopmostBoxTakesTheHit)
         EXPECT_EQ(textOf(hitTest(page, 75, 5).url), "raised") << floated;
         EXPECT_EQ(textOf(hitTest(page, 150, 5).url), "flow") << floated;
     }
-    // A menu bar of floats holds the submenus: the block after the bar is painted over them, unless the floats hang
-    // out of the bar, which leaves them to the block around it, to be painted after all that it holds, or a box
-    // around the bar places the submenus and paints them after all that it holds.
+    // A menu bar of floats holds the submenus, relatively positioned or not: the block after the bar is painted over
+    // them, unless the floats hang out of the bar, which leaves them to the block around it, to be painted after all
+    // that it holds, or a box around the bar places the submenus and paints them after all that it holds.
     const struct {
         const char *bar, *holder, *covered;
     } bars[] = { { "height:20px", "item", "content" }, { "height:20px; padding:0 1px", "inner", "content" },
-        { "", "item", "sub" }, { "", "inner", "sub" }, { "height:20px", "page", "sub" } };
+        { "", "item", "sub" }, { "", "inner", "sub" }, { "height:20px", "page", "sub" },
+        { "height:20px; position:relative", "item", "content" }, { "position:relative", "inner", "sub" } };
     for (const auto& [bar, holder, covered] : bars) {
         const std::string_view place = holder;
         const Page page(u"<style>.item { float: left; width: 50px } a { display: block; width: 120px; height: 20px } "
