@@ -138,9 +138,20 @@ bool isScriptURL(const QString& url)
     return !mirel::scriptOfUrl(url).isNull();
 }
 
+QString trimmedURL(const QString& url)
+{
+    QStringView text(url);
+    while (!text.isEmpty() && text.front() <= u' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() <= u' ')
+        text.chop(1);
+    return text.size() == url.size() ? url : text.toString();
+}
+
 QString resolveAgainst(const MirelPart& part, const QString& url)
 {
-    return isScriptURL(url) ? url : part.completeURL(url).url();
+    const QString text = trimmedURL(url);
+    return isScriptURL(text) ? text : part.completeURL(text).url();
 }
 
 QString resolveForScript(const QString& url)

@@ -9,8 +9,10 @@ namespace Oxa {
 class ScriptPage;
 
 bool isScriptURL(const QString& url);
-// These make a URL absolute, against a part and against the running script's page. A "javascript:" URL stays as it is
-// written, for as a VURL its code would be escaped.
+// A URL that a script gives, without the blanks and control characters around it, as a link's address is taken.
+QString trimmedURL(const QString& url);
+// These trim the URL (trimmedURL) and make it absolute, against a part and against the running script's page. A
+// "javascript:" URL stays as it is written, for as a VURL its code would be escaped.
 QString resolveAgainst(const MirelPart& part, const QString& url);
 QString resolveForScript(const QString& url);
 // Asks the user before a remote page's script opens a local file. False once the page has been cleared.

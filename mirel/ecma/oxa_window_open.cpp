@@ -182,7 +182,8 @@ MirelPart* openWindow(MirelPart* opener, const QString& urlText, const QString& 
     const QPointer from(opener);
     const MirelPart::BusyScope busy(opener);
     const ScriptPage& page = *ScriptPage::active();
-    const QString url = urlText.isEmpty() ? urlText : resolveAgainst(*opener, urlText);
+    const QString text = trimmedURL(urlText);
+    const QString url = text.isEmpty() ? text : resolveAgainst(*opener, text);
     if (!(relativeNamed(opener, name) || policyAllows(*opener, name)) || !mayFollow(page, VURL(url)) || !from)
         return nullptr;
 

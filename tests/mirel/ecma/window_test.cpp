@@ -451,6 +451,10 @@ TEST_F(ScriptWindow, WritingTheLocationAsksForTheChangedUrl)
         { "location.pathname = 'p'", "http://h:81/p?q#r" },
         { "location.protocol = 'https:'", "https://h:81/a/b?q#r" },
         { "location.search = 's=1'", "http://h:81/a/b?s=1#r" },
+        { "location = ' \\n c2\\t'", "http://h:81/a/c2" },
+        { "location.href = '  /e2  '", "http://h:81/e2" },
+        { "location.replace(' f2 ')", "http://h:81/a/f2" },
+        { "document.location = '\\r\\ng '", "http://h:81/a/g" },
     };
     for (const auto& [code, url] : cases) {
         requested.clear();
@@ -460,6 +464,8 @@ TEST_F(ScriptWindow, WritingTheLocationAsksForTheChangedUrl)
     }
     page.eval("location = 'javascript:void(ran = 7 % 4 ? \"a #b\" : 0)'");
     EXPECT_TRUE(becomesTrue("ran == 'a #b'"));
+    page.eval("location = '  javascript:void(spaced = 1)'");
+    EXPECT_TRUE(becomesTrue("spaced == 1"));
 }
 
 TEST_F(ScriptWindow, WritingTheHashOnlyScrolls)
@@ -553,6 +559,14 @@ TEST_F(ScriptWindow, AnOpenedWindowKnowsItsOpenerAndClosesUnasked)
         { "[objects[0].length, objects[1].href, objects[2].length, objects[3].width > 0]", ",,0,true" },
     });
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(ScriptWindow, OpenTakesTheUrlWithoutTheBlanksAroundIt)
+{
+    home.serve("/p.html", "<script>var v = 1</script>");
+    show(u"<script>var w = open(' \\tp.html\\n', 'n'), b = open('  ', 'm')</script>"_s);
+    ASSERT_TRUE(becomesTrue("w.v == 1"));
+    page.expect({ { "[w.location.pathname, b.location.href]", "/p.html," } });
 }
 
 TEST_F(ScriptWindow, ABlankWindowBelongsToItsOpenerUntilItHasAPage)
