@@ -8,6 +8,7 @@
 #include "mirel/dom-api/text.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/ecma/oxa_css.h"
+#include "mirel/ecma/oxa_location.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/html/htmlcollectionimpl.h"
 #include "mirel/html/htmlformelementimpl.h"
@@ -120,7 +121,7 @@ void setAction(const HTMLFormElement& form, const OxaO& value)
     const QString url = textOrNull(value).string();
     const ScriptPage* page = ScriptPage::active();
     if (!hadException() && page && page->isShown() && page->part())
-        form.setAction(page->part()->completeURL(url).url());
+        form.setAction(page->part()->completeURL(trimmedURL(url)).url());
 }
 
 template<class Control>

@@ -103,6 +103,8 @@ TEST(HtmlScripts, FormsAndControlsAnswerNamesAndIndexes)
         { "s = f.s; [s[1].text, s[''].text, s[9] === null, typeof s[-1], 's' in f]", "b,a,true,undefined,true" },
         { "p = $('plain'); p.action = '../x'; p.action", "http://host/x" },
         { "p.action = null; p.action", "http://host/dir/page" },
+        { "p.action = ' \\n../y z\\t'; p.action", "http://host/y%20z" },
+        { "p.action = '   '; p.action", "http://host/dir/page" },
         { "$('lone').submit()", "undefined" },
         { "s.options[3] = new Option('d', '4'); s.selectedIndex = 3; s.submit(); s.length", "4" },
     });
