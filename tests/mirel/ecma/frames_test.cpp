@@ -58,8 +58,10 @@ TEST_F(ScriptFrames, AnotherOriginShowsOnlyItsOutside)
             "f,0,false,function" },
         { "var made = f.open(''); made.mine = 1; made.mine", "1" },
     });
-    for (const char* attack : { "f.location = 'javascript:hit = 1'", "f.location = 'JavaScript:hit = 1'",
-             "open('javascript:hit = 1', 'f')", "f.open('javascript:hit = 1', '_self')" }) {
+    for (const char* attack :
+        { "f.location = 'javascript:hit = 1'", "f.location = 'JavaScript:hit = 1'", "open('javascript:hit = 1', 'f')",
+            "f.open('javascript:hit = 1', '_self')", "f.location = '  javascript:hit = 1'",
+            "open('\\n\\tjavascript:hit = 1 ', 'f')", "f.open(' javascript:hit = 1', '_self')" }) {
         page.eval(attack);
         settle();
         EXPECT_EQ(inFrame("typeof hit"), u"undefined") << attack;
