@@ -31,6 +31,9 @@ void HTMLLinkElementImpl::parseAttribute(AttrImpl* attr)
             owner->noteShortcutIcon();
     }
     HTMLElementImpl::parseAttribute(attr);
+    // The medium decides whether the sheet applies, now and not at the next change of some other sheet.
+    if (attr->attrId() == AttrId::Media && m_sheet && attached() && document())
+        document()->sheetChanged(this);
 }
 
 void HTMLLinkElementImpl::attach()

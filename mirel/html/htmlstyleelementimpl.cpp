@@ -1,6 +1,7 @@
 #include "mirel/html/htmlstyleelementimpl.h"
 
 #include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/dom-core/attrimpl.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/mediaattribute.h"
 
@@ -12,6 +13,14 @@ HTMLStyleElementImpl::HTMLStyleElementImpl(DocumentPtr* document)
 }
 
 HTMLStyleElementImpl::~HTMLStyleElementImpl() = default;
+
+void HTMLStyleElementImpl::parseAttribute(AttrImpl* attr)
+{
+    HTMLElementImpl::parseAttribute(attr);
+    // The medium decides whether the sheet applies, now and not at the next change of some other sheet.
+    if (attr->attrId() == AttrId::Media && m_sheet && attached() && document())
+        document()->sheetChanged(this);
+}
 
 void HTMLStyleElementImpl::attach()
 {

@@ -12,6 +12,7 @@ public:
     explicit HTMLStyleElementImpl(DocumentPtr* document);
     ~HTMLStyleElementImpl() override;
 
+    void parseAttribute(AttrImpl* attr) override;
     void attach() override;
     void detach() override;
     void childrenChanged() override { reparseSheet(); }

@@ -1,4 +1,5 @@
 // The tree builder and the head's elements in a page that has a view, and therefore styles and a part.
+#include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/dom-api/htmldocument.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/limits.h"
@@ -154,6 +155,27 @@ TEST(ShownPage, AStyleFollowsTheDataOfItsText)
     int exceptioncode = 0;
     page.element("style")->firstChild()->setNodeValue("p { width: 20px }", exceptioncode);
     EXPECT_EQ(page.box("p").width(), 20);
+}
+
+TEST(ShownPage, ASheetFollowsAMediumSetLater)
+{
+    writeFile(u"medium.css"_s, "p { width: 10px }");
+    for (const char* sheet :
+        { "<link id=sheet rel=stylesheet href=medium.css>", "<style id=sheet>p { width: 10px }</style>" }) {
+        SCOPED_TRACE(sheet);
+        const Page page(QString::fromLatin1(sheet) + u"<style>b { top: 0 }</style><p id=p>x"_s);
+        ElementImpl* element = page.element("sheet");
+        element->setAttribute(AttrId::Media, "print");
+        EXPECT_NE(page.box("p").width(), 10);
+        EXPECT_EQ(page.document()->styleSheets()->length(), 1u);
+        element->setAttribute(AttrId::Media, "screen, print");
+        EXPECT_EQ(page.box("p").width(), 10);
+        element->setAttribute(AttrId::Media, "aural");
+        EXPECT_NE(page.box("p").width(), 10);
+        element->removeAttribute(AttrId::Media);
+        EXPECT_EQ(page.box("p").width(), 10);
+        EXPECT_EQ(page.document()->styleSheets()->length(), 2u);
+    }
 }
 
 TEST(ShownPage, ARefreshLeadsToItsPage)
