@@ -18,7 +18,7 @@ void HTMLStyleElementImpl::parseAttribute(AttrImpl* attr)
 {
     HTMLElementImpl::parseAttribute(attr);
     // The medium decides whether the sheet applies, now and not at the next change of some other sheet.
-    if (attr->attrId() == AttrId::Media && m_sheet && attached() && document())
+    if (attr->attrId() == AttrId::Media && m_sheet && inDocument())
         document()->sheetChanged(this);
 }
 

@@ -1,6 +1,7 @@
 #include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/css/cssstyleruleimpl.h"
 #include "mirel/css/cssstylesheetimpl.h"
+#include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/html/htmlcollectionimpl.h"
@@ -429,6 +430,22 @@ TEST(StyleElement, FollowsItsTextAndMedium)
     EXPECT_EQ(style->sheet()->length(), 2u);
     style->setAttribute(AttrId::Media, "Print");
     EXPECT_EQ(style->sheet(), nullptr);
+}
+
+// A document without a view has no renderers to restyle, but its list of sheets still follows their media.
+TEST(StyleElement, TheSheetListFollowsAMediumSetLaterWithoutAView)
+{
+    const Ref document = parse(u"<link id=l rel=stylesheet><style id=s>p { width: 1px }</style>"_s);
+    static_cast<HTMLLinkElementImpl*>(document->getElementById("l"))->setStyleSheet("file:/a.css", "p { top: 0 }");
+    EXPECT_EQ(document->styleSheets()->length(), 2u);
+    for (const char* id : { "l", "s" }) {
+        SCOPED_TRACE(id);
+        ElementImpl* element = document->getElementById(id);
+        element->setAttribute(AttrId::Media, "Print");
+        EXPECT_EQ(document->styleSheets()->length(), 1u);
+        element->setAttribute(AttrId::Media, "all");
+        EXPECT_EQ(document->styleSheets()->length(), 2u);
+    }
 }
 
 TEST(LinkElement, KeepsTheFirstSheetDelivered)
