@@ -51,6 +51,7 @@ struct ChildFrame : DOM::DomShared {
     // The part is the one the history restored: its element, given a new renderer, shows it again.
     bool m_restoredPart = false;
     VURL m_restoredSource; // The address that the element asked for when it got that part.
+    VURL m_standInSource; // The address that the element asked for while it had no box of its own.
     bool m_notifyHost = false; // The next load makes a history entry.
     bool m_dropped = false; // No longer in the part's lists.
 };

@@ -7,6 +7,7 @@
 #include "mirel/mirel_image.h"
 #include "mirel/mirel_pagecache.h"
 #include "mirel/rendering/renderobject.h"
+#include "mirel/rendering/renderwidget.h"
 #include "tests/support/host.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/images.h"
@@ -327,6 +328,53 @@ TEST_F(ChildParts, AFrameChangedAfterItsPageCameBackLoadsAgain)
         ASSERT_TRUE(waitUntil([&] { return frame() && frame()->isComplete() && frame()->xmlDocImpl(); }));
         EXPECT_EQ(frame()->xmlDocImpl()->state(), QStringList { u"text:0:default."_s });
         EXPECT_EQ(server.requests().size(), requestCount + 1);
+    }
+}
+
+// An inline frame loads its page while it is hidden. Shown at last, it keeps that page and what was typed in it, and
+// fetches nothing more, whether its source came with the page or from a script while it was hidden.
+TEST_F(ChildParts, AHiddenFrameShownKeepsThePageItLoaded)
+{
+    server.serve("/typed", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
+    const struct {
+        const char* markup;
+        const char* shown; // The element whose style shows the frame.
+        const char* style;
+        bool sourceLater;
+    } cases[] = {
+        { "<iframe id=f name=f src=typed style=display:none></iframe>", "f", "display: block", false },
+        { "<iframe id=f name=f style=display:none></iframe>", "f", "display: inline", true },
+        { "<div id=d style=display:none><iframe id=f name=f></iframe></div>", "d", "display: block", true },
+        { "<div id=d style=display:none><iframe id=f name=f src=typed></iframe></div>", "d", "", false },
+        { "<iframe id=f name=f style=visibility:hidden></iframe>", "f", "visibility: visible", true },
+    };
+    for (int index = 0; const auto& [markup, shown, style, sourceLater] : cases) {
+        SCOPED_TRACE(markup);
+        const QByteArray path = "/hidden" + QByteArray::number(index++);
+        server.serve(path, markup);
+        open(path.constData());
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+        if (sourceLater)
+            page.element("f")->setAttribute(DOM::AttrId::Src, "typed");
+        page.document()->updateLayout();
+        const auto frame = [&] { return part->findFrame(u"f"_s); };
+        ASSERT_TRUE(waitUntil([&] { return frame() && frame()->isComplete() && frame()->xmlDocImpl(); }));
+        DOM::ElementImpl* input = frame()->xmlDocImpl()->getElementById(u"i"_s);
+        ASSERT_TRUE(input) << frame()->url().url().toStdString();
+        input->setAttribute(DOM::AttrId::Value, "typed");
+        const QStringList formState = frame()->xmlDocImpl()->state();
+        const qsizetype requestCount = server.requests().size();
+
+        page.element(shown)->setAttribute(DOM::AttrId::Style, style);
+        page.document()->updateLayout();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* box = dynamic_cast<mirel::RenderWidget*>(page.element("f")->renderer());
+            return part->isComplete() && frame() && frame()->isComplete() && frame()->xmlDocImpl() && box
+                && box->widget() == frame()->view();
+        }));
+        runEventLoopTurn();
+        EXPECT_EQ(frame()->xmlDocImpl()->state(), formState);
+        EXPECT_EQ(server.requests().size(), requestCount);
     }
 }
 
