@@ -218,12 +218,16 @@ HTTPProtocol::BodyResult HTTPProtocol::sendNetworkBody()
     delivery.flush();
     if (delivery.isTooLarge())
         return BodyResult::TooLarge;
-    if (!block || isCorrupt())
+    // Where the server has said how long the body is, a coding that stops short of its end mark (servers that leave
+    // out the gzip trailer) is the server's doing and the page is what it sent; where only the end of the connection
+    // ends the body, that is the sign of a connection that broke.
+    const bool stoppedShort = transfer.stoppedShort() || content.stoppedShort();
+    if (!block || isCorrupt() || (stoppedShort && reader.endsWithConnection()))
         return reader.timedOut() ? BodyResult::TimedOut : BodyResult::Broken;
 
     if (!response.contentMD5.isEmpty())
         verifyChecksum(response.contentMD5);
-    if (!reader.endsWithConnection() || transfer.sawEndMark() || content.sawEndMark())
+    if (!stoppedShort && (!reader.endsWithConnection() || transfer.sawEndMark() || content.sawEndMark()))
         delivery.keepInCache();
     progress.finish(static_cast<quint64>(delivery.size()));
     return BodyResult::Whole;

@@ -51,6 +51,7 @@ public:
                 return m_sink(input);
             case State::IgnoringRest:
             case State::Corrupt:
+            case State::StoppedShort:
                 return;
             }
         }
@@ -61,15 +62,18 @@ public:
         const bool isOneByte = m_state == State::AwaitingSignature && !m_sawEndMark && !m_signature.isEmpty();
         if (isOneByte && m_coding == Coding::Gzip && !gzipSignature.startsWith(m_signature))
             m_sink(m_signature);
-        else if (isOneByte || m_state == State::Inflating)
+        else if (isOneByte)
             m_state = State::Corrupt;
+        else if (m_state == State::Inflating)
+            m_state = State::StoppedShort;
     }
 
     bool isCorrupt() const { return m_state == State::Corrupt; }
+    bool stoppedShort() const { return m_state == State::StoppedShort; }
     bool sawEndMark() const { return m_sawEndMark; }
 
 private:
-    enum class State { AwaitingSignature, Inflating, Copying, IgnoringRest, Corrupt };
+    enum class State { AwaitingSignature, Inflating, Copying, IgnoringRest, Corrupt, StoppedShort };
 
     // These two return the input that they have left.
     QByteArrayView collectSignature(QByteArrayView input)
@@ -171,6 +175,11 @@ void Decoder::stop()
 bool Decoder::isCorrupt() const
 {
     return std::ranges::any_of(m_stages, &Inflater::isCorrupt);
+}
+
+bool Decoder::stoppedShort() const
+{
+    return std::ranges::any_of(m_stages, &Inflater::stoppedShort);
 }
 
 bool Decoder::sawEndMark() const

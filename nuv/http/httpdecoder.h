@@ -22,13 +22,15 @@ public:
     Q_DISABLE_COPY_MOVE(Decoder)
 
     void feed(QByteArrayView block);
-    // Call it after the last block. Coded data that has stopped short then counts as corrupt.
+    // Call it after the last block.
     void finish();
     // Decodes nothing more, not even the rest of the block at hand: one block of a coding applied several times can
     // stand for terabytes. The sink may call it.
     void stop();
 
     bool isCorrupt() const;
+    // Whether coded data ended before its end mark, after finish(): what it held so far has been given out.
+    bool stoppedShort() const;
     // Whether a coding's own end mark has shown the data to be whole.
     bool sawEndMark() const;
 

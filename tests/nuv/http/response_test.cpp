@@ -241,6 +241,38 @@ TEST_F(Response, ThatIsBrokenGivesWhatArrivedThenAnErrorAndNoCacheEntry)
     EXPECT_EQ(cacheFiles(), QStringList());
 }
 
+// A body whose length the server gave arrived whole, whatever its coding lacks at the end: some servers leave out the
+// gzip trailer. The page that it held is given without an error, but not kept, as it cannot be shown to be whole.
+TEST_F(Response, WhoseCodingStopsShortWithinItsLengthGivesWhatItHeld)
+{
+    const QByteArray gzipped = compressed("body");
+    const QByteArray gzipHeader = ok + "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const struct {
+        const char* path;
+        QByteArray response;
+        QByteArray body = "body";
+    } cases[] = {
+        { "/no-trailer", coded("gzip", gzipped.chopped(8)) },
+        { "/half-trailer", coded("gzip", gzipped.chopped(4)) },
+        { "/second-member", coded("gzip", gzipped + compressed("more").chopped(8)), "bodymore" },
+        { "/no-check-value", coded("deflate", compressed("body", Wrapper::Zlib).chopped(4)) },
+        { "/chunked", gzipHeader + chunk(gzipped.chopped(8)) + chunk({}) },
+        { "/transfer-coded", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunk(gzipped.chopped(8)) + chunk({}) },
+    };
+    keepOneSlave();
+    for (const auto& [path, response, body] : cases) {
+        server.serveRawAndClose(path, response);
+        const auto transfer = fetch(path);
+        EXPECT_EQ(transfer->error, NoError) << path;
+        EXPECT_EQ(transfer->body(), body) << path;
+    }
+    EXPECT_EQ(cacheFiles(), QStringList());
+    // A whole one is kept.
+    server.serveRawAndClose("/whole", coded("gzip", gzipped));
+    EXPECT_EQ(fetch("/whole")->body(), "body");
+    EXPECT_EQ(cacheFiles().size(), 1);
+}
+
 TEST_F(Response, LargerThanTheLimitEndsWithAnErrorAfterNoMoreThanTheLimit)
 {
     writeSetting("http Settings", "MaxBodySize", "64");
