@@ -11,6 +11,10 @@
 
 class VRun;
 
+namespace DOM {
+class ElementImpl;
+}
+
 namespace Segmal {
 class BrowserExtension;
 }
@@ -51,7 +55,9 @@ struct ChildFrame : DOM::DomShared {
     // The part is the one the history restored: its element, given a new renderer, shows it again.
     bool m_restoredPart = false;
     VURL m_restoredSource; // The address that the element asked for when it got that part.
-    VURL m_standInSource; // The address that the element asked for while it had no box of its own.
+    // The element that asked while it had no box of its own, and the address that it asked for.
+    WeakPtr<DOM::ElementImpl> m_standInElement;
+    VURL m_standInSource;
     bool m_notifyHost = false; // The next load makes a history entry.
     bool m_dropped = false; // No longer in the part's lists.
 };

@@ -167,14 +167,16 @@ bool MirelPart::requestFrame(
             child->m_preloaded = true;
     }
     // An inline frame loads while its element has no box, for a stand-in; the box it gets at last shows that page.
-    const bool standIn = renderer->ownerElement() && renderer->ownerElement()->renderer() != renderer;
-    if (!standIn && child->m_part && !child->m_renderPart && !url.isEmpty() && !child->m_standInSource.isEmpty()
+    DOM::ElementImpl* element = renderer->ownerElement();
+    const bool standIn = element && element->renderer() != renderer;
+    if (!standIn && child->m_part && !child->m_renderPart && !url.isEmpty() && element == child->m_standInElement
         && isSamePage(completeURL(url), child->m_standInSource))
         child->m_preloaded = true;
     adoptRenderer(child, renderer);
     if (child->m_dropped)
         return false;
-    child->m_standInSource = standIn && !url.isEmpty() ? completeURL(url) : VURL();
+    child->m_standInElement = standIn && !url.isEmpty() ? element : nullptr;
+    child->m_standInSource = child->m_standInElement ? completeURL(url) : VURL();
 
     if (const QString script = mirel::scriptOfUrl(url); !script.isNull() && !isIFrame && !child->m_preloaded) {
         const QVariant markup = executeScript(DOM::Node(renderer->ownerElement()), script);

@@ -378,6 +378,33 @@ TEST_F(ChildParts, AHiddenFrameShownKeepsThePageItLoaded)
     }
 }
 
+// A new inline frame that takes the name of a hidden one just removed shows a page of its own, as it would in place of
+// a shown one.
+TEST_F(ChildParts, AFrameInPlaceOfARemovedHiddenOneLoadsItsOwnPage)
+{
+    server.serve("/typed", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
+    server.serve("/replaced", "<div id=d><iframe id=f name=f src=typed style=display:none></iframe></div>");
+    open("/replaced");
+    const auto frame = [&] { return part->findFrame(u"f"_s); };
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && frame() && frame()->isComplete(); }));
+    frame()->xmlDocImpl()->getElementById(u"i"_s)->setAttribute(DOM::AttrId::Value, "typed");
+
+    int code = 0;
+    const DOM::Ref<DOM::NodeImpl> hidden = page.element("f");
+    page.element("d")->removeChild(hidden.get(), code);
+    const DOM::Ref<DOM::ElementImpl> replacement = page.document()->createElement(u"iframe"_s);
+    replacement->setAttribute(DOM::AttrId::Name, "f");
+    replacement->setAttribute(DOM::AttrId::Src, "typed");
+    page.element("d")->appendChild(replacement.get(), code);
+    page.document()->updateLayout();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* box = dynamic_cast<mirel::RenderWidget*>(replacement->renderer());
+        return part->isComplete() && frame() && frame()->isComplete() && box && box->widget() == frame()->view();
+    }));
+    EXPECT_EQ(frame()->xmlDocImpl()->state(), QStringList { u"text:0:default."_s });
+    EXPECT_EQ(server.requestsFor("/typed").size(), 2);
+}
+
 TEST_F(ChildParts, BackEmptiesAFrameThatHadNoPage)
 {
     server.serve("/empty", "<frameset cols=*,*><frame name=a src=a><frame name=e></frameset>");
