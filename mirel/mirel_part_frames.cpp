@@ -169,8 +169,8 @@ bool MirelPart::requestFrame(
     // An inline frame loads while its element has no box, for a stand-in; the box it gets at last shows that page.
     DOM::ElementImpl* element = renderer->ownerElement();
     const bool standIn = element && element->renderer() != renderer;
-    if (!standIn && child->m_part && !child->m_renderPart && !url.isEmpty() && element == child->m_standInElement
-        && isSamePage(completeURL(url), child->m_standInSource))
+    if (!standIn && (child->m_part || child->m_run) && !child->m_renderPart && !url.isEmpty()
+        && element == child->m_standInElement && isSamePage(completeURL(url), child->m_standInSource))
         child->m_preloaded = true;
     adoptRenderer(child, renderer);
     if (child->m_dropped)

@@ -405,6 +405,31 @@ TEST_F(ChildParts, AFrameInPlaceOfARemovedHiddenOneLoadsItsOwnPage)
     EXPECT_EQ(server.requestsFor("/typed").size(), 2);
 }
 
+// A hidden inline frame that is shown while its page is still on its way waits for that page: it is fetched once.
+TEST_F(ChildParts, AFrameShownBeforeItsPageCameFetchesItOnce)
+{
+    server.hold("/slow");
+    server.serve("/waiting", "<iframe id=f name=f style=display:none></iframe>");
+    open("/waiting");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    page.element("f")->setAttribute(DOM::AttrId::Src, "slow");
+    page.document()->updateLayout();
+    ASSERT_TRUE(waitUntil([&] { return server.held().size() == 1; }));
+
+    page.element("f")->setAttribute(DOM::AttrId::Style, "display: block");
+    page.document()->updateLayout();
+    const auto frame = [&] { return part->findFrame(u"f"_s); };
+    qsizetype answered = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        while (answered < server.held().size())
+            server.held()[answered++].reply("<p>slow");
+        const auto* box = dynamic_cast<mirel::RenderWidget*>(page.element("f")->renderer());
+        return part->isComplete() && frame() && frame()->isComplete() && box && box->widget() == frame()->view();
+    }));
+    EXPECT_EQ(frame()->url().path(), u"/slow"_s);
+    EXPECT_EQ(server.requestsFor("/slow").size(), 1);
+}
+
 TEST_F(ChildParts, BackEmptiesAFrameThatHadNoPage)
 {
     server.serve("/empty", "<frameset cols=*,*><frame name=a src=a><frame name=e></frameset>");
