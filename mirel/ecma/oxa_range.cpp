@@ -1,9 +1,15 @@
 #include "mirel/ecma/oxa_range.h"
 
+#include "mirel/dom-core/boundarypoint.h"
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/rangeimpl.h"
 #include "mirel/ecma/oxa_dom.h"
 #include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_tablewrapper.h"
+
+#include <QScopeGuard>
+
+#include <vector>
 
 namespace Oxa {
 
@@ -18,6 +24,79 @@ void putInto(const Range& range, const DOM::Node& node)
     const DOM::Node container = range.startContainer();
     putCounted(
         container.isNull() ? nullptr : container.handle()->document(), node.handle(), [&] { (range.*put)(node); });
+}
+
+// The nodes that a change of the range's contents can take out of their tree or shorten: those that the script counts
+// in its page, from the first in the range to the last, with what each weighed and the tree it lay in.
+struct CountedNode {
+    DOM::Ref<DOM::NodeImpl> node;
+    DOM::Ref<DOM::NodeImpl> root;
+    qsizetype weight;
+};
+
+// The first node in document order that lies after a point.
+DOM::NodeImpl* nodeAfter(const DOM::BoundaryPoint& point)
+{
+    DOM::NodeImpl* child = point.container->childNode(point.offset);
+    return child ? child : point.container->traverseNextSibling();
+}
+
+std::vector<CountedNode> countedNodesIn(const Range& range)
+{
+    std::vector<CountedNode> nodes;
+    const auto start = DOM::BoundaryPoint { range.startContainer().handle(), uint32_t(range.startOffset()) }.clamped();
+    const auto end = DOM::BoundaryPoint { range.endContainer().handle(), uint32_t(range.endOffset()) }.clamped();
+    const std::optional<int16_t> order = DOM::compareBoundaryPoints(start, end);
+    if (!order || *order >= 0)
+        return nodes;
+    DOM::NodeImpl* root = start.container->rootNode();
+    DOM::NodeImpl* first
+        = DOM::BoundaryPoint::countsCharacters(*start.container) ? start.container.get() : nodeAfter(start);
+    const DOM::NodeImpl* stop = nodeAfter(end);
+    for (DOM::NodeImpl* node = first; node && node != stop; node = node->traverseNextNode()) {
+        if (node->scriptCounted())
+            nodes.push_back({ node, root, scriptWeightOfNode(node) });
+    }
+    return nodes;
+}
+
+// What a range takes out of its document gives back, as removeChild does, and text that it deletes as deleteData does.
+// The nodes are weighed once the change is over, as listeners may change them on their way.
+void takeCounted(const Range& range, const std::function<void()>& take)
+{
+    const DOM::Node container = range.startContainer();
+    DOM::DocumentImpl* document = container.isNull() ? nullptr : container.handle()->document();
+    if (!document)
+        return take();
+    const std::vector<CountedNode> nodes = countedNodesIn(range);
+    const auto giveBack = qScopeGuard([&] {
+        qsizetype givenBack = 0;
+        for (const CountedNode& counted : nodes) {
+            if (!counted.node->scriptCounted())
+                continue;
+            const qsizetype weight = scriptWeightOfNode(counted.node);
+            if (counted.node->rootNode() == counted.root) {
+                givenBack += std::max<qsizetype>(0, counted.weight - weight);
+            } else {
+                givenBack += weight;
+                counted.node->setScriptCounted(false);
+            }
+        }
+        admitScriptText(*document, 0, givenBack);
+    });
+    take();
+}
+
+void deleteContents(const Range& range)
+{
+    takeCounted(range, [&] { range.deleteContents(); });
+}
+
+DOM::DocumentFragment extractContents(const Range& range)
+{
+    DOM::DocumentFragment fragment;
+    takeCounted(range, [&] { fragment = range.extractContents(); });
+    return fragment;
 }
 
 const Interface rangeMembers("Range", nullptr,
@@ -38,8 +117,8 @@ const Interface rangeMembers("Range", nullptr,
         method<&Range::selectNode>("selectNode"),
         method<&Range::selectNodeContents>("selectNodeContents"),
         method<&Range::compareBoundaryPoints>("compareBoundaryPoints"),
-        method<&Range::deleteContents>("deleteContents"),
-        method<&Range::extractContents>("extractContents"),
+        method<deleteContents>("deleteContents"),
+        method<extractContents>("extractContents"),
         method<&Range::cloneContents>("cloneContents"),
         method<putInto<&Range::insertNode>>("insertNode"),
         method<putInto<&Range::surroundContents>>("surroundContents"),

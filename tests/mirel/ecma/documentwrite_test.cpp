@@ -336,6 +336,23 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "r.insertNode(document.createTextNode(s)); r.selectNode(b.appendChild(document.createTextNode('a')));"
             "var d = document.createElement('div'); d.title = s; r.surroundContents(d) }",
             "3" },
+        { "deleted by ranges",
+            "var r = document.createRange(); for (; n < 30; n++) {"
+            "p.appendChild(document.createElement('i')).appendChild(document.createTextNode(s));"
+            "r.selectNodeContents(p); r.deleteContents() }",
+            "30" },
+        { "extracted by ranges",
+            "var r = document.createRange(); for (; n < 30; n++) { p.appendChild(document.createTextNode(s));"
+            "r.selectNodeContents(p); r.extractContents() }",
+            "30" },
+        { "text deleted by ranges",
+            "var t = b.appendChild(document.createTextNode('')), r = document.createRange(); for (; n < 30; n++) {"
+            "t.appendData(s); r.setStart(t, 1); r.setEnd(t, t.length); r.deleteContents() }",
+            "30" },
+        { "extracted by ranges and put back",
+            "var r = document.createRange(); for (;; n++) { p.appendChild(document.createTextNode(s));"
+            "r.selectNodeContents(p); b.appendChild(r.extractContents()) }",
+            "7" },
         { "options",
             "var l = b.appendChild(document.createElement('select')); for (; n < 30; n++) {"
             "var o = l.appendChild(document.createElement('option')); o.appendChild(document.createTextNode(''));"
