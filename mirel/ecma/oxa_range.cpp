@@ -75,9 +75,10 @@ void takeCounted(const Range& range, const std::function<void()>& take)
             if (!counted.node->scriptCounted())
                 continue;
             const qsizetype weight = scriptWeightOfNode(counted.node);
-            if (counted.node->rootNode() == counted.root) {
+            const DOM::NodeImpl* root = counted.node->rootNode();
+            if (root == counted.root) {
                 givenBack += std::max<qsizetype>(0, counted.weight - weight);
-            } else {
+            } else if (!root->isDocumentNode()) { // A listener may have put it into the page.
                 givenBack += weight;
                 counted.node->setScriptCounted(false);
             }

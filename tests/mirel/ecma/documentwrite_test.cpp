@@ -349,6 +349,11 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "var t = b.appendChild(document.createTextNode('')), r = document.createRange(); for (; n < 30; n++) {"
             "t.appendData(s); r.setStart(t, 1); r.setEnd(t, t.length); r.deleteContents() }",
             "30" },
+        { "moved into the page from a range apart from it",
+            "var r = document.createRange(); for (;; n++) { var d = document.createElement('div');"
+            "d.appendChild(document.createTextNode(s)).addEventListener('DOMNodeRemoved', function (e) {"
+            "b.appendChild(e.target) }, false); r.selectNodeContents(d); try { r.deleteContents() } catch (e) {} }",
+            "7" },
         { "extracted by ranges and put back",
             "var r = document.createRange(); for (;; n++) { p.appendChild(document.createTextNode(s));"
             "r.selectNodeContents(p); b.appendChild(r.extractContents()) }",
