@@ -42,6 +42,8 @@ int32_t toPosition(const OxaO& value);
 // Takes text and nodes that the running script puts into the document against the allowance of its page (see
 // DOM::DocumentImpl::admitScriptText). Past it, nothing is put in, the run ends, and the status bar tells why.
 bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype replaced = 0);
+// How many changes have been taken so far, which tells whether listeners counted any during a change.
+uint64_t scriptTextChanges();
 // The measures of that allowance: a node counts the characters of its value and its attributes' values and
 // mirel::scriptNodeWeight; markup counts its characters and that for each start tag.
 qsizetype scriptWeightOfNode(const DOM::NodeImpl* node); // Without its children.

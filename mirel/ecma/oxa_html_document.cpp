@@ -143,10 +143,18 @@ const Interface replaceableMethods("HTMLDocument", nullptr,
         method<&DOM::HTMLDocument::getElementsByName>("getElementsByName"),
     });
 
+uint64_t countedChanges = 0;
+
 } // namespace
+
+uint64_t scriptTextChanges()
+{
+    return countedChanges;
+}
 
 bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype replaced)
 {
+    ++countedChanges;
     // A document that its part no longer shows is a page of its own.
     const MirelPart* part = document.part();
     const qsizetype others

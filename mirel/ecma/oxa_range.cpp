@@ -61,7 +61,8 @@ std::vector<CountedNode> countedNodesIn(const Range& range)
 }
 
 // What a range takes out of its document gives back, as removeChild does, and text that it deletes as deleteData does.
-// The nodes are weighed once the change is over, as listeners may change them on their way.
+// The nodes are weighed once the change is over, as listeners may change them on their way. Those count what they
+// change themselves, so what a node that stays has lost is given back only where none did.
 void takeCounted(const Range& range, const std::function<void()>& take)
 {
     const DOM::Node container = range.startContainer();
@@ -69,7 +70,9 @@ void takeCounted(const Range& range, const std::function<void()>& take)
     if (!document)
         return take();
     const std::vector<CountedNode> nodes = countedNodesIn(range);
+    const uint64_t changes = scriptTextChanges();
     const auto giveBack = qScopeGuard([&] {
+        const bool listenersCounted = scriptTextChanges() != changes;
         qsizetype givenBack = 0;
         for (const CountedNode& counted : nodes) {
             if (!counted.node->scriptCounted())
@@ -77,7 +80,7 @@ void takeCounted(const Range& range, const std::function<void()>& take)
             const qsizetype weight = scriptWeightOfNode(counted.node);
             const DOM::NodeImpl* root = counted.node->rootNode();
             if (root == counted.root) {
-                givenBack += std::max<qsizetype>(0, counted.weight - weight);
+                givenBack += listenersCounted ? 0 : std::max<qsizetype>(0, counted.weight - weight);
             } else if (!root->isDocumentNode()) { // A listener may have put it into the page.
                 givenBack += weight;
                 counted.node->setScriptCounted(false);

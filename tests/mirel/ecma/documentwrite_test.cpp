@@ -354,6 +354,12 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "d.appendChild(document.createTextNode(s)).addEventListener('DOMNodeRemoved', function (e) {"
             "b.appendChild(e.target) }, false); r.selectNodeContents(d); try { r.deleteContents() } catch (e) {} }",
             "7" },
+        { "text deleted by ranges and emptied on its way",
+            "var r = document.createRange(); b.addEventListener('DOMCharacterDataModified', function (e) {"
+            "if (e.target.data) e.target.data = '' }, false); for (;; n++) { b.appendChild(document.createTextNode(s));"
+            "var t = b.appendChild(document.createTextNode(s)); r.setStart(t, 0); r.setEnd(t, 1); r.deleteContents();"
+            "b.removeChild(t) }",
+            "6" },
         { "extracted by ranges and put back",
             "var r = document.createRange(); for (;; n++) { p.appendChild(document.createTextNode(s));"
             "r.selectNodeContents(p); b.appendChild(r.extractContents()) }",
