@@ -217,10 +217,14 @@ void countScriptChange(DOM::NodeImpl* node, qsizetype growth, const std::functio
     if (!admitScriptText(*document, admitted))
         return;
     node->setScriptCounted(node->scriptCounted() || whole);
-    // Against the count as the change's listeners leave it, who count what they change themselves.
+    // Against the count as the change's listeners leave it, who count what they change themselves: what the node lost
+    // while they counted may be what they took from it and gave back already.
+    const uint64_t changes = scriptTextChanges();
     const auto count = qScopeGuard([&] {
-        document->setScriptText(
-            std::max<qsizetype>(0, document->scriptText() - admitted + scriptWeightOfNode(node) - old));
+        const qsizetype grown = scriptWeightOfNode(node) - old;
+        const bool listenersCounted = scriptTextChanges() != changes;
+        document->setScriptText(std::max<qsizetype>(
+            0, document->scriptText() - admitted + (listenersCounted ? std::max<qsizetype>(0, grown) : grown)));
     });
     change();
 }

@@ -354,6 +354,11 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "d.appendChild(document.createTextNode(s)).addEventListener('DOMNodeRemoved', function (e) {"
             "b.appendChild(e.target) }, false); r.selectNodeContents(d); try { r.deleteContents() } catch (e) {} }",
             "7" },
+        { "deleted text emptied on its way",
+            "b.addEventListener('DOMCharacterDataModified', function (e) { if (e.target.data) e.target.data = '' },"
+            "false); for (;; n++) { b.appendChild(document.createTextNode(s));"
+            "b.appendChild(document.createTextNode(s)).deleteData(0, 1) }",
+            "6" },
         { "text deleted by ranges and emptied on its way",
             "var r = document.createRange(); b.addEventListener('DOMCharacterDataModified', function (e) {"
             "if (e.target.data) e.target.data = '' }, false); for (;; n++) { b.appendChild(document.createTextNode(s));"
