@@ -145,7 +145,13 @@ QString trimmedURL(const QString& url)
         text = text.sliced(1);
     while (!text.isEmpty() && text.back() <= u' ')
         text.chop(1);
-    return text.size() == url.size() ? url : text.toString();
+    // Tabs and line breaks inside, as in an address wrapped over lines, are dropped as well.
+    QString result;
+    for (const QChar c : text) {
+        if (c > u'\r')
+            result.append(c);
+    }
+    return result.size() == url.size() ? url : result;
 }
 
 QString resolveAgainst(const MirelPart& part, const QString& url)

@@ -9,7 +9,8 @@ namespace Oxa {
 class ScriptPage;
 
 bool isScriptURL(const QString& url);
-// A URL that a script gives, without the blanks and control characters around it, as a link's address is taken.
+// A URL that a script gives, without the blanks around it and the control characters up to carriage return, as a
+// link's address is taken.
 QString trimmedURL(const QString& url);
 // These trim the URL (trimmedURL) and make it absolute, against a part and against the running script's page. A
 // "javascript:" URL stays as it is written, for as a VURL its code would be escaped.

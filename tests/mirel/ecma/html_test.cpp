@@ -104,6 +104,7 @@ TEST(HtmlScripts, FormsAndControlsAnswerNamesAndIndexes)
         { "p = $('plain'); p.action = '../x'; p.action", "http://host/x" },
         { "p.action = null; p.action", "http://host/dir/page" },
         { "p.action = ' \\n../y z\\t'; p.action", "http://host/y%20z" },
+        { "p.action = '../w\\n1.c\\r\\ngi\\t'; p.action", "http://host/w1.cgi" },
         { "p.action = '   '; p.action", "http://host/dir/page" },
         { "$('lone').submit()", "undefined" },
         { "s.options[3] = new Option('d', '4'); s.selectedIndex = 3; s.submit(); s.length", "4" },

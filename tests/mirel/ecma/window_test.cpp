@@ -455,6 +455,7 @@ TEST_F(ScriptWindow, WritingTheLocationAsksForTheChangedUrl)
         { "location.href = '  /e2  '", "http://h:81/e2" },
         { "location.replace(' f2 ')", "http://h:81/a/f2" },
         { "document.location = '\\r\\ng '", "http://h:81/a/g" },
+        { "location.href = 'h\\n2.ht\\r\\nml?x=1&\\ty=2'", "http://h:81/a/h2.html?x=1&y=2" },
     };
     for (const auto& [code, url] : cases) {
         requested.clear();
@@ -561,10 +562,10 @@ TEST_F(ScriptWindow, AnOpenedWindowKnowsItsOpenerAndClosesUnasked)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(ScriptWindow, OpenTakesTheUrlWithoutTheBlanksAroundIt)
+TEST_F(ScriptWindow, OpenTakesTheUrlWithoutItsBlanksAndLineBreaks)
 {
     home.serve("/p.html", "<script>var v = 1</script>");
-    show(u"<script>var w = open(' \\tp.html\\n', 'n'), b = open('  ', 'm')</script>"_s);
+    show(u"<script>var w = open(' \\tp.\\nhtml\\n', 'n'), b = open('  ', 'm')</script>"_s);
     ASSERT_TRUE(becomesTrue("w.v == 1"));
     page.expect({ { "[w.location.pathname, b.location.href]", "/p.html," } });
 }
