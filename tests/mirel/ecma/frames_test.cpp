@@ -58,10 +58,11 @@ TEST_F(ScriptFrames, AnotherOriginShowsOnlyItsOutside)
             "f,0,false,function" },
         { "var made = f.open(''); made.mine = 1; made.mine", "1" },
     });
-    for (const char* attack :
-        { "f.location = 'javascript:hit = 1'", "f.location = 'JavaScript:hit = 1'", "open('javascript:hit = 1', 'f')",
-            "f.open('javascript:hit = 1', '_self')", "f.location = '  javascript:hit = 1'",
-            "open('\\n\\tjavascript:hit = 1 ', 'f')", "f.open(' javascript:hit = 1', '_self')" }) {
+    for (const char* attack : { "f.location = 'javascript:hit = 1'", "f.location = 'JavaScript:hit = 1'",
+             "open('javascript:hit = 1', 'f')", "f.open('javascript:hit = 1', '_self')",
+             "f.location = '  javascript:hit = 1'", "open('\\n\\tjavascript:hit = 1 ', 'f')",
+             "f.open(' javascript:hit = 1', '_self')", "f.location = 'java\\nscript:hit = 1'",
+             "f.open('\\tjava\\tscript:hit = 1', '_self')", "open('java\\r\\nscript:hit = 1', 'f')" }) {
         page.eval(attack);
         settle();
         EXPECT_EQ(inFrame("typeof hit"), u"undefined") << attack;
@@ -69,6 +70,8 @@ TEST_F(ScriptFrames, AnotherOriginShowsOnlyItsOutside)
     navigateFrame(home.url(u"/b"_s));
     page.eval("f.location = 'javascript:hit = 1'");
     EXPECT_TRUE(becomesTrue("f.v == 1 && f.hit == 1"));
+    page.eval("f.location = 'java\\nscript:hit = 2'");
+    EXPECT_TRUE(becomesTrue("f.v == 1 && f.hit == 2"));
 }
 
 // A frame that shows a picture has a window as any other frame has, and a page can take the picture's place.

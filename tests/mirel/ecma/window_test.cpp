@@ -456,6 +456,9 @@ TEST_F(ScriptWindow, WritingTheLocationAsksForTheChangedUrl)
         { "location.replace(' f2 ')", "http://h:81/a/f2" },
         { "document.location = '\\r\\ng '", "http://h:81/a/g" },
         { "location.href = 'h\\n2.ht\\r\\nml?x=1&\\ty=2'", "http://h:81/a/h2.html?x=1&y=2" },
+        // The characters up to carriage return go, as from a link; the ones after it, blanks and escapes stay.
+        { "location.replace('m\\u000b\\u000c\\u00001.html')", "http://h:81/a/m1.html" },
+        { "window.location = 'n\\u000e o%0A.html'", "http://h:81/a/n%0E%20o%0A.html" },
     };
     for (const auto& [code, url] : cases) {
         requested.clear();
@@ -467,6 +470,9 @@ TEST_F(ScriptWindow, WritingTheLocationAsksForTheChangedUrl)
     EXPECT_TRUE(becomesTrue("ran == 'a #b'"));
     page.eval("location = '  javascript:void(spaced = 1)'");
     EXPECT_TRUE(becomesTrue("spaced == 1"));
+    // A line break inside the code goes too, as it does from a link, here from within a string.
+    page.eval("location = 'javascript:void(joined = \"a\\nb\")'");
+    EXPECT_TRUE(becomesTrue("joined == 'ab'"));
 }
 
 TEST_F(ScriptWindow, WritingTheHashOnlyScrolls)
