@@ -31,9 +31,14 @@ void HTMLLinkElementImpl::parseAttribute(AttrImpl* attr)
             owner->noteShortcutIcon();
     }
     HTMLElementImpl::parseAttribute(attr);
-    // The medium decides whether the sheet applies, now and not at the next change of some other sheet.
-    if (attr->attrId() == AttrId::Media && m_sheet && inDocument())
+    // The medium decides whether the sheet applies, now and not at the next change of some other sheet. One for a
+    // medium that is never shown was not asked for when the element was attached: it is asked for once that changes.
+    if (attr->attrId() != AttrId::Media || !inDocument())
+        return;
+    if (m_sheet)
         document()->sheetChanged(this);
+    else if (!m_cachedSheet && attached() && wantsStyleSheet())
+        requestStyleSheet();
 }
 
 void HTMLLinkElementImpl::attach()

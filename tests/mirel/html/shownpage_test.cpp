@@ -178,6 +178,17 @@ TEST(ShownPage, ASheetFollowsAMediumSetLater)
     }
 }
 
+// A sheet for a medium that is never shown is not fetched, until the medium changes to one that is.
+TEST(ShownPage, ALinkedSheetIsFetchedOnceItsMediumIsShown)
+{
+    writeFile(u"later.css"_s, "p { width: 10px }");
+    const Page page(u"<link id=sheet rel=stylesheet href=later.css media=aural><p id=p>x"_s);
+    EXPECT_NE(page.box("p").width(), 10);
+    page.element("sheet")->setAttribute(AttrId::Media, "screen");
+    ASSERT_TRUE(waitUntil([&] { return page.box("p").width() == 10; }));
+    EXPECT_EQ(page.document()->styleSheets()->length(), 1u);
+}
+
 TEST(ShownPage, ARefreshLeadsToItsPage)
 {
     Page page;
