@@ -163,6 +163,9 @@ void MirelPart::urlSelected(const QString& url, Qt::MouseButton button, Qt::Keyb
     if (!args.frameName.isEmpty() && recursiveFrameRequest(link, args, false))
         return;
     const bool newWindow = shift && button == Qt::MiddleButton;
+    // The address of a link to "#" is that of the page without a place, which would be fetched anew.
+    if (!newWindow && inThisFrame(args) && !link.hasHTMLRef() && jumpsWithinPage(url, link, m_url))
+        d->m_linkToTop = link;
     // A jump within the page that is coming lets the rest of it come: nothing would fetch it again.
     if (args.frameName.isEmpty() && !d->m_complete && !isReferenceJump(link, args))
         closeURL();

@@ -85,10 +85,11 @@ bool MirelPart::isComplete() const
 bool MirelPart::isReferenceJump(const VURL& url, const Segmal::URLArgs& args) const
 {
     // A link to the place the page is at already goes there again: fetched anew, the page would lose what the
-    // user typed into it. The same address without a place is a new fetch, as when it is entered again, and so
-    // is a refresh or a move that the page scheduled.
+    // user typed into it; a link to "#" goes to its top. The same address without a place is a new fetch, as when
+    // it is entered again, and so is a refresh or a move that the page scheduled.
+    const bool toAPlace = url.hasHTMLRef() || (url == d->m_linkToTop && !url.isEmpty());
     return d->m_doc && !d->m_awaitingData && d->m_frames.empty() && !args.doPost() && !args.reload
-        && (url.htmlRef() != m_url.htmlRef() || (url.hasHTMLRef() && !args.lockHistory()))
+        && (url.htmlRef() != m_url.htmlRef() || (toAPlace && !args.lockHistory()))
         && urlcmp(url.url(), m_url.url(), true, true);
 }
 
@@ -97,7 +98,9 @@ bool MirelPart::openURL(const VURL& url)
     const BusyScope busy(this);
     const VURL target = url; // The caller's may belong to what is closed here.
     const Segmal::URLArgs args = d->m_extension->urlArgs();
-    if (isReferenceJump(target, args)) {
+    const bool jump = isReferenceJump(target, args);
+    d->m_linkToTop = {};
+    if (jump) {
         jumpToReference(target);
     } else {
         closeURL();

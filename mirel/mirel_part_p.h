@@ -80,6 +80,7 @@ struct MirelPartPrivate {
     unsigned m_stopCount = 0;
     bool m_awaitingData = false;
     VURL m_workingURL; // What that data will come from.
+    VURL m_linkToTop; // A link to "#" of the page shown, asked of the host and not yet opened.
     bool m_complete = true;
     bool m_parsing = false;
     bool m_reloading = false;

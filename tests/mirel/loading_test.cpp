@@ -510,6 +510,25 @@ TEST_F(Loading, ALinkToThePlaceThePageIsAtGoesThereAgainWithoutFetchingIt)
     open("/p");
     EXPECT_EQ(textOf(part), u"x"_s);
 
+    // A link to "#", with or without the page's address before it, goes to the top of the page that is shown, from
+    // a place in it or from none, as the usual link that runs a handler does.
+    for (const char* path : { "/p#x", "/p" }) {
+        open(path);
+        int code = 0;
+        page.element("x")->firstChild()->setNodeValue("changed", code);
+        for (const QString& link : { u"#"_s, server.url(u"/p"_s).url() + u'#' }) {
+            page.view()->setContentsPos(0, 400);
+            part->urlSelected(link);
+            ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+            const Host::Request request = host.requests.takeFirst();
+            part->browserExtension()->setURLArgs(request.args);
+            part->openURL(request.url);
+            page.waitUntilSettled();
+            EXPECT_EQ(page.view()->contentsY(), 0) << path << ' ' << link.toStdString();
+            EXPECT_EQ(textOf(part), u"changed"_s) << path << ' ' << link.toStdString();
+        }
+    }
+
     // A refresh that the page asks for, in its response or in its markup, fetches it again, also at its place.
     const QByteArray refreshes[][3]
         = { { "/r", "Refresh: 0", "r" }, { "/m", "X: y", "<meta http-equiv=refresh content=0>" } };
