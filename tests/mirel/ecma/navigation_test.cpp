@@ -560,6 +560,47 @@ TEST_F(Navigation, AJumpWithinThePageLeavesTheLoadThatTheLinksHandlerAskedFor)
     }
 }
 
+TEST_F(Navigation, ALinkToAnEmptyPlaceGoesToTheTopOfThePageWithoutFetchingIt)
+{
+    const struct {
+        const char* href;
+        bool fetched;
+    } cases[] = {
+        { "#", false },
+        { "page#", false },
+        { "/page#", false },
+        { "page", true },
+        { "#n", false },
+    };
+    for (const auto& [href, fetched] : cases) {
+        SCOPED_TRACE(href);
+        home.serve("/page",
+            QByteArray("<body style='margin:0'><a id=link href='") + href
+                + "' onclick=\"document.forms[0].a.value = 'typed'\">link</a>"
+                + "<form><input name=a value=sent></form><div style='height:3000px'></div><a name=n>n</a>",
+            "text/html", { "Cache-Control: no-store" });
+        open("/page");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->url().path() == u"/page"; }));
+        const qsizetype before = home.log().size();
+
+        DOM::DocumentImpl* document = part->xmlDocImpl();
+        document->updateLayout();
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(document->getElementById("link")->renderer()->absolutePosition(x, y));
+        QTest::mouseClick(part->view()->viewport(), Qt::LeftButton, {}, { x + 5, y + 5 });
+        if (fetched) {
+            ASSERT_TRUE(waitUntil([&] { return home.log().size() > before && part->isComplete(); }));
+        }
+        settle();
+        // A jump is over with the click; a fetch would still be on its way.
+        EXPECT_TRUE(part->isComplete());
+        EXPECT_EQ(home.log().mid(before), fetched ? QByteArrayList { "GET /page" } : QByteArrayList {});
+        EXPECT_EQ(page.eval("document.forms[0].a.value"), fetched ? "sent" : "typed");
+        EXPECT_EQ(part->url().path(), u"/page");
+    }
+}
+
 TEST_F(Navigation, APostThatIsAnsweredWithSeeOtherEndsAtThatPage)
 {
     home.redirect("/go", "/done", "303 See Other");
