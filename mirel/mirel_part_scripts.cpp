@@ -91,6 +91,7 @@ void MirelPart::stopScripts()
     const BusyScope busy(this);
     endWaitingScripts();
     d->m_extension->dropDelayedOpenURLRequest();
+    d->m_linkToTop = {};
     if (const auto script = d->m_script)
         script->dropTimers();
     for (const mirel::ChildFrame* child : allChildren()) {

@@ -528,6 +528,11 @@ TEST_F(Loading, ALinkToThePlaceThePageIsAtGoesThereAgainWithoutFetchingIt)
             EXPECT_EQ(textOf(part), u"changed"_s) << path << ' ' << link.toStdString();
         }
     }
+    // Stopped before it is opened, such a link leaves the page's address to be fetched anew when it is entered.
+    part->urlSelected(u"#"_s);
+    part->stopScripts();
+    open("/p");
+    EXPECT_EQ(textOf(part), u"x"_s);
 
     // A refresh that the page asks for, in its response or in its markup, fetches it again, also at its place.
     const QByteArray refreshes[][3]
