@@ -31,7 +31,8 @@ constexpr struct {
 };
 
 constexpr int firstYear = 1900;
-constexpr int lastYear = 2500;
+// Servers that mean a cookie or a page to last for ever send the last day of 9999.
+constexpr int lastYear = 9999;
 constexpr int largestNumericZone = 9959;
 
 bool isDigit(char character)

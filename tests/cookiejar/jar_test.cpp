@@ -78,6 +78,7 @@ TEST(CookieJar, ReadsExpiryTimes)
         { "expires=garbage", 0 },
         { "expires=Fri, 01 Jan 2100 00:00:00 GMT", 4102444800 },
         { "expires=Fri, 01 Jan 2100 00:00:00 GMT; max-age=1x", 4102444800 },
+        { "expires=Fri, 31 Dec 9999 23:59:59 GMT", 253402300799 },
         { "max-age=0; expires=Fri, 01 Jan 2100 00:00:00 GMT", 1 },
         { "max-age=", 0 },
         { "max-age=+0", 1 },

@@ -30,6 +30,7 @@ TEST(RfcDate, ReadsTheFormsThatServersSend)
         { "06 Nov 1994", midnight },
         { "31 Sep 1994", midnight - 36 * 86400 },
         { "01 Jan 2040", 2208988800 },
+        { "Fri, 31 Dec 9999 23:59:59 GMT", 253402300799 },
         { "01 Jan 49", 2493072000 },
         { "01 Jan 50", 1 },
         { "01 Jan 1970 00:00:00 GMT", 1 },
@@ -44,7 +45,7 @@ TEST(RfcDate, GivesZeroForWhatIsNoDate)
 {
     for (const char* text :
         { "", "nodate", "0", "6", "6 No", "6 Nov", "32 Nov 1994", "4294967302 Nov 1994", "06 anf 1994", "06 Nov 1899",
-            "06 Nov 2501", "06 Nov 4294969290", "06 Nov 1994 08:49", "06 Nov 1994 24:00:00", "06 Nov 1994 08:60:00",
+            "06 Nov 10000", "06 Nov 4294969290", "06 Nov 1994 08:49", "06 Nov 1994 24:00:00", "06 Nov 1994 08:60:00",
             "06 Nov 1994 08:49:60", "06 Nov 1994 08:49:37 +9960", "Sun Nov  6 08:49 1994", "Sun Nov 32 08:49:37 1994",
             "Sun Nov  6 08:49:37", "Sun Nov  6 24:49:37 1994", "Sun Nox  6 08:49:37 1994", "Sun Nov  6 08:49:37 1899" })
         EXPECT_EQ(VRFCDate::parseDate(text), 0) << text;
