@@ -58,14 +58,15 @@ bool HTTPProtocol::http_open()
 
     m_session.errorPage = metaData(u"errorPage"_s) != "false"_L1;
     m_session.resumeOffset = std::max<qint64>(metaData(u"resume"_s).toLongLong(), 0);
+    // The cookie service may wait for the user, and neither a nonce count nor a connection must wait with it: a
+    // server drops a connection that stays idle, and one that has never carried a request is not tried again.
+    const QByteArrayList cookies = cookieLines();
     http_checkConnection();
     m_exchange.reusedConnection = m_stream.isOpen();
     if ((!m_stream.isOpen() && !http_openConnection()) || !collectBody())
         return false;
 
     prepareLogins();
-    // The cookie service may wait for the user, and a nonce count must not wait with it.
-    const QByteArrayList cookies = cookieLines();
     countNonceUse();
     // In one piece, or the body could wait for a delayed acknowledgement of the header.
     if (!sendRequest(requestHeader(cookies) + m_session.postData.value_or(QByteArray())))

@@ -2,6 +2,8 @@
 #include "tests/nuv/http/httptest.h"
 #include "vylcore/datastream.h"
 
+#include <functional>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -22,6 +24,8 @@ public:
     bool process(const QByteArray& function, const QByteArray& data, QByteArray& replyType, QByteArray& reply) override
     {
         if (function == "findCookies(QString)") {
+            if (whileAsked)
+                whileAsked();
             replyType = "QString";
             reply = pack(lines);
         } else if (function == "addCookies(QString,QCString,long int)") {
@@ -36,6 +40,7 @@ public:
 
     QString lines;
     QByteArrayList received;
+    std::function<void()> whileAsked;
 };
 
 } // namespace
@@ -124,6 +129,25 @@ TEST_F(Request, GoesThroughAProxyWrittenWithBlanksAroundOrWithoutScheme)
             fetch(page);
             EXPECT_EQ(server.log().last(), "GET " + page.url().toUtf8()) << key << setting.toStdString();
         }
+    }
+}
+
+// The user may take long to answer a question about a cookie, longer than a server keeps an idle connection open.
+TEST_F(Request, ConnectsOnlyOnceTheCookiesAreKnown)
+{
+    RecordingCookieService service;
+    service.lines = "Cookie: a=1";
+    service.whileAsked = [this] {
+        QCoreApplication::processEvents();
+        server.closeConnections();
+    };
+    // The second finds the connection of the first still open when it asks.
+    for (const char* path : { "/first", "/second" }) {
+        server.serve(path, "page");
+        const auto transfer = fetch(path);
+        EXPECT_EQ(transfer->error, NoError) << path;
+        EXPECT_EQ(transfer->chunks, QByteArrayList({ "page", "" })) << path;
+        EXPECT_EQ(server.requestsFor(path).value(0).header("Cookie"), "a=1") << path;
     }
 }
 
