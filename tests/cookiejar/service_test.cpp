@@ -147,11 +147,12 @@ TEST_F(CookieService, ExpiryDatesInEachFormOfHttpOutliveARestart)
     restart("Accept");
     receive("example.com",
         { "asctime=1; expires=Wed Jan  1 00:00:00 2031", "rfc850=2; expires=Wednesday, 01-Jan-31 00:00:00 GMT",
-            "rfc1123=3; expires=Wed, 01 Jan 2031 00:00:00 GMT", "gone=4; expires=Sun Nov  6 08:49:37 1994" });
+            "rfc1123=3; expires=Wed, 01 Jan 2031 00:00:00 GMT", "gone=4; expires=Sun Nov  6 08:49:37 1994",
+            "forever=5; expires=Fri, 31-Dec-9999 23:59:59 GMT" });
     restart();
-    EXPECT_EQ(sentTo("http://example.com/"), "rfc1123=3; rfc850=2; asctime=1"_ba);
+    EXPECT_EQ(sentTo("http://example.com/"), "forever=5; rfc1123=3; rfc850=2; asctime=1"_ba);
     EXPECT_EQ(service->findCookies({ VCookieServer::ExpireDate }, {}, u"example.com"_s, {}, {}),
-        QStringList({ u"1924992000"_s, u"1924992000"_s, u"1924992000"_s }));
+        QStringList({ u"253402300799"_s, u"1924992000"_s, u"1924992000"_s, u"1924992000"_s }));
 }
 
 TEST_F(CookieService, HttpOnlyCookiesGoToTheServerButScriptsNeitherSeeNorReplaceThem)
