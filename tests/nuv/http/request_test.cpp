@@ -142,6 +142,7 @@ TEST_F(Request, ConnectsOnlyOnceTheCookiesAreKnown)
         server.closeConnections();
     };
     // The second finds the connection of the first still open when it asks.
+    keepOneSlave();
     for (const char* path : { "/first", "/second" }) {
         server.serve(path, "page");
         const auto transfer = fetch(path);
