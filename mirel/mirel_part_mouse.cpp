@@ -197,9 +197,11 @@ void MirelPart::finishSelection()
 void MirelPart::openPastedURL()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    // A line copied from a terminal or an editor brings its line feed along.
-    const QString text
-        = clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard).trimmed();
+    // A line copied from a terminal or an editor brings its line feed along, and one copied where it was wrapped
+    // brings line breaks inside it too: as in the addresses of a page, those and the other controls up to them go.
+    const QString text = clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard)
+                             .trimmed()
+                             .removeIf([](QChar c) { return c <= u'\r'; });
     if (const VURL url(text); !url.isValid() || url.protocol() == u"javascript" || !mirel::scriptOfUrl(text).isNull())
         return;
 

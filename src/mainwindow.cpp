@@ -291,7 +291,15 @@ QString MainWindow::typedAddress(const QString& text)
         address = address.sliced(1);
     while (!address.isEmpty() && address.back() <= u' ')
         address.chop(1);
-    return address.toString();
+    // An address copied where it was wrapped brings the line breaks inside it too. As in the addresses of a page, the
+    // line breaks, tabs and the control characters before them go; a blank inside stays.
+    QString kept;
+    kept.reserve(address.size());
+    for (const QChar c : address) {
+        if (c > u'\r')
+            kept += c;
+    }
+    return kept;
 }
 
 VURL MainWindow::homeURL()

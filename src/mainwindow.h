@@ -47,8 +47,8 @@ public:
     QList<View*> views() const { return m_views; }
 
     static VURL homeURL();
-    // A typed or pasted address without the blanks and line breaks around it. Only those go: a file name may begin
-    // or end with any other letter, a no-break space among them.
+    // A typed or pasted address without the blanks and line breaks around it, and without line breaks and tabs
+    // inside it. Only those go: a file name may begin or end with any other letter, a no-break space among them.
     static QString typedAddress(const QString& text);
     // The default home; empty if the page is not installed.
     static VURL startPageURL();

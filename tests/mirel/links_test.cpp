@@ -137,7 +137,8 @@ TEST_F(Links, ArePastedByTheMiddleButtonUnlessTheyAreScripts)
         QString clipboard, request;
     } cases[] = { { u"http://o/"_s, u"http://o/|_top|"_s }, { u"some words"_s, {} }, { u"JavaScript:1"_s, {} },
         { u" javascript:1"_s, {} }, { u"http://o/p\n"_s, u"http://o/p|_top|"_s },
-        { u"  http://o/q \t"_s, u"http://o/q|_top|"_s } };
+        { u"  http://o/q \t"_s, u"http://o/q|_top|"_s }, { u"http://o/r\r\n/s\tt"_s, u"http://o/r/st|_top|"_s },
+        { u"java\nscript:1"_s, {} } };
     for (const auto& [clipboard, request] : cases) {
         QApplication::clipboard()->setText(clipboard);
         page.click({ 300, 300 }, Qt::MiddleButton);

@@ -262,7 +262,8 @@ TEST_F(Window, ReloadsALongAddressFromTheBarWhole)
     }
 }
 
-// Only blanks and line breaks around a typed address go: the other spaces may end or begin a file's name.
+// Only blanks and line breaks around a typed address go, and line breaks and tabs inside it: the other spaces may end
+// or begin a file's name.
 TEST_F(Window, OpensTheTypedFileWhoseNameBeginsOrEndsInASpace)
 {
     const QTemporaryDir directory;
@@ -285,6 +286,9 @@ TEST_F(Window, OpensTheTypedFileWhoseNameBeginsOrEndsInASpace)
         { u" \t"_s + path + names[1] + u"\n "_s, u"1"_s },
         { u"\n"_s + path + u"nb%C2%A0 "_s, u"1"_s },
         { u"  "_s + path + names[0] + u"\t"_s, u"0"_s },
+        // Copied where it was wrapped: the breaks inside go too.
+        { path + u"n\nb"_s, u"0"_s },
+        { u"file:"_s + path + u"\r\nn\tb\r\n"_s, u"0"_s },
     };
     for (const auto& test : cases) {
         locationBar()->setFocus();
