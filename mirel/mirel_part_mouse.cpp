@@ -3,6 +3,7 @@
 #include "mirel/mirel_part_p.h"
 
 #include "dropin/gui/vglobalsettings.h"
+#include "mirel/css/csshelper.h"
 #include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/mirel_events.h"
 #include "mirel/mirel_view.h"
@@ -198,10 +199,9 @@ void MirelPart::openPastedURL()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     // A line copied from a terminal or an editor brings its line feed along, and one copied where it was wrapped
-    // brings line breaks inside it too: as in the addresses of a page, those and the other controls up to them go.
-    const QString text = clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard)
-                             .trimmed()
-                             .removeIf([](QChar c) { return c <= u'\r'; });
+    // brings line breaks inside it too: it loses what a page's own addresses lose.
+    const QString text = mirel::trimmedURL(
+        clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard).trimmed());
     if (const VURL url(text); !url.isValid() || url.protocol() == u"javascript" || !mirel::scriptOfUrl(text).isNull())
         return;
 

@@ -7,6 +7,7 @@
 #include "dropin/vconfig.h"
 #include "dropin/vfilenotices.h"
 #include "dropin/vlocale.h"
+#include "mirel/css/csshelper.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_factory.h"
 #include "mirel/mirel_settings.h"
@@ -286,20 +287,8 @@ VURL MainWindow::startPageURL()
 
 QString MainWindow::typedAddress(const QString& text)
 {
-    QStringView address = text;
-    while (!address.isEmpty() && address.front() <= u' ')
-        address = address.sliced(1);
-    while (!address.isEmpty() && address.back() <= u' ')
-        address.chop(1);
-    // An address copied where it was wrapped brings the line breaks inside it too. As in the addresses of a page, the
-    // line breaks, tabs and the control characters before them go; a blank inside stays.
-    QString kept;
-    kept.reserve(address.size());
-    for (const QChar c : address) {
-        if (c > u'\r')
-            kept += c;
-    }
-    return kept;
+    // An address copied where it was wrapped brings the line breaks inside it too: it loses what a page's own loses.
+    return mirel::trimmedURL(text);
 }
 
 VURL MainWindow::homeURL()

@@ -104,9 +104,15 @@ DOMString parseURL(const DOMString& text)
     if (url.size() > 1 && url.front() == url.back() && (url.front() == u'"' || url.front() == u'\''))
         url = trimControls(url.sliced(1).chopped(1));
 
-    QString cleaned = url.toString();
-    cleaned.removeIf([](QChar c) { return c <= u'\r'; });
+    const QString cleaned = trimmedURL(url);
     return DOMString(cleaned.constData(), uint32_t(cleaned.size()));
+}
+
+QString trimmedURL(QStringView url)
+{
+    QString cleaned = trimControls(url).toString();
+    cleaned.removeIf([](QChar c) { return c <= u'\r'; });
+    return cleaned;
 }
 
 int pixelSizeOf(const QFont& font)

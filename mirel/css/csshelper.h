@@ -1,9 +1,11 @@
-// Conversions that the CSS engine shares with the HTML elements: lengths to pixels, URL texts and font sizes.
+// Conversions that the CSS engine shares with the HTML elements, the scripts and the shell: lengths to pixels, URL
+// texts and font sizes.
 // `dpi` is the logical vertical resolution of the output device, or 0 when there is none.
 #pragma once
 
 #include "mirel/dom-core/domstring.h"
 
+#include <QString>
 #include <QStringView>
 
 class QFont;
@@ -31,6 +33,9 @@ int computeLength(const DOM::CSSPrimitiveValueImpl* value, const RenderStyle* st
 
 // Strips white space, url(...) and quotes from around a URL, and line breaks from within it.
 DOM::DOMString parseURL(const DOM::DOMString& text);
+// Strips white space from around a URL, and line breaks, tabs and the other controls up to carriage return from
+// within it, as an address wrapped over lines comes. Also for the addresses that scripts and the user give.
+QString trimmedURL(QStringView url);
 
 // The size in pixels, also of a font whose size was given in points.
 int pixelSizeOf(const QFont& font);

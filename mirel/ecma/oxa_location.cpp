@@ -138,22 +138,6 @@ bool isScriptURL(const QString& url)
     return !mirel::scriptOfUrl(url).isNull();
 }
 
-QString trimmedURL(const QString& url)
-{
-    QStringView text(url);
-    while (!text.isEmpty() && text.front() <= u' ')
-        text = text.sliced(1);
-    while (!text.isEmpty() && text.back() <= u' ')
-        text.chop(1);
-    // Tabs and line breaks inside, as in an address wrapped over lines, are dropped as well.
-    QString result;
-    for (const QChar c : text) {
-        if (c > u'\r')
-            result.append(c);
-    }
-    return result.size() == url.size() ? url : result;
-}
-
 QString resolveAgainst(const MirelPart& part, const QString& url)
 {
     const QString text = trimmedURL(url);

@@ -1,6 +1,7 @@
 // The location object, and navigation on behalf of a script.
 #pragma once
 
+#include "mirel/css/csshelper.h"
 #include "mirel/ecma/oxa_window_companions.h"
 #include "vylcore/vurl.h"
 
@@ -9,9 +10,8 @@ namespace Oxa {
 class ScriptPage;
 
 bool isScriptURL(const QString& url);
-// A URL that a script gives, without the blanks around it and the control characters up to carriage return, as a
-// link's address is taken.
-QString trimmedURL(const QString& url);
+// A URL that a script gives is taken as a link's address is.
+using mirel::trimmedURL;
 // These trim the URL (trimmedURL) and make it absolute, against a part and against the running script's page. A
 // "javascript:" URL stays as it is written, for as a VURL its code would be escaped.
 QString resolveAgainst(const MirelPart& part, const QString& url);
