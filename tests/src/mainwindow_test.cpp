@@ -267,7 +267,7 @@ TEST_F(Window, ReloadsALongAddressFromTheBarWhole)
 TEST_F(Window, OpensTheTypedFileWhoseNameBeginsOrEndsInASpace)
 {
     const QTemporaryDir directory;
-    const QString names[] = { u"nb"_s, u"nb\u00a0"_s, u"\u00a0nb"_s, u"nb\u3000"_s, u"nb\u2028"_s };
+    const QString names[] = { u"nb"_s, u"nb\u00a0"_s, u"\u00a0nb"_s, u"nb\u3000"_s, u"nb\u2028"_s, u"n b"_s };
     for (const QString& name : names) {
         QFile file(directory.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -286,9 +286,10 @@ TEST_F(Window, OpensTheTypedFileWhoseNameBeginsOrEndsInASpace)
         { u" \t"_s + path + names[1] + u"\n "_s, u"1"_s },
         { u"\n"_s + path + u"nb%C2%A0 "_s, u"1"_s },
         { u"  "_s + path + names[0] + u"\t"_s, u"0"_s },
-        // Copied where it was wrapped: the breaks inside go too.
+        // Copied where it was wrapped: the breaks inside go, a blank stays. Each follows a page of another caption.
+        { u"file:"_s + path + u"\r\nn\tb\u00a0\r\n"_s, u"1"_s },
         { path + u"n\nb"_s, u"0"_s },
-        { u"file:"_s + path + u"\r\nn\tb\r\n"_s, u"0"_s },
+        { path + u"n\n b"_s, u"5"_s },
     };
     for (const auto& test : cases) {
         locationBar()->setFocus();
