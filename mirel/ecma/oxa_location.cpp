@@ -3,6 +3,7 @@
 #include "dropin/vlocale.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/ecma/oxa_window.h"
+#include "mirel/mirel_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -141,7 +142,11 @@ bool isScriptURL(const QString& url)
 QString resolveAgainst(const MirelPart& part, const QString& url)
 {
     const QString text = trimmedURL(url);
-    return isScriptURL(text) ? text : part.completeURL(text).url();
+    if (isScriptURL(text))
+        return text;
+    // An empty place leaves no "#" in the URL, and the URL could no longer be told from the page's own address.
+    const VURL link = part.completeURL(text);
+    return link.hasRef() || !text.endsWith(u'#') ? link.url() : link.url() + u'#';
 }
 
 QString resolveForScript(const QString& url)
@@ -176,11 +181,17 @@ void moveTo(MirelPart* part, const QString& url)
     const ScriptPage* page = ScriptPage::active();
     const VURL target(url);
     const VURL current = shownURL(part);
-    if (!part || !target.hasHTMLRef() || target.htmlRef() != current.htmlRef()
-        || !urlcmp(target.url(), current.url(), true, true) || !isSafeScriptFor(part))
+    // "#" alone leads to the top of the page, as a link to it does.
+    const bool toAPlace = target.hasHTMLRef() || url.endsWith(u'#');
+    if (!part || !toAPlace || target.htmlRef() != current.htmlRef() || !urlcmp(target.url(), current.url(), true, true)
+        || !isSafeScriptFor(part))
         return navigate(part, url);
-    if (page && page->isShown() && !page->part()->isUnloading())
+    if (!page || !page->isShown() || page->part()->isUnloading())
+        return;
+    if (target.hasHTMLRef())
         part->gotoAnchor(target.htmlRef());
+    else if (MirelView* view = part->view())
+        view->setContentsPos(0, 0);
 }
 
 const Interface Location::members("Location", nullptr,

@@ -484,6 +484,12 @@ TEST_F(ScriptWindow, WritingTheHashOnlyScrolls)
     // The same address again goes back to the place.
     page.eval("scrollTo(0, 0); location.href = location.href");
     ASSERT_TRUE(becomesTrue("pageYOffset > 1900"));
+    // "#" alone goes to the top, from a place or from none.
+    for (const char* code : { "location = '#'", "scrollTo(0, 900); location = '#'" }) {
+        page.eval(code);
+        ASSERT_TRUE(becomesTrue("pageYOffset == 0")) << code;
+        EXPECT_EQ(page.part()->url().url(), home.url(u"/"_s).url()) << code;
+    }
     EXPECT_TRUE(home.requests().isEmpty());
 }
 
@@ -505,12 +511,18 @@ TEST_F(ScriptWindow, MovingToThePlaceThePageIsAtLeavesThePage)
         { "/#end", "location.replace('#end')" },
         { "/#end", "document.location = '#end'" },
         { "/#a%20b", "location = '#a b'" },
+        { "/", "location.href = '#'" },
+        { "/", "location = ' #'" },
+        { "/", "window.location = '#'" },
+        { "/", "document.location = '#'" },
+        { "/", "location.replace('#')" },
     };
     for (const auto& [url, code] : cases) {
         page.load(u"<p id=p>x</p><a name=end>x</a>"_s, home.url(QString::fromLatin1(url)).url());
         page.eval("document.getElementById('p').innerHTML = 'kept'");
         page.eval(code);
         settle();
+        EXPECT_TRUE(page.part()->isComplete()) << code;
         EXPECT_EQ(page.part()->url().url(), home.url(QString::fromLatin1(url)).url()) << code;
         page.expect({ { "document.getElementById('p').innerHTML", "kept" } });
         EXPECT_TRUE(home.requests().isEmpty()) << url << " " << code;
