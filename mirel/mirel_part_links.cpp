@@ -93,6 +93,37 @@ bool jumpsWithinPage(const QString& text, const VURL& link, const VURL& page)
     return text.contains(u'#') && urlcmp(link.url(), page.url(), true, true);
 }
 
+MirelPart* frameOfWindow(const MirelPart& part, const QString& name)
+{
+    if (MirelPart* frame = part.findFrame(name))
+        return frame;
+    for (Segmal::ReadOnlyPart* child : part.frames()) {
+        const auto* html = qobject_cast<const MirelPart*>(child);
+        if (MirelPart* frame = html ? frameOfWindow(*html, name) : nullptr)
+            return frame;
+    }
+    return nullptr;
+}
+
+// The page of the window that a link aimed at the target opens in, as the host finds it: this one, the top for
+// "_top" and "_parent", this one or another frame by its name. None for a new window.
+MirelPart* targetPart(MirelPart& part, const Segmal::URLArgs& args)
+{
+    if (inThisFrame(args))
+        return &part;
+    MirelPart* top = &part;
+    while (MirelPart* outer = top->parentPart())
+        top = outer;
+    const QString& name = args.frameName;
+    if (name.compare(u"_top", Qt::CaseInsensitive) == 0 || name.compare(u"_parent", Qt::CaseInsensitive) == 0)
+        return top;
+    if (name.compare(u"_blank", Qt::CaseInsensitive) == 0)
+        return nullptr;
+    if (part.objectName() == name)
+        return &part;
+    return top->objectName() == name ? top : frameOfWindow(*top, name);
+}
+
 } // namespace
 
 bool MirelPart::loadIsWaiting() const
@@ -164,8 +195,9 @@ void MirelPart::urlSelected(const QString& url, Qt::MouseButton button, Qt::Keyb
         return;
     const bool newWindow = shift && button == Qt::MiddleButton;
     // The address of a link to "#" is that of the page without a place, which would be fetched anew.
-    if (!newWindow && inThisFrame(args) && !link.hasHTMLRef() && jumpsWithinPage(url, link, m_url))
-        d->m_linkToTop = link;
+    if (MirelPart* frame = newWindow || link.hasHTMLRef() ? nullptr : targetPart(*this, args);
+        frame && jumpsWithinPage(url, link, frame->m_url))
+        frame->d->m_linkToTop = link;
     // A jump within the page that is coming lets the rest of it come: nothing would fetch it again.
     if (args.frameName.isEmpty() && !d->m_complete && !isReferenceJump(link, args))
         closeURL();

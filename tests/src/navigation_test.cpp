@@ -724,6 +724,32 @@ TEST_F(Navigation, LinksLeaveAndReachFrames)
     EXPECT_TRUE(rightShows("/a"));
 }
 
+// A link to "#" aimed at a frame that shows the page of the link goes to its top, as it does without a target.
+TEST_F(Navigation, ALinkToTheTopOfAFrameByItsNameKeepsItsPage)
+{
+    server.serve("/frames", "<frameset cols='50%,*'><frame name=left src=top><frame name=right src=across></frameset>");
+    server.serve("/top",
+        "<div style='height: 3000px'></div><a id=own href=# target=left>own</a> <a id=named href='top#' "
+        "target=left>named</a> <a id=self href=# target=_self>self</a>");
+    server.serve("/across", "<a id=across href='top#' target=left>across</a>");
+    start({ address("/frames") });
+    MirelPart* left = part()->findFrame("left");
+    ASSERT_TRUE(waitUntil([&] { return left->isComplete() && part()->findFrame("right")->isComplete(); }));
+    for (const char* link : { "own", "named", "self", "across" }) {
+        ASSERT_TRUE(waitUntil([&] { return left->isComplete(); }));
+        const DOM::Ref<DOM::DocumentImpl> page(left->xmlDocImpl());
+        const bool across = std::string_view(link) == "across";
+        left->view()->setContentsPos(0, 10000);
+        ASSERT_GT(left->view()->contentsY(), 0);
+        click(link, across ? part()->findFrame("right") : left);
+        EXPECT_TRUE(waitUntil([&] { return left->view()->contentsY() == 0; })) << link;
+        settle();
+        EXPECT_EQ(part()->findFrame("left"), left) << link;
+        EXPECT_EQ(left->xmlDocImpl(), page.get()) << link;
+        EXPECT_TRUE(left->isComplete()) << link;
+    }
+}
+
 TEST_F(Navigation, AScriptAddressNeverReachesAnotherView)
 {
     enableScripts();
