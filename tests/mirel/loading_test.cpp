@@ -511,21 +511,25 @@ TEST_F(Loading, ALinkToThePlaceThePageIsAtGoesThereAgainWithoutFetchingIt)
     EXPECT_EQ(textOf(part), u"x"_s);
 
     // A link to "#", with or without the page's address before it, goes to the top of the page that is shown, from
-    // a place in it or from none, as the usual link that runs a handler does.
+    // a place in it or from none, as the usual link that runs a handler does; aimed at the top of a page without
+    // frames, it stays in that page.
     for (const char* path : { "/p#x", "/p" }) {
         open(path);
         int code = 0;
         page.element("x")->firstChild()->setNodeValue("changed", code);
         for (const QString& link : { u"#"_s, server.url(u"/p"_s).url() + u'#' }) {
-            page.view()->setContentsPos(0, 400);
-            part->urlSelected(link);
-            ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
-            const Host::Request request = host.requests.takeFirst();
-            part->browserExtension()->setURLArgs(request.args);
-            part->openURL(request.url);
-            page.waitUntilSettled();
-            EXPECT_EQ(page.view()->contentsY(), 0) << path << ' ' << link.toStdString();
-            EXPECT_EQ(textOf(part), u"changed"_s) << path << ' ' << link.toStdString();
+            for (const QString& target : { u""_s, u"_top"_s, u"_Parent"_s }) {
+                page.view()->setContentsPos(0, 400);
+                part->urlSelected(link, Qt::LeftButton, {}, target);
+                ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+                const Host::Request request = host.requests.takeFirst();
+                part->browserExtension()->setURLArgs(request.args);
+                part->openURL(request.url);
+                page.waitUntilSettled();
+                const std::string what = path + (' ' + link.toStdString()) + ' ' + target.toStdString();
+                EXPECT_EQ(page.view()->contentsY(), 0) << what;
+                EXPECT_EQ(textOf(part), u"changed"_s) << what;
+            }
         }
     }
     // Stopped before it is opened, such a link leaves the page's address to be fetched anew when it is entered.
