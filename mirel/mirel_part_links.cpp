@@ -191,13 +191,13 @@ void MirelPart::urlSelected(const QString& url, Qt::MouseButton button, Qt::Keyb
     if (std::exchange(d->m_httpRefresh, false))
         args.metaData().insert(u"cache"_s, u"reload"_s);
 
-    if (!args.frameName.isEmpty() && recursiveFrameRequest(link, args, false))
-        return;
     const bool newWindow = shift && button == Qt::MiddleButton;
     // The address of a link to "#" is that of the page without a place, which would be fetched anew.
     if (MirelPart* frame = newWindow || link.hasHTMLRef() ? nullptr : targetPart(*this, args);
         frame && jumpsWithinPage(url, link, frame->m_url))
         frame->d->m_linkToTop = link;
+    if (!args.frameName.isEmpty() && recursiveFrameRequest(link, args, false))
+        return;
     // A jump within the page that is coming lets the rest of it come: nothing would fetch it again.
     if (args.frameName.isEmpty() && !d->m_complete && !isReferenceJump(link, args))
         closeURL();

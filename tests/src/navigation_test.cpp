@@ -750,6 +750,25 @@ TEST_F(Navigation, ALinkToTheTopOfAFrameByItsNameKeepsItsPage)
     }
 }
 
+// So does one in a page aimed at an inline frame of that page.
+TEST_F(Navigation, ALinkToTheTopOfAnInlineFrameByItsNameKeepsItsPage)
+{
+    server.serve("/outer", "<iframe name=inner src=inner></iframe><a id=in href='inner#' target=inner>in</a>");
+    server.serve("/inner", "<div style='height: 3000px'></div>x");
+    start({ address("/outer") });
+    ASSERT_TRUE(waitUntil([&] { return part()->findFrame("inner") && part()->findFrame("inner")->isComplete(); }));
+    MirelPart* inner = part()->findFrame("inner");
+    const DOM::Ref<DOM::DocumentImpl> page(inner->xmlDocImpl());
+    inner->view()->setContentsPos(0, 10000);
+    ASSERT_GT(inner->view()->contentsY(), 0);
+    click("in");
+    EXPECT_TRUE(waitUntil([&] { return inner->view()->contentsY() == 0; }));
+    settle();
+    EXPECT_EQ(part()->findFrame("inner"), inner);
+    EXPECT_EQ(inner->xmlDocImpl(), page.get());
+    EXPECT_TRUE(inner->isComplete());
+}
+
 TEST_F(Navigation, AScriptAddressNeverReachesAnotherView)
 {
     enableScripts();
