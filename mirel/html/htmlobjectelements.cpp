@@ -30,7 +30,8 @@ QString parameter(const QString& name, const QString& value)
 
 QString serviceTypeOf(const ElementImpl& element)
 {
-    return element.getAttribute(AttrId::Type).string().section(u';', 0, 0).toLower();
+    // Blanks around a type are no part of it.
+    return element.getAttribute(AttrId::Type).string().section(u';', 0, 0).trimmed().toLower();
 }
 
 MirelPart* partOf(const NodeImpl& node)

@@ -314,6 +314,9 @@ TEST(Object, DescribesItsComponent)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "<object id=o data=a type='Application/X-Foo; x=y'>", "a application/x-foo" },
+        { "<object id=o data=a type=' Image/PNG '>", "a image/png" },
+        { "<object id=o data=a type='\timage/png ; x=y'>", "a image/png" },
+        { "<object id=o data=a><embed src=e type=' t\n'></embed>", "e t SRC=\"e\" TYPE=\" t\"" },
         { "<object id=o classid=clsid:D27CDB6E-AE6D-11cf-96B8-444553540000><param name=movie value=m>",
             "dummy application/x-shockwave-flash movie=\"m\"" },
         { "<object id=o classid=other>", "dummy application/x-activex-handler" },
