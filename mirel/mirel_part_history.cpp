@@ -81,6 +81,9 @@ void MirelPart::saveState(QDataStream& stream)
     state.fontBase = d->m_fontBase;
     state.security = d->m_security;
     state.encoding = d->m_encoding;
+    // The encoding that an XML page declares binds it as the response's would, also when it comes back.
+    if (state.encoding.isEmpty() && d->m_decoder)
+        state.encoding = QString::fromLatin1(d->m_decoder->xmlEncoding());
     state.plainText = d->m_plainText;
 
     // A frame restored for the page that the page has not asked for by the time it has loaded is not kept: each

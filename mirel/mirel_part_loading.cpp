@@ -75,6 +75,13 @@ bool isPlainTextType(const QString& name)
     return !isMarkup && (name.startsWith(u"text/") || type.inherits(u"text/plain"_s));
 }
 
+// XML names its encoding in its declaration, where an HTML page does so in a META tag.
+bool isXmlType(const QString& name)
+{
+    return name == u"text/xml"
+        || (!name.isEmpty() && QMimeDatabase().mimeTypeForName(name).inherits(u"application/xml"_s));
+}
+
 } // namespace
 
 bool MirelPart::isComplete() const
@@ -290,6 +297,7 @@ void MirelPart::clear()
     d->m_textBeforeParseMode.clear();
     d->m_parseModeScan = {};
     d->m_plainText = false;
+    d->m_xmlText = false;
     if (!d->m_encodingForced)
         d->m_encoding.clear();
     d->m_clearing = false;
@@ -395,6 +403,7 @@ void MirelPart::readResponseMetaData()
 
     takeDeclaredEncoding(metaData.value(u"charset"_s));
     d->m_plainText = isPlainTextType(metaData.value(u"content-type"_s));
+    d->m_xmlText = isXmlType(metaData.value(u"content-type"_s));
     if (const QString refresh = metaData.value(u"http-refresh"_s); !refresh.isEmpty() && d->m_metaRefreshEnabled)
         scheduleRefresh(refresh);
 }
@@ -423,6 +432,8 @@ void MirelPart::write(const char* data, int length)
         d->m_decoder = std::make_unique<mirel::Decoder>();
         if (d->m_plainText)
             d->m_decoder->setPlainText();
+        else if (d->m_xmlText)
+            d->m_decoder->setXml();
         const QByteArray chosen = d->m_encoding.toLatin1();
         if (!(d->m_encodingForced ? d->m_decoder->setEncoding(chosen, true)
                                   : d->m_decoder->setDeclaredEncoding(chosen)))

@@ -114,6 +114,7 @@ struct MirelPartPrivate {
     QString m_textBeforeParseMode; // The first text, until it decides the parse mode.
     DOM::DocumentImpl::ParseModeScan m_parseModeScan;
     bool m_plainText = false; // The reply was text that is no markup, and is shown as the text it is.
+    bool m_xmlText = false; // The page is XML, which may name its encoding in its declaration.
 
     // The user style sheet on its way; a load completes only once it has been applied.
     QPointer<QObject> m_userSheetLoader;

@@ -120,6 +120,8 @@ QString Decoder::decode(QByteArrayView bytes)
             return QString(); // Too little has come to tell whether it begins with a mark.
         m_markMayFollow = false;
     }
+    if (m_xml && !isDecided())
+        readXmlDeclaration();
     if (!m_plainText)
         scanHead();
     else if (m_heldBack.size() >= utf8Mark.size())
@@ -170,6 +172,37 @@ void Decoder::readByteOrderMark()
         m_fixed = true;
         setCodec(QTextCodec::codecForMib(Utf16));
     }
+}
+
+// <?xml version="1.0" encoding="name"?> comes before every other byte.
+void Decoder::readXmlDeclaration()
+{
+    constexpr QByteArrayView opening = "<?xml";
+    if (!m_heldBack.startsWith(opening)) {
+        m_xml = m_heldBack.size() < opening.size() && opening.startsWith(m_heldBack);
+        return;
+    }
+    const qsizetype end = m_heldBack.indexOf("?>");
+    if (end < 0)
+        return;
+    m_xml = false;
+    const std::string_view text(m_heldBack.constData() + opening.size(), end - opening.size());
+    constexpr std::string_view keyword = "encoding";
+    constexpr const char* blanks = " \t\r\n";
+    const size_t at = text.find(keyword);
+    const size_t equals = at == text.npos ? at : text.find_first_not_of(blanks, at + keyword.size());
+    if (equals == text.npos || text[equals] != '=')
+        return;
+    const size_t quote = text.find_first_not_of(blanks, equals + 1);
+    if (quote == text.npos || (text[quote] != '"' && text[quote] != '\''))
+        return;
+    const size_t close = text.find(text[quote], quote + 1);
+    if (close == text.npos)
+        return;
+    const QByteArray name(text.data() + quote + 1, qsizetype(close - quote - 1));
+    // A declaration that could be read byte by byte is not in UTF-16, whatever it says.
+    if (const QTextCodec* codec = findCodec(name.toLower()); codec && !isWide(codec) && setEncoding(name, true))
+        m_xmlEncoding = m_encoding;
 }
 
 void Decoder::scanHead()

@@ -23,6 +23,8 @@ public:
     bool setDeclaredEncoding(const QByteArray& name);
     // The bytes are plain text, not HTML: a byte-order mark can still name their encoding, but no META tag.
     void setPlainText() { m_plainText = true; }
+    // The bytes are XML: the declaration at their start may name their encoding, as a META tag does in HTML.
+    void setXml() { m_xml = true; }
 
     // Null while bytes are held back.
     QString decode(QByteArrayView bytes);
@@ -30,6 +32,7 @@ public:
     QString flush();
 
     QByteArray encoding() const { return m_encoding; } // The last name given, known or not.
+    QByteArray xmlEncoding() const { return m_xmlEncoding; } // The one that an XML declaration named, if any.
     QTextCodec* codec() const { return m_codec; }
     bool visuallyOrdered() const { return m_visuallyOrdered; }
 
@@ -37,6 +40,7 @@ private:
     void setCodec(QTextCodec* codec);
     bool isDecided() const { return m_fixed || m_bodyBegun; }
     void readByteOrderMark();
+    void readXmlDeclaration();
     void scanHead();
     bool scanTag();
     void readMetaCharset(const QByteArray& attributes);
@@ -46,6 +50,7 @@ private:
     QTextCodec* m_codec = nullptr;
     std::unique_ptr<QTextDecoder> m_decoder;
     QByteArray m_encoding;
+    QByteArray m_xmlEncoding;
     QByteArray m_heldBack;
     QByteArray m_unfinished; // The start of a UTF-8 sequence cut at the end of the last bytes.
     qsizetype m_scanned = 0; // The scan resumes here, at an incomplete tag or the end.
@@ -55,6 +60,7 @@ private:
     bool m_fixed = false;
     bool m_visuallyOrdered = false;
     bool m_plainText = false;
+    bool m_xml = false; // Until the declaration has been read, or its place has passed.
     bool m_markMayFollow = false; // The encoding is fixed, but not against a byte-order mark.
 };
 

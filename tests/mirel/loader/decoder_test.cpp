@@ -137,6 +137,46 @@ TEST(Decoder, ReadsPlainTextWithoutLookingForMetaTags)
     EXPECT_EQ(decoder.decode("\xEF\xBB\xBF"), "ï»¿");
 }
 
+TEST(Decoder, TakesTheEncodingThatAnXmlDeclarationNames)
+{
+    const struct {
+        QByteArray bytes;
+        QString text;
+        int mib;
+    } cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?><p>\xC3\xA9", u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><p>é"_s,
+            106 },
+        { "<?xml version='1.0' encoding = 'iso-8859-2' ?>\n<html><meta charset=utf-8><p>\xB1",
+            u"<?xml version='1.0' encoding = 'iso-8859-2' ?>\n<html><meta charset=utf-8><p>ą"_s, 5 },
+        // Unknown, wide or not at the start, a declaration names nothing, and a META tag still may.
+        { "<?xml version=\"1.0\" encoding=\"x-none\"?><meta charset=iso-8859-2><p>\xB1",
+            u"<?xml version=\"1.0\" encoding=\"x-none\"?><meta charset=iso-8859-2><p>ą"_s, 5 },
+        { "<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>\xB1", u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>±"_s,
+            4 },
+        { " <?xml version=\"1.0\" encoding=\"UTF-8\"?><p>\xC3\xA9",
+            u" <?xml version=\"1.0\" encoding=\"UTF-8\"?><p>Ã©"_s, 4 },
+        { "<?xml version=\"1.0\"?><p encoding='utf-8'>\xB1", u"<?xml version=\"1.0\"?><p encoding='utf-8'>±"_s, 4 },
+    };
+    for (const auto& [bytes, text, mib] : cases) {
+        for (const qsizetype pieceLength : { 1, 7, 1000 }) {
+            Decoder decoder;
+            decoder.setXml();
+            decoder.setEncoding("iso-8859-1");
+            EXPECT_EQ(decodeInPieces(decoder, bytes, pieceLength), text)
+                << bytes.data() << " in pieces of " << pieceLength;
+            EXPECT_EQ(decoder.codec()->mibEnum(), mib) << bytes.data();
+        }
+    }
+    // The response's own encoding wins, and an HTML page has no such declaration.
+    Decoder declared;
+    declared.setXml();
+    declared.setDeclaredEncoding("iso-8859-1");
+    EXPECT_EQ(decodeInPieces(declared, "<?xml encoding='utf-8'?>\xC3\xA9", 1000), "<?xml encoding='utf-8'?>Ã©");
+    Decoder html;
+    html.setEncoding("iso-8859-1");
+    EXPECT_EQ(decodeInPieces(html, "<?xml encoding='utf-8'?>\xC3\xA9", 1000), "<?xml encoding='utf-8'?>Ã©");
+}
+
 TEST(Decoder, KeepsWhatFollowsABrokenUtf8SequenceHoweverTheBytesAreCut)
 {
     const QByteArray body
