@@ -1,5 +1,6 @@
 #include "mirel/html/htmlbuttonelementimpl.h"
 
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/html/formencoding.h"
 #include "mirel/html/htmlformelementimpl.h"
@@ -49,6 +50,12 @@ mirel::RenderObject* HTMLButtonElementImpl::createRenderer()
 
 void HTMLButtonElementImpl::defaultEventHandler(EventImpl* event)
 {
+    // A button that is clicked has the focus, as one with a widget takes it: the Tab key goes on from there.
+    const bool clicked = event->id() == EventId::ViewClick || event->id() == EventId::ViewDoubleClick;
+    if (clicked && !disabled() && document() && document()->focusNode() != this) {
+        const Ref self(this); // Moving the focus runs handlers.
+        document()->setFocusNode(this);
+    }
     activateOnClick(*event);
     if (!isOwnActivation(*event) || !form())
         return;

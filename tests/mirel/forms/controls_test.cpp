@@ -880,6 +880,26 @@ TEST(Controls, AButtonIsFocusedAndPressedFromTheKeyboard)
     EXPECT_EQ(page.takeQueries(), "");
 }
 
+// A button has no widget to take the focus when it is clicked: it takes it itself, and the Tab key goes on from it.
+TEST(Controls, AClickedButtonHasTheFocusForTheTabKey)
+{
+    FormPage page("<a id=first href=x>first</a> <button id=b type=button><b style='display: inline-block; "
+                  "padding: 4px'>button</b></button> <button id=off disabled>off</button> <a id=next href=y>next</a> "
+                  "<input id=t>");
+    activateWindow(page);
+    // On its content and on its own edge.
+    for (const QPoint point : { page.box("b").center(), page.box("b").topLeft() + QPoint(1, 1) }) {
+        page.document()->setFocusNode(nullptr);
+        page.click(point);
+        EXPECT_EQ(page.document()->focusNode(), page.element("b")) << point.x() << ',' << point.y();
+        EXPECT_GT(page.element("b")->renderer()->style()->outlineWidth(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(page.document()->focusNode(), page.element("next"));
+    }
+    page.click(page.box("off").center());
+    EXPECT_EQ(page.document()->focusNode(), page.element("next"));
+}
+
 // An image button has no widget either: it shows its focus, and Space and Return press it, at no chosen point, as a
 // click at its corner.
 TEST(Controls, AnImageButtonIsPressedFromTheKeyboard)
