@@ -50,12 +50,10 @@ mirel::RenderObject* HTMLButtonElementImpl::createRenderer()
 
 void HTMLButtonElementImpl::defaultEventHandler(EventImpl* event)
 {
-    // A button that is clicked has the focus, as one with a widget takes it: the Tab key goes on from there.
-    const bool clicked = event->id() == EventId::ViewClick || event->id() == EventId::ViewDoubleClick;
-    if (clicked && !disabled() && document() && document()->focusNode() != this) {
-        const Ref self(this); // Moving the focus runs handlers.
+    // A button that is pressed takes the focus, as one with a widget does: the Tab key goes on from there, and the
+    // handlers of the click that follows may still put it elsewhere.
+    if (event->id() == EventId::MouseDown && !disabled() && inDocument() && document()->focusNode() != this)
         document()->setFocusNode(this);
-    }
     activateOnClick(*event);
     if (!isOwnActivation(*event) || !form())
         return;

@@ -880,7 +880,7 @@ TEST(Controls, AButtonIsFocusedAndPressedFromTheKeyboard)
     EXPECT_EQ(page.takeQueries(), "");
 }
 
-// A button has no widget to take the focus when it is clicked: it takes it itself, and the Tab key goes on from it.
+// A button has no widget to take the focus when it is pressed: it takes it itself, and the Tab key goes on from it.
 TEST(Controls, AClickedButtonHasTheFocusForTheTabKey)
 {
     FormPage page("<a id=first href=x>first</a> <button id=b type=button><b style='display: inline-block; "
@@ -898,6 +898,11 @@ TEST(Controls, AClickedButtonHasTheFocusForTheTabKey)
     }
     page.click(page.box("off").center());
     EXPECT_EQ(page.document()->focusNode(), page.element("next"));
+
+    // A handler of the click may still put the focus elsewhere, as it may for a button with a widget.
+    page.listen("b", EventId::Click, [&page](Event&) { page.document()->setFocusNode(page.element("t")); });
+    page.click(page.box("b").center());
+    EXPECT_EQ(page.document()->focusNode(), page.element("t"));
 }
 
 // An image button has no widget either: it shows its focus, and Space and Return press it, at no chosen point, as a
