@@ -320,6 +320,7 @@ TEST(Object, DescribesItsComponent)
         { "<object id=o classid=clsid:D27CDB6E-AE6D-11cf-96B8-444553540000><param name=movie value=m>",
             "dummy application/x-shockwave-flash movie=\"m\"" },
         { "<object id=o classid=other>", "dummy application/x-activex-handler" },
+        { "<object id=o classid=other type=' \t'>", "dummy application/x-activex-handler" },
         { "<object id=o><param name=SRC value=p>", "p  SRC=\"p\"" },
         { "<object id=o data=a><embed src=e type=t></embed>", "e t SRC=\"e\" TYPE=\"t\"" },
     };
@@ -329,7 +330,7 @@ TEST(Object, DescribesItsComponent)
         page.load(QString::fromLatin1(html));
         const DOM::EmbedRequest request = static_cast<DOM::HTMLObjectElementImpl*>(page.element("o"))->embedRequest();
         const QStringList own = request.params.first(request.params.size() - 4);
-        EXPECT_EQ((QStringList { request.url, request.serviceType } + own).join(u' '), expected);
+        EXPECT_EQ((QStringList { request.url, request.serviceType } + own).join(u' '), expected) << html;
     }
 }
 
