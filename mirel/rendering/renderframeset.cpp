@@ -251,7 +251,10 @@ bool RenderFrameSet::userResize(const DOM::MouseEventImpl* event)
     endDrag();
     m_cols.pointAt(point.x(), m_element->border());
     m_rows.pointAt(point.y(), m_element->border());
-    view()->viewport()->setCursor(resizeCursor());
+    // Each move along a border comes here. Setting the cursor that the viewport shows already would still go through
+    // the widgets and their window every time.
+    if (QWidget* viewport = view()->viewport(); viewport->cursor().shape() != resizeCursor())
+        viewport->setCursor(resizeCursor());
     // A listener's dialog may have taken the release: that press has ended and would leave the drag and its cursor
     // on with no release to come.
     if (isPress && QGuiApplication::mouseButtons() != Qt::NoButton) {

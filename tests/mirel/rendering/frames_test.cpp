@@ -46,6 +46,20 @@ void drag(Page& page, const QPoint& from, const QPoint& to)
     QTest::mouseRelease(page.view()->viewport(), Qt::LeftButton, {}, to);
 }
 
+// Counts the cursor changes of a widget.
+class CursorChanges : public QObject {
+public:
+    explicit CursorChanges(QWidget* widget) { widget->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::CursorChange;
+        return false;
+    }
+
+    int count = 0;
+};
+
 TEST(FrameSet, DividesTheView)
 {
     const struct {
@@ -98,6 +112,34 @@ TEST(FrameSet, BordersAreDraggedWithinBoundsUnlessAFrameForbidsIt)
     drag(page, { 226, 50 }, { 1, 50 });
     EXPECT_EQ(frameGeometry(page), "0,0,100,600 - 108,0,692,600");
     EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+// Each move along a border asks for its cursor; the viewport changes it only when it is another.
+TEST(FrameSet, ChangesTheCursorOnlyFromOneBorderToAnother)
+{
+    Page page(u"<frameset rows='100,*' cols='100,*'><frame><frame><frame><frame></frameset>"_s);
+    frameGeometry(page);
+    QWidget* viewport = page.view()->viewport();
+    const CursorChanges changes(viewport);
+    const struct {
+        QPoint point;
+        Qt::CursorShape shape;
+        int changes;
+    } cases[] = {
+        { { 102, 50 }, Qt::SplitHCursor, 1 },
+        { { 102, 60 }, Qt::SplitHCursor, 1 },
+        { { 101, 70 }, Qt::SplitHCursor, 1 },
+        { { 102, 102 }, Qt::SizeAllCursor, 2 },
+        { { 101, 101 }, Qt::SizeAllCursor, 2 },
+        { { 50, 102 }, Qt::SplitVCursor, 3 },
+        { { 60, 101 }, Qt::SplitVCursor, 3 },
+        { { 102, 300 }, Qt::SplitHCursor, 4 },
+    };
+    for (const auto& [point, shape, count] : cases) {
+        page.moveMouse(point);
+        EXPECT_EQ(viewport->cursor().shape(), shape) << point.x() << ',' << point.y();
+        EXPECT_EQ(changes.count, count) << point.x() << ',' << point.y();
+    }
 }
 
 // A press with no button down (one whose button came up while a listener held the program in a dialog, or one that a
