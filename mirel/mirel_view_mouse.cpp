@@ -5,6 +5,7 @@
 #include "dropin/gui/vmessagebox.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/mirel_events.h"
 #include "mirel/mirel_part.h"
@@ -59,14 +60,20 @@ bool isCursorPicture(const QPixmap& picture)
     return !picture.isNull() && picture.width() <= maxCursorLength && picture.height() <= maxCursorLength;
 }
 
-QCursor cursorFor(const DOM::NodeImpl::MouseEvent& hit, const MirelPart& part)
+// Making the cursor of a picture converts all of it, so the one that the viewport shows already (`shown`) is kept.
+QCursor cursorFor(const DOM::NodeImpl::MouseEvent& hit, const MirelPart& part, const QCursor& shown)
 {
     const mirel::RenderStyle* style = hit.innerNode ? hit.innerNode->style() : nullptr;
     if (!style)
         return Qt::ArrowCursor;
     const ECursor value = style->cursor();
-    if (value == ECursor::Auto && style->cursorImage() && isCursorPicture(style->cursorImage()->pixmap()))
-        return QCursor(style->cursorImage()->pixmap());
+    if (value == ECursor::Auto && style->cursorImage() && isCursorPicture(style->cursorImage()->pixmap())) {
+        const QPixmap& picture = style->cursorImage()->pixmap();
+        if (shown.shape() == Qt::BitmapCursor && shown.pixmap().cacheKey() == picture.cacheKey())
+            return shown;
+        DOM::WalkCounter::cursorPicture();
+        return QCursor(picture);
+    }
     if (value == ECursor::Pointer || (value == ECursor::Auto && !hit.url.isEmpty() && part.settings()->changeCursor()))
         return part.urlCursor();
     const auto row = std::ranges::find(cursorShapes, value, &CursorShape::value);
@@ -161,7 +168,7 @@ void MirelView::MouseDispatch::move()
         return;
     // A frameset has chosen the cursor for its border.
     if (!m_hit.innerNode || !m_hit.innerNode->hasTag(DOM::TagId::FrameSet))
-        setCursor(cursorFor(m_hit, *m_view->part()));
+        setCursor(cursorFor(m_hit, *m_view->part(), m_view->viewport()->cursor()));
     page().lastMovePosition = position();
     sendToPart<mirel::MouseMoveEvent>();
 }

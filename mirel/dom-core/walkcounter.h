@@ -33,6 +33,9 @@ public:
     // The renderers that searches for a containing block climb past.
     static uint64_t climbs() { return s_climbs; }
     static void climb() { ++s_climbs; }
+    // The cursors made from pictures, each of which converts the whole picture.
+    static uint64_t cursorPictures() { return s_cursorPictures; }
+    static void cursorPicture() { ++s_cursorPictures; }
 
 private:
     static inline uint64_t s_steps = 0;
@@ -43,6 +46,7 @@ private:
     static inline uint64_t s_rewritten = 0;
     static inline uint64_t s_searched = 0;
     static inline uint64_t s_climbs = 0;
+    static inline uint64_t s_cursorPictures = 0;
 };
 
 } // namespace DOM

@@ -1,5 +1,6 @@
 #include "mirel/dom-api/event.h"
 #include "mirel/dom-core/eventimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderobject.h"
 #include "tests/support/handles.h"
 #include "tests/support/host.h"
@@ -265,6 +266,35 @@ TEST(ViewMouse, TakesTheCursorFromAPicture)
         EXPECT_EQ(viewport->cursor().shape(), plain) << size.width() << "x" << size.height();
         large.moveMouse({ 5, 15 });
         EXPECT_EQ(viewport->cursor().shape(), link) << size.width() << "x" << size.height();
+    }
+}
+
+// Making the cursor of a picture converts the whole picture: a move that keeps it makes none.
+TEST(ViewMouse, MakesTheCursorOfAPictureOnlyWhenAnotherIsShown)
+{
+    ::Test::writeFile(u"c.png"_s, ::Test::plainImage(16, 16, Qt::red));
+    ::Test::writeFile(u"d.png"_s, ::Test::plainImage(8, 8, Qt::blue));
+    ::Test::Page page(u"<body style='margin:0'><div style='cursor:url(c.png)'>a</div>"
+                      "<div style='cursor:url(c.png)'>b</div><div style='cursor:url(d.png)'>c</div><div>d</div>"_s);
+    QWidget* viewport = page.view()->viewport();
+    const uint64_t before = DOM::WalkCounter::cursorPictures();
+    const struct {
+        QPoint point;
+        int width;
+        uint64_t made;
+    } cases[] = {
+        { { 5, 5 }, 16, 1 },
+        { { 6, 6 }, 16, 1 },
+        { { 5, 15 }, 16, 1 }, // Another element with the same picture.
+        { { 5, 25 }, 8, 2 },
+        { { 6, 26 }, 8, 2 },
+        { { 5, 35 }, 0, 2 },
+        { { 5, 5 }, 16, 3 },
+    };
+    for (const auto& [point, width, made] : cases) {
+        page.moveMouse(point);
+        EXPECT_EQ(viewport->cursor().pixmap().width(), width) << point.x() << ',' << point.y();
+        EXPECT_EQ(DOM::WalkCounter::cursorPictures() - before, made) << point.x() << ',' << point.y();
     }
 }
 
