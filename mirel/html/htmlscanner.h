@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace mirel {
@@ -134,6 +135,7 @@ private:
     std::u16string m_name;
     std::u16string m_value; // Of an attribute, or the content of a raw-text element or a comment.
     std::bitset<256> m_seenAttributes;
+    std::unordered_set<std::u16string> m_seenOwnNames; // Of the attributes that the table does not know.
     char16_t m_quote = 0;
     bool m_valueAfterCarriageReturn = false; // The last piece ended inside a quoted value, after a CR.
     bool m_afterSpace = false;

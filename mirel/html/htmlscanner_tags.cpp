@@ -77,6 +77,7 @@ void HTMLScanner::startTag()
     m_name.clear();
     m_tag.attributes.clear();
     m_seenAttributes.reset();
+    m_seenOwnNames.clear();
     handOverText();
 }
 
@@ -202,8 +203,12 @@ void HTMLScanner::endAttribute()
     if (m_name.empty() || m_tag.id == TagId::None)
         return;
 
+    // The first of two namesakes wins, whether the table knows the name or not. A slash is no name: the one before
+    // the ">" marks an element written empty, however many came before it.
     const AttrId id = findAttr(m_name);
-    if (id != AttrId::None && m_seenAttributes.test(size_t(id)))
+    const bool seen = id == AttrId::None ? m_name != u"/" && !m_seenOwnNames.insert(m_name).second
+                                         : m_seenAttributes.test(size_t(id));
+    if (seen)
         return;
     m_seenAttributes.set(size_t(id));
     const DOM::DOMString ownName = id == AttrId::None ? DOM::DOMString(QStringView(m_name)) : DOM::DOMString();

@@ -95,6 +95,7 @@ TEST(Tokenizer, ReadsTagsAndAttributes)
     expectTrees({
         { "<SPAN Title = 'a>b\n' lang=\"\u4e22\" id=c class>", "SPAN(title=a>b\n lang=\u4e22 id=c class=)" },
         { "<span id=a id=b 'c' =d>", "SPAN(id=a)" },
+        { "<span x-a=1 X-A=2 id=b x-a>", "SPAN(x-a=1 id=b)" },
         { "<br/><br />", "BR() BR(/=)" },
         { "<span data-original-src=a aaaaaaaaaaaaaaonclick=b A_b=c>",
             "SPAN(data-original-src=a aaaaaaaaaaaaaaonclick=b a_b=c)" },
@@ -306,6 +307,7 @@ TEST(TreeBuilder, OnlyAnAnchorThatIsNoLinkClosesItself)
     expectTrees({
         { "<h2><a id='x'/>a</h2>b", R"(H2(A(id=x /=) "a") "b")" },
         { "<h2><a name=x />a</h2>b", R"(H2(A(name=x /=) "a") "b")" },
+        { "<h2><a / name=x />a</h2>b", R"(H2(A(/= name=x /=) "a") "b")" },
         { "<a href='x'/>a</a>", R"(A(href=x /= "a"))" },
         { "<a/>a</a><b id='x'/>b", R"(A("a") B(id=x /= "b"))" },
     });
