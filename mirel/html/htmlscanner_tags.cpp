@@ -39,6 +39,16 @@ bool keepsFinalLineBreaks(AttrId id)
     return std::ranges::find(attributesOfText, id) != std::end(attributesOfText);
 }
 
+// How a name is remembered for its tag. The element compares names ignoring the case of every letter, while the
+// scanner lower-cases only ASCII ones and keeps the others as written.
+std::u16string sameNameKey(std::u16string_view name)
+{
+    std::u16string key(name);
+    for (char16_t& c : key)
+        c = QChar(c).toLower().unicode();
+    return key;
+}
+
 template<typename Predicate>
 Input takeWhile(Input& input, Predicate belongs)
 {
@@ -206,7 +216,7 @@ void HTMLScanner::endAttribute()
     // The first of two namesakes wins, whether the table knows the name or not. A slash is no name: the one before
     // the ">" marks an element written empty, however many came before it.
     const AttrId id = findAttr(m_name);
-    const bool seen = id == AttrId::None ? m_name != u"/" && !m_seenOwnNames.insert(m_name).second
+    const bool seen = id == AttrId::None ? m_name != u"/" && !m_seenOwnNames.insert(sameNameKey(m_name)).second
                                          : m_seenAttributes.test(size_t(id));
     if (seen)
         return;

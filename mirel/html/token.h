@@ -32,7 +32,7 @@ struct Token {
 
     Kind kind = Kind::StartTag;
     TagId id = TagId::None;
-    std::vector<Attribute> attributes; // No identifier, and no own name, occurs twice.
+    std::vector<Attribute> attributes; // No identifier, and no own name but "/", occurs twice.
     DOM::DOMString text;
 };
 

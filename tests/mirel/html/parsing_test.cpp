@@ -96,6 +96,7 @@ TEST(Tokenizer, ReadsTagsAndAttributes)
         { "<SPAN Title = 'a>b\n' lang=\"\u4e22\" id=c class>", "SPAN(title=a>b\n lang=\u4e22 id=c class=)" },
         { "<span id=a id=b 'c' =d>", "SPAN(id=a)" },
         { "<span x-a=1 X-A=2 id=b x-a>", "SPAN(x-a=1 id=b)" },
+        { "<span x-\u00c9=1 x-\u00e9=2 x-\u00e8=3>", "SPAN(x-\u00e9=1 x-\u00e8=3)" },
         { "<br/><br />", "BR() BR(/=)" },
         { "<span data-original-src=a aaaaaaaaaaaaaaonclick=b A_b=c>",
             "SPAN(data-original-src=a aaaaaaaaaaaaaaonclick=b a_b=c)" },
