@@ -240,7 +240,8 @@ void MirelPart::setActiveNode(const DOM::Node& node)
     const BusyScope busy(this);
     document->setFocusNode(static_cast<DOM::ElementImpl*>(active.get()));
     document->updateLayout();
-    if (MirelView* shownIn = document->view(); shownIn && active) {
+    // An element that the page does not show has no place: scrolling to its empty rectangle would go to the top.
+    if (MirelView* shownIn = document->view(); shownIn && active && active->renderer()) {
         const QRect rect = active->getRect();
         shownIn->ensureVisible(rect.right(), rect.bottom());
         shownIn->ensureVisible(rect.left(), rect.top());

@@ -516,3 +516,23 @@ TEST(DomTreeView, ShowsTheBeginningOfLongTexts)
         EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
     }
 }
+
+// A node that the page does not show has no place to scroll to; the view stays where it is.
+TEST(DomTreeView, ClickedRowsOfHiddenElementsLeaveThePositionAlone)
+{
+    ::Test::Page page(u"<title id=title>t</title><style id=style></style><body style='margin:0'>"
+                      "<div style='height:3000px'></div><p>x <b id=bold>b</b><div id=none style='display:none'>n</div>"
+                      "<script id=script></script>"_s);
+    DOMTreeView tree(nullptr, page.part());
+    for (const char* id : { "title", "style", "none", "script", "bold" }) {
+        page.view()->setContentsPos(0, 1000);
+        tree.showTree(DOM::Node(page.element(id)));
+        emit tree.itemClicked(tree.currentItem(), 0);
+        EXPECT_EQ(page.part()->activeNode().handle(), page.element(id)) << id;
+        const QRect shown(0, page.view()->contentsY(), 800, page.view()->visibleHeight());
+        if (qstrcmp(id, "bold") == 0)
+            EXPECT_TRUE(shown.contains(page.element("bold")->getRect()));
+        else
+            EXPECT_EQ(shown.top(), 1000) << id;
+    }
+}
