@@ -235,7 +235,10 @@ void MirelPart::setActiveNode(const DOM::Node& node)
 {
     const DOM::Ref document = d->m_doc;
     const DOM::Ref active = node.handle();
-    if (!document || (active && (!active->isElementNode() || active->document() != document.get())))
+    // Only an element of the page can hold its focus: one that a script has taken out would keep the next step of the
+    // link walk for itself.
+    if (!document
+        || (active && (!active->isElementNode() || active->document() != document.get() || !active->inDocument())))
         return;
     const BusyScope busy(this);
     document->setFocusNode(static_cast<DOM::ElementImpl*>(active.get()));

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -535,4 +536,20 @@ TEST(DomTreeView, ClickedRowsOfHiddenElementsLeaveThePositionAlone)
         else
             EXPECT_EQ(shown.top(), 1000) << id;
     }
+}
+
+// The rows stay as they were built: one may stand for an element that a script has since taken out of the page.
+TEST(DomTreeView, ClickedRowsOfRemovedElementsTakeNoFocus)
+{
+    ::Test::Page page(u"<a id=a href=a>a</a> <a id=b href=b>b</a>"_s);
+    DOMTreeView tree(nullptr, page.part());
+    tree.showTree(DOM::Node(page.element("b")));
+    QTreeWidgetItem* row = tree.currentItem();
+    const DOM::Node removed(page.element("b"));
+    removed.parentNode().removeChild(removed);
+
+    emit tree.itemClicked(row, 0);
+    EXPECT_TRUE(page.part()->activeNode().isNull());
+    QTest::keyClick(page.view(), Qt::Key_Tab);
+    EXPECT_EQ(page.part()->activeNode().handle(), page.element("a"));
 }
