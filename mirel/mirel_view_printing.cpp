@@ -4,6 +4,7 @@
 
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/mirel_part.h"
+#include "mirel/rendering/renderformelement.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/textmetrics.h"
 
@@ -13,6 +14,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,12 @@ namespace {
 
 constexpr int pageOverlap = 30; // Rows that a page repeats from the one before.
 constexpr int printFontSizes[] = { 6, 7, 8, 10, 12, 14, 18, 24, 28, 34, 40, 48, 56, 68, 82 };
+
+mirel::RenderFormElement* controlOf(const DOM::ElementImpl* element)
+{
+    mirel::RenderObject* box = element ? element->renderer() : nullptr;
+    return box && box->isFormElement() ? static_cast<mirel::RenderFormElement*>(box) : nullptr;
+}
 
 // Styles and lays out a part's document for a printer, for the length of a scope. Restyling can run scripts.
 class PrintStyling {
@@ -30,6 +38,10 @@ public:
         , m_document(part->xmlDocImpl())
         , m_screenFontSizes(part->fontSizes())
     {
+        // The sheets for print may hide the control that the user is typing into, and its widget goes with its box.
+        if (const mirel::RenderFormElement* control = controlOf(m_document->focusNode());
+            control && control->hasKeyboard())
+            m_typing = { m_document->focusNode(), control->caret() };
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         mirel::setPrintPainter(&painter);
         m_document->setPaintDevice(painter.device());
@@ -51,6 +63,14 @@ public:
         if (m_part)
             m_part->setFontSizes(m_screenFontSizes);
         m_document->applyChanges(true, true);
+        if (m_typing && m_typing->first == m_document->focusNode()) {
+            if (const DOM::Ref<mirel::RenderFormElement> control = controlOf(m_typing->first.get());
+                control && !control->hasKeyboard()) {
+                control->focus();
+                if (m_typing->second >= 0)
+                    control->setCaret(m_typing->second);
+            }
+        }
         QGuiApplication::restoreOverrideCursor();
     }
 
@@ -63,6 +83,7 @@ private:
     MirelPart::BusyScope m_busy;
     DOM::Ref<DOM::DocumentImpl> m_document;
     QList<int> m_screenFontSizes;
+    std::optional<std::pair<DOM::Ref<DOM::ElementImpl>, int>> m_typing; // The focused control and its caret.
 };
 
 void printPages(mirel::RenderRoot& root, QPrinter& printer, QPainter& painter)

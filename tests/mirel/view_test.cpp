@@ -1,6 +1,8 @@
 #include "dropin/gui/vmessagebox.h"
 #include "mirel/domtreeview.h"
 #include "mirel/formcompletions.h"
+#include "mirel/html/htmlinputelementimpl.h"
+#include "mirel/html/htmltextareaelementimpl.h"
 #include "mirel/mirel_settings.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/scrollview.h"
@@ -220,6 +222,31 @@ TEST(View, PrintingLeavesFramesAndThePositionAlone)
     runEventLoopTurns();
     EXPECT_TRUE(frame && frame->isComplete());
     EXPECT_EQ(page.picture(), before);
+}
+
+// Sheets for print commonly hide the forms; the field that the user was typing into gets the keys back afterwards.
+TEST(View, PrintingLeavesTheKeyboardInTheFieldBeingTyped)
+{
+    for (const char* sheet : { "", "<style media=print>input, textarea { display: none }</style>" }) {
+        for (const char* field : { "<input id=f>", "<textarea id=f></textarea>" }) {
+            ::Test::Page page(QLatin1StringView(sheet) + QLatin1StringView(field));
+            page.view()->show();
+            page.view()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+            page.part()->setActiveNode(DOM::Node(page.element("f")));
+            QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+
+            EXPECT_EQ(printedPages(*page.view()), 1);
+            runEventLoopTurns();
+            QTest::keyClicks(QApplication::focusWidget(), u"c"_s);
+            DOM::ElementImpl* element = page.element("f");
+            const DOM::DOMString value = element->id() == DOM::TagId::Input
+                ? static_cast<DOM::HTMLInputElementImpl*>(element)->value()
+                : static_cast<DOM::HTMLTextAreaElementImpl*>(element)->value();
+            EXPECT_EQ(value.string(), "acb") << sheet << field;
+        }
+    }
 }
 
 TEST(View, MayGoWhileItAsksForAPrinter)
