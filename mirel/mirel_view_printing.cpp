@@ -2,8 +2,10 @@
 
 #include "mirel/mirel_view_p.h"
 
+#include "mirel/childframe.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/mirel_part.h"
+#include "mirel/mirel_part_p.h"
 #include "mirel/rendering/renderformelement.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/textmetrics.h"
@@ -32,11 +34,12 @@ mirel::RenderFormElement* controlOf(const DOM::ElementImpl* element)
 // Styles and lays out a part's document for a printer, for the length of a scope. Restyling can run scripts.
 class PrintStyling {
 public:
-    PrintStyling(MirelPart* part, QPainter& painter)
+    PrintStyling(MirelPart* part, QPainter& painter, std::vector<DOM::Ref<mirel::ChildFrame>> frames)
         : m_part(part)
         , m_busy(part)
         , m_document(part->xmlDocImpl())
         , m_screenFontSizes(part->fontSizes())
+        , m_frames(std::move(frames))
     {
         // The sheets for print may hide the control that the user is typing into, and its widget goes with its box.
         if (const mirel::RenderFormElement* control = controlOf(m_document->focusNode());
@@ -48,6 +51,7 @@ public:
         root()->setPrintingMode(true);
         root()->setWidth(painter.device()->width());
         part->setFontSizes({ std::begin(printFontSizes), std::end(printFontSizes) });
+        keepFramePages();
         m_document->applyChanges(true, true);
         if (root())
             root()->updateSize();
@@ -62,7 +66,10 @@ public:
         m_document->setPaintDevice(m_document->view());
         if (m_part)
             m_part->setFontSizes(m_screenFontSizes);
+        keepFramePages();
         m_document->applyChanges(true, true);
+        for (mirel::ChildFrame* frame : m_keptFrames)
+            frame->m_preloaded = false;
         if (m_typing && m_typing->first == m_document->focusNode()) {
             if (const DOM::Ref<mirel::RenderFormElement> control = controlOf(m_typing->first.get());
                 control && !control->hasKeyboard()) {
@@ -79,10 +86,25 @@ public:
     mirel::RenderRoot* root() const { return m_document->renderRoot(); }
 
 private:
+    // The sheets for print may hide a frame, and the sheets for the screen give it a new box. A part goes with the
+    // box that showed it, as when a script restyles the page, but printing changes nothing on the page: the frame's
+    // box shows the page that the frame holds, which may be one that the user went to in it.
+    void keepFramePages()
+    {
+        for (const DOM::Ref<mirel::ChildFrame>& frame : m_frames) {
+            if (frame->m_part && !frame->m_preloaded) {
+                frame->m_preloaded = true;
+                m_keptFrames.push_back(frame);
+            }
+        }
+    }
+
     QPointer<MirelPart> m_part;
     MirelPart::BusyScope m_busy;
     DOM::Ref<DOM::DocumentImpl> m_document;
     QList<int> m_screenFontSizes;
+    std::vector<DOM::Ref<mirel::ChildFrame>> m_frames;
+    std::vector<DOM::Ref<mirel::ChildFrame>> m_keptFrames;
     std::optional<std::pair<DOM::Ref<DOM::ElementImpl>, int>> m_typing; // The focused control and its caret.
 };
 
@@ -163,7 +185,7 @@ void MirelView::print(QPrinter& printer)
     if (!painter.begin(&printer))
         return;
 
-    const PrintStyling styling(m_part, painter);
+    const PrintStyling styling(m_part, painter, m_part->d->m_frames);
     if (mirel::RenderRoot* root = styling.root())
         printPages(*root, printer, painter);
 }

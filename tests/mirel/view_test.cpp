@@ -249,6 +249,38 @@ TEST(View, PrintingLeavesTheKeyboardInTheFieldBeingTyped)
     }
 }
 
+// Sheets for print may hide the frames; the pages that the user went to in them stay.
+TEST(View, PrintingKeepsThePagesOfFramesThatThePrintHides)
+{
+    ::Test::writeFile(u"f.html"_s, "first");
+    ::Test::writeFile(u"g.html"_s, "second");
+    const char* pages[] = {
+        "<iframe name=f src=f.html></iframe>",
+        "<style media=print>iframe { display: none }</style><iframe name=f src=f.html></iframe>",
+        "<style media=print>div { display: none }</style><div><iframe name=f src=f.html></iframe></div>",
+        "<style media=print>frameset { display: none }</style>"
+        "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>",
+        "<style media=print>frame { display: none }</style>"
+        "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>",
+    };
+    for (const char* html : pages) {
+        ::Test::Page page { QString::fromLatin1(html) };
+        const QPointer frame = qobject_cast<MirelPart*>(page.part()->findFrame(u"f"_s));
+        ASSERT_TRUE(frame) << html;
+        frame->openURL(VURL(::Test::homePath(u"g.html"_s)));
+        ASSERT_TRUE(::Test::waitUntil([&] { return frame->isComplete() && frame->url().fileName() == "g.html"; }));
+        runEventLoopTurns();
+        const QImage before = page.picture();
+
+        printedPages(*page.view());
+        runEventLoopTurns();
+        page.waitUntilSettled();
+        EXPECT_EQ(page.part()->findFrame(u"f"_s), frame.data()) << html;
+        EXPECT_TRUE(frame && frame->xmlDocImpl()->toHTML().contains(u"second"_s)) << html;
+        EXPECT_EQ(page.picture(), before) << html;
+    }
+}
+
 TEST(View, MayGoWhileItAsksForAPrinter)
 {
     ::Test::Page page(u"text"_s);
