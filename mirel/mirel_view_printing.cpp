@@ -45,6 +45,10 @@ public:
         if (const mirel::RenderFormElement* control = controlOf(m_document->focusNode());
             control && control->hasKeyboard())
             m_typing = { m_document->focusNode(), control->caret() };
+        // A field in a frame keeps its widget, but the frame's view may be hidden meanwhile and lose the keyboard.
+        if (QWidget* keyboard = part->view() ? part->view()->window()->focusWidget() : nullptr;
+            keyboard && part->view()->isAncestorOf(keyboard))
+            m_keyboard = keyboard;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         mirel::setPrintPainter(&painter);
         m_document->setPaintDevice(painter.device());
@@ -77,6 +81,8 @@ public:
                 if (m_typing->second >= 0)
                     control->setCaret(m_typing->second);
             }
+        } else if (m_keyboard && m_keyboard->window()->focusWidget() != m_keyboard) {
+            m_keyboard->setFocus();
         }
         QGuiApplication::restoreOverrideCursor();
     }
@@ -106,6 +112,7 @@ private:
     std::vector<DOM::Ref<mirel::ChildFrame>> m_frames;
     std::vector<DOM::Ref<mirel::ChildFrame>> m_keptFrames;
     std::optional<std::pair<DOM::Ref<DOM::ElementImpl>, int>> m_typing; // The focused control and its caret.
+    QPointer<QWidget> m_keyboard;
 };
 
 void printPages(mirel::RenderRoot& root, QPrinter& printer, QPainter& painter)

@@ -1,4 +1,5 @@
 #include "dropin/gui/vmessagebox.h"
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/domtreeview.h"
 #include "mirel/formcompletions.h"
 #include "mirel/html/htmlinputelementimpl.h"
@@ -246,6 +247,33 @@ TEST(View, PrintingLeavesTheKeyboardInTheFieldBeingTyped)
                 : static_cast<DOM::HTMLTextAreaElementImpl*>(element)->value();
             EXPECT_EQ(value.string(), "acb") << sheet << field;
         }
+    }
+}
+
+TEST(View, PrintingLeavesTheKeyboardInTheFieldOfAFrame)
+{
+    ::Test::writeFile(u"f.html"_s, "<input id=i>");
+    const char* pages[] = {
+        "<iframe name=f src=f.html></iframe>",
+        "<style media=print>iframe { display: none }</style><iframe name=f src=f.html></iframe>",
+        "<style media=print>frame { display: none }</style>"
+        "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>",
+    };
+    for (const char* html : pages) {
+        ::Test::Page page { QString::fromLatin1(html) };
+        page.view()->show();
+        page.view()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+        auto* frame = qobject_cast<MirelPart*>(page.part()->findFrame(u"f"_s));
+        ASSERT_TRUE(frame) << html;
+        frame->setActiveNode(DOM::Node(frame->xmlDocImpl()->getElementById(u"i"_s)));
+        QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
+
+        printedPages(*page.view());
+        runEventLoopTurns();
+        QTest::keyClicks(QApplication::focusWidget(), u"c"_s);
+        const auto* field = static_cast<DOM::HTMLInputElementImpl*>(frame->xmlDocImpl()->getElementById(u"i"_s));
+        EXPECT_EQ(field->value().string(), "abc") << html;
     }
 }
 
