@@ -58,6 +58,8 @@ struct ChildFrame : DOM::DomShared {
     // The element that asked while it had no box of its own, and the address that it asked for.
     WeakPtr<DOM::ElementImpl> m_standInElement;
     VURL m_standInSource;
+    // An object's element: while the part is kept for it, the next box that the element gets shows that part.
+    WeakPtr<DOM::ElementImpl> m_objectElement;
     bool m_notifyHost = false; // The next load makes a history entry.
     bool m_dropped = false; // No longer in the part's lists.
 };

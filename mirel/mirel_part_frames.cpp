@@ -200,13 +200,16 @@ bool MirelPart::requestObject(
         return false;
     const BusyScope busy(this);
     std::erase_if(d->m_objects, [](const auto& child) { return !child->m_renderPart && !child->m_part; });
-    const auto earlier
-        = std::ranges::find(d->m_objects, renderer, [](const auto& child) { return child->m_renderPart.get(); });
+    const auto earlier = std::ranges::find_if(d->m_objects, [renderer](const auto& child) {
+        return child->m_renderPart == renderer
+            || (child->isUnclaimed() && child->m_objectElement == renderer->ownerElement());
+    });
     if (earlier == d->m_objects.end() && !hasRoomForChild())
         return false;
     const DOM::Ref child = earlier == d->m_objects.end() ? d->m_objects.emplace_back(new ChildFrame) : *earlier;
     child->m_kind = ChildFrame::Object;
     child->m_params = params;
+    child->m_objectElement = renderer->ownerElement();
     adoptRenderer(child, renderer);
     return requestEmbedded(child, completeURL(url), URLArgs(false, 0, 0, serviceType));
 }

@@ -5,7 +5,6 @@
 #include "mirel/childframe.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/mirel_part.h"
-#include "mirel/mirel_part_p.h"
 #include "mirel/rendering/renderformelement.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/textmetrics.h"
@@ -92,9 +91,9 @@ public:
     mirel::RenderRoot* root() const { return m_document->renderRoot(); }
 
 private:
-    // The sheets for print may hide a frame, and the sheets for the screen give it a new box. A part goes with the
-    // box that showed it, as when a script restyles the page, but printing changes nothing on the page: the frame's
-    // box shows the page that the frame holds, which may be one that the user went to in it.
+    // The sheets for print may hide a frame or an object, and the sheets for the screen give it a new box. A part
+    // goes with the box that showed it, as when a script restyles the page, but printing changes nothing on the page:
+    // the new box shows the page that the frame holds, which may be one that the user went to in it.
     void keepFramePages()
     {
         for (const DOM::Ref<mirel::ChildFrame>& frame : m_frames) {
@@ -192,7 +191,7 @@ void MirelView::print(QPrinter& printer)
     if (!painter.begin(&printer))
         return;
 
-    const PrintStyling styling(m_part, painter, m_part->d->m_frames);
+    const PrintStyling styling(m_part, painter, m_part->allChildren());
     if (mirel::RenderRoot* root = styling.root())
         printPages(*root, printer, painter);
 }

@@ -290,11 +290,21 @@ TEST(View, PrintingKeepsThePagesOfFramesThatThePrintHides)
         "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>",
         "<style media=print>frame { display: none }</style>"
         "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>",
+        "<style media=print>object { display: none }</style><body><object data=f.html type=text/html></object>",
+        "<style media=print>object { display: none }</style><body><object data=f.html></object>",
+        "<style media=print>div { display: none }</style><body><div><object data=f.html type=text/html></object>",
+        "<style media=print>embed { display: none }</style><body><embed src=f.html type=text/html>",
     };
     for (const char* html : pages) {
         ::Test::Page page { QString::fromLatin1(html) };
-        const QPointer frame = qobject_cast<MirelPart*>(page.part()->findFrame(u"f"_s));
-        ASSERT_TRUE(frame) << html;
+        // An object's page has no name: it is the only one.
+        const auto shown = [&] {
+            Segmal::ReadOnlyPart* named = page.part()->findFrame(u"f"_s);
+            const QList children = page.part()->findChildren<MirelPart*>();
+            return named ? qobject_cast<MirelPart*>(named) : children.size() == 1 ? children.first() : nullptr;
+        };
+        ASSERT_TRUE(::Test::waitUntil([&] { return shown() && shown()->isComplete(); })) << html;
+        const QPointer frame = shown();
         frame->openURL(VURL(::Test::homePath(u"g.html"_s)));
         ASSERT_TRUE(::Test::waitUntil([&] { return frame->isComplete() && frame->url().fileName() == "g.html"; }));
         runEventLoopTurns();
@@ -303,7 +313,7 @@ TEST(View, PrintingKeepsThePagesOfFramesThatThePrintHides)
         printedPages(*page.view());
         runEventLoopTurns();
         page.waitUntilSettled();
-        EXPECT_EQ(page.part()->findFrame(u"f"_s), frame.data()) << html;
+        EXPECT_EQ(shown(), frame.data()) << html;
         EXPECT_TRUE(frame && frame->xmlDocImpl()->toHTML().contains(u"second"_s)) << html;
         EXPECT_EQ(page.picture(), before) << html;
     }
