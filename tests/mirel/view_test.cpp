@@ -264,13 +264,14 @@ TEST(View, PrintingLeavesTheKeyboardInTheFieldOfAFrame)
         page.view()->show();
         page.view()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
-        auto* frame = qobject_cast<MirelPart*>(page.part()->findFrame(u"f"_s));
+        const QPointer frame = qobject_cast<MirelPart*>(page.part()->findFrame(u"f"_s));
         ASSERT_TRUE(frame) << html;
         frame->setActiveNode(DOM::Node(frame->xmlDocImpl()->getElementById(u"i"_s)));
         QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
 
         printedPages(*page.view());
         runEventLoopTurns();
+        ASSERT_TRUE(frame) << html;
         QTest::keyClicks(QApplication::focusWidget(), u"c"_s);
         const auto* field = static_cast<DOM::HTMLInputElementImpl*>(frame->xmlDocImpl()->getElementById(u"i"_s));
         EXPECT_EQ(field->value().string(), "abc") << html;
