@@ -199,7 +199,8 @@ bool MirelPart::requestObject(
     if (url.isEmpty())
         return false;
     const BusyScope busy(this);
-    std::erase_if(d->m_objects, [](const auto& child) { return !child->m_renderPart && !child->m_part; });
+    std::erase_if(
+        d->m_objects, [](const auto& child) { return !child->m_renderPart && !child->m_part && !child->m_preloaded; });
     const auto earlier = std::ranges::find_if(d->m_objects, [renderer](const auto& child) {
         return child->m_renderPart == renderer
             || (child->isUnclaimed() && child->m_objectElement == renderer->ownerElement());

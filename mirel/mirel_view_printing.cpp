@@ -2,6 +2,7 @@
 
 #include "mirel/mirel_view_p.h"
 
+#include "dropin/nuv/vrun.h"
 #include "mirel/childframe.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/mirel_part.h"
@@ -93,11 +94,12 @@ public:
 private:
     // The sheets for print may hide a frame or an object, and the sheets for the screen give it a new box. A part
     // goes with the box that showed it, as when a script restyles the page, but printing changes nothing on the page:
-    // the new box shows the page that the frame holds, which may be one that the user went to in it.
+    // the new box shows the page that the frame holds, which may be one that the user went to in it, or the one on its
+    // way.
     void keepFramePages()
     {
         for (const DOM::Ref<mirel::ChildFrame>& frame : m_frames) {
-            if (frame->m_part && !frame->m_preloaded) {
+            if ((frame->m_part || frame->m_run) && !frame->m_preloaded) {
                 frame->m_preloaded = true;
                 m_keptFrames.push_back(frame);
             }

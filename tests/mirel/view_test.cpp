@@ -7,6 +7,7 @@
 #include "mirel/mirel_settings.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/scrollview.h"
+#include "tests/support/httpserver.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 #include "vylcore/vsharedfile.h"
@@ -317,6 +318,33 @@ TEST(View, PrintingKeepsThePagesOfFramesThatThePrintHides)
         EXPECT_EQ(shown(), frame.data()) << html;
         EXPECT_TRUE(frame && frame->xmlDocImpl()->toHTML().contains(u"second"_s)) << html;
         EXPECT_EQ(page.picture(), before) << html;
+    }
+}
+
+// A frame that the sheets for print hide before its page has begun to arrive keeps waiting for that page.
+TEST(View, PrintingKeepsTheLoadsOfFramesThatThePrintHides)
+{
+    for (const char* html : { "<style media=print>iframe { display: none }</style><body><iframe src=/slow></iframe>",
+             "<style media=print>object { display: none }</style><body><object data=/slow></object>" }) {
+        ::Test::HttpServer server;
+        server.serve("/", html);
+        server.hold("/slow");
+        ::Test::Page page;
+        page.part()->openURL(server.url());
+        ASSERT_TRUE(::Test::waitUntil([&] { return !server.held().isEmpty(); })) << html;
+
+        printedPages(*page.view());
+        runEventLoopTurns();
+        qsizetype answered = 0;
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            for (; answered < server.held().size(); ++answered)
+                server.held()[answered].reply("<p>arrived</p>");
+            return page.part()->isComplete();
+        })) << html;
+        EXPECT_EQ(server.requestsFor("/slow").size(), 1) << html;
+        const QList children = page.part()->findChildren<MirelPart*>();
+        ASSERT_EQ(children.size(), 1) << html;
+        EXPECT_TRUE(children.first()->xmlDocImpl()->toHTML().contains(u"arrived"_s)) << html;
     }
 }
 
