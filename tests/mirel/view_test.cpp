@@ -257,8 +257,8 @@ TEST(View, PrintingLeavesTheKeyboardInTheFieldOfAFrame)
     const char* pages[] = {
         "<iframe name=f src=f.html></iframe>",
         "<style media=print>iframe { display: none }</style><iframe name=f src=f.html></iframe>",
-        "<style media=print>frame { display: none }</style>"
-        "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>",
+        ("<style media=print>frame { display: none }</style>"
+         "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>"),
     };
     for (const char* html : pages) {
         ::Test::Page page { QString::fromLatin1(html) };
@@ -288,10 +288,10 @@ TEST(View, PrintingKeepsThePagesOfFramesThatThePrintHides)
         "<iframe name=f src=f.html></iframe>",
         "<style media=print>iframe { display: none }</style><iframe name=f src=f.html></iframe>",
         "<style media=print>div { display: none }</style><div><iframe name=f src=f.html></iframe></div>",
-        "<style media=print>frameset { display: none }</style>"
-        "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>",
-        "<style media=print>frame { display: none }</style>"
-        "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>",
+        ("<style media=print>frameset { display: none }</style>"
+         "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>"),
+        ("<style media=print>frame { display: none }</style>"
+         "<frameset cols='50%,*'><frame name=f src=f.html><frame src=f.html></frameset>"),
         "<style media=print>object { display: none }</style><body><object data=f.html type=text/html></object>",
         "<style media=print>object { display: none }</style><body><object data=f.html></object>",
         "<style media=print>div { display: none }</style><body><div><object data=f.html type=text/html></object>",
