@@ -65,7 +65,7 @@ bool isMarkup(const NodeImpl* node)
     return node && node->nodeType() != NodeType::Text;
 }
 
-void writeChildren(QString& out, const NodeImpl& parent, bool isNested);
+void writeChildren(QString& out, const NodeImpl& parent);
 
 // The parser drops one line break right after the start tag of a TEXTAREA, so such text needs one more to come back.
 bool startsWithLineBreak(const NodeImpl& node)
@@ -90,7 +90,7 @@ void writeTag(QString& out, const NodeImpl& node)
     }
     out += startsWithLineBreak(node) ? ">\n"_L1 : ">"_L1;
     const qsizetype contentStart = out.size();
-    writeChildren(out, node, true);
+    writeChildren(out, node);
     // The parser drops one line break right before the end tag of the elements whose text it takes as it stands,
     // except a TEXTAREA's. A copy of the last character keeps a lone CR from joining an added LF into one break.
     const bool losesLastBreak = node.hasTag(TagId::Script) || node.hasTag(TagId::Style) || node.hasTag(TagId::Listing);
@@ -99,18 +99,17 @@ void writeTag(QString& out, const NodeImpl& node)
     out += "</%1>"_L1.arg(name);
 }
 
-// The parser takes the text of these as it stands, entities included, so escaping it would change it. The markup of a
-// LISTING's own content is escaped all the same: set again as the content, it is read as text from its start.
-Escape textEscapeIn(const NodeImpl& parent, bool isNested)
+// The parser takes the text of these as it stands, entities included, so escaping it would change it; their content
+// set as a whole is read the same way.
+Escape textEscapeIn(const NodeImpl& parent)
 {
-    const bool isRaw
-        = parent.hasTag(TagId::Script) || parent.hasTag(TagId::Style) || (isNested && parent.hasTag(TagId::Listing));
+    const bool isRaw = parent.hasTag(TagId::Script) || parent.hasTag(TagId::Style) || parent.hasTag(TagId::Listing);
     return isRaw ? Escape::Nothing : Escape::Text;
 }
 
-void writeChildren(QString& out, const NodeImpl& parent, bool isNested)
+void writeChildren(QString& out, const NodeImpl& parent)
 {
-    const Escape textEscape = textEscapeIn(parent, isNested);
+    const Escape textEscape = textEscapeIn(parent);
     for (const NodeImpl* child = parent.firstChild(); child; child = child->nextSibling()) {
         if (!isMarkup(child)) {
             writeEscaped(out, child->nodeValue(), textEscape);
@@ -130,7 +129,7 @@ void writeChildren(QString& out, const NodeImpl& parent, bool isNested)
 QString NodeImpl::toHTML() const
 {
     QString markup = u""_s;
-    writeChildren(markup, *this, false);
+    writeChildren(markup, *this);
     return markup;
 }
 

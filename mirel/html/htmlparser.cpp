@@ -115,7 +115,9 @@ void MirelParser::skipUntilEndOf(TagId tag)
 
 void MirelParser::processText(const Token& token)
 {
-    const bool inCodeElement = currentTag() == TagId::Script || currentTag() == TagId::Style;
+    // Code set as the content of a SCRIPT comes with no start tag.
+    const TagId parent = m_fragment && m_blockStack.empty() ? m_context : currentTag();
+    const bool inCodeElement = parent == TagId::Script || parent == TagId::Style;
     if (token.kind == Token::Kind::Code && !inCodeElement)
         return;
 

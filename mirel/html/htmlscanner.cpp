@@ -80,6 +80,11 @@ void HTMLScanner::flush()
     }
     const bool inRawText = m_state == State::RawText;
     m_state = State::Text;
+    if (inRawText && std::exchange(m_rawTextToEnd, false)) {
+        addRawText(m_value, true);
+        const bool isCode = m_tag.id == TagId::Script || m_tag.id == TagId::Style;
+        handOverText(isCode ? Token::Kind::Code : Token::Kind::Text);
+    }
     handOverText();
     if (inRawText)
         m_parser.parseToken({ Token::Kind::EndTag, m_tag.id, {}, {} });

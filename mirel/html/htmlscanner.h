@@ -43,12 +43,15 @@ public:
     // gives the text after that place, which must be scanned again. Nothing when there is no such place.
     std::optional<QString> recover();
     // Hands over the last text. An unfinished tag is dropped, and so is the content of an unfinished raw-text
-    // element, which ends there.
+    // element, which ends there, unless that content began with the input.
     void flush();
     // Hands over the text before its last line break; the line that may go on stays.
     void handOverLines();
     // Preformatted text keeps its tabs, which the renderer takes to their columns, rather than spaces in their place.
     void keepTabs() { m_keepsTabs = true; }
+    // For content set as a whole into an element of tag `tag`: when that element takes its text as it stands, the
+    // input is that text from its start, and it ends at the end of the input as well as at the element's end tag.
+    void startContentOf(TagId tag);
 
 private:
     enum class State : uint8_t {
@@ -109,7 +112,7 @@ private:
     void scanRawText(Input& input);
     bool completesEndMarker(char16_t c);
     void endRawText(size_t length);
-    void addRawText(Input text);
+    void addRawText(Input text, bool keepsLastBreak = false);
     void startComment();
     void scanComment(Input& input);
     void scanInstruction(Input& input);
@@ -147,6 +150,7 @@ private:
     std::optional<Span> m_firstQuotedMarker;
     LeadingBreak m_leadingBreak = LeadingBreak::Passed;
     bool m_quotesHideMarker = true;
+    bool m_rawTextToEnd = false; // The raw text began with the input and is not dropped when the input ends there.
     std::optional<Script> m_script;
 
     CommentEnd m_commentEnd = CommentEnd::AfterHyphens;

@@ -91,6 +91,7 @@ void HTMLScanner::endRawText(size_t length)
         m_script = Script { m_tag, toQString(content) };
 
     m_state = State::Text;
+    m_rawTextToEnd = false;
     addRawText(content);
     handOverText(tag == TagId::Script || tag == TagId::Style ? Token::Kind::Code : Token::Kind::Text);
     m_parser.parseToken({ Token::Kind::EndTag, tag, {}, {} });
@@ -98,7 +99,7 @@ void HTMLScanner::endRawText(size_t length)
 
 // Line breaks become line feeds, except in STYLE, where they become spaces. A final one is dropped, except in a
 // TEXTAREA, whose text is a value that goes back to the server.
-void HTMLScanner::addRawText(Input text)
+void HTMLScanner::addRawText(Input text, bool keepsLastBreak)
 {
     const QScopedValueRollback preformatted(m_preformatted, true);
     const QScopedValueRollback discard(m_discard, Discard::None);
@@ -106,9 +107,9 @@ void HTMLScanner::addRawText(Input text)
     const bool isValue = m_tag.id == TagId::TextArea;
     m_column = 0;
 
-    if (!isValue && text.ends_with(u'\n'))
+    if (!isValue && !keepsLastBreak && text.ends_with(u'\n'))
         text.remove_suffix(1);
-    if (!isValue && text.ends_with(u'\r'))
+    if (!isValue && !keepsLastBreak && text.ends_with(u'\r'))
         text.remove_suffix(1);
 
     const auto isConverted = [isValue](char16_t c) { return isLineBreak(c) || (c == '\t' && !isValue); };

@@ -225,6 +225,16 @@ void HTMLScanner::endAttribute()
     m_tag.attributes.push_back({ id, ownName, DOM::DOMString(QStringView(m_value)) });
 }
 
+void HTMLScanner::startContentOf(TagId tag)
+{
+    if (!rawTextTags.contains(tag))
+        return;
+    m_tag = Token { Token::Kind::StartTag, tag, {}, {} };
+    startRawText();
+    m_leadingBreak = LeadingBreak::Passed;
+    m_rawTextToEnd = true;
+}
+
 void HTMLScanner::endTag()
 {
     m_state = State::Text;

@@ -37,6 +37,7 @@ HTMLTokenizer::HTMLTokenizer(DOM::DocumentFragmentImpl* fragment, TagId context,
     : m_parser(fragment, context, height)
     , m_runsScripts(false)
 {
+    m_scanner.startContentOf(context);
 }
 
 void HTMLTokenizer::begin()

@@ -202,11 +202,10 @@ TEST(HTMLElement, InnerHTMLWrittenBackKeepsTheText)
             EXPECT_TRUE(div->setInnerHTML(div->innerHTML()));
             EXPECT_EQ(textOf(div), text);
         }
-        // Each element in turn, the innermost first; those whose content may not be set keep it. A script's code set
-        // as its content would be read as markup.
+        // Each element in turn, the innermost first; those whose content may not be set keep it.
         std::vector<HTMLElementImpl*> elements;
         for (NodeImpl* node = div->traverseNextNode(div); node; node = node->traverseNextNode(div)) {
-            if (node->isHTMLElement() && !node->hasTag(TagId::Script))
+            if (node->isHTMLElement())
                 elements.push_back(static_cast<HTMLElementImpl*>(node));
         }
         for (auto element = elements.rbegin(); element != elements.rend(); ++element)
@@ -252,6 +251,40 @@ TEST(HTMLElement, InnerHTMLWrittenBackGivesTheSameTree)
             EXPECT_EQ(contentOf(div), tree);
             EXPECT_EQ(div->innerHTML().string(), markup.string());
         }
+    }
+}
+
+// The content of an element that takes its text as it stands is read as that text, as in a page, and its own markup
+// gives it back.
+TEST(HTMLElement, SetInnerHTMLOfRawTextElementsTakesTheTextAsItStands)
+{
+    const struct {
+        TagId target;
+        const char* markup;
+        const char* content; // Null when refused.
+    } cases[] = {
+        { TagId::TextArea, "a<b>c</b> &amp; d", R"("a<b>c</b> & d")" },
+        { TagId::TextArea, "\nx <!-- y", "\"\nx <!-- y\"" },
+        { TagId::TextArea, "x &lt", R"("x <")" },
+        { TagId::TextArea, "", "" },
+        { TagId::Script, "if (a<b) c = '&amp;';\n", "\"if (a<b) c = '&amp;';\n\"" },
+        { TagId::Script, "a <!-- b", R"("a <!-- b")" },
+        { TagId::Listing, "<i>a</i> &lt;\n", "\"<i>a</i> &lt;\n\"" },
+        { TagId::TextArea, "a</textarea>b", R"("a" "b")" },
+        { TagId::Script, "a</script><b>b</b>", nullptr },
+    };
+    for (const auto& [target, markup, content] : cases) {
+        SCOPED_TRACE(markup);
+        const Ref document = parse(u"<body><textarea>old</textarea><script>old</script><listing>old</listing>"_s);
+        HTMLElementImpl* element = elementOf(document, target);
+        const std::string oldContent = contentOf(element);
+        EXPECT_EQ(element->setInnerHTML(QString::fromLatin1(markup)), content != nullptr);
+        EXPECT_EQ(contentOf(element), content ? content : oldContent);
+        int code = 0;
+        element->normalize(code);
+        const std::string tree = contentOf(element);
+        EXPECT_TRUE(element->setInnerHTML(element->innerHTML()));
+        EXPECT_EQ(contentOf(element), tree);
     }
 }
 
