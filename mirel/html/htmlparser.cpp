@@ -140,8 +140,9 @@ void MirelParser::processWhiteSpace(const Token& token)
     if (!m_inBody)
         return;
     // At a fragment's top level it is judged by the element that the fragment is for, which would refuse the whole
-    // fragment over it.
-    if (m_fragment && m_blockStack.empty() && m_context != TagId::None && !checkChild(m_context, TagId::Text))
+    // fragment over it; a list keeps it between its items, as in a page.
+    if (m_fragment && m_blockStack.empty() && m_context != TagId::None && !checkChild(m_context, TagId::Text)
+        && !takesSpaceBetweenParts(m_context))
         return;
     const Ref text = makeRef<TextImpl>(m_document, token.text);
     if (addTo(current(), *text, Placement::Flat) || !takesSpaceBetweenParts(currentTag()))

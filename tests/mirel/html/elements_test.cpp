@@ -122,7 +122,8 @@ TEST(HTMLElement, SetInnerHTMLReplacesTheContentOrNothing)
 }
 
 // White space between the parts of a list or a SELECT, as markup is written and as it reads back, does not make the
-// element refuse them: where the element takes no text it is left out.
+// element refuse them: a list keeps it between its items as in a page, where a sheet may show them inline, and where
+// the element takes no text it is left out.
 TEST(HTMLElement, SetInnerHTMLTakesTheIndentedContentOfLists)
 {
     const struct {
@@ -130,11 +131,11 @@ TEST(HTMLElement, SetInnerHTMLTakesTheIndentedContentOfLists)
         const char* markup;
         const char* content;
     } cases[] = {
-        { TagId::Ul, "\n  <li>a</li>\n  <li>b</li>\n", R"(LI("a") LI("b"))" },
-        { TagId::Ol, " <li>a <li>b ", R"(LI("a ") LI("b "))" },
-        { TagId::Dir, "\t<li>a</li> ", R"(LI("a"))" },
-        { TagId::Menu, " <li>a</li>", R"(LI("a"))" },
-        { TagId::Dl, " <dt>a</dt> <dd>b</dd> ", R"(DT("a") DD("b"))" },
+        { TagId::Ul, "\n  <li>a</li>\n  <li>b</li>\n", "\"\n  \" LI(\"a\") \"\n  \" LI(\"b\") \"\n\"" },
+        { TagId::Ol, " <li>a <li>b ", R"(" " LI("a ") LI("b "))" },
+        { TagId::Dir, "\t<li>a</li> ", "\"\t\" LI(\"a\") \" \"" },
+        { TagId::Menu, " <li>a</li>", R"(" " LI("a"))" },
+        { TagId::Dl, " <dt>a</dt> <dd>b</dd> ", R"(" " DT("a") " " DD("b") " ")" },
         { TagId::Select, " <option>a</option> <optgroup label=g> <option>b</option> </optgroup> ",
             R"(OPTION("a") OPTGROUP(label=g OPTION("b")))" },
         { TagId::Map, " <area href=a> ", R"(AREA(href=a))" },
@@ -149,13 +150,13 @@ TEST(HTMLElement, SetInnerHTMLTakesTheIndentedContentOfLists)
         EXPECT_TRUE(element->setInnerHTML(QString::fromLatin1(markup)));
         EXPECT_EQ(contentOf(element), content);
     }
-    // Their own markup, as the page gave it.
+    // Their own markup, as the page gave it, gives them back as they were.
     const Ref document = parse(u"<ul>\n <li>a</li>\n <li>b</li>\n</ul><dl> <dt>c</dt> <dd>d</dd> </dl>"_s);
     for (TagId tag : { TagId::Ul, TagId::Dl }) {
         HTMLElementImpl* element = elementOf(document, tag);
         const std::string items = contentOf(element);
         EXPECT_TRUE(element->setInnerHTML(element->innerHTML()));
-        EXPECT_NE(contentOf(element).find(tag == TagId::Ul ? R"(LI("b"))" : R"(DD("d"))"), std::string::npos) << items;
+        EXPECT_EQ(contentOf(element), items);
     }
 }
 
