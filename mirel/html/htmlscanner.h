@@ -50,7 +50,7 @@ public:
     // Preformatted text keeps its tabs, which the renderer takes to their columns, rather than spaces in their place.
     void keepTabs() { m_keepsTabs = true; }
     // For content set as a whole into an element of tag `tag`: when that element takes its text as it stands, the
-    // input is that text from its start, and it ends at the end of the input as well as at the element's end tag.
+    // input is that text from its start to its end, an end tag of the element included.
     void startContentOf(TagId tag);
 
 private:
@@ -150,7 +150,7 @@ private:
     std::optional<Span> m_firstQuotedMarker;
     LeadingBreak m_leadingBreak = LeadingBreak::Passed;
     bool m_quotesHideMarker = true;
-    bool m_rawTextToEnd = false; // The raw text began with the input and is not dropped when the input ends there.
+    bool m_rawTextToEnd = false; // The raw text is all of the input: no end tag ends it, nor is it dropped at the end.
     std::optional<Script> m_script;
 
     CommentEnd m_commentEnd = CommentEnd::AfterHyphens;

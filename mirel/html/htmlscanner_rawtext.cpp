@@ -55,7 +55,7 @@ void HTMLScanner::scanRawText(Input& input)
             m_markerMatched = 0;
             return startReference();
         }
-        if ((m_markerMatched || c == '<') && completesEndMarker(c)) {
+        if (!m_rawTextToEnd && (m_markerMatched || c == '<') && completesEndMarker(c)) {
             if (!m_scriptContext.inString() || !m_quotesHideMarker)
                 return endRawText(m_markerBegin);
             if (!m_firstQuotedMarker)
@@ -91,7 +91,6 @@ void HTMLScanner::endRawText(size_t length)
         m_script = Script { m_tag, toQString(content) };
 
     m_state = State::Text;
-    m_rawTextToEnd = false;
     addRawText(content);
     handOverText(tag == TagId::Script || tag == TagId::Style ? Token::Kind::Code : Token::Kind::Text);
     m_parser.parseToken({ Token::Kind::EndTag, tag, {}, {} });

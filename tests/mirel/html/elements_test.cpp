@@ -94,7 +94,7 @@ TEST(HTMLElement, SetInnerHTMLReplacesTheContentOrNothing)
     const struct {
         TagId target;
         const char* markup;
-        const char* content; // Null when refused.
+        const char* content;
     } cases[] = {
         { TagId::P, "<b>a</b> <i>b</i>", R"(B("a") " " I("b"))" },
         { TagId::P, "", "" },
@@ -255,14 +255,14 @@ TEST(HTMLElement, InnerHTMLWrittenBackGivesTheSameTree)
     }
 }
 
-// The content of an element that takes its text as it stands is read as that text, as in a page, and its own markup
-// gives it back.
+// The content set into an element that takes its text as it stands is all read as that text, an end tag of the
+// element included, and its own markup gives it back.
 TEST(HTMLElement, SetInnerHTMLOfRawTextElementsTakesTheTextAsItStands)
 {
     const struct {
         TagId target;
         const char* markup;
-        const char* content; // Null when refused.
+        const char* content;
     } cases[] = {
         { TagId::TextArea, "a<b>c</b> &amp; d", R"("a<b>c</b> & d")" },
         { TagId::TextArea, "\nx <!-- y", "\"\nx <!-- y\"" },
@@ -270,17 +270,18 @@ TEST(HTMLElement, SetInnerHTMLOfRawTextElementsTakesTheTextAsItStands)
         { TagId::TextArea, "", "" },
         { TagId::Script, "if (a<b) c = '&amp;';\n", "\"if (a<b) c = '&amp;';\n\"" },
         { TagId::Script, "a <!-- b", R"("a <!-- b")" },
+        { TagId::Script, "a = \"</script>\"; b = 1;", R"("a = "</script>"; b = 1;")" },
         { TagId::Listing, "<i>a</i> &lt;\n", "\"<i>a</i> &lt;\n\"" },
-        { TagId::TextArea, "a</textarea>b", R"("a" "b")" },
-        { TagId::Script, "a</script><b>b</b>", nullptr },
+        { TagId::TextArea, "a</textarea>b", R"("a</textarea>b")" },
+        { TagId::Script, "a</script><b>b</b>", R"("a</script><b>b</b>")" },
+        { TagId::Listing, "</LISTING >", R"("</LISTING >")" },
     };
     for (const auto& [target, markup, content] : cases) {
         SCOPED_TRACE(markup);
         const Ref document = parse(u"<body><textarea>old</textarea><script>old</script><listing>old</listing>"_s);
         HTMLElementImpl* element = elementOf(document, target);
-        const std::string oldContent = contentOf(element);
-        EXPECT_EQ(element->setInnerHTML(QString::fromLatin1(markup)), content != nullptr);
-        EXPECT_EQ(contentOf(element), content ? content : oldContent);
+        EXPECT_TRUE(element->setInnerHTML(QString::fromLatin1(markup)));
+        EXPECT_EQ(contentOf(element), content);
         int code = 0;
         element->normalize(code);
         const std::string tree = contentOf(element);
