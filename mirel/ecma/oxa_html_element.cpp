@@ -14,6 +14,7 @@
 #include "mirel/html/htmlformelementimpl.h"
 #include "mirel/html/htmlgenericformelementimpl.h"
 #include "mirel/html/htmlselectelementimpl.h"
+#include "mirel/html/htmltableelementimpl.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_part.h"
 
@@ -262,11 +263,13 @@ DOM::Node itemToDelete(const DOM::HTMLCollection& items, int32_t index)
     return index < 0 ? DOM::Node() : items.item(index);
 }
 
+// The last row is looked for from the end: counting the rows each time would make emptying a table from its end
+// quadratic.
 void deleteTableRow(const HTMLTableElement& table, int32_t index)
 {
-    const DOM::HTMLCollection rows = table.rows();
-    removeCounted(
-        itemToDelete(rows, index == -1 ? int32_t(rows.length()) - 1 : index), [&] { table.deleteRow(index); });
+    const auto* impl = static_cast<const DOM::HTMLTableElementImpl*>(static_cast<const DOM::Node&>(table).handle());
+    const DOM::Node row = index == -1 ? DOM::Node(impl ? impl->lastRow() : nullptr) : itemToDelete(table.rows(), index);
+    removeCounted(row, [&] { table.deleteRow(index); });
 }
 
 template<class Parent, DOM::HTMLElement (Parent::*insert)(int32_t) const>

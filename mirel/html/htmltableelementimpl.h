@@ -39,6 +39,8 @@ public:
     // As in DOM Level 2 HTML: the index runs over the rows of all sections, and -1 stands for the end.
     Ref<HTMLTableRowElementImpl> insertRow(int32_t index, int& exceptioncode);
     void deleteRow(int32_t index, int& exceptioncode);
+    // The row that deleteRow(-1) takes out, found from the end.
+    NodeImpl* lastRow() const;
 
 private:
     template<typename Part>
@@ -51,7 +53,6 @@ private:
     void setCellPadding(const DOMString& padding);
 
     NodeImpl* rowAt(int32_t index);
-    NodeImpl* lastRow() const;
     Ref<NodeImpl> parentForLastRow();
 
     Caption* m_caption = nullptr;

@@ -302,6 +302,26 @@ TEST(HtmlScripts, NamedControlsFollowChanges)
     });
 }
 
+TEST(HtmlScripts, EmptyingATableFromItsEndIsLinear)
+{
+    Oxa::Runtime::setRunLimit(std::chrono::minutes(10));
+    const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
+    const auto stepsOfDeleting = [](int count) {
+        ScriptedPage page;
+        Oxa::Collector::setCollectsAtEveryStatement(false);
+        page.load(u"<table id=t><thead><tr><td>h</thead>"_s + u"<tr><td>r"_s.repeated(count) + u"</table>"_s);
+        const uint64_t before = DOM::WalkCounter::steps();
+        EXPECT_EQ(page.eval("for (var i = 0; i < " + QString::number(count)
+                      + "; i++) t.deleteRow(-1);"
+                        "[t.rows.length, t.rows[0].cells[0].innerHTML]"),
+            "1,h");
+        return DOM::WalkCounter::steps() - before;
+    };
+    const uint64_t stepsAt500 = stepsOfDeleting(500);
+    const uint64_t stepsAt4000 = stepsOfDeleting(4000);
+    EXPECT_LT(stepsAt4000, 24 * stepsAt500);
+}
+
 TEST(HtmlScripts, LoopsOverALargeDocumentAreLinear)
 {
     // The work is counted, not timed, so a busy machine must not stop the script at the run limit instead.
