@@ -9,6 +9,8 @@
 #include "mirel/ecma/oxa_window.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
+#include "mirel/html/htmlinputelementimpl.h"
+#include "mirel/html/htmltextareaelementimpl.h"
 #include "mirel/html/namedelementindex.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_part.h"
@@ -177,6 +179,14 @@ qsizetype scriptWeightOfNode(const DOM::NodeImpl* node)
     const auto& element = static_cast<const DOM::ElementImpl&>(*node);
     for (uint32_t index = 0, count = element.getAttributeCount(); index < count; ++index)
         weight += const_cast<DOM::ElementImpl&>(element).attributes()->item(index)->value().length();
+    // A text field or text area holds the value that it is given apart from its attribute or its text.
+    if (const auto* input = dynamic_cast<const DOM::HTMLInputElementImpl*>(&element)) {
+        if (const DOMString value = input->value(); value != element.getAttribute(DOM::AttrId::Value))
+            weight += value.length();
+    } else if (const auto* area = dynamic_cast<const DOM::HTMLTextAreaElementImpl*>(&element)) {
+        if (const DOMString value = area->value(); value != area->defaultValue())
+            weight += value.length();
+    }
     return weight;
 }
 

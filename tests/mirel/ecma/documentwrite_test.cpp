@@ -331,6 +331,10 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "for (; n < 30; n++) { b.appendChild(document.createElement('script')).text = '//' + s;"
             "b.appendChild(document.createElement('textarea')).defaultValue = s }",
             "3" },
+        { "values of text fields and text areas",
+            "for (; n < 30; n++) { b.appendChild(document.createElement('textarea')).value = s + n;"
+            "var i = b.appendChild(document.createElement('input')); i.value = s + n; i.value = s + n + n }",
+            "3" },
         { "ranges",
             "var r = document.createRange(); for (; n < 30; n++) { r.selectNodeContents(b); r.collapse(false);"
             "r.insertNode(document.createTextNode(s)); r.selectNode(b.appendChild(document.createTextNode('a')));"
