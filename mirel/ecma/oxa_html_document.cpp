@@ -9,6 +9,7 @@
 #include "mirel/ecma/oxa_window.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
+#include "mirel/html/htmlgenericformelementimpl.h"
 #include "mirel/html/htmlinputelementimpl.h"
 #include "mirel/html/htmltextareaelementimpl.h"
 #include "mirel/html/namedelementindex.h"
@@ -169,6 +170,31 @@ bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype rep
     return false;
 }
 
+namespace {
+
+// A text field or text area holds the value that it is given apart from its attribute or its text.
+qsizetype heldValueWeight(const DOM::HTMLGenericFormElementImpl& control)
+{
+    if (const auto* input = dynamic_cast<const DOM::HTMLInputElementImpl*>(&control)) {
+        const DOMString value = input->value();
+        return value != control.getAttribute(DOM::AttrId::Value) ? value.length() : 0;
+    }
+    if (const auto* area = dynamic_cast<const DOM::HTMLTextAreaElementImpl*>(&control)) {
+        const DOMString value = area->value();
+        return value != area->defaultValue() ? value.length() : 0;
+    }
+    return 0;
+}
+
+// Takes the held value of a control that is counted, or in its document's tree, as it is now.
+void countHeldValue(DOM::NodeImpl* node)
+{
+    if (DOM::HTMLGenericFormElementImpl* control = DOM::HTMLGenericFormElementImpl::from(node))
+        control->setCountedValueWeight(heldValueWeight(*control));
+}
+
+} // namespace
+
 qsizetype scriptWeightOfNode(const DOM::NodeImpl* node)
 {
     if (!node)
@@ -179,13 +205,9 @@ qsizetype scriptWeightOfNode(const DOM::NodeImpl* node)
     const auto& element = static_cast<const DOM::ElementImpl&>(*node);
     for (uint32_t index = 0, count = element.getAttributeCount(); index < count; ++index)
         weight += const_cast<DOM::ElementImpl&>(element).attributes()->item(index)->value().length();
-    // A text field or text area holds the value that it is given apart from its attribute or its text.
-    if (const auto* input = dynamic_cast<const DOM::HTMLInputElementImpl*>(&element)) {
-        if (const DOMString value = input->value(); value != element.getAttribute(DOM::AttrId::Value))
-            weight += value.length();
-    } else if (const auto* area = dynamic_cast<const DOM::HTMLTextAreaElementImpl*>(&element)) {
-        if (const DOMString value = area->value(); value != area->defaultValue())
-            weight += value.length();
+    if (const auto* control = DOM::HTMLGenericFormElementImpl::from(const_cast<DOM::NodeImpl*>(node))) {
+        const bool taken = node->scriptCounted() || node->inDocument();
+        weight += taken ? control->countedValueWeight() : heldValueWeight(*control);
     }
     return weight;
 }
@@ -206,6 +228,8 @@ std::vector<DOM::Ref<DOM::NodeImpl>> markScriptCounted(DOM::NodeImpl* node, bool
     for (DOM::NodeImpl* inner = node; inner; inner = inner->traverseNextNode(node)) {
         if (inner->scriptCounted() != counted && inner->nodeType() != DOM::NodeType::DocumentFragment) {
             inner->setScriptCounted(counted);
+            if (counted)
+                countHeldValue(inner);
             changed.emplace_back(inner);
         }
     }
@@ -231,6 +255,8 @@ void countScriptChange(DOM::NodeImpl* node, qsizetype growth, const std::functio
     // while they counted may be what they took from it and gave back already.
     const uint64_t changes = scriptTextChanges();
     const auto count = qScopeGuard([&] {
+        if (node->scriptCounted() || node->inDocument())
+            countHeldValue(node);
         const qsizetype grown = scriptWeightOfNode(node) - old;
         const bool listenersCounted = scriptTextChanges() != changes;
         document->setScriptText(std::max<qsizetype>(

@@ -70,6 +70,12 @@ public:
     bool isLosingToATakeBack() const { return m_blur == Blur::DuringTakeBack; }
     void takeFocusBack();
 
+    // What the value that the control holds apart from its attribute or its text weighed when its page's count of what
+    // scripts put in last took it. The user, a reset and a restored state change the value without being counted, so
+    // what is given back for it is this, not what it weighs by then.
+    qsizetype countedValueWeight() const { return m_countedValueWeight; }
+    void setCountedValueWeight(qsizetype weight) { m_countedValueWeight = weight; }
+
 protected:
     // For SIZE, ROWS and COLS.
     static constexpr int maxSize = 32767;
@@ -105,6 +111,7 @@ private:
     bool m_activeSubmit = false;
     enum class Blur : uint8_t { None, KeyboardInPage, KeyboardOutside, DuringTakeBack };
     Blur m_blur = Blur::None;
+    qsizetype m_countedValueWeight = 0;
     // The caret (-1 for none) of a widget that had the keyboard when a new style took the control's box away.
     std::optional<int> m_caretAtDetach;
 };

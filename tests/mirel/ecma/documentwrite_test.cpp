@@ -335,6 +335,21 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "for (; n < 30; n++) { b.appendChild(document.createElement('textarea')).value = s + n;"
             "var i = b.appendChild(document.createElement('input')); i.value = s + n; i.value = s + n + n }",
             "3" },
+        // A value that changes without a script, as its text does, or by a reset or as the control comes in, gives back
+        // only what it was counted for.
+        { "values given back as they were counted",
+            "var f = b.appendChild(document.createElement('form')); for (; n < 30; n++) {"
+            "b.appendChild(document.createTextNode(s + n)); var t = b.appendChild(document.createElement('textarea'));"
+            "t.defaultValue = s; t.firstChild.data = ''; b.removeChild(t); t = document.createElement('isindex');"
+            "t.setAttribute('prompt', s); b.appendChild(t); b.removeChild(t); t = document.createElement('input');"
+            "t.setAttribute('value', s); f.appendChild(t); t.setAttribute('value', ''); f.reset(); f.removeChild(t) }",
+            "6" },
+        { "values set again after a reset",
+            "var f = b.appendChild(document.createElement('form'));"
+            "var t = f.appendChild(document.createElement('textarea'));"
+            "var i = f.appendChild(document.createElement('input'));"
+            "for (; n < 30; n++) { t.value = s + n; i.value = s + n; f.reset() }",
+            "30" },
         { "ranges",
             "var r = document.createRange(); for (; n < 30; n++) { r.selectNodeContents(b); r.collapse(false);"
             "r.insertNode(document.createTextNode(s)); r.selectNode(b.appendChild(document.createTextNode('a')));"

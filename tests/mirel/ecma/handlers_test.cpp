@@ -530,6 +530,27 @@ TEST(Handlers, FollowTheFocusAndTyping)
     EXPECT_EQ(page.eval("log + document.all.b"), "FhiBGCnull");
 }
 
+// What the user types into the fields that a script made is the user's: taking them out again gives back what the
+// script put in, and nothing of the typed text.
+TEST(Handlers, WhatTheUserTypesIsNotGivenBackForTheScript)
+{
+    ScriptedFormPage page(
+        u"<script>var b = document.body; b.appendChild(document.createTextNode('0123456789'))</script>"_s);
+    const qsizetype before = page.document()->scriptText();
+    page.eval("var t = b.appendChild(document.createElement('textarea')), i = b.appendChild(document.createElement"
+              "('input')); t.id = 'a'; i.id = 'b'");
+    page.document()->updateLayout();
+    page.view()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+    for (const char* id : { "a", "b" }) {
+        page.eval(("document.all." + std::string(id) + ".focus()").c_str());
+        QTest::keyClicks(page.widget(id), "typed");
+    }
+    EXPECT_EQ(page.eval("t.value + i.value"), "typedtyped");
+    page.eval("t.value += '!'; i.value += '!'; b.removeChild(t); b.removeChild(i)");
+    EXPECT_EQ(page.document()->scriptText(), before);
+}
+
 // A script that puts the focus on a field or a link out of view brings it into view, as Tab would, so that what is
 // typed is not typed blind. Calling focus() again on what has the focus leaves the view where the user put it.
 TEST(Handlers, FocusBringsWhatItFocusesIntoView)
