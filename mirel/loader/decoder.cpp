@@ -99,6 +99,8 @@ bool Decoder::setEncoding(const QByteArray& name, bool force)
         m_visuallyOrdered = true;
     m_fixed = force;
     setCodec(codec);
+    if (m_xmlPage && force)
+        m_xmlEncoding = m_encoding;
     return true;
 }
 
@@ -180,12 +182,16 @@ void Decoder::readXmlDeclaration()
     constexpr QByteArrayView opening = "<?xml";
     if (!m_heldBack.startsWith(opening)) {
         m_xml = m_heldBack.size() < opening.size() && opening.startsWith(m_heldBack);
+        if (!m_xml)
+            readAsUtf8();
         return;
     }
     const qsizetype end = m_heldBack.indexOf("?>");
     if (end < 0)
         return;
     m_xml = false;
+    // Until a META tag says otherwise, XML that names no encoding of its own is in UTF-8.
+    readAsUtf8();
     const std::string_view text(m_heldBack.constData() + opening.size(), end - opening.size());
     constexpr std::string_view keyword = "encoding";
     constexpr const char* blanks = " \t\r\n";
@@ -201,8 +207,14 @@ void Decoder::readXmlDeclaration()
         return;
     const QByteArray name(text.data() + quote + 1, qsizetype(close - quote - 1));
     // A declaration that could be read byte by byte is not in UTF-16, whatever it says.
-    if (const QTextCodec* codec = findCodec(name.toLower()); codec && !isWide(codec) && setEncoding(name, true))
-        m_xmlEncoding = m_encoding;
+    if (const QTextCodec* codec = findCodec(name.toLower()); codec && !isWide(codec))
+        setEncoding(name, true);
+}
+
+void Decoder::readAsUtf8()
+{
+    m_encoding = m_xmlEncoding = "utf-8";
+    setCodec(QTextCodec::codecForMib(Utf8));
 }
 
 void Decoder::scanHead()

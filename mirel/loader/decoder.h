@@ -23,8 +23,9 @@ public:
     bool setDeclaredEncoding(const QByteArray& name);
     // The bytes are plain text, not HTML: a byte-order mark can still name their encoding, but no META tag.
     void setPlainText() { m_plainText = true; }
-    // The bytes are XML: the declaration at their start may name their encoding, as a META tag does in HTML.
-    void setXml() { m_xml = true; }
+    // The bytes are XML: the declaration at their start may name their encoding, as a META tag does in HTML. When
+    // neither names one, they are in UTF-8.
+    void setXml() { m_xml = m_xmlPage = true; }
 
     // Null while bytes are held back.
     QString decode(QByteArrayView bytes);
@@ -32,7 +33,7 @@ public:
     QString flush();
 
     QByteArray encoding() const { return m_encoding; } // The last name given, known or not.
-    QByteArray xmlEncoding() const { return m_xmlEncoding; } // The one that an XML declaration named, if any.
+    QByteArray xmlEncoding() const { return m_xmlEncoding; } // The one that an XML page's own bytes chose, if any.
     QTextCodec* codec() const { return m_codec; }
     bool visuallyOrdered() const { return m_visuallyOrdered; }
 
@@ -41,6 +42,7 @@ private:
     bool isDecided() const { return m_fixed || m_bodyBegun; }
     void readByteOrderMark();
     void readXmlDeclaration();
+    void readAsUtf8();
     void scanHead();
     bool scanTag();
     void readMetaCharset(const QByteArray& attributes);
@@ -61,6 +63,7 @@ private:
     bool m_visuallyOrdered = false;
     bool m_plainText = false;
     bool m_xml = false; // Until the declaration has been read, or its place has passed.
+    bool m_xmlPage = false;
     bool m_markMayFollow = false; // The encoding is fixed, but not against a byte-order mark.
 };
 

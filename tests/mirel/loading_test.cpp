@@ -143,27 +143,31 @@ TEST_F(Loading, AUtf8MarkMakesThePageUtf8AndIsNoPartOfIt)
     EXPECT_EQ(part->encoding(), "utf-8");
 }
 
-// An XML page without a charset in its reply names its encoding in its declaration; an HTML page's declaration is
-// markup that names nothing.
-TEST_F(Loading, AnXmlPageTakesTheEncodingOfItsDeclarationAlsoFromTheHistory)
+// An XML page without a charset in its reply names its encoding in its declaration, and is in UTF-8 when it names
+// none; an HTML page's declaration is markup that names nothing.
+TEST_F(Loading, AnXmlPageTakesTheEncodingOfItsDeclarationElseUtf8AlsoFromTheHistory)
 {
-    const QByteArray page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                            "<body><p>caf\xC3\xA9</p></body></html>";
+    const QByteArray body = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>caf\xC3\xA9</p></body></html>";
+    const QByteArray page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
     server.serve("/xhtml", page, "application/xhtml+xml");
     server.serve("/xml", page, "text/xml");
     server.serve("/html", page, "text/html");
     server.serve("/declared", page, "application/xhtml+xml; charset=iso-8859-1");
-    const std::pair<const char*, QString> cases[]
-        = { { "/xhtml", u"café"_s }, { "/xml", u"café"_s }, { "/html", u"cafÃ©"_s }, { "/declared", u"cafÃ©"_s } };
+    server.serve("/undeclared", "<?xml version=\"1.0\"?>\n" + body, "application/xhtml+xml");
+    server.serve("/bare", body, "text/xml");
+    const std::pair<const char*, QString> cases[] = { { "/xhtml", u"café"_s }, { "/xml", u"café"_s },
+        { "/html", u"cafÃ©"_s }, { "/declared", u"cafÃ©"_s }, { "/undeclared", u"café"_s }, { "/bare", u"café"_s } };
     for (const auto& [path, text] : cases) {
         open(path);
         EXPECT_TRUE(textOf(part).contains(text)) << path << ' ' << textOf(part).toStdString();
     }
-    open("/xhtml");
-    const QByteArray state = host.saveState();
-    open("/html");
-    restore(state);
-    EXPECT_TRUE(textOf(part).contains(u"café"_s)) << textOf(part).toStdString();
+    for (const char* path : { "/xhtml", "/undeclared" }) {
+        open(path);
+        const QByteArray state = host.saveState();
+        open("/html");
+        restore(state);
+        EXPECT_TRUE(textOf(part).contains(u"café"_s)) << path << ' ' << textOf(part).toStdString();
+    }
 }
 
 // The line break after the start tag is one that no renderer shows.

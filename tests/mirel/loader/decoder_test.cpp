@@ -137,7 +137,7 @@ TEST(Decoder, ReadsPlainTextWithoutLookingForMetaTags)
     EXPECT_EQ(decoder.decode("\xEF\xBB\xBF"), "ï»¿");
 }
 
-TEST(Decoder, TakesTheEncodingThatAnXmlDeclarationNames)
+TEST(Decoder, ReadsAnXmlPageInTheEncodingOfItsDeclarationElseInUtf8)
 {
     const struct {
         QByteArray bytes;
@@ -148,14 +148,19 @@ TEST(Decoder, TakesTheEncodingThatAnXmlDeclarationNames)
             106 },
         { "<?xml version='1.0' encoding = 'iso-8859-2' ?>\n<html><meta charset=utf-8><p>\xB1",
             u"<?xml version='1.0' encoding = 'iso-8859-2' ?>\n<html><meta charset=utf-8><p>ą"_s, 5 },
-        // Unknown, wide or not at the start, a declaration names nothing, and a META tag still may.
+        // Unknown, wide or not at the start, a declaration names nothing: a META tag still may, and else the page is
+        // in UTF-8, as is one with no declaration at all.
         { "<?xml version=\"1.0\" encoding=\"x-none\"?><meta charset=iso-8859-2><p>\xB1",
             u"<?xml version=\"1.0\" encoding=\"x-none\"?><meta charset=iso-8859-2><p>ą"_s, 5 },
-        { "<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>\xB1", u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>±"_s,
-            4 },
-        { " <?xml version=\"1.0\" encoding=\"UTF-8\"?><p>\xC3\xA9",
-            u" <?xml version=\"1.0\" encoding=\"UTF-8\"?><p>Ã©"_s, 4 },
-        { "<?xml version=\"1.0\"?><p encoding='utf-8'>\xB1", u"<?xml version=\"1.0\"?><p encoding='utf-8'>±"_s, 4 },
+        { "<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>\xC3\xA9",
+            u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>é"_s, 106 },
+        { " <?xml version=\"1.0\" encoding=\"iso-8859-2\"?><p>\xC3\xA9",
+            u" <?xml version=\"1.0\" encoding=\"iso-8859-2\"?><p>é"_s, 106 },
+        { "<?xml version=\"1.0\"?><p encoding='iso-8859-2'>\xC3\xA9",
+            u"<?xml version=\"1.0\"?><p encoding='iso-8859-2'>é"_s, 106 },
+        { "<html><p>\xC3\xA9", u"<html><p>é"_s, 106 },
+        { "<html><head><meta charset=iso-8859-2></head><p>\xB1", u"<html><head><meta charset=iso-8859-2></head><p>ą"_s,
+            5 },
     };
     for (const auto& [bytes, text, mib] : cases) {
         for (const qsizetype pieceLength : { 1, 7, 1000 }) {
@@ -165,6 +170,7 @@ TEST(Decoder, TakesTheEncodingThatAnXmlDeclarationNames)
             EXPECT_EQ(decodeInPieces(decoder, bytes, pieceLength), text)
                 << bytes.data() << " in pieces of " << pieceLength;
             EXPECT_EQ(decoder.codec()->mibEnum(), mib) << bytes.data();
+            EXPECT_EQ(decoder.xmlEncoding(), decoder.codec()->mibEnum() == 106 ? "utf-8" : decoder.encoding());
         }
     }
     // The response's own encoding wins, and an HTML page has no such declaration.
