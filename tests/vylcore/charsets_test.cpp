@@ -48,6 +48,15 @@ TEST_F(Charsets, FindsCodecsByName)
         { "set-gbk", "\xD2\xBB", "一" },
         { "pt 154", "\xC0", "А" },
         { "tscii", "\xAB", "அ" },
+        // Names that pages give their encodings by.
+        { "x-cp1251", "\xC6", "Ж" },
+        { "X-CP1250", "\xB3", "ł" },
+        { "x-cp1258", "\xF0", "đ" },
+        { "x-gbk", "\xD6\xD0", "中" },
+        { "x-x-big5", "\xA4\xA4", "中" },
+        { "koi", "\xF6", "Ж" },
+        { "x-mac-ukrainian", "\x86", "Ж" },
+        { "dos-874", "\xC3", "ร" },
     };
     for (const auto& [encoding, bytes, text] : cases) {
         EXPECT_TRUE(knows(encoding)) << encoding;
