@@ -81,8 +81,9 @@ void MirelPart::saveState(QDataStream& stream)
     state.fontBase = d->m_fontBase;
     state.security = d->m_security;
     state.encoding = d->m_encoding;
-    // The encoding that an XML page declares binds it as the response's would, also when it comes back.
-    if (state.encoding.isEmpty() && d->m_decoder)
+    // The encoding that an XML page's own bytes chose binds it as the response's would, also when it comes back: the
+    // page comes back without its type, and a charset of the response's that is not known named nothing.
+    if (d->m_decoder && !d->m_decoder->xmlEncoding().isEmpty() && (state.encoding.isEmpty() || !d->m_encodingForced))
         state.encoding = QString::fromLatin1(d->m_decoder->xmlEncoding());
     state.plainText = d->m_plainText;
 

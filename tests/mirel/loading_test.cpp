@@ -144,7 +144,8 @@ TEST_F(Loading, AUtf8MarkMakesThePageUtf8AndIsNoPartOfIt)
 }
 
 // An XML page without a charset in its reply names its encoding in its declaration, and is in UTF-8 when it names
-// none; an HTML page's declaration is markup that names nothing.
+// none, also when its reply names an encoding that is not known; an HTML page's declaration is markup that names
+// nothing. It comes back from the history as it was read.
 TEST_F(Loading, AnXmlPageTakesTheEncodingOfItsDeclarationElseUtf8AlsoFromTheHistory)
 {
     const QByteArray body = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>caf\xC3\xA9</p></body></html>";
@@ -154,19 +155,18 @@ TEST_F(Loading, AnXmlPageTakesTheEncodingOfItsDeclarationElseUtf8AlsoFromTheHist
     server.serve("/html", page, "text/html");
     server.serve("/declared", page, "application/xhtml+xml; charset=iso-8859-1");
     server.serve("/undeclared", "<?xml version=\"1.0\"?>\n" + body, "application/xhtml+xml");
+    server.serve("/unknown", "<?xml version=\"1.0\"?>\n" + body, "application/xhtml+xml; charset=no-such");
     server.serve("/bare", body, "text/xml");
-    const std::pair<const char*, QString> cases[] = { { "/xhtml", u"café"_s }, { "/xml", u"café"_s },
-        { "/html", u"cafÃ©"_s }, { "/declared", u"cafÃ©"_s }, { "/undeclared", u"café"_s }, { "/bare", u"café"_s } };
+    const std::pair<const char*, QString> cases[]
+        = { { "/xhtml", u"café"_s }, { "/xml", u"café"_s }, { "/html", u"cafÃ©"_s }, { "/declared", u"cafÃ©"_s },
+              { "/undeclared", u"café"_s }, { "/unknown", u"café"_s }, { "/bare", u"café"_s } };
     for (const auto& [path, text] : cases) {
         open(path);
         EXPECT_TRUE(textOf(part).contains(text)) << path << ' ' << textOf(part).toStdString();
-    }
-    for (const char* path : { "/xhtml", "/undeclared" }) {
-        open(path);
         const QByteArray state = host.saveState();
         open("/html");
         restore(state);
-        EXPECT_TRUE(textOf(part).contains(u"café"_s)) << path << ' ' << textOf(part).toStdString();
+        EXPECT_TRUE(textOf(part).contains(text)) << path << " again " << textOf(part).toStdString();
     }
 }
 
