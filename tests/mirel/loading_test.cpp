@@ -959,6 +959,48 @@ TEST_F(Loading, APageStoppedAsItComesBackFromThePageCacheComesBackWholeToAnother
     EXPECT_EQ(server.requestsFor("/page").size(), 1);
 }
 
+// A page that holds inline frames goes to a place in it, or to its top, as one without them does: fetched anew, it
+// would lose what was typed into its frames. A page of frames has no places of its own and is fetched.
+TEST_F(Loading, ALinkToAPlaceInAPageThatHoldsInlineFramesKeepsThem)
+{
+    server.serve("/inner", "<input id=i>");
+    const char* const tall = "<p style='margin:900px 0' id=x>x</p>";
+    server.serve("/iframe", QByteArray("<body style=margin:0><iframe src=/inner></iframe>") + tall);
+    server.serve("/iframes", QByteArray("<body style=margin:0><iframe src=/iframe></iframe>") + tall);
+    for (const char* path : { "/iframe", "/iframes" }) {
+        open(path);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); })) << path;
+        ASSERT_EQ(part->frames().size(), 1) << path;
+        const QPointer inner = qobject_cast<MirelPart*>(part->frames().front());
+        ASSERT_TRUE(inner && inner->xmlDocImpl()) << path;
+        inner->xmlDocImpl()->documentElement()->setAttribute(DOM::AttrId::Title, "typed");
+        const qsizetype asked = server.requests().size();
+        for (const QString& link : { u"#x"_s, u"#"_s }) {
+            page.view()->setContentsPos(0, 400);
+            part->urlSelected(link);
+            ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+            const Host::Request request = host.requests.takeFirst();
+            part->browserExtension()->setURLArgs(request.args);
+            part->openURL(request.url);
+            page.waitUntilSettled();
+            const std::string what = path + (' ' + link.toStdString());
+            EXPECT_EQ(page.view()->contentsY(), link == u"#"_s ? 0 : page.box("x").y() - 50) << what;
+            ASSERT_EQ(part->frames().size(), 1) << what;
+            ASSERT_TRUE(inner && part->frames().front() == inner) << what;
+            EXPECT_EQ(inner->xmlDocImpl()->documentElement()->getAttribute(DOM::AttrId::Title), "typed") << what;
+        }
+        EXPECT_EQ(server.requests().size(), asked) << path;
+    }
+
+    server.serve("/frames", "<frameset rows=*><frame src=/inner></frameset>");
+    open("/frames");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    part->urlSelected(u"#x"_s);
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    const Host::Request request = host.requests.takeFirst();
+    EXPECT_FALSE(part->isReferenceJump(request.url, request.args));
+}
+
 // A frame that its parent stops as it comes back, in a parent that was whole, comes back whole in that parent.
 TEST_F(Loading, AFrameStoppedAsItComesBackFromThePageCacheComesBackWholeInItsParent)
 {
