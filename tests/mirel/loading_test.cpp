@@ -989,6 +989,19 @@ TEST_F(Loading, ALinkToAPlaceInAPageThatHoldsInlineFramesKeepsThem)
             ASSERT_TRUE(inner && part->frames().front() == inner) << what;
             EXPECT_EQ(inner->xmlDocImpl()->documentElement()->getAttribute(DOM::AttrId::Title), "typed") << what;
         }
+        // So does a frame that holds one itself.
+        const auto framesOf = [](const MirelPart* frame) {
+            QList<QPointer<Segmal::ReadOnlyPart>> parts;
+            for (Segmal::ReadOnlyPart* child : frame->frames())
+                parts.append(child);
+            return parts;
+        };
+        const QList nested = framesOf(inner);
+        inner->urlSelected(u"#x"_s);
+        EXPECT_TRUE(waitUntil([&] { return inner && inner->url().htmlRef() == u"x"_s; })) << path;
+        page.waitUntilSettled();
+        ASSERT_TRUE(inner) << path;
+        EXPECT_EQ(framesOf(inner), nested) << path;
         EXPECT_EQ(server.requests().size(), asked) << path;
     }
 

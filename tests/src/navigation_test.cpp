@@ -120,6 +120,83 @@ TEST_F(Navigation, AFragmentLinkAddsAnEntryWithoutARequest)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// A page that holds an inline frame goes to its places as one without does, by a link, the history, a typed address
+// or a script: the page, the frame's page and what was typed into it stay, and nothing is fetched.
+TEST_F(Navigation, APlaceInAPageThatHoldsAnInlineFrameIsReachedWithoutARequest)
+{
+    enableScripts();
+    server.serve(
+        "/inner", "<input id=i><a id=up href=outer#y target=_parent>y</a><a id=top href=outer#x target=_top>x</a>");
+    server.serve("/outer",
+        "<iframe src=inner></iframe><a id=link href=#x>down</a><div style='height:3000px'></div>"
+        "<a name=x>x</a><div style='height:3000px'></div><a name=y>y</a><div style='height:3000px'></div>",
+        "text/html", { "Cache-Control: no-cache" });
+    start({ address("/outer") });
+    ASSERT_EQ(part()->frames().size(), 1);
+    const QPointer inner = qobject_cast<MirelPart*>(part()->frames().front());
+    ASSERT_TRUE(inner && inner->xmlDocImpl());
+    const auto typed
+        = [&] { return inner ? inner->executeScript(u"document.getElementById('i').value"_s).toString() : QString(); };
+    const auto type = [&](const QString& text) {
+        if (inner)
+            inner->executeScript(u"document.getElementById('i').value='%1'"_s.arg(text));
+    };
+    type(u"before"_s);
+    part()->view()->setContentsPos(0, 120);
+    click("link");
+    EXPECT_GT(part()->view()->contentsY(), 3000);
+    EXPECT_EQ(location(), address("/outer#x"));
+    EXPECT_EQ(view()->historyLength(), 2);
+
+    type(u"after"_s);
+    trigger("Backward");
+    EXPECT_EQ(part()->view()->contentsY(), 120);
+    EXPECT_EQ(location(), address("/outer"));
+    ASSERT_TRUE(inner && part()->frames().value(0) == inner);
+    EXPECT_EQ(typed(), u"after"_s);
+    trigger("Forward");
+    EXPECT_GT(part()->view()->contentsY(), 3000);
+    EXPECT_EQ(location(), address("/outer#x"));
+
+    locationBar()->setFocus();
+    locationBar()->setEditText(address("/outer#y"));
+    press(Qt::Key_Return);
+    settle();
+    EXPECT_GT(part()->view()->contentsY(), 6000);
+    EXPECT_EQ(location(), address("/outer#y"));
+    part()->executeScript(u"location.hash = 'x'"_s);
+    settle();
+    EXPECT_EQ(location(), address("/outer#x"));
+    EXPECT_LT(part()->view()->contentsY(), 6000);
+    part()->executeScript(u"location = '#y'"_s);
+    settle();
+    EXPECT_EQ(location(), address("/outer#y"));
+    EXPECT_GT(part()->view()->contentsY(), 6000);
+
+    click("up", inner);
+    EXPECT_EQ(location(), address("/outer#y"));
+    EXPECT_GT(part()->view()->contentsY(), 6000);
+    click("top", inner);
+    EXPECT_EQ(location(), address("/outer#x"));
+    EXPECT_LT(part()->view()->contentsY(), 6000);
+
+    ASSERT_TRUE(inner && part()->frames().value(0) == inner);
+    EXPECT_EQ(typed(), u"after"_s);
+    EXPECT_EQ(server.requestsFor("/outer").size(), 1);
+    EXPECT_EQ(server.requestsFor("/inner").size(), 1);
+
+    // Come back to from another page, it still keeps its frame as it moves.
+    open(server.url("/a"));
+    trigger("Backward");
+    ASSERT_EQ(part()->frames().size(), 1);
+    const QPointer restored = qobject_cast<MirelPart*>(part()->frames().front());
+    const qsizetype asked = server.requests().size();
+    click("link");
+    EXPECT_EQ(location(), address("/outer#x"));
+    EXPECT_TRUE(restored && part()->frames().value(0) == restored);
+    EXPECT_EQ(server.requests().size(), asked);
+}
+
 // A page that its load handler makes long, or a frame's page, comes back to where it was left; one whose handler
 // scrolls it stays where the handler put it.
 TEST_F(Navigation, APageLongOnlyAfterItsLoadHandlerComesBackToItsPlace)
