@@ -1014,6 +1014,37 @@ TEST_F(Loading, ALinkToAPlaceInAPageThatHoldsInlineFramesKeepsThem)
     EXPECT_FALSE(part->isReferenceJump(request.url, request.args));
 }
 
+// A page whose inline frame is still coming goes to the place at once, lets the frame come and completes after it.
+TEST_F(Loading, APageWhoseInlineFrameIsStillComingGoesToAPlaceAndCompletesAfterIt)
+{
+    server.hold("/slow");
+    server.serve("/outer", "<body style=margin:0><iframe src=/slow></iframe><p style='margin:900px 0' id=x>x</p>");
+    startLoading("/outer");
+    ASSERT_TRUE(waitForHeld());
+    ASSERT_TRUE(waitUntil([&] { return part->frames().size() == 1 && page.document() && page.box("x").y() > 0; }));
+    ASSERT_FALSE(part->isComplete());
+    host.takeEvents();
+    part->urlSelected(u"#x"_s);
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    const Host::Request request = host.requests.takeFirst();
+    part->browserExtension()->setURLArgs(request.args);
+    part->openURL(request.url);
+    EXPECT_EQ(part->url().htmlRef(), u"x"_s);
+    EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50);
+    EXPECT_FALSE(part->isComplete());
+    EXPECT_EQ(host.takeEvents(), "started");
+
+    server.held().last().write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<input id=i>");
+    server.held().last().close();
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    EXPECT_EQ(host.takeEvents(), "completed");
+    const auto* inner = qobject_cast<MirelPart*>(part->frames().value(0));
+    ASSERT_TRUE(inner && inner->xmlDocImpl());
+    EXPECT_TRUE(inner->xmlDocImpl()->getElementById(u"i"_s));
+    EXPECT_EQ(server.requestsFor("/outer").size(), 1);
+    EXPECT_EQ(server.requestsFor("/slow").size(), 1);
+}
+
 // A frame that its parent stops as it comes back, in a parent that was whole, comes back whole in that parent.
 TEST_F(Loading, AFrameStoppedAsItComesBackFromThePageCacheComesBackWholeInItsParent)
 {
