@@ -180,8 +180,12 @@ void Decoder::readByteOrderMark()
 void Decoder::readXmlDeclaration()
 {
     constexpr QByteArrayView opening = "<?xml";
-    if (!m_heldBack.startsWith(opening)) {
-        m_xml = m_heldBack.size() < opening.size() && opening.startsWith(m_heldBack);
+    constexpr std::string_view blanks = " \t\r\n";
+    // "<?xml-stylesheet ...?>" and the like are other instructions, whatever they hold.
+    const bool declares = m_heldBack.size() > opening.size() && m_heldBack.startsWith(opening)
+        && blanks.find(m_heldBack[opening.size()]) != blanks.npos;
+    if (!declares) {
+        m_xml = m_heldBack.size() <= opening.size() && opening.startsWith(m_heldBack);
         if (!m_xml)
             readAsUtf8();
         return;
@@ -194,7 +198,6 @@ void Decoder::readXmlDeclaration()
     readAsUtf8();
     const std::string_view text(m_heldBack.constData() + opening.size(), end - opening.size());
     constexpr std::string_view keyword = "encoding";
-    constexpr const char* blanks = " \t\r\n";
     const size_t at = text.find(keyword);
     const size_t equals = at == text.npos ? at : text.find_first_not_of(blanks, at + keyword.size());
     if (equals == text.npos || text[equals] != '=')

@@ -159,6 +159,9 @@ TEST(Decoder, ReadsAnXmlPageInTheEncodingOfItsDeclarationElseInUtf8)
         { "<?xml version=\"1.0\"?><p encoding='iso-8859-2'>\xC3\xA9",
             u"<?xml version=\"1.0\"?><p encoding='iso-8859-2'>é"_s, 106 },
         { "<html><p>\xC3\xA9", u"<html><p>é"_s, 106 },
+        { "<?xml-stylesheet href='s.css' encoding='iso-8859-2'?><p>\xC3\xA9",
+            u"<?xml-stylesheet href='s.css' encoding='iso-8859-2'?><p>é"_s, 106 },
+        { "<?xml\tencoding='iso-8859-2'?><p>\xB1", u"<?xml\tencoding='iso-8859-2'?><p>ą"_s, 5 },
         { "<html><head><meta charset=iso-8859-2></head><p>\xB1", u"<html><head><meta charset=iso-8859-2></head><p>ą"_s,
             5 },
     };
