@@ -162,11 +162,17 @@ TEST(Decoder, ReadsAnXmlPageInTheEncodingOfItsDeclarationElseInUtf8)
         { "<?xml-stylesheet href='s.css' encoding='iso-8859-2'?><p>\xC3\xA9",
             u"<?xml-stylesheet href='s.css' encoding='iso-8859-2'?><p>é"_s, 106 },
         { "<?xml\tencoding='iso-8859-2'?><p>\xB1", u"<?xml\tencoding='iso-8859-2'?><p>ą"_s, 5 },
+        { "<?xml\nencoding='iso-8859-2'?><p>\xB1", u"<?xml\nencoding='iso-8859-2'?><p>ą"_s, 5 },
+        { "<?xml?><?xml encoding='iso-8859-2'?><p>\xC3\xA9", u"<?xml?><?xml encoding='iso-8859-2'?><p>é"_s, 106 },
+        { "<?XML encoding='iso-8859-2'?><p>\xC3\xA9", u"<?XML encoding='iso-8859-2'?><p>é"_s, 106 },
+        { QByteArray("<?xml\0encoding='iso-8859-2'?><p>\xC3\xA9", 34), u"<?xml encoding='iso-8859-2'?><p>é"_s, 106 },
+        { "<?xml-stylesheet href='s.css'?><meta charset=iso-8859-2><p>\xB1",
+            u"<?xml-stylesheet href='s.css'?><meta charset=iso-8859-2><p>ą"_s, 5 },
         { "<html><head><meta charset=iso-8859-2></head><p>\xB1", u"<html><head><meta charset=iso-8859-2></head><p>ą"_s,
             5 },
     };
     for (const auto& [bytes, text, mib] : cases) {
-        for (const qsizetype pieceLength : { 1, 7, 1000 }) {
+        for (const qsizetype pieceLength : { 1, 4, 5, 6, 7, 1000 }) {
             Decoder decoder;
             decoder.setXml();
             decoder.setEncoding("iso-8859-1");
@@ -176,6 +182,10 @@ TEST(Decoder, ReadsAnXmlPageInTheEncodingOfItsDeclarationElseInUtf8)
             EXPECT_EQ(decoder.xmlEncoding(), decoder.codec()->mibEnum() == 106 ? "utf-8" : decoder.encoding());
         }
     }
+    Decoder marked;
+    marked.setXml();
+    EXPECT_EQ(decodeInPieces(marked, "\xEF\xBB\xBF<?xml-stylesheet encoding='iso-8859-2'?>\xC3\xA9", 5),
+        "<?xml-stylesheet encoding='iso-8859-2'?>é");
     // The response's own encoding wins, and an HTML page has no such declaration.
     Decoder declared;
     declared.setXml();
