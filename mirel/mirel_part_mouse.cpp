@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -38,7 +39,8 @@ const DOM::HTMLImageElementImpl* asImage(const DOM::Node& node)
     return impl && impl->hasTag(DOM::TagId::Img) ? static_cast<const DOM::HTMLImageElementImpl*>(impl) : nullptr;
 }
 
-// "?x,y" over a server-side image map; null elsewhere.
+// "?x,y" over a server-side image map, the point in the picture within the border and padding, as a click there sends
+// it; null elsewhere.
 QString imageMapQuery(const mirel::MouseEvent& event)
 {
     const DOM::HTMLImageElementImpl* image = asImage(event.innerNode());
@@ -46,7 +48,9 @@ QString imageMapQuery(const mirel::MouseEvent& event)
     int top = 0;
     if (!image || !image->isServerMap() || !image->renderer() || !image->renderer()->absolutePosition(left, top))
         return {};
-    return u"?%1,%2"_s.arg(event.x() - left).arg(event.y() - top);
+    const QSize inset = image->renderer()->contentOffset();
+    return u"?%1,%2"_s.arg(std::max(0, event.x() - left - inset.width()))
+        .arg(std::max(0, event.y() - top - inset.height()));
 }
 
 // There is no command for copying, so the text is offered for both ways of pasting.

@@ -199,13 +199,14 @@ void MirelView::toggleActLink(bool active)
         clickFromKeyboard(*element);
 }
 
-// As the mouse would click in the middle of the element; an image button is pressed at its corner, since no point in
-// the image was chosen, and so sends the position 0, 0.
+// As the mouse would click in the middle of the element; an image button is pressed at the corner of its picture,
+// since no point in the image was chosen, and so sends the position 0, 0.
 void MirelView::clickFromKeyboard(DOM::ElementImpl& element)
 {
     const QPointer self(this);
     const QRect box = element.getRect();
-    const QPoint point = isImageInput(element) ? box.topLeft() : box.center();
+    const QSize inset = element.renderer() ? element.renderer()->contentOffset() : QSize();
+    const QPoint point = isImageInput(element) ? box.topLeft() + QPoint(inset.width(), inset.height()) : box.center();
     const DOM::MouseState state { .screen = viewport()->mapToGlobal(contentsToViewport(point)), .client = point };
     const bool prevented = !element.dispatchMouseEvent(DOM::EventId::Click, state, 1);
     if (self && element.inDocument())

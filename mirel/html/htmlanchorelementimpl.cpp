@@ -7,13 +7,16 @@
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderobject.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace DOM {
 
 namespace {
 
-// "?x,y" for a click on a server-side image map, and nothing for any other.
+// "?x,y" for a click on a server-side image map, and nothing for any other. The point is in the picture, within the
+// image's border and padding; one on the border or padding before it counts as on its first column or row.
 QString serverMapQuery(const MouseEventImpl& click)
 {
     const NodeImpl* node = click.target();
@@ -23,7 +26,9 @@ QString serverMapQuery(const MouseEventImpl& click)
     int left = 0;
     int top = 0;
     node->renderer()->absolutePosition(left, top);
-    return u"?%1,%2"_s.arg(qint64 { click.clientX() } - left).arg(qint64 { click.clientY() } - top);
+    const QSize inset = node->renderer()->contentOffset();
+    return u"?%1,%2"_s.arg(std::max<qint64>(0, qint64 { click.clientX() } - left - inset.width()))
+        .arg(std::max<qint64>(0, qint64 { click.clientY() } - top - inset.height()));
 }
 
 bool isLink(const NodeImpl& node)

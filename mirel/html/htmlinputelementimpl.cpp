@@ -372,8 +372,12 @@ void HTMLInputElementImpl::noteClickPosition(const EventImpl& event)
     if (event.id() != EventId::Click || !event.isMouseEvent())
         return;
     const auto& click = static_cast<const MouseEventImpl&>(event);
-    const QPoint corner = NodeImpl::getRect().topLeft();
-    m_click = QPoint(mirel::saturate(click.clientX()), mirel::saturate(click.clientY())) - corner;
+    // The point is in the picture, within the border and the padding; one on the border or padding before it counts
+    // as on its first column or row.
+    const QSize inset = renderer() ? renderer()->contentOffset() : QSize();
+    const QPoint corner = NodeImpl::getRect().topLeft() + QPoint(inset.width(), inset.height());
+    const QPoint point = QPoint(mirel::saturate(click.clientX()), mirel::saturate(click.clientY())) - corner;
+    m_click = QPoint(std::max(0, point.x()), std::max(0, point.y()));
 }
 
 void HTMLInputElementImpl::activate()

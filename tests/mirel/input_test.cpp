@@ -337,12 +337,19 @@ TEST(ViewMouse, EndsAPressWhoseButtonCameUpInAListener)
 
 TEST(ViewMouse, ReportsPositionsOnAServerSideMap)
 {
-    ::Test::Page page(u"<body style='margin:20px'><a href=m><img ismap border=0 width=50 height=50></a>"_s);
+    ::Test::Page page(u"<body style='margin:20px'><a href=m><img ismap border=0 width=50 height=50></a><br>"
+                      "<a href=f><img id=f ismap border=2 width=50 height=50 style='padding:3px'></a>"_s);
     QStringList urls;
     QObject::connect(page.part(), &MirelPart::onURL, [&](const QString& url) { urls << url; });
     page.moveMouse({ 25, 30 });
     page.moveMouse({ 26, 31 });
     EXPECT_EQ(urls.join(u' '), "m?5,10 m?6,11");
+
+    // Within a border and padding, the point is in the picture all the same.
+    urls.clear();
+    page.moveMouse(page.box("f").topLeft() + QPoint(2 + 3 + 5, 2 + 3 + 10));
+    page.moveMouse(page.box("f").topLeft() + QPoint(1, 2 + 3 + 10));
+    EXPECT_EQ(urls.join(u' '), "f?5,10 f?0,10");
 }
 
 TEST(ViewKeys, ScrollUnlessTheBarIsOff)

@@ -912,7 +912,7 @@ TEST(Controls, AnImageButtonIsPressedFromTheKeyboard)
     FormPage page("<form action=find><input id=t name=t value=x><input type=hidden name=h value=y>"
                   "<input id=off type=image name=off disabled style='width:20px;height:20px'>"
                   "<input id=i type=image name=i style='width:20px;height:20px'>"
-                  "<input id=n TYPE=Image style='width:20px;height:20px'></form>");
+                  "<input id=n TYPE=Image style='width:20px;height:20px;border:2px solid;padding:3px'></form>");
     activateWindow(page);
     page.clickWidget("t");
     QTest::keyClick(page.widget("t"), Qt::Key_Tab);

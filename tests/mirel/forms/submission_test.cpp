@@ -156,6 +156,13 @@ TEST(Submission, NamesOnlyTheControlThatStartedIt)
     EXPECT_EQ(page.takeQueries(), "?t=&s=Submit");
     page.click(page.box("i").topLeft() + QPoint(10, 5));
     EXPECT_EQ(page.takeQueries(), "?t=&map.x=10&map.y=5");
+    // The point is in the picture, within the border and padding; one on the border is on the picture's edge.
+    page.element("i")->setAttribute(AttrId::Style, "width:30px;height:20px;border:3px solid;padding:2px 4px");
+    page.document()->updateRendering();
+    page.click(page.box("i").topLeft() + QPoint(3 + 4 + 10, 3 + 2 + 5));
+    EXPECT_EQ(page.takeQueries(), "?t=&map.x=10&map.y=5");
+    page.click(page.box("i").topLeft() + QPoint(1, 3 + 2 + 5));
+    EXPECT_EQ(page.takeQueries(), "?t=&map.x=0&map.y=5");
 
     bool cancel = true;
     page.listen("f", EventId::Submit, [&](Event& event) {

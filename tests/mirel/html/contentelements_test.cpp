@@ -213,11 +213,17 @@ TEST_F(LinkClick, AnAddressOnALineOfItsOwnLeadsThere)
     }
 }
 
+// The point is in the picture: a border or padding around it moves the picture, not the point. One on the border
+// or padding before the picture is on its edge.
 TEST_F(LinkClick, TellsAServerSideMapThePointInTheImage)
 {
-    show(u"<div style='height:2000px;padding-top:1000px'><a href=m><img ismap width=50 height=50></a></div>"_s);
+    show(u"<div style='height:2000px;padding-top:1000px'><a href=m><img ismap width=50 height=50></a>"
+         "<br><a href=f><img id=f ismap border=3 width=50 height=50 style='padding:2px 4px'></a></div>"_s);
     page.view()->setContentsPos(0, 990);
     EXPECT_EQ(click({ 12, 44 }), "http://h/m?12,34|");
+    const QPoint picture = page.view()->contentsToViewport(page.box("f").topLeft()) + QPoint(3 + 4, 3 + 2);
+    EXPECT_EQ(click(picture + QPoint(12, 34)), "http://h/f?12,34|");
+    EXPECT_EQ(click(picture - QPoint(6, 1)), "http://h/f?0,0|");
 }
 
 TEST(Image, LoadsItsSourceAndANewOne)
