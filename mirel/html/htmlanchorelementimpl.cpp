@@ -37,11 +37,19 @@ bool isLink(const NodeImpl& node)
         && !static_cast<const HTMLAnchorElementImpl&>(node).href().isNull();
 }
 
+// On an image that shows a client-side map, only the map's areas lead anywhere: a click on it outside them, or on an
+// area without a link, is on no link.
+bool isOnImageMap(const NodeImpl& node)
+{
+    return node.hasTag(TagId::Area)
+        || (node.hasTag(TagId::Img) && static_cast<const HTMLImageElementImpl&>(node).showsClientMap());
+}
+
 // A click also reaches the links around the one that was hit, and their requests would replace its own.
 bool isForInnerLink(const EventImpl& click, const NodeImpl* link)
 {
     const NodeImpl* node = click.target();
-    while (node && !isLink(*node))
+    while (node && !isLink(*node) && !isOnImageMap(*node))
         node = node->parentNode();
     return node && node != link;
 }

@@ -27,6 +27,8 @@ public:
 
     // Whether a link around the image is to be told where it was clicked.
     bool isServerMap() const;
+    // Whether the image passes hit tests on to a map of the document.
+    bool showsClientMap() const { return renderer() && clientMap(); }
     // Null without a renderer.
     QImage currentImage() const;
     mirel::RenderImage* imageRenderer() const;
