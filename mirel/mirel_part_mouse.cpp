@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -48,9 +47,9 @@ QString imageMapQuery(const mirel::MouseEvent& event)
     int top = 0;
     if (!image || !image->isServerMap() || !image->renderer() || !image->renderer()->absolutePosition(left, top))
         return {};
-    const QSize inset = image->renderer()->contentOffset();
-    return u"?%1,%2"_s.arg(std::max(0, event.x() - left - inset.width()))
-        .arg(std::max(0, event.y() - top - inset.height()));
+    const QPoint point
+        = image->renderer()->nearestContentPixel(int64_t { event.x() } - left, int64_t { event.y() } - top);
+    return u"?%1,%2"_s.arg(point.x()).arg(point.y());
 }
 
 // There is no command for copying, so the text is offered for both ways of pasting.

@@ -7,8 +7,6 @@
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderobject.h"
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace DOM {
@@ -16,7 +14,7 @@ namespace DOM {
 namespace {
 
 // "?x,y" for a click on a server-side image map, and nothing for any other. The point is in the picture, within the
-// image's border and padding; one on the border or padding before it counts as on its first column or row.
+// image's border and padding; one on the border or padding counts as on the picture's edge.
 QString serverMapQuery(const MouseEventImpl& click)
 {
     const NodeImpl* node = click.target();
@@ -26,9 +24,9 @@ QString serverMapQuery(const MouseEventImpl& click)
     int left = 0;
     int top = 0;
     node->renderer()->absolutePosition(left, top);
-    const QSize inset = node->renderer()->contentOffset();
-    return u"?%1,%2"_s.arg(std::max<qint64>(0, qint64 { click.clientX() } - left - inset.width()))
-        .arg(std::max<qint64>(0, qint64 { click.clientY() } - top - inset.height()));
+    const QPoint point
+        = node->renderer()->nearestContentPixel(int64_t { click.clientX() } - left, int64_t { click.clientY() } - top);
+    return u"?%1,%2"_s.arg(point.x()).arg(point.y());
 }
 
 bool isLink(const NodeImpl& node)

@@ -372,12 +372,12 @@ void HTMLInputElementImpl::noteClickPosition(const EventImpl& event)
     if (event.id() != EventId::Click || !event.isMouseEvent())
         return;
     const auto& click = static_cast<const MouseEventImpl&>(event);
-    // The point is in the picture, within the border and the padding; one on the border or padding before it counts
-    // as on its first column or row.
-    const QSize inset = renderer() ? renderer()->contentOffset() : QSize();
-    const QPoint corner = NodeImpl::getRect().topLeft() + QPoint(inset.width(), inset.height());
-    const QPoint point = QPoint(mirel::saturate(click.clientX()), mirel::saturate(click.clientY())) - corner;
-    m_click = QPoint(std::max(0, point.x()), std::max(0, point.y()));
+    // The point is in the picture, within the border and the padding; one on the border or padding counts as on the
+    // picture's edge.
+    const QPoint corner = NodeImpl::getRect().topLeft();
+    const int64_t x = int64_t { click.clientX() } - corner.x();
+    const int64_t y = int64_t { click.clientY() } - corner.y();
+    m_click = renderer() ? renderer()->nearestContentPixel(x, y) : QPoint(mirel::saturate(x), mirel::saturate(y));
 }
 
 void HTMLInputElementImpl::activate()

@@ -459,6 +459,13 @@ QSize RenderObject::paddingSize() const
     return { width() - borderLeft() - borderRight(), height() - borderTop() - borderBottom() };
 }
 
+QPoint RenderObject::nearestContentPixel(int64_t x, int64_t y) const
+{
+    const QSize offset = contentOffset();
+    return { int(std::clamp<int64_t>(x - offset.width(), 0, std::max(0, contentWidth() - 1))),
+        int(std::clamp<int64_t>(y - offset.height(), 0, std::max(0, contentHeight() - 1))) };
+}
+
 QSize RenderObject::containingBlockSize() const
 {
     const RenderObject* block = containingBlock();

@@ -267,6 +267,9 @@ public:
     virtual int contentHeight() const { return 0; }
     QSize contentSize() const { return { contentWidth(), contentHeight() }; }
     QSize contentOffset() const { return { borderLeft() + paddingLeft(), borderTop() + paddingTop() }; }
+    // The pixel of the content nearest to a point measured from the corner of the box: one on the border or the
+    // padding counts as on the content's edge.
+    QPoint nearestContentPixel(int64_t x, int64_t y) const;
     QSize paddingSize() const;
     virtual int containingBlockWidth() const { return containingBlock()->contentWidth(); }
     int containingBlockHeight() const { return containingBlock()->contentHeight(); }

@@ -349,7 +349,8 @@ TEST(ViewMouse, ReportsPositionsOnAServerSideMap)
     urls.clear();
     page.moveMouse(page.box("f").topLeft() + QPoint(2 + 3 + 5, 2 + 3 + 10));
     page.moveMouse(page.box("f").topLeft() + QPoint(1, 2 + 3 + 10));
-    EXPECT_EQ(urls.join(u' '), "f?5,10 f?0,10");
+    page.moveMouse(page.box("f").topLeft() + QPoint(5, 2 + 3 + 50 + 3 + 1));
+    EXPECT_EQ(urls.join(u' '), "f?5,10 f?0,10 f?0,49");
 }
 
 TEST(ViewKeys, ScrollUnlessTheBarIsOff)

@@ -163,6 +163,8 @@ TEST(Submission, NamesOnlyTheControlThatStartedIt)
     EXPECT_EQ(page.takeQueries(), "?t=&map.x=10&map.y=5");
     page.click(page.box("i").topLeft() + QPoint(1, 3 + 2 + 5));
     EXPECT_EQ(page.takeQueries(), "?t=&map.x=0&map.y=5");
+    page.click(page.box("i").topLeft() + QPoint(3 + 4 + 30 + 4 + 1, 3 + 2 + 20 + 1));
+    EXPECT_EQ(page.takeQueries(), "?t=&map.x=29&map.y=19");
 
     bool cancel = true;
     page.listen("f", EventId::Submit, [&](Event& event) {

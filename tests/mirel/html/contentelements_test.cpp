@@ -229,7 +229,7 @@ TEST_F(LinkClick, FollowsOnlyTheAreasOfAMap)
 }
 
 // The point is in the picture: a border or padding around it moves the picture, not the point. One on the border
-// or padding before the picture is on its edge.
+// or padding is on the picture's edge, on either side.
 TEST_F(LinkClick, TellsAServerSideMapThePointInTheImage)
 {
     show(u"<div style='height:2000px;padding-top:1000px'><a href=m><img ismap width=50 height=50></a>"
@@ -239,6 +239,8 @@ TEST_F(LinkClick, TellsAServerSideMapThePointInTheImage)
     const QPoint picture = page.view()->contentsToViewport(page.box("f").topLeft()) + QPoint(3 + 4, 3 + 2);
     EXPECT_EQ(click(picture + QPoint(12, 34)), "http://h/f?12,34|");
     EXPECT_EQ(click(picture - QPoint(6, 1)), "http://h/f?0,0|");
+    EXPECT_EQ(click(picture + QPoint(50 + 4 + 2, 12)), "http://h/f?49,12|");
+    EXPECT_EQ(click(picture + QPoint(3, 50 + 1)), "http://h/f?3,49|");
 }
 
 TEST(Image, LoadsItsSourceAndANewOne)
