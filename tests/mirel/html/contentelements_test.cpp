@@ -214,18 +214,21 @@ TEST_F(LinkClick, AnAddressOnALineOfItsOwnLeadsThere)
 }
 
 // On an image that shows a map only the areas with a link lead anywhere, as the status line and the cursor tell, also
-// when the image is in a link. An image whose map is missing is a plain one.
+// when the image is in a link. A map without areas leads nowhere; an image whose map is missing is a plain one.
 TEST_F(LinkClick, FollowsOnlyTheAreasOfAMap)
 {
     show(u"<a href=around><img usemap=#m width=100 height=60><map name=m><area shape=rect coords=0,0,50,30 href=x>"
          "<area shape=rect coords=50,0,100,30 nohref></map></a><br>"
-         "<a href=plain><img usemap=#none width=100 height=60></a>"_s);
+         "<a href=plain><img usemap=#none width=100 height=60></a><br>"
+         "<a href=empty><img id=e usemap=#e width=100 height=60></a><map name=e></map>"_s);
     EXPECT_EQ(click({ 10, 10 }), "http://h/x|");
     EXPECT_EQ(click({ 60, 10 }), "");
     EXPECT_EQ(click({ 80, 50 }), "");
     EXPECT_EQ(click({ 80, 50 }, Qt::MiddleButton), "");
     EXPECT_EQ(linkAt(page, { 80, 50 }), "");
     EXPECT_EQ(click({ 80, 110 }), "http://h/plain|");
+    EXPECT_EQ(linkAt(page, page.box("e").center()), "");
+    EXPECT_EQ(click(page.view()->contentsToViewport(page.box("e").center())), "");
 }
 
 // The point is in the picture: a border or padding around it moves the picture, not the point. One on the border
