@@ -14,12 +14,15 @@
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
 #include "mirel/oxaproxy.h"
+#include "mirel/rendering/renderobject.h"
+#include "mirel/rendering/rendertext.h"
 
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +125,32 @@ namespace {
 constexpr int anchorMargin = 50;
 constexpr int maxRedirectSeconds = std::numeric_limits<int>::max() / 1000;
 
+// The row on which the last text or picture before a box ends, or nothing when nothing is shown before it.
+std::optional<int> rowWhereTheShownBeforeEnds(const mirel::RenderObject& box)
+{
+    for (const mirel::RenderObject* object = &box; object;) {
+        if (object->lastChild()) {
+            object = object->lastChild();
+        } else {
+            while (object && !object->previousSibling())
+                object = object->parent();
+            object = object ? object->previousSibling() : nullptr;
+        }
+        int x = 0;
+        int y = 0;
+        int height = 0;
+        if (object && object->isText()) {
+            const auto& text = static_cast<const mirel::RenderText&>(*object);
+            text.cursorPos(text.sourceOffset(text.length()), x, y, height); // No height: the text shows nothing.
+            if (height >= 0)
+                return y;
+        } else if (object && object->isReplaced() && object->absolutePosition(x, y)) {
+            return y;
+        }
+    }
+    return std::nullopt;
+}
+
 bool isLocalProtocol(const QString& protocol)
 {
     return protocol == u"file" || protocol == u"cgi";
@@ -165,9 +194,19 @@ bool MirelPart::gotoAnchor(const QString& name)
     const auto* anchor = static_cast<DOM::ElementImpl*>(anchors->namedItem(name));
     if (!anchor)
         return false;
+    // An anchor that nothing shown follows, as one that ends the page does, lies on the row where what is shown before
+    // it ends, which is shown from the start of the anchor's own line. One that shows nothing at all has no place to go
+    // to, and the view stays where it is.
     int x = 0;
     int y = 0;
-    anchor->getUpperLeftCorner(x, y);
+    if (!anchor->getUpperLeftCorner(x, y)) {
+        const std::optional<int> row
+            = anchor->renderer() ? rowWhereTheShownBeforeEnds(*anchor->renderer()) : std::nullopt;
+        int top = 0;
+        if (!row || !anchor->renderer()->absolutePosition(x, top))
+            return true;
+        y = *row;
+    }
     if (d->m_view)
         d->m_view->setContentsPos(x - anchorMargin, y - anchorMargin);
     return true;

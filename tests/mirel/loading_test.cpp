@@ -482,6 +482,45 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// The line of an anchor comes to the top of the view, from its start. So does the row where what is shown before an
+// anchor ends, when nothing shown follows the anchor. An anchor that shows nothing leaves the view where it was.
+TEST(Fragments, GoWhereTheirAnchorIsShown)
+{
+    const QString tall = u"<div style='height:2000px'></div>"_s;
+    const QString lines = u"line\n"_s.repeated(200);
+    const struct {
+        QString markup;
+        const char* shown; // Null for no move.
+        bool byItsEnd;
+    } cases[] = {
+        { u"<p id=p>a</p><p id=x>x</p>"_s, "x", false },
+        { u"<p id=p>end<a name=x></a></p>"_s, "p", true },
+        { u"<p id=p>end <span><a name=x></a></span></p>"_s, "p", true },
+        { u"<p id=p>end</p><a name=x></a>"_s, "p", true },
+        { u"<p id=p>end</p> <span> </span> <a name=x> </a> "_s, "p", true },
+        { u"<p id=p><img width=10 height=10><a name=x></a></p>"_s, "p", true },
+        { u"<table width=3000><tr><td>a<td align=right id=p>b</table><a name=x></a>"_s, "p", true },
+        { u"<pre id=p>"_s + lines + QString(500, u'c') + u"<a name=x></a></pre>"_s, "p", true },
+        { u"<p id=p>end</p><p id=x style=display:none>x</p>"_s, nullptr, false },
+        { u"<p id=p>end</p><p><a name=x style=display:none>x</a></p>"_s, nullptr, false },
+    };
+    for (const auto& [markup, shown, byItsEnd] : cases) {
+        ::Test::Page page(u"<body style=margin:0>"_s + tall + markup + tall);
+        const std::string what = markup.left(80).toStdString();
+        page.view()->setContentsPos(0, 700);
+        EXPECT_TRUE(page.part()->gotoAnchor(u"x"_s)) << what;
+        EXPECT_EQ(page.view()->contentsX(), 0) << what;
+        if (!shown) {
+            EXPECT_EQ(page.view()->contentsY(), 700) << what;
+            continue;
+        }
+        const QRect box = page.box(shown);
+        const int edge = byItsEnd ? box.bottom() : box.top();
+        EXPECT_GE(edge, page.view()->contentsY()) << what;
+        EXPECT_LT(edge, page.view()->contentsY() + 80) << what;
+    }
+}
+
 // A sheet that comes after the page has been parsed moves the place that its address names. The view goes there
 // again when the page completes, unless the user has moved it in the meantime.
 TEST_F(Loading, APlaceThatASheetMovesIsWhereThePageCompletes)
