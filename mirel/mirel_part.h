@@ -417,7 +417,7 @@ private:
     // mirel_part_selection.cpp
     DOM::NodeImpl* textRoot() const;
     template<typename Search>
-    bool findNext(bool forward, Search search);
+    bool findNext(bool forward, Search search, const qsizetype& length);
     void showSelection();
     void emitSelectionChanged();
     void emitSelectionChanged(const QString& text);

@@ -109,19 +109,25 @@ qsizetype indexOfShown(
     return -1;
 }
 
-void scrollToCharacter(MirelView& view, const NodeImpl& text, int offset)
+void scrollToMatch(MirelView& view, const NodeImpl& text, int offset, int endOffset)
 {
     int x = 0;
     int y = 0;
     const mirel::RenderText& renderer = rendererOf(text);
     renderer.posOfChar(offset, x, y);
     view.setContentsPos(x - matchMargin, y - matchMargin);
-    // That is where the match's line begins; a match far along a line wider than the view is brought in from the side.
+    // That is where the match's line begins; a match far along a line wider than the view is brought in from the side,
+    // its end first where that is on the same row, so that all of it shows when it fits and its start when it does not.
     int matchX = x;
     int matchY = y;
     int height = 0;
     renderer.cursorPos(offset, matchX, matchY, height);
     if (matchX > x) {
+        int endX = matchX;
+        int endY = matchY;
+        renderer.cursorPos(endOffset, endX, endY, height);
+        if (endY == matchY)
+            view.ensureVisible(endX, y, matchMargin, 0);
         view.ensureVisible(matchX, y, matchMargin, 0);
         x = matchX;
     }
@@ -161,7 +167,7 @@ void MirelPart::findTextBegin()
 // `search(text, from)` gives the offset of a match, or -1. It searches the shown text in place: a long text is not
 // copied for each match, nor written out again in the case that it was written in.
 template<typename Search>
-bool MirelPart::findNext(bool forward, Search search)
+bool MirelPart::findNext(bool forward, Search search, const qsizetype& length)
 {
     NodeImpl* root = textRoot();
     if (!root)
@@ -190,8 +196,11 @@ bool MirelPart::findNext(bool forward, Search search)
         }
         if (d->m_findPosition < 0)
             continue;
-        if (d->m_view)
-            scrollToCharacter(*d->m_view, node, rendererOf(node).sourceOffset(int(d->m_findPosition)));
+        if (d->m_view) {
+            const mirel::RenderText& shown = rendererOf(node);
+            scrollToMatch(*d->m_view, node, shown.sourceOffset(int(d->m_findPosition)),
+                shown.sourceOffset(int(d->m_findPosition + length)));
+        }
         return true;
     }
     return false;
@@ -202,8 +211,10 @@ bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensiti
     const BusyScope busy(this);
     const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     qsizetype length = 0;
-    if (!findNext(forward,
-            [&](QStringView data, qsizetype from) { return indexOfShown(data, text, from, sensitivity, length); }))
+    if (!findNext(
+            forward,
+            [&](QStringView data, qsizetype from) { return indexOfShown(data, text, from, sensitivity, length); },
+            length))
         return false;
     const mirel::RenderText& shown = rendererOf(*d->m_findNode);
     const int offset = int(d->m_findPosition);
@@ -217,7 +228,9 @@ bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensiti
 bool MirelPart::findTextNext(const QRegularExpression& expression, bool forward)
 {
     const BusyScope busy(this);
-    return findNext(forward, [&](QStringView data, qsizetype from) { return data.indexOf(expression, from); });
+    const qsizetype length = 0; // What a match shows beyond its start is not told.
+    return findNext(
+        forward, [&](QStringView data, qsizetype from) { return data.indexOf(expression, from); }, length);
 }
 
 void MirelPart::selectAll()

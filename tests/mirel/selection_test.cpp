@@ -192,34 +192,46 @@ TEST(Find, ScrollsToAnExpressionWithoutSelecting)
 TEST(Find, BringsAMatchFarAlongAWideLineIntoView)
 {
     // A match at the start of its line keeps the view at the left; one far along a line wider than the view is
-    // brought in from the side, on the line's row, as is one on a later row of the same text.
+    // brought in from the side, on the line's row, as is one on a later row of the same text. All of a match shows
+    // when it fits in the view, and its start when it does not.
     const QString wide(400, u'x');
+    const QString tail = QString(30, u'x') + u" end"_s;
     const struct {
         QString html;
         QString text;
         bool scrolls;
+        bool fits;
     } cases[] = {
-        { u"<pre>start "_s + wide + u" end</pre>"_s, u"start"_s, false },
-        { u"<pre>start "_s + wide + u" end</pre>"_s, u"end"_s, true },
-        { u"<pre>one\ntwo "_s + wide + u" end\nthree</pre>"_s, u"end"_s, true },
-        { u"<p style='white-space:nowrap'>a "_s + wide + u" last</p>"_s, u"last"_s, true },
+        { u"<pre>start "_s + wide + u" end</pre>"_s, u"start"_s, false, true },
+        { u"<pre>start "_s + wide + u" end</pre>"_s, u"end"_s, true, true },
+        { u"<pre>start "_s + wide + u" end</pre>"_s, tail, true, true },
+        { u"<pre>start "_s + wide + u" end</pre>"_s, QString(300, u'x') + u" end"_s, true, false },
+        { u"<pre>one\ntwo "_s + wide + u" end\nthree</pre>"_s, u"end"_s, true, true },
+        { u"<pre>one\ntwo "_s + wide + u" end\nthree</pre>"_s, tail, true, true },
+        { u"<p style='white-space:nowrap'>a "_s + wide + u" last</p>"_s, u"last"_s, true, true },
+        { u"<p style='white-space:nowrap'>a "_s + wide + u" last</p>"_s, QString(30, u'x') + u" last"_s, true, true },
     };
-    for (const auto& [html, text, scrolls] : cases) {
+    for (const auto& [html, text, scrolls, fits] : cases) {
         ::Test::Page page(u"<body style='margin:0'><div style='height:1000px'></div>"_s + html);
-        ASSERT_TRUE(page.part()->findTextNext(text, true, true)) << text.toStdString();
+        const std::string what = text.left(40).toStdString();
+        ASSERT_TRUE(page.part()->findTextNext(text, true, true)) << what;
         MirelView& view = *page.view();
         const DOM::Range match = page.part()->selection();
-        int x = 0;
-        int y = 0;
-        int height = 0;
-        static_cast<const DOM::NodeImpl*>(match.startContainer().handle())
-            ->renderer()
-            ->cursorPos(int(match.startOffset()), x, y, height);
-        EXPECT_EQ(view.contentsX() > 0, scrolls) << text.toStdString();
-        EXPECT_GE(x, view.contentsX()) << text.toStdString();
-        EXPECT_LT(x, view.contentsX() + view.visibleWidth()) << text.toStdString();
-        EXPECT_GE(y, view.contentsY()) << text.toStdString();
-        EXPECT_LT(y, view.contentsY() + view.visibleHeight()) << text.toStdString();
+        const auto positionOf = [](const DOM::Node& node, long offset) {
+            int x = 0;
+            int y = 0;
+            int height = 0;
+            static_cast<const DOM::NodeImpl*>(node.handle())->renderer()->cursorPos(int(offset), x, y, height);
+            return QPoint(x, y);
+        };
+        const QPoint start = positionOf(match.startContainer(), match.startOffset());
+        const QPoint end = positionOf(match.endContainer(), match.endOffset());
+        EXPECT_EQ(view.contentsX() > 0, scrolls) << what;
+        EXPECT_GE(start.x(), view.contentsX()) << what;
+        EXPECT_LT(start.x(), view.contentsX() + view.visibleWidth()) << what;
+        EXPECT_GE(start.y(), view.contentsY()) << what;
+        EXPECT_LT(start.y(), view.contentsY() + view.visibleHeight()) << what;
+        EXPECT_EQ(end.x() <= view.contentsX() + view.visibleWidth(), fits) << what;
     }
 }
 
