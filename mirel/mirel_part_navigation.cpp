@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -125,30 +124,43 @@ namespace {
 constexpr int anchorMargin = 50;
 constexpr int maxRedirectSeconds = std::numeric_limits<int>::max() / 1000;
 
-// The row on which the last text or picture before a box ends, or nothing when nothing is shown before it.
-std::optional<int> rowWhereTheShownBeforeEnds(const mirel::RenderObject& box)
+// Where an inline box that shows nothing lies, from the left edge of its block: on the row where the last text or
+// picture before it in that block ends, else at the block's top. Floating and positioned boxes stand apart from the
+// rows and are passed over.
+bool placeOfEmptyInline(const mirel::RenderObject& box, int& x, int& y)
 {
-    for (const mirel::RenderObject* object = &box; object;) {
-        if (object->lastChild()) {
+    const mirel::RenderObject* block = box.containingBlock();
+    if (block == &box || !block->absolutePosition(x, y))
+        return false;
+    const auto standsApart = [&box](const mirel::RenderObject& object) {
+        return &object != &box && (object.isFloating() || object.isPositioned());
+    };
+    for (const mirel::RenderObject* object = &box;;) {
+        if (object->lastChild() && !standsApart(*object)) {
             object = object->lastChild();
         } else {
-            while (object && !object->previousSibling())
+            while (object && object != block && !object->previousSibling())
                 object = object->parent();
-            object = object ? object->previousSibling() : nullptr;
+            if (!object || object == block)
+                return true;
+            object = object->previousSibling();
         }
-        int x = 0;
-        int y = 0;
+        if (standsApart(*object))
+            continue;
+        int left = 0;
+        int top = 0;
         int height = 0;
-        if (object && object->isText()) {
+        if (object->isText()) {
             const auto& text = static_cast<const mirel::RenderText&>(*object);
-            text.cursorPos(text.sourceOffset(text.length()), x, y, height); // No height: the text shows nothing.
-            if (height >= 0)
-                return y;
-        } else if (object && object->isReplaced() && object->absolutePosition(x, y)) {
-            return y;
+            text.cursorPos(text.sourceOffset(text.length()), left, top, height); // No height: the text shows nothing.
+        } else if (!object->isReplaced() || !object->absolutePosition(left, top)) {
+            height = -1;
+        }
+        if (height >= 0) {
+            y = top;
+            return true;
         }
     }
-    return std::nullopt;
 }
 
 bool isLocalProtocol(const QString& protocol)
@@ -194,19 +206,12 @@ bool MirelPart::gotoAnchor(const QString& name)
     const auto* anchor = static_cast<DOM::ElementImpl*>(anchors->namedItem(name));
     if (!anchor)
         return false;
-    // An anchor that nothing shown follows, as one that ends the page does, lies on the row where what is shown before
-    // it ends, which is shown from the start of the anchor's own line. One that shows nothing at all has no place to go
-    // to, and the view stays where it is.
+    // An anchor that nothing shown follows, as one that ends the page does, is placed by what comes before it. One that
+    // is not shown at all has no place to go to, and the view stays where it is.
     int x = 0;
     int y = 0;
-    if (!anchor->getUpperLeftCorner(x, y)) {
-        const std::optional<int> row
-            = anchor->renderer() ? rowWhereTheShownBeforeEnds(*anchor->renderer()) : std::nullopt;
-        int top = 0;
-        if (!row || !anchor->renderer()->absolutePosition(x, top))
-            return true;
-        y = *row;
-    }
+    if (!anchor->getUpperLeftCorner(x, y) && (!anchor->renderer() || !placeOfEmptyInline(*anchor->renderer(), x, y)))
+        return true;
     if (d->m_view)
         d->m_view->setContentsPos(x - anchorMargin, y - anchorMargin);
     return true;

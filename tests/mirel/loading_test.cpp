@@ -482,8 +482,9 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-// The line of an anchor comes to the top of the view, from its start. So does the row where what is shown before an
-// anchor ends, when nothing shown follows the anchor. An anchor that shows nothing leaves the view where it was.
+// The line of an anchor comes to the top of the view, from its start. When nothing shown follows an anchor, the row
+// where what is shown before it in its block ends does, or else the top of that block. An anchor that shows nothing
+// leaves the view where it was.
 TEST(Fragments, GoWhereTheirAnchorIsShown)
 {
     const QString tall = u"<div style='height:2000px'></div>"_s;
@@ -501,6 +502,10 @@ TEST(Fragments, GoWhereTheirAnchorIsShown)
         { u"<p id=p><img width=10 height=10><a name=x></a></p>"_s, "p", true },
         { u"<table width=3000><tr><td>a<td align=right id=p>b</table><a name=x></a>"_s, "p", true },
         { u"<pre id=p>"_s + lines + QString(500, u'c') + u"<a name=x></a></pre>"_s, "p", true },
+        { u"<p>end</p><div id=p style='height:1000px;background:red'></div><a name=x></a>"_s, "p", true },
+        { u"<div id=p style='height:300px'></div><a name=x></a>"_s, "p", true },
+        { u"<p id=p>end <span style='position:absolute;top:9000px'>far</span><a name=x></a></p>"_s, "p", true },
+        { u"<p>end</p><div id=p style='position:absolute;top:1000px'><a name=x></a></div>"_s, "p", false },
         { u"<p id=p>end</p><p id=x style=display:none>x</p>"_s, nullptr, false },
         { u"<p id=p>end</p><p><a name=x style=display:none>x</a></p>"_s, nullptr, false },
     };
