@@ -228,9 +228,16 @@ bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensiti
 bool MirelPart::findTextNext(const QRegularExpression& expression, bool forward)
 {
     const BusyScope busy(this);
-    const qsizetype length = 0; // What a match shows beyond its start is not told.
+    qsizetype length = 0;
     return findNext(
-        forward, [&](QStringView data, qsizetype from) { return data.indexOf(expression, from); }, length);
+        forward,
+        [&](QStringView data, qsizetype from) {
+            QRegularExpressionMatch match;
+            const qsizetype at = data.indexOf(expression, from, &match);
+            length = at < 0 ? 0 : match.capturedLength();
+            return at;
+        },
+        length);
 }
 
 void MirelPart::selectAll()

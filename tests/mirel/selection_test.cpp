@@ -232,6 +232,14 @@ TEST(Find, BringsAMatchFarAlongAWideLineIntoView)
         EXPECT_GE(start.y(), view.contentsY()) << what;
         EXPECT_LT(start.y(), view.contentsY() + view.visibleHeight()) << what;
         EXPECT_EQ(end.x() <= view.contentsX() + view.visibleWidth(), fits) << what;
+        // An expression that matches the same text takes the view to the same place.
+        const int placeX = view.contentsX();
+        const int placeY = view.contentsY();
+        page.part()->findTextBegin();
+        view.setContentsPos(0, 0);
+        ASSERT_TRUE(page.part()->findTextNext(QRegularExpression(QRegularExpression::escape(text)), true)) << what;
+        EXPECT_EQ(view.contentsX(), placeX) << what;
+        EXPECT_EQ(view.contentsY(), placeY) << what;
     }
 }
 
