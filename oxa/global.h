@@ -31,6 +31,11 @@ public:
     void setAccessTest(std::function<bool()> test) { m_accessTest = std::move(test); }
     bool allowsAccess() const override;
 
+    // Asked whenever the object is compared: it may stand for another one, as a global object that only passes every
+    // access on does. Null, as without a test, means the object itself.
+    void setStandIn(std::function<const Imp*()> standIn) { m_standIn = std::move(standIn); }
+    const Imp* comparedObject() const;
+
     using Imp::put;
     OxaO get(const Identifier& name) const override;
     bool hasProperty(const Identifier& name, bool recursive = true) const override;
@@ -42,6 +47,7 @@ private:
     std::array<ObjectImp*, FunctionClass + 1> m_prototypes {};
     PropertyMap m_hidden;
     std::function<bool()> m_accessTest;
+    std::function<const Imp*()> m_standIn;
     Value m_filter = Null();
     void* m_extra = nullptr;
 };

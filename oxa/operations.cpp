@@ -1,5 +1,6 @@
 #include "oxa/operations.h"
 
+#include "oxa/global.h"
 #include "oxa/object.h"
 #include "oxa/runtime.h"
 
@@ -10,6 +11,18 @@ namespace Oxa {
 
 namespace {
 
+const Imp* comparedObject(Value object)
+{
+    const Imp* imp = object.imp();
+    return imp->kind() == Imp::Kind::Global ? static_cast<const GlobalImp*>(imp)->comparedObject() : imp;
+}
+
+// Two values of which one is a global object that stands for the other are one object too.
+bool sameObject(Value left, Value right)
+{
+    return left.isSame(right) || (left.isObject() && right.isObject() && comparedObject(left) == comparedObject(right));
+}
+
 // A host object may name a primitive by which it is compared, so that two wrappers of one thing are equal.
 bool equalHostObjects(const OxaO& left, const OxaO& right)
 {
@@ -17,7 +30,7 @@ bool equalHostObjects(const OxaO& left, const OxaO& right)
     const auto isUsable = [](Value key) { return key.isDefined() && !key.isObject(); };
     const OxaO leftKey = left.get(equalityKey);
     const OxaO rightKey = right.get(equalityKey);
-    return isUsable(leftKey) && isUsable(rightKey) ? equal(leftKey, rightKey) : left.isSame(right);
+    return isUsable(leftKey) && isUsable(rightKey) ? equal(leftKey, rightKey) : sameObject(left, right);
 }
 
 bool equalToPrimitive(const OxaO& object, const OxaO& primitive)
@@ -51,7 +64,7 @@ bool equal(const OxaO& left, const OxaO& right)
     if (left.isUndefinedOrNull() || right.isUndefinedOrNull())
         return left.isUndefinedOrNull() && right.isUndefinedOrNull();
     if (left.isObject() && right.isObject())
-        return left.isA(HostType) && right.isA(HostType) ? equalHostObjects(left, right) : left.isSame(right);
+        return left.isA(HostType) && right.isA(HostType) ? equalHostObjects(left, right) : sameObject(left, right);
     if (left.isObject())
         return equalToPrimitive(left, right);
     if (right.isObject())
@@ -67,7 +80,7 @@ bool strictEqual(Value left, Value right)
         return left.asNumber() == right.asNumber();
     if (left.isString() && right.isString())
         return left.asString() == right.asString();
-    return left.isSame(right) || (!left.isDefined() && !right.isDefined());
+    return sameObject(left, right) || (!left.isDefined() && !right.isDefined());
 }
 
 int relation(const OxaO& left, const OxaO& right)

@@ -156,6 +156,7 @@ std::shared_ptr<ScriptPage> ScriptPage::create(MirelPart* part)
     global.setPrototype(window);
     global.setExtra(page.get());
     global.setAccessTest([window] { return window->allowsAccess(); });
+    global.setStandIn([window] { return window->standIn(); });
     return page;
 }
 

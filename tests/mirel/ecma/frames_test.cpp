@@ -45,6 +45,17 @@ TEST_F(ScriptFrames, AreFoundByNameAndIndex)
     });
 }
 
+TEST_F(ScriptFrames, AWindowKeptFromAnEarlierPageIsTheSameWindow)
+{
+    show(u"<iframe name=f src=a></iframe><iframe name=g src=a></iframe>"_s);
+    page.eval("var kept = f");
+    navigateFrame(home.url(u"/b"_s));
+    page.expect({
+        { "[kept === f, f === kept, kept == frames[0], kept.v, kept.location.pathname]", "true,true,true,1,/b" },
+        { "[kept === g, kept == self, kept != f, kept !== f]", "false,false,false,false" },
+    });
+}
+
 TEST_F(ScriptFrames, AnotherOriginShowsOnlyItsOutside)
 {
     show(u"<iframe name=f src=ABROAD/a></iframe>"_s);

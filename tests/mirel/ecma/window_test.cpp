@@ -604,6 +604,17 @@ TEST_F(ScriptWindow, ABlankWindowBelongsToItsOpenerUntilItHasAPage)
     windows.front().expect({ { "typeof hit + typeof x", "undefinedundefined" } });
 }
 
+TEST_F(ScriptWindow, AnOpenedWindowIsTheSameBeforeAndAfterItsPage)
+{
+    home.serve("/p", "<script>opener.back = window</script>");
+    show(u"<script>var w = open('p', 'n')</script>"_s);
+    ASSERT_TRUE(becomesTrue("typeof back == 'object'"));
+    page.expect({
+        { "[back === w, w == back, open('', 'n') === w, w.opener === self]", "true,true,true,true" },
+        { "[w === self, w == opener, back != w]", "false,false,false" },
+    });
+}
+
 TEST_F(ScriptWindow, OpenLeavesAnExistingWindowItsOwn)
 {
     home.serve("/p", "<script>var v = 1</script>");
