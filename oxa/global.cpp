@@ -37,12 +37,6 @@ bool GlobalImp::allowsAccess() const
     return this == Runtime::global() || !m_accessTest || m_accessTest();
 }
 
-const Imp* GlobalImp::comparedObject() const
-{
-    const Imp* standIn = m_standIn ? m_standIn() : nullptr;
-    return standIn ? standIn : this;
-}
-
 OxaO GlobalImp::get(const Identifier& name) const
 {
     return allowsAccess() ? Imp::get(name) : Value(prototype()).get(name);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace Oxa {
 
@@ -31,10 +32,10 @@ public:
     void setAccessTest(std::function<bool()> test) { m_accessTest = std::move(test); }
     bool allowsAccess() const override;
 
-    // Asked whenever the object is compared: it may stand for another one, as a global object that only passes every
-    // access on does. Null, as without a test, means the object itself.
-    void setStandIn(std::function<const Imp*()> standIn) { m_standIn = std::move(standIn); }
-    const Imp* comparedObject() const;
+    // Global objects that share an identity compare as one object, as the pages that one window shows in turn do.
+    // Without one, the object is compared as itself.
+    void setIdentity(std::shared_ptr<const void> identity) { m_identity = std::move(identity); }
+    const void* identity() const { return m_identity ? m_identity.get() : this; }
 
     using Imp::put;
     OxaO get(const Identifier& name) const override;
@@ -47,7 +48,7 @@ private:
     std::array<ObjectImp*, FunctionClass + 1> m_prototypes {};
     PropertyMap m_hidden;
     std::function<bool()> m_accessTest;
-    std::function<const Imp*()> m_standIn;
+    std::shared_ptr<const void> m_identity;
     Value m_filter = Null();
     void* m_extra = nullptr;
 };

@@ -11,16 +11,16 @@ namespace Oxa {
 
 namespace {
 
-const Imp* comparedObject(Value object)
+const void* identityOf(Value object)
 {
     const Imp* imp = object.imp();
-    return imp->kind() == Imp::Kind::Global ? static_cast<const GlobalImp*>(imp)->comparedObject() : imp;
+    return imp->kind() == Imp::Kind::Global ? static_cast<const GlobalImp*>(imp)->identity() : imp;
 }
 
-// Two values of which one is a global object that stands for the other are one object too.
+// Two global objects of one identity are one object too.
 bool sameObject(Value left, Value right)
 {
-    return left.isSame(right) || (left.isObject() && right.isObject() && comparedObject(left) == comparedObject(right));
+    return left.isSame(right) || (left.isObject() && right.isObject() && identityOf(left) == identityOf(right));
 }
 
 // A host object may name a primitive by which it is compared, so that two wrappers of one thing are equal.

@@ -145,7 +145,7 @@ ScriptPage::~ScriptPage()
     livingPages().erase(this);
 }
 
-std::shared_ptr<ScriptPage> ScriptPage::create(MirelPart* part)
+std::shared_ptr<ScriptPage> ScriptPage::create(MirelPart* part, std::shared_ptr<const void> windowIdentity)
 {
     const std::shared_ptr<ScriptPage> page(new ScriptPage(part));
     page->interpreter().enableDebug();
@@ -156,7 +156,7 @@ std::shared_ptr<ScriptPage> ScriptPage::create(MirelPart* part)
     global.setPrototype(window);
     global.setExtra(page.get());
     global.setAccessTest([window] { return window->allowsAccess(); });
-    global.setStandIn([window] { return window->standIn(); });
+    global.setIdentity(std::move(windowIdentity));
     return page;
 }
 

@@ -37,7 +37,8 @@ class ScriptPage : public QObject, public std::enable_shared_from_this<ScriptPag
     Q_OBJECT
 
 public:
-    static std::shared_ptr<ScriptPage> create(MirelPart* part);
+    // The global object compares by `windowIdentity`, which every page of the part shares.
+    static std::shared_ptr<ScriptPage> create(MirelPart* part, std::shared_ptr<const void> windowIdentity);
     ~ScriptPage() override;
 
     // The page that the part shows now. It is made on first use, even where scripting is off.

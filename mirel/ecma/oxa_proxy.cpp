@@ -40,7 +40,7 @@ ScriptProxy& ScriptProxy::of(MirelPart* part)
 ScriptPage& ScriptProxy::page()
 {
     if (!m_page)
-        m_page = ScriptPage::create(m_part);
+        m_page = ScriptPage::create(m_part, m_windowIdentity);
     return *m_page;
 }
 

@@ -56,6 +56,9 @@ public:
 private:
     MirelPart* m_part;
     std::shared_ptr<ScriptPage> m_page;
+    // The global objects of all the pages that the part shows compare by it: the window that a script kept from an
+    // earlier page is the one that the page shown now gives, also once the part is gone.
+    std::shared_ptr<const void> m_windowIdentity = std::make_shared<char>();
     QPointer<QObject> m_opener;
     bool m_openedByScript = false;
     bool m_closeShowedABox = false;

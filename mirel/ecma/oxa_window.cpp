@@ -268,11 +268,6 @@ bool Window::forwards() const
     return !m_page->isShown() && ScriptPage::active() != m_page.get();
 }
 
-const Imp* Window::standIn() const
-{
-    return forwards() && part() ? retrieve(part()) : nullptr;
-}
-
 template<class Companion>
 Imp* Window::companion(Imp*& kept) const
 {

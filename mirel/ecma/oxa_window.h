@@ -34,8 +34,6 @@ public:
     bool isSafeScript() const { return isSafeScriptFor(part()); }
     // Whether the running script may touch the variables of this window's own page.
     bool allowsAccess() const override;
-    // The global object that the page's own one stands for, where that passes every access on; else null.
-    const Imp* standIn() const;
 
     // Each is made on first use and kept. Another origin gets a new one every time: the kept one would give it this
     // page's Object.prototype and stored values.

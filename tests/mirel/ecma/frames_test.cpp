@@ -47,13 +47,21 @@ TEST_F(ScriptFrames, AreFoundByNameAndIndex)
 
 TEST_F(ScriptFrames, AWindowKeptFromAnEarlierPageIsTheSameWindow)
 {
-    show(u"<iframe name=f src=a></iframe><iframe name=g src=a></iframe>"_s);
+    show(u"<iframe id=box name=f src=a></iframe><iframe name=g src=a></iframe>"_s);
     page.eval("var kept = f");
     navigateFrame(home.url(u"/b"_s));
     page.expect({
         { "[kept === f, f === kept, kept == frames[0], kept.v, kept.location.pathname]", "true,true,true,1,/b" },
         { "[kept === g, kept == self, kept != f, kept !== f]", "false,false,false,false" },
     });
+
+    page.eval("var later = f");
+    navigateFrame(abroad.url(u"/c"_s));
+    page.expect({ { "var s = 'other'; switch (f) { case kept: s = 'kept' } [s, kept === later, later == f, kept.v]",
+        "kept,true,true," } });
+    page.eval("box.parentNode.removeChild(box)");
+    ASSERT_TRUE(becomesTrue("kept.closed"));
+    page.expect({ { "[kept === later, later == kept, kept === g, kept == null]", "true,true,false,false" } });
 }
 
 TEST_F(ScriptFrames, AnotherOriginShowsOnlyItsOutside)

@@ -613,6 +613,9 @@ TEST_F(ScriptWindow, AnOpenedWindowIsTheSameBeforeAndAfterItsPage)
         { "[back === w, w == back, open('', 'n') === w, w.opener === self]", "true,true,true,true" },
         { "[w === self, w == opener, back != w]", "false,false,false" },
     });
+    page.eval("w.close()");
+    ASSERT_TRUE(becomesTrue("w.closed"));
+    page.expect({ { "[back === w, w == back, back === self]", "true,true,false" } });
 }
 
 TEST_F(ScriptWindow, OpenLeavesAnExistingWindowItsOwn)
