@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyleOptionComboBox>
@@ -16,6 +18,11 @@
 namespace mirel {
 
 namespace {
+
+bool hasLineBreaks(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
 
 bool isReturn(const QKeyEvent& event)
 {
@@ -82,9 +89,70 @@ void LineEditWidget::keyPressEvent(QKeyEvent* event)
         return home(event->modifiers().testFlag(Qt::ShiftModifier));
     if (event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::SelectEndOfDocument))
         return end(event->modifiers().testFlag(Qt::ShiftModifier));
+    // Control with Shift and Insert pastes the selection, as the toolkit does.
+    const bool fromSelection = event->key() == Qt::Key_Insert
+        && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)
+        && QGuiApplication::clipboard()->supportsSelection();
+    if (event->matches(QKeySequence::Paste)
+        && pasteAsOneLine(fromSelection ? QClipboard::Selection : QClipboard::Clipboard))
+        return event->accept();
     VLineEdit::keyPressEvent(event);
     if (isReturn(*event))
         event->accept();
+}
+
+void LineEditWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()
+        && hasLineBreaks(QGuiApplication::clipboard()->text(QClipboard::Selection))) {
+        deselect();
+        pasteAsOneLine(QClipboard::Selection);
+        return event->accept();
+    }
+    VLineEdit::mouseReleaseEvent(event);
+}
+
+void LineEditWidget::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!data->hasText() || !hasLineBreaks(data->text()))
+        return VLineEdit::dropEvent(event);
+    QMimeData line;
+    line.setText(QString(data->text()).remove(u'\r').remove(u'\n'));
+    QDropEvent drop(event->position(), event->possibleActions(), &line, event->buttons(), event->modifiers());
+    drop.setDropAction(event->dropAction());
+    VLineEdit::dropEvent(&drop);
+    event->setDropAction(drop.dropAction());
+    event->setAccepted(drop.isAccepted());
+}
+
+void LineEditWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(u'\t', 0, 0) != QLineEdit::tr("&Paste"))
+            continue;
+        auto* paste = new QAction(action->icon(), action->text(), menu);
+        paste->setEnabled(action->isEnabled());
+        connect(paste, &QAction::triggered, this, [this] {
+            if (!pasteAsOneLine(QClipboard::Clipboard))
+                VLineEdit::paste();
+        });
+        menu->insertAction(action, paste);
+        menu->removeAction(action);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// The toolkit's own paste, which keeps its own step of undoing, takes a text of one line.
+bool LineEditWidget::pasteAsOneLine(QClipboard::Mode mode)
+{
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (isReadOnly() || !hasLineBreaks(text))
+        return false;
+    insert(QString(text).remove(u'\r').remove(u'\n'));
+    return true;
 }
 
 // Not a default button: that would change how it is drawn and sized.

@@ -4,6 +4,7 @@
 #include "dropin/gui/vcombobox.h"
 #include "dropin/gui/vlineedit.h"
 
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -11,6 +12,7 @@
 
 namespace mirel {
 
+// A text pasted or dropped into it loses its line breaks before its length limit counts the characters.
 class LineEditWidget final : public VLineEdit {
 public:
     explicit LineEditWidget(QWidget* parent);
@@ -18,6 +20,12 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool pasteAsOneLine(QClipboard::Mode mode);
 };
 
 // Return and Enter press it as Space does, as a page's users expect of a focused button. Shift with them is left to

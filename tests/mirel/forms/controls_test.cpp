@@ -6,12 +6,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -1344,6 +1347,66 @@ TEST(Input, ALimitedFieldTakesOnlyWholeCharacters)
         }
         EXPECT_EQ(page.widget<QLineEdit>("t")->text(), shown);
         EXPECT_EQ(page.input("t")->value().string(), shown);
+    }
+}
+
+// A field of one line takes a text pasted or dropped into it without its line breaks, and its limit counts only what
+// it keeps, however the text comes in. A read-only field takes nothing.
+TEST(Input, AFieldTakesAPastedTextWithoutItsLineBreaks)
+{
+    enum class Entry { Keys, Menu, Drop };
+    const struct {
+        const char* markup;
+        Entry entry;
+        QString pasted, shown;
+    } cases[] = {
+        { "maxlength=4", Entry::Keys, "12\n34\n5678", "1234" },
+        { "maxlength=4", Entry::Menu, "12\r\n34\r\n5678", "1234" },
+        { "maxlength=4", Entry::Drop, "12\n34\n5678", "1234" },
+        { "value=ab", Entry::Keys, "c\nd\n", "abcd" },
+        { "type=password maxlength=3 value=a", Entry::Keys, "\nbcd", "abc" },
+        { "type=file maxlength=6", Entry::Keys, "/tmp/a\n", "/tmp/a" },
+        { "maxlength=4", Entry::Keys, "12 34", "12 3" },
+        { "readonly value=ab", Entry::Keys, "c\nd", "ab" },
+        { "readonly value=ab", Entry::Menu, "c\nd", "ab" },
+    };
+    FormPage page("");
+    for (const auto& [markup, entry, pasted, shown] : cases) {
+        SCOPED_TRACE(markup);
+        page.load(QString("<form id=f><input id=t name=t ") + markup + "></form>");
+        auto* edit = page.widget("t")->findChild<QLineEdit*>();
+        if (!edit)
+            edit = page.widget<QLineEdit>("t");
+        edit->setFocus();
+        edit->end(false);
+        QApplication::clipboard()->setText(pasted);
+        if (entry == Entry::Keys) {
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (entry == Entry::Menu) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, { 1, 1 }, edit->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(edit, &click);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            for (QAction* action : menu->actions()) {
+                if (action->text().startsWith("&Paste"))
+                    action->trigger();
+            }
+            menu->close();
+        } else {
+            QMimeData data;
+            data.setText(pasted);
+            const QPoint end(edit->width() - 2, 2);
+            QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+        }
+        EXPECT_EQ(edit->text(), shown);
+        EXPECT_EQ(
+            QString(markup).contains("file") ? page.input("t")->filename().string() : page.input("t")->value().string(),
+            shown);
+        page.document()->updateLayout();
+        EXPECT_EQ(edit->text(), shown);
     }
 }
 
