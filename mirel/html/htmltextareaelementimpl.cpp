@@ -63,8 +63,10 @@ void HTMLTextAreaElementImpl::attach()
 
 void HTMLTextAreaElementImpl::detach()
 {
-    if (std::exchange(m_edited, false))
+    if (std::exchange(m_edited, false)) {
         m_value = editor()->unwrappedText();
+        m_typed = true;
+    }
     HTMLGenericFormElementImpl::detach();
 }
 
@@ -84,7 +86,11 @@ mirel::RenderTextArea* HTMLTextAreaElementImpl::editor() const
 
 DOMString HTMLTextAreaElementImpl::value() const
 {
-    return DOMString(QStringView(m_edited ? editor()->text() : unwrappedValue()));
+    if (m_edited)
+        return editor()->text();
+    if (m_typed && m_wrap == Wrap::Hard && renderer())
+        return editor()->shownText();
+    return DOMString(QStringView(unwrappedValue()));
 }
 
 QString HTMLTextAreaElementImpl::unwrappedValue() const
@@ -103,7 +109,7 @@ void HTMLTextAreaElementImpl::setValue(const DOMString& value)
 {
     // Giving back the text the user wrote, as it was read, leaves it as it is: a hard-wrapped text read with its
     // breaks would otherwise keep them as line breaks of its own and gain one more at its end at every edit.
-    if (m_edited && value.string() == editor()->text())
+    if ((m_edited || m_typed) && value.string() == HTMLTextAreaElementImpl::value().string())
         return;
     replaceValue(value.string());
 }
@@ -112,6 +118,7 @@ void HTMLTextAreaElementImpl::replaceValue(const std::optional<QString>& value)
 {
     m_value = value;
     m_edited = false;
+    m_typed = false;
     if (renderer())
         editor()->setValueChanged();
 }
@@ -142,14 +149,16 @@ void HTMLTextAreaElementImpl::encoding(FormDataList& list)
         list.append(name().string(), value().string());
 }
 
+// The last character, which also keeps an empty text from being no state, tells whose text it is.
 QString HTMLTextAreaElementImpl::savedValue()
 {
-    return unwrappedValue() + u'.';
+    return unwrappedValue() + (m_edited || m_typed ? u',' : u'.');
 }
 
 void HTMLTextAreaElementImpl::restoreValue(const QString& value)
 {
     replaceValue(value.left(value.size() - 1));
+    m_typed = value.endsWith(u',');
 }
 
 } // namespace DOM

@@ -32,6 +32,8 @@ public:
     void select();
     // The user has changed the text, which from now on is read from the widget.
     void setEdited() { m_edited = true; }
+    // The text without the breaks of hard wrapping.
+    QString unwrappedValue() const;
 
     void parseAttribute(AttrImpl* attr) override;
     void childrenChanged() override;
@@ -50,7 +52,6 @@ private:
     static constexpr int defaultCols = 60;
 
     mirel::RenderTextArea* editor() const;
-    QString unwrappedValue() const;
     void replaceValue(const std::optional<QString>& value);
 
     std::optional<QString> m_value;
@@ -58,6 +59,9 @@ private:
     int m_cols = defaultCols;
     Wrap m_wrap = Wrap::Soft;
     bool m_edited = false; // Only while there is a renderer.
+    // The user wrote the text, which an editor now gives back only by its value: a hard-wrapped one is still sent
+    // as the editor shows it.
+    bool m_typed = false;
 };
 
 } // namespace DOM

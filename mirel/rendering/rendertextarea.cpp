@@ -143,7 +143,7 @@ void RenderTextArea::updateWidget()
 
     const QSignalBlocker blocker(editor());
     const int position = editor()->textCursor().position();
-    const QString text = textArea()->value().string();
+    const QString text = textArea()->unwrappedValue();
     ++s_textsSet;
     // The editor lays a paragraph out as soon as it is set.
     if (const QTextOption::WrapMode mode = wrapModeFor(text); mode != editor()->wordWrapMode()) {
@@ -190,6 +190,12 @@ void RenderTextArea::setCaret(int position)
     QTextCursor cursor = editor()->textCursor();
     cursor.setPosition(std::clamp(position, 0, editor()->document()->characterCount() - 1));
     editor()->setTextCursor(cursor);
+}
+
+QString RenderTextArea::shownText()
+{
+    updateWidget();
+    return text();
 }
 
 // Unlike toPlainText(), this keeps no-break spaces.

@@ -28,6 +28,8 @@ public:
 
     // With hard wrapping, the lines as they are shown.
     QString text() const;
+    // The same, once the editor shows the element's value.
+    QString shownText();
     QString unwrappedText() const;
     // The editor follows at the next layout.
     void setValueChanged();

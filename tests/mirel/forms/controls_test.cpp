@@ -1465,6 +1465,38 @@ TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
     EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), "new");
 }
 
+// What the user wrote in a hard-wrapped text area keeps being sent with the breaks that the user sees, also once the
+// area has been shown anew and after a return to the page; a text that the page wrote is sent as it was written.
+TEST(TextArea, HardWrapsOfTheUsersTextOutliveItsEditor)
+{
+    const QString html = "<form id=f><textarea id=a name=t wrap=hard cols=7>xxxx</textarea></form>";
+    const QByteArray wrapped = "t=xxxx+%0D%0Axxxx%0D%0A";
+    for (const char* way : { "shown anew", "returned to", "returned to twice" }) {
+        SCOPED_TRACE(way);
+        FormPage page(html);
+        page.widget<QPlainTextEdit>("a")->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page.widget("a"), " xxxx");
+        ASSERT_EQ(page.form()->formData(), wrapped);
+        if (QString(way) == "shown anew") {
+            for (const char* style : { "display:none", "display:block" }) {
+                page.textArea("a")->setAttribute(AttrId::Style, style);
+                page.document()->updateLayout();
+            }
+        } else {
+            page.returnTo(html);
+            if (QString(way).endsWith("twice"))
+                page.returnTo(html);
+        }
+        EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), "xxxx xxxx");
+        EXPECT_EQ(page.textArea("a")->value().string(), QString("xxxx \nxxxx\n"));
+        EXPECT_EQ(page.form()->formData(), wrapped);
+        page.textArea("a")->setValue("yyyy yyyy");
+        EXPECT_EQ(page.form()->formData(), "t=yyyy+yyyy");
+        page.textArea("a")->reset();
+        EXPECT_EQ(page.form()->formData(), "t=xxxx");
+    }
+}
+
 // A hard-wrapped text ends each of its lines with a line break, but one left empty stays empty; the other modes send
 // what was typed. Backspace is typed as \b, Return as \n.
 TEST(TextArea, HardWrapsEndEveryLineButLeaveAnEmptyTextEmpty)
