@@ -5,6 +5,8 @@
 #include "mirel/rendering/textmetrics.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -195,6 +197,17 @@ void RenderTextArea::setCaret(int position)
 QString RenderTextArea::shownText()
 {
     updateWidget();
+    // Before a layout has given the editor its width, it has no lines yet.
+    if (!editor()->testAttribute(Qt::WA_Resized))
+        return unwrappedText();
+    // An editor that has never been shown is told its width, and its text's, only as it is shown.
+    for (QWidget* widget : { static_cast<QWidget*>(editor()), editor()->viewport() }) {
+        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+            QResizeEvent resize(widget->size(), QSize());
+            QCoreApplication::sendEvent(widget, &resize);
+            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        }
+    }
     return text();
 }
 

@@ -28,7 +28,8 @@ public:
 
     // With hard wrapping, the lines as they are shown.
     QString text() const;
-    // The same, once the editor shows the element's value.
+    // The same, once the editor shows the element's value; the text without its breaks before a layout has placed
+    // the editor.
     QString shownText();
     QString unwrappedText() const;
     // The editor follows at the next layout.

@@ -1466,22 +1466,29 @@ TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
 }
 
 // What the user wrote in a hard-wrapped text area keeps being sent with the breaks that the user sees, also once the
-// area has been shown anew and after a return to the page; a text that the page wrote is sent as it was written.
+// area has been shown anew and after a return to the page, where it may lie out of view; a text that the page wrote is
+// sent as it was written. Before a layout has placed the new editor, no line of it ends anywhere.
 TEST(TextArea, HardWrapsOfTheUsersTextOutliveItsEditor)
 {
-    const QString html = "<form id=f><textarea id=a name=t wrap=hard cols=7>xxxx</textarea></form>";
     const QByteArray wrapped = "t=xxxx+%0D%0Axxxx%0D%0A";
-    for (const char* way : { "shown anew", "returned to", "returned to twice" }) {
+    for (const char* way : { "shown anew", "returned to", "returned to twice", "returned to out of view" }) {
         SCOPED_TRACE(way);
+        const bool outOfView = QString(way).endsWith("out of view");
+        const QString html = QString("<form id=f>") + (outOfView ? "<div style='height:9000px'></div>" : "")
+            + "<textarea id=a name=t wrap=hard cols=7>xxxx</textarea></form>";
         FormPage page(html);
+        if (outOfView)
+            page.view()->setContentsPos(0, 9000);
         page.widget<QPlainTextEdit>("a")->moveCursor(QTextCursor::End);
         QTest::keyClicks(page.widget("a"), " xxxx");
         ASSERT_EQ(page.form()->formData(), wrapped);
         if (QString(way) == "shown anew") {
-            for (const char* style : { "display:none", "display:block" }) {
-                page.textArea("a")->setAttribute(AttrId::Style, style);
-                page.document()->updateLayout();
-            }
+            page.textArea("a")->setAttribute(AttrId::Style, "display:none");
+            page.document()->updateLayout();
+            page.textArea("a")->setAttribute(AttrId::Style, "display:block");
+            page.document()->updateRendering();
+            EXPECT_EQ(page.textArea("a")->value().string(), QString("xxxx xxxx"));
+            page.document()->updateLayout();
         } else {
             page.returnTo(html);
             if (QString(way).endsWith("twice"))
