@@ -145,14 +145,26 @@ void LineEditWidget::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-// The toolkit's own paste, which keeps its own step of undoing, takes a text of one line.
+// The toolkit's own paste takes a text of one line. This one, like it, is undone apart from the typing around it.
 bool LineEditWidget::pasteAsOneLine(QClipboard::Mode mode)
 {
     const QString text = QGuiApplication::clipboard()->text(mode);
     if (isReadOnly() || !hasLineBreaks(text))
         return false;
+    endUndoStep();
     insert(QString(text).remove(u'\r').remove(u'\n'));
+    endUndoStep();
     return true;
+}
+
+// A move of the caret ends the step that the next undo takes back; a selection is one already.
+void LineEditWidget::endUndoStep()
+{
+    const int position = cursorPosition();
+    if (hasSelectedText() || text().isEmpty())
+        return;
+    setCursorPosition(position > 0 ? position - 1 : position + 1);
+    setCursorPosition(position);
 }
 
 // Not a default button: that would change how it is drawn and sized.

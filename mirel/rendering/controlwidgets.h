@@ -26,6 +26,7 @@ protected:
 
 private:
     bool pasteAsOneLine(QClipboard::Mode mode);
+    void endUndoStep();
 };
 
 // Return and Enter press it as Space does, as a page's users expect of a focused button. Shift with them is left to

@@ -1410,6 +1410,31 @@ TEST(Input, AFieldTakesAPastedTextWithoutItsLineBreaks)
     }
 }
 
+// As the toolkit's own paste of one line, a pasted text of several lines is undone apart from what was typed before
+// and after it, also where it took the place of a selection.
+TEST(Input, APastedTextIsUndoneApartFromTheTyping)
+{
+    for (const bool selected : { false, true }) {
+        SCOPED_TRACE(selected);
+        FormPage page("<form id=f><input id=t name=t></form>");
+        auto* edit = page.widget<QLineEdit>("t");
+        edit->setFocus();
+        QTest::keyClicks(edit, "ab");
+        if (selected)
+            QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        QApplication::clipboard()->setText("c\nd");
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(edit, "e");
+        const QString pasted = selected ? "acd" : "abcd";
+        EXPECT_EQ(edit->text(), pasted + "e");
+        for (const QString& undone : { pasted, QString("ab") }) {
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(edit->text(), undone);
+            EXPECT_EQ(page.input("t")->value().string(), undone);
+        }
+    }
+}
+
 // One line break right after the start tag is the markup's, and the rest is the text, its last line break included:
 // from the page, from inner HTML, and back through the markup that inner HTML gives.
 TEST(TextArea, SubmitsTheTextThatItWasWrittenWith)
