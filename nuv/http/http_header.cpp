@@ -56,8 +56,19 @@ HTTPProtocol::HeaderResult HTTPProtocol::receiveHeader()
     for (int skipped = 0; skipped <= maxInterimResponses; ++skipped) {
         response = {};
         response.mimeType = m_dialect.defaultMimeType;
-        if (const Stream::Result result = response.read(m_stream, timeout); result != Stream::Result::Ok) {
+        const bool reused = m_exchange.reusedConnection;
+        if (const Stream::Result result = response.read(m_stream, timeout, reused); result != Stream::Result::Ok) {
             failToReceive(result);
+            return HeaderResult::Failed;
+        }
+        // Bytes without a status line on a used connection are left over from the reply before, which was longer
+        // than it said; the reply to this request may lie anywhere behind them. The server has had this request, so
+        // only one that changes nothing there is sent again.
+        if (reused && !response.hasStatusLine) {
+            http_closeConnection();
+            if (m_req.method == Method::Get || m_req.method == Method::Head)
+                return HeaderResult::Repeat;
+            fail(ErrConnectionBroken, m_req.host);
             return HeaderResult::Failed;
         }
         handOverCookies();

@@ -171,7 +171,7 @@ constexpr struct {
 
 } // namespace
 
-Stream::Result Response::read(Stream& stream, Stream::Timeout timeout)
+Stream::Result Response::read(Stream& stream, Stream::Timeout timeout, bool statusLineFirst)
 {
     qsizetype budget = maxHeaderSize;
     QByteArray line;
@@ -181,6 +181,8 @@ Stream::Result Response::read(Stream& stream, Stream::Timeout timeout)
         if (started && line.isEmpty())
             break;
         parseLine(line);
+        if (statusLineFirst && !hasStatusLine && !line.isEmpty())
+            return Stream::Result::Ok;
     }
     if (chunked)
         contentLength.reset();

@@ -33,8 +33,9 @@ enum class Coding { Gzip, Deflate, Bzip2 };
 enum class Persistence { Unspecified, KeepAlive, Close };
 
 struct Response {
-    // Reads up to the empty line. The time-out applies to each wait for the server.
-    Stream::Result read(Stream& stream, Stream::Timeout timeout);
+    // Reads up to the empty line. The time-out applies to each wait for the server. With `statusLineFirst` a reply
+    // that begins with anything else is read no further than its first line, and has no status line.
+    Stream::Result read(Stream& stream, Stream::Timeout timeout, bool statusLineFirst = false);
     // Unknown lines are ignored, as is every status line after the first.
     void parseLine(const QByteArray& line);
 

@@ -162,6 +162,46 @@ TEST_F(Response, ArrivesBehindEarlyHintsAndALongLineAndLeavesTheConnectionUsable
     EXPECT_EQ(server.connectionCount(), 1);
 }
 
+// A server whose reply ran on past its end sends the rest in front of its next reply, which is then asked for again on
+// a fresh connection.
+TEST_F(Response, BehindWhatTheReplyBeforeLeftOnTheConnectionIsAskedForAgain)
+{
+    const struct {
+        const char* path;
+        QByteArray response;
+        QByteArray body;
+        QByteArray leftover;
+    } cases[] = {
+        { "/longer", ok + "Content-Length: 4\r\n\r\nbody", "body", " and more\r\n\r\n" },
+        { "/not-modified", "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", "", "123456789" },
+        { "/after-chunks", chunkedHeader + chunk("body") + chunk({}), "body", "\r\n\r\nstray\r\nlines\r\n" },
+    };
+    keepOneSlave();
+    for (const auto& [path, response, body, leftover] : cases) {
+        server.serveRaw(path, response);
+        const auto first = fetch(path);
+        auto sent = std::make_shared<bool>(false);
+        const QByteArray next = "/next"_ba + path;
+        server.on(next, [sent, stray = leftover](const HttpExchange& exchange) {
+            exchange.write((std::exchange(*sent, true) ? "" : stray) + httpResponse("200 OK", {}, "next"));
+        });
+        const int connections = server.connectionCount();
+        const auto second = fetch(next.constData());
+        EXPECT_EQ(first->body(), body) << path;
+        EXPECT_EQ(second->error, NoError) << path;
+        EXPECT_EQ(second->body(), "next") << path;
+        EXPECT_EQ(server.connectionCount(), connections + 1) << path;
+    }
+
+    // A form is not sent twice.
+    server.on(
+        "/form", [](const HttpExchange& exchange) { exchange.write("stray" + httpResponse("200 OK", {}, "sent")); });
+    const auto post = run(http_post(server.url("/form"), "a=1"), { { "content-type", "Content-Type: a/b" } });
+    EXPECT_EQ(post->error, ErrConnectionBroken);
+    EXPECT_EQ(post->body(), "");
+    EXPECT_EQ(server.requestsFor("/form").size(), 1);
+}
+
 TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
 {
     const QByteArray gzipped = compressed("body");
