@@ -172,7 +172,10 @@ bool HTTPProtocol::followLocation()
     if (response.location.isEmpty()
         || (response.statusClass() != StatusClass::Redirection && !m_dialect.followsAnyLocation))
         return true;
-    const VURL target = Http::resolveReference(m_req.url, response.location);
+    VURL target = Http::resolveReference(m_req.url, response.location);
+    // The place in the page that was asked for goes along, unless the server names another.
+    if (!target.hasRef())
+        target.setRef(m_req.url.ref());
     if (target.isMalformed() || target.isLocalFile())
         return fail(ErrMalformedUrl, Http::textWithoutPassword(target));
     redirection(target);

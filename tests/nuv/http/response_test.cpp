@@ -472,6 +472,19 @@ TEST_F(Response, RedirectsToAnythingButALocalFile)
 
     server.redirect("/file", "file:/etc/passwd");
     EXPECT_EQ(fetch("/file")->error, ErrMalformedUrl);
+
+    // A Location without a place in the page takes the one that was asked for.
+    server.redirect("/moved", "/a/caf%E9%201");
+    server.redirect("/elsewhere", "/a/caf%E9%201#there");
+    const struct {
+        const char *path, *expected;
+    } places[] = {
+        { "/moved#part%202", "/a/caf%E9%201#part%202" },
+        { "/elsewhere#part", "/a/caf%E9%201#there" },
+        { "/moved", "/a/caf%E9%201" },
+    };
+    for (const auto& [path, expected] : places)
+        EXPECT_EQ(fetch(path)->url.url(), server.url(expected).url()) << path;
 }
 
 TEST_F(Response, ToAResumedRequestCountsFromTheOffset)
