@@ -173,11 +173,11 @@ bool HTTPProtocol::followLocation()
         || (response.statusClass() != StatusClass::Redirection && !m_dialect.followsAnyLocation))
         return true;
     VURL target = Http::resolveReference(m_req.url, response.location);
+    if (target.isMalformed() || target.isLocalFile())
+        return fail(ErrMalformedUrl, Http::textWithoutPassword(target));
     // The place in the page that was asked for goes along, unless the server names another.
     if (!target.hasRef())
         target.setRef(m_req.url.ref());
-    if (target.isMalformed() || target.isLocalFile())
-        return fail(ErrMalformedUrl, Http::textWithoutPassword(target));
     redirection(target);
     if (response.code == Http::TemporaryRedirect || response.code == Http::PermanentRedirect)
         setMetaData(u"redirect-repeats-method"_s, u"true"_s);

@@ -472,6 +472,10 @@ TEST_F(Response, RedirectsToAnythingButALocalFile)
 
     server.redirect("/file", "file:/etc/passwd");
     EXPECT_EQ(fetch("/file")->error, ErrMalformedUrl);
+    // The refusal names the place that the server gave.
+    const auto refused = fetch("/file#part");
+    EXPECT_EQ(refused->error, ErrMalformedUrl);
+    EXPECT_EQ(refused->errorText, "file:/etc/passwd");
 
     // A Location without a place in the page takes the one that was asked for.
     server.redirect("/moved", "/a/caf%E9%201");
