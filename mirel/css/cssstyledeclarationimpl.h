@@ -30,6 +30,7 @@ public:
 
     // The element whose inline declaration this is. It must unhook itself with null before it dies.
     void setNode(NodeImpl* node) { m_node = node; }
+    NodeImpl* node() const { return m_node; }
     CSSRuleImpl* parentRule() const;
 
     const CSSPropertyList& values() const { return m_entries; }

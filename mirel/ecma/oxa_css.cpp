@@ -4,6 +4,7 @@
 #include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/ecma/oxa_css_rules.h"
 #include "mirel/ecma/oxa_dom.h"
+#include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_tablewrapper.h"
 
 namespace Oxa {
@@ -32,15 +33,38 @@ QString jsNameToProp(const UString& name)
 // Scripts are not given value objects.
 void getPropertyCSSValue(const CSSStyleDeclaration&, const DOMString&) {}
 
+// What a script sets in an element's own style counts against its page's allowance, as its attributes do; the style of
+// a rule belongs to no element.
+void changeStyle(const CSSStyleDeclaration& style, qsizetype growth, const std::function<void()>& change)
+{
+    if (DOM::NodeImpl* node = style.handle() ? style.handle()->node() : nullptr)
+        countScriptChange(node, growth, change);
+    else
+        change();
+}
+
+void setProperty(
+    const CSSStyleDeclaration& style, const DOMString& name, const DOMString& value, const DOMString& priority)
+{
+    changeStyle(style, value.length(), [&] { style.setProperty(name, value, priority); });
+}
+
+DOMString removeProperty(const CSSStyleDeclaration& style, const DOMString& name)
+{
+    DOMString removed;
+    changeStyle(style, 0, [&] { removed = style.removeProperty(name); });
+    return removed;
+}
+
 const Interface declarationMembers("CSSStyleDeclaration", nullptr,
     {
         property<&CSSStyleDeclaration::cssText, &CSSStyleDeclaration::setCssText>("cssText"),
         property<&CSSStyleDeclaration::length>("length"),
         method<&CSSStyleDeclaration::getPropertyValue>("getPropertyValue"),
         method<getPropertyCSSValue>("getPropertyCSSValue"),
-        method<&CSSStyleDeclaration::removeProperty>("removeProperty"),
+        method<removeProperty>("removeProperty"),
         method<&CSSStyleDeclaration::getPropertyPriority>("getPropertyPriority"),
-        method<&CSSStyleDeclaration::setProperty>("setProperty"),
+        method<setProperty>("setProperty"),
         method<&CSSStyleDeclaration::item>("item"),
     });
 
@@ -80,9 +104,11 @@ void DOMCSSStyleDeclaration::tryPut(const Identifier& name, const OxaO& value)
         cssName.remove(0, prefix.size());
         text += u"px";
     }
-    handle().removeProperty(cssName);
-    if (!text.isEmpty())
-        handle().setProperty(cssName, text, "");
+    changeStyle(handle(), text.size(), [&] {
+        handle().removeProperty(cssName);
+        if (!text.isEmpty())
+            handle().setProperty(cssName, text, "");
+    });
 }
 
 bool DOMCSSStyleDeclaration::tryHasProperty(const Identifier& name, bool recursive) const

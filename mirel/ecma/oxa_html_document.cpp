@@ -2,6 +2,8 @@
 #include "mirel/ecma/oxa_html.h"
 
 #include "dropin/vlocale.h"
+#include "mirel/css/cssprimitivevalueimpl.h"
+#include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/dom-api/htmldocument.h"
 #include "mirel/dom-core/attrimpl.h"
 #include "mirel/ecma/oxa_location.h"
@@ -193,6 +195,41 @@ void countHeldValue(DOM::NodeImpl* node)
         control->setCountedValueWeight(heldValueWeight(*control));
 }
 
+// What a value holds beyond its fixed size: its strings, and a list's members.
+qsizetype heldTextWeight(const DOM::CSSValueImpl* value)
+{
+    if (!value)
+        return 0;
+    if (value->isValueList()) {
+        qsizetype weight = 0;
+        for (const auto& member : static_cast<const DOM::CSSValueListImpl*>(value)->values())
+            weight += 1 + heldTextWeight(member.get());
+        return weight;
+    }
+    if (!value->isPrimitiveValue())
+        return 0;
+    const auto* primitive = static_cast<const DOM::CSSPrimitiveValueImpl*>(value);
+    qsizetype weight = primitive->getStringValue().length();
+    if (const DOM::CounterImpl* counter = primitive->getCounterValue())
+        weight += counter->identifier().length() + counter->listStyle().length() + counter->separator().length();
+    return weight;
+}
+
+// The strings that an element's own style holds, which scripts can set apart from its STYLE attribute. Hints hold no
+// more than the attributes that give them.
+qsizetype inlineStyleWeight(const DOM::ElementImpl& element)
+{
+    const DOM::CSSStyleDeclarationImpl* style = element.inlineStyle();
+    if (!style)
+        return 0;
+    qsizetype weight = 0;
+    for (const DOM::CSSPropertyEntry& entry : style->values()) {
+        if (!entry.nonCSSHint)
+            weight += heldTextWeight(entry.value.get());
+    }
+    return weight;
+}
+
 } // namespace
 
 qsizetype scriptWeightOfNode(const DOM::NodeImpl* node)
@@ -205,6 +242,7 @@ qsizetype scriptWeightOfNode(const DOM::NodeImpl* node)
     const auto& element = static_cast<const DOM::ElementImpl&>(*node);
     for (uint32_t index = 0, count = element.getAttributeCount(); index < count; ++index)
         weight += const_cast<DOM::ElementImpl&>(element).attributes()->item(index)->value().length();
+    weight += inlineStyleWeight(element);
     if (const auto* control = DOM::HTMLGenericFormElementImpl::from(const_cast<DOM::NodeImpl*>(node))) {
         const bool taken = node->scriptCounted() || node->inDocument();
         weight += taken ? control->countedValueWeight() : heldValueWeight(*control);

@@ -286,6 +286,20 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "t.tHead = document.createElement('thead'); t.tHead.insertRow(0).insertCell(0).innerHTML = s }",
             "30" },
         { "removed value", "for (; n < 30; n++) { p.setAttribute('title', s); p.removeAttribute('title') }", "30" },
+        // An element's own style holds what a script sets in it apart from its STYLE attribute.
+        { "styles", "for (;; n++) b.appendChild(document.createElement('p')).style.fontFamily = s", "7" },
+        { "style properties",
+            "for (;; n++) b.appendChild(document.createElement('p')).style.setProperty('font-family', s + ',' + s, '')",
+            "3" },
+        { "styles set apart",
+            "for (;; n++) { var q = document.createElement('p'); q.style.fontFamily = s;"
+            "b.appendChild(q) }",
+            "7" },
+        { "replaced styles", "for (; n < 30; n++) p.style.fontFamily = s + n", "30" },
+        { "removed styles",
+            "for (; n < 30; n++) { p.style.setProperty('font-family', s, ''); p.style.removeProperty('font-family');"
+            "p.style.backgroundImage = 'url(' + s + ')'; p.style.backgroundImage = '' }",
+            "30" },
         { "deleted rows emptied on their way",
             "var t = b.appendChild(document.createElement('table'));"
             "t.addEventListener('DOMNodeRemoved', function (e) { var c = e.target.cells;"
