@@ -82,6 +82,23 @@ void RenderTable::calcMinMaxWidth()
 
     m_minWidth = saturate(m_columns.minWidth() + borderWidths());
     m_maxWidth = saturate(m_columns.maxWidth() + borderWidths());
+
+    m_captionMinWidth = m_captionMaxWidth = 0;
+    for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
+        if (!child->isTableCaption())
+            continue;
+        child->calcMinMaxWidth();
+        const int margins = saturate(
+            int64_t(positiveFixed(child->style()->marginLeft())) + positiveFixed(child->style()->marginRight()));
+        m_captionMinWidth = std::max(m_captionMinWidth, saturate(int64_t(child->minWidth()) + margins));
+        m_captionMaxWidth = std::max(m_captionMaxWidth, saturate(int64_t(child->maxWidth()) + margins));
+    }
+    // Columns that leave the captions no room at all would hide them: the table then takes the room that they need.
+    if (m_columns.maxWidth() <= paddingWidths()) {
+        const int64_t frame = borderWidths() + paddingWidths();
+        m_minWidth = std::max(m_minWidth, saturate(m_captionMinWidth + frame));
+        m_maxWidth = std::max(m_maxWidth, saturate(m_captionMaxWidth + frame));
+    }
     setMinMaxKnown();
 }
 
@@ -120,6 +137,11 @@ void RenderTable::calcWidth()
     const Length right = style()->marginRight();
     const int available = saturate(room - positiveFixed(left) - positiveFixed(right) - borderWidths());
     setWidth(m_columns.usedWidth(available) + borderWidths());
+    if (m_width - borderWidths() - paddingWidths() <= 0 && m_captionMaxWidth > 0) {
+        const int inner = saturate(int64_t(available) - paddingWidths());
+        setWidth(saturate(int64_t(std::max(m_captionMinWidth, std::min(m_captionMaxWidth, inner))) + borderWidths()
+            + paddingWidths()));
+    }
 
     if (isPositioned()) {
         calcAbsoluteHorizontal();

@@ -51,6 +51,7 @@ private:
 
     int spacing() const { return std::max(style()->borderSpacing(), 0); }
     int borderWidths() const { return borderLeft() + borderRight(); }
+    int paddingWidths() const { return paddingLeft() + paddingRight(); }
 
     int addColumnInfos(const RenderObject& parent, int col);
     void addCellInfos();
@@ -72,6 +73,9 @@ private:
     int m_captionHeightBelow = 0;
     int m_cellsRightEdge = 0;
     int m_cellsLowest = 0; // Of the cells that hold positioned boxes.
+    // The least and the most width that the captions need, with their margins.
+    int m_captionMinWidth = 0;
+    int m_captionMaxWidth = 0;
 };
 
 } // namespace mirel

@@ -257,6 +257,31 @@ TEST_F(Table, PaintsBackgroundsAndLeavesCaptionsOutside)
         EXPECT_EQ(page.pixel(x, y), color) << x << ',' << y;
 }
 
+// Columns that leave a caption no width at all would hide it: the table takes the room that its captions need, as
+// much of it as there is. Where the columns leave any room, the captions share it.
+TEST_F(Table, MakesRoomForCaptionsThatItsColumnsLeaveNone)
+{
+    const Case cases[] = {
+        { "<table id=t><caption id=c>ab cd</caption></table>", "0,0 50x10 0,0 50x10" },
+        { "<table id=t><caption id=c align=bottom>ab cd</caption><tbody></tbody></table>", "0,0 50x10 0,0 50x10" },
+        { "<table id=t border=2 style='padding:3px'><caption id=c>ab cd</caption></table>", "0,0 60x14 0,0 50x10" },
+        { "<table id=t><caption id=c style='margin-left:4px'>ab</caption><caption>abc</caption></table>",
+            "0,0 30x20 4,0 26x10" },
+        { "<table id=t><caption id=c>ab cd</caption><tr><td style='padding:0'></td></tr></table>",
+            "0,0 50x10 0,0 50x10" },
+        { "<div style='width:30px'><table id=t><caption id=c>ab cd</caption></table></div>", "0,0 30x20 0,0 30x20" },
+        { "<div style='width:10px'><table id=t><caption id=c>ab cd</caption></table></div>", "0,0 20x20 0,0 20x20" },
+        { "<table id=t><caption id=c>ab cd</caption><tr><td style='padding:0'>a</td></tr></table>",
+            "0,0 10x40 0,0 10x30" },
+        { "<table id=t width=30><caption id=c>ab cd</caption></table>", "0,0 30x20 0,0 30x20" },
+    };
+    for (const auto& [html, expected] : cases) {
+        show(QString::fromUtf8(html));
+        page.document()->updateLayout();
+        EXPECT_EQ(text(page.box("t")) + u' ' + text(page.box("c")), expected) << html;
+    }
+}
+
 TEST_F(Table, PaintsTheWholeOfATallCellAlsoOnPaper)
 {
     ::Test::writeFile(u"blue.png"_s, ::Test::plainImage(4, 4, Qt::blue));
