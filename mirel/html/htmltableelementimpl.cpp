@@ -138,6 +138,67 @@ void HTMLTableElementImpl::childrenChanged()
     forgetIfGone(m_firstBody);
 }
 
+namespace {
+
+// The nodes that an insertion of this node puts in.
+std::vector<Ref<NodeImpl>> insertedNodes(NodeImpl* node)
+{
+    std::vector<Ref<NodeImpl>> nodes;
+    if (node && node->nodeType() == NodeType::DocumentFragment) {
+        for (NodeImpl* child = node->firstChild(); child; child = child->nextSibling())
+            nodes.emplace_back(child);
+    } else if (node) {
+        nodes.emplace_back(node);
+    }
+    return nodes;
+}
+
+} // namespace
+
+Ref<NodeImpl> HTMLTableElementImpl::insertBefore(NodeImpl* newChild, NodeImpl* refChild, int& exceptioncode)
+{
+    const auto inserted = insertedNodes(newChild);
+    Ref<NodeImpl> result = HTMLElementImpl::insertBefore(newChild, refChild, exceptioncode);
+    if (result)
+        adoptParts(inserted);
+    return result;
+}
+
+Ref<NodeImpl> HTMLTableElementImpl::replaceChild(NodeImpl* newChild, NodeImpl* oldChild, int& exceptioncode)
+{
+    const auto inserted = insertedNodes(newChild);
+    Ref<NodeImpl> result = HTMLElementImpl::replaceChild(newChild, oldChild, exceptioncode);
+    if (result)
+        adoptParts(inserted);
+    return result;
+}
+
+Ref<NodeImpl> HTMLTableElementImpl::appendChild(NodeImpl* newChild, int& exceptioncode)
+{
+    const auto inserted = insertedNodes(newChild);
+    Ref<NodeImpl> result = HTMLElementImpl::appendChild(newChild, exceptioncode);
+    if (result)
+        adoptParts(inserted);
+    return result;
+}
+
+// Listeners may have taken some of them out again.
+void HTMLTableElementImpl::adoptParts(const std::vector<Ref<NodeImpl>>& inserted)
+{
+    for (const Ref<NodeImpl>& node : inserted) {
+        if (node->parentNode() != this || !node->isHTMLElement())
+            continue;
+        if (node->id() == TagId::Caption && !m_caption)
+            m_caption = static_cast<Caption*>(node.get());
+        else if (node->id() == TagId::THead && !m_head)
+            m_head = static_cast<Section*>(node.get());
+        else if (node->id() == TagId::TFoot && !m_foot)
+            m_foot = static_cast<Section*>(node.get());
+        else if (node->id() == TagId::TBody && !m_firstBody)
+            m_firstBody = static_cast<Section*>(node.get());
+    }
+}
+
 Ref<HTMLTableCaptionElementImpl> HTMLTableElementImpl::setCaption(Caption* caption)
 {
     return place(m_caption, caption, firstChild());

@@ -16,11 +16,15 @@ public:
     void parseAttribute(AttrImpl* attr) override;
     NodeImpl* addChild(NodeImpl* newChild) override;
     void childrenChanged() override;
+    Ref<NodeImpl> insertBefore(NodeImpl* newChild, NodeImpl* refChild, int& exceptioncode) override;
+    Ref<NodeImpl> replaceChild(NodeImpl* newChild, NodeImpl* oldChild, int& exceptioncode) override;
+    Ref<NodeImpl> appendChild(NodeImpl* newChild, int& exceptioncode) override;
 
     // Whether BORDER gives a width other than 0.
     bool hasBorder() const { return m_hasBorder; }
 
-    // The children that the parser or the operations below have made so, for as long as they stay.
+    // The children that the parser or the operations below have made so, for as long as they stay. A part that other
+    // insertions put in, as in a copy or in a table that a script builds, becomes one while there is none of its kind.
     Caption* caption() const { return m_caption; }
     Section* tHead() const { return m_head; }
     Section* tFoot() const { return m_foot; }
@@ -48,6 +52,7 @@ private:
     template<typename Part>
     NodeImpl* addPart(Part*& reference, NodeImpl* child, NodeImpl* before);
     void removePart(NodeImpl* part);
+    void adoptParts(const std::vector<Ref<NodeImpl>>& inserted);
 
     void setBorder(const DOMString& width);
     void setCellPadding(const DOMString& padding);

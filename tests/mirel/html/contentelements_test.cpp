@@ -1,5 +1,6 @@
 #include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/dom-api/domexception.h"
+#include "mirel/dom-core/documentfragmentimpl.h"
 #include "mirel/html/htmlelementfactory.h"
 #include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/html/htmlmapelementimpl.h"
@@ -350,6 +351,48 @@ TEST(TableElement, OrdersItsPartsAndKeepsSecondOnes)
     table->createTHead();
     table->createCaption();
     EXPECT_EQ(contentOf(table), "CAPTION() THEAD() TFOOT()");
+}
+
+// A copy of a table, or one that a script builds with the tree's own operations, has the parts that it holds: the first
+// of each kind that comes in while there is none.
+TEST(TableElement, TakesThePartsThatOtherInsertionsPutIn)
+{
+    const Ref document = parse(
+        u"<table id=t><caption id=c></caption><thead id=h></thead><tfoot id=f></tfoot><tbody></tbody></table>"_s);
+    auto* original = find<HTMLTableElementImpl>(document, TagId::Table);
+    int exceptioncode = 0;
+    const auto parts = [](const HTMLTableElementImpl& table) {
+        return treeOf(table.caption()) + treeOf(table.tHead()) + treeOf(table.tFoot());
+    };
+    const Ref copy = original->cloneNode(true, exceptioncode);
+    auto& table = static_cast<HTMLTableElementImpl&>(*copy);
+    EXPECT_EQ(parts(table), "CAPTION(id=c)THEAD(id=h)TFOOT(id=f)");
+    table.deleteTHead();
+    table.deleteCaption();
+    EXPECT_EQ(contentOf(&table), "TFOOT(id=f) TBODY()");
+
+    const auto element = [&](const char* tag) { return document->createElement(QString::fromLatin1(tag)); };
+    const Ref fragment = document->createDocumentFragment();
+    fragment->appendChild(element("caption"), exceptioncode);
+    fragment->appendChild(element("thead"), exceptioncode);
+    table.insertBefore(fragment.get(), table.firstChild(), exceptioncode);
+    EXPECT_EQ(parts(table), "CAPTION()THEAD()TFOOT(id=f)");
+    table.replaceChild(element("thead"), table.tFoot(), exceptioncode);
+    EXPECT_EQ(treeOf(table.tFoot()), "null");
+    const Ref foot = element("tfoot");
+    table.appendChild(foot.get(), exceptioncode);
+    EXPECT_EQ(table.createTFoot().get(), foot.get());
+    EXPECT_EQ(contentOf(&table), "CAPTION() THEAD() THEAD() TBODY() TFOOT()");
+
+    // A table built from nothing places what it makes among what it was given.
+    const Ref built = element("table");
+    auto& empty = static_cast<HTMLTableElementImpl&>(*built);
+    empty.appendChild(element("tbody"), exceptioncode);
+    empty.appendChild(element("thead"), exceptioncode);
+    empty.deleteTHead();
+    empty.createTHead();
+    empty.createCaption();
+    EXPECT_EQ(contentOf(&empty), "CAPTION() THEAD() TBODY()");
 }
 
 TEST(TableElement, InsertsDeletesAndCountsRows)
