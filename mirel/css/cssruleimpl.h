@@ -34,6 +34,10 @@ public:
     DOMString cssText() const { return {}; }
     void setCssText(const DOMString&) {}
 
+    // What a script that inserted this rule was counted for, given back as it deletes the rule.
+    qsizetype scriptWeight() const { return m_scriptWeight; }
+    void setScriptWeight(qsizetype weight) { m_scriptWeight = weight; }
+
     bool isRule() const final { return true; }
     bool isUnknownRule() const final { return type() == UNKNOWN_RULE; }
     bool isStyleRule() const final { return type() == STYLE_RULE; }
@@ -42,6 +46,9 @@ public:
     bool isMediaRule() const final { return type() == MEDIA_RULE; }
     bool isFontFaceRule() const final { return type() == FONT_FACE_RULE; }
     bool isPageRule() const final { return type() == PAGE_RULE; }
+
+private:
+    qsizetype m_scriptWeight = 0;
 };
 
 // The rules of a sheet are not exposed: this list is always empty.

@@ -1,11 +1,15 @@
 #include "mirel/ecma/oxa_css.h"
 
+#include "mirel/css/cssruleimpl.h"
 #include "mirel/css/cssstyledeclarationimpl.h"
+#include "mirel/css/cssstylesheetimpl.h"
 #include "mirel/css/stylesheetlistimpl.h"
 #include "mirel/ecma/oxa_css_rules.h"
 #include "mirel/ecma/oxa_dom.h"
 #include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_tablewrapper.h"
+
+#include <QScopeGuard>
 
 namespace Oxa {
 
@@ -127,12 +131,53 @@ const Interface sheetMembers("StyleSheet", nullptr,
         property<&StyleSheet::title>("title"),
     });
 
+// The document whose sheet this is, through the sheets that import it.
+DOM::DocumentImpl* documentOf(const CSSStyleSheet& sheet)
+{
+    for (DOM::CSSStyleSheetImpl* top = sheet.handle(); top;) {
+        if (DOM::DocumentImpl* document = top->doc())
+            return document;
+        DOM::CSSRuleImpl* import = top->ownerRule();
+        top = import ? import->parentStyleSheet() : nullptr;
+    }
+    return nullptr;
+}
+
+// The rules that a script inserts into a sheet of a document count against its page's allowance, as the text that it
+// puts into the document does, until it deletes them again.
+uint32_t insertRule(const CSSStyleSheet& sheet, const DOMString& text, uint32_t index)
+{
+    DOM::DocumentImpl* document = documentOf(sheet);
+    if (document && !admitScriptText(*document, text.length()))
+        return 0;
+    // Text that is no rule, or a bad index, throws.
+    auto* rule = static_cast<DOM::CSSRuleImpl*>(nullptr);
+    const auto count = qScopeGuard([&] {
+        if (rule)
+            rule->setScriptWeight(text.length());
+        else if (document)
+            admitScriptText(*document, 0, text.length());
+    });
+    const uint32_t inserted = sheet.insertRule(text, index);
+    rule = static_cast<DOM::CSSRuleImpl*>(sheet.handle()->item(inserted));
+    return inserted;
+}
+
+void deleteRule(const CSSStyleSheet& sheet, uint32_t index)
+{
+    auto* rule = sheet.handle() ? static_cast<DOM::CSSRuleImpl*>(sheet.handle()->item(index)) : nullptr;
+    const qsizetype weight = rule ? rule->scriptWeight() : 0;
+    sheet.deleteRule(index);
+    if (DOM::DocumentImpl* document = weight ? documentOf(sheet) : nullptr)
+        admitScriptText(*document, 0, weight);
+}
+
 const Interface cssSheetMembers("CSSStyleSheet", &sheetMembers,
     {
         property<&CSSStyleSheet::ownerRule>("ownerRule"),
         property<&CSSStyleSheet::cssRules>("cssRules"),
-        method<&CSSStyleSheet::insertRule>("insertRule"),
-        method<&CSSStyleSheet::deleteRule>("deleteRule"),
+        method<insertRule>("insertRule"),
+        method<deleteRule>("deleteRule"),
     });
 
 const Interface sheetListMembers("StyleSheetList", nullptr,

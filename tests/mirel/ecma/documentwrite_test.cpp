@@ -296,6 +296,18 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "b.appendChild(q) }",
             "7" },
         { "replaced styles", "for (; n < 30; n++) p.style.fontFamily = s + n", "30" },
+        { "inserted rules",
+            "document.documentElement.insertBefore(document.createElement('head'), b)"
+            ".appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
+            "var sh = document.styleSheets.item(0); for (;; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
+            "7" },
+        { "deleted and refused rules",
+            "document.documentElement.insertBefore(document.createElement('head'), b)"
+            ".appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
+            "var sh = document.styleSheets.item(0); for (; n < 30; n++) { sh.insertRule('p.x { font-family: ' + s + ' "
+            "}', 0);"
+            "sh.deleteRule(0); try { sh.insertRule(s, 0) } catch (e) {} }",
+            "30" },
         { "removed styles",
             "for (; n < 30; n++) { p.style.setProperty('font-family', s, ''); p.style.removeProperty('font-family');"
             "p.style.backgroundImage = 'url(' + s + ')'; p.style.backgroundImage = '' }",
