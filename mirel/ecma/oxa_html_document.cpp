@@ -215,8 +215,8 @@ qsizetype heldTextWeight(const DOM::CSSValueImpl* value)
     return weight;
 }
 
-// The strings that an element's own style holds, which scripts can set apart from its STYLE attribute. Hints hold no
-// more than the attributes that give them.
+// The strings that an element's own style holds beyond the text of its STYLE attribute, which counts already and
+// holds those that it gives: scripts can set them apart from it. Hints hold no more than the attributes that give them.
 qsizetype inlineStyleWeight(const DOM::ElementImpl& element)
 {
     const DOM::CSSStyleDeclarationImpl* style = element.inlineStyle();
@@ -227,7 +227,7 @@ qsizetype inlineStyleWeight(const DOM::ElementImpl& element)
         if (!entry.nonCSSHint)
             weight += heldTextWeight(entry.value.get());
     }
-    return weight;
+    return std::max<qsizetype>(0, weight - element.getAttribute(DOM::AttrId::Style).length());
 }
 
 } // namespace

@@ -296,6 +296,13 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "b.appendChild(q) }",
             "7" },
         { "replaced styles", "for (; n < 30; n++) p.style.fontFamily = s + n", "30" },
+        // What a STYLE attribute gives its element's style counts once, as the attribute's text.
+        { "styled content",
+            "for (;; n++) b.appendChild(document.createElement('div')).innerHTML = '<i style=\"font-family: ' + s + "
+            "'\">x</i>'",
+            "7" },
+        { "styled elements",
+            "for (;; n++) b.appendChild(document.createElement('i')).setAttribute('style', 'font-family: ' + s)", "7" },
         { "inserted rules",
             "document.documentElement.insertBefore(document.createElement('head'), b)"
             ".appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
