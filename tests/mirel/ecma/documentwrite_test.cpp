@@ -286,39 +286,48 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "t.tHead = document.createElement('thead'); t.tHead.insertRow(0).insertCell(0).innerHTML = s }",
             "30" },
         { "removed value", "for (; n < 30; n++) { p.setAttribute('title', s); p.removeAttribute('title') }", "30" },
-        // An element's own style holds what a script sets in it apart from its STYLE attribute.
-        { "styles", "for (;; n++) b.appendChild(document.createElement('p')).style.fontFamily = s", "7" },
+        // An element's own style holds what a script sets in it apart from its STYLE attribute. Text fills most of the
+        // allowance, so that a few values, which take long to parse, reach it.
+        { "styles",
+            "document.write(s + s + s + s + s); for (;; n++) "
+            "b.appendChild(document.createElement('p')).style.fontFamily"
+            " = s",
+            "2" },
         { "style properties",
-            "for (;; n++) b.appendChild(document.createElement('p')).style.setProperty('font-family', s + ',' + s, '')",
-            "3" },
+            "document.write(s + s + s + s + s); for (;; n++) b.appendChild(document.createElement('p')).style"
+            ".setProperty('font-family', s + ',' + s, '')",
+            "1" },
         { "styles set apart",
-            "for (;; n++) { var q = document.createElement('p'); q.style.fontFamily = s;"
-            "b.appendChild(q) }",
-            "7" },
-        { "replaced styles", "for (; n < 30; n++) p.style.fontFamily = s + n", "30" },
+            "document.write(s + s + s + s + s); for (;; n++) { var q = document.createElement('p');"
+            "q.style.fontFamily = s; b.appendChild(q) }",
+            "2" },
+        { "replaced styles", "document.write(s + s + s + s + s); for (; n < 5; n++) p.style.fontFamily = s + n", "5" },
         // What a STYLE attribute gives its element's style counts once, as the attribute's text.
         { "styled content",
-            "for (;; n++) b.appendChild(document.createElement('div')).innerHTML = '<i style=\"font-family: ' + s + "
-            "'\">x</i>'",
-            "7" },
+            "document.write(s + s + s + s + s); for (;; n++) b.appendChild(document.createElement('div')).innerHTML = "
+            "'<i style=\"font-family: ' + s + '\">x</i>'",
+            "2" },
         { "styled elements",
-            "for (;; n++) b.appendChild(document.createElement('i')).setAttribute('style', 'font-family: ' + s)", "7" },
+            "document.write(s + s + s + s + s); for (;; n++) b.appendChild(document.createElement('i'))"
+            ".setAttribute('style', 'font-family: ' + s)",
+            "2" },
         { "inserted rules",
-            "document.documentElement.insertBefore(document.createElement('head'), b)"
+            "document.write(s + s + s + s + s); document.documentElement.insertBefore(document.createElement('head'), "
+            "b)"
             ".appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
             "var sh = document.styleSheets.item(0); for (;; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
-            "7" },
+            "2" },
         { "deleted and refused rules",
-            "document.documentElement.insertBefore(document.createElement('head'), b)"
-            ".appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
-            "var sh = document.styleSheets.item(0); for (; n < 30; n++) { sh.insertRule('p.x { font-family: ' + s + ' "
-            "}', 0);"
-            "sh.deleteRule(0); try { sh.insertRule(s, 0) } catch (e) {} }",
-            "30" },
+            "document.write(s + s + s + s + s); document.documentElement.insertBefore(document.createElement('head'),"
+            "b).appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
+            "var sh = document.styleSheets.item(0); for (; n < 4; n++) sh.deleteRule(sh.insertRule("
+            "'p.x { font-family: ' + s + ' }', 0)); for (; n < 8; n++) try { sh.insertRule(s, 0) } catch (e) {}",
+            "8" },
         { "removed styles",
-            "for (; n < 30; n++) { p.style.setProperty('font-family', s, ''); p.style.removeProperty('font-family');"
-            "p.style.backgroundImage = 'url(' + s + ')'; p.style.backgroundImage = '' }",
-            "30" },
+            "document.write(s + s + s + s + s); for (; n < 3; n++) { p.style.setProperty('font-family', s, '');"
+            "p.style.removeProperty('font-family'); p.style.backgroundImage = 'url(' + s + ')';"
+            "p.style.backgroundImage = '' }",
+            "3" },
         { "deleted rows emptied on their way",
             "var t = b.appendChild(document.createElement('table'));"
             "t.addEventListener('DOMNodeRemoved', function (e) { var c = e.target.cells;"
