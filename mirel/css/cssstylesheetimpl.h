@@ -47,11 +47,16 @@ public:
 
     bool isCSSStyleSheet() const override { return true; }
 
+    // What scripts have inserted into this top sheet and the sheets that it imports, which weighs on its owner node.
+    qsizetype scriptWeight() const { return m_scriptWeight; }
+    void setScriptWeight(qsizetype weight) { m_scriptWeight = weight; }
+
 private:
     void addRule(CSSRuleImpl* rule, uint32_t index);
     void rulesChanged();
 
     QString m_encoding;
+    qsizetype m_scriptWeight = 0;
     int m_importCount = 0;
     bool m_implicit = false;
     bool m_hasStyleRule = false;

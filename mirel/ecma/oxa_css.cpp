@@ -7,9 +7,9 @@
 #include "mirel/ecma/oxa_css_rules.h"
 #include "mirel/ecma/oxa_dom.h"
 #include "mirel/ecma/oxa_html.h"
+#include "mirel/ecma/oxa_page.h"
 #include "mirel/ecma/oxa_tablewrapper.h"
-
-#include <QScopeGuard>
+#include "mirel/mirel_part.h"
 
 namespace Oxa {
 
@@ -131,45 +131,54 @@ const Interface sheetMembers("StyleSheet", nullptr,
         property<&StyleSheet::title>("title"),
     });
 
-// The document whose sheet this is, through the sheets that import it.
-DOM::DocumentImpl* documentOf(const CSSStyleSheet& sheet)
+// The sheet that holds this one through the sheets that import it, whose owner node bears what scripts insert.
+DOM::CSSStyleSheetImpl* topSheet(DOM::CSSStyleSheetImpl* sheet)
 {
-    for (DOM::CSSStyleSheetImpl* top = sheet.handle(); top;) {
-        if (DOM::DocumentImpl* document = top->doc())
-            return document;
-        DOM::CSSRuleImpl* import = top->ownerRule();
-        top = import ? import->parentStyleSheet() : nullptr;
+    while (sheet && !sheet->ownerNode()) {
+        DOM::CSSRuleImpl* import = sheet->ownerRule();
+        if (!import || !import->parentStyleSheet())
+            break;
+        sheet = import->parentStyleSheet();
     }
-    return nullptr;
+    return sheet;
 }
 
-// The rules that a script inserts into a sheet of a document count against its page's allowance, as the text that it
-// puts into the document does, until it deletes them again.
+// The rules that a script inserts into a sheet weigh on the node that owns it, as its attributes do, until the script
+// deletes them or the sheet is replaced. A sheet that its node has let go of holds them for the running page.
+void changeRules(const CSSStyleSheet& sheet, qsizetype growth, const std::function<void()>& change)
+{
+    DOM::CSSStyleSheetImpl* top = topSheet(sheet.handle());
+    if (DOM::NodeImpl* owner = top ? top->ownerNode() : nullptr)
+        return countScriptChange(owner, growth, change);
+    const MirelPart* part = ScriptPage::active() ? ScriptPage::active()->part() : nullptr;
+    DOM::DocumentImpl* document = part ? part->xmlDocImpl() : nullptr;
+    if (!document || admitScriptText(*document, growth))
+        change();
+}
+
 uint32_t insertRule(const CSSStyleSheet& sheet, const DOMString& text, uint32_t index)
 {
-    DOM::DocumentImpl* document = documentOf(sheet);
-    if (document && !admitScriptText(*document, text.length()))
-        return 0;
-    // Text that is no rule, or a bad index, throws.
-    auto* rule = static_cast<DOM::CSSRuleImpl*>(nullptr);
-    const auto count = qScopeGuard([&] {
-        if (rule)
-            rule->setScriptWeight(text.length());
-        else if (document)
-            admitScriptText(*document, 0, text.length());
+    uint32_t inserted = 0;
+    changeRules(sheet, text.length(), [&] {
+        // Text that is no rule, or a bad index, throws.
+        inserted = sheet.insertRule(text, index);
+        if (DOM::CSSStyleSheetImpl* top = topSheet(sheet.handle()); top && top->ownerNode()) {
+            static_cast<DOM::CSSRuleImpl*>(sheet.handle()->item(inserted))->setScriptWeight(text.length());
+            top->setScriptWeight(top->scriptWeight() + text.length());
+        }
     });
-    const uint32_t inserted = sheet.insertRule(text, index);
-    rule = static_cast<DOM::CSSRuleImpl*>(sheet.handle()->item(inserted));
     return inserted;
 }
 
 void deleteRule(const CSSStyleSheet& sheet, uint32_t index)
 {
-    auto* rule = sheet.handle() ? static_cast<DOM::CSSRuleImpl*>(sheet.handle()->item(index)) : nullptr;
-    const qsizetype weight = rule ? rule->scriptWeight() : 0;
-    sheet.deleteRule(index);
-    if (DOM::DocumentImpl* document = weight ? documentOf(sheet) : nullptr)
-        admitScriptText(*document, 0, weight);
+    changeRules(sheet, 0, [&] {
+        auto* rule = sheet.handle() ? static_cast<DOM::CSSRuleImpl*>(sheet.handle()->item(index)) : nullptr;
+        const qsizetype weight = rule ? rule->scriptWeight() : 0;
+        sheet.deleteRule(index);
+        if (DOM::CSSStyleSheetImpl* top = topSheet(sheet.handle()); top && weight)
+            top->setScriptWeight(std::max<qsizetype>(0, top->scriptWeight() - weight));
+    });
 }
 
 const Interface cssSheetMembers("CSSStyleSheet", &sheetMembers,

@@ -4,6 +4,7 @@
 #include "dropin/vlocale.h"
 #include "mirel/css/cssprimitivevalueimpl.h"
 #include "mirel/css/cssstyledeclarationimpl.h"
+#include "mirel/css/cssstylesheetimpl.h"
 #include "mirel/dom-api/htmldocument.h"
 #include "mirel/dom-core/attrimpl.h"
 #include "mirel/ecma/oxa_location.h"
@@ -13,6 +14,8 @@
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/html/htmlgenericformelementimpl.h"
 #include "mirel/html/htmlinputelementimpl.h"
+#include "mirel/html/htmllinkelementimpl.h"
+#include "mirel/html/htmlstyleelementimpl.h"
 #include "mirel/html/htmltextareaelementimpl.h"
 #include "mirel/html/namedelementindex.h"
 #include "mirel/limits.h"
@@ -230,6 +233,19 @@ qsizetype inlineStyleWeight(const DOM::ElementImpl& element)
     return std::max<qsizetype>(0, weight - element.getAttribute(DOM::AttrId::Style).length());
 }
 
+// The sheet that a node owns, whose inserted rules weigh on it, whether or not it applies to the current medium.
+const DOM::CSSStyleSheetImpl* ownedSheet(const DOM::NodeImpl& node)
+{
+    if (const auto* style
+        = node.id() == DOM::TagId::Style ? dynamic_cast<const DOM::HTMLStyleElementImpl*>(&node) : nullptr)
+        return style->ownSheet();
+    if (const auto* link
+        = node.id() == DOM::TagId::Link ? dynamic_cast<const DOM::HTMLLinkElementImpl*>(&node) : nullptr)
+        return link->ownSheet();
+    const DOM::StyleSheetImpl* sheet = node.sheet();
+    return sheet && sheet->isCSSStyleSheet() ? static_cast<const DOM::CSSStyleSheetImpl*>(sheet) : nullptr;
+}
+
 } // namespace
 
 qsizetype scriptWeightOfNode(const DOM::NodeImpl* node)
@@ -237,6 +253,8 @@ qsizetype scriptWeightOfNode(const DOM::NodeImpl* node)
     if (!node)
         return 0;
     qsizetype weight = mirel::scriptNodeWeight + node->nodeValue().length();
+    if (const DOM::CSSStyleSheetImpl* sheet = ownedSheet(*node))
+        weight += sheet->scriptWeight();
     if (!node->isElementNode())
         return weight;
     const auto& element = static_cast<const DOM::ElementImpl&>(*node);

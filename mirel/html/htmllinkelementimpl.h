@@ -26,6 +26,7 @@ public:
 
     // Null until the sheet has arrived, and while MEDIA excludes the current medium.
     StyleSheetImpl* sheet() const override;
+    CSSStyleSheetImpl* ownSheet() const { return m_sheet.get(); } // Whatever MEDIA says.
     void sheetLoaded() override;
     // Whether the sheet or one of its imports is outstanding.
     bool isLoading() const;

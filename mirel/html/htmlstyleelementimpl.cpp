@@ -42,8 +42,13 @@ void HTMLStyleElementImpl::reparseSheet()
             text += child->nodeValue().view();
     }
 
-    if (m_sheet)
+    if (m_sheet) {
+        // The rules that scripts inserted go with the old sheet, and with them what they took of the page's allowance
+        // while the element was in its count.
+        if (m_sheet->scriptWeight() && document() && (scriptCounted() || inDocument()))
+            document()->admitScriptText(0, m_sheet->scriptWeight());
         m_sheet->clearOwnerNode();
+    }
     m_sheet = makeRef<CSSStyleSheetImpl>(this);
     m_sheet->parseString(text, document() && document()->inStrictMode());
     sheetLoaded();

@@ -19,6 +19,7 @@ public:
 
     // Null before the first child, and while MEDIA excludes the current medium.
     StyleSheetImpl* sheet() const override;
+    CSSStyleSheetImpl* ownSheet() const { return m_sheet.get(); } // Whatever MEDIA says.
     void sheetLoaded() override;
     // Whether one of the sheet's imports is outstanding.
     bool isLoading() const;

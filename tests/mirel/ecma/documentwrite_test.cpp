@@ -323,6 +323,30 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "var sh = document.styleSheets.item(0); for (; n < 4; n++) sh.deleteRule(sh.insertRule("
             "'p.x { font-family: ' + s + ' }', 0)); for (; n < 8; n++) try { sh.insertRule(s, 0) } catch (e) {}",
             "8" },
+        // Inserted rules go with the sheet that holds them, as it is replaced or taken out with its element; a sheet
+        // that its element has let go of, or that is for another medium, still holds those put in later.
+        { "rules of replaced sheets",
+            "document.write(s + s + s + s + s + '<style>p {}</style>'); var st = "
+            "document.getElementsByTagName('style')[0];"
+            "for (; n < 4; n++) { st.firstChild.data = 'p { color: red }';"
+            "document.styleSheets.item(0).insertRule('p.x { font-family: ' + s + ' }', 0) }",
+            "4" },
+        { "rules of removed sheets",
+            "document.write(s + s + s + s + s); var h = document.documentElement.insertBefore("
+            "document.createElement('head'), b); for (; n < 4; n++) { var st = h.appendChild("
+            "document.createElement('style')); st.appendChild(document.createTextNode('p {}'));"
+            "document.styleSheets.item(0).insertRule('p.x { font-family: ' + s + ' }', 0); h.removeChild(st) }",
+            "4" },
+        { "rules of sheets let go",
+            "document.write(s + s + s + s + s + '<style>p {}</style>'); var sh = document.styleSheets.item(0);"
+            "document.getElementsByTagName('style')[0].firstChild.data = 'p { color: red }';"
+            "for (; n < 4; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
+            "2" },
+        { "rules of sheets for another medium",
+            "document.write(s + s + s + s + s + '<style>p {}</style>'); var sh = document.styleSheets.item(0);"
+            "document.getElementsByTagName('style')[0].setAttribute('media', 'print');"
+            "for (; n < 4; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
+            "2" },
         { "removed styles",
             "document.write(s + s + s + s + s); for (; n < 3; n++) { p.style.setProperty('font-family', s, '');"
             "p.style.removeProperty('font-family'); p.style.backgroundImage = 'url(' + s + ')';"
