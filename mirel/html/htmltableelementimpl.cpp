@@ -11,6 +11,14 @@ namespace {
 
 constexpr int32_t atEnd = -1;
 
+NodeImpl* firstChildWithTag(const NodeImpl& parent, TagId tag)
+{
+    NodeImpl* child = parent.firstChild();
+    while (child && !child->hasTag(tag))
+        child = child->nextSibling();
+    return child;
+}
+
 NodeImpl* lastChildWithTag(const NodeImpl& parent, TagId tag)
 {
     NodeImpl* child = parent.lastChild();
@@ -135,7 +143,9 @@ void HTMLTableElementImpl::childrenChanged()
     forgetIfGone(m_caption);
     forgetIfGone(m_head);
     forgetIfGone(m_foot);
-    forgetIfGone(m_firstBody);
+    // The head and the foot go before the first body, so another body takes its place.
+    if (m_firstBody && m_firstBody->parentNode() != this)
+        m_firstBody = static_cast<Section*>(firstChildWithTag(*this, TagId::TBody));
 }
 
 namespace {
@@ -151,6 +161,15 @@ std::vector<Ref<NodeImpl>> insertedNodes(NodeImpl* node)
         nodes.emplace_back(node);
     }
     return nodes;
+}
+
+// Of two children of one parent. Seeks from the front, where a table's first body lies.
+bool comesFirst(const NodeImpl* child, const NodeImpl* other)
+{
+    const NodeImpl* node = child->parentNode()->firstChild();
+    while (node != child && node != other)
+        node = node->nextSibling();
+    return node == child;
 }
 
 } // namespace
@@ -194,7 +213,7 @@ void HTMLTableElementImpl::adoptParts(const std::vector<Ref<NodeImpl>>& inserted
             m_head = static_cast<Section*>(node.get());
         else if (node->id() == TagId::TFoot && !m_foot)
             m_foot = static_cast<Section*>(node.get());
-        else if (node->id() == TagId::TBody && !m_firstBody)
+        else if (node->id() == TagId::TBody && (!m_firstBody || comesFirst(node.get(), m_firstBody)))
             m_firstBody = static_cast<Section*>(node.get());
     }
 }

@@ -63,7 +63,7 @@ private:
     Caption* m_caption = nullptr;
     Section* m_head = nullptr;
     Section* m_foot = nullptr;
-    Section* m_firstBody = nullptr;
+    Section* m_firstBody = nullptr; // The first of the bodies, where the head and the foot go.
     bool m_hasBorder = false;
 };
 

@@ -395,6 +395,28 @@ TEST(TableElement, TakesThePartsThatOtherInsertionsPutIn)
     EXPECT_EQ(contentOf(&empty), "CAPTION() THEAD() TBODY()");
 }
 
+// The head and the foot that a table makes go before its first body, whichever insertion or removal made it first.
+TEST(TableElement, PlacesWhatItMakesBeforeItsFirstBody)
+{
+    const Ref document = parse(u"<table><tbody id=1></tbody><tbody id=2></tbody></table>"_s);
+    auto* table = find<HTMLTableElementImpl>(document, TagId::Table);
+    int exceptioncode = 0;
+    table->removeChild(table->firstChild(), exceptioncode);
+    table->createTHead();
+    EXPECT_EQ(contentOf(table), "THEAD() TBODY(id=2)");
+
+    table->removeChildren();
+    EXPECT_EQ(contentOf(table->createTFoot()->parentNode()), "TFOOT()");
+
+    const Ref other = parse(u"<table><tbody id=2></tbody></table>"_s);
+    table = find<HTMLTableElementImpl>(other, TagId::Table);
+    table->insertBefore(other->createElement(u"tbody"_s), table->firstChild(), exceptioncode);
+    table->createTFoot();
+    table->appendChild(other->createElement(u"tbody"_s), exceptioncode);
+    table->createTHead();
+    EXPECT_EQ(contentOf(table), "THEAD() TFOOT() TBODY() TBODY(id=2) TBODY()");
+}
+
 TEST(TableElement, InsertsDeletesAndCountsRows)
 {
     const Ref document
