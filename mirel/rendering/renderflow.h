@@ -148,8 +148,9 @@ protected:
     Extent measureSpecialObjects();
     void layoutSpecialObjects();
     void printSpecialObjects(QPainter* p, int x, int y, int w, int h, int tx, int ty);
-    // The floats of children that reach below them (included in printSpecialObjects()).
-    void printHangingFloats(QPainter* p, int x, int y, int w, int h, int tx, int ty);
+    // The floats of children that reach below them (included in printSpecialObjects()), or the list markers beside
+    // floats that were taken along with them.
+    void printHangingFloats(QPainter* p, int x, int y, int w, int h, int tx, int ty, bool listMarkers);
     // Those whose containing block this flow is, in painting order.
     std::vector<RenderObject*> ownSpecialObjects() const;
 

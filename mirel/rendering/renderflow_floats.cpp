@@ -136,26 +136,30 @@ Extent RenderFlow::measureSpecialObjects()
     return extent;
 }
 
+// The list markers taken along lie beside floats of this flow as well as beside those of its children: they are
+// painted after both. Markers stay here only while no positioned box is inside, which would have to be painted above.
 void RenderFlow::printSpecialObjects(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
-    printHangingFloats(p, x, y, w, h, tx, ty);
-    if (!m_special || !m_special->paintIndex)
-        return;
-    const Extent band = bandOf(y, h, ty);
-    for (const PaintIndex::Entry& entry : m_special->paintIndex->candidates(band)) {
-        if (entry.extent.meets(band) && !m_special->paintedByParent.contains(entry.renderer))
-            entry.renderer->print(p, x, y, w, h, tx, ty);
+    printHangingFloats(p, x, y, w, h, tx, ty, false);
+    if (m_special && m_special->paintIndex) {
+        const Extent band = bandOf(y, h, ty);
+        for (const PaintIndex::Entry& entry : m_special->paintIndex->candidates(band)) {
+            if (entry.extent.meets(band) && !m_special->paintedByParent.contains(entry.renderer))
+                entry.renderer->print(p, x, y, w, h, tx, ty);
+        }
     }
+    printHangingFloats(p, x, y, w, h, tx, ty, true);
 }
 
-void RenderFlow::printHangingFloats(QPainter* p, int x, int y, int w, int h, int tx, int ty)
+void RenderFlow::printHangingFloats(QPainter* p, int x, int y, int w, int h, int tx, int ty, bool listMarkers)
 {
     if (!m_special || !m_special->hangingIndex)
         return;
     const Extent band = bandOf(y, h, ty);
     for (const PaintIndex::Entry& entry : m_special->hangingIndex->candidates(band)) {
         const SpecialObjects::HangingFloat hanging = m_special->hangingFloats.value(entry.renderer);
-        if (hanging.renderer && entry.extent.meets(band) && !m_special->paintedByParent.contains(entry.renderer))
+        if (hanging.renderer && hanging.renderer->isListMarker() == listMarkers && entry.extent.meets(band)
+            && !m_special->paintedByParent.contains(entry.renderer))
             hanging.renderer->print(p, x, y, w, h, tx + hanging.origin.x(), ty + hanging.origin.y());
     }
 }
@@ -178,14 +182,19 @@ std::vector<RenderObject*> RenderFlow::paintedSpecialObjects() const
     std::vector<RenderObject*> boxes;
     if (!m_special)
         return boxes;
-    for (const RenderObject* key : m_special->hangingOrder) {
-        if (RenderObject* box = m_special->hangingFloats.value(key).renderer)
-            boxes.push_back(box);
-    }
+    const auto addHanging = [&](bool listMarkers) {
+        for (const RenderObject* key : m_special->hangingOrder) {
+            RenderObject* box = m_special->hangingFloats.value(key).renderer;
+            if (box && box->isListMarker() == listMarkers)
+                boxes.push_back(box);
+        }
+    };
+    addHanging(false);
     for (RenderObject* box : ownSpecialObjects()) {
         if (!m_special->paintedByParent.contains(box))
             boxes.push_back(box);
     }
+    addHanging(true);
     return boxes;
 }
 

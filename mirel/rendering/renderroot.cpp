@@ -439,13 +439,14 @@ void RenderRoot::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     if (hasSpecialObjects())
         printBoxDecorations(p, x, y, w, h, tx, ty);
     printChildren(p, x, y, w, h, tx, ty);
-    printHangingFloats(p, x, y, w, h, tx, ty);
+    printHangingFloats(p, x, y, w, h, tx, ty, false);
 
     const QPoint scroll = viewRect().topLeft();
     for (RenderObject* object : ownSpecialObjects()) {
         const QPoint origin = QPoint(tx, ty) + (isFixed(object) ? scroll : QPoint());
         object->print(p, x, y, w, h, origin.x(), origin.y());
     }
+    printHangingFloats(p, x, y, w, h, tx, ty, true);
 }
 
 void RenderRoot::repaint()

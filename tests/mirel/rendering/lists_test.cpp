@@ -266,6 +266,8 @@ TEST(Lists, PaintsTheMarkerOverTheFloatsBesideIt)
     const std::string narrow = "<ul><li><span class=l style=width:4px;height:60px;background:red></span>a";
     const char* const over = "<span style=position:absolute;left:-30px;top:-30px;width:30px;height:60px;"
                              "background:blue></span>";
+    // A float of the list's own parent, which the parent paints after the floats of its children.
+    const std::string beside = "<p>p</p><div class=l style=width:140px;height:60px;background:red></div>";
     const struct {
         std::string html;
         const char* color;
@@ -286,6 +288,12 @@ TEST(Lists, PaintsTheMarkerOverTheFloatsBesideIt)
                 + "a<li id=m>b</ul>"
                   "<div style=position:absolute;left:0;top:0;width:200px;height:100px;background:blue></div></div>",
             "#0000ff" },
+        { beside + "<ul><li id=m>a</ul><p style=clear:both>", "#000000" },
+        { beside + "<ol><li>a<li id=m>b</ol><br clear=all>", "#000000", -28 },
+        { "<div style='border:1px solid'>" + beside + "<ul><li id=m>a</ul><br clear=all></div>", "#000000" },
+        { "<h2>h</h2><div class=r style=width:140px;height:60px;background:red></div><ul dir=rtl><li id=m>a</ul>"
+          "<p style=clear:both>",
+            "#000000", 9 },
         { narrow + "<li id=m>b</ul>", "#000000" },
         { narrow + "<li id=m style=position:relative>b" + over + "</ul>", "#0000ff" },
         { narrow + "<li id=m><div style=position:relative>b" + over + "</div></ul>", "#0000ff" },
