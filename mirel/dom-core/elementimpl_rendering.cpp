@@ -107,6 +107,7 @@ public:
             event.currentLevels.push_back(NodeImpl::MouseEvent::pageFlow);
         if (block)
             event.containingBlocks.push_back({ &box, event.currentLevels, event.floatPainters.size() });
+        m_painters = event.floatPainters.size();
     }
     ~StackingPlace()
     {
@@ -117,14 +118,16 @@ public:
         m_event->floatPainters.insert(m_event->floatPainters.end(), m_escaped.begin(), m_escaped.end());
         // What was found inside is painted with the box, unless it is a fixed box, which the page paints last. Of a
         // flow that lies in the flow around it, that is what its positioned boxes hold: its floats that hang out of it
-        // are left to its parent.
+        // are left to its parent, and so are those of the blocks inside it, whose painters are still being walked.
         std::vector<int64_t>& inner = m_event->innerLevels;
         const std::vector<int64_t>& own = m_event->currentLevels;
+        const bool paintedOutside = m_event->innerFloatPainters.size() > m_painters;
         if (m_event->hits != m_hits && inner.size() >= own.size()
             && std::equal(own.begin(), own.end(), inner.begin())) {
             if (m_placed && inner.size() > own.size())
                 inner.resize(own.size());
-            else if (m_paintsPositioned && (inner.size() == own.size() || inner[own.size()] % 2 != 0))
+            else if (m_paintsPositioned && !paintedOutside
+                && (inner.size() == own.size() || inner[own.size()] % 2 != 0))
                 inner.resize(m_outer.size());
         }
         m_event->currentLevels = std::move(m_outer);
@@ -162,6 +165,8 @@ private:
     // The painters of the floats that the box lies in below its containing block, which paints it instead.
     std::vector<const void*> m_escaped;
     unsigned m_hits = 0;
+    // The painters of the floats around the box, which the floats inside it that hang out of it join.
+    size_t m_painters = 0;
     bool m_block = false;
     bool m_placed = false;
     bool m_paintsPositioned = false;
