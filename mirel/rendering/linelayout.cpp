@@ -2,6 +2,7 @@
 
 #include "mirel/rendering/linebreak.h"
 #include "mirel/rendering/renderbr.h"
+#include "mirel/rendering/specialobjects.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <algorithm>
@@ -173,14 +174,16 @@ BidiIterator LineLayout::newLine(BidiIterator end)
     return following.nextLeaf();
 }
 
-// The search can pass a float and then end the line before it, so that the next line meets it again.
+// The search can pass a float and then end the line before it, so that the next line meets it again. A float that
+// follows one left for below a line that has content waits too: placing it would place the other, over that content.
 void LineLayout::meetFloat(RenderObject* box, int64_t usedWidth)
 {
     if (m_floatsMet.contains(box))
         return;
     m_floatsMet.insert(box);
+    const bool earlierWaits = m_flow.m_special && m_flow.m_special->placedFloats < m_flow.m_special->floats.size();
     m_flow.specialHandler(box);
-    if (usedWidth + outerWidth(box) <= m_flow.lineWidth(m_flow.height()))
+    if ((usedWidth == 0 || !earlierWaits) && usedWidth + outerWidth(box) <= m_flow.lineWidth(m_flow.height()))
         m_flow.positionNewFloats();
 }
 

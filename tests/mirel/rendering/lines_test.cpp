@@ -193,6 +193,14 @@ TEST(Lines, MakesWayForFloats)
         { "<p style='width:60px'><img class=l width=30 height=25>aaaa b", "0,25:aaaa b" },
         { "<p style='width:60px'>aaaa<img class=l width=30 height=10> bb", "0,0:aaaa|30,10:bb" },
         { "<p><img class=l width=30 height=50>a<br clear=left>b", "30,0:a|0,50:b" },
+        // A float that has to wait for the end of a line keeps those after it waiting too: placing them would take
+        // it along, over what the line holds.
+        { "<p style='width:100px'>aaaa <img class=r width=70 height=10><img class=l width=20 height=10> bb",
+            "0,0:aaaa |50,0:bb" },
+        { "<p style='width:100px'>aaaa <img class=l width=70 height=10><img class=l width=20 height=10> bb",
+            "0,0:aaaa |50,0:bb" },
+        { "<p style='width:100px'><img class=r width=170 height=10><img class=l width=20 height=10>aa bb",
+            "0,20:aa bb" },
     });
 }
 
