@@ -136,7 +136,8 @@ void RenderFlow::layoutContent()
     else
         layoutBlockChildren(formerFloatBottom);
     giveBackMarkers();
-    if (isFloating() || isTableCell())
+    // A caption is laid out by its table, which lets nothing that follows make way for floats that hang out of it.
+    if (isFloating() || isTableCell() || isTableCaption())
         m_height = std::max(m_height, floatBottom());
     setHeight(std::max(m_height, 0) + borderBottom() + paddingBottom());
 }

@@ -505,6 +505,7 @@ TEST(BlockFlow, TheDocumentReachesThePositionedBoxesOfCells)
 {
     const std::string box = "<div style='position:absolute;width:10px;height:10px;";
     const std::string table = "<table cellspacing=0 cellpadding=0><tr><td style='position:relative'>a";
+    const std::string caption = "<caption><p class=l style='width:9px;height:2000px'></p>c</caption>";
     const struct {
         std::string html;
         int width;
@@ -519,6 +520,10 @@ TEST(BlockFlow, TheDocumentReachesThePositionedBoxesOfCells)
         { "<div style='margin:100px'><table cellspacing=0 cellpadding=0><tr><td>a<td>" + table + box
                 + "top:2000px'></div></table></table></div>",
             800, 2110 },
+        // A caption holds its floats, above the rows or below them, and what follows the table comes after them.
+        { "<table width=100 cellspacing=0>" + caption + "<tr><td>a</table>", 800, 2012 },
+        { "<table width=100 cellspacing=0 style='caption-side:bottom'>" + caption + "<tr><td>a</table>", 800, 2012 },
+        { "<table width=100 cellspacing=0>" + caption + "<tr><td>a</table><p>b</p><p>c", 800, 2032 },
         // A row that is given less height than its cells takes grows to them.
         { "<table cellspacing=0 cellpadding=0><tr style='height:10px'><td><div style='height:900px'>a</div></table>",
             800, 900 },
