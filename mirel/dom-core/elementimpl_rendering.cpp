@@ -129,6 +129,8 @@ public:
             else if (m_paintsPositioned && !paintedOutside
                 && (inner.size() == own.size() || inner[own.size()] % 2 != 0))
                 inner.resize(m_outer.size());
+            else if (m_paintsPositioned && paintedOutside && inner.size() == own.size())
+                inner.push_back(0); // over the flows that follow, shifted or not, as a float of this flow would be
         }
         m_event->currentLevels = std::move(m_outer);
     }

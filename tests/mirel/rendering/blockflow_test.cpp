@@ -416,19 +416,23 @@ TEST(BlockFlow, AFloatIsPaintedOverTheBlocksThatFollowItsOwn)
         EXPECT_EQ(event.innerNode.get() == page.element("f"), hitsFloat) << point.x() << "," << point.y();
         EXPECT_EQ(page.pixel(point.x(), point.y()), hitsFloat ? u"#00ff00" : u"#ff0000");
     }
-    // So is one that hangs out of a block inside the shifted one, and out of that one too.
-    for (const char* inner :
-        { "<div><span id=f class=l></span></div>", "<p class=l></p><span id=f class=l></span><p>" }) {
-        page.show(u"<div style='position:relative;left:30px;top:5px'>%1</div>"
-                  "<div style='background:#ff0000;padding:8px'>b</div>"_s.arg(QLatin1StringView(inner)));
-        setStyle(page.element("f"), "width:20px;height:40px;background:#00ff00");
-        for (const auto& [point, hitsFloat] :
-            { std::pair { QPoint(40, 20), true }, { QPoint(45, 42), true }, { QPoint(10, 20), false } }) {
-            DOM::NodeImpl::MouseEvent event(Qt::NoButton, DOM::NodeImpl::MouseEventType::Move);
-            page.document()->prepareMouseEvent(point.x(), point.y(), 0, 0, &event);
-            EXPECT_EQ(event.innerNode.get() == page.element("f"), hitsFloat)
-                << inner << " " << point.x() << "," << point.y();
-            EXPECT_EQ(page.pixel(point.x(), point.y()), hitsFloat ? u"#00ff00" : u"#ff0000") << inner;
+    // So is one that hangs out of a block inside the shifted one, and out of that one too, also over a next block
+    // that is shifted itself.
+    for (const char* next : { "", "position:relative;" }) {
+        for (const char* inner :
+            { "<div><span id=f class=l></span></div>", "<p class=l></p><span id=f class=l></span><p>" }) {
+            page.show(u"<div style='position:relative;left:30px;top:5px'>%1</div>"
+                      "<div style='%2background:#ff0000;padding:8px'>b</div>"_s.arg(
+                          QLatin1StringView(inner), QLatin1StringView(next)));
+            setStyle(page.element("f"), "width:20px;height:40px;background:#00ff00");
+            for (const auto& [point, hitsFloat] :
+                { std::pair { QPoint(40, 20), true }, { QPoint(45, 42), true }, { QPoint(10, 20), false } }) {
+                DOM::NodeImpl::MouseEvent event(Qt::NoButton, DOM::NodeImpl::MouseEventType::Move);
+                page.document()->prepareMouseEvent(point.x(), point.y(), 0, 0, &event);
+                EXPECT_EQ(event.innerNode.get() == page.element("f"), hitsFloat)
+                    << next << inner << " " << point.x() << "," << point.y();
+                EXPECT_EQ(page.pixel(point.x(), point.y()), hitsFloat ? u"#00ff00" : u"#ff0000") << next << inner;
+            }
         }
     }
 
