@@ -151,7 +151,7 @@ BidiIterator LineLayout::skipToContent(BidiIterator position)
         ++position;
     for (; !position.atEnd(); ++position) {
         if (position.object()->isFloating())
-            meetFloat(position.object(), 0);
+            meetFloat(position.object(), 0, 0);
         else if (!position.object()->isPositioned() && !atDroppableSpace(position))
             break;
     }
@@ -175,15 +175,16 @@ BidiIterator LineLayout::newLine(BidiIterator end)
 }
 
 // The search can pass a float and then end the line before it, so that the next line meets it again. A float that
-// follows one left for below a line that has content waits too: placing it would place the other, over that content.
-void LineLayout::meetFloat(RenderObject* box, int64_t usedWidth)
+// follows one left for below a line that has content up to a break waits too: placing it would place the other, over
+// that content. Before such a break the line can still move below the floats that are placed.
+void LineLayout::meetFloat(RenderObject* box, int64_t committed, int64_t pending)
 {
     if (m_floatsMet.contains(box))
         return;
     m_floatsMet.insert(box);
     const bool earlierWaits = m_flow.m_special && m_flow.m_special->placedFloats < m_flow.m_special->floats.size();
     m_flow.specialHandler(box);
-    if ((usedWidth == 0 || !earlierWaits) && usedWidth + outerWidth(box) <= m_flow.lineWidth(m_flow.height()))
+    if ((committed == 0 || !earlierWaits) && committed + pending + outerWidth(box) <= m_flow.lineWidth(m_flow.height()))
         m_flow.positionNewFloats();
 }
 
@@ -200,7 +201,7 @@ BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
         // Two texts that touch are one word: the line may not end between them.
         bool glued = false;
         if (leaf->isFloating()) {
-            meetFloat(leaf, line.committed + line.pending);
+            meetFloat(leaf, line.committed, line.pending);
             line.available = m_flow.lineWidth(m_flow.height());
             // As for the preferred widths, a float separates the texts on either side of it.
             inWord = false;

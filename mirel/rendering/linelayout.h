@@ -82,7 +82,7 @@ private:
     void checkEdgesOf(const RenderObject* text);
     BidiIterator skipToContent(BidiIterator position);
     BidiIterator newLine(BidiIterator end);
-    void meetFloat(RenderObject* box, int64_t usedWidth);
+    void meetFloat(RenderObject* box, int64_t committed, int64_t pending);
 
     // Breaking.
     BidiIterator findNextLineBreak(const BidiIterator& start);

@@ -201,6 +201,11 @@ TEST(Lines, MakesWayForFloats)
             "0,0:aaaa |50,0:bb" },
         { "<p style='width:100px'><img class=r width=170 height=10><img class=l width=20 height=10>aa bb",
             "0,20:aa bb" },
+        // Before the line has a break, it moves below them instead.
+        { "<p style='width:100px'>aaaa<img class=r width=70 height=10><img class=l width=20 height=10> bb",
+            "0,10:aaaa|40,10: bb" },
+        { "<pre style='width:100px'>aaaa <img class=r width=70 height=10><img class=l width=20 height=10> bb</pre>",
+            "0,10:aaaa |50,10: bb" },
     });
 }
 
