@@ -4,6 +4,8 @@
 
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/html/htmlframeelements.h"
+#include "mirel/loader/cache.h"
+#include "mirel/loader/loader.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
 #include "mirel/rendering/renderpart.h"
@@ -244,8 +246,15 @@ int MirelPart::focusLinkNumber() const
 
 void MirelPart::restoreFocus()
 {
-    if (std::exchange(d->m_focusRestored, true))
+    if (d->m_focusRestored)
         return;
+    // The links that count are those that show, which the sheets decide: the walk waits for them and their styles.
+    const bool walks = d->m_focusLinkNumber > 0;
+    if (walks && mirel::Cache::loader()->numRequests(d->m_doc->docLoader(), mirel::CachedObject::StyleSheet) > 0)
+        return;
+    d->m_focusRestored = true;
+    if (walks)
+        d->m_doc->updateRendering();
     DOM::ElementImpl* link = nullptr;
     for (int number = 0; number < d->m_focusLinkNumber; ++number) {
         if (!(link = d->m_doc->findNextLink(link, true)))

@@ -897,6 +897,51 @@ TEST_F(Loading, FormContentsComeBackToTheirControlsWhereverASheetHidesOne)
     }
 }
 
+// The focus comes back to the link that had it, counted among the links that show, when a sheet hides links before
+// it: from the page cache, from the network, and with the sheet arriving after the rest of the page.
+TEST_F(Loading, TheFocusComesBackToItsLinkWhereverASheetHidesLinksBeforeIt)
+{
+    const QString other = writeFile(u"other.html"_s, "other");
+    const QByteArray markup = "<link rel=stylesheet href=hide.css><div class=h><a href=x>1</a><a href=x>2</a></div>"
+                              "<a href=x id=a>a</a><input id=i><a href=x id=b>b</a>";
+    const struct {
+        const char* path;
+        QByteArrayList headers;
+        bool sheetLate;
+    } cases[] = {
+        { "/cached", {}, false },
+        { "/fetched", { "Cache-Control: no-store" }, false },
+        { "/cachedLate", {}, true },
+        { "/fetchedLate", { "Cache-Control: no-store" }, true },
+    };
+    server.serve("/hide.css", ".h { display: none }", "text/css", { "Cache-Control: no-store" });
+    for (const auto& [path, headers, sheetLate] : cases) {
+        SCOPED_TRACE(path);
+        server.serve(path, markup, "text/html", headers);
+        open(path);
+        for (const char* focused : { "a", "i", "b" }) {
+            page.document()->setFocusNode(page.element(focused));
+            const QByteArray state = host.saveState();
+            page.open(other);
+            if (sheetLate) {
+                // A page's sheet may have left the memory cache, as when the page holds more than it takes.
+                mirel::Cache::removeCacheEntry(mirel::Cache::find(server.url(u"/hide.css"_s).url()));
+                server.hold("/hide.css");
+            }
+            host.restoreState(state);
+            if (sheetLate) {
+                ASSERT_TRUE(
+                    waitUntil([&] { return !server.held().isEmpty() && page.document() && page.element("b"); }));
+                runEventLoopTurn();
+                server.held().last().reply(".h { display: none }", "text/css");
+                server.serve("/hide.css", ".h { display: none }", "text/css", { "Cache-Control: no-store" });
+            }
+            ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+            EXPECT_EQ(page.document()->focusNode(), page.element(focused)) << focused;
+        }
+    }
+}
+
 // Left again before it has come back, from the page cache or the network, a page keeps the position that it is to
 // come back to, unless the user has scrolled it meanwhile.
 TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
