@@ -898,43 +898,51 @@ TEST_F(Loading, FormContentsComeBackToTheirControlsWhereverASheetHidesOne)
 }
 
 // The focus comes back to the link that had it, counted among the links that show, when a sheet hides links before
-// it: from the page cache, from the network, and with the sheet arriving after the rest of the page.
+// it: from the page cache, from the network, and with the sheet arriving after the rest of the page, linked, imported
+// or in the page.
 TEST_F(Loading, TheFocusComesBackToItsLinkWhereverASheetHidesLinksBeforeIt)
 {
     const QString other = writeFile(u"other.html"_s, "other");
-    const QByteArray markup = "<link rel=stylesheet href=hide.css><div class=h><a href=x>1</a><a href=x>2</a></div>"
-                              "<a href=x id=a>a</a><input id=i><a href=x id=b>b</a>";
+    const QByteArray links = "<div class=h><a href=x>1</a><a href=x>2</a></div><a href=x id=a>a</a><input id=i>"
+                             "<a href=x id=b>b</a>";
+    const QByteArray linked = "<link rel=stylesheet href=hide.css>";
+    const QByteArray imported = "<style>@import 'hide.css';</style>";
+    const QByteArray inPage = "<style>.h { display: none }</style>";
+    const QByteArrayList noStore { "Cache-Control: no-store" };
     const struct {
         const char* path;
+        const QByteArray& sheet;
         QByteArrayList headers;
         bool sheetLate;
     } cases[] = {
-        { "/cached", {}, false },
-        { "/fetched", { "Cache-Control: no-store" }, false },
-        { "/cachedLate", {}, true },
-        { "/fetchedLate", { "Cache-Control: no-store" }, true },
+        { "/cached", linked, {}, false },
+        { "/fetched", linked, noStore, false },
+        { "/cachedLate", linked, {}, true },
+        { "/fetchedLate", linked, noStore, true },
+        { "/importedLate", imported, {}, true },
+        { "/inPage", inPage, {}, false },
     };
-    server.serve("/hide.css", ".h { display: none }", "text/css", { "Cache-Control: no-store" });
-    for (const auto& [path, headers, sheetLate] : cases) {
-        SCOPED_TRACE(path);
-        server.serve(path, markup, "text/html", headers);
-        open(path);
+    server.serve("/hide.css", ".h { display: none }", "text/css", noStore);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.path);
+        server.serve(test.path, test.sheet + links, "text/html", test.headers);
+        open(test.path);
         for (const char* focused : { "a", "i", "b" }) {
             page.document()->setFocusNode(page.element(focused));
             const QByteArray state = host.saveState();
             page.open(other);
-            if (sheetLate) {
+            if (test.sheetLate) {
                 // A page's sheet may have left the memory cache, as when the page holds more than it takes.
                 mirel::Cache::removeCacheEntry(mirel::Cache::find(server.url(u"/hide.css"_s).url()));
                 server.hold("/hide.css");
             }
             host.restoreState(state);
-            if (sheetLate) {
+            if (test.sheetLate) {
                 ASSERT_TRUE(
                     waitUntil([&] { return !server.held().isEmpty() && page.document() && page.element("b"); }));
                 runEventLoopTurn();
                 server.held().last().reply(".h { display: none }", "text/css");
-                server.serve("/hide.css", ".h { display: none }", "text/css", { "Cache-Control: no-store" });
+                server.serve("/hide.css", ".h { display: none }", "text/css", noStore);
             }
             ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
             EXPECT_EQ(page.document()->focusNode(), page.element(focused)) << focused;
