@@ -235,6 +235,9 @@ void MirelPart::stopLoading()
     stopChildren();
     cancelRedirection();
     d->m_pendingSubmit.reset();
+    // No sheet comes any more: a focus that waited for them comes back among the links that show without them.
+    if (d->m_doc && !d->m_parsing)
+        restoreFocus();
 }
 
 void MirelPart::cancelUnfinishedCacheEntry()

@@ -950,6 +950,38 @@ TEST_F(Loading, TheFocusComesBackToItsLinkWhereverASheetHidesLinksBeforeIt)
     }
 }
 
+// A page stopped as it comes back, while a sheet is still on its way, gets its focus back among the links that show
+// without it; the number kept for the page stays that of the link the user had.
+TEST_F(Loading, APageStoppedBeforeItsLastSheetGetsItsFocusBack)
+{
+    const QString other = writeFile(u"other.html"_s, "other");
+    server.serve("/hide.css", ".h { display: none }", "text/css");
+    server.serve("/slow.css", "b { color: red }", "text/css", { "Cache-Control: no-store" });
+    server.serve("/page",
+        "<link rel=stylesheet href=hide.css><link rel=stylesheet href=slow.css>"
+        "<div class=h><a href=x>1</a></div><a href=x id=a>a</a><input id=i><a href=x id=b>b</a>");
+    open("/page");
+    for (const char* focused : { "i", "b" }) {
+        SCOPED_TRACE(focused);
+        page.document()->setFocusNode(page.element(focused));
+        const QByteArray state = host.saveState();
+        page.open(other);
+        mirel::Cache::removeCacheEntry(mirel::Cache::find(server.url(u"/slow.css"_s).url()));
+        server.hold("/slow.css");
+        const qsizetype held = server.held().size();
+        host.restoreState(state);
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() > held && page.element("b"); }));
+        runEventLoopTurn();
+        part->closeURL();
+        EXPECT_EQ(page.document()->focusNode(), page.element(focused));
+        const QByteArray stopped = host.saveState();
+        server.serve("/slow.css", "b { color: red }", "text/css", { "Cache-Control: no-store" });
+        page.open(other);
+        restore(stopped);
+        EXPECT_EQ(page.document()->focusNode(), page.element(focused));
+    }
+}
+
 // Left again before it has come back, from the page cache or the network, a page keeps the position that it is to
 // come back to, unless the user has scrolled it meanwhile.
 TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
