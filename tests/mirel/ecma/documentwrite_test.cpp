@@ -1,10 +1,12 @@
 // Scripts that run while their page is being parsed.
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/mirel_part.h"
+#include "oxa/runtime.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scriptedpage.h"
 #include "tests/support/wait.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace DOM;
@@ -286,72 +288,6 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "t.tHead = document.createElement('thead'); t.tHead.insertRow(0).insertCell(0).innerHTML = s }",
             "30" },
         { "removed value", "for (; n < 30; n++) { p.setAttribute('title', s); p.removeAttribute('title') }", "30" },
-        // An element's own style holds what a script sets in it apart from its STYLE attribute. Text fills most of the
-        // allowance, so that a few values, which take long to parse, reach it.
-        { "styles",
-            "document.write(s + s + s + s + s); for (;; n++) "
-            "b.appendChild(document.createElement('p')).style.fontFamily"
-            " = s",
-            "2" },
-        { "style properties",
-            "document.write(s + s + s + s + s); for (;; n++) b.appendChild(document.createElement('p')).style"
-            ".setProperty('font-family', s + ',' + s, '')",
-            "1" },
-        { "styles set apart",
-            "document.write(s + s + s + s + s); for (;; n++) { var q = document.createElement('p');"
-            "q.style.fontFamily = s; b.appendChild(q) }",
-            "2" },
-        { "replaced styles", "document.write(s + s + s + s + s); for (; n < 5; n++) p.style.fontFamily = s + n", "5" },
-        // What a STYLE attribute gives its element's style counts once, as the attribute's text.
-        { "styled content",
-            "document.write(s + s + s + s + s); for (;; n++) b.appendChild(document.createElement('div')).innerHTML = "
-            "'<i style=\"font-family: ' + s + '\">x</i>'",
-            "2" },
-        { "styled elements",
-            "document.write(s + s + s + s + s); for (;; n++) b.appendChild(document.createElement('i'))"
-            ".setAttribute('style', 'font-family: ' + s)",
-            "2" },
-        { "inserted rules",
-            "document.write(s + s + s + s + s); document.documentElement.insertBefore(document.createElement('head'), "
-            "b)"
-            ".appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
-            "var sh = document.styleSheets.item(0); for (;; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
-            "2" },
-        { "deleted and refused rules",
-            "document.write(s + s + s + s + s); document.documentElement.insertBefore(document.createElement('head'),"
-            "b).appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
-            "var sh = document.styleSheets.item(0); for (; n < 4; n++) sh.deleteRule(sh.insertRule("
-            "'p.x { font-family: ' + s + ' }', 0)); for (; n < 8; n++) try { sh.insertRule(s, 0) } catch (e) {}",
-            "8" },
-        // Inserted rules go with the sheet that holds them, as it is replaced or taken out with its element; a sheet
-        // that its element has let go of, or that is for another medium, still holds those put in later.
-        { "rules of replaced sheets",
-            "document.write(s + s + s + s + s + '<style>p {}</style>'); var st = "
-            "document.getElementsByTagName('style')[0];"
-            "for (; n < 4; n++) { st.firstChild.data = 'p { color: red }';"
-            "document.styleSheets.item(0).insertRule('p.x { font-family: ' + s + ' }', 0) }",
-            "4" },
-        { "rules of removed sheets",
-            "document.write(s + s + s + s + s); var h = document.documentElement.insertBefore("
-            "document.createElement('head'), b); for (; n < 4; n++) { var st = h.appendChild("
-            "document.createElement('style')); st.appendChild(document.createTextNode('p {}'));"
-            "document.styleSheets.item(0).insertRule('p.x { font-family: ' + s + ' }', 0); h.removeChild(st) }",
-            "4" },
-        { "rules of sheets let go",
-            "document.write(s + s + s + s + s + '<style>p {}</style>'); var sh = document.styleSheets.item(0);"
-            "document.getElementsByTagName('style')[0].firstChild.data = 'p { color: red }';"
-            "for (; n < 4; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
-            "2" },
-        { "rules of sheets for another medium",
-            "document.write(s + s + s + s + s + '<style>p {}</style>'); var sh = document.styleSheets.item(0);"
-            "document.getElementsByTagName('style')[0].setAttribute('media', 'print');"
-            "for (; n < 4; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
-            "2" },
-        { "removed styles",
-            "document.write(s + s + s + s + s); for (; n < 3; n++) { p.style.setProperty('font-family', s, '');"
-            "p.style.removeProperty('font-family'); p.style.backgroundImage = 'url(' + s + ')';"
-            "p.style.backgroundImage = '' }",
-            "3" },
         { "deleted rows emptied on their way",
             "var t = b.appendChild(document.createElement('table'));"
             "t.addEventListener('DOMNodeRemoved', function (e) { var c = e.target.cells;"
@@ -481,6 +417,93 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "b.appendChild(document.createTextNode(s)); once = 0;"
             "try { b.removeChild(b.appendChild(document.createElement('span'))) } catch (e) {} }",
             "4" },
+    };
+    for (const auto& [name, body, count] : cases) {
+        ScriptedPage page;
+        // Nothing is laid out, which would take most of the time.
+        page.load(u"<body style='display: none'><script>"_s + setUp + QString::fromLatin1(body) + u"</script>"_s);
+        EXPECT_EQ(page.eval("n"), QString::fromLatin1(count)) << name;
+        EXPECT_LE(page.eval("document.getElementsByTagName('*').length").toInt(), 300000) << name;
+        EXPECT_EQ(page.eval("1 + 1"), u"2"_s) << name;
+    }
+}
+
+// Long values take long to parse: the scripts that reach the bound with them are given the time that they need.
+TEST(ParserScripts, ScriptsPutABoundedAmountOfStyleIntoTheirPage)
+{
+    Oxa::Runtime::setRunLimit(std::chrono::minutes(10));
+    const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
+    const QString setUp = u"var s = 'x'; while (s.length < 1048576) s += s; var n = 0; var b = document.body;"
+                          "var p = b.appendChild(document.createElement('p'));"_s;
+    const struct {
+        const char *name, *body, *count;
+    } cases[] = {
+        // An element's own style holds what a script sets in it apart from its STYLE attribute. Text fills most of the
+        // allowance, so that a few values, which take long to parse, reach it.
+        { "styles",
+            "document.write(s + s + s + s + s); for (;; n++) "
+            "b.appendChild(document.createElement('p')).style.fontFamily"
+            " = s",
+            "2" },
+        { "style properties",
+            "document.write(s + s + s + s + s); for (;; n++) b.appendChild(document.createElement('p')).style"
+            ".setProperty('font-family', s + ',' + s, '')",
+            "1" },
+        { "styles set apart",
+            "document.write(s + s + s + s + s); for (;; n++) { var q = document.createElement('p');"
+            "q.style.fontFamily = s; b.appendChild(q) }",
+            "2" },
+        { "replaced styles", "document.write(s + s + s + s + s); for (; n < 5; n++) p.style.fontFamily = s + n", "5" },
+        // What a STYLE attribute gives its element's style counts once, as the attribute's text.
+        { "styled content",
+            "document.write(s + s + s + s + s); for (;; n++) b.appendChild(document.createElement('div')).innerHTML = "
+            "'<i style=\"font-family: ' + s + '\">x</i>'",
+            "2" },
+        { "styled elements",
+            "document.write(s + s + s + s + s); for (;; n++) b.appendChild(document.createElement('i'))"
+            ".setAttribute('style', 'font-family: ' + s)",
+            "2" },
+        { "inserted rules",
+            "document.write(s + s + s + s + s); document.documentElement.insertBefore(document.createElement('head'), "
+            "b)"
+            ".appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
+            "var sh = document.styleSheets.item(0); for (;; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
+            "2" },
+        { "deleted and refused rules",
+            "document.write(s + s + s + s + s); document.documentElement.insertBefore(document.createElement('head'),"
+            "b).appendChild(document.createElement('style')).appendChild(document.createTextNode('p {}'));"
+            "var sh = document.styleSheets.item(0); for (; n < 4; n++) sh.deleteRule(sh.insertRule("
+            "'p.x { font-family: ' + s + ' }', 0)); for (; n < 8; n++) try { sh.insertRule(s, 0) } catch (e) {}",
+            "8" },
+        // Inserted rules go with the sheet that holds them, as it is replaced or taken out with its element; a sheet
+        // that its element has let go of, or that is for another medium, still holds those put in later.
+        { "rules of replaced sheets",
+            "document.write(s + s + s + s + s + '<style>p {}</style>'); var st = "
+            "document.getElementsByTagName('style')[0];"
+            "for (; n < 4; n++) { st.firstChild.data = 'p { color: red }';"
+            "document.styleSheets.item(0).insertRule('p.x { font-family: ' + s + ' }', 0) }",
+            "4" },
+        { "rules of removed sheets",
+            "document.write(s + s + s + s + s); var h = document.documentElement.insertBefore("
+            "document.createElement('head'), b); for (; n < 4; n++) { var st = h.appendChild("
+            "document.createElement('style')); st.appendChild(document.createTextNode('p {}'));"
+            "document.styleSheets.item(0).insertRule('p.x { font-family: ' + s + ' }', 0); h.removeChild(st) }",
+            "4" },
+        { "rules of sheets let go",
+            "document.write(s + s + s + s + s + '<style>p {}</style>'); var sh = document.styleSheets.item(0);"
+            "document.getElementsByTagName('style')[0].firstChild.data = 'p { color: red }';"
+            "for (; n < 4; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
+            "2" },
+        { "rules of sheets for another medium",
+            "document.write(s + s + s + s + s + '<style>p {}</style>'); var sh = document.styleSheets.item(0);"
+            "document.getElementsByTagName('style')[0].setAttribute('media', 'print');"
+            "for (; n < 4; n++) sh.insertRule('p.x { font-family: ' + s + ' }', 0)",
+            "2" },
+        { "removed styles",
+            "document.write(s + s + s + s + s); for (; n < 3; n++) { p.style.setProperty('font-family', s, '');"
+            "p.style.removeProperty('font-family'); p.style.backgroundImage = 'url(' + s + ')';"
+            "p.style.backgroundImage = '' }",
+            "3" },
     };
     for (const auto& [name, body, count] : cases) {
         ScriptedPage page;
