@@ -46,13 +46,26 @@ protected:
 
 class CheckBoxWidget final : public ToggleWidget<QCheckBox> {};
 
-// All widgets of a page share one parent, so it is the form that makes the groups.
+// All widgets of a page share one parent, so it is the form that makes the groups, and that the arrow keys move in.
 class RadioButtonWidget final : public ToggleWidget<QRadioButton> {
 public:
     RadioButtonWidget() { setAutoExclusive(false); }
 
+    // Takes an arrow's step through the group, forwards or backwards; false when there is no other to go to.
+    std::function<bool(bool)> stepInGroup;
+
 protected:
     void nextCheckState() override { setChecked(true); }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+        if (!arrow || (event->modifiers() & ~Qt::KeypadModifier) || !stepInGroup
+            || !stepInGroup(key == Qt::Key_Right || key == Qt::Key_Down))
+            return ToggleWidget<QRadioButton>::keyPressEvent(event);
+        event->accept();
+    }
 };
 
 void storeChecked(HTMLInputElementImpl& input, bool checked)
@@ -253,6 +266,38 @@ void RenderCheckBox::slotStateChanged(int state)
 RenderRadioButton::RenderRadioButton(HTMLInputElementImpl* element)
     : RenderButton(element, new RadioButtonWidget)
 {
+    static_cast<RadioButtonWidget*>(button())->stepInGroup
+        = [self = QPointer(this)](bool forward) { return self && self->stepInGroup(forward); };
+}
+
+// An arrow checks the next or previous shown, enabled button of the group, round from the end to the start, as a
+// press of the space bar on it would.
+bool RenderRadioButton::stepInGroup(bool forward)
+{
+    HTMLInputElementImpl* control = input();
+    if (!control || !control->form())
+        return false;
+    std::vector<RenderRadioButton*> group;
+    size_t here = 0;
+    for (DOM::HTMLElementImpl* listed : control->form()->listedControls()) {
+        auto* other = dynamic_cast<HTMLInputElementImpl*>(listed);
+        if (other == control)
+            here = group.size();
+        auto* shown = other ? dynamic_cast<RenderRadioButton*>(other->renderer()) : nullptr;
+        if (other == control || (shown && !other->disabled() && inSameRadioGroup(*control, *other)))
+            group.push_back(shown);
+    }
+    if (group.size() < 2)
+        return false;
+    // The focus handlers may take the button away.
+    const QPointer<RenderRadioButton> next = group[(here + (forward ? 1 : group.size() - 1)) % group.size()];
+    next->button()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (next && next->element())
+        next->handleToggleKeyReleased([&next] {
+            if (next && next->button())
+                next->button()->click();
+        });
+    return true;
 }
 
 void RenderRadioButton::setChecked(bool checked)

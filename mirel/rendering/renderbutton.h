@@ -35,13 +35,13 @@ protected:
     void activate();
     // Hands the user's choice to the element.
     void notifyChecked(bool checked);
+    // Around the widget's handling of a key release, which may toggle it.
+    void handleToggleKeyReleased(const std::function<void()>& release);
 
 private:
     enum class Activation : uint8_t { Now, Held, Due };
 
     bool handleToggleReleased(const DOM::MouseState& mouse, const std::function<void()>& takeRelease);
-    // Around the widget's handling of a key release, which may toggle it.
-    void handleToggleKeyReleased(const std::function<void()>& release);
 
     Activation m_activation = Activation::Now;
 };
@@ -66,6 +66,9 @@ public:
 
 protected:
     void slotClicked() override;
+
+private:
+    bool stepInGroup(bool forward);
 };
 
 class RenderSubmitButton : public RenderButton {

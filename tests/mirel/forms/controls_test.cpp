@@ -484,6 +484,45 @@ TEST(Buttons, RadioGroupsAndCheckBoxesFollowClicks)
     EXPECT_EQ(shown, ".XX.");
 }
 
+// The arrows check the next or previous button of the group, round its ends, and skip disabled ones and those of
+// other groups; a click handler can refuse the step as it refuses the space bar.
+TEST(Buttons, ArrowsMoveTheCheckThroughARadioGroup)
+{
+    FormPage page("<form id=f><input id=a type=radio name=g value=1 checked><input id=x type=radio name=h value=x>"
+                  "<input id=b type=radio name=g value=2 disabled><input id=c type=radio name=g value=3>"
+                  "<input id=k type=checkbox name=k></form>");
+    activateWindow(page);
+    const struct {
+        const char* from;
+        Qt::Key key;
+        const char* sent;
+        const char* focused;
+    } steps[] = {
+        { "a", Qt::Key_Right, "g=3", "c" },
+        { "c", Qt::Key_Down, "g=1", "a" },
+        { "a", Qt::Key_Up, "g=3", "c" },
+        { "c", Qt::Key_Left, "g=1", "a" },
+    };
+    for (const auto& [from, key, sent, focused] : steps) {
+        page.widget(from)->setFocus();
+        QTest::keyClick(page.widget(from), key);
+        EXPECT_EQ(page.form()->formData(), sent) << from << ' ' << key;
+        EXPECT_EQ(QApplication::focusWidget(), page.widget(focused)) << from << ' ' << key;
+    }
+    EXPECT_TRUE(page.widget<QAbstractButton>("a")->isChecked());
+    EXPECT_FALSE(page.widget<QAbstractButton>("c")->isChecked());
+
+    // Alone in its group, a button leaves the arrow to the widget.
+    page.widget("x")->setFocus();
+    QTest::keyClick(page.widget("x"), Qt::Key_Right);
+    EXPECT_EQ(page.form()->formData(), "g=1");
+
+    page.listen("f", EventId::Click, [](Event& event) { event.preventDefault(); });
+    page.widget("a")->setFocus();
+    QTest::keyClick(page.widget("a"), Qt::Key_Right);
+    EXPECT_EQ(page.form()->formData(), "g=1");
+}
+
 // Each case changes a radio button's group before checking others, and then shows which of the inputs a to e are
 // checked; '-' stands for none.
 TEST(Buttons, RadioGroupsFollowTheirMembers)
