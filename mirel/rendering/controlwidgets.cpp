@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStyleOptionComboBox>
 #include <QValidator>
 #include <QtMath>
@@ -289,9 +290,9 @@ void ComboBoxWidget::changeEvent(QEvent* event)
 void ComboBoxWidget::keyPressEvent(QKeyEvent* event)
 {
     if (isReturn(*event))
-        showPopup();
-    else
-        VComboBox::keyPressEvent(event);
+        return showPopup();
+    const QScopedValueRollback stepping(m_steppingBack, event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp);
+    VComboBox::keyPressEvent(event);
 }
 
 bool ComboBoxWidget::eventFilter(QObject* source, QEvent* event)

@@ -67,6 +67,8 @@ public:
 
     QSize sizeHint() const override;
     void showPopup() override;
+    // Whether the box is taking a key that moves its choice upwards.
+    bool isSteppingBack() const { return m_steppingBack; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -76,6 +78,7 @@ protected:
 private:
     mutable QSize m_sizeHint;
     bool m_popupMade = false;
+    bool m_steppingBack = false;
 };
 
 } // namespace mirel

@@ -191,12 +191,20 @@ QSize RenderSelect::naturalSize() const
         saturate(rows * item.height() + frame) };
 }
 
-// Choosing a group chooses the first option after it, or else the last of all.
+// Choosing a group chooses the first option after it, or else the last of all. A key that moves up past a group
+// chooses the option before it, so that the keys can leave the first option of a group.
 void RenderSelect::slotSelected(int row)
 {
-    notifyElement([this, row](DOM::HTMLGenericFormElementImpl& control) mutable {
+    const auto* combo = static_cast<const ComboBoxWidget*>(comboBox());
+    const bool back = combo && combo->isSteppingBack();
+    notifyElement([this, row, back](DOM::HTMLGenericFormElementImpl& control) mutable {
         const int count = int(selectElement()->listItems().size());
         if (row >= 0 && row < count) {
+            int before = row;
+            while (back && before >= 0 && !optionAt(before))
+                --before;
+            if (back && before >= 0)
+                row = before;
             while (row < count && !optionAt(row))
                 ++row;
             const int last = selectElement()->length() - 1;

@@ -212,6 +212,34 @@ TEST(Select, AClosedBoxNeverShowsAGroupsLabel)
     EXPECT_EQ(combo->currentText(), "    a");
 }
 
+// The keys pass over a group's label both ways, to the option beyond it.
+TEST(Select, TheKeysMovePastAGroupsLabel)
+{
+    FormPage page("<form id=f><select id=s name=s><option>a<optgroup label=G><option>b<option>c</optgroup>"
+                  "<optgroup label=H><option>d</optgroup></select></form>");
+    auto* combo = page.widget<QComboBox>("s");
+    const struct {
+        Qt::Key key;
+        const char* sent;
+    } steps[] = {
+        { Qt::Key_Down, "s=b" },
+        { Qt::Key_Down, "s=c" },
+        { Qt::Key_Down, "s=d" },
+        { Qt::Key_Up, "s=c" },
+        { Qt::Key_Up, "s=b" },
+        { Qt::Key_Up, "s=a" },
+        { Qt::Key_End, "s=d" },
+        { Qt::Key_PageUp, "s=c" },
+        { Qt::Key_Home, "s=a" },
+    };
+    for (const auto& [key, sent] : steps) {
+        QTest::keyClick(combo, key);
+        page.document()->updateLayout();
+        EXPECT_EQ(page.form()->formData(), sent) << key;
+        EXPECT_EQ(combo->currentIndex(), page.select("s")->optionToListIndex(page.select("s")->selectedIndex()));
+    }
+}
+
 TEST(Select, ItsListFollowsChangesBetweenReads)
 {
     FormPage page("<select id=s><option selected>a</select>"
