@@ -239,6 +239,27 @@ void TextAreaWidget::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+ListBoxWidget::ListBoxWidget(QWidget* parent)
+    : VListBox(parent)
+{
+}
+
+QModelIndex ListBoxWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex target = VListBox::moveCursor(action, modifiers);
+    const auto choosable = [this](int row) { return item(row)->flags().testFlag(Qt::ItemIsSelectable); };
+    if (!target.isValid() || choosable(target.row()))
+        return target;
+    const bool back = action == MoveUp || action == MovePageUp || action == MoveLeft || action == MovePrevious;
+    for (const int step : { back ? -1 : 1, back ? 1 : -1 }) {
+        for (int row = target.row() + step; row >= 0 && row < count(); row += step) {
+            if (choosable(row))
+                return model()->index(row, 0);
+        }
+    }
+    return target;
+}
+
 ComboBoxWidget::ComboBoxWidget(QWidget* parent)
     : VComboBox(false, parent)
 {

@@ -3,6 +3,7 @@
 
 #include "dropin/gui/vcombobox.h"
 #include "dropin/gui/vlineedit.h"
+#include "dropin/gui/vlistbox.h"
 
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -56,6 +57,15 @@ protected:
     bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The keys pass over the rows that cannot be chosen, a group's label, to the next row that can in their direction.
+class ListBoxWidget final : public VListBox {
+public:
+    explicit ListBoxWidget(QWidget* parent);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 };
 
 // Return opens the list; Tab closes it and moves on. Its size follows its items, as Qt's sizing to the contents

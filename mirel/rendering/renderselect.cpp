@@ -66,7 +66,7 @@ void RenderSelect::createWidget()
 
 QWidget* RenderSelect::createListBox()
 {
-    auto* list = new VListBox(offstage());
+    auto* list = new ListBoxWidget(offstage());
     list->setSelectionMode(m_multiple ? QListWidget::ExtendedSelection : QListWidget::SingleSelection);
     connect(list, &QListWidget::itemSelectionChanged, this, &RenderSelect::slotSelectionChanged);
     return list;

@@ -240,6 +240,36 @@ TEST(Select, TheKeysMovePastAGroupsLabel)
     }
 }
 
+// In a list box too, and in one of several choices the keys move the selection with them.
+TEST(Select, TheKeysPassOverAGroupsLabelInAList)
+{
+    for (const char* multiple : { "", " multiple" }) {
+        FormPage page(QString("<form id=f><select id=s name=s size=6") + multiple
+            + "><optgroup label=F><option>a</optgroup><optgroup label=G><option>b<option>c</optgroup>"
+              "<optgroup label=H><option>d</optgroup></select></form>");
+        auto* list = page.widget<QListWidget>("s");
+        const struct {
+            Qt::Key key;
+            const char* sent;
+        } steps[] = {
+            { Qt::Key_Home, "s=a" },
+            { Qt::Key_Down, "s=b" },
+            { Qt::Key_Down, "s=c" },
+            { Qt::Key_Down, "s=d" },
+            { Qt::Key_Down, "s=d" },
+            { Qt::Key_Up, "s=c" },
+            { Qt::Key_Up, "s=b" },
+            { Qt::Key_Up, "s=a" },
+            { Qt::Key_Up, "s=a" },
+            { Qt::Key_End, "s=d" },
+        };
+        for (const auto& [key, sent] : steps) {
+            QTest::keyClick(list, key);
+            EXPECT_EQ(page.form()->formData(), sent) << multiple << ' ' << key;
+        }
+    }
+}
+
 TEST(Select, ItsListFollowsChangesBetweenReads)
 {
     FormPage page("<select id=s><option selected>a</select>"
