@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QValidator>
 #include <QtMath>
@@ -244,10 +245,32 @@ ListBoxWidget::ListBoxWidget(QWidget* parent)
 {
 }
 
+bool ListBoxWidget::isChoosable(int row) const
+{
+    return item(row)->flags().testFlag(Qt::ItemIsSelectable);
+}
+
+// Typing a label's beginning goes to the first row after it that can be chosen, and the selection changes once.
+void ListBoxWidget::keyboardSearch(const QString& search)
+{
+    const QItemSelection before = selectionModel()->selection();
+    {
+        const QSignalBlocker blocker(this);
+        VListBox::keyboardSearch(search);
+        int row = currentRow();
+        while (row >= 0 && row + 1 < count() && !isChoosable(row))
+            ++row;
+        if (row != currentRow())
+            setCurrentRow(row);
+    }
+    if (selectionModel()->selection() != before)
+        Q_EMIT itemSelectionChanged();
+}
+
 QModelIndex ListBoxWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex target = VListBox::moveCursor(action, modifiers);
-    const auto choosable = [this](int row) { return item(row)->flags().testFlag(Qt::ItemIsSelectable); };
+    const auto choosable = [this](int row) { return isChoosable(row); };
     if (!target.isValid() || choosable(target.row()))
         return target;
     const bool back = action == MoveUp || action == MovePageUp || action == MoveLeft || action == MovePrevious;

@@ -64,8 +64,13 @@ class ListBoxWidget final : public VListBox {
 public:
     explicit ListBoxWidget(QWidget* parent);
 
+    void keyboardSearch(const QString& search) override;
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    bool isChoosable(int row) const;
 };
 
 // Return opens the list; Tab closes it and moves on. Its size follows its items, as Qt's sizing to the contents

@@ -267,6 +267,13 @@ TEST(Select, TheKeysPassOverAGroupsLabelInAList)
             QTest::keyClick(list, key);
             EXPECT_EQ(page.form()->formData(), sent) << multiple << ' ' << key;
         }
+
+        // Typing a label's name chooses its first option, with one "change".
+        int changes = 0;
+        page.listen("s", EventId::Change, [&changes](Event&) { ++changes; });
+        list->keyboardSearch("G");
+        EXPECT_EQ(page.form()->formData(), "s=b") << multiple;
+        EXPECT_EQ(changes, 1) << multiple;
     }
 }
 
