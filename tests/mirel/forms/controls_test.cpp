@@ -586,6 +586,13 @@ TEST(Buttons, ArrowsMoveTheCheckThroughARadioGroup)
     page.widget("a")->setFocus();
     QTest::keyClick(page.widget("a"), Qt::Key_Right);
     EXPECT_EQ(page.form()->formData(), "g=1");
+
+    // A button that its focus handler takes away is not checked.
+    page.listen("c", EventId::Focus, [&page](Event&) { page.remove("c"); });
+    page.widget("a")->setFocus();
+    QTest::keyClick(page.widget("a"), Qt::Key_Right);
+    EXPECT_EQ(page.element("c"), nullptr);
+    EXPECT_EQ(page.form()->formData(), "g=1");
 }
 
 // Each case changes a radio button's group before checking others, and then shows which of the inputs a to e are
