@@ -1,6 +1,7 @@
 #include "mirel/rendering/controlwidgets.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -240,6 +241,27 @@ void TextAreaWidget::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+int TypeAhead::find(const QAbstractItemModel& rows, int current, const QString& typed)
+{
+    if (typed.isEmpty())
+        return -1;
+    if (!m_lastKey.isValid() || m_lastKey.elapsed() >= QApplication::keyboardInputInterval())
+        m_typed.clear();
+    m_lastKey.start();
+    m_typed += typed;
+    if (m_typed.count(m_typed.front()) == m_typed.size())
+        m_typed.truncate(1);
+    const int count = rows.rowCount();
+    const int start = m_typed.size() == 1 ? current + 1 : std::max(current, 0);
+    for (int i = 0; i < count; ++i) {
+        const int row = (start + i) % count;
+        const QString text = rows.index(row, 0).data().toString();
+        if (QStringView(text).trimmed().startsWith(m_typed, Qt::CaseInsensitive))
+            return row;
+    }
+    return -1;
+}
+
 ListBoxWidget::ListBoxWidget(QWidget* parent)
     : VListBox(parent)
 {
@@ -256,11 +278,10 @@ void ListBoxWidget::keyboardSearch(const QString& search)
     const QItemSelection before = selectionModel()->selection();
     {
         const QSignalBlocker blocker(this);
-        VListBox::keyboardSearch(search);
-        int row = currentRow();
+        int row = m_typeAhead.find(*model(), currentRow(), search);
         while (row >= 0 && row + 1 < count() && !isChoosable(row))
             ++row;
-        if (row != currentRow())
+        if (row >= 0 && row != currentRow())
             setCurrentRow(row);
     }
     if (selectionModel()->selection() != before)
@@ -335,6 +356,17 @@ void ComboBoxWidget::keyPressEvent(QKeyEvent* event)
 {
     if (isReturn(*event))
         return showPopup();
+    const bool typing = !event->text().isEmpty() && event->text().front().isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typing) {
+        // Qt's own search would make the popup list, and match no option of a group.
+        if (const int row = m_typeAhead.find(*model(), currentIndex(), event->text());
+            row >= 0 && row != currentIndex()) {
+            setCurrentIndex(row);
+            Q_EMIT activated(row);
+        }
+        return event->accept();
+    }
     const QScopedValueRollback stepping(m_steppingBack, event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp);
     VComboBox::keyPressEvent(event);
 }

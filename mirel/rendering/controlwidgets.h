@@ -6,6 +6,7 @@
 #include "dropin/gui/vlistbox.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -59,6 +60,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// Typing goes to the next row whose text begins with what was typed, with the indenting of a group's options left
+// out; keys typed in quick succession make one text, and one letter typed again steps on to the next such row.
+class TypeAhead {
+public:
+    int find(const QAbstractItemModel& rows, int current, const QString& typed);
+
+private:
+    QString m_typed;
+    QElapsedTimer m_lastKey;
+};
+
 // The keys pass over the rows that cannot be chosen, a group's label, to the next row that can in their direction.
 class ListBoxWidget final : public VListBox {
 public:
@@ -71,6 +83,8 @@ protected:
 
 private:
     bool isChoosable(int row) const;
+
+    TypeAhead m_typeAhead;
 };
 
 // Return opens the list; Tab closes it and moves on. Its size follows its items, as Qt's sizing to the contents
@@ -94,6 +108,7 @@ private:
     mutable QSize m_sizeHint;
     bool m_popupMade = false;
     bool m_steppingBack = false;
+    TypeAhead m_typeAhead;
 };
 
 } // namespace mirel

@@ -240,6 +240,28 @@ TEST(Select, TheKeysMovePastAGroupsLabel)
     }
 }
 
+// Typing finds the options of a group, whose shown text is indented, in a closed box and in a list.
+TEST(Select, TypingFindsTheOptionsOfAGroup)
+{
+    FormPage page("<form id=f><select id=s name=s><option>a<optgroup label=G><option>b<option>Bc</optgroup>"
+                  "<optgroup label=H><option>d</optgroup></select>"
+                  "<select id=l name=l size=6><option>a<optgroup label=G><option>b<option>Bc</optgroup>"
+                  "<optgroup label=H><option>d</optgroup></select></form>");
+    // Each key starts a new text.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(0);
+    for (const char* id : { "s", "l" }) {
+        QWidget* widget = page.widget(id);
+        if (auto* list = qobject_cast<QListWidget*>(widget))
+            list->setCurrentRow(0);
+        for (const auto& [key, chosen] : { std::pair('d', "d"), std::pair('b', "b"), std::pair('b', "Bc") }) {
+            QTest::keyClick(widget, key);
+            EXPECT_EQ(page.select(id)->value().string(), chosen) << id << ' ' << key;
+        }
+    }
+    QApplication::setKeyboardInputInterval(interval);
+}
+
 // In a list box too, and in one of several choices the keys move the selection with them.
 TEST(Select, TheKeysPassOverAGroupsLabelInAList)
 {
