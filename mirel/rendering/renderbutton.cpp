@@ -284,7 +284,8 @@ bool RenderRadioButton::stepInGroup(bool forward)
         if (other == control)
             here = group.size();
         auto* shown = other ? dynamic_cast<RenderRadioButton*>(other->renderer()) : nullptr;
-        if (other == control || (shown && !other->disabled() && inSameRadioGroup(*control, *other)))
+        if (other == control
+            || (shown && shown->isVisible() && !other->disabled() && inSameRadioGroup(*control, *other)))
             group.push_back(shown);
     }
     if (group.size() < 2)

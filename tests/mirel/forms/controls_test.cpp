@@ -571,13 +571,14 @@ TEST(Buttons, RadioGroupsAndCheckBoxesFollowClicks)
     EXPECT_EQ(shown, ".XX.");
 }
 
-// The arrows check the next or previous button of the group, round its ends, and skip disabled ones and those of
-// other groups; a click handler can refuse the step as it refuses the space bar.
+// The arrows check the next or previous button of the group, round its ends, and skip disabled, hidden ones and those
+// of other groups; a click handler can refuse the step as it refuses the space bar.
 TEST(Buttons, ArrowsMoveTheCheckThroughARadioGroup)
 {
-    FormPage page("<form id=f><input id=a type=radio name=g value=1 checked><input id=x type=radio name=h value=x>"
-                  "<input id=b type=radio name=g value=2 disabled><input id=c type=radio name=g value=3>"
-                  "<input id=k type=checkbox name=k></form>");
+    FormPage page(
+        "<form id=f><input id=a type=radio name=g value=1 checked><input id=x type=radio name=h value=x>"
+        "<input id=b type=radio name=g value=2 disabled><input id=c type=radio name=g value=3>"
+        "<input id=v type=radio name=g value=4 style='visibility: hidden'><input id=k type=checkbox name=k></form>");
     activateWindow(page);
     const struct {
         const char* from;
