@@ -32,6 +32,13 @@ bool isReturn(const QKeyEvent& event)
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
 }
 
+// A key that types a letter to search for; the space bar opens a closed box, and the search leaves it alone.
+bool isTyping(const QKeyEvent& event)
+{
+    return event.key() != Qt::Key_Space && !event.text().isEmpty() && event.text().front().isPrint()
+        && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 // Control with an arrow, Home or End moves in read-only text, and is then no shortcut of the window.
 bool claimsMovementKey(QEvent& event)
 {
@@ -356,9 +363,7 @@ void ComboBoxWidget::keyPressEvent(QKeyEvent* event)
 {
     if (isReturn(*event))
         return showPopup();
-    const bool typing = !event->text().isEmpty() && event->text().front().isPrint()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (typing) {
+    if (isTyping(*event)) {
         // Qt's own search would make the popup list, and match no option of a group.
         if (const int row = m_typeAhead.find(*model(), currentIndex(), event->text());
             row >= 0 && row != currentIndex()) {

@@ -343,17 +343,19 @@ TEST(Select, AListBoxFollowsTheElementAndTheUser)
     EXPECT_EQ(changes, 1);
 }
 
-TEST(Select, ReturnOpensTheListAndTabLeavesIt)
+TEST(Select, ReturnOrSpaceOpensTheListAndTabLeavesIt)
 {
-    FormPage page("<select id=s><option>a<option>b</select><input id=t>");
-    activateWindow(page);
-    auto* combo = page.widget<QComboBox>("s");
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Return);
-    ASSERT_TRUE(combo->view()->isVisible());
-    QTest::keyClick(combo->view(), Qt::Key_Tab);
-    EXPECT_FALSE(combo->view()->isVisible());
-    EXPECT_EQ(page.document()->focusNode(), page.element("t"));
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Space }) {
+        FormPage page("<select id=s><option>a<option>b</select><input id=t>");
+        activateWindow(page);
+        auto* combo = page.widget<QComboBox>("s");
+        combo->setFocus();
+        QTest::keyClick(combo, key);
+        ASSERT_TRUE(combo->view()->isVisible()) << key;
+        QTest::keyClick(combo->view(), Qt::Key_Tab);
+        EXPECT_FALSE(combo->view()->isVisible());
+        EXPECT_EQ(page.document()->focusNode(), page.element("t"));
+    }
 }
 
 // Qt hands the focus to the open list of a box; the page sees the box keep it until the user leaves the box.
