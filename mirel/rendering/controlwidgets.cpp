@@ -378,7 +378,15 @@ void ComboBoxWidget::keyPressEvent(QKeyEvent* event)
 
 bool ComboBoxWidget::eventFilter(QObject* source, QEvent* event)
 {
-    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+    const auto* press = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+    // Typing in the open list searches it as the closed box is searched, from the row under the cursor.
+    if (press && m_popupMade && source == view() && isTyping(*press)) {
+        QAbstractItemView* list = view();
+        if (const int row = m_typeAhead.find(*model(), list->currentIndex().row(), press->text()); row >= 0)
+            list->setCurrentIndex(model()->index(row, modelColumn()));
+        return true;
+    }
+    const int key = press ? press->key() : 0;
     if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
         return VComboBox::eventFilter(source, event);
     hidePopup();

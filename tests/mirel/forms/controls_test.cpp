@@ -259,6 +259,16 @@ TEST(Select, TypingFindsTheOptionsOfAGroup)
             EXPECT_EQ(page.select(id)->value().string(), chosen) << id << ' ' << key;
         }
     }
+    // And in the open list of the closed box, where Return chooses the row found.
+    activateWindow(page);
+    auto* combo = page.widget<QComboBox>("s");
+    QTest::keyClick(combo, Qt::Key_Return);
+    ASSERT_TRUE(combo->view()->isVisible());
+    ASSERT_EQ(combo->currentText(), "    Bc");
+    for (const char key : { 'd', 'b' })
+        QTest::keyClick(combo->view(), key);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_EQ(page.select("s")->value().string(), "b");
     QApplication::setKeyboardInputInterval(interval);
 }
 
