@@ -295,6 +295,14 @@ void ListBoxWidget::keyboardSearch(const QString& search)
         Q_EMIT itemSelectionChanged();
 }
 
+// A click on a label leaves the selection as it was.
+QItemSelectionModel::SelectionFlags ListBoxWidget::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (index.isValid() && !isChoosable(index.row()))
+        return QItemSelectionModel::NoUpdate;
+    return VListBox::selectionCommand(index, event);
+}
+
 QModelIndex ListBoxWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex target = VListBox::moveCursor(action, modifiers);

@@ -299,6 +299,9 @@ TEST(Select, TheKeysPassOverAGroupsLabelInAList)
             QTest::keyClick(list, key);
             EXPECT_EQ(page.form()->formData(), sent) << multiple << ' ' << key;
         }
+        // Nor does a click on a label take the selection away.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        EXPECT_EQ(page.form()->formData(), "s=d") << multiple;
 
         // Typing a label's name chooses its first option, with one "change".
         int changes = 0;
