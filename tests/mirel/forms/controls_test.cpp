@@ -259,9 +259,11 @@ TEST(Select, TypingFindsTheOptionsOfAGroup)
             EXPECT_EQ(page.select(id)->value().string(), chosen) << id << ' ' << key;
         }
     }
+    // The closed box searched without making its list.
+    auto* combo = page.widget<QComboBox>("s");
+    EXPECT_TRUE(combo->findChildren<QListView*>().isEmpty());
     // And in the open list of the closed box, where Return chooses the row found.
     activateWindow(page);
-    auto* combo = page.widget<QComboBox>("s");
     QTest::keyClick(combo, Qt::Key_Return);
     ASSERT_TRUE(combo->view()->isVisible());
     ASSERT_EQ(combo->currentText(), "    Bc");
