@@ -27,8 +27,10 @@ QString inQuotes(const QString& text)
 
 bool VHttpCookie::isWellFormed() const
 {
+    // A domain that holds a quote names no host, and would not read back from the quotes that the file gives it.
     const QString text = name + value + path + domain;
-    return !name.isEmpty() && text.size() <= maxCookieSize && std::ranges::none_of(text, isForbiddenControl);
+    return !name.isEmpty() && text.size() <= maxCookieSize && std::ranges::none_of(text, isForbiddenControl)
+        && !domain.contains(u'"');
 }
 
 void VHttpCookie::fixDomain()

@@ -391,6 +391,7 @@ TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
         { "\xef\xbb\xbf# VYL Cookie File\n" + line + '\n', true },
         { "# Another Cookie File\n" + line + '\n', true },
         { "# VYL Cookie File\nh \"\" \"\" 4102444800\n" + line + '\n', true },
+        { "# VYL Cookie File\nh e\" \"\" 4102444800 100 b 1 0\n" + line + '\n', true },
     };
     const QString path = homePath(u"cookies"_s);
     for (const auto& [contents, damaged] : cases) {
@@ -405,6 +406,10 @@ TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
         EXPECT_TRUE(jar.takeDamagedCopy().isEmpty());
         ASSERT_TRUE(jar.saveCookies(path));
         EXPECT_TRUE(jar.takeDamagedCopy().isEmpty()) << "one copy is enough";
+        VCookieJar reader;
+        reader.loadCookies(path);
+        ASSERT_TRUE(reader.saveCookies(path));
+        EXPECT_TRUE(reader.takeDamagedCopy().isEmpty()) << "what the jar saved reads back";
     }
 
     // A file damaged while the browser runs takes nothing away from its cookies.
