@@ -376,6 +376,100 @@ TEST(CookieFile, ADamagedLineCostsOnlyItself)
     EXPECT_FALSE(jar.changed());
 }
 
+// Each stored cookie, every field of it, in the order of the file.
+QStringList everyCookie(const VCookieJar& jar)
+{
+    QStringList cookies;
+    for (const QString& key : jar.getDomainList()) {
+        for (const VHttpCookie& cookie : jar.getCookieList(key)) {
+            cookies.append(QStringList { key, cookie.host, cookie.domain, cookie.escapedPath(), cookie.name,
+                cookie.value, QString::number(cookie.expireDate), QString::number(cookie.protocolVersion),
+                QString::number(cookie.secure), QString::number(cookie.httpOnly) }
+                               .join(u'|'));
+        }
+    }
+    return cookies;
+}
+
+// A cookie that the jar took in, from a file written elsewhere or from a server, comes back whole from the file that
+// it saves, and that file is never taken for a damaged one.
+TEST(CookieFile, WritesEveryCookieSoThatItReadsBack)
+{
+    const QString path = homePath(u"cookies"_s);
+    const auto savedAndRead = [&](VCookieJar& jar) {
+        EXPECT_TRUE(jar.saveCookies(path));
+        const QByteArray saved = readFile(path);
+        VCookieJar reread;
+        reread.loadCookies(path);
+        EXPECT_EQ(everyCookie(reread), everyCookie(jar)) << saved.constData();
+        EXPECT_TRUE(reread.saveCookies(path));
+        EXPECT_TRUE(reread.takeDamagedCopy().isEmpty()) << saved.constData();
+        EXPECT_EQ(readFile(path), saved);
+    };
+
+    const QByteArray fields[][5] = {
+        { "h", "\"\"", "\"\"", "n", "v" },
+        { "h\"x", "\"\"", "\"\"", "n", "v" },
+        { "\"h x\"", "\"\"", "\"\"", "n", "v" },
+        { "h=x%y\\z", "\"\"", "\"\"", "n", "v" },
+        { "\xc3\xa9h", "\"\"", "\"\"", "n", "v" },
+        { "\xe9h\xff", "\"\"", "\"\"", "n", "v" },
+        { "h", "\"a b\"", "\"\"", "n", "v" },
+        { "h", ".h=x%y\\z", "\"\"", "n", "v" },
+        { "h", "\".\xc3\xa9h\xff\"", "\"\"", "n", "v" },
+        { "h", "'h'", "\"\"", "n", "v" },
+        { "h", "\"\"", "/a\"b", "n", "v" },
+        { "h", "\"\"", "\"/a b\"", "n", "v" },
+        { "h", "\"\"", "\"/a%22b=c\\d\xe9\"", "n", "v" },
+        { "h", "\"\"", "\"\"", "a\"b", "v" },
+        { "h", "\"\"", "\"\"", "\"a b\"", "v" },
+        { "h", "\"\"", "\"\"", "a=22b", "v" },
+        { "h", "\"\"", "\"\"", "\"=22a=22\"", "v" },
+        { "h", "\"\"", "\"\"", "a%b\\c\xe9", "v" },
+        { "h", "\"\"", "\"\"", "n", "" },
+        { "h", "\"\"", "\"\"", "n", "\"a b\"" },
+        { "h", "\"\"", "\"\"", "n", "a\"b=c%d\\e \xff\xc3\xa9 1" },
+        { "\"h\tx\"", "\"a\tb\"", "\"/a\tb\"", "\"a\tb\"", "a\tb" },
+    };
+    // An older file has a version below 100, and may have quoted the value.
+    const QByteArray versionsAndFlags[][2] = { { "101", "0" }, { "101", "1" }, { "101", "3" }, { "1", "0" } };
+    for (const auto& field : fields) {
+        for (const auto& [version, secure] : versionsAndFlags) {
+            writeFile(path,
+                "# VYL Cookie File\n" + field[0] + ' ' + field[1] + ' ' + field[2] + " 4102444800 " + version + ' '
+                    + field[3] + ' ' + field[4] + ' ' + secure + '\n');
+            VCookieJar jar;
+            jar.loadCookies(path);
+            EXPECT_EQ(everyCookie(jar).size(), 1) << field[0].constData() << ' ' << field[1].constData();
+            savedAndRead(jar);
+        }
+    }
+
+    const QByteArray headers[] = {
+        "\"a b\"=\"c d\"",
+        "a\"b=c\"d; path=/a\"b",
+        "a=b; path=\"/a b\"",
+        "a=b; domain=\"example.com\"",
+        "a=%22\\\xe9\xc3\xa9; path=/%22\\\xe9",
+        "a=; secure; httponly",
+        "a; version=1; path=/",
+        "a=b; domain=a\"b.example.com",
+    };
+    for (const QByteArray& header : headers) {
+        for (const QString& url :
+            { shop, u"http://b\u00fccher.example.com/"_s, u"http://\u043f\u0440\u0438\u043c\u0435\u0440.example.com/"_s,
+                u"http://10.0.0.1/"_s, u"http://w.a\"b.example.com/"_s }) {
+            VCookieJar jar;
+            receive(jar, url, { header + "; max-age=999" });
+            // Not even for a host that holds a quote can a domain hold one: it would end the domain field.
+            const bool rejected
+                = header.contains("domain=a\"") || (url.contains(u"10.0.0.1"_s) && header.contains("domain"));
+            EXPECT_EQ(everyCookie(jar).size(), rejected ? 0 : 1) << header.constData();
+            savedAndRead(jar);
+        }
+    }
+}
+
 // Whatever the jar could not read is kept beside the file before the file is written over.
 TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
 {
