@@ -449,7 +449,9 @@ void MirelPart::destroyChildPart(ChildFrame* child)
     settleChild(child);
     if (BrowserExtension* extension = child->extension())
         extension->disconnect(this);
-    Segmal::ReadOnlyPart* part = std::exchange(child->m_part, nullptr);
+    // A frame that is dropped with its parent's page stays in its place while it unloads, so that its handlers and
+    // those of the frames beside it still find it there; nothing loads into a dropped frame.
+    Segmal::ReadOnlyPart* part = child->m_dropped ? child->m_part.data() : std::exchange(child->m_part, nullptr).data();
     if (!part)
         return;
     part->disconnect(this);
@@ -461,6 +463,7 @@ void MirelPart::destroyChildPart(ChildFrame* child)
     } else {
         delete part;
     }
+    child->m_part = nullptr;
 }
 
 // Nothing more will come of the child. The check waits, since the caller may be in the middle of changing the tree.
@@ -482,15 +485,22 @@ void MirelPart::stopChildren()
 
 void MirelPart::removeChildren()
 {
-    const auto children = allChildren();
-    d->m_frames.clear();
-    d->m_objects.clear();
-    d->m_frameNameCounter = 1;
-    for (ChildFrame* child : children) {
-        child->m_dropped = child->m_completed = true;
+    // The frames unload in their places: each one's handlers still see all that have not gone yet.
+    // A call from an unload handler leaves the frames that an earlier call is dropping to that call.
+    std::vector<DOM::Ref<ChildFrame>> children;
+    for (ChildFrame* child : allChildren()) {
+        if (std::exchange(child->m_dropped, true))
+            continue;
+        child->m_completed = true;
         child->abandonProbe();
-        destroyChildPart(child);
+        children.emplace_back(child);
     }
+    for (ChildFrame* child : children)
+        destroyChildPart(child);
+    // What an unload handler's box brought back meanwhile stays.
+    std::erase_if(d->m_frames, [](const auto& child) { return child->m_dropped; });
+    std::erase_if(d->m_objects, [](const auto& child) { return child->m_dropped; });
+    d->m_frameNameCounter = 1;
 }
 
 void MirelPart::slotChildStarted(ChildFrame* child, Nuv::Job* job)

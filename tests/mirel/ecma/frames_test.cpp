@@ -158,6 +158,19 @@ TEST_F(ScriptFrames, ANestedSchemeSmugglesNoScript)
     }
 }
 
+// A page of frames that is left unloads its frames in their places: each frame's handler still finds itself and
+// the frames that have not gone yet, through its parent's frames and by name.
+TEST_F(ScriptFrames, FramesUnloadInTheirPlaces)
+{
+    home.serve("/frames", "<frameset cols='50%,50%'><frame name=a src=unloads><frame name=b src=unloads></frameset>");
+    home.serve("/unloads",
+        "<body onunload=\"top.seen.push([name, parent.frames.length, typeof parent.frames.a, typeof parent.b])\">");
+    show(u"<iframe name=f src=frames></iframe><script>var seen = []</script>"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
+    navigateFrame(home.url(u"/b"_s));
+    EXPECT_EQ(page.eval("seen.join(' ')"), u"a,2,object,object b,2,undefined,object");
+}
+
 TEST_F(ScriptFrames, ALeavingPageRunsNothingInTheNext)
 {
     for (const char* attack : { "click(a)", "click(b)", "document.f.submit()", "location = a.href",
