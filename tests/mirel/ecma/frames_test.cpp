@@ -171,6 +171,28 @@ TEST_F(ScriptFrames, FramesUnloadInTheirPlaces)
     EXPECT_EQ(page.eval("seen.join(' ')"), u"a,2,object,object b,2,undefined,object");
 }
 
+// The frames beside one that unloads are still found, but they are going: nothing more loads into them or into the
+// page that is left.
+TEST_F(ScriptFrames, AnUnloadingFrameLoadsNothingBesideIt)
+{
+    home.serve("/frames", "<frameset cols='50%,50%'><frame name=a src=one><frame name=b src=two></frameset>");
+    home.serve("/two", "<body onunload=\"top.seen.push(name)\">");
+    for (const char* attack : { "parent.b.location = 'late'", "parent.frames[1].location.href = 'late'",
+             "parent.b.location.reload()", "parent.b.history.back()", "location = 'late'",
+             "parent.b.document.body.innerHTML = '<iframe src=late></iframe>'", "parent.location = 'late'",
+             "parent.b.document.open(); parent.b.document.write('<frameset><frame src=late></frameset>')",
+             "alert(); parent.b.location = 'late'" }) {
+        home.serve("/one", "<body onunload=\""_qba + attack + "\">", "text/html", { "Cache-Control: no-cache" });
+        show(u"<iframe name=f src=frames></iframe><script>var seen = []</script>"_s);
+        ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
+        navigateFrame(home.url(u"/b"_s));
+        settle();
+        EXPECT_EQ(page.eval("seen.join()"), u"b") << attack;
+        EXPECT_TRUE(frame()->frames().isEmpty()) << attack;
+    }
+    EXPECT_TRUE(home.requestsFor("/late").isEmpty());
+}
+
 TEST_F(ScriptFrames, ALeavingPageRunsNothingInTheNext)
 {
     for (const char* attack : { "click(a)", "click(b)", "document.f.submit()", "location = a.href",
