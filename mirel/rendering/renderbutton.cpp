@@ -51,8 +51,8 @@ class RadioButtonWidget final : public ToggleWidget<QRadioButton> {
 public:
     RadioButtonWidget() { setAutoExclusive(false); }
 
-    // Takes an arrow's step through the group, forwards or backwards; false when there is no other to go to.
-    std::function<bool(bool)> stepInGroup;
+    // Takes the step through the group that an arrow key asks for; false when there is no other to go to.
+    std::function<bool(int)> stepInGroup;
 
 protected:
     void nextCheckState() override { setChecked(true); }
@@ -61,8 +61,7 @@ protected:
     {
         const int key = event->key();
         const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-        if (!arrow || (event->modifiers() & ~Qt::KeypadModifier) || !stepInGroup
-            || !stepInGroup(key == Qt::Key_Right || key == Qt::Key_Down))
+        if (!arrow || (event->modifiers() & ~Qt::KeypadModifier) || !stepInGroup || !stepInGroup(key))
             return ToggleWidget<QRadioButton>::keyPressEvent(event);
         event->accept();
     }
@@ -266,8 +265,13 @@ void RenderCheckBox::slotStateChanged(int state)
 RenderRadioButton::RenderRadioButton(HTMLInputElementImpl* element)
     : RenderButton(element, new RadioButtonWidget)
 {
-    static_cast<RadioButtonWidget*>(button())->stepInGroup
-        = [self = QPointer(this)](bool forward) { return self && self->stepInGroup(forward); };
+    // Down goes forwards, and so does the arrow that points the way the text runs.
+    static_cast<RadioButtonWidget*>(button())->stepInGroup = [self = QPointer(this)](int key) {
+        if (!self)
+            return false;
+        const bool rightToLeft = self->style() && self->style()->direction() == EDirection::Rtl;
+        return self->stepInGroup(key == Qt::Key_Down || key == (rightToLeft ? Qt::Key_Left : Qt::Key_Right));
+    };
 }
 
 // An arrow checks the next or previous shown, enabled button of the group, round from the end to the start, as a

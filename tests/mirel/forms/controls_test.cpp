@@ -633,6 +633,26 @@ TEST(Buttons, ArrowsMoveTheCheckThroughARadioGroup)
     QTest::keyClick(page.widget("a"), Qt::Key_Right);
     EXPECT_EQ(page.element("c"), nullptr);
     EXPECT_EQ(page.form()->formData(), "g=1");
+
+    // Where the text runs from right to left, so do the left and right arrows; up and down stay.
+    page.load("<form id=f dir=rtl><input id=a type=radio name=g value=1 checked><input id=b type=radio name=g value=2>"
+              "<input id=c type=radio name=g value=3></form>");
+    activateWindow(page);
+    const struct {
+        const char* from;
+        Qt::Key key;
+        const char* sent;
+    } rightToLeft[] = {
+        { "a", Qt::Key_Left, "g=2" },
+        { "b", Qt::Key_Right, "g=1" },
+        { "a", Qt::Key_Right, "g=3" },
+        { "c", Qt::Key_Down, "g=1" },
+    };
+    for (const auto& [from, key, sent] : rightToLeft) {
+        page.widget(from)->setFocus();
+        QTest::keyClick(page.widget(from), key);
+        EXPECT_EQ(page.form()->formData(), sent) << "rtl " << from << ' ' << key;
+    }
 }
 
 // Each case changes a radio button's group before checking others, and then shows which of the inputs a to e are
