@@ -653,6 +653,30 @@ TEST(Buttons, ArrowsMoveTheCheckThroughARadioGroup)
         QTest::keyClick(page.widget(from), key);
         EXPECT_EQ(page.form()->formData(), sent) << "rtl " << from << ' ' << key;
     }
+
+    // The pressed button's direction counts, wherever it comes from, and as it is at the time of the key.
+    const struct {
+        const char* html;
+        const char* changedDir;
+        const char* sent;
+    } directions[] = {
+        { "<body dir=rtl><form id=f>%1</form>", nullptr, "g=2" },
+        { "<html dir=rtl><style>input { direction: ltr }</style><form id=f>%1</form>", nullptr, "g=3" },
+        { "<style>#a { direction: rtl }</style><form id=f>%1</form>", nullptr, "g=2" },
+        { "<form id=f dir=rtl>%1</form>", "ltr", "g=3" },
+        { "<form id=f>%1</form>", "rtl", "g=2" },
+    };
+    for (const auto& [html, changedDir, sent] : directions) {
+        page.load(QString::fromLatin1(html).arg(
+            "<input id=a type=radio name=g value=1 checked><input id=b type=radio name=g value=2>"
+            "<input id=c type=radio name=g value=3>"));
+        activateWindow(page);
+        if (changedDir)
+            page.form()->setAttribute(AttrId::Dir, changedDir);
+        page.widget("a")->setFocus();
+        QTest::keyClick(page.widget("a"), Qt::Key_Left);
+        EXPECT_EQ(page.form()->formData(), sent) << html << ' ' << (changedDir ? changedDir : "");
+    }
 }
 
 // Each case changes a radio button's group before checking others, and then shows which of the inputs a to e are
