@@ -6,12 +6,12 @@ void RenderReplaced::calcMinMaxWidth()
 {
     if (minMaxKnown())
         return;
-    // A percentage follows the containing block, so it must not hold that open. Nor may the border and padding be
-    // added to a width taken from that block: the block would grow by them at each layout.
+    // A percentage is of a width that the block around finds from these widths. Taken against the width that block
+    // had at its last layout, it would shrink the block at each layout, and the page would look as its number of
+    // layouts had it. So it may shrink to nothing and offers no more than the box's own width; it is resolved when
+    // laid out, and asked again each time.
     const bool percent = style()->width().isPercent();
-    bool ofContainingBlock = false;
-    const int replacedWidth = calcReplacedWidth(&ofContainingBlock);
-    const int width = saturate(replacedWidth + (ofContainingBlock ? 0 : borderAndPaddingWidth()));
+    const int width = saturate((percent ? intrinsicWidth() : calcReplacedWidth()) + borderAndPaddingWidth());
     m_minWidth = percent ? 0 : width;
     m_maxWidth = width;
     setMinMaxKnown(!percent);

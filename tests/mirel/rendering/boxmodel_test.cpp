@@ -77,8 +77,8 @@ TEST(BoxModel, AHeightOnlyEverEnlargesABox)
 
 TEST(BoxModel, ReplacedBoxesKeepTheirRatioAndCanShrink)
 {
-    // A width taken from the containing block is offered to it without the border: that block would otherwise
-    // widen by the border at each of its layouts.
+    // A percentage is not offered to the containing block, which finds its own width from these: the box may shrink
+    // to nothing, and asks for no more than its own width.
     const struct {
         Length width, height;
         QSize content;
@@ -87,7 +87,7 @@ TEST(BoxModel, ReplacedBoxesKeepTheirRatioAndCanShrink)
         { automatic, px(100), { 200, 100 }, 202, 202 },
         { automatic, automatic, { 100, 50 }, 102, 102 },
         { px(50), automatic, { 50, 25 }, 52, 52 },
-        { percent(10), automatic, { 40, 20 }, 0, 40 },
+        { percent(10), automatic, { 40, 20 }, 0, 102 },
         { automatic, percent(10), { 60, 30 }, 62, 62 },
     };
     const auto top = topBox(400, 0, [](RenderStyle& style) { style.setHeight(px(300)); });

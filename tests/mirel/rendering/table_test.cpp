@@ -342,6 +342,34 @@ TEST_F(Table, KeepsItsWidthAroundABoxOfAPercentageWidthAtEveryLayout)
     }
 }
 
+// A picture of a percentage width is of a block that takes its width from what is inside: that block is as wide as
+// the picture's own width, whatever width it had before, and the picture takes its share of that at every layout.
+TEST_F(Table, MakesRoomForTheWholeOfAPictureOfAPercentageWidthAtEveryLayout)
+{
+    ::Test::writeFile(u"wide.png"_s, ::Test::plainImage(100, 20, Qt::blue));
+    const QString pictures = u"<img id=b src=wide.png %1><img src=wide.png width=40 height=10>"_s;
+    const struct {
+        const char *html, *picture, *expected;
+    } cases[] = {
+        { "<table><tr><td id=c>%1</table>", "width=50%", "0,0 140x14 0,0 70x14" },
+        { "<table><tr><td id=c>%1</table>", "style='width:50%'", "0,0 140x14 0,0 70x14" },
+        { "<table><tr><td id=c>%1</table>", "width=50% style='border:5px solid;padding:3px'", "0,0 156x31 0,0 94x31" },
+        { "<table><tr><td><table><tr><td id=c>%1</table></table>", "width=50%", "0,0 140x14 0,0 70x14" },
+        { "<div id=c style='float:left'>%1</div>", "width=50%", "0,0 140x14 0,0 70x14" },
+        { "<div id=c style='position:absolute;top:0'>%1</div>", "width=50%", "0,0 140x14 0,0 70x14" },
+    };
+    for (const auto& item : cases) {
+        const QString picture = pictures.arg(QString::fromUtf8(item.picture));
+        show(QString::fromUtf8(item.html).arg(picture));
+        for (int layout = 0; layout < 4; ++layout) {
+            EXPECT_EQ(text(page.box("c")) + u' ' + text(page.box("b")), item.expected)
+                << item.html << " " << item.picture << " layout " << layout;
+            page.element("b")->setAttribute(AttrId::Class, layout % 2 ? u""_s : u"x"_s);
+            page.document()->updateLayout();
+        }
+    }
+}
+
 // The cells inherit the table's padding. A percentage of it is of the room inside the table's own padding, which is
 // a percentage of the block around: it changes with that block even where the table keeps its width.
 TEST_F(Table, GivesItsCellsAPercentagePaddingThatFollowsTheBlockAround)
