@@ -11,7 +11,11 @@ void RenderReplaced::calcMinMaxWidth()
     // layouts had it. So it may shrink to nothing and offers no more than the box's own width; it is resolved when
     // laid out, and asked again each time.
     const bool percent = style()->width().isPercent();
-    const int width = saturate((percent ? intrinsicWidth() : calcReplacedWidth()) + borderAndPaddingWidth());
+    // A percentage padding is of that width too, and counts for nothing here for the same reason.
+    const auto padding = [](Length length, int resolved) { return length.isPercent() ? 0 : resolved; };
+    const int edges = borderLeft() + borderRight() + padding(style()->paddingLeft(), paddingLeft())
+        + padding(style()->paddingRight(), paddingRight());
+    const int width = saturate((percent ? intrinsicWidth() : calcReplacedWidth()) + edges);
     m_minWidth = percent ? 0 : width;
     m_maxWidth = width;
     setMinMaxKnown(!percent);

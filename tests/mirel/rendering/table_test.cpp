@@ -370,6 +370,29 @@ TEST_F(Table, MakesRoomForTheWholeOfAPictureOfAPercentageWidthAtEveryLayout)
     }
 }
 
+// A percentage padding of a box in a cell is of the cell's width, which that box's widths go to find: the cell keeps
+// the width it had at the first layout, whatever width it had when the box last changed.
+TEST_F(Table, KeepsItsWidthAroundABoxOfAPercentagePadding)
+{
+    ::Test::writeFile(u"wide.png"_s, ::Test::plainImage(100, 20, Qt::blue));
+    const char* const boxes[] = { "<img id=b src=wide.png style='%1'>", "<img id=b src=wide.png width=50% style='%1'>",
+        "<input id=b size=10 style='%1'>" };
+    const char* const paddings[] = { "padding:0 10%", "padding-left:20%;border:2px solid" };
+    for (const char* box : boxes) {
+        for (const char* padding : paddings) {
+            const QString style = QString::fromUtf8(padding);
+            show(u"<table><tr><td>"_s + QString::fromUtf8(box).arg(style)
+                + u"<img src=wide.png width=40 height=10></table>"_s);
+            const QString first = cells();
+            for (int layout = 0; layout < 4; ++layout) {
+                page.element("b")->setAttribute(AttrId::Style, style + (layout % 2 ? u""_s : u";color:red"_s));
+                page.document()->updateLayout();
+                EXPECT_EQ(cells(), first) << box << " " << padding << " layout " << layout;
+            }
+        }
+    }
+}
+
 // The cells inherit the table's padding. A percentage of it is of the room inside the table's own padding, which is
 // a percentage of the block around: it changes with that block even where the table keeps its width.
 TEST_F(Table, GivesItsCellsAPercentagePaddingThatFollowsTheBlockAround)
