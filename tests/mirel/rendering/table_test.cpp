@@ -320,7 +320,7 @@ TEST_F(Table, FollowsChangesOfItsParts)
 }
 
 // A box whose width is a percentage of its cell, with a border and padding, leaves the cell as wide as it was at each
-// new layout.
+// new layout, whether the box fills the cell or takes a share of it.
 TEST_F(Table, KeepsItsWidthAroundABoxOfAPercentageWidthAtEveryLayout)
 {
     const char* const boxes[] = { "<input id=b size=10 style='%1'>", "<img id=b width=20 height=10 style='%1'>",
@@ -328,15 +328,17 @@ TEST_F(Table, KeepsItsWidthAroundABoxOfAPercentageWidthAtEveryLayout)
         "<input id=b type=submit style='%1'>", "<iframe id=b style='%1'></iframe>",
         "<input id=b size=10 style='display:block;%1'>", "<input id=b size=10 style='%1;width:70%'>" };
     const char* const framings[] = { "padding:0 6px", "border:3px solid", "border:2px solid;padding-left:5px" };
-    for (const char* box : boxes) {
-        for (const char* framing : framings) {
-            const QString style = u"width:100%;"_s + QLatin1StringView(framing);
-            show(u"<table><tr><td>"_s + QString::fromUtf8(box).arg(style) + u"</table>"_s);
-            const QString first = cells();
-            for (int layout = 0; layout < 4; ++layout) {
-                page.element("b")->setAttribute(AttrId::Style, style + (layout % 2 ? u""_s : u";color:red"_s));
-                page.document()->updateLayout();
-                EXPECT_EQ(cells(), first) << box << " " << framing << " layout " << layout;
+    for (const char* width : { "width:100%;", "width:50%;" }) {
+        for (const char* box : boxes) {
+            for (const char* framing : framings) {
+                const QString style = QLatin1StringView(width) + QLatin1StringView(framing);
+                show(u"<table><tr><td>"_s + QString::fromUtf8(box).arg(style) + u"</table>"_s);
+                const QString first = cells();
+                for (int layout = 0; layout < 4; ++layout) {
+                    page.element("b")->setAttribute(AttrId::Style, style + (layout % 2 ? u""_s : u";color:red"_s));
+                    page.document()->updateLayout();
+                    EXPECT_EQ(cells(), first) << box << " " << style.toStdString() << " layout " << layout;
+                }
             }
         }
     }
