@@ -222,7 +222,9 @@ bool NodeBaseImpl::insertNode(NodeImpl* child, NodeImpl* refChild, int& exceptio
     if (!child->parentNode() && child->renderer())
         child->detach();
     if (const Ref<NodeImpl> oldParent = child->parentNode()) {
-        if (oldParent != this && checkFits(child, exceptioncode))
+        // A listener of an earlier insertion may have taken the reference child away: the node stays where it is.
+        if (oldParent != this
+            && ((refChild && checkIsChild(refChild, exceptioncode)) || checkFits(child, exceptioncode)))
             return false;
         if (!oldParent->removeChild(child, exceptioncode))
             return false;

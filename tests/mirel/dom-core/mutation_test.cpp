@@ -123,6 +123,32 @@ TEST_F(Mutation, ChecksAgainAfterListenersHaveRun)
     }
 }
 
+// A listener of the first insertion takes the place where the rest was to go: the rest stays in the fragment.
+TEST_F(Mutation, AFragmentKeepsWhatAStoppedInsertionLeaves)
+{
+    int ignored = 0;
+    const Ref<DocumentFragmentImpl> fragment = document->createDocumentFragment();
+    const struct {
+        std::function<void()> listener, change;
+        const char* expected;
+    } cases[] = {
+        { [&] { node("b")->appendChild(node("c"), ignored); }, [&] { root->insertBefore(fragment, node("c"), code); },
+            "a b(x c) d" },
+        { [&] { node("c")->appendChild(node("b"), ignored); }, [&] { root->replaceChild(fragment, node("a"), code); },
+            "d c(b(x))" },
+    };
+    for (const auto& [listener, change, expected] : cases) {
+        build("a b(x) c");
+        appendNodes(fragment.get(), "d e f");
+        listenOnce(EventId::DOMNodeInserted, listener);
+        change();
+        EXPECT_EQ(code, DOMException::NOT_FOUND_ERR) << expected;
+        EXPECT_EQ(content(), expected);
+        EXPECT_EQ(childrenOf(fragment.get()), "e f") << expected;
+        fragment->removeChildren();
+    }
+}
+
 TEST_F(Mutation, ClonesSurviveTheirOwnEventsAndKeepTheirKind)
 {
     build("rss(link('x') style body #'c')");
