@@ -221,18 +221,27 @@ bool NodeBaseImpl::insertNode(NodeImpl* child, NodeImpl* refChild, int& exceptio
     // A script that runs while a removed node is being detached can insert it again.
     if (!child->parentNode() && child->renderer())
         child->detach();
-    if (const Ref<NodeImpl> oldParent = child->parentNode()) {
+    const Ref<NodeImpl> oldParent = child->parentNode();
+    Ref<NodeImpl> oldNext;
+    if (oldParent) {
         // A listener of an earlier insertion may have taken the reference child away: the node stays where it is.
         if (oldParent != this
             && ((refChild && checkIsChild(refChild, exceptioncode)) || checkFits(child, exceptioncode)))
             return false;
+        oldNext = child->nextSibling();
         if (!oldParent->removeChild(child, exceptioncode))
             return false;
         if (child->parentNode())
             return !fail(exceptioncode, DOMException::HIERARCHY_REQUEST_ERR);
     }
-    if ((refChild && checkIsChild(refChild, exceptioncode)) || checkFits(child, exceptioncode))
+    if ((refChild && checkIsChild(refChild, exceptioncode)) || checkFits(child, exceptioncode)) {
+        // Listeners of the removal took the place away. A fragment is in no tree, so it takes the node back.
+        if (oldParent && isFragment(oldParent)) {
+            NodeImpl* next = oldNext && oldNext->parentNode() == oldParent ? oldNext.get() : oldParent->firstChild();
+            static_cast<NodeBaseImpl*>(oldParent.get())->addChildUnchecked(child, next);
+        }
         return false;
+    }
 
     link(child, refChild);
     m_attachingChildren = false;

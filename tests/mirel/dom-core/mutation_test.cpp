@@ -123,28 +123,35 @@ TEST_F(Mutation, ChecksAgainAfterListenersHaveRun)
     }
 }
 
-// A listener of the first insertion takes the place where the rest was to go: the rest stays in the fragment.
+// A listener takes the place where the rest of a fragment was to go, after the first child's insertion or during the
+// removal of a child from the fragment: what has not been placed stays in the fragment.
 TEST_F(Mutation, AFragmentKeepsWhatAStoppedInsertionLeaves)
 {
     int ignored = 0;
     const Ref<DocumentFragmentImpl> fragment = document->createDocumentFragment();
     const struct {
+        EventId id;
+        NodeImpl* at;
         std::function<void()> listener, change;
-        const char* expected;
+        const char *expected, *left;
     } cases[] = {
-        { [&] { node("b")->appendChild(node("c"), ignored); }, [&] { root->insertBefore(fragment, node("c"), code); },
-            "a b(x c) d" },
-        { [&] { node("c")->appendChild(node("b"), ignored); }, [&] { root->replaceChild(fragment, node("a"), code); },
-            "d c(b(x))" },
+        { EventId::DOMNodeInserted, nullptr, [&] { node("b")->appendChild(node("c"), ignored); },
+            [&] { root->insertBefore(fragment, node("c"), code); }, "a b(x c) d", "e f" },
+        { EventId::DOMNodeInserted, nullptr, [&] { node("c")->appendChild(node("b"), ignored); },
+            [&] { root->replaceChild(fragment, node("a"), code); }, "d c(b(x))", "e f" },
+        { EventId::DOMNodeRemoved, fragment.get(), [&] { root->removeChild(node("c"), ignored); },
+            [&] { root->insertBefore(fragment, node("c"), code); }, "a b(x)", "d e f" },
+        { EventId::DOMNodeRemoved, fragment.get(), [&] { node("c")->appendChild(node("b"), ignored); },
+            [&] { root->replaceChild(fragment, node("a"), code); }, "c(b(x))", "d e f" },
     };
-    for (const auto& [listener, change, expected] : cases) {
+    for (const auto& [id, at, listener, change, expected, left] : cases) {
         build("a b(x) c");
         appendNodes(fragment.get(), "d e f");
-        listenOnce(EventId::DOMNodeInserted, listener);
+        listenOnce(id, listener, at);
         change();
         EXPECT_EQ(code, DOMException::NOT_FOUND_ERR) << expected;
         EXPECT_EQ(content(), expected);
-        EXPECT_EQ(childrenOf(fragment.get()), "e f") << expected;
+        EXPECT_EQ(childrenOf(fragment.get()), left) << expected;
         fragment->removeChildren();
     }
 }

@@ -73,17 +73,21 @@ protected:
         return control;
     }
 
-    void listen(DOM::EventId id, std::function<void(DOM::Event&)> function)
+    // Listens at the node, or at the document, before the event reaches its target.
+    void listen(DOM::EventId id, std::function<void(DOM::Event&)> function, DOM::NodeImpl* at = nullptr)
     {
-        document->addEventListener(id, makeListener(std::move(function)), true);
+        (at ? at : document.get())->addEventListener(id, makeListener(std::move(function)), true);
     }
 
-    void listenOnce(DOM::EventId id, std::function<void()> function)
+    void listenOnce(DOM::EventId id, std::function<void()> function, DOM::NodeImpl* at = nullptr)
     {
-        listen(id, [function](DOM::Event&) mutable {
-            if (const auto once = std::exchange(function, nullptr))
-                once();
-        });
+        listen(
+            id,
+            [function](DOM::Event&) mutable {
+                if (const auto once = std::exchange(function, nullptr))
+                    once();
+            },
+            at);
     }
 
     // Notes each event as its type and its target.
