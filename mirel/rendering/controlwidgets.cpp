@@ -177,6 +177,12 @@ void LineEditWidget::endUndoStep()
     setCursorPosition(position);
 }
 
+bool isArrow(const QKeyEvent& event)
+{
+    const int key = event.key();
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
 // Not a default button: that would change how it is drawn and sized.
 PushButtonWidget::PushButtonWidget(const QString& text, QWidget* parent)
     : QPushButton(text, parent)
@@ -186,6 +192,8 @@ PushButtonWidget::PushButtonWidget(const QString& text, QWidget* parent)
 
 void PushButtonWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (isArrow(*event))
+        return event->ignore();
     if (!isReturn(*event) || event->modifiers().testFlag(Qt::ShiftModifier))
         return pressByKey([this, event] { QPushButton::keyPressEvent(event); });
     if (!event->isAutoRepeat())

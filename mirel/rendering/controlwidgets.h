@@ -31,6 +31,10 @@ private:
     void endUndoStep();
 };
 
+// A button has no use for the arrows, which scroll the page as they do everywhere else in it; Qt would take them as
+// Tab and Shift+Tab, and move the focus instead.
+bool isArrow(const QKeyEvent& event);
+
 // Return and Enter press it as Space does, as a page's users expect of a focused button. Shift with them is left to
 // the view, which takes no key with Shift but Space.
 class PushButtonWidget final : public QPushButton {

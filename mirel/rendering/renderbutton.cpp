@@ -34,6 +34,13 @@ public:
 template<class Box>
 class ToggleWidget : public Box, public ToggleKeys {
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (isArrow(*event))
+            return event->ignore();
+        Box::keyPressEvent(event);
+    }
+
     void keyReleaseEvent(QKeyEvent* event) override
     {
         const auto release = [this, event] { Box::keyReleaseEvent(event); };
@@ -59,9 +66,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        const int key = event->key();
-        const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-        if (!arrow || (event->modifiers() & ~Qt::KeypadModifier) || !stepInGroup || !stepInGroup(key))
+        if (!isArrow(*event) || (event->modifiers() & ~Qt::KeypadModifier) || !stepInGroup
+            || !stepInGroup(event->key()))
             return ToggleWidget<QRadioButton>::keyPressEvent(event);
         event->accept();
     }

@@ -617,7 +617,7 @@ TEST(Buttons, ArrowsMoveTheCheckThroughARadioGroup)
     EXPECT_TRUE(page.widget<QAbstractButton>("a")->isChecked());
     EXPECT_FALSE(page.widget<QAbstractButton>("c")->isChecked());
 
-    // Alone in its group, a button leaves the arrow to the widget.
+    // Alone in its group, a button leaves the arrow to the page.
     page.widget("x")->setFocus();
     QTest::keyClick(page.widget("x"), Qt::Key_Right);
     EXPECT_EQ(page.form()->formData(), "g=1");
@@ -677,6 +677,38 @@ TEST(Buttons, ArrowsMoveTheCheckThroughARadioGroup)
         QTest::keyClick(page.widget("a"), Qt::Key_Left);
         EXPECT_EQ(page.form()->formData(), sent) << html << ' ' << (changedDir ? changedDir : "");
     }
+}
+
+// A button has no use for the arrows: they scroll the page as they do from anywhere else in it, also on a radio button
+// alone in its group, and the focus stays where it is.
+TEST(Buttons, ArrowsOnAButtonScrollThePage)
+{
+    FormPage page("<div style='width: 3000px; height: 3000px; padding: 200px'><form id=f><input id=k type=checkbox>"
+                  "<input id=r type=radio name=g><input id=s type=submit><input id=e type=reset>"
+                  "<input id=b type=button value=B><input id=u type=file></form></div>");
+    activateWindow(page);
+    const struct {
+        Qt::Key key;
+        QPoint position;
+    } keys[] = {
+        { Qt::Key_Down, { 100, 110 } },
+        { Qt::Key_Up, { 100, 90 } },
+        { Qt::Key_Right, { 110, 100 } },
+        { Qt::Key_Left, { 90, 100 } },
+    };
+    for (const char* id : { "k", "r", "s", "e", "b", "u" }) {
+        QWidget* button = page.widget(id);
+        if (auto* browse = button->findChild<QPushButton*>())
+            button = browse;
+        for (const auto& [key, position] : keys) {
+            page.view()->setContentsPos(100, 100);
+            button->setFocus();
+            QTest::keyClick(button, key);
+            EXPECT_EQ(page.view()->viewportToContents({}), position) << id << ' ' << key;
+            EXPECT_EQ(QApplication::focusWidget(), button) << id << ' ' << key;
+        }
+    }
+    EXPECT_EQ(page.form()->formData(), "");
 }
 
 // Each case changes a radio button's group before checking others, and then shows which of the inputs a to e are
