@@ -97,10 +97,15 @@ struct Axis {
         return 0;
     }
 
+    // A view no larger than a border has no page to step by: steps of a few pixels would show nothing of the way, and
+    // would keep the walk in a frame of that size for as many presses of Tab. It goes to what it brings into view at
+    // once.
+    bool stepsByPages() const { return visible > revealBorder; }
+
     // At most a page, and within the contents.
     int stepFor(int wanted) const
     {
-        const int step = std::clamp(wanted, -pageStep(), pageStep());
+        const int step = stepsByPages() ? std::clamp(wanted, -pageStep(), pageStep()) : wanted;
         return std::clamp(position + step, 0, std::max(0, contents - visible)) - position;
     }
 
@@ -109,7 +114,7 @@ struct Axis {
     // each: counted as cut, they would keep the walk at that stretch for good.
     bool isCutShort(int wanted, int step) const
     {
-        return std::abs(wanted) > pageStep() && std::abs(step) == pageStep();
+        return stepsByPages() && std::abs(wanted) > pageStep() && std::abs(step) == pageStep();
     }
 
     int position;

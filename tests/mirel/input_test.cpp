@@ -434,6 +434,29 @@ TEST(ViewKeys, TabShowsEveryLinkOfASmallView)
     }
 }
 
+// A view no larger than the border kept around a link, as a frame of a few pixels is, goes to each link at once: one
+// Tab each, however far apart they are.
+TEST(ViewKeys, TabGoesStraightToEachLinkOfATinyView)
+{
+    ::Test::Page page;
+    for (const QSize size : { QSize(1, 1), QSize(6, 6), QSize(200, 10), QSize(20, 20), QSize(30, 30) }) {
+        SCOPED_TRACE(u"%1x%2"_s.arg(size.width()).arg(size.height()).toStdString());
+        page.load(
+            u"<a id=a href=a>a</a><a id=b href=b style='margin-left:300px'>b</a>"
+            "<div style='height:400px'></div><a id=c href=c>c</a><a id=d href=d style='margin-left:90px'>d</a>"_s);
+        MirelView* view = page.view();
+        view->resize(size);
+        QStringList reached;
+        for (int step = 0; step < 10 && view->gotoNextLink(); ++step) {
+            const DOM::ElementImpl* focus = page.document()->focusNode();
+            reached << (focus ? focus->getAttribute(DOM::AttrId::Id).string() : u"-"_s);
+            const QRect shown(view->contentsX(), view->contentsY(), view->visibleWidth(), view->visibleHeight());
+            EXPECT_TRUE(!focus || focus->getRect().intersects(shown)) << qPrintable(reached.last());
+        }
+        EXPECT_EQ(reached.join(u' '), "a b c d");
+    }
+}
+
 TEST(ViewKeys, TabReachesLinksAndReturnFollowsThem)
 {
     ::Test::Page page;
@@ -925,7 +948,7 @@ QList<MirelPart*> allParts(MirelPart* part)
 } // namespace
 
 // Each Tab goes to the next link, from the last of one frame to the first of the next in the order of the page,
-// however the frames are nested, and wherever the user clicked first.
+// however the frames are nested, however small they are, and wherever the user clicked first.
 TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
 {
     ::Test::writeFile(u"a.html"_s, "<a href=a1>x</a><a href=a2>x</a>");
@@ -938,6 +961,8 @@ TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
     const QString withEmpty
         = u"<frameset cols=*,*,*><frame src=a.html><frame src=none.html><frame src=c.html></frameset>"_s;
     const QString inline_ = u"<a href=p1>x</a><iframe src=a.html></iframe><a href=p2>x</a>"_s;
+    const QString tiny
+        = u"<a href=p1>x</a><iframe src=a.html width=10 height=10 frameborder=0 scrolling=no></iframe><a href=p2>x</a>"_s;
     const struct {
         QString html;
         int clickedFrame; // -1 for none.
@@ -955,6 +980,8 @@ TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
         { withEmpty, 3, Qt::Key_Backtab, "c1 a2 a1" },
         { inline_, -1, Qt::Key_Tab, "p1 a1 a2 p2" },
         { inline_, -1, Qt::Key_Backtab, "p2 a2 a1 p1" },
+        { tiny, -1, Qt::Key_Tab, "p1 a1 a2 p2" },
+        { tiny, -1, Qt::Key_Backtab, "p2 a2 a1 p1" },
     };
     for (const auto& [html, clickedFrame, key, expected] : cases) {
         SCOPED_TRACE(html.toStdString() + ' ' + std::to_string(clickedFrame) + ' ' + std::to_string(key));
