@@ -85,6 +85,13 @@ const NodeImpl* replacedAround(const NodeImpl& node)
     return found;
 }
 
+// Whether a line shows the character: a space that collapses at the start of a line is in none of its pieces.
+bool isLaidOut(const RenderText& text, int offset)
+{
+    return std::ranges::any_of(
+        text.slaves(), [offset](const TextSlave& slave) { return offset >= slave.from && offset < slave.end(); });
+}
+
 TextPosition clamped(TextPosition position)
 {
     if (position.node->isTextNode())
@@ -169,8 +176,10 @@ QString TextSelection::text() const
             QString shown = shownAsWritten(*node, begin, end, true);
             // A soft hyphen only marks where the word may be broken.
             shown.remove(QChar(0x00ad));
-            // A space that collapses at the start of a line does not show there.
-            const bool startsLine = afterBlock || result.isEmpty() || result.endsWith(u'\n');
+            // A space that collapses at the start of a line does not show there. Where the selection begins, the line
+            // shows whether it does: a selection may begin in the middle of a line.
+            const bool startsLine = afterBlock || result.endsWith(u'\n')
+                || (result.isEmpty() && !(begin < end && isLaidOut(*text, begin)));
             if (startsLine && !text->isPreformatted() && shown.startsWith(u' '))
                 shown.remove(0, 1);
             if (afterBlock && !shown.isEmpty() && !result.isEmpty() && !result.endsWith(u'\n'))

@@ -315,6 +315,38 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
     EXPECT_EQ(page.part()->selectedText(), u"a\tb\t\tc\n\td"_s);
 }
 
+// A selection that begins at a space copies it where the line shows it, and not where the line begins.
+TEST(Selection, CopiesTheSpaceThatItBeginsWithAsTheLineShowsIt)
+{
+    ::Test::Page page(u"<p id=p>aaa      bbb</p><p id=b>x<br> y</p><p id=l> lead</p>"_s);
+    const auto selected = [&](const char* id, int from, int to) {
+        const DOM::Node text(page.element(id)->lastChild());
+        DOM::Range range = page.part()->document().createRange();
+        range.setStart(text, from);
+        range.setEnd(text, to);
+        page.part()->setSelection(range);
+        return page.part()->selectedText();
+    };
+    const struct {
+        const char* id;
+        int from, to;
+        QString text;
+    } cases[] = {
+        { "p", 3, 11, u" bb"_s },
+        { "p", 5, 11, u"bb"_s },
+        { "p", 2, 11, u"a bb"_s },
+        { "b", 0, 2, u"y"_s },
+        { "l", 0, 5, u"lead"_s },
+    };
+    for (const auto& [id, from, to, text] : cases)
+        EXPECT_EQ(selected(id, from, to), text) << id << ' ' << from;
+
+    // A match found with its leading space is copied with it.
+    page.load(u"<p>one two</p>"_s);
+    ASSERT_TRUE(page.part()->findTextNext(u" two"_s, true, true));
+    EXPECT_EQ(page.part()->selectedText(), u" two"_s);
+}
+
 TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
 {
     ::Test::Page page(u"<body style='margin:0'><div>ab&nbsp;de</div><div><b>fghij</b></div>"_s);
