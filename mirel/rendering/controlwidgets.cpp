@@ -311,6 +311,17 @@ QItemSelectionModel::SelectionFlags ListBoxWidget::selectionCommand(const QModel
     return VListBox::selectionCommand(index, event);
 }
 
+// Control held, a press on a label chooses nothing but, as on an option, keeps the rows that Shift took: the next
+// Shift click then adds its rows to them instead of putting its own in their place.
+void ListBoxWidget::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && !isChoosable(index.row()) && selectionMode() == ExtendedSelection
+        && event->modifiers().testFlag(Qt::ControlModifier))
+        selectionModel()->select(QModelIndex(), QItemSelectionModel::Select);
+    VListBox::mousePressEvent(event);
+}
+
 QModelIndex ListBoxWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex target = VListBox::moveCursor(action, modifiers);

@@ -314,6 +314,39 @@ TEST(Select, TheKeysPassOverAGroupsLabelInAList)
     }
 }
 
+// Control held, a click on a label chooses nothing, but like one on an option it keeps what Shift took, and the next
+// Shift click adds to it.
+TEST(Select, AControlClickOnALabelKeepsTheRangeThatShiftTook)
+{
+    const struct {
+        int first, last, label, shifted;
+        const char* sent;
+    } cases[] = {
+        { 1, 4, 3, 6, "s=a&s=b&s=c&s=d&s=e" },
+        { 5, 6, 0, 2, "s=a&s=b&s=d&s=e" },
+    };
+    for (const auto& [first, last, label, shifted, sent] : cases) {
+        FormPage page("<form id=f><select id=s name=s size=8 multiple><optgroup label=F><option>a<option>b</optgroup>"
+                      "<optgroup label=G><option>c<option>d</optgroup><option>e</select></form>");
+        auto* list = page.widget<QListWidget>("s");
+        int changes = 0;
+        page.listen("s", EventId::Change, [&changes](Event&) { ++changes; });
+        const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+            QTest::mouseClick(
+                list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->item(row)).center());
+        };
+        click(first, {});
+        click(last, Qt::ShiftModifier);
+        const int before = changes;
+        const QByteArray taken = page.form()->formData();
+        click(label, Qt::ControlModifier);
+        EXPECT_EQ(page.form()->formData(), taken) << label;
+        EXPECT_EQ(changes, before) << label;
+        click(shifted, Qt::ShiftModifier);
+        EXPECT_EQ(page.form()->formData(), sent) << label;
+    }
+}
+
 TEST(Select, ItsListFollowsChangesBetweenReads)
 {
     FormPage page("<select id=s><option selected>a</select>"
