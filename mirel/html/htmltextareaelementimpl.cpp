@@ -1,5 +1,6 @@
 #include "mirel/html/htmltextareaelementimpl.h"
 
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/childtext.h"
 #include "mirel/html/formencoding.h"
 #include "mirel/rendering/rendertextarea.h"
@@ -64,6 +65,9 @@ void HTMLTextAreaElementImpl::attach()
 void HTMLTextAreaElementImpl::detach()
 {
     if (std::exchange(m_edited, false)) {
+        // Breaking every line of a long text costs, and a page that goes away sends nothing more.
+        if (m_wrap == Wrap::Hard && !(document() && document()->tearingDown()))
+            m_shown = editor()->text();
         m_value = editor()->unwrappedText();
         m_typed = true;
     }
@@ -90,6 +94,8 @@ DOMString HTMLTextAreaElementImpl::value() const
         return editor()->text();
     if (m_typed && m_wrap == Wrap::Hard && renderer())
         return editor()->shownText();
+    if (m_typed && m_wrap == Wrap::Hard && m_shown)
+        return *m_shown;
     return DOMString(QStringView(unwrappedValue()));
 }
 
@@ -119,6 +125,7 @@ void HTMLTextAreaElementImpl::replaceValue(const std::optional<QString>& value)
     m_value = value;
     m_edited = false;
     m_typed = false;
+    m_shown.reset();
     if (renderer())
         editor()->setValueChanged();
 }

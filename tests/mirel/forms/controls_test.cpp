@@ -1750,9 +1750,10 @@ TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
     EXPECT_EQ(page.widget<QPlainTextEdit>("a")->toPlainText(), "new");
 }
 
-// What the user wrote in a hard-wrapped text area keeps being sent with the breaks that the user sees, also once the
-// area has been shown anew and after a return to the page, where it may lie out of view; a text that the page wrote is
-// sent as it was written. Before a layout has placed the new editor, no line of it ends anywhere.
+// What the user wrote in a hard-wrapped text area keeps being sent with the breaks that the user sees, also while the
+// area is hidden, once it has been shown anew and after a return to the page, where it may lie out of view; a text
+// that the page wrote is sent as it was written. Before a layout has placed the new editor, no line of it ends
+// anywhere.
 TEST(TextArea, HardWrapsOfTheUsersTextOutliveItsEditor)
 {
     const QByteArray wrapped = "t=xxxx+%0D%0Axxxx%0D%0A";
@@ -1770,6 +1771,8 @@ TEST(TextArea, HardWrapsOfTheUsersTextOutliveItsEditor)
         if (QString(way) == "shown anew") {
             page.textArea("a")->setAttribute(AttrId::Style, "display:none");
             page.document()->updateLayout();
+            ASSERT_EQ(page.textArea("a")->renderer(), nullptr);
+            EXPECT_EQ(page.form()->formData(), wrapped);
             page.textArea("a")->setAttribute(AttrId::Style, "display:block");
             page.document()->updateRendering();
             EXPECT_EQ(page.textArea("a")->value().string(), QString("xxxx xxxx"));
