@@ -303,12 +303,15 @@ void ListBoxWidget::keyboardSearch(const QString& search)
         Q_EMIT itemSelectionChanged();
 }
 
-// A click on a label leaves the selection as it was.
+// A click on a label leaves the selection as it was. With Shift held, it leaves the row where the range began as
+// well, as a Shift click on an option does, so that the next Shift click still reaches from there.
 QItemSelectionModel::SelectionFlags ListBoxWidget::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
-    if (index.isValid() && !isChoosable(index.row()))
-        return QItemSelectionModel::NoUpdate;
-    return VListBox::selectionCommand(index, event);
+    if (!index.isValid() || isChoosable(index.row()))
+        return VListBox::selectionCommand(index, event);
+    const bool shifted = event && event->type() == QEvent::MouseButtonPress && selectionMode() == ExtendedSelection
+        && static_cast<const QMouseEvent*>(event)->modifiers().testFlag(Qt::ShiftModifier);
+    return shifted ? QItemSelectionModel::Current : QItemSelectionModel::NoUpdate;
 }
 
 // Control held, a press on a label chooses nothing but, as on an option, keeps the rows that Shift took: the next
@@ -317,7 +320,7 @@ void ListBoxWidget::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && !isChoosable(index.row()) && selectionMode() == ExtendedSelection
-        && event->modifiers().testFlag(Qt::ControlModifier))
+        && event->modifiers() == Qt::ControlModifier)
         selectionModel()->select(QModelIndex(), QItemSelectionModel::Select);
     VListBox::mousePressEvent(event);
 }

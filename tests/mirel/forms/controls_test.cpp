@@ -314,18 +314,23 @@ TEST(Select, TheKeysPassOverAGroupsLabelInAList)
     }
 }
 
-// Control held, a click on a label chooses nothing, but like one on an option it keeps what Shift took, and the next
-// Shift click adds to it.
-TEST(Select, AControlClickOnALabelKeepsTheRangeThatShiftTook)
+// A click on a label chooses nothing. With Control held, like one on an option, it keeps what Shift took, and the next
+// Shift click adds to it; with Shift held, it leaves the row where the range began, from which the next one reaches.
+TEST(Select, AClickOnALabelWithShiftOrControlKeepsTheRange)
 {
     const struct {
-        int first, last, label, shifted;
+        int first, last, label;
+        Qt::KeyboardModifiers held;
+        int shifted;
         const char* sent;
     } cases[] = {
-        { 1, 4, 3, 6, "s=a&s=b&s=c&s=d&s=e" },
-        { 5, 6, 0, 2, "s=a&s=b&s=d&s=e" },
+        { 1, 4, 3, Qt::ControlModifier, 6, "s=a&s=b&s=c&s=d&s=e" },
+        { 5, 6, 0, Qt::ControlModifier, 2, "s=a&s=b&s=d&s=e" },
+        { 1, 2, 3, Qt::ShiftModifier, 6, "s=a&s=b&s=c&s=d&s=e" },
+        { 5, 5, 0, Qt::ShiftModifier, 2, "s=b&s=c&s=d" },
     };
-    for (const auto& [first, last, label, shifted, sent] : cases) {
+    for (const auto& [first, last, label, held, shifted, sent] : cases) {
+        SCOPED_TRACE(std::to_string(label) + (held == Qt::ShiftModifier ? " Shift" : " Control"));
         FormPage page("<form id=f><select id=s name=s size=8 multiple><optgroup label=F><option>a<option>b</optgroup>"
                       "<optgroup label=G><option>c<option>d</optgroup><option>e</select></form>");
         auto* list = page.widget<QListWidget>("s");
@@ -339,11 +344,11 @@ TEST(Select, AControlClickOnALabelKeepsTheRangeThatShiftTook)
         click(last, Qt::ShiftModifier);
         const int before = changes;
         const QByteArray taken = page.form()->formData();
-        click(label, Qt::ControlModifier);
-        EXPECT_EQ(page.form()->formData(), taken) << label;
-        EXPECT_EQ(changes, before) << label;
+        click(label, held);
+        EXPECT_EQ(page.form()->formData(), taken);
+        EXPECT_EQ(changes, before);
         click(shifted, Qt::ShiftModifier);
-        EXPECT_EQ(page.form()->formData(), sent) << label;
+        EXPECT_EQ(page.form()->formData(), sent);
     }
 }
 
