@@ -64,10 +64,12 @@ void HTMLTextAreaElementImpl::attach()
 
 void HTMLTextAreaElementImpl::detach()
 {
+    // The lines the user saw last, also those of an editor shown anew, unless no layout has given it any. Breaking
+    // every line of a long text costs, and a page that goes away sends nothing more.
+    if (m_wrap == Wrap::Hard && (m_edited || (m_typed && renderer() && editor()->hasLines()))
+        && !(document() && document()->tearingDown()))
+        m_shown = value().string();
     if (std::exchange(m_edited, false)) {
-        // Breaking every line of a long text costs, and a page that goes away sends nothing more.
-        if (m_wrap == Wrap::Hard && !(document() && document()->tearingDown()))
-            m_shown = editor()->text();
         m_value = editor()->unwrappedText();
         m_typed = true;
     }

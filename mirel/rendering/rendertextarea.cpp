@@ -197,8 +197,7 @@ void RenderTextArea::setCaret(int position)
 QString RenderTextArea::shownText()
 {
     updateWidget();
-    // Before a layout has given the editor its width, it has no lines yet.
-    if (!editor()->testAttribute(Qt::WA_Resized))
+    if (!hasLines())
         return unwrappedText();
     // An editor that has never been shown is told its width, and its text's, only as it is shown.
     for (QWidget* widget : { static_cast<QWidget*>(editor()), editor()->viewport() }) {
@@ -209,6 +208,11 @@ QString RenderTextArea::shownText()
         }
     }
     return text();
+}
+
+bool RenderTextArea::hasLines() const
+{
+    return editor() && editor()->testAttribute(Qt::WA_Resized);
 }
 
 // Unlike toPlainText(), this keeps no-break spaces.

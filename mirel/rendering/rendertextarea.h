@@ -32,6 +32,8 @@ public:
     // the editor.
     QString shownText();
     QString unwrappedText() const;
+    // A layout has given the editor its width, and the text its lines.
+    bool hasLines() const;
     // The editor follows at the next layout.
     void setValueChanged();
     // How often an editor has been given its element's value.

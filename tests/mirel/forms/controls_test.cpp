@@ -1797,6 +1797,48 @@ TEST(TextArea, HardWrapsOfTheUsersTextOutliveItsEditor)
     }
 }
 
+// Hidden again, a hard-wrapped text area sends the lines that the user saw last: those of its editor shown anew at
+// another width, or the earlier ones when it went again before a layout gave it any.
+TEST(TextArea, HiddenAgainItSendsTheLinesShownLast)
+{
+    const struct {
+        const char* way;
+        const char* cols;
+        const char* form;
+        bool laidOut;
+        QByteArray sent;
+    } cases[] = {
+        { "wider columns", "20", "", true, "t=xxxx+xxxx%0D%0A" },
+        { "wider by the sheet", "7", "w", true, "t=xxxx+xxxx%0D%0A" },
+        { "no layout", "20", "", false, "t=xxxx+%0D%0Axxxx%0D%0A" },
+    };
+    for (const auto& [way, cols, form, laidOut, sent] : cases) {
+        SCOPED_TRACE(way);
+        FormPage page("<style>.w textarea { width: 30em }</style>"
+                      "<form id=f><textarea id=a name=t wrap=hard cols=7>xxxx</textarea></form>");
+        page.widget<QPlainTextEdit>("a")->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page.widget("a"), " xxxx");
+        DOM::HTMLTextAreaElementImpl* area = page.textArea("a");
+        area->setAttribute(AttrId::Style, "display:none");
+        page.document()->updateLayout();
+        ASSERT_EQ(page.form()->formData(), "t=xxxx+%0D%0Axxxx%0D%0A");
+        area->setAttribute(AttrId::Cols, cols);
+        page.form()->setAttribute(AttrId::Class, form);
+        area->setAttribute(AttrId::Style, "");
+        if (laidOut) {
+            page.document()->updateLayout();
+            ASSERT_EQ(page.form()->formData(), sent);
+        } else {
+            page.document()->updateRendering();
+            ASSERT_NE(area->renderer(), nullptr);
+        }
+        area->setAttribute(AttrId::Style, "display:none");
+        page.document()->updateLayout();
+        EXPECT_EQ(page.form()->formData(), sent);
+        EXPECT_EQ(area->unwrappedValue(), "xxxx xxxx");
+    }
+}
+
 // A hard-wrapped text ends each of its lines with a line break, but one left empty stays empty; the other modes send
 // what was typed. Backspace is typed as \b, Return as \n.
 TEST(TextArea, HardWrapsEndEveryLineButLeaveAnEmptyTextEmpty)
