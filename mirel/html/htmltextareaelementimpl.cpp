@@ -65,10 +65,13 @@ void HTMLTextAreaElementImpl::attach()
 void HTMLTextAreaElementImpl::detach()
 {
     // The lines the user saw last, also those of an editor shown anew, unless no layout has given it any. Breaking
-    // every line of a long text costs, and a page that goes away sends nothing more.
+    // every line of a long text costs, and a page that goes away sends nothing more. Lines kept from before an edit
+    // are not those of the text.
     if (m_wrap == Wrap::Hard && (m_edited || (m_typed && renderer() && editor()->hasLines()))
         && !(document() && document()->tearingDown()))
         m_shown = value().string();
+    else if (m_edited)
+        m_shown.reset();
     if (std::exchange(m_edited, false)) {
         m_value = editor()->unwrappedText();
         m_typed = true;

@@ -1839,6 +1839,26 @@ TEST(TextArea, HiddenAgainItSendsTheLinesShownLast)
     }
 }
 
+// Lines kept from a hidden hard-wrapped text area never stand for a text that the user has changed since.
+TEST(TextArea, ItsKeptLinesGoWithAnEdit)
+{
+    FormPage page("<form id=f><textarea id=a name=t wrap=hard cols=7>xxxx</textarea></form>");
+    DOM::HTMLTextAreaElementImpl* area = page.textArea("a");
+    const auto typeAndHide = [&page, area](const char* typed) {
+        page.widget<QPlainTextEdit>("a")->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page.widget("a"), typed);
+        area->setAttribute(AttrId::Style, "display:none");
+        page.document()->updateLayout();
+    };
+    typeAndHide(" xxxx");
+    ASSERT_EQ(page.form()->formData(), "t=xxxx+%0D%0Axxxx%0D%0A");
+    area->setAttribute(AttrId::Style, "");
+    area->setAttribute(AttrId::Wrap, "soft");
+    typeAndHide("yy");
+    area->setAttribute(AttrId::Wrap, "hard");
+    EXPECT_EQ(page.form()->formData(), "t=xxxx+xxxxyy");
+}
+
 // A hard-wrapped text ends each of its lines with a line break, but one left empty stays empty; the other modes send
 // what was typed. Backspace is typed as \b, Return as \n.
 TEST(TextArea, HardWrapsEndEveryLineButLeaveAnEmptyTextEmpty)
