@@ -97,7 +97,8 @@ DOMString HTMLTextAreaElementImpl::value() const
 {
     if (m_edited)
         return editor()->text();
-    if (m_typed && m_wrap == Wrap::Hard && renderer())
+    // Until a layout gives a new editor its lines, those the last one showed stand.
+    if (m_typed && m_wrap == Wrap::Hard && renderer() && (editor()->hasLines() || !m_shown))
         return editor()->shownText();
     if (m_typed && m_wrap == Wrap::Hard && m_shown)
         return *m_shown;

@@ -62,7 +62,7 @@ private:
     // The user wrote the text, which an editor now gives back only by its value: a hard-wrapped one is still sent
     // as the editor shows it.
     bool m_typed = false;
-    // How the last editor showed the user's hard-wrapped text, sent while no editor shows it.
+    // How the last editor showed the user's hard-wrapped text, sent until another one shows it in lines of its own.
     std::optional<QString> m_shown;
 };
 

@@ -1757,8 +1757,8 @@ TEST(TextArea, HardWrapsAreSubmittedButNeverStored)
 
 // What the user wrote in a hard-wrapped text area keeps being sent with the breaks that the user sees, also while the
 // area is hidden, once it has been shown anew and after a return to the page, where it may lie out of view; a text
-// that the page wrote is sent as it was written. Before a layout has placed the new editor, no line of it ends
-// anywhere.
+// that the page wrote is sent as it was written. Before a layout has placed the new editor, the lines of the one
+// before stand; after a return, no line ends anywhere.
 TEST(TextArea, HardWrapsOfTheUsersTextOutliveItsEditor)
 {
     const QByteArray wrapped = "t=xxxx+%0D%0Axxxx%0D%0A";
@@ -1780,7 +1780,9 @@ TEST(TextArea, HardWrapsOfTheUsersTextOutliveItsEditor)
             EXPECT_EQ(page.form()->formData(), wrapped);
             page.textArea("a")->setAttribute(AttrId::Style, "display:block");
             page.document()->updateRendering();
-            EXPECT_EQ(page.textArea("a")->value().string(), QString("xxxx xxxx"));
+            ASSERT_NE(page.textArea("a")->renderer(), nullptr);
+            EXPECT_EQ(page.textArea("a")->value().string(), QString("xxxx \nxxxx\n"));
+            EXPECT_EQ(page.form()->formData(), wrapped);
             page.document()->updateLayout();
         } else {
             page.returnTo(html);
@@ -1795,6 +1797,18 @@ TEST(TextArea, HardWrapsOfTheUsersTextOutliveItsEditor)
         page.textArea("a")->reset();
         EXPECT_EQ(page.form()->formData(), "t=xxxx");
     }
+
+    // Back on the page, an editor that no layout has placed yet gives the text as written.
+    FormPage page("<form id=f><textarea id=a name=t wrap=hard cols=7>xxxx</textarea></form>");
+    page.widget<QPlainTextEdit>("a")->moveCursor(QTextCursor::End);
+    QTest::keyClicks(page.widget("a"), " xxxx");
+    page.returnTo("<form id=f><textarea id=a name=t wrap=hard cols=7 style=display:none>xxxx</textarea></form>");
+    page.textArea("a")->setAttribute(AttrId::Style, "");
+    page.document()->updateRendering();
+    ASSERT_NE(page.textArea("a")->renderer(), nullptr);
+    EXPECT_EQ(page.textArea("a")->value().string(), QString("xxxx xxxx"));
+    page.document()->updateLayout();
+    EXPECT_EQ(page.form()->formData(), wrapped);
 }
 
 // Hidden again, a hard-wrapped text area sends the lines that the user saw last: those of its editor shown anew at
