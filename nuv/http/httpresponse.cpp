@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include <unistd.h>
 
@@ -174,12 +175,20 @@ constexpr struct {
 Stream::Result Response::read(Stream& stream, Stream::Timeout timeout, bool statusLineFirst)
 {
     qsizetype budget = maxHeaderSize;
+    const QByteArray initialType = mimeType;
     QByteArray line;
     for (bool started = false;; started |= !line.isEmpty()) {
         if (const Stream::Result result = stream.readLine(line, budget, timeout); result != Stream::Result::Ok)
             return result;
         if (started && line.isEmpty())
             break;
+        // Some servers send the final status line right behind an interim one, without the empty line between.
+        if (statusClass() == StatusClass::Informational && hasPrefix(line, "HTTP/")) {
+            Response next;
+            next.mimeType = initialType;
+            next.cookies = cookies;
+            *this = std::move(next);
+        }
         parseLine(line);
         if (statusLineFirst && !hasStatusLine && !line.isEmpty())
             return Stream::Result::Ok;

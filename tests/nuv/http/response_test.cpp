@@ -215,6 +215,7 @@ TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
         { "/until-close", "HTTP/1.0 200 OK\nTransfer-Encoding: chunked\n\nbody" },
         { "/blank-lines", "\r\n\r\n" + ok + "HTTP/1.1 204 No\r\nLocation: /x\r\nContent-Length: 4\r\n\r\nbody" },
         { "/interim", QByteArray("HTTP/1.1 100 Go\r\n\r\n").repeated(20) + httpResponse("200 OK", {}, "body") },
+        { "/interim-run-on", "HTTP/1.1 100 Continue\r\nX: y\r\n" + httpResponse("200 OK", {}, "body") },
         { "/error-page", httpResponse("500 Oops", {}, "body") },
         { "/no-proxy", httpResponse("407 Proxy", { "Proxy-Authenticate: Basic realm=x" }, "body") },
         { "/unasked", "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", "" },
