@@ -57,14 +57,16 @@ HTTPProtocol::HeaderResult HTTPProtocol::receiveHeader()
         response = {};
         response.mimeType = m_dialect.defaultMimeType;
         const bool reused = m_exchange.reusedConnection;
-        if (const Stream::Result result = response.read(m_stream, timeout, reused); result != Stream::Result::Ok) {
+        const Stream::Result result = response.read(m_stream, timeout, reused);
+        // Bytes without a status line on a used connection are left over from the reply before, which was longer
+        // than it said; the reply to this request may lie anywhere behind them, also behind more of them than a
+        // header may hold. The server has had this request, so only one that changes nothing there is sent again.
+        const bool leftover = reused && !response.hasStatusLine;
+        if (result != Stream::Result::Ok && !(leftover && result == Stream::Result::TooLong)) {
             failToReceive(result);
             return HeaderResult::Failed;
         }
-        // Bytes without a status line on a used connection are left over from the reply before, which was longer
-        // than it said; the reply to this request may lie anywhere behind them. The server has had this request, so
-        // only one that changes nothing there is sent again.
-        if (reused && !response.hasStatusLine) {
+        if (leftover) {
             http_closeConnection();
             if (m_req.method == Method::Get || m_req.method == Method::Head)
                 return HeaderResult::Repeat;

@@ -175,6 +175,8 @@ TEST_F(Response, BehindWhatTheReplyBeforeLeftOnTheConnectionIsAskedForAgain)
         { "/longer", ok + "Content-Length: 4\r\n\r\nbody", "body", " and more\r\n\r\n" },
         { "/not-modified", "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", "", "123456789" },
         { "/after-chunks", chunkedHeader + chunk("body") + chunk({}), "body", "\r\n\r\nstray\r\nlines\r\n" },
+        { "/far-longer", ok + "Content-Length: 4\r\n\r\nbody", "body", QByteArray(300 * 1024, 'x') },
+        { "/empty-lines", ok + "Content-Length: 4\r\n\r\nbody", "body", QByteArray("\r\n").repeated(200 * 1024) },
     };
     keepOneSlave();
     for (const auto& [path, response, body, leftover] : cases) {
