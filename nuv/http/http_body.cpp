@@ -225,6 +225,8 @@ HTTPProtocol::BodyResult HTTPProtocol::sendNetworkBody()
     if (!block || isCorrupt() || (stoppedShort && reader.endsWithConnection()))
         return reader.timedOut() ? BodyResult::TimedOut : BodyResult::Broken;
 
+    if (reader.leftTrailerBehind())
+        m_keepAlive = false;
     if (!response.contentMD5.isEmpty())
         verifyChecksum(response.contentMD5);
     if (!stoppedShort && (!reader.endsWithConnection() || transfer.sawEndMark() || content.sawEndMark()))

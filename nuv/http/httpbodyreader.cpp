@@ -68,16 +68,18 @@ std::optional<qint64> BodyReader::readChunkSize()
     return isNumber && size >= 0 ? std::optional(size) : std::nullopt;
 }
 
-// The body is whole by now, so a server that hangs up in place of the last empty line has lost nothing.
+// The body is whole by now, so a server that hangs up or falls silent in place of the last empty line has lost
+// nothing. Only what has come with the last chunk is waited for.
 bool BodyReader::skipTrailer()
 {
     qsizetype budget = maxHeaderSize;
     QByteArray line;
     Stream::Result result = Stream::Result::Ok;
     do {
-        result = note(m_stream.readLine(line, budget, m_timeout));
+        result = m_stream.readLine(line, budget, std::chrono::seconds(0));
     } while (result == Stream::Result::Ok && !line.isEmpty());
-    return result != Stream::Result::TooLong && result != Stream::Result::TimedOut;
+    m_trailerLeft = result == Stream::Result::TimedOut;
+    return result != Stream::Result::TooLong;
 }
 
 Stream::Result BodyReader::note(Stream::Result result)

@@ -24,6 +24,9 @@ public:
     // Such a body cannot be told from a cut one.
     bool endsWithConnection() const { return m_framing == Framing::UntilClose; }
     bool moreIsAnnounced() const { return m_bytesLeft > 0; }
+    // Whether the end of a chunked body's trailer had not come with its last chunk. The body is whole, but the
+    // connection holds more of it.
+    bool leftTrailerBehind() const { return m_trailerLeft; }
 
 private:
     enum class Framing { Length, Chunks, UntilClose };
@@ -41,6 +44,7 @@ private:
     qint64 m_maxChunkSize;
     Stream::Timeout m_timeout;
     bool m_timedOut = false;
+    bool m_trailerLeft = false;
 };
 
 } // namespace Http

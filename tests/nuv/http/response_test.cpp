@@ -422,7 +422,6 @@ TEST_F(Response, ThatStallsTimesOutWithWhatHadArrived)
         { "/untyped", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + ten },
         { "/in-a-chunk", chunkedHeader + "64\r\n" + ten },
         { "/between-chunks", chunkedHeader + chunk(ten) },
-        { "/in-the-trailer", chunkedHeader + chunk(ten) + "0\r\n" },
         { "/until-close", ok + "\r\n" + ten },
         { "/gzip", ok + "Content-Encoding: gzip\r\n\r\n" + compressed(ten).chopped(4) },
     };
@@ -434,6 +433,34 @@ TEST_F(Response, ThatStallsTimesOutWithWhatHadArrived)
         EXPECT_EQ(transfer->body(), ten) << path;
     }
     EXPECT_EQ(cacheFiles(), QStringList());
+    qunsetenv("NUV_HTTP_READ_TIMEOUT");
+}
+
+// Once the job has what it needs, it waits for nothing more.
+TEST_F(Response, ThatStallsAfterAllThatMattersEndsWithoutWaiting)
+{
+    qputenv("NUV_HTTP_READ_TIMEOUT", "3600"); // Longer than a test may wait.
+    const struct {
+        const char* path;
+        QByteArray response;
+        QByteArray body;
+    } cases[] = {
+        { "/before-the-last-line", chunkedHeader + chunk("body") + "0\r\n", "body" },
+        { "/in-the-trailer", chunkedHeader + chunk("body") + "0\r\nX: y\r\nZ", "body" },
+    };
+    keepOneSlave();
+    server.serveRaw("/there", httpResponse("200 OK", { "Cache-Control: no-store" }, "there"));
+    for (const auto& [path, response, body] : cases) {
+        server.serveRaw(path, response);
+        ASSERT_EQ(fetch("/there")->body(), "there");
+        const int connections = server.connectionCount();
+        const auto transfer = fetch(path);
+        EXPECT_EQ(transfer->error, NoError) << path;
+        EXPECT_EQ(transfer->body(), body) << path;
+        // The connection that holds the rest is not used again.
+        EXPECT_EQ(fetch("/there")->body(), "there") << path;
+        EXPECT_EQ(server.connectionCount(), connections + 1) << path;
+    }
     qunsetenv("NUV_HTTP_READ_TIMEOUT");
 }
 
