@@ -184,7 +184,10 @@ HTTPProtocol::BodyResult HTTPProtocol::sendNetworkBody()
         return BodyResult::Broken;
     Progress progress(
         *this, response.code == Http::PartialContent ? m_session.resumeOffset : 0, response.contentLength);
-    Http::BodyReader reader(m_stream, response, m_dialect.maxChunkSize, std::chrono::seconds(m_readTimeout));
+    // The job moves on as soon as it knows where to, so the body of a redirection is taken only as far as it is there
+    // already; the connection is given up if it holds more.
+    const std::chrono::seconds timeout(m_exchange.redirected ? 0 : m_readTimeout);
+    Http::BodyReader reader(m_stream, response, m_dialect.maxChunkSize, timeout);
     if (reader.endsWithConnection())
         m_keepAlive = false;
 

@@ -436,7 +436,8 @@ TEST_F(Response, ThatStallsTimesOutWithWhatHadArrived)
     qunsetenv("NUV_HTTP_READ_TIMEOUT");
 }
 
-// Once the job has what it needs, it waits for nothing more.
+// Once the job has what it needs, it waits for nothing more: neither for the end of a trailer nor for the rest of a
+// redirection's body.
 TEST_F(Response, ThatStallsAfterAllThatMattersEndsWithoutWaiting)
 {
     qputenv("NUV_HTTP_READ_TIMEOUT", "3600"); // Longer than a test may wait.
@@ -447,6 +448,10 @@ TEST_F(Response, ThatStallsAfterAllThatMattersEndsWithoutWaiting)
     } cases[] = {
         { "/before-the-last-line", chunkedHeader + chunk("body") + "0\r\n", "body" },
         { "/in-the-trailer", chunkedHeader + chunk("body") + "0\r\nX: y\r\nZ", "body" },
+        { "/moved", "HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 100\r\n\r\nmoved", "there" },
+        { "/see-other",
+            "HTTP/1.1 303 See Other\r\nLocation: /there\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk("moved"),
+            "there" },
     };
     keepOneSlave();
     server.serveRaw("/there", httpResponse("200 OK", { "Cache-Control: no-store" }, "there"));
