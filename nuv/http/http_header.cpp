@@ -60,9 +60,10 @@ HTTPProtocol::HeaderResult HTTPProtocol::receiveHeader()
         const Stream::Result result = response.read(m_stream, timeout, reused);
         // Bytes without a status line on a used connection are left over from the reply before, which was longer
         // than it said; the reply to this request may lie anywhere behind them, also behind more of them than a
-        // header may hold. The server has had this request, so only one that changes nothing there is sent again.
+        // header may hold, or the server may have hung up behind them as it may on an idle connection. The server
+        // has had this request, so only one that changes nothing there is sent again.
         const bool leftover = reused && !response.hasStatusLine;
-        if (result != Stream::Result::Ok && !(leftover && result == Stream::Result::TooLong)) {
+        if (result != Stream::Result::Ok && !(leftover && result != Stream::Result::TimedOut)) {
             failToReceive(result);
             return HeaderResult::Failed;
         }

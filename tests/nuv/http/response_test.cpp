@@ -171,21 +171,27 @@ TEST_F(Response, BehindWhatTheReplyBeforeLeftOnTheConnectionIsAskedForAgain)
         QByteArray response;
         QByteArray body;
         QByteArray leftover;
+        bool hangsUp = false; // Behind the leftovers, in place of the reply.
     } cases[] = {
         { "/longer", ok + "Content-Length: 4\r\n\r\nbody", "body", " and more\r\n\r\n" },
         { "/not-modified", "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", "", "123456789" },
         { "/after-chunks", chunkedHeader + chunk("body") + chunk({}), "body", "\r\n\r\nstray\r\nlines\r\n" },
         { "/far-longer", ok + "Content-Length: 4\r\n\r\nbody", "body", QByteArray(300 * 1024, 'x') },
         { "/empty-lines", ok + "Content-Length: 4\r\n\r\nbody", "body", QByteArray("\r\n").repeated(200 * 1024) },
+        { "/cut-off", ok + "Content-Length: 4\r\n\r\nbody", "body", "more", true },
+        { "/cut-status", ok + "Content-Length: 4\r\n\r\nbody", "body", "HTTP/1.1 2", true },
     };
     keepOneSlave();
-    for (const auto& [path, response, body, leftover] : cases) {
+    for (const auto& [path, response, body, leftover, hangsUp] : cases) {
         server.serveRaw(path, response);
         const auto first = fetch(path);
         auto sent = std::make_shared<bool>(false);
         const QByteArray next = "/next"_ba + path;
-        server.on(next, [sent, stray = leftover](const HttpExchange& exchange) {
-            exchange.write((std::exchange(*sent, true) ? "" : stray) + httpResponse("200 OK", {}, "next"));
+        server.on(next, [sent, stray = leftover, closes = hangsUp](const HttpExchange& exchange) {
+            const bool again = std::exchange(*sent, true);
+            exchange.write((again ? "" : stray) + (again || !closes ? httpResponse("200 OK", {}, "next") : ""));
+            if (!again && closes)
+                exchange.close();
         });
         const int connections = server.connectionCount();
         const auto second = fetch(next.constData());
