@@ -7,6 +7,7 @@
 #include "dropin/ralkclient.h"
 #include "nuv/cachecontrol.h"
 #include "nuv/http/httpauth.h"
+#include "nuv/http/httpbodyreader.h"
 #include "nuv/http/httpcache.h"
 #include "nuv/http/httpresponse.h"
 #include "nuv/http/httpstream.h"
@@ -140,6 +141,8 @@ protected:
     void openStream(int socket);
     void http_close();
     void http_closeConnection();
+    // False when the rest of a body that was not waited for has not come yet.
+    bool takeRestOfBody();
 
     // http_request.cpp
     virtual bool http_open();
@@ -227,6 +230,8 @@ protected:
     Http::Stream m_stream;
     ConnectionState m_conn;
     bool m_keepAlive = false;
+    // The end of a body that the job did not wait for, to be taken off the connection before it is used again.
+    std::optional<Http::BodyReader> m_unfinishedBody;
 
     RequestInfo m_req;
     Session m_session;

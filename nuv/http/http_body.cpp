@@ -145,9 +145,10 @@ bool HTTPProtocol::readBody()
     infoMessage(i18n("Retrieving data from <b>%1</b>").arg(m_req.host.toHtmlEscaped()));
     if (const BodyResult result = m_exchange.cachedRead ? sendCachedBody() : sendNetworkBody();
         result != BodyResult::Whole) {
-        // Nobody sees the body of a redirection.
+        // Nobody sees the body of a redirection. What has not come of it yet is taken before the connection is used
+        // again.
         if (m_exchange.redirected)
-            m_keepAlive = false;
+            m_keepAlive &= m_unfinishedBody.has_value();
         else if (result == BodyResult::TooLarge)
             return fail(ErrSlaveMessage, i18n("The reply from host\n%1\nis too large").arg(m_req.host));
         else if (result == BodyResult::TimedOut)
@@ -185,7 +186,7 @@ HTTPProtocol::BodyResult HTTPProtocol::sendNetworkBody()
     Progress progress(
         *this, response.code == Http::PartialContent ? m_session.resumeOffset : 0, response.contentLength);
     // The job moves on as soon as it knows where to, so the body of a redirection is taken only as far as it is there
-    // already; the connection is given up if it holds more.
+    // already, and the rest before the connection is used again.
     const std::chrono::seconds timeout(m_exchange.redirected ? 0 : m_readTimeout);
     Http::BodyReader reader(m_stream, response, m_dialect.maxChunkSize, timeout);
     if (reader.endsWithConnection())
@@ -225,11 +226,14 @@ HTTPProtocol::BodyResult HTTPProtocol::sendNetworkBody()
     // out the gzip trailer) is the server's doing and the page is what it sent; where only the end of the connection
     // ends the body, that is the sign of a connection that broke.
     const bool stoppedShort = transfer.stoppedShort() || content.stoppedShort();
-    if (!block || isCorrupt() || (stoppedShort && reader.endsWithConnection()))
+    if (!block || isCorrupt() || (stoppedShort && reader.endsWithConnection())) {
+        if (m_exchange.redirected && reader.timedOut())
+            m_unfinishedBody.emplace(reader);
         return reader.timedOut() ? BodyResult::TimedOut : BodyResult::Broken;
+    }
 
     if (reader.leftTrailerBehind())
-        m_keepAlive = false;
+        m_unfinishedBody.emplace(reader);
     if (!response.contentMD5.isEmpty())
         verifyChecksum(response.contentMD5);
     if (!stoppedShort && (!reader.endsWithConnection() || transfer.sawEndMark() || content.sawEndMark()))

@@ -26,7 +26,7 @@ void HTTPProtocol::http_checkConnection()
     const ConnectionState wanted = m_req.viaProxy
         ? ConnectionState { m_proxyUrl.host(), m_proxyUrl.port(), {}, {}, true }
         : ConnectionState { m_req.host, m_req.port, m_req.user, m_req.password, false };
-    if (wanted != m_conn || !m_stream.isIdle())
+    if (wanted != m_conn || !takeRestOfBody() || !m_stream.isIdle())
         http_closeConnection();
     m_conn = wanted;
 }
@@ -82,12 +82,22 @@ void HTTPProtocol::http_close()
 void HTTPProtocol::http_closeConnection()
 {
     m_keepAlive = false;
+    m_unfinishedBody.reset();
     m_stream.close();
+}
+
+bool HTTPProtocol::takeRestOfBody()
+{
+    if (!m_unfinishedBody)
+        return true;
+    const bool whole = m_unfinishedBody->skipRest();
+    m_unfinishedBody.reset();
+    return whole;
 }
 
 void HTTPProtocol::slave_status()
 {
-    if (!m_stream.isIdle())
+    if (!takeRestOfBody() || !m_stream.isIdle())
         http_closeConnection();
     slaveStatus(m_req.host, m_stream.isOpen());
 }

@@ -82,6 +82,17 @@ bool BodyReader::skipTrailer()
     return result != Stream::Result::TooLong;
 }
 
+bool BodyReader::skipRest()
+{
+    m_timeout = std::chrono::seconds(0);
+    if (m_trailerLeft)
+        return skipTrailer() && !m_trailerLeft;
+    std::optional<QByteArrayView> block = read();
+    while (block && !block->isEmpty())
+        block = read();
+    return block && !m_trailerLeft;
+}
+
 Stream::Result BodyReader::note(Stream::Result result)
 {
     m_timedOut = result == Stream::Result::TimedOut;

@@ -27,6 +27,8 @@ public:
     // Whether the end of a chunked body's trailer had not come with its last chunk. The body is whole, but the
     // connection holds more of it.
     bool leftTrailerBehind() const { return m_trailerLeft; }
+    // Takes what is left of the body, as far as it has come by now; true when its end was there.
+    bool skipRest();
 
 private:
     enum class Framing { Length, Chunks, UntilClose };

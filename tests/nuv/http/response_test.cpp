@@ -443,34 +443,51 @@ TEST_F(Response, ThatStallsTimesOutWithWhatHadArrived)
 }
 
 // Once the job has what it needs, it waits for nothing more: neither for the end of a trailer nor for the rest of a
-// redirection's body.
+// redirection's body. That rest is taken off the connection before its next use, if it has come by then.
 TEST_F(Response, ThatStallsAfterAllThatMattersEndsWithoutWaiting)
 {
     qputenv("NUV_HTTP_READ_TIMEOUT", "3600"); // Longer than a test may wait.
+    const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 10\r\n\r\nmoved";
+    const QByteArray seeOther
+        = "HTTP/1.1 303 See Other\r\nLocation: /there\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk("moved");
     const struct {
         const char* path;
         QByteArray response;
         QByteArray body;
+        QByteArray rest = {}; // Sent once the job has moved on, to the next place or to its end.
     } cases[] = {
         { "/before-the-last-line", chunkedHeader + chunk("body") + "0\r\n", "body" },
         { "/in-the-trailer", chunkedHeader + chunk("body") + "0\r\nX: y\r\nZ", "body" },
-        { "/moved", "HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 100\r\n\r\nmoved", "there" },
-        { "/see-other",
-            "HTTP/1.1 303 See Other\r\nLocation: /there\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk("moved"),
-            "there" },
+        { "/moved", moved, "there" },
+        { "/see-other", seeOther, "there" },
+        { "/last-line-later", chunkedHeader + chunk("body") + "0\r\n", "body", "\r\n" },
+        { "/trailer-later", chunkedHeader + chunk("body") + "0\r\nX: y\r\nZ", "body", ": w\r\n\r\n" },
+        { "/moved-later", moved, "there", "later" },
+        { "/see-other-later", seeOther, "there", chunk({}) },
     };
     keepOneSlave();
     server.serveRaw("/there", httpResponse("200 OK", { "Cache-Control: no-store" }, "there"));
-    for (const auto& [path, response, body] : cases) {
-        server.serveRaw(path, response);
+    for (const auto& [path, response, body, rest] : cases) {
+        auto exchanges = std::make_shared<QList<HttpExchange>>();
+        server.on(path, [exchanges, bytes = response](const HttpExchange& exchange) {
+            exchange.write(bytes);
+            exchanges->append(exchange);
+        });
+        const auto sendRest = [exchanges, bytes = rest] {
+            if (!bytes.isEmpty() && !exchanges->isEmpty())
+                exchanges->takeFirst().write(bytes);
+        };
         ASSERT_EQ(fetch("/there")->body(), "there");
         const int connections = server.connectionCount();
-        const auto transfer = fetch(path);
+        const auto transfer = start(get(server.url(path)));
+        QObject::connect(transfer->job, &TransferJob::redirection, sendRest);
+        ASSERT_TRUE(transfer->wait());
+        sendRest();
         EXPECT_EQ(transfer->error, NoError) << path;
         EXPECT_EQ(transfer->body(), body) << path;
-        // The connection that holds the rest is not used again.
+        // A connection is used again only if the rest of the reply has come off it.
         EXPECT_EQ(fetch("/there")->body(), "there") << path;
-        EXPECT_EQ(server.connectionCount(), connections + 1) << path;
+        EXPECT_EQ(server.connectionCount(), connections + (rest.isEmpty() ? 1 : 0)) << path;
     }
     qunsetenv("NUV_HTTP_READ_TIMEOUT");
 }
