@@ -7,8 +7,15 @@
 #include "vylcore/datastream.h"
 
 #include <QPointer>
+#include <QStringList>
 
+#include <algorithm>
 #include <csignal>
+#include <list>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace Nuv {
 namespace {
@@ -19,6 +26,25 @@ Value take(QDataStream& stream)
     Value value {};
     stream >> value;
     return value;
+}
+
+// A password dialog that is open, and the slaves that have asked for the same login since.
+struct OpenPrompt {
+    QStringList login;
+    std::vector<std::pair<QPointer<SlaveInterface>, AuthInfo>> waiting;
+};
+
+std::list<OpenPrompt>& openPrompts()
+{
+    static std::list<OpenPrompt> prompts;
+    return prompts;
+}
+
+// What the user is asked for: the same server, realm and user.
+QStringList loginOf(const AuthInfo& info)
+{
+    return { info.url.protocol(), info.url.host(), QString::number(info.url.port()), info.commentLabel, info.realm,
+        info.userName, info.userReadOnly ? u"fixed"_s : QString() };
 }
 
 } // namespace
@@ -198,12 +224,41 @@ void SlaveInterface::reportAuthenticationKey(QDataStream& stream)
         Q_EMIT authorizationKey(key, groupKey, take<bool>(stream));
 }
 
+// The resources of a page behind one login ask for it at once: the user answers once, for all of them.
 void SlaveInterface::openPassDlg(AuthInfo& info)
 {
+    std::list<OpenPrompt>& prompts = openPrompts();
+    const QStringList login = loginOf(info);
+    if (const auto open = std::ranges::find(prompts, login, &OpenPrompt::login); open != prompts.end()) {
+        open->waiting.emplace_back(this, info);
+        return;
+    }
+    const auto prompt = prompts.insert(prompts.end(), OpenPrompt { login, {} });
     const QPointer self(this);
     const bool accepted = Observer::self()->openPassDlg(info, this);
-    if (!self)
-        return;
+    const auto waiting = std::move(prompt->waiting);
+    prompts.erase(prompt);
+    if (self)
+        answerPassword(info, accepted);
+    for (auto [waiter, asked] : waiting) {
+        if (!waiter)
+            continue;
+        // A dialog that closed with the job that opened it has had no answer from the user.
+        if (!self) {
+            waiter->openPassDlg(asked);
+            continue;
+        }
+        if (accepted) {
+            asked.userName = info.userName;
+            asked.password = info.password;
+        }
+        asked.dialogAccepted = accepted;
+        waiter->answerPassword(asked, accepted);
+    }
+}
+
+void SlaveInterface::answerPassword(const AuthInfo& info, bool accepted)
+{
     if (accepted)
         answer(SlaveCommand::PasswordAnswer, pack(info));
     else

@@ -78,6 +78,7 @@ private:
     void reportMimeType(const QString& type);
     void reportAuthenticationKey(QDataStream& stream);
     void answer(SlaveCommand command, const QByteArray& payload = {});
+    void answerPassword(const AuthInfo& info, bool accepted);
 
     Connection* m_pConnection;
     int m_progressId = 0;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace Nuv;
 using namespace Test;
@@ -25,6 +27,14 @@ void askForPassword(ScriptedSlave& slave, const AuthInfo& info, const std::funct
 {
     QTimer::singleShot(0, [&] { user(qobject_cast<PassDlg*>(QApplication::activeModalWidget())); });
     slave.deliver(SlaveMessage::NeedPassword, pack(info));
+}
+
+// Its own end of a scripted slave's pipes stays open otherwise, and some tests run with few descriptors.
+void closeSlaveEnd(ScriptedSlave& slave)
+{
+    const int input = slave.pipes.slave->fd_from();
+    slave.pipes.slave->close();
+    ::close(input);
 }
 
 class AuthCacheTest : public testing::Test {
@@ -137,6 +147,58 @@ TEST(PasswordDialog, AnswersTheSlaveWithWhatTheUserDid)
     EXPECT_EQ(answers[1].command, 65);
 }
 
+// The resources of a page behind one login ask for it all at once; those that ask while its dialog is open get what the
+// user gave there. Another realm, server or user is asked for on its own.
+TEST(PasswordDialog, IsShownOnceForTheSlavesThatAskForOneLogin)
+{
+    ScriptedSlave first;
+    ScriptedSlave same;
+    ScriptedSlave other;
+    AuthInfo info;
+    info.url = VURL("http://h/a");
+    info.realm = u"realm"_s;
+    AuthInfo sameLogin = info;
+    sameLogin.url = VURL("http://h/b/c?d");
+    std::vector<AuthInfo> others(3, info);
+    others[0].realm = u"other"_s;
+    others[1].url = VURL("http://h:81/a");
+    others[2].userName = u"ann"_s;
+    int othersShown = 0;
+    QTimer refuser;
+    askForPassword(first, info, [&](PassDlg* dialog) {
+        refuser.callOnTimeout([&, dialog] {
+            if (QWidget* asked = QApplication::activeModalWidget(); asked && asked != dialog) {
+                ++othersShown;
+                QTest::keyClick(asked, Qt::Key_Escape);
+            }
+        });
+        refuser.start(0);
+        same.deliver(SlaveMessage::NeedPassword, pack(sameLogin));
+        for (const AuthInfo& asked : others)
+            other.deliver(SlaveMessage::NeedPassword, pack(asked));
+        EXPECT_TRUE(same.received().empty());
+        QTest::keyClicks(dialog->findChildren<QLineEdit*>().first(), u"bob"_s);
+        QTest::keyClicks(dialog->findChildren<QLineEdit*>().last(), u"secret"_s);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    });
+
+    EXPECT_EQ(othersShown, 3);
+    EXPECT_EQ(first.received().size(), 1u);
+    sameLogin.userName = u"bob"_s;
+    sameLogin.password = u"secret"_s;
+    sameLogin.dialogAccepted = true;
+    const auto answers = same.received();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].command, 78);
+    EXPECT_EQ(answers[0].data, pack(sameLogin));
+    const auto refusals = other.received();
+    ASSERT_EQ(refusals.size(), 3u);
+    for (const Task& refusal : refusals)
+        EXPECT_EQ(refusal.command, 65);
+    for (ScriptedSlave* slave : { &first, &same, &other })
+        closeSlaveEnd(*slave);
+}
+
 // The login box or the question of a slave whose job has been killed, as with the frame that loaded it, closes, and
 // leaves the window that it held back to the user.
 TEST(PasswordDialog, ClosesWithAKilledJobAndItsSlave)
@@ -161,6 +223,42 @@ TEST(PasswordDialog, ClosesWithAKilledJobAndItsSlave)
         EXPECT_EQ(transfer.results, 0);
         EXPECT_TRUE(slave.received().empty());
     }
+}
+
+// The user has not answered a dialog that closed with its job, so a slave that waited for it asks on its own.
+TEST(PasswordDialog, ThatClosesWithItsJobIsShownToTheSlavesThatWaitedForIt)
+{
+    ScriptedSlave first;
+    ScriptedSlave second;
+    const Transfer transfer(first.run(get(VURL("http://h/"))));
+    first.received();
+    AuthInfo info;
+    info.url = VURL("http://h/");
+    QWidget* firstDialog = nullptr;
+    int othersShown = 0;
+    QTimer refuser;
+    refuser.callOnTimeout([&] {
+        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != firstDialog) {
+            ++othersShown;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        firstDialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(firstDialog);
+        refuser.start(0);
+        second.deliver(SlaveMessage::NeedPassword, pack(info));
+        EXPECT_TRUE(second.received().empty());
+        transfer.job->kill();
+        first.handle.reset();
+    });
+    first.deliver(SlaveMessage::NeedPassword, pack(info));
+    EXPECT_EQ(othersShown, 1);
+    const auto answers = second.received();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].command, 65);
+    closeSlaveEnd(first);
+    closeSlaveEnd(second);
 }
 
 TEST(SlaveMessageBox, ShowsTheBoxOfEachTypeAndAnswers)
