@@ -300,6 +300,11 @@ void Cache::addDocLoader(DocLoader* docLoader)
     s_docLoaders.insert(docLoader);
 }
 
+const QSet<DocLoader*>& Cache::docLoaders()
+{
+    return s_docLoaders;
+}
+
 void Cache::removeDocLoader(DocLoader* docLoader)
 {
     s_docLoaders.remove(docLoader);

@@ -61,6 +61,7 @@ private:
     friend class DocLoader;
     static void addDocLoader(DocLoader* docLoader);
     static void removeDocLoader(DocLoader* docLoader);
+    static const QSet<DocLoader*>& docLoaders();
 };
 
 } // namespace mirel

@@ -79,8 +79,9 @@ std::optional<bool> DocLoader::admit(const DOMString& url, const DOMString& base
     const QString key = fullUrl.url();
     if (!m_reloading) {
         // A page asks again for what was missing when it is visited anew, but not each time it lays the element out,
-        // even when another page has asked again since and failed too.
-        CachedObject* failed = m_restoring || m_missingURLs.contains(key) ? nullptr : Cache::find(key);
+        // even when another page has asked again since and failed too, nor for each of its frames.
+        CachedObject* failed
+            = m_restoring || m_missingURLs.contains(key) || pageMisses(key) ? nullptr : Cache::find(key);
         if (failed && failed->fetchFailed() && !hasCachedObject(failed))
             Cache::removeCacheEntry(failed);
         return false;
@@ -139,6 +140,20 @@ ImageBudget& DocLoader::imageBudget()
         }
     }
     return *budget;
+}
+
+const ImageBudget* DocLoader::shownPage() const
+{
+    MirelPart* part = m_part;
+    return part && part->xmlDocImpl() && part->xmlDocImpl()->docLoader() == this ? &part->imageBudget() : nullptr;
+}
+
+bool DocLoader::pageMisses(const QString& url) const
+{
+    const ImageBudget* page = shownPage();
+    return page && std::ranges::any_of(Cache::docLoaders(), [&](const DocLoader* other) {
+        return other->m_missingURLs.contains(url) && other->shownPage() == page;
+    });
 }
 
 ImageBudget* DocLoader::pageBudget()

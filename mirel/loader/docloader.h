@@ -78,6 +78,9 @@ private:
     std::vector<CachedImage*> images() const;
     QString charsetHint(const QString& charset) const;
     ImageBudget* pageBudget();
+    // The page that the document's part shows it in, if any; each frame's document is part of its top's page.
+    const ImageBudget* shownPage() const;
+    bool pageMisses(const QString& url) const;
 
     QPointer<MirelPart> m_part;
     QSet<QString> m_reloadedURLs;

@@ -161,6 +161,38 @@ TEST_F(Loading, APageAsksForWhatWasMissingOnlyOnce)
     EXPECT_EQ(failures, 6);
 }
 
+// The frames of one page are one visit: what one of them found missing, another does not ask for again when it comes
+// later. The page visited anew asks again.
+TEST_F(Loading, FramesOfAPageAskForWhatWasMissingOnce)
+{
+    HttpServer server;
+    server.serve("/", "<iframe src=a.html></iframe><iframe src=b.html></iframe>");
+    const QByteArray missing = "<img src=missing.png><link rel=stylesheet href=missing.css>";
+    server.serve("/a.html", missing);
+    std::optional<HttpExchange> held;
+    server.on("/b.html", [&](const HttpExchange& exchange) {
+        if (server.requestsFor("/b.html").size() == 1)
+            held = exchange;
+        else
+            exchange.reply(missing);
+    });
+    const auto hasFailed = [&](const char* path) {
+        const CachedObject* object = Cache::find(server.url(path).url());
+        return object && object->fetchFailed();
+    };
+    Page page;
+    page.part()->openURL(server.url("/"));
+    ASSERT_TRUE(waitUntil([&] { return held && hasFailed("/missing.png") && hasFailed("/missing.css"); }));
+    held->reply(missing);
+    page.waitUntilSettled();
+    for (const char* path : { "/missing.png", "/missing.css" })
+        EXPECT_EQ(server.requestsFor(path).size(), 1) << path;
+
+    page.open(server.url("/").url());
+    for (const char* path : { "/missing.png", "/missing.css" })
+        EXPECT_EQ(server.requestsFor(path).size(), 2) << path;
+}
+
 // A page that comes back from the history shows what it showed, without asking again for what was missing; a page that
 // is visited anew asks again.
 TEST_F(Loading, AFailedLoadStaysForAPageThatComesBack)
