@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <list>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,12 @@ Value take(QDataStream& stream)
     return value;
 }
 
+using Waiter = std::pair<QPointer<SlaveInterface>, AuthInfo>;
+
 // A password dialog that is open, and the slaves that have asked for the same login since.
 struct OpenPrompt {
     QStringList login;
-    std::vector<std::pair<QPointer<SlaveInterface>, AuthInfo>> waiting;
+    std::vector<Waiter> waiting;
 };
 
 std::list<OpenPrompt>& openPrompts()
@@ -233,27 +236,35 @@ void SlaveInterface::openPassDlg(AuthInfo& info)
         open->waiting.emplace_back(this, info);
         return;
     }
-    const auto prompt = prompts.insert(prompts.end(), OpenPrompt { login, {} });
-    const QPointer self(this);
-    const bool accepted = Observer::self()->openPassDlg(info, this);
-    const auto waiting = std::move(prompt->waiting);
-    prompts.erase(prompt);
-    if (self)
-        answerPassword(info, accepted);
-    for (auto [waiter, asked] : waiting) {
+    QPointer<SlaveInterface> asker(this);
+    AuthInfo asked = info;
+    std::vector<Waiter> waiting;
+    for (;;) {
+        const auto prompt = prompts.insert(prompts.end(), OpenPrompt { login, std::move(waiting) });
+        const bool accepted = Observer::self()->openPassDlg(asked, asker);
+        waiting = std::move(prompt->waiting);
+        prompts.erase(prompt);
+        std::erase_if(waiting, [](const Waiter& waiter) { return !waiter.first; });
+        if (asker) {
+            asker->answerPassword(asked, accepted);
+            break;
+        }
+        // A dialog that closed with the job that opened it has had no answer from the user: the slave that waited
+        // longest asks in its place, and the others go on waiting for that.
+        if (waiting.empty())
+            return;
+        std::tie(asker, asked) = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+    }
+    for (auto& [waiter, waiterInfo] : waiting) {
         if (!waiter)
             continue;
-        // A dialog that closed with the job that opened it has had no answer from the user.
-        if (!self) {
-            waiter->openPassDlg(asked);
-            continue;
+        if (asked.dialogAccepted) {
+            waiterInfo.userName = asked.userName;
+            waiterInfo.password = asked.password;
         }
-        if (accepted) {
-            asked.userName = info.userName;
-            asked.password = info.password;
-        }
-        asked.dialogAccepted = accepted;
-        waiter->answerPassword(asked, accepted);
+        waiterInfo.dialogAccepted = asked.dialogAccepted;
+        waiter->answerPassword(waiterInfo, asked.dialogAccepted);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -230,11 +231,12 @@ TEST(PasswordDialog, ThatClosesWithItsJobIsShownToTheSlavesThatWaitedForIt)
 {
     ScriptedSlave first;
     ScriptedSlave second;
+    ScriptedSlave third;
     const Transfer transfer(first.run(get(VURL("http://h/"))));
     first.received();
     AuthInfo info;
     info.url = VURL("http://h/");
-    QWidget* firstDialog = nullptr;
+    QPointer<QWidget> firstDialog;
     int othersShown = 0;
     QTimer refuser;
     refuser.callOnTimeout([&] {
@@ -248,17 +250,21 @@ TEST(PasswordDialog, ThatClosesWithItsJobIsShownToTheSlavesThatWaitedForIt)
         ASSERT_TRUE(firstDialog);
         refuser.start(0);
         second.deliver(SlaveMessage::NeedPassword, pack(info));
+        third.deliver(SlaveMessage::NeedPassword, pack(info));
         EXPECT_TRUE(second.received().empty());
         transfer.job->kill();
         first.handle.reset();
     });
     first.deliver(SlaveMessage::NeedPassword, pack(info));
+    // One dialog in its place, for both.
     EXPECT_EQ(othersShown, 1);
-    const auto answers = second.received();
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].command, 65);
-    closeSlaveEnd(first);
-    closeSlaveEnd(second);
+    for (ScriptedSlave* slave : { &second, &third }) {
+        const auto answers = slave->received();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].command, 65);
+    }
+    for (ScriptedSlave* slave : { &first, &second, &third })
+        closeSlaveEnd(*slave);
 }
 
 TEST(SlaveMessageBox, ShowsTheBoxOfEachTypeAndAnswers)
