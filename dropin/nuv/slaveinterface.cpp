@@ -43,10 +43,13 @@ std::list<OpenPrompt>& openPrompts()
     return prompts;
 }
 
-// What the user is asked for: the same server, realm and user.
+// What the user is asked for: the same prompt, server, realm and user. A server's name is the same in any case, and
+// its port the same whether it is written out or not.
 QStringList loginOf(const AuthInfo& info)
 {
-    return { info.url.protocol(), info.url.host(), QString::number(info.url.port()), info.commentLabel, info.realm,
+    const VURL& url = info.url;
+    const int port = url.port() != 0 ? url.port() : (url.protocol() == "https"_L1 ? 443 : 80);
+    return { url.protocol(), url.host().toLower(), QString::number(port), info.prompt, info.commentLabel, info.realm,
         info.userName, info.userReadOnly ? u"fixed"_s : QString() };
 }
 

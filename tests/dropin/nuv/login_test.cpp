@@ -149,7 +149,7 @@ TEST(PasswordDialog, AnswersTheSlaveWithWhatTheUserDid)
 }
 
 // The resources of a page behind one login ask for it all at once; those that ask while its dialog is open get what the
-// user gave there. Another realm, server or user is asked for on its own.
+// user gave there, however they spell the server. Another realm, server, user or prompt is asked for on its own.
 TEST(PasswordDialog, IsShownOnceForTheSlavesThatAskForOneLogin)
 {
     ScriptedSlave first;
@@ -158,12 +158,14 @@ TEST(PasswordDialog, IsShownOnceForTheSlavesThatAskForOneLogin)
     AuthInfo info;
     info.url = VURL("http://h/a");
     info.realm = u"realm"_s;
-    AuthInfo sameLogin = info;
-    sameLogin.url = VURL("http://h/b/c?d");
-    std::vector<AuthInfo> others(3, info);
+    std::vector<AuthInfo> sameLogins(2, info);
+    sameLogins[0].url = VURL("http://h/b/c?d");
+    sameLogins[1].url = VURL("http://H:80/e");
+    std::vector<AuthInfo> others(4, info);
     others[0].realm = u"other"_s;
     others[1].url = VURL("http://h:81/a");
     others[2].userName = u"ann"_s;
+    others[3].prompt = u"For the proxy"_s;
     int othersShown = 0;
     QTimer refuser;
     askForPassword(first, info, [&](PassDlg* dialog) {
@@ -174,7 +176,8 @@ TEST(PasswordDialog, IsShownOnceForTheSlavesThatAskForOneLogin)
             }
         });
         refuser.start(0);
-        same.deliver(SlaveMessage::NeedPassword, pack(sameLogin));
+        for (const AuthInfo& asked : sameLogins)
+            same.deliver(SlaveMessage::NeedPassword, pack(asked));
         for (const AuthInfo& asked : others)
             other.deliver(SlaveMessage::NeedPassword, pack(asked));
         EXPECT_TRUE(same.received().empty());
@@ -183,17 +186,19 @@ TEST(PasswordDialog, IsShownOnceForTheSlavesThatAskForOneLogin)
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
     });
 
-    EXPECT_EQ(othersShown, 3);
+    EXPECT_EQ(othersShown, 4);
     EXPECT_EQ(first.received().size(), 1u);
-    sameLogin.userName = u"bob"_s;
-    sameLogin.password = u"secret"_s;
-    sameLogin.dialogAccepted = true;
     const auto answers = same.received();
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].command, 78);
-    EXPECT_EQ(answers[0].data, pack(sameLogin));
+    ASSERT_EQ(answers.size(), sameLogins.size());
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        sameLogins[i].userName = u"bob"_s;
+        sameLogins[i].password = u"secret"_s;
+        sameLogins[i].dialogAccepted = true;
+        EXPECT_EQ(answers[i].command, 78);
+        EXPECT_EQ(answers[i].data, pack(sameLogins[i]));
+    }
     const auto refusals = other.received();
-    ASSERT_EQ(refusals.size(), 3u);
+    ASSERT_EQ(refusals.size(), others.size());
     for (const Task& refusal : refusals)
         EXPECT_EQ(refusal.command, 65);
     for (ScriptedSlave* slave : { &first, &same, &other })
