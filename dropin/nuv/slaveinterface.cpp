@@ -29,19 +29,64 @@ Value take(QDataStream& stream)
     return value;
 }
 
-using Waiter = std::pair<QPointer<SlaveInterface>, AuthInfo>;
-
-// A password dialog that is open, and the slaves that have asked for the same login since.
-struct OpenPrompt {
-    QStringList login;
-    std::vector<Waiter> waiting;
+// A dialog that is open, and the slaves that have asked the user the same since, each with what it asked.
+template<typename Question>
+struct OpenDialog {
+    using Waiters = std::vector<std::pair<QPointer<SlaveInterface>, Question>>;
+    QStringList key;
+    Waiters waiting;
 };
 
-std::list<OpenPrompt>& openPrompts()
+template<typename Question>
+std::list<OpenDialog<Question>>& openDialogs()
 {
-    static std::list<OpenPrompt> prompts;
-    return prompts;
+    static std::list<OpenDialog<Question>> dialogs;
+    return dialogs;
 }
+
+// The loads of a page ask the user the same at once: a slave whose question is open already waits for the answer, and
+// the user answers once, for all of them. `ask` shows the dialog and gives what the user did; `answer` hands that to a
+// slave with what it asked and what was shown. A dialog that closed with the job that opened it has had no answer from
+// the user: the slave that waited longest asks in its place, and the others go on waiting for that.
+template<typename Question, typename Ask, typename Answer>
+void askOnce(const QStringList& key, SlaveInterface* slave, Question question, const Ask& ask, const Answer& answer)
+{
+    std::list<OpenDialog<Question>>& dialogs = openDialogs<Question>();
+    if (const auto open = std::ranges::find(dialogs, key, &OpenDialog<Question>::key); open != dialogs.end()) {
+        open->waiting.emplace_back(slave, std::move(question));
+        return;
+    }
+    QPointer<SlaveInterface> asker(slave);
+    typename OpenDialog<Question>::Waiters waiting;
+    for (;;) {
+        const auto dialog = dialogs.insert(dialogs.end(), OpenDialog<Question> { key, std::move(waiting) });
+        const auto result = ask(asker.data(), question);
+        waiting = std::move(dialog->waiting);
+        dialogs.erase(dialog);
+        if (asker) {
+            answer(asker.data(), question, result, question);
+            for (auto& [waiter, asked] : waiting) {
+                if (waiter)
+                    answer(waiter.data(), asked, result, question);
+            }
+            return;
+        }
+        std::erase_if(waiting, [](const auto& waiter) { return !waiter.first; });
+        if (waiting.empty())
+            return;
+        std::tie(asker, question) = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+    }
+}
+
+// What a message box asks.
+struct MessageQuestion {
+    MessageBoxType type;
+    QString text;
+    QString caption;
+    QString buttonYes;
+    QString buttonNo;
+};
 
 // What the user is asked for: the same prompt, server, realm and user. A server's name is the same in any case, and
 // its port the same whether it is written out or not.
@@ -233,42 +278,17 @@ void SlaveInterface::reportAuthenticationKey(QDataStream& stream)
 // The resources of a page behind one login ask for it at once: the user answers once, for all of them.
 void SlaveInterface::openPassDlg(AuthInfo& info)
 {
-    std::list<OpenPrompt>& prompts = openPrompts();
-    const QStringList login = loginOf(info);
-    if (const auto open = std::ranges::find(prompts, login, &OpenPrompt::login); open != prompts.end()) {
-        open->waiting.emplace_back(this, info);
-        return;
-    }
-    QPointer<SlaveInterface> asker(this);
-    AuthInfo asked = info;
-    std::vector<Waiter> waiting;
-    for (;;) {
-        const auto prompt = prompts.insert(prompts.end(), OpenPrompt { login, std::move(waiting) });
-        const bool accepted = Observer::self()->openPassDlg(asked, asker);
-        waiting = std::move(prompt->waiting);
-        prompts.erase(prompt);
-        std::erase_if(waiting, [](const Waiter& waiter) { return !waiter.first; });
-        if (asker) {
-            asker->answerPassword(asked, accepted);
-            break;
-        }
-        // A dialog that closed with the job that opened it has had no answer from the user: the slave that waited
-        // longest asks in its place, and the others go on waiting for that.
-        if (waiting.empty())
-            return;
-        std::tie(asker, asked) = std::move(waiting.front());
-        waiting.erase(waiting.begin());
-    }
-    for (auto& [waiter, waiterInfo] : waiting) {
-        if (!waiter)
-            continue;
-        if (asked.dialogAccepted) {
-            waiterInfo.userName = asked.userName;
-            waiterInfo.password = asked.password;
-        }
-        waiterInfo.dialogAccepted = asked.dialogAccepted;
-        waiter->answerPassword(waiterInfo, asked.dialogAccepted);
-    }
+    askOnce(
+        loginOf(info), this, info,
+        [](SlaveInterface* asker, AuthInfo& asked) { return Observer::self()->openPassDlg(asked, asker); },
+        [](SlaveInterface* slave, AuthInfo& asked, bool accepted, const AuthInfo& shown) {
+            if (accepted) {
+                asked.userName = shown.userName;
+                asked.password = shown.password;
+            }
+            asked.dialogAccepted = accepted;
+            slave->answerPassword(asked, accepted);
+        });
 }
 
 void SlaveInterface::answerPassword(const AuthInfo& info, bool accepted)
@@ -297,6 +317,8 @@ void SlaveInterface::openPassDlg(const QString& prompt, const QString& user, con
     openPassDlg(info);
 }
 
+// As for a login, a question that several loads ask at once, such as whether to try again after a refused login, is
+// asked once.
 void SlaveInterface::messageBox(
     MessageBoxType type, const QString& text, const QString& caption, const QString& buttonYes, const QString& buttonNo)
 {
@@ -305,10 +327,15 @@ void SlaveInterface::messageBox(
     if (!self)
         return;
     const QString title = type == MessageBoxType::Silent ? QString::fromUtf8(RalkClient().appId()) : caption;
-    const MessageBoxResult result
-        = Observer::self()->messageBox(m_progressId, type, text, title, buttonYes, buttonNo, this);
-    if (self)
-        answer(SlaveCommand::MessageBoxAnswer, pack(result));
+    const MessageQuestion question { type, text, title, buttonYes, buttonNo };
+    askOnce(
+        { QString::number(static_cast<int>(type)), text, title, buttonYes, buttonNo }, this, question,
+        [](SlaveInterface* asker, const MessageQuestion& asked) {
+            return Observer::self()->messageBox(
+                asker->m_progressId, asked.type, asked.text, asked.caption, asked.buttonYes, asked.buttonNo, asker);
+        },
+        [](SlaveInterface* slave, const MessageQuestion& /*asked*/, MessageBoxResult result,
+            const MessageQuestion& /*shown*/) { slave->answer(SlaveCommand::MessageBoxAnswer, pack(result)); });
 }
 
 void SlaveInterface::requestNetwork(const QString& /*host*/, const QString& /*slaveId*/)

@@ -299,3 +299,43 @@ TEST(SlaveMessageBox, ShowsTheBoxOfEachTypeAndAnswers)
         EXPECT_EQ(slave.received().at(0).data, pack(row.answer)) << row.type;
     }
 }
+
+// The loads of a page that were refused a login ask at once whether to try again: the user answers once, for all of
+// them. Another text, caption or kind of box is asked on its own.
+TEST(SlaveMessageBox, IsShownOnceForTheSlavesThatAskTheSameAtOnce)
+{
+    ScriptedSlave first;
+    ScriptedSlave same;
+    ScriptedSlave other;
+    const QString retry = u"Authentication Failed!  Do you want to retry ?"_s;
+    const QByteArray question = pack(1, retry, u"Authentication"_s, QString(), QString());
+    const QByteArray others[] = {
+        pack(1, u"Proxy Authentication Failed!  Do you want to retry ?"_s, u"Authentication"_s, QString(), QString()),
+        pack(1, retry, u"Another"_s, QString(), QString()),
+        pack(3, retry, u"Authentication"_s, QString(), QString()),
+    };
+    int shown = 0;
+    const VMessageBox::Responder responder([&](const VMessageBox::Box&) {
+        if (++shown > 1)
+            return VMessageBox::No;
+        same.deliver(SlaveMessage::MessageBox, question);
+        for (const QByteArray& asked : others)
+            other.deliver(SlaveMessage::MessageBox, asked);
+        EXPECT_TRUE(same.received().empty());
+        return VMessageBox::Yes;
+    });
+    first.deliver(SlaveMessage::MessageBox, question);
+
+    EXPECT_EQ(shown, 1 + int(std::size(others)));
+    for (ScriptedSlave* slave : { &first, &same }) {
+        const auto answers = slave->received();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].data, pack(3));
+    }
+    const auto refusals = other.received();
+    ASSERT_EQ(refusals.size(), std::size(others));
+    for (const Task& refusal : refusals)
+        EXPECT_EQ(refusal.data, pack(4));
+    for (ScriptedSlave* slave : { &first, &same, &other })
+        closeSlaveEnd(*slave);
+}
