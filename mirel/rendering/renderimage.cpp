@@ -117,10 +117,12 @@ QSize RenderImage::intrinsicSize() const
     return showsAltText() ? altTextSize() : m_intrinsicSize;
 }
 
-// The text stands in for a picture whose size never came; one that broke off after its header keeps its box.
+// The text stands in for a picture whose size never came, or that is not fetched while images are not loaded; one
+// that broke off after its header keeps its box.
 bool RenderImage::showsAltText() const
 {
-    return !m_alt.isEmpty() && (!m_image || (m_broken && m_image->pixmap_size().isEmpty())) && style();
+    const bool notFetched = m_image && m_image->status() == CachedObject::NotLoaded && m_picture.isNull();
+    return !m_alt.isEmpty() && (!m_image || notFetched || (m_broken && m_image->pixmap_size().isEmpty())) && style();
 }
 
 // The text on one line, in the frame that printAltText() leaves around it.

@@ -140,6 +140,29 @@ TEST_F(Images, AnImageThatCannotBeShownTakesTheSizeOfItsAlternativeText)
     }
 }
 
+// Images are not loaded here until the test delivers them, as for a page read with images switched off.
+TEST_F(Images, AnImageThatIsNotFetchedShowsItsAlternativeTextUntilItsPictureComes)
+{
+    const QString alt = QStringLiteral("a picture not fetched");
+    RenderImage* renderer = append<RenderImage>(*top);
+    renderer->setAlt(alt);
+    renderer->setImageUrl("later", base, &loader);
+    ASSERT_EQ(image("later")->status(), CachedObject::NotLoaded);
+    renderer->layout();
+    const TextMetrics& metrics = renderer->style()->metrics();
+    EXPECT_EQ(renderer->size(), QSize(metrics.width(alt), metrics.height()) + QSize(10, 10));
+    const QRect area(0, 0, 400, 100);
+    const QImage shown = painted(area, *renderer);
+    renderer->setAlt(" ");
+    EXPECT_NE(painted(area, *renderer), shown);
+    renderer->setAlt(alt);
+
+    deliver("later", plainImage(30, 20, Qt::red));
+    EXPECT_FALSE(renderer->layouted());
+    renderer->layout();
+    EXPECT_EQ(renderer->size(), QSize(30, 20));
+}
+
 // The text is no picture to keep the proportions of: a width or a height given alone leaves the other one its own.
 TEST_F(Images, TheAlternativeTextOfAnImageGivenOneSideKeepsItsOtherSide)
 {
