@@ -45,6 +45,12 @@ bool visitPngHeader(const QByteArray& bytes, Visit visit)
     return false;
 }
 
+bool isInterlacedPng(const QByteArray& bytes)
+{
+    constexpr qsizetype interlaceMethod = 28; // In the header chunk, which comes first.
+    return bytes.size() > interlaceMethod && bytes[interlaceMethod] == 1;
+}
+
 // The PNG reader takes in every chunk before the first image data at once, and complains when one is cut.
 bool hasPngHeader(const QByteArray& bytes)
 {
@@ -313,7 +319,39 @@ private:
         while (rows < first.height() && isWritten(*pictures, rows))
             ++rows;
         first = (*pictures)[0];
+        if (rows < first.height() && m_format == "png" && isInterlacedPng(bytes))
+            rows = std::max(rows, fillFromPasses(*pictures, first));
         return rows;
+    }
+
+    // An interlaced PNG sends its picture in passes, each one finer than the one before, and the reader that gives
+    // up on one has written the pixels of those that came all over the picture. Each pixel that did not come takes
+    // the one that stands for it in the finest pass that did, as the passes show the picture while it arrives. Gives
+    // the number of rows from the top that are whole that way.
+    static int fillFromPasses(const std::array<QImage, 2>& pictures, QImage& image)
+    {
+        // The pixels that the passes up to the fifth, the third and the first write: x and y with these bits clear.
+        static constexpr std::array<int, 3> passSpans { 1, 3, 7 };
+        const qsizetype pixelBytes = image.depth() / 8;
+        if (image.depth() % 8 != 0 || pixelBytes == 0)
+            return 0;
+        const auto at = [&](const QImage& picture, int x, int y) { return picture.constScanLine(y) + x * pixelBytes; };
+        const auto written = [&](int x, int y) {
+            return std::memcmp(at(pictures[0], x, y), at(pictures[1], x, y), size_t(pixelBytes)) == 0;
+        };
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                if (written(x, y))
+                    continue;
+                const auto span
+                    = std::ranges::find_if(passSpans, [&](int bits) { return written(x & ~bits, y & ~bits); });
+                if (span == passSpans.end())
+                    return y;
+                std::memcpy(row + x * pixelBytes, at(pictures[0], x & ~*span, y & ~*span), size_t(pixelBytes));
+            }
+        }
+        return image.height();
     }
 
     // The reader of a BMP whose data is cut short says that it read it whole, and leaves the rows that it did not

@@ -197,6 +197,45 @@ struct Watcher : CachedObjectClient {
     std::function<void(bool*)> onCall;
 };
 
+// The picture as an interlaced PNG of 8-bit channels: its pixels in seven passes, each one finer than the one before.
+QByteArray interlacedPng(const QImage& picture)
+{
+    const auto bigEndian = [](quint32 number) {
+        const quint32 stored = qToBigEndian(number);
+        return QByteArray(reinterpret_cast<const char*>(&stored), 4);
+    };
+    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+        const QByteArray typed = type + data;
+        return bigEndian(quint32(data.size())) + typed
+            + bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+    };
+    struct Pass {
+        int x, y, dx, dy;
+    };
+    static constexpr Pass passes[] { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 },
+        { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    QByteArray rows;
+    for (const Pass& pass : passes) {
+        for (int y = pass.y; y < picture.height() && pass.x < picture.width(); y += pass.dy) {
+            rows += '\0';
+            for (int x = pass.x; x < picture.width(); x += pass.dx) {
+                const QRgb pixel = picture.pixel(x, y);
+                rows += char(qRed(pixel));
+                rows += char(qGreen(pixel));
+                rows += char(qBlue(pixel));
+            }
+        }
+    }
+    QByteArray packed(qsizetype(compressBound(uLong(rows.size()))), '\0');
+    auto packedLength = uLongf(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedLength, reinterpret_cast<const Bytef*>(rows.constData()),
+        uLong(rows.size()));
+    packed.truncate(qsizetype(packedLength));
+    const QByteArray header
+        = bigEndian(picture.width()) + bigEndian(picture.height()) + QByteArray::fromHex("08020000") + '\1';
+    return "\x89PNG\r\n\x1a\n"_ba + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", {});
+}
+
 Ref<CachedImage> freeImage()
 {
     Ref image(new CachedImage("file:/i", "file:/", false, 0));
@@ -535,6 +574,35 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
     EXPECT_EQ(top->pixmap().toImage().convertToFormat(QImage::Format_RGB32), small.copy(0, 0, 60, topRows));
 
     EXPECT_TRUE(decoded(png.left(png.indexOf("IDAT") + 4))->isErrorImage());
+}
+
+// Cut short in its sixth pass, an interlaced PNG has come whole at half its resolution.
+TEST(CachedImage, AnInterlacedPngCutShortShowsThePassesThatCame)
+{
+    const QImage picture = patternImage(64, 48);
+    const QByteArray png = interlacedPng(picture);
+    const Ref whole = freeImage();
+    whole->data(png, true);
+    ASSERT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture);
+
+    const Ref cut = freeImage();
+    testing::internal::CaptureStderr();
+    cut->data(png.left(png.indexOf("IDAT") + (png.size() - png.indexOf("IDAT")) * 2 / 5), true);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(cut->isErrorImage());
+    EXPECT_EQ(cut->valid_rect(), picture.rect());
+    const QImage shown = cut->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), picture.size());
+    int ownPixels = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool own = shown.pixel(x, y) == picture.pixel(x, y);
+            ownPixels += own;
+            EXPECT_TRUE(own || shown.pixel(x, y) == picture.pixel(x & ~1, y & ~1)) << x << "," << y;
+        }
+    }
+    EXPECT_GE(ownPixels, picture.width() * picture.height() / 4);
+    EXPECT_LT(ownPixels, picture.width() * picture.height());
 }
 
 // The rows of a BMP are stored from the bottom up, and its reader leaves those it did not come to as they were.
