@@ -57,11 +57,34 @@ std::vector<GifFrame> gifFrames(const QByteArray& bytes)
         if (bytes[at] != ',' || at + descriptorLength > bytes.size())
             break;
         frames.push_back({ QRect(word(at + 1), word(at + 3), word(at + 5), word(at + 7)),
-            std::exchange(disposal, GifFrame::Disposal::Keep) });
+            std::exchange(disposal, GifFrame::Disposal::Keep), at });
         // The local colour table, then the code size of the data.
         at = skipBlocks(at + descriptorLength + tableLength(uchar(bytes[at + descriptorFlags])) + 1);
     }
     return frames;
+}
+
+QByteArray withScreenHoldingFirstFrame(const QByteArray& bytes)
+{
+    constexpr qsizetype screenWidth = 6;
+    constexpr qsizetype screenHeight = 8;
+    constexpr qsizetype frameLeft = 1;
+    constexpr qsizetype frameTop = 3;
+    if (!bytes.startsWith("GIF"))
+        return bytes;
+    const std::vector<GifFrame> frames = gifFrames(bytes);
+    if (frames.empty())
+        return bytes;
+    const GifFrame& first = frames.front();
+    const auto side = [&](qsizetype at) { return int(qFromLittleEndian<quint16>(bytes.constData() + at)); };
+    if (first.rect.width() <= side(screenWidth) && first.rect.height() <= side(screenHeight))
+        return bytes;
+    QByteArray grown = bytes;
+    qToLittleEndian(quint16(std::max(first.rect.width(), side(screenWidth))), grown.data() + screenWidth);
+    qToLittleEndian(quint16(std::max(first.rect.height(), side(screenHeight))), grown.data() + screenHeight);
+    qToLittleEndian(quint16(0), grown.data() + first.descriptor + frameLeft);
+    qToLittleEndian(quint16(0), grown.data() + first.descriptor + frameTop);
+    return grown;
 }
 
 void clearUndrawn(QImage& screen, const QRegion& drawn)

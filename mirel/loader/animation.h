@@ -15,9 +15,14 @@ namespace mirel {
 struct GifFrame {
     QRect rect; // Where it lies on the screen.
     enum class Disposal { Keep, Clear, RestorePrevious } disposal = Disposal::Keep; // Of its place, after it.
+    qsizetype descriptor = 0; // Where it begins in the bytes.
 };
 // The frames of a GIF, in their order; none past the first that is cut off.
 std::vector<GifFrame> gifFrames(const QByteArray& bytes);
+// Some writers give a GIF a screen smaller than its first frame, which the reader would cut to it: the GIF with its
+// screen grown to the size of that frame, and the frame in its corner. The bytes as they are when the frame is no
+// larger than its screen, or when they are no GIF.
+QByteArray withScreenHoldingFirstFrame(const QByteArray& bytes);
 // The frames of a GIF paint only their own places, and what none of them has painted shows through. The reader fills
 // it with the background colour that the file names.
 void clearUndrawn(QImage& screen, const QRegion& drawn);

@@ -206,7 +206,8 @@ void CachedImage::completeDecoding(const QByteArray& bytes)
     setSize(qint64(m_decodedSize.width()) * m_decodedSize.height() * bytesCountedPerPixel);
     if (decoder->isAnimated() && !m_frozen) {
         m_animation = std::make_unique<Animation>(
-            bytes, [this](const QImage& frame) { showFrame(frame); }, [this] { return m_framePainted; });
+            withScreenHoldingFirstFrame(bytes), [this](const QImage& frame) { showFrame(frame); },
+            [this] { return m_framePainted; });
         // An animation keeps all its data to play it again: a small picture of many frames holds megabytes, which
         // the cache has to see to let it go once nobody shows it.
         setSize(size() + bytes.size());

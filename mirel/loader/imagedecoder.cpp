@@ -198,13 +198,14 @@ public:
     {
     }
 
-    void decode(const QByteArray& allBytesSoFar, bool eof) override
+    void decode(const QByteArray& received, bool eof) override
     {
         if (!eof) {
-            if (size().isEmpty() && !m_sizeRefused && allBytesSoFar.size() >= m_nextLookLength)
-                readSize(allBytesSoFar);
+            if (size().isEmpty() && !m_sizeRefused && received.size() >= m_nextLookLength)
+                readSize(received);
             return;
         }
+        const QByteArray allBytesSoFar = withScreenHoldingFirstFrame(received);
         Reader reader(m_format, allBytesSoFar);
         if (!setSize(reader->size()) || !screenWithinBound(allBytesSoFar))
             return;
@@ -256,8 +257,9 @@ private:
         QImageReader m_reader;
     };
 
-    void readSize(const QByteArray& allBytesSoFar)
+    void readSize(const QByteArray& received)
     {
+        const QByteArray allBytesSoFar = withScreenHoldingFirstFrame(received);
         // Each look reads the header from its start. Past the usual length the next look waits until the bytes have
         // doubled, so that the looks from there on read no more than twice the bytes that come.
         m_nextLookLength = allBytesSoFar.size() > usualHeaderLength ? 2 * allBytesSoFar.size() : 0;

@@ -676,6 +676,42 @@ TEST(CachedImage, AGifFrameSmallerThanItsScreenLeavesTheRestTransparent)
         EXPECT_EQ(shown.pixel(outside), 0u) << outside.x() << "," << outside.y();
 }
 
+// Some writers give a GIF a screen smaller than its frames: the frame is shown whole, wherever it says that it lies on
+// that screen, and so are the frames after it.
+TEST(CachedImage, AGifFrameLargerThanItsScreenIsShownWhole)
+{
+    const QByteArray stillFrame = "2c 0300 0000 0200 0100 00 0202040a00"; // Two red pixels on a screen of one.
+    const QByteArray animated = QByteArray::fromHex("474946383961 0100 0100 800000 ff0000 0000ff"
+                                                    "21ff0b 4e45545343415045322e30 03010000 00"
+                                                    "21f90400000000 00 2c0000000002000100 00 0202040a00"
+                                                    "21f90400000000 00 2c0000000002000100 00 02024c0a00 3b");
+    const QByteArray still = QByteArray::fromHex("474946383961 0100 0100 800000 ff0000 0000ff" + stillFrame + "3b");
+    for (const QByteArray& gif : { still, animated }) {
+        const Ref image = freeImage();
+        QList<QImage> shown;
+        struct Client : CachedObjectClient {
+            void setPixmap(const QPixmap& pixmap, const QRect&, CachedImage* image, bool*) override
+            {
+                shown->append(pixmap.toImage().convertToFormat(QImage::Format_ARGB32));
+                image->framePainted();
+            }
+            QList<QImage>* shown;
+        } client;
+        client.shown = &shown;
+        image->ref(&client);
+        image->data(gif, true);
+        EXPECT_EQ(image->pixmap_size(), QSize(2, 1));
+        ASSERT_TRUE(waitUntil([&] { return shown.size() >= (gif == animated ? 3 : 1); }));
+        for (int frame = 0; frame < shown.size(); ++frame) {
+            const QRgb colour = frame % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0);
+            ASSERT_EQ(shown[frame].size(), QSize(2, 1)) << frame;
+            EXPECT_EQ(shown[frame].pixel(0, 0), colour) << frame;
+            EXPECT_EQ(shown[frame].pixel(1, 0), colour) << frame;
+        }
+        image->deref(&client);
+    }
+}
+
 TEST(CachedImage, APngIsShownWithTheGammaOfTheDisplay)
 {
     QImage grey(2, 1, QImage::Format_ARGB32);
