@@ -100,10 +100,12 @@ void RenderImage::setPixmap(const QPixmap& pixmap, const QRect& changed, CachedI
 
     const QSize oldSize = m_intrinsicSize;
     const bool wasBroken = std::exchange(m_broken, image->isErrorImage());
+    const bool showedPlaceholder = m_picture.isNull() || wasBroken;
     m_picture = pixmap;
     takeIntrinsicSize();
+    // The frame and the text in place of the picture go as its first rows come, not only where those lie.
     if (m_intrinsicSize == oldSize && m_broken == wasBroken)
-        return repaintPicture(changed);
+        return repaintPicture(showedPlaceholder ? QRect(QPoint(), m_intrinsicSize) : changed);
 
     m_scaled.clear();
     if (m_broken != wasBroken || sizeDependsOnPicture())

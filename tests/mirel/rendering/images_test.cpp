@@ -9,6 +9,7 @@
 #include "tests/support/wait.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace mirel;
@@ -284,6 +285,40 @@ TEST_F(Images, AnImageThatBreaksOffAfterItsHeaderKeepsItsSizeHoweverTheBytesCame
             }
         }
     }
+}
+
+// Until its first rows come, a picture whose size is known shows a frame, and its alternative text, in their place.
+TEST_F(Images, TheFrameInPlaceOfAPictureGoesWithItsFirstRows)
+{
+    struct Repainted : PlainBox {
+        void repaintRectangle(int x, int y, int w, int h) override { areas.append(QRect(x, y, w, h)); }
+        QList<QRect> areas;
+    };
+    auto holder = std::make_unique<Repainted>();
+    holder->setStyle(blockStyle({}));
+    holder->setSize(400, 400);
+    RenderImage* renderer = append<RenderImage>(*holder);
+    renderer->setImageUrl("arriving", base, &loader);
+    const QByteArray jpeg = encodeImage(patternImage(300, 200), "jpeg");
+    const qsizetype scan = jpeg.indexOf("\xff\xda");
+    ASSERT_GT(scan, 0);
+    CachedImage* arriving = image("arriving");
+    arriving->data(jpeg.left(scan + 2 + qFromBigEndian<quint16>(jpeg.constData() + scan + 2)), false);
+    ASSERT_TRUE(waitUntil([&] { return arriving->pixmap_size() == QSize(300, 200); }));
+    ASSERT_TRUE(arriving->valid_rect().isEmpty());
+    renderer->layout();
+    ASSERT_EQ(renderer->size(), QSize(300, 200));
+
+    const auto repaintedWhenMoreComes = [&](qsizetype length) {
+        holder->areas.clear();
+        arriving->data(jpeg.left(length), false);
+        EXPECT_TRUE(waitUntil([&] { return !holder->areas.isEmpty(); })) << length;
+        return holder->areas.value(0);
+    };
+    EXPECT_EQ(repaintedWhenMoreComes(jpeg.size() / 3), QRect(0, 0, 300, 200));
+    const QRect rows = repaintedWhenMoreComes(jpeg.size() * 2 / 3);
+    EXPECT_GT(rows.y(), 0);
+    EXPECT_LT(rows.height(), 200);
 }
 
 TEST_F(Images, PicturesAreScaledToTheirBoxAtAnySize)
