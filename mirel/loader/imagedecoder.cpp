@@ -334,11 +334,15 @@ private:
     {
         // The pixels that the passes up to the fifth, the third and the first write: x and y with these bits clear.
         static constexpr std::array<int, 3> passSpans { 1, 3, 7 };
+        // A picture of two colours is read with a bit to a pixel, each of the others with whole bytes.
+        const bool bitPerPixel = image.depth() == 1;
         const qsizetype pixelBytes = image.depth() / 8;
-        if (image.depth() % 8 != 0 || pixelBytes == 0)
+        if (!bitPerPixel && (image.depth() % 8 != 0 || pixelBytes == 0))
             return 0;
         const auto at = [&](const QImage& picture, int x, int y) { return picture.constScanLine(y) + x * pixelBytes; };
         const auto written = [&](int x, int y) {
+            if (bitPerPixel)
+                return pictures[0].pixelIndex(x, y) == pictures[1].pixelIndex(x, y);
             return std::memcmp(at(pictures[0], x, y), at(pictures[1], x, y), size_t(pixelBytes)) == 0;
         };
         for (int y = 0; y < image.height(); ++y) {
@@ -350,7 +354,12 @@ private:
                     = std::ranges::find_if(passSpans, [&](int bits) { return written(x & ~bits, y & ~bits); });
                 if (span == passSpans.end())
                     return y;
-                std::memcpy(row + x * pixelBytes, at(pictures[0], x & ~*span, y & ~*span), size_t(pixelBytes));
+                const int fromX = x & ~*span;
+                const int fromY = y & ~*span;
+                if (bitPerPixel)
+                    image.setPixel(x, y, uint(pictures[0].pixelIndex(fromX, fromY)));
+                else
+                    std::memcpy(row + x * pixelBytes, at(pictures[0], fromX, fromY), size_t(pixelBytes));
             }
         }
         return image.height();

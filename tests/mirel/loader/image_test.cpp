@@ -197,7 +197,8 @@ struct Watcher : CachedObjectClient {
     std::function<void(bool*)> onCall;
 };
 
-// The picture as an interlaced PNG of 8-bit channels: its pixels in seven passes, each one finer than the one before.
+// The picture as an interlaced PNG: its pixels in seven passes, each one finer than the one before. Of 8-bit channels,
+// or of a bit to a pixel when the picture has two colours.
 QByteArray interlacedPng(const QImage& picture)
 {
     const auto bigEndian = [](quint32 number) {
@@ -214,25 +215,38 @@ QByteArray interlacedPng(const QImage& picture)
     };
     static constexpr Pass passes[] { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 },
         { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    const bool twoColours = picture.depth() == 1;
     QByteArray rows;
     for (const Pass& pass : passes) {
         for (int y = pass.y; y < picture.height() && pass.x < picture.width(); y += pass.dy) {
             rows += '\0';
+            uint bits = 1; // Shifted in after a leading one, that tells when a byte is full.
             for (int x = pass.x; x < picture.width(); x += pass.dx) {
+                if (twoColours) {
+                    if ((bits = bits << 1 | uint(picture.pixelIndex(x, y))) > 0xFF)
+                        rows += char(std::exchange(bits, 1));
+                    continue;
+                }
                 const QRgb pixel = picture.pixel(x, y);
                 rows += char(qRed(pixel));
                 rows += char(qGreen(pixel));
                 rows += char(qBlue(pixel));
             }
+            if (bits > 1) {
+                while (bits <= 0xFF)
+                    bits <<= 1;
+                rows += char(bits);
+            }
         }
     }
+    // Stored as they are, so that where the file is cut tells which pass was coming.
     QByteArray packed(qsizetype(compressBound(uLong(rows.size()))), '\0');
     auto packedLength = uLongf(packed.size());
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedLength, reinterpret_cast<const Bytef*>(rows.constData()),
-        uLong(rows.size()));
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLength, reinterpret_cast<const Bytef*>(rows.constData()),
+        uLong(rows.size()), Z_NO_COMPRESSION);
     packed.truncate(qsizetype(packedLength));
-    const QByteArray header
-        = bigEndian(picture.width()) + bigEndian(picture.height()) + QByteArray::fromHex("08020000") + '\1';
+    const QByteArray header = bigEndian(picture.width()) + bigEndian(picture.height())
+        + QByteArray::fromHex(twoColours ? "01000000" : "08020000") + '\1';
     return "\x89PNG\r\n\x1a\n"_ba + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", {});
 }
 
@@ -576,33 +590,42 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
     EXPECT_TRUE(decoded(png.left(png.indexOf("IDAT") + 4))->isErrorImage());
 }
 
-// Cut short in its sixth pass, an interlaced PNG has come whole at half its resolution.
+// Cut short in its sixth pass, an interlaced PNG has come whole at half its resolution, in colour or in two colours.
 TEST(CachedImage, AnInterlacedPngCutShortShowsThePassesThatCame)
 {
-    const QImage picture = patternImage(64, 48);
-    const QByteArray png = interlacedPng(picture);
-    const Ref whole = freeImage();
-    whole->data(png, true);
-    ASSERT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture);
-
-    const Ref cut = freeImage();
-    testing::internal::CaptureStderr();
-    cut->data(png.left(png.indexOf("IDAT") + (png.size() - png.indexOf("IDAT")) * 2 / 5), true);
-    testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(cut->isErrorImage());
-    EXPECT_EQ(cut->valid_rect(), picture.rect());
-    const QImage shown = cut->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shown.size(), picture.size());
-    int ownPixels = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const bool own = shown.pixel(x, y) == picture.pixel(x, y);
-            ownPixels += own;
-            EXPECT_TRUE(own || shown.pixel(x, y) == picture.pixel(x & ~1, y & ~1)) << x << "," << y;
-        }
+    QImage twoColours(64, 48, QImage::Format_Mono);
+    twoColours.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    for (int y = 0; y < twoColours.height(); ++y) {
+        for (int x = 0; x < twoColours.width(); ++x)
+            twoColours.setPixel(x, y, uint((x * 37 ^ y * 23 ^ x * y) >> 2 & 1));
     }
-    EXPECT_GE(ownPixels, picture.width() * picture.height() / 4);
-    EXPECT_LT(ownPixels, picture.width() * picture.height());
+    for (const QImage& drawn : { patternImage(64, 48), twoColours }) {
+        const QImage picture = drawn.convertToFormat(QImage::Format_RGB32);
+        const QByteArray png = interlacedPng(drawn);
+        const Ref whole = freeImage();
+        whole->data(png, true);
+        ASSERT_EQ(whole->pixmap().toImage().convertToFormat(QImage::Format_RGB32), picture) << drawn.depth();
+
+        const Ref cut = freeImage();
+        testing::internal::CaptureStderr();
+        cut->data(png.left(png.indexOf("IDAT") + (png.size() - png.indexOf("IDAT")) * 2 / 5), true);
+        testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(cut->isErrorImage()) << drawn.depth();
+        EXPECT_EQ(cut->valid_rect(), picture.rect()) << drawn.depth();
+        const QImage shown = cut->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), picture.size());
+        int ownPixels = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const bool own = shown.pixel(x, y) == picture.pixel(x, y);
+                ownPixels += own;
+                EXPECT_TRUE(own || shown.pixel(x, y) == picture.pixel(x & ~1, y & ~1))
+                    << drawn.depth() << ": " << x << "," << y;
+            }
+        }
+        EXPECT_GE(ownPixels, picture.width() * picture.height() / 4) << drawn.depth();
+        EXPECT_LT(ownPixels, picture.width() * picture.height()) << drawn.depth();
+    }
 }
 
 // The rows of a BMP are stored from the bottom up, and its reader leaves those it did not come to as they were.
