@@ -76,14 +76,17 @@ QByteArray withScreenHoldingFirstFrame(const QByteArray& bytes)
     if (frames.empty())
         return bytes;
     const GifFrame& first = frames.front();
-    const auto side = [&](qsizetype at) { return int(qFromLittleEndian<quint16>(bytes.constData() + at)); };
-    if (first.rect.width() <= side(screenWidth) && first.rect.height() <= side(screenHeight))
-        return bytes;
     QByteArray grown = bytes;
-    qToLittleEndian(quint16(std::max(first.rect.width(), side(screenWidth))), grown.data() + screenWidth);
-    qToLittleEndian(quint16(std::max(first.rect.height(), side(screenHeight))), grown.data() + screenHeight);
-    qToLittleEndian(quint16(0), grown.data() + first.descriptor + frameLeft);
-    qToLittleEndian(quint16(0), grown.data() + first.descriptor + frameTop);
+    // Each way on its own: a frame that passes only the right edge keeps how far down it lies.
+    const auto hold = [&](qsizetype screenSide, qsizetype frameStart, int start, int length) {
+        const int side = qFromLittleEndian<quint16>(bytes.constData() + screenSide);
+        if (start + length <= side)
+            return;
+        qToLittleEndian(quint16(std::max(length, side)), grown.data() + screenSide);
+        qToLittleEndian(quint16(0), grown.data() + first.descriptor + frameStart);
+    };
+    hold(screenWidth, frameLeft, first.rect.x(), first.rect.width());
+    hold(screenHeight, frameTop, first.rect.y(), first.rect.height());
     return grown;
 }
 

@@ -19,9 +19,10 @@ struct GifFrame {
 };
 // The frames of a GIF, in their order; none past the first that is cut off.
 std::vector<GifFrame> gifFrames(const QByteArray& bytes);
-// Some writers give a GIF a screen smaller than its first frame, which the reader would cut to it: the GIF with its
-// screen grown to the size of that frame, and the frame in its corner. The bytes as they are when the frame is no
-// larger than its screen, or when they are no GIF.
+// Some writers give a GIF a screen smaller than its first frame, or put that frame past the screen's edge, and the
+// reader would cut the frame to it: the GIF with the frame moved to the screen's left or top, each way that it passes
+// the edge, and the screen grown to hold it. The bytes as they are when the frame lies within its screen, or when they
+// are no GIF.
 QByteArray withScreenHoldingFirstFrame(const QByteArray& bytes);
 // The frames of a GIF paint only their own places, and what none of them has painted shows through. The reader fills
 // it with the background colour that the file names.

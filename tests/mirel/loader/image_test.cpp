@@ -735,6 +735,32 @@ TEST(CachedImage, AGifFrameLargerThanItsScreenIsShownWhole)
     }
 }
 
+// A frame that passes one edge of its screen moves back onto it that way alone, and the screen grows to hold it.
+TEST(CachedImage, AGifFrameThatPassesAnEdgeOfItsScreenMovesOnlyThatWay)
+{
+    const struct {
+        QByteArray descriptor; // Of two red pixels on a screen of two by two.
+        std::array<QPoint, 2> red;
+    } cases[] {
+        { "2c 0100 0100 0200 0100 00", { QPoint(0, 1), QPoint(1, 1) } }, // Past the right edge.
+        { "2c 0100 0100 0100 0200 00", { QPoint(1, 0), QPoint(1, 1) } }, // Past the bottom.
+        { "2c 0200 0000 0200 0100 00", { QPoint(0, 0), QPoint(1, 0) } }, // Wholly past the right edge.
+    };
+    for (const auto& [descriptor, red] : cases) {
+        const Ref image = freeImage();
+        image->data(
+            QByteArray::fromHex("474946383961 0200 0200 800000 ff0000 0000ff" + descriptor + "0202040a00 3b"), true);
+        const QImage shown = image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(2, 2)) << descriptor.constData();
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 2; ++x) {
+                EXPECT_EQ(shown.pixel(x, y), std::ranges::count(red, QPoint(x, y)) ? qRgb(255, 0, 0) : 0u)
+                    << descriptor.constData() << ": " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(CachedImage, APngIsShownWithTheGammaOfTheDisplay)
 {
     QImage grey(2, 1, QImage::Format_ARGB32);
