@@ -111,6 +111,13 @@ ElementProperty::Value convert(const OxaO& value, ElementProperty::Kind kind)
     }
 }
 
+// An option without text reads as "", so that a script can show, compare or measure any option's text.
+DOMString optionText(const HTMLOptionElement& option)
+{
+    const DOMString text = option.text();
+    return text.isNull() ? DOMString("") : text;
+}
+
 uint32_t countNamesakes(const HTMLElement& input)
 {
     return uint32_t(input.namesakes().size());
@@ -309,7 +316,7 @@ const Interface selectMembers("HTMLElement", &HTMLElement::members,
 
 const Interface optionMembers("HTMLElement", &HTMLElement::members,
     {
-        property<&HTMLOptionElement::text, setOptionText>("text"),
+        property<optionText, setOptionText>("text"),
     });
 
 const Interface inputMembers("HTMLElement", &HTMLElement::members,

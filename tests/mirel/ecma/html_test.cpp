@@ -88,6 +88,19 @@ TEST(HtmlScripts, IdentityAndLabelsReadEmptyWhenAbsent)
     });
 }
 
+TEST(HtmlScripts, OptionsWithoutTextReadEmptyText)
+{
+    ScriptedPage page(helpers
+        + "<select id=s><option> </option><option></option><option label=''></option>"
+          "<option label=L></option><option>a</option></select>");
+    page.expect({
+        { "o = $('s').options; t = []; for (i = 0; i < o.length; ++i) t.push(typeof o[i].text + ':' + o[i].text); t",
+            "string:,string:,string:,string:L,string:a" },
+        { "[o[0].text.length, o[1].text === '', new Option().text === '', new Option('', 'v').text.length]",
+            "0,true,true,0" },
+    });
+}
+
 TEST(HtmlScripts, FormsAndControlsAnswerNamesAndIndexes)
 {
     ScriptedPage page(helpers
