@@ -90,11 +90,16 @@ void LineLayout::run()
     ++RenderFlow::s_lineLayouts;
     prepareLeaves();
     m_flow.m_firstLine = true;
-    for (BidiIterator start = skipToContent({ &m_flow, m_flow.first() }); !start.atEnd();) {
+    // Preformatted blocks drop a line feed at the start of any line; elsewhere only the one that ended the last line
+    // goes, so that the first line feed of preformatted text inside other text, or one after a break element, still
+    // gives a line.
+    const bool pre = m_flow.style()->whiteSpace() == EWhiteSpace::Pre;
+    for (BidiIterator start = skipToContent({ &m_flow, m_flow.first() }, pre); !start.atEnd();) {
         const BidiIterator end = findNextLineBreak(start);
         bidiReorderLine(start, end);
         m_flow.m_firstLine = false;
-        start = skipToContent(newLine(end));
+        const BidiIterator next = newLine(end);
+        start = skipToContent(next, pre || next == end);
     }
     m_flow.m_firstLine = false;
     m_flow.closeParagraph();
@@ -144,10 +149,10 @@ void LineLayout::checkEdgesOf(const RenderObject* text)
     }
 }
 
-// Passes what does not open a line: the line feed that ended the last one, spaces, and boxes outside the flow.
-BidiIterator LineLayout::skipToContent(BidiIterator position)
+// Passes what does not open a line: a line feed at `position` when `dropLineFeed`, spaces, and boxes outside the flow.
+BidiIterator LineLayout::skipToContent(BidiIterator position, bool dropLineFeed)
 {
-    if (atForcedBreak(position))
+    if (dropLineFeed && atForcedBreak(position))
         ++position;
     for (; !position.atEnd(); ++position) {
         if (position.object()->isFloating())

@@ -80,7 +80,7 @@ private:
 
     void prepareLeaves();
     void checkEdgesOf(const RenderObject* text);
-    BidiIterator skipToContent(BidiIterator position);
+    BidiIterator skipToContent(BidiIterator position, bool dropLineFeed);
     BidiIterator newLine(BidiIterator end);
     void meetFloat(RenderObject* box, int64_t committed, int64_t pending);
 

@@ -170,6 +170,10 @@ TEST(Lines, KeepsPreformattedText)
     expectPieces({
         { "<pre>a\n\n\nb</pre>c", "0,0:a|0,30:b|0,40:c" },
         { "<pre>a\n  <b>b</b>\n</pre>c", "0,0:a|0,10:  |20,10:b|0,20:c" },
+        // Outside a preformatted block, a line feed that opens a line still gives one.
+        { "<span style='white-space:pre'>\nx</span>", "0,10:x" },
+        { "a<br><span style='white-space:pre'>\ny</span>", "0,0:a|0,20:y" },
+        { "<div style='white-space:pre'>\nx<br>\ny</div>", "0,0:x|0,10:y" },
         { "<pre style='width:30px'>abcdef\ng</pre>", "0,0:abcdef|0,10:g" },
         { "<pre style='width:30px'>ab cd\u3042\ng</pre>", "0,0:ab cd\u3042|0,10:g" },
         { "<pre style='width:30px'>a <b>bc</b> <img width=20 height=10>d\ne</pre>",
