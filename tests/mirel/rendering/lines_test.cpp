@@ -173,6 +173,7 @@ TEST(Lines, KeepsPreformattedText)
         // Outside a preformatted block, a line feed that opens a line still gives one.
         { "<span style='white-space:pre'>\nx</span>", "0,10:x" },
         { "a<br><span style='white-space:pre'>\ny</span>", "0,0:a|0,20:y" },
+        { "a<span style='white-space:pre'>\n\nb\n</span>c", "0,0:a|0,20:b|0,30:c" },
         { "<div style='white-space:pre'>\nx<br>\ny</div>", "0,0:x|0,10:y" },
         { "<pre style='width:30px'>abcdef\ng</pre>", "0,0:abcdef|0,10:g" },
         { "<pre style='width:30px'>ab cd\u3042\ng</pre>", "0,0:ab cd\u3042|0,10:g" },
