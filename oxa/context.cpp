@@ -1,6 +1,7 @@
 #include "oxa/context.h"
 
 #include "oxa/function.h"
+#include "oxa/global.h"
 #include "oxa/syntax/functionnodes.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ Context::Context(const DeclaredFunctionImp& function, Value thisValue, const Lis
 Value Context::argumentsObject()
 {
     if (m_argumentsObject.isNull()) {
-        const Object arguments = new ObjectImp(UndefClass);
+        const Object arguments = new ObjectImp(UndefClass, {}, Global::current().objectPrototype());
         arguments->put(Names::callee, m_function, DontEnum);
         arguments->put(Names::length, Number(m_args->size()), DontEnum);
         for (int index = 0; index < m_args->size(); ++index)

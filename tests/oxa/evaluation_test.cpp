@@ -151,6 +151,9 @@ TEST(Functions, ReceiveArgumentsAndThis)
           "f(1, 2, 3).join()",
             "2,3,3,true" },
         { "function f(a) { a = 5; return eval('arguments[0]') } f(1)", "1" },
+        { "function f() { return [arguments instanceof Object, arguments.constructor == Object, arguments + ''] }"
+          "f().join()",
+            "true,true,[object Object]" },
         { "function f(n) { if (n) f(0); return f.arguments[0] } var s = f(1) + ' ' + f.arguments;"
           "for (var k in f) s += ' ' + k; s",
             "1 null prototype" },
