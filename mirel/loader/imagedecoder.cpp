@@ -304,10 +304,19 @@ private:
         return pictures;
     }
 
+    // The pixels of a picture of a bit to a pixel that share their row's last byte with bits beyond it are compared
+    // one by one, as the reader keeps those bits as they were.
     static bool isWritten(const std::array<QImage, 2>& pictures, int row)
     {
-        const size_t rowLength = size_t(pictures[0].width()) * pictures[0].depth() / 8;
-        return std::memcmp(pictures[0].constScanLine(row), pictures[1].constScanLine(row), rowLength) == 0;
+        const int depth = pictures[0].depth();
+        const size_t wholeBytes = size_t(pictures[0].width()) * depth / 8;
+        if (std::memcmp(pictures[0].constScanLine(row), pictures[1].constScanLine(row), wholeBytes) != 0)
+            return false;
+        for (int x = int(wholeBytes * 8 / size_t(depth)); x < pictures[0].width(); ++x) {
+            if (pictures[0].pixelIndex(x, row) != pictures[1].pixelIndex(x, row))
+                return false;
+        }
+        return true;
     }
 
     // A reader that gives up half-way, on a cut transfer or a damaged check, can leave the rest of its picture as

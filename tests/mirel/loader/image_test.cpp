@@ -197,6 +197,18 @@ struct Watcher : CachedObjectClient {
     std::function<void(bool*)> onCall;
 };
 
+// A picture of two colours, of a bit to a pixel.
+QImage twoColourImage(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, uint((x * 37 ^ y * 23 ^ x * y) >> 2 & 1));
+    }
+    return picture;
+}
+
 // The picture as an interlaced PNG: its pixels in seven passes, each one finer than the one before. Of 8-bit channels,
 // or of a bit to a pixel when the picture has two colours.
 QByteArray interlacedPng(const QImage& picture)
@@ -587,19 +599,27 @@ TEST(CachedImage, APngThatCannotBeReadWholeShowsTheRowsThatWereRead)
     EXPECT_TRUE(topRows > 0 && topRows < 40) << topRows;
     EXPECT_EQ(top->pixmap().toImage().convertToFormat(QImage::Format_RGB32), small.copy(0, 0, 60, topRows));
 
+    // Of two colours in rows that end within a byte: the reader keeps the bits of that byte beyond the row.
+    for (const int width : { 5, 12 }) {
+        const QImage twoColours = twoColourImage(width, 60);
+        const QByteArray mono = encodeImage(twoColours);
+        const Ref part = decoded(mono.left(mono.indexOf("IDAT") + (mono.size() - mono.indexOf("IDAT")) / 2));
+        ASSERT_FALSE(part->isErrorImage()) << width;
+        const int partRows = part->valid_rect().height();
+        EXPECT_TRUE(partRows > 0 && partRows < 60) << width << ": " << partRows;
+        EXPECT_EQ(part->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+            twoColours.copy(0, 0, width, partRows).convertToFormat(QImage::Format_RGB32))
+            << width;
+    }
+
     EXPECT_TRUE(decoded(png.left(png.indexOf("IDAT") + 4))->isErrorImage());
 }
 
-// Cut short in its sixth pass, an interlaced PNG has come whole at half its resolution, in colour or in two colours.
+// Cut short in its sixth pass, an interlaced PNG has come whole at half its resolution, in colour or in two colours,
+// also when the rows of two colours are narrower than a byte.
 TEST(CachedImage, AnInterlacedPngCutShortShowsThePassesThatCame)
 {
-    QImage twoColours(64, 48, QImage::Format_Mono);
-    twoColours.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
-    for (int y = 0; y < twoColours.height(); ++y) {
-        for (int x = 0; x < twoColours.width(); ++x)
-            twoColours.setPixel(x, y, uint((x * 37 ^ y * 23 ^ x * y) >> 2 & 1));
-    }
-    for (const QImage& drawn : { patternImage(64, 48), twoColours }) {
+    for (const QImage& drawn : { patternImage(64, 48), twoColourImage(64, 48), twoColourImage(6, 48) }) {
         const QImage picture = drawn.convertToFormat(QImage::Format_RGB32);
         const QByteArray png = interlacedPng(drawn);
         const Ref whole = freeImage();
@@ -608,7 +628,7 @@ TEST(CachedImage, AnInterlacedPngCutShortShowsThePassesThatCame)
 
         const Ref cut = freeImage();
         testing::internal::CaptureStderr();
-        cut->data(png.left(png.indexOf("IDAT") + (png.size() - png.indexOf("IDAT")) * 2 / 5), true);
+        cut->data(png.left(png.indexOf("IDAT") + (png.size() - png.indexOf("IDAT")) * 47 / 100), true);
         testing::internal::GetCapturedStderr();
         ASSERT_FALSE(cut->isErrorImage()) << drawn.depth();
         EXPECT_EQ(cut->valid_rect(), picture.rect()) << drawn.depth();
@@ -632,7 +652,8 @@ TEST(CachedImage, AnInterlacedPngCutShortShowsThePassesThatCame)
 TEST(CachedImage, ABmpCutShortShowsNothingWhereItsRowsDidNotCome)
 {
     const QImage picture = patternImage(64, 64);
-    for (const QImage& source : { picture, picture.convertToFormat(QImage::Format_Indexed8) }) {
+    for (const QImage& source :
+        { picture, picture.convertToFormat(QImage::Format_Indexed8), twoColourImage(5, 64), twoColourImage(12, 64) }) {
         const QByteArray bmp = encodeImage(source, "bmp");
         const Ref whole = freeImage();
         whole->data(bmp, true);
@@ -643,9 +664,9 @@ TEST(CachedImage, ABmpCutShortShowsNothingWhereItsRowsDidNotCome)
         cut->data(bmp.left(bmp.size() / 2), true);
         ASSERT_FALSE(cut->isErrorImage());
         const QImage shown = cut->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-        ASSERT_EQ(shown.size(), picture.size());
-        EXPECT_EQ(qAlpha(shown.pixel(10, 0)), 0);
-        EXPECT_EQ(shown.pixel(10, 63), source.convertToFormat(QImage::Format_ARGB32).pixel(10, 63));
+        ASSERT_EQ(shown.size(), source.size());
+        EXPECT_EQ(qAlpha(shown.pixel(3, 0)), 0) << source.width();
+        EXPECT_EQ(shown.pixel(3, 63), source.convertToFormat(QImage::Format_ARGB32).pixel(3, 63)) << source.width();
 
         const Ref headerOnly = freeImage();
         headerOnly->data(bmp.left(60), true);
