@@ -201,6 +201,7 @@ struct Watcher : CachedObjectClient {
 QImage twoColourImage(int width, int height)
 {
     QImage picture(width, height, QImage::Format_Mono);
+    picture.fill(0); // The bits beyond each row too, which the writer of a PNG or BMP stores.
     picture.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x)
