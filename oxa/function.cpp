@@ -32,6 +32,8 @@ OxaO FunctionImp::executeCall(Value thisValue, const List& args)
         return Undefined();
     const OxaO self(this);
     const Value result = invoke(thisValue.isUndefinedOrNull() ? Value(Runtime::global()) : thisValue, args);
+    // A function that has been called keeps an ordinary "arguments" property holding null.
+    put(Names::arguments, Null());
     return result.isNull() ? Undefined() : result;
 }
 

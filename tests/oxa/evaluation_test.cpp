@@ -156,7 +156,10 @@ TEST(Functions, ReceiveArgumentsAndThis)
             "true,true,[object Object]" },
         { "function f(n) { if (n) f(0); return f.arguments[0] } var s = f(1) + ' ' + f.arguments;"
           "for (var k in f) s += ' ' + k; s",
-            "1 null prototype" },
+            "1 null arguments prototype" },
+        { "var s = [typeof Math.max.arguments]; Math.max(1); var g = function () {}; g();"
+          "for (var k in Math.max) s.push(k); for (k in g) s.push(k); s.push(g.arguments); s.join()",
+            "undefined,arguments,arguments,prototype," },
         { "var g = this, o = { f: function () { return this == g } }; function l(f) { return f() }"
           "with (o) var w = f(); [(o.f)(), (0, o.f)(), l(o.f), w].join()",
             "false,true,true,false" },
