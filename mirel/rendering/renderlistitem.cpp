@@ -161,8 +161,17 @@ const RenderObject* RenderListItem::firstPlacedLeaf() const
             renderer = nextSkippingChildren(renderer, this);
             continue;
         }
-        if (renderer->isText() ? !static_cast<const RenderText*>(renderer)->slaves().empty() : renderer->isReplaced())
+        if (renderer->isText() && !renderer->isBR()) {
+            const auto* text = static_cast<const RenderText*>(renderer);
+            const std::span<const TextSlave> slaves = text->slaves();
+            // A line break kept before the text's first piece ends the first line as a BR does.
+            if (text->text().first(slaves.empty() ? text->text().size() : slaves.front().from).contains(u'\n'))
+                break;
+            if (!slaves.empty())
+                return renderer;
+        } else if (renderer->isReplaced()) {
             return renderer;
+        }
         if (renderer->isBR())
             break;
         renderer = renderer->traverseNext(this);

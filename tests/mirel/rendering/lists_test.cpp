@@ -197,6 +197,10 @@ TEST(Lists, PaintsTheMarkerBesideTheFirstText)
         { "<ul><li></li></ul>", { 90, 5 }, false },
         { "<ul style='list-style-type:square'><li>a", { 90, 6 }, false },
         { "<ul><li><p style='margin-top:30px'>a", { 90, 35 }, true },
+        // A first line that holds no text still takes the marker.
+        { "<ul><li><br>a", { 90, 5 }, true },
+        { "<ul><li><span style='white-space:pre'>\na</span>", { 90, 5 }, true },
+        { "<ul><li><span style='white-space:pre'>\n</span>a", { 90, 5 }, true },
         { "<ol style='direction:rtl;margin-right:600px'><li>a", { 227, 5 }, true },
         { "<div dir=rtl><ul><li>a", { 769, 5 }, true },
         { "<ol><li>a", { 72, 5 }, true },
