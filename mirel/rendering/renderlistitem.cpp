@@ -153,27 +153,31 @@ void RenderListItem::layout()
         alignMarkerWithContent();
 }
 
-const RenderObject* RenderListItem::firstPlacedLeaf() const
+// The first text or replaced box of the item; or the break, a BR or a kept line feed, that ends its first line when
+// that line holds neither (`emptyLine` then tells so).
+const RenderObject* RenderListItem::firstPlacedLeaf(bool& emptyLine) const
 {
+    emptyLine = false;
     for (const RenderObject* renderer = firstChild(); renderer;) {
         // What a block without room holds is not placed, whatever lines an earlier layout left it.
         if (renderer->isHidden() || (renderer->isFlow() && static_cast<const RenderFlow*>(renderer)->hasNoRoom())) {
             renderer = nextSkippingChildren(renderer, this);
             continue;
         }
-        if (renderer->isText() && !renderer->isBR()) {
+        if (renderer->isBR()) {
+            emptyLine = true;
+            return renderer;
+        }
+        if (renderer->isText()) {
             const auto* text = static_cast<const RenderText*>(renderer);
             const std::span<const TextSlave> slaves = text->slaves();
-            // A line break kept before the text's first piece ends the first line as a BR does.
-            if (text->text().first(slaves.empty() ? text->text().size() : slaves.front().from).contains(u'\n'))
-                break;
-            if (!slaves.empty())
+            // A line feed kept before the text's first piece ends the first line as a BR does.
+            emptyLine = text->text().first(slaves.empty() ? text->text().size() : slaves.front().from).contains(u'\n');
+            if (emptyLine || !slaves.empty())
                 return renderer;
         } else if (renderer->isReplaced()) {
             return renderer;
         }
-        if (renderer->isBR())
-            break;
         renderer = renderer->traverseNext(this);
     }
     return nullptr;
@@ -186,14 +190,18 @@ void RenderListItem::alignMarkerWithContent()
 {
     int y = m_marker->placedY();
     int lineY = y;
-    if (const RenderObject* leaf = firstPlacedLeaf()) {
+    bool emptyLine = false;
+    if (const RenderObject* leaf = firstPlacedLeaf(emptyLine)) {
         y = documentY(leaf) - documentY(m_marker->parent());
         // The leaf's line, the first of its block, may lie lower still, below floats that left it no room.
         if (const RenderObject* block = leaf->containingBlock(); block->isFlow()) {
             lineY = documentY(block) + static_cast<const RenderFlow*>(block)->firstLineTop()
                 - documentY(m_marker->parent());
         }
-        if (leaf->isText())
+        // An empty first line takes the marker at its top.
+        if (emptyLine)
+            y = lineY;
+        else if (leaf->isText())
             y += static_cast<const RenderText*>(leaf)->metrics(true).ascent() - style()->metrics().ascent();
     }
     if (!m_marker->moveToLine(y, lineY))

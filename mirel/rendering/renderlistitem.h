@@ -40,7 +40,7 @@ private:
     void invalidateMarker();
     // Whether there is any text or replaced box in the item, other than the marker.
     bool checkChildren() const;
-    const RenderObject* firstPlacedLeaf() const;
+    const RenderObject* firstPlacedLeaf(bool& emptyLine) const;
     void alignMarkerWithContent();
 
     RenderListMarker* m_marker = nullptr;

@@ -201,6 +201,8 @@ TEST(Lists, PaintsTheMarkerBesideTheFirstText)
         { "<ul><li><br>a", { 90, 5 }, true },
         { "<ul><li><span style='white-space:pre'>\na</span>", { 90, 5 }, true },
         { "<ul><li><span style='white-space:pre'>\n</span>a", { 90, 5 }, true },
+        { "<ul><li><p style='margin-top:30px'><br>a", { 90, 35 }, true },
+        { "<ul><li><p style='margin-top:30px'><span style='white-space:pre'>\na</span>", { 90, 35 }, true },
         { "<ol style='direction:rtl;margin-right:600px'><li>a", { 227, 5 }, true },
         { "<div dir=rtl><ul><li>a", { 769, 5 }, true },
         { "<ol><li>a", { 72, 5 }, true },
