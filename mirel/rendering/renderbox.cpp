@@ -88,7 +88,7 @@ void RenderBox::calcWidth()
         m_width = available != 0 ? saturate(available - m_marginLeft - m_marginRight) : 0;
         if (isFloating()) {
             calcShrinkToFitWidths();
-            m_width = std::min(m_width, m_maxWidth);
+            m_width = std::min(m_width, saturate(int64_t(m_maxWidth) + percentPaddingWidth()));
         }
     } else {
         m_width = saturate(width.width(available) + borderAndPaddingWidth());
@@ -105,12 +105,17 @@ void RenderBox::calcWidth()
     }
 }
 
-// Percentage paddings are part of the preferred widths, but were not known when those were first computed.
 void RenderBox::calcShrinkToFitWidths()
 {
-    if (style()->paddingLeft().isPercent() || style()->paddingRight().isPercent())
-        setMinMaxKnown(false);
     calcMinMaxWidth();
+}
+
+// The preferred widths leave percentage paddings out: a box that fits its content adds its own once it has its room.
+int RenderBox::percentPaddingWidth() const
+{
+    const RenderStyle& own = *style();
+    return saturate(int64_t(own.paddingLeft().isPercent() ? paddingLeft() : 0)
+        + (own.paddingRight().isPercent() ? paddingRight() : 0));
 }
 
 void RenderBox::calcHorizontalMargins(Length left, Length right, int available)

@@ -101,6 +101,8 @@ protected:
     int m_minWidth = -1;
     int m_maxWidth = -1;
 
+    int percentPaddingWidth() const;
+
 private:
     int availableWidth() const;
     std::optional<int> percentHeightReference() const;

@@ -149,7 +149,9 @@ void RenderBox::calcAbsoluteHorizontal()
     } else {
         calcShrinkToFitWidths();
         const bool stretched = axis.start && axis.end;
-        m_width = std::max(stretched ? axis.room() : std::min(axis.room(), m_maxWidth), m_minWidth);
+        const int padding = percentPaddingWidth();
+        m_width = std::max(stretched ? axis.room() : std::min(axis.room(), saturate(int64_t(m_maxWidth) + padding)),
+            saturate(int64_t(m_minWidth) + padding));
     }
 
     axis.solve(m_width, content.has_value(), rtl);

@@ -147,10 +147,10 @@ void RenderFlow::calcMinMaxWidth()
         m_minWidth = std::max(m_minWidth, width.value());
         m_maxWidth = m_minWidth;
     }
-    // A cell's percentage padding is of the width of its table, which these widths go to find: it counts for nothing
-    // here, or the table would take its width of the one that it had at the layout before.
-    const auto padding
-        = [&](Length length, int resolved) { return isTableCell() && length.isPercent() ? 0 : resolved; };
+    // A percentage padding is of the width of a containing block that these widths go to find: it counts for nothing
+    // here, or a table, the page or a box that fits its content would take its width of the one that it had at the
+    // layout before, and come out wider at each layout. A box that fits its content adds its own when it has its room.
+    const auto padding = [](Length length, int resolved) { return length.isPercent() ? 0 : resolved; };
     const int edges = borderLeft() + borderRight() + padding(style()->paddingLeft(), paddingLeft())
         + padding(style()->paddingRight(), paddingRight());
     m_maxWidth = saturate(std::max(m_maxWidth, m_minWidth) + edges);

@@ -20,7 +20,9 @@ void RenderInlineBlock::calcWidth()
 
 int RenderInlineBlock::intrinsicWidth() const
 {
-    return std::max(std::min(m_maxWidth, containingBlockWidth()) - borderAndPaddingWidth(), 0);
+    return std::max(std::min(saturate(int64_t(m_maxWidth) + percentPaddingWidth()), containingBlockWidth())
+            - borderAndPaddingWidth(),
+        0);
 }
 
 // That of the last line, if it is one of plain text.

@@ -562,6 +562,34 @@ TEST(BlockFlow, TheDocumentFollowsTheEndsOfLinesThatMove)
     }
 }
 
+// A percentage padding is of the room that the preferred widths go to find. Were it a part of them, the page would
+// take its width of the one that it had at the layout before, and come out wider at each layout.
+TEST(BlockFlow, PercentagePaddingsKeepTheirWidthFromLayoutToLayout)
+{
+    FlowPage page;
+    const int view = page.view()->visibleWidth();
+    const int padding = view / 10; // Of each side, for the boxes that fit their content.
+    const QString child = u"<div id=c style='width:50px;height:10px'></div>"_s;
+    const struct {
+        QString html;
+        int width; // Of the element "t".
+    } cases[] = {
+        { u"<div id=t style='padding:0 50%'>"_s + child, view },
+        { u"<div id=t class=l style='padding:0 10%'>"_s + child, 50 + 2 * padding },
+        { u"<div id=t style='position:absolute;padding:0 10%'>"_s + child, 50 + 2 * padding },
+        { u"<table><tr><td><div id=t style='padding:0 10%'>"_s + child + u"</table>"_s, 50 },
+    };
+    for (const auto& item : cases) {
+        page.show(item.html);
+        for (int layout = 0; layout < 4; ++layout) {
+            setStyle(page.element("c"), layout % 2 ? "width:50px;height:10px" : "width:50px;height:10px;color:red");
+            page.document()->updateLayout();
+            EXPECT_EQ(page.box("t").width(), item.width) << qPrintable(item.html) << " layout " << layout;
+            EXPECT_EQ(page.view()->contentsWidth(), view) << qPrintable(item.html) << " layout " << layout;
+        }
+    }
+}
+
 TEST(BlockFlow, SurvivesDeepNestingAndLongGalleries)
 {
     const QString pages[] = {
