@@ -577,6 +577,7 @@ TEST(BlockFlow, PercentagePaddingsKeepTheirWidthFromLayoutToLayout)
         { u"<div id=t style='padding:0 50%'>"_s + child, view },
         { u"<div id=t class=l style='padding:0 10%'>"_s + child, 50 + 2 * padding },
         { u"<div id=t style='position:absolute;padding:0 10%'>"_s + child, 50 + 2 * padding },
+        { u"<button id=t style='padding:0 10%;border:2px solid'>"_s + child, 50 + 2 * padding + 4 },
         { u"<table><tr><td><div id=t style='padding:0 10%'>"_s + child + u"</table>"_s, 50 },
     };
     for (const auto& item : cases) {
