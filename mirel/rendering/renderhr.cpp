@@ -6,11 +6,13 @@
 
 namespace mirel {
 
-// A percentage follows the containing block, so it must not hold that open.
+// A percentage follows the containing block, so it must not hold that open; nor may a percentage padding, which
+// layout adds to a fixed width once the room is known.
 void RenderHR::calcMinMaxWidth()
 {
     const Length width = style()->width();
-    m_minWidth = width.isFixed() ? saturate(width.value() + borderAndPaddingWidth()) : (width.isPercent() ? 1 : 0);
+    m_minWidth = width.isFixed() ? saturate(int64_t(width.value()) + borderAndPaddingWidth() - percentPaddingWidth())
+                                 : (width.isPercent() ? 1 : 0);
     m_maxWidth = m_minWidth;
     setMinMaxKnown();
 }

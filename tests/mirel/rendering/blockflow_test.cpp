@@ -591,6 +591,21 @@ TEST(BlockFlow, PercentagePaddingsKeepTheirWidthFromLayoutToLayout)
     }
 }
 
+// A rule of a fixed width holds its percentage padding out of the page's minimum width as well, or the page would
+// widen by it at each layout.
+TEST(BlockFlow, RulePercentagePaddingKeepsItsWidthFromLayoutToLayout)
+{
+    FlowPage page;
+    const int view = page.view()->visibleWidth();
+    page.show(u"<hr id=t style='width:50px;padding:0 50%;border:0'><div id=c></div>"_s);
+    for (int layout = 0; layout < 4; ++layout) {
+        setStyle(page.element("c"), layout % 2 ? "height:10px" : "height:10px;color:red");
+        page.document()->updateLayout();
+        EXPECT_EQ(page.box("t").width(), 50 + view) << "layout " << layout;
+        EXPECT_EQ(page.view()->contentsWidth(), 50 + view) << "layout " << layout;
+    }
+}
+
 TEST(BlockFlow, SurvivesDeepNestingAndLongGalleries)
 {
     const QString pages[] = {
