@@ -281,9 +281,15 @@ void MirelPart::setSelection(const DOM::Range& range)
 
 void MirelPart::showSelection()
 {
-    const auto [start, end] = d->m_selection.normalized();
+    auto [start, end] = d->m_selection.normalized();
     if (!d->m_doc)
         return;
+    // An end on an element, where the mouse is before all of its text, stops before that text, as the copied text
+    // does: the renderers would take in the whole element.
+    if (end.node && !end.node->isTextNode()) {
+        if (NodeImpl* text = nextShownText(end.node, true))
+            end = { text, 0 };
+    }
     if (start.node && start.node->document() == d->m_doc.get())
         d->m_doc->setSelection(start.node, start.offset, end.node, end.offset);
     else

@@ -417,6 +417,41 @@ TEST(Selection, RunsThroughTheHeadTheBlockAndTheTailOfAnInlineElement)
     EXPECT_EQ(QApplication::clipboard()->text(), "b cd\nef\ng");
 }
 
+// Where the mouse is before all of an element's text, in a margin or a padding, the selection stops before that text:
+// what is shown is what is copied, also on the way back to where the button was pressed.
+TEST(Selection, ShowsNoTextThatTheMouseStoppedBefore)
+{
+    ::Test::Page page(u"<body style='margin:0'><div style='margin:40px 0'><p style='margin:0'>one</p>"
+                      "<p style='margin:0'>two</p><p id=c style='margin:0; padding-top:30px'>th<b>ree</b></p></div>"_s);
+    const QImage unselected = page.picture();
+    {
+        Drag drag(page, { 20, 10 });
+        drag.to({ 20, 45 });
+        drag.to({ 20, 65 });
+        EXPECT_NE(page.picture(), unselected);
+        drag.to({ 20, 5 });
+        EXPECT_EQ(page.picture(), unselected);
+    }
+    EXPECT_FALSE(page.part()->hasSelection());
+    EXPECT_EQ(page.picture(), unselected);
+
+    QImage shown;
+    {
+        Drag drag(page, { 1, 45 });
+        drag.to({ 20, 75 });
+        EXPECT_EQ(page.part()->selectedText(), "one\n\ntwo\n\n");
+        shown = page.picture();
+    }
+    EXPECT_NE(shown, unselected);
+    DOM::Range range = page.part()->document().createRange();
+    DOM::NodeImpl* two = page.element("c")->previousSibling()->firstChild();
+    range.setStart(DOM::Node(two->parentNode()->previousSibling()->firstChild()), 0);
+    range.setEnd(DOM::Node(two), 3);
+    page.part()->setSelection(range);
+    EXPECT_EQ(page.part()->selectedText(), "one\n\ntwo");
+    EXPECT_EQ(page.picture(), shown);
+}
+
 // Each change of the selection repaints what it changes: what is on the screen is what a fresh paint gives.
 TEST(Selection, LeavesTheScreenAsAFreshPaintWouldAtEveryStep)
 {
