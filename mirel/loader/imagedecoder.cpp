@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -229,9 +230,13 @@ public:
         if (const std::vector<GifFrame> frames = m_format == "gif" ? gifFrames(bytes) : std::vector<GifFrame>();
             !frames.empty())
             clearUndrawn(image, frames.front().rect);
-        const int rows = whole ? image.height() : readAgain(bytes, image);
+        const int rows
+            = whole ? (m_format == "xbm" ? writtenRows(bytes, image) : image.height()) : readAgain(bytes, image);
         if (rows == 0)
             return;
+        // The reader of a bitmap that gives up half-way has not yet given its picture the colours of the format.
+        if (!whole && m_format == "pbm" && image.depth() == 1)
+            image.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
         if (m_format == "png")
             correctGamma(image, pngGammaCorrection(allBytesSoFar));
         m_image = std::move(image);
@@ -333,6 +338,23 @@ private:
         if (rows < first.height() && m_format == "png" && isInterlacedPng(bytes))
             rows = std::max(rows, fillFromPasses(*pictures, first));
         return rows;
+    }
+
+    // The reader of an X bitmap whose data is cut short says that it read it whole, and leaves the rows that it did
+    // not come to blank. Gives the number of rows from the top whose bytes are there, each one ended by what follows.
+    static int writtenRows(const QByteArray& bytes, const QImage& image)
+    {
+        const qsizetype rowBytes = (qsizetype(image.width()) + 7) / 8;
+        qsizetype values = 0;
+        for (qsizetype at = bytes.indexOf("0x", bytes.indexOf('{')); at >= 0; at = bytes.indexOf("0x", at + 2)) {
+            qsizetype end = at + 2;
+            while (end < bytes.size() && std::isxdigit(uchar(bytes[end])))
+                ++end;
+            if (end == bytes.size())
+                break;
+            ++values;
+        }
+        return int(std::min<qsizetype>(image.height(), values / rowBytes));
     }
 
     // An interlaced PNG sends its picture in passes, each one finer than the one before, and the reader that gives

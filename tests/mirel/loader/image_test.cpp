@@ -675,6 +675,31 @@ TEST(CachedImage, ABmpCutShortShowsNothingWhereItsRowsDidNotCome)
     }
 }
 
+// A bitmap cut short shows the rows that came, in the colours that the whole file has.
+TEST(CachedImage, ABitmapCutShortShowsItsRowsThatCame)
+{
+    const QImage source = twoColourImage(20, 40);
+    QByteArray plainPbm = "P1\n20 40\n";
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x)
+            plainPbm += source.pixelIndex(x, y) ? "0 " : "1 "; // One is black, and black is index 0 here.
+        plainPbm += '\n';
+    }
+    const QImage picture = source.convertToFormat(QImage::Format_RGB32);
+    for (const QByteArray& bytes : { encodeImage(source, "pbm"), plainPbm, encodeImage(source, "xbm") }) {
+        const auto shown = [&](qsizetype length) {
+            const Ref image = freeImage();
+            image->data(bytes.left(length), true);
+            EXPECT_FALSE(image->isErrorImage()) << bytes.left(2).constData();
+            return std::pair(image->valid_rect(), image->pixmap().toImage().convertToFormat(QImage::Format_RGB32));
+        };
+        EXPECT_EQ(shown(bytes.size()), std::pair(picture.rect(), picture)) << bytes.left(2).constData();
+        const auto [rows, cut] = shown(bytes.size() / 2);
+        EXPECT_TRUE(rows.height() > 10 && rows.height() < 30) << bytes.left(2).constData() << ": " << rows.height();
+        EXPECT_EQ(cut, picture.copy(rows)) << bytes.left(2).constData();
+    }
+}
+
 // Its reader fills what it did not come to with black.
 TEST(CachedImage, AGifCutShortShowsNothingWhereItsRowsDidNotCome)
 {
