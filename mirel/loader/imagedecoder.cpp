@@ -230,8 +230,8 @@ public:
         if (const std::vector<GifFrame> frames = m_format == "gif" ? gifFrames(bytes) : std::vector<GifFrame>();
             !frames.empty())
             clearUndrawn(image, frames.front().rect);
-        const int rows
-            = whole ? (m_format == "xbm" ? writtenRows(bytes, image) : image.height()) : readAgain(bytes, image);
+        const int rows = whole ? (m_format == "xbm" ? writtenRows(bytes, image) : image.height())
+                               : std::min(readAgain(bytes, image), plainRows(bytes, image));
         if (rows == 0)
             return;
         // The reader of a bitmap that gives up half-way has not yet given its picture the colours of the format.
@@ -355,6 +355,44 @@ private:
             ++values;
         }
         return int(std::min<qsizetype>(image.height(), values / rowBytes));
+    }
+
+    // The reader of a plain portable picture cut short takes a number that the cut ends, or a value that did not
+    // come, for a value of the row that it was reading. Gives the number of rows from the top whose values are all
+    // there, each one ended by what follows it; the digits of a plain bitmap are values one by one.
+    static int plainRows(const QByteArray& bytes, const QImage& image)
+    {
+        const char kind = bytes.size() > 1 && bytes[0] == 'P' ? bytes[1] : '\0';
+        if (kind != '1' && kind != '2' && kind != '3')
+            return image.height();
+        const int headerNumbers = kind == '1' ? 2 : 3;
+        const qsizetype rowValues = qsizetype(image.width()) * (kind == '3' ? 3 : 1);
+        int numbers = 0;
+        qsizetype values = 0;
+        for (qsizetype at = 2; at < bytes.size();) {
+            if (bytes[at] == '#') {
+                at = bytes.indexOf('\n', at);
+                if (at < 0)
+                    break;
+                continue;
+            }
+            if (!std::isdigit(uchar(bytes[at]))) {
+                ++at;
+                continue;
+            }
+            qsizetype end = at + 1;
+            const bool bit = kind == '1' && numbers == headerNumbers;
+            while (!bit && end < bytes.size() && std::isdigit(uchar(bytes[end])))
+                ++end;
+            if (!bit && end == bytes.size())
+                break;
+            if (numbers < headerNumbers)
+                ++numbers;
+            else
+                ++values;
+            at = end;
+        }
+        return int(std::min<qsizetype>(image.height(), rowValues ? values / rowValues : 0));
     }
 
     // An interlaced PNG sends its picture in passes, each one finer than the one before, and the reader that gives

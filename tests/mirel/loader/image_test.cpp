@@ -700,6 +700,44 @@ TEST(CachedImage, ABitmapCutShortShowsItsRowsThatCame)
     }
 }
 
+// A plain picture cut within the last value of a row shows the rows before it: the reader takes a number cut short,
+// or one that never came, for a value of that row.
+TEST(CachedImage, APlainPictureCutShortShowsOnlyItsWholeRows)
+{
+    for (const QByteArray kind : { "P1"_ba, "P2"_ba, "P3"_ba }) {
+        QByteArray bytes = kind + "\n10 6\n" + (kind == "P1" ? "" : "15\n");
+        std::vector<qsizetype> rowEnds;
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                const int value = x == 9 ? 10 + y : (x + y) % 8; // Each row ends with a number of two digits.
+                if (kind == "P1")
+                    bytes += QByteArray::number(value & 1);
+                else if (kind == "P2")
+                    bytes += QByteArray::number(value);
+                else
+                    bytes += QByteArray::number(value) + " 7 " + QByteArray::number(value);
+                bytes += x == 9 ? '\n' : ' ';
+            }
+            rowEnds.push_back(bytes.size());
+        }
+        const auto shown = [&](qsizetype length) {
+            const Ref image = freeImage();
+            image->data(bytes.left(length), true);
+            EXPECT_FALSE(image->isErrorImage()) << kind.constData() << " " << length;
+            return std::pair(
+                image->valid_rect().height(), image->pixmap().toImage().convertToFormat(QImage::Format_RGB32));
+        };
+        const QImage whole = shown(bytes.size()).second;
+        ASSERT_EQ(whole.size(), QSize(10, 6)) << kind.constData();
+        // Within the last number of the third row, or, of two colours, without its last pixel; and after it.
+        for (const auto& [length, rows] : { std::pair(rowEnds[2] - 2, 2), std::pair(rowEnds[2], 3) }) {
+            const auto [validRows, cut] = shown(length);
+            EXPECT_EQ(validRows, rows) << kind.constData() << " " << length;
+            EXPECT_EQ(cut, whole.copy(0, 0, 10, validRows)) << kind.constData() << " " << length;
+        }
+    }
+}
+
 // Its reader fills what it did not come to with black.
 TEST(CachedImage, AGifCutShortShowsNothingWhereItsRowsDidNotCome)
 {
