@@ -342,11 +342,13 @@ private:
 
     // The reader of an X bitmap whose data is cut short says that it read it whole, and leaves the rows that it did
     // not come to blank. Gives the number of rows from the top whose bytes are there, each one ended by what follows.
+    // The reader takes the values without the brace that opens them too.
     static int writtenRows(const QByteArray& bytes, const QImage& image)
     {
         const qsizetype rowBytes = (qsizetype(image.width()) + 7) / 8;
+        const qsizetype dataStart = std::max<qsizetype>(bytes.indexOf('{'), 0);
         qsizetype values = 0;
-        for (qsizetype at = bytes.indexOf("0x", bytes.indexOf('{')); at >= 0; at = bytes.indexOf("0x", at + 2)) {
+        for (qsizetype at = bytes.indexOf("0x", dataStart); at >= 0; at = bytes.indexOf("0x", at + 2)) {
             qsizetype end = at + 2;
             while (end < bytes.size() && std::isxdigit(uchar(bytes[end])))
                 ++end;

@@ -685,8 +685,12 @@ TEST(CachedImage, ABitmapCutShortShowsItsRowsThatCame)
             plainPbm += source.pixelIndex(x, y) ? "0 " : "1 "; // One is black, and black is index 0 here.
         plainPbm += '\n';
     }
+    const QByteArray xbm = encodeImage(source, "xbm");
+    QByteArray bareXbm = xbm; // Its reader takes the values without the declaration that opens them too.
+    bareXbm.remove(xbm.indexOf("static"), xbm.indexOf('{') + 1 - xbm.indexOf("static"));
+    ASSERT_TRUE(bareXbm.startsWith("#define") && !bareXbm.contains('{'));
     const QImage picture = source.convertToFormat(QImage::Format_RGB32);
-    for (const QByteArray& bytes : { encodeImage(source, "pbm"), plainPbm, encodeImage(source, "xbm") }) {
+    for (const QByteArray& bytes : { encodeImage(source, "pbm"), plainPbm, xbm, bareXbm }) {
         const auto shown = [&](qsizetype length) {
             const Ref image = freeImage();
             image->data(bytes.left(length), true);
