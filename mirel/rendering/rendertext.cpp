@@ -38,6 +38,15 @@ bool needsCollapsing(QStringView text, bool dropsLeadingSpace)
     return false;
 }
 
+bool inTableCell(const RenderObject* renderer)
+{
+    for (const RenderObject* ancestor = renderer->parent(); ancestor; ancestor = ancestor->parent()) {
+        if (ancestor->isTableCell())
+            return true;
+    }
+    return false;
+}
+
 bool isEmptyInlineElement(const RenderObject* renderer)
 {
     return renderer->isInlineContent() && !renderer->isText() && !renderer->firstChild();
@@ -587,7 +596,8 @@ VerticalPosition RenderText::verticalPositionHint() const
 
 // Each step takes a word together with the space or line feed before it. The spaces of preformatted text count here
 // as the places where it could be broken, so that one long line of code overflows its box instead of widening the
-// table or the page around it.
+// page around it. A table cell takes its width from these widths, and a line that overflowed it would be drawn across
+// the next cell: there the lines count whole, as they are laid out.
 void RenderText::calcMinMaxWidth()
 {
     if (minMaxKnown())
@@ -599,9 +609,11 @@ void RenderText::calcMinMaxWidth()
 
     const QStringView characters = text();
     const bool empty = m_start >= characters.size();
-    // Preformatted text counts its spaces here too.
-    const auto breaksAt = [this, characters](int pos) {
-        return isPreformatted() ? isBlank(characters[pos]) : !isUnbroken() && isDroppableSpace(pos);
+    const bool wholeLines = isPreformatted() && inTableCell(this);
+    const auto breaksAt = [this, characters, wholeLines](int pos) {
+        if (isPreformatted())
+            return wholeLines ? isForcedBreak(pos) : isBlank(characters[pos]);
+        return !isUnbroken() && isDroppableSpace(pos);
     };
     // A line may also end before a character of the scripts that are written without spaces.
     m_beginsWithBreak = !empty && (breaksAt(m_start) || (!isUnbroken() && isBreakable(m_shown->unicode(), m_start)));
@@ -615,7 +627,7 @@ void RenderText::calcMinMaxWidth()
     m_firstWordWidth = 0;
     m_lastWordWidth = 0;
     for (int from = m_start; from < characters.size();) {
-        const int to = nextOpportunity(from + 1);
+        const int to = wholeLines ? nextBreak(from + 1) : nextOpportunity(from + 1);
         const bool forced = isForcedBreak(from);
         const int whole = width(from, to - from, false);
         const int word = forced || (from > m_start && isBlank(characters[from])) ? whole - spaceWidth : whole;

@@ -149,6 +149,24 @@ TEST_F(Table, TakesWidthsFromColumnElements)
     });
 }
 
+// A preformatted line is laid out whole, so a narrower column would have it drawn across the next one.
+TEST_F(Table, MakesRoomForWholePreformattedLines)
+{
+    expectWidths({
+        { "<table width=10><tr><td><pre>aa a</pre><td>b b", "40 10" },
+        { "<table width=10><tr><td><pre>a\naa a  \nb</pre><td>b", "60 10" },
+        { "<table width=10><tr><td><pre>a <b>b</b> <span style='font-size:20px'>c</span> d</pre><td>b", "70 10" },
+        { "<table width=10><tr><td><pre>a\tb</pre><td>b", "90 10" },
+        { "<table width=10><tr><td><div><pre>aa a</pre></div><td>b", "40 10" },
+        { "<table width=10><tr><td><table><tr><td><pre>aa a</pre></table><td>b", "40 40 10" },
+        { "<table width=10><tr><td>a <span style='white-space:pre'>aa a</span> a<td>b", "40 10" },
+        { "<table width=10><tr><td colspan=2><pre>aaaa aaaa</pre><tr><td>b<td>c", "90 45 45" },
+    });
+    // Outside a table the line overflows its block, and the page keeps the width of the window.
+    show(u"<pre id=p>"_s + u"aaaa "_s.repeated(99) + u"</pre>"_s);
+    EXPECT_EQ(page.document()->renderer()->width(), 800);
+}
+
 TEST_F(Table, WrapsALongCellAtTheViewsWidth)
 {
     show(u"<table id=t><tr><td>"_s + u"aaaa "_s.repeated(999) + u"aaaa"_s);
