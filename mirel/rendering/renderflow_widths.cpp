@@ -23,11 +23,12 @@ int marginAllowance(const RenderStyle* child, EDirection direction, bool centere
 // Adds up inline content, leaf by leaf.
 class InlineWidths {
 public:
-    InlineWidths(int indent, bool keepsFloatsTogether)
+    InlineWidths(int indent, bool keepsFloatsTogether, bool wholePreformattedLines)
         : m_run(indent)
         , m_line(indent)
         , m_indent(indent)
         , m_keepsFloatsTogether(keepsFloatsTogether)
+        , m_wholePreformattedLines(wholePreformattedLines)
     {
     }
 
@@ -50,8 +51,8 @@ public:
         if (characters.isEmpty())
             return;
         const bool atStart = m_atStart;
-        const bool joined = joinsWhatPrecedes(text, m_afterFloat) || m_atStart || characters.front() == QChar::Nbsp
-            || (m_inWord && !text.beginsWithBreak());
+        const bool joined = (!text.beginsWithBreak() && joinsWhatPrecedes(text, m_afterFloat)) || m_atStart
+            || characters.front() == QChar::Nbsp || (m_inWord && !text.beginsWithBreak());
         m_glued = characters.back() == QChar::Nbsp;
         if (text.hasBreakableChar()) {
             addToRun(text.firstWordWidth(), joined);
@@ -90,10 +91,12 @@ public:
 
 private:
     // The lines do not break before what is not to wrap, but at a place to break in the text before it. A float before
-    // it is beside the lines, not in them: the piece goes on from what precedes the float, without the float.
+    // it is beside the lines, not in them: the piece goes on from what precedes the float, without the float. Where
+    // preformatted lines count whole, that is true of them too.
     bool joinsWhatPrecedes(const RenderObject& leaf, bool afterFloat)
     {
-        if (leaf.style()->whiteSpace() != EWhiteSpace::NoWrap)
+        const EWhiteSpace whiteSpace = leaf.style()->whiteSpace();
+        if (whiteSpace != EWhiteSpace::NoWrap && (whiteSpace != EWhiteSpace::Pre || !m_wholePreformattedLines))
             return false;
         if (afterFloat)
             m_run = m_runBeforeFloat;
@@ -120,6 +123,7 @@ private:
     int64_t m_runBeforeFloat = 0;
     int m_indent;
     bool m_keepsFloatsTogether;
+    bool m_wholePreformattedLines;
     bool m_atStart = true;
     bool m_glued = false;
     bool m_inWord = false;
@@ -176,7 +180,7 @@ void RenderFlow::calcBlockMinMaxWidth()
 void RenderFlow::calcInlineMinMaxWidth()
 {
     const bool inCell = isTableCell() || (isAnonymousBox() && parent() && parent()->isTableCell());
-    InlineWidths widths(style()->textIndent().minWidth(0), inCell);
+    InlineWidths widths(style()->textIndent().minWidth(0), inCell, inTableCell());
     for (RenderObject* leaf = first(); leaf; leaf = next(leaf)) {
         if (leaf->isPositioned())
             continue;

@@ -190,6 +190,15 @@ RenderObject* RenderObject::container() const
     return m_positioned ? findContainingBlock(*this) : m_parent;
 }
 
+bool RenderObject::inTableCell() const
+{
+    for (const RenderObject* renderer = this; renderer; renderer = renderer->m_parent) {
+        if (renderer->isTableCell())
+            return true;
+    }
+    return false;
+}
+
 void RenderObject::setContainsPositioned(bool contains)
 {
     for (RenderObject* renderer = this; renderer; renderer = findContainingBlock(*renderer)) {

@@ -135,6 +135,8 @@ public:
     RenderObject* containingBlock() const;
     // The renderer to which xPos() and yPos() are relative; may be null.
     RenderObject* container() const;
+    // Whether the renderer is a table cell or lies inside one.
+    bool inTableCell() const;
 
     // Kinds.
     virtual const char* renderName() const { return "RenderObject"; }

@@ -38,15 +38,6 @@ bool needsCollapsing(QStringView text, bool dropsLeadingSpace)
     return false;
 }
 
-bool inTableCell(const RenderObject* renderer)
-{
-    for (const RenderObject* ancestor = renderer->parent(); ancestor; ancestor = ancestor->parent()) {
-        if (ancestor->isTableCell())
-            return true;
-    }
-    return false;
-}
-
 bool isEmptyInlineElement(const RenderObject* renderer)
 {
     return renderer->isInlineContent() && !renderer->isText() && !renderer->firstChild();
@@ -609,7 +600,7 @@ void RenderText::calcMinMaxWidth()
 
     const QStringView characters = text();
     const bool empty = m_start >= characters.size();
-    const bool wholeLines = isPreformatted() && inTableCell(this);
+    const bool wholeLines = isPreformatted() && inTableCell();
     const auto breaksAt = [this, characters, wholeLines](int pos) {
         if (isPreformatted())
             return wholeLines ? isForcedBreak(pos) : isBlank(characters[pos]);

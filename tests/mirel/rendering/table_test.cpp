@@ -161,6 +161,10 @@ TEST_F(Table, MakesRoomForWholePreformattedLines)
         { "<table width=10><tr><td><table><tr><td><pre>aa a</pre></table><td>b", "40 40 10" },
         { "<table width=10><tr><td>a <span style='white-space:pre'>aa a</span> a<td>b", "40 10" },
         { "<table width=10><tr><td colspan=2><pre>aaaa aaaa</pre><tr><td>b<td>c", "90 45 45" },
+        { "<table width=10><tr><td><pre>a<img width=20 height=10>a <input style='width:20px'> a</pre><td>b", "90 10" },
+        { "<table width=10><tr><td><pre>a <b>a</b>\naaaa<img width=20 height=10>\na</pre><td>b", "60 10" },
+        { "<table width=10><tr><td>a <span style='white-space:pre'>a <img width=20 height=10> a</span> a<td>b",
+            "60 10" },
     });
     // Outside a table the line overflows its block, and the page keeps the width of the window.
     show(u"<pre id=p>"_s + u"aaaa "_s.repeated(99) + u"</pre>"_s);
