@@ -708,7 +708,7 @@ TEST(CachedImage, ABitmapCutShortShowsItsRowsThatCame)
 // or one that never came, for a value of that row.
 TEST(CachedImage, APlainPictureCutShortShowsOnlyItsWholeRows)
 {
-    for (const QByteArray kind : { "P1"_ba, "P2"_ba, "P3"_ba }) {
+    for (const QByteArray& kind : { "P1"_ba, "P2"_ba, "P3"_ba }) {
         QByteArray bytes = kind + "\n10 6\n" + (kind == "P1" ? "" : "15\n");
         std::vector<qsizetype> rowEnds;
         for (int y = 0; y < 6; ++y) {
