@@ -454,7 +454,12 @@ SelectionPoint ElementImpl::findSelectionNode(int x, int y, int tx, int ty, Ref<
         Ref<NodeImpl> childNode;
         int childOffset = 0;
         result = child->findSelectionNode(x, y, position.x(), position.y(), childNode, childOffset);
-        if (result != SelectionPoint::Before && childNode) {
+        // A float or a positioned box lies elsewhere than the text around it: a point before it may still be after
+        // the text that follows it, as on a line beside a float on the right.
+        const RenderObject* box = child->renderer();
+        if (result == SelectionPoint::Before && (box->isFloating() || box->isPositioned())) {
+            result = SelectionPoint::After;
+        } else if (result != SelectionPoint::Before && childNode) {
             lastNode = childNode;
             lastOffset = childOffset;
         }

@@ -385,6 +385,37 @@ TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
     EXPECT_EQ(page.part()->selectedText(), "de\nfg");
 }
 
+// A float or a positioned box stands apart from the text around it: the mouse beside the text that follows one, on
+// the line or in the block, selects that text too, in either direction.
+TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
+{
+    const struct {
+        QString html;
+        QPoint from, to;
+        const char* text;
+    } cases[] = {
+        { u"<div>left <div style='float:right'>fl</div> right</div>"_s, { 15, 5 }, { 600, 5 }, "eft \nfl\nright" },
+        { u"<div>left <div style='float:right'>fl</div> right</div>"_s, { 600, 5 }, { 15, 5 }, "eft \nfl\nright" },
+        { u"<div>left <span style='float:right'>fl</span> right <span style='float:right'>gh</span></div>"_s, { 15, 5 },
+            { 600, 5 }, "eft flright " },
+        { u"<div>one</div><div style='position:absolute; top:200px'>abs</div><div>two</div>"_s, { 15, 5 }, { 600, 15 },
+            "ne\nabs\ntwo" },
+        // Before all the text of a block a float in it leaves the selection where it was.
+        { u"<div>one</div><div style='margin-left:100px'><span style='float:right'>fl</span>two</div>"_s, { 15, 5 },
+            { 5, 15 }, "ne" },
+    };
+    ::Test::Page page;
+    for (const auto& [html, from, to, text] : cases) {
+        page.load(u"<body style='margin:0'>"_s + html);
+        dragMouse(page, from, to);
+        EXPECT_EQ(page.part()->selectedText(), text) << html.toStdString();
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
+        const QImage shown = page.picture();
+        page.part()->setSelection(page.part()->selection());
+        EXPECT_EQ(page.picture(), shown) << html.toStdString();
+    }
+}
+
 TEST(Selection, GivesWayToDraggingWhereThatIsEnabled)
 {
     ::Test::writeFile(u"i.png"_s, ::Test::plainImage(50, 50, Qt::red));
