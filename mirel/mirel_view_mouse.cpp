@@ -317,7 +317,15 @@ void MirelView::doAutoScroll()
     if (viewport()->rect().contains(pointer))
         return;
     const QPoint target = viewportToContents(pointer);
+    const QPoint shown(contentsX(), contentsY());
     ensureVisible(target.x(), target.y(), 0, autoScrollMargin);
+    if (QPoint(contentsX(), contentsY()) == shown)
+        return;
+    // The page has moved under the pointer, which is now over other text: the selection goes on to that.
+    const QPoint global = QCursor::pos();
+    QMouseEvent event(QEvent::MouseMove, pointer, global, Qt::NoButton, QGuiApplication::mouseButtons(),
+        QGuiApplication::keyboardModifiers());
+    MouseDispatch(this, &event, HitType::Move).move();
 }
 
 // Nothing of the page is under the pointer once it is over another frame, a scroll bar or another window. A menu or a

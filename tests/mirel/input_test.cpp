@@ -307,6 +307,27 @@ TEST(ViewMouse, ScrollsTowardsThePointerWhileSelecting)
     EXPECT_TRUE(::Test::waitUntil([&] { return page.view()->contentsY() > 200; }));
 }
 
+// The page moves under a pointer held still below the view: the selection goes on to what is under the pointer now.
+TEST(ViewMouse, SelectsOnToWhatScrollingBringsUnderThePointer)
+{
+    QString html = u"<body style='margin:0'>"_s;
+    for (int i = 0; i < 200; ++i)
+        html += u"<p style='margin:0'>line %1</p>"_s.arg(i);
+    ::Test::Page page(html);
+    QWidget* viewport = page.view()->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const QPoint below(15, 700);
+    const QPoint inWindow = viewport->mapTo(viewport->window(), below);
+    QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), QPoint(15, 5)));
+    QTest::mouseMove(window, inWindow);
+    QCursor::setPos(viewport->mapToGlobal(below));
+    EXPECT_TRUE(::Test::waitUntil([&] { return page.view()->contentsY() > 200; }));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
+    const int line = (page.view()->contentsY() + below.y()) / 10;
+    EXPECT_TRUE(page.part()->selectedText().endsWith(u"line %1\n\nl"_s.arg(line - 1)))
+        << page.part()->selectedText().right(20).toStdString() << ' ' << line;
+}
+
 // The button may come up while a listener of its press holds the program in a dialog. The press ends there: the node
 // is not left pressed, the page is not selected from it, and the mouse goes on over links with no button down. The
 // right button's menu, which waits for no release, still opens.
