@@ -455,9 +455,9 @@ SelectionPoint ElementImpl::findSelectionNode(int x, int y, int tx, int ty, Ref<
         int childOffset = 0;
         result = child->findSelectionNode(x, y, position.x(), position.y(), childNode, childOffset);
         // A float or a positioned box lies elsewhere than the text around it: a point before it may still be after
-        // the text that follows it, as on a line beside a float on the right.
+        // the text that follows it, as on a line beside a float on the right, or beside a box moved along its line.
         const RenderObject* box = child->renderer();
-        if (result == SelectionPoint::Before && (box->isFloating() || box->isPositioned())) {
+        if (result == SelectionPoint::Before && (box->isFloating() || box->isPositioned() || box->isRelPositioned())) {
             result = SelectionPoint::After;
         } else if (result != SelectionPoint::Before && childNode) {
             lastNode = childNode;

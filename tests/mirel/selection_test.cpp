@@ -400,6 +400,9 @@ TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
             { 600, 5 }, "eft flright " },
         { u"<div>one</div><div style='position:absolute; top:200px'>abs</div><div>two</div>"_s, { 15, 5 }, { 600, 15 },
             "ne\nabs\ntwo" },
+        { u"<div>left <span style='position:relative; left:300px'>moved</span> right</div>"_s, { 15, 5 }, { 200, 5 },
+            "eft moved right" },
+        { u"<div>left <span style='position:relative'>in place</span> right</div>"_s, { 15, 5 }, { 75, 5 }, "eft in" },
         // Before all the text of a block a float in it leaves the selection where it was.
         { u"<div>one</div><div style='margin-left:100px'><span style='float:right'>fl</span>two</div>"_s, { 15, 5 },
             { 5, 15 }, "ne" },
