@@ -7,6 +7,7 @@
 #include "mirel/rendering/rendertext.h"
 
 #include <algorithm>
+#include <utility>
 
 using DOM::NodeImpl;
 using DOM::TagId;
@@ -160,6 +161,12 @@ QString TextSelection::text() const
 
     QString result;
     bool afterBlock = false; // Text that follows a block begins a line too.
+    // A space that ends a line does not show there: where a line break follows it, it is not copied either.
+    qsizetype hiddenSpace = -1;
+    const auto breakLine = [&](qsizetype before) {
+        if (result.size() > before && before > 0 && std::exchange(hiddenSpace, -1) == before - 1)
+            result.remove(before - 1, 1);
+    };
     for (const NodeImpl *node = start, *previous = nullptr; node;
          previous = node, node = showsOtherContent(*node) ? node->traverseNextSibling() : node->traverseNextNode()) {
         const bool isLast = node == stop;
@@ -182,16 +189,27 @@ QString TextSelection::text() const
                 || (result.isEmpty() && !(begin < end && isLaidOut(*text, begin)));
             if (startsLine && !text->isPreformatted() && shown.startsWith(u' '))
                 shown.remove(0, 1);
-            if (afterBlock && !shown.isEmpty() && !result.isEmpty() && !result.endsWith(u'\n'))
+            if (afterBlock && !shown.isEmpty() && !result.isEmpty() && !result.endsWith(u'\n')) {
                 result += u'\n';
+                breakLine(result.size() - 1);
+            }
             afterBlock = afterBlock && shown.isEmpty();
             result += shown;
+            if (!shown.isEmpty()) {
+                const bool endsHidden = !text->isPreformatted() && shown.endsWith(u' ') && data[end - 1] == u' '
+                    && !isLaidOut(*text, end - 1);
+                hiddenSpace = endsHidden ? result.size() - 1 : -1;
+            }
         } else if (isShown && node->isElementNode()) {
+            const qsizetype before = result.size();
             addBreakBefore(result, *node);
+            breakLine(before);
         }
         if (isLast)
             break;
     }
+    if (hiddenSpace >= 0 && hiddenSpace == result.size() - 1)
+        result.chop(1);
     return result;
 }
 

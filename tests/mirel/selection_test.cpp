@@ -290,6 +290,11 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
           "<p class=i>a</p> <p class=i>b</p> <pre class=i> c</pre>"_s,
             u"Home\nAbout\n\na\n\nb\n c"_s },
         { u"<p>soft&shy;hyphen&shy; x&shy;</p>"_s, u"softhyphen x"_s },
+        // A space that ends a line does not show, and is not copied before a line break; at a wrap it parts words.
+        { u"<p>\n  para text\n</p><div>\n  <span>inline</span>\n</div>text <div>block</div> tail"_s,
+            u"para text\ninline\ntext\nblock\ntail"_s },
+        { u"line <br>next <b>bold </b><br><div style='width:50px'>aaaa bbbb</div><pre>a  \nb  </pre>"_s,
+            u"line\nnext bold\naaaa bbbb\na  \nb  "_s },
         // Invisible text keeps its place, but is not copied; a select-all begins and ends at the visible text.
         { u"a<span style='visibility:hidden'>h</span>b<div style='visibility:hidden'>x<span style='visibility:"
           "visible'>v</span></div>c<p style='visibility:hidden'>last</p>"_s,
@@ -397,7 +402,7 @@ TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
         { u"<div>left <div style='float:right'>fl</div> right</div>"_s, { 15, 5 }, { 600, 5 }, "eft \nfl\nright" },
         { u"<div>left <div style='float:right'>fl</div> right</div>"_s, { 600, 5 }, { 15, 5 }, "eft \nfl\nright" },
         { u"<div>left <span style='float:right'>fl</span> right <span style='float:right'>gh</span></div>"_s, { 15, 5 },
-            { 600, 5 }, "eft flright " },
+            { 600, 5 }, "eft flright" },
         { u"<div>one</div><div style='position:absolute; top:200px'>abs</div><div>two</div>"_s, { 15, 5 }, { 600, 15 },
             "ne\nabs\ntwo" },
         { u"<div>left <span style='position:relative; left:300px'>moved</span> right</div>"_s, { 15, 5 }, { 200, 5 },
