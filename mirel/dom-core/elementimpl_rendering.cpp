@@ -39,6 +39,14 @@ bool isOnPage(const NodeImpl& node)
     return node.renderer() && node.renderer()->parent();
 }
 
+// Whether the box lies elsewhere than its place among the text around it: a float or a positioned box, or a table's
+// foot, which comes below the bodies that follow it.
+bool isPlacedApart(const RenderObject& box)
+{
+    return box.isFloating() || box.isPositioned() || box.isRelPositioned()
+        || (box.isTableSection() && box.style()->display() == mirel::EDisplay::TableFooterGroup);
+}
+
 // Texts, inline flows and the parts of a table between it and its cells are laid out by the box around them, and may
 // change when that box is laid out again. So are the head and the tail of an inline element that holds a block.
 bool laysOutItsContent(const RenderObject& renderer)
@@ -454,10 +462,9 @@ SelectionPoint ElementImpl::findSelectionNode(int x, int y, int tx, int ty, Ref<
         Ref<NodeImpl> childNode;
         int childOffset = 0;
         result = child->findSelectionNode(x, y, position.x(), position.y(), childNode, childOffset);
-        // A float or a positioned box lies elsewhere than the text around it: a point before it may still be after
-        // the text that follows it, as on a line beside a float on the right, or beside a box moved along its line.
-        const RenderObject* box = child->renderer();
-        if (result == SelectionPoint::Before && (box->isFloating() || box->isPositioned() || box->isRelPositioned())) {
+        // A point before a box placed apart may still be after the text that follows it, as on a line beside a float
+        // on the right, beside a box moved along its line, or in a table's body below its head.
+        if (result == SelectionPoint::Before && isPlacedApart(*child->renderer())) {
             result = SelectionPoint::After;
         } else if (result != SelectionPoint::Before && childNode) {
             lastNode = childNode;

@@ -408,6 +408,10 @@ TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
         { u"<div>left <span style='position:relative; left:300px'>moved</span> right</div>"_s, { 15, 5 }, { 200, 5 },
             "eft moved right" },
         { u"<div>left <span style='position:relative'>in place</span> right</div>"_s, { 15, 5 }, { 75, 5 }, "eft in" },
+        // A table's foot comes before its bodies in the page's text, and below them on the page.
+        { u"<table cellspacing=0 cellpadding=0><thead><tr><td>head</thead><tfoot><tr><td>foot</tfoot><tbody><tr>"
+          "<td>body1<tr><td>body2</table>"_s,
+            { 15, 5 }, { 600, 15 }, "ead\n\n\nfoot\n\n\nbody1" },
         // Before all the text of a block a float in it leaves the selection where it was.
         { u"<div>one</div><div style='margin-left:100px'><span style='float:right'>fl</span>two</div>"_s, { 15, 5 },
             { 5, 15 }, "ne" },
