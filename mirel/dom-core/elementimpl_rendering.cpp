@@ -40,11 +40,12 @@ bool isOnPage(const NodeImpl& node)
 }
 
 // Whether the box lies elsewhere than its place among the text around it: a float or a positioned box, or a table's
-// foot, which comes below the bodies that follow it.
+// foot or bottom caption, which comes below the rows that follow it.
 bool isPlacedApart(const RenderObject& box)
 {
     return box.isFloating() || box.isPositioned() || box.isRelPositioned()
-        || (box.isTableSection() && box.style()->display() == mirel::EDisplay::TableFooterGroup);
+        || (box.isTableSection() && box.style()->display() == mirel::EDisplay::TableFooterGroup)
+        || (box.isTableCaption() && box.style()->captionSide() == mirel::ECaptionSide::Bottom);
 }
 
 // Texts, inline flows and the parts of a table between it and its cells are laid out by the box around them, and may

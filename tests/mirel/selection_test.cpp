@@ -412,6 +412,9 @@ TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
         { u"<table cellspacing=0 cellpadding=0><thead><tr><td>head</thead><tfoot><tr><td>foot</tfoot><tbody><tr>"
           "<td>body1<tr><td>body2</table>"_s,
             { 15, 5 }, { 600, 15 }, "ead\n\n\nfoot\n\n\nbody1" },
+        { u"<table cellspacing=0 cellpadding=0><caption style='caption-side:bottom'>cap</caption><tr><td>row1<tr>"
+          "<td>row2</table>"_s,
+            { 15, 5 }, { 600, 15 }, "ow1\n\n\nrow2" },
         // Before all the text of a block a float in it leaves the selection where it was.
         { u"<div>one</div><div style='margin-left:100px'><span style='float:right'>fl</span>two</div>"_s, { 15, 5 },
             { 5, 15 }, "ne" },
