@@ -23,7 +23,7 @@ constexpr TagSet paragraphTags
 // The other blocks begin on a line of their own, without an empty line before them. A table begins with its
 // caption or its first row.
 constexpr TagSet blockTags = { TagId::Address, TagId::Caption, TagId::Center, TagId::Dir, TagId::Div, TagId::FieldSet,
-    TagId::Form, TagId::Layer, TagId::Listing, TagId::Menu, TagId::WandBlock };
+    TagId::Form, TagId::Layer, TagId::Legend, TagId::Listing, TagId::Menu, TagId::WandBlock };
 
 void addBreakBefore(QString& text, const NodeImpl& element)
 {

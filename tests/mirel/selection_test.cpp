@@ -281,6 +281,7 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
             u"alpha\nbeta\n\n\ncell\ntail bold\n\npara\nafter\n\nitem\nend"_s },
         { u"<center>c</center><address>d</address><form>e<div><div>f</div></div></form><table><tr><td>g</table>"_s,
             u"c\nd\ne\nf\n\n\ng"_s },
+        { u"a<fieldset><legend>title</legend>content</fieldset>b"_s, u"a\ntitle\ncontent\nb"_s },
         { u"a<script>var s = 'code'</script><style>p { color: red }</style><span style='display:none'>s</span>"
           "<div style='display:none'>d</div>b<noscript>n</noscript>"_s,
             u"abn"_s },
