@@ -3,6 +3,7 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/tagset.h"
+#include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/renderstyle.h"
 #include "mirel/rendering/rendertext.h"
 
@@ -25,13 +26,22 @@ constexpr TagSet paragraphTags
 constexpr TagSet blockTags = { TagId::Address, TagId::Caption, TagId::Center, TagId::Dir, TagId::Div, TagId::FieldSet,
     TagId::Form, TagId::Layer, TagId::Legend, TagId::Listing, TagId::Menu, TagId::WandBlock };
 
+// An element of an inline kind that style shows as a block, a float or a positioned box begins a line too. A table
+// begins with its caption or its first row, and an inline element that holds a block runs on in the lines around it.
+bool isShownAsBlock(const NodeImpl& element)
+{
+    const RenderObject* box = element.renderer();
+    return box && box->isFlow() && !box->isInline() && !box->isTable()
+        && !static_cast<const RenderFlow*>(box)->isSplitInline();
+}
+
 void addBreakBefore(QString& text, const NodeImpl& element)
 {
     if (paragraphTags.contains(element.id()))
         text += u"\n\n";
     else if (lineTags.contains(element.id()))
         text += u'\n';
-    else if (blockTags.contains(element.id()) && !text.isEmpty() && !text.endsWith(u'\n'))
+    else if ((blockTags.contains(element.id()) || isShownAsBlock(element)) && !text.isEmpty() && !text.endsWith(u'\n'))
         text += u'\n';
 }
 
@@ -41,7 +51,7 @@ bool endsBlock(const NodeImpl& previous, const NodeImpl& next)
 {
     constexpr TagSet blocks = lineTags | paragraphTags | blockTags | TagSet { TagId::Table };
     for (const NodeImpl* node = &previous; node && node != next.parentNode(); node = node->parentNode()) {
-        if (node->renderer() && node->id() != TagId::Br && blocks.contains(node->id()))
+        if (node->renderer() && node->id() != TagId::Br && (blocks.contains(node->id()) || isShownAsBlock(*node)))
             return true;
     }
     return false;

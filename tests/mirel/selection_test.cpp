@@ -282,6 +282,10 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<center>c</center><address>d</address><form>e<div><div>f</div></div></form><table><tr><td>g</table>"_s,
             u"c\nd\ne\nf\n\n\ng"_s },
         { u"a<fieldset><legend>title</legend>content</fieldset>b"_s, u"a\ntitle\ncontent\nb"_s },
+        // Elements that a sheet makes blocks begin lines too.
+        { u"<style>.b { display: block }</style><p>while (x)<span class=b>y = 0;</span>// done <b class=b>c</b> "
+          "<a class=b>d</a>e</p>"_s,
+            u"while (x)\ny = 0;\n// done\nc\nd\ne"_s },
         { u"a<script>var s = 'code'</script><style>p { color: red }</style><span style='display:none'>s</span>"
           "<div style='display:none'>d</div>b<noscript>n</noscript>"_s,
             u"abn"_s },
@@ -403,7 +407,7 @@ TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
         { u"<div>left <div style='float:right'>fl</div> right</div>"_s, { 15, 5 }, { 600, 5 }, "eft \nfl\nright" },
         { u"<div>left <div style='float:right'>fl</div> right</div>"_s, { 600, 5 }, { 15, 5 }, "eft \nfl\nright" },
         { u"<div>left <span style='float:right'>fl</span> right <span style='float:right'>gh</span></div>"_s, { 15, 5 },
-            { 600, 5 }, "eft flright" },
+            { 600, 5 }, "eft \nfl\nright" },
         { u"<div>one</div><div style='position:absolute; top:200px'>abs</div><div>two</div>"_s, { 15, 5 }, { 600, 15 },
             "ne\nabs\ntwo" },
         { u"<div>left <span style='position:relative; left:300px'>moved</span> right</div>"_s, { 15, 5 }, { 200, 5 },
