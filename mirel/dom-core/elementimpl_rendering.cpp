@@ -39,13 +39,13 @@ bool isOnPage(const NodeImpl& node)
     return node.renderer() && node.renderer()->parent();
 }
 
-// Whether the box lies elsewhere than its place among the text around it: a float or a positioned box, or a table's
-// foot or bottom caption, which comes below the rows that follow it.
+// Whether the box may lie elsewhere than its place among the text around it: a float or a positioned box, or a part
+// of a table, which puts its head and its top captions above its rows and its foot and bottom captions below them,
+// wherever they are written.
 bool isPlacedApart(const RenderObject& box)
 {
-    return box.isFloating() || box.isPositioned() || box.isRelPositioned()
-        || (box.isTableSection() && box.style()->display() == mirel::EDisplay::TableFooterGroup)
-        || (box.isTableCaption() && box.style()->captionSide() == mirel::ECaptionSide::Bottom);
+    return box.isFloating() || box.isPositioned() || box.isRelPositioned() || box.isTableSection()
+        || box.isTableCaption();
 }
 
 // Texts, inline flows and the parts of a table between it and its cells are laid out by the box around them, and may

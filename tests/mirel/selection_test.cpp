@@ -420,6 +420,10 @@ TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
         { u"<table cellspacing=0 cellpadding=0><caption style='caption-side:bottom'>cap</caption><tr><td>row1<tr>"
           "<td>row2</table>"_s,
             { 15, 5 }, { 600, 15 }, "ow1\n\n\nrow2" },
+        // A section that a sheet makes the head comes above the rows written before it.
+        { u"<table cellspacing=0 cellpadding=0><tbody><tr><td>body1</tbody><tbody style='display:table-header-group'>"
+          "<tr><td>head</tbody></table>"_s,
+            { 15, 15 }, { 600, 5 }, "ody1\n\n\nhead" },
         // Before all the text of a block a float in it leaves the selection where it was.
         { u"<div>one</div><div style='margin-left:100px'><span style='float:right'>fl</span>two</div>"_s, { 15, 5 },
             { 5, 15 }, "ne" },
