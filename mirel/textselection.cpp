@@ -26,12 +26,13 @@ constexpr TagSet paragraphTags
 constexpr TagSet blockTags = { TagId::Address, TagId::Caption, TagId::Center, TagId::Dir, TagId::Div, TagId::FieldSet,
     TagId::Form, TagId::Layer, TagId::Legend, TagId::Listing, TagId::Menu, TagId::WandBlock };
 
-// An element of an inline kind that style shows as a block, a float or a positioned box begins a line too. A table
-// begins with its caption or its first row, and an inline element that holds a block runs on in the lines around it.
+// An element of an inline kind that style shows as a block in the flow begins a line too. A float or a positioned box
+// stands beside the text that it is written in, as a large first letter does, and runs on with it. A table begins
+// with its caption or its first row, and an inline element that holds a block runs on in the lines around it.
 bool isShownAsBlock(const NodeImpl& element)
 {
     const RenderObject* box = element.renderer();
-    return box && box->isFlow() && !box->isInline() && !box->isTable()
+    return box && box->isFlow() && !box->isInline() && !box->isFloating() && !box->isPositioned() && !box->isTable()
         && !static_cast<const RenderFlow*>(box)->isSplitInline();
 }
 
@@ -126,6 +127,17 @@ bool isShownText(const NodeImpl& node)
     return node.isTextNode() && node.renderer() && node.renderer()->isVisible() && !replacedAround(node);
 }
 
+// Whether white space that the text's renderer leaves out comes before its first character.
+bool collapsedBefore(const NodeImpl& node)
+{
+    const auto& text = static_cast<const RenderText&>(*node.renderer());
+    if (text.isPreformatted() || text.text().isEmpty())
+        return false;
+    const DOM::DOMString value = node.nodeValue();
+    const int source = text.sourceOffset(0);
+    return source > 0 && source <= value.view().size() && value.view()[source - 1].isSpace();
+}
+
 QString shownAsWritten(const NodeImpl& node, int begin, int end, bool wholeTabs)
 {
     const auto& text = static_cast<const RenderText&>(*node.renderer());
@@ -199,6 +211,11 @@ QString TextSelection::text() const
                 || (result.isEmpty() && !(begin < end && isLaidOut(*text, begin)));
             if (startsLine && !text->isPreformatted() && shown.startsWith(u' '))
                 shown.remove(0, 1);
+            // White space that the line collapses into the space before a float or a positioned box still parts the
+            // words between which the box's own text is copied.
+            if (!startsLine && begin == 0 && !shown.isEmpty() && !shown.startsWith(u' ') && !result.isEmpty()
+                && !result.endsWith(u' ') && collapsedBefore(*node))
+                shown.prepend(u' ');
             if (afterBlock && !shown.isEmpty() && !result.isEmpty() && !result.endsWith(u'\n')) {
                 result += u'\n';
                 breakLine(result.size() - 1);

@@ -286,6 +286,11 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<style>.b { display: block }</style><p>while (x)<span class=b>y = 0;</span>// done <b class=b>c</b> "
           "<a class=b>d</a>e</p>"_s,
             u"while (x)\ny = 0;\n// done\nc\nd\ne"_s },
+        // A float or a positioned box of an inline kind runs on with the text around it, as a large first letter does.
+        { u"<p><span style='float:left; font-size:3em'>O</span>nce <b style='position:absolute; top:100px'>up</b>on "
+          "<i style='float:right'>a</i> time, <span style='float:right'>one</span> <span style='float:left'>two</span>"
+          " three</p>"_s,
+            u"Once upon a time, one two three"_s },
         { u"a<script>var s = 'code'</script><style>p { color: red }</style><span style='display:none'>s</span>"
           "<div style='display:none'>d</div>b<noscript>n</noscript>"_s,
             u"abn"_s },
@@ -407,7 +412,7 @@ TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
         { u"<div>left <div style='float:right'>fl</div> right</div>"_s, { 15, 5 }, { 600, 5 }, "eft \nfl\nright" },
         { u"<div>left <div style='float:right'>fl</div> right</div>"_s, { 600, 5 }, { 15, 5 }, "eft \nfl\nright" },
         { u"<div>left <span style='float:right'>fl</span> right <span style='float:right'>gh</span></div>"_s, { 15, 5 },
-            { 600, 5 }, "eft \nfl\nright" },
+            { 600, 5 }, "eft fl right" },
         { u"<div>one</div><div style='position:absolute; top:200px'>abs</div><div>two</div>"_s, { 15, 5 }, { 600, 15 },
             "ne\nabs\ntwo" },
         { u"<div>left <span style='position:relative; left:300px'>moved</span> right</div>"_s, { 15, 5 }, { 200, 5 },
