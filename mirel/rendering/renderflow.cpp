@@ -108,7 +108,12 @@ RenderFlow::EnclosingReach RenderFlow::reachOfBox(const RenderObject& box)
     const TextMetrics& own = box.style()->metrics();
     const int top = -own.ascent() - box.borderTop() - box.paddingTop();
     const int belowAscent = own.height() - own.ascent() + box.borderBottom() + box.paddingBottom();
-    return { top, belowAscent, top <= 0 && belowAscent >= 0, box.style()->outlineWidth() };
+    const auto edge = [](int value) { return int64_t { std::max(value, 0) }; };
+    const int64_t left = edge(box.style()->marginLeft().minWidth(0)) + edge(box.borderLeft()) + edge(box.paddingLeft());
+    const int64_t right
+        = edge(box.style()->marginRight().minWidth(0)) + edge(box.borderRight()) + edge(box.paddingRight());
+    return { top, belowAscent, top <= 0 && belowAscent >= 0, box.style()->outlineWidth(),
+        saturate(std::max(left, right)) };
 }
 
 RenderFlow::EnclosingReach RenderFlow::enclosingReach() const
@@ -122,7 +127,8 @@ RenderFlow::EnclosingReach RenderFlow::enclosingReach() const
             reach = reach.with(static_cast<const RenderFlow*>(outer)->enclosingReach());
         } else {
             reach = { reach.top, reach.belowAscent, false,
-                std::max({ reach.outline, outer->style()->outlineWidth(), outer->enclosingOutlineWidth() }) };
+                std::max({ reach.outline, outer->style()->outlineWidth(), outer->enclosingOutlineWidth() }),
+                std::numeric_limits<int>::max() };
         }
     }
     m_enclosingReach = reach;

@@ -67,11 +67,12 @@ public:
         int belowAscent;
         bool addsUp;
         int outline; // The widest outline of the box and those around it.
+        int sides; // What the margins, borders and padding of the box and those around it add to either side at most.
 
         EnclosingReach with(const EnclosingReach& outer) const
         {
             return { std::min(top, outer.top), std::max(belowAscent, outer.belowAscent), addsUp && outer.addsUp,
-                std::max(outline, outer.outline) };
+                std::max(outline, outer.outline), saturate(int64_t { sides } + outer.sides) };
         }
     };
     static EnclosingReach reachOfBox(const RenderObject& box);

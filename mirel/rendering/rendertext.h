@@ -66,6 +66,8 @@ public:
     // elements that they begin or end, and the first of `inserted` and from `next` on (from the end of `container` on
     // when nothing follows in it), whose leading spaces may now collapse or show.
     static void spliced(RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next);
+    // The steps that texts have taken up to the inline elements around them, for all texts so far.
+    static uint64_t enclosingSteps() { return s_enclosingSteps; }
 
     // The first letter of an element with such a style is shown by an inline flow just before the text, which the text
     // owns. What the text shows itself begins at start().
@@ -231,6 +233,7 @@ private:
     static void measureBackgroundStrip(const RenderObject* element);
 
     Extent paintReach() const;
+    int paintSides() const;
     void printSlave(QPainter* p, const TextSlave& slave, const QRect& area, QPoint origin,
         std::span<const EnclosingElement> elements, std::span<const BackgroundStrip> strips) const;
     void printElementBox(QPainter* p, std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave,
@@ -266,6 +269,7 @@ private:
     mutable std::vector<MeasuredStrip> m_strips;
     // Counts the changes to the pieces of all texts, so that a strip is measured again once a piece changes.
     static inline uint64_t s_slaveGeneration = 1;
+    static inline uint64_t s_enclosingSteps = 0;
     bool m_hasBidiText : 1 = false;
     bool m_hasTabs : 1 = false;
     bool m_hasBreakableChar : 1 = false;

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace mirel {
 
@@ -51,7 +52,8 @@ Extent RenderText::paintReach() const
     RenderFlow::EnclosingReach around = RenderFlow::reachOfBox(*this);
     if (const RenderObject* outer = parent()->parent(); outer && outer->isInlineContent()) {
         around = outer->isFlow() ? around.with(static_cast<const RenderFlow*>(outer)->enclosingReach())
-                                 : RenderFlow::EnclosingReach { around.top, around.belowAscent, false, around.outline };
+                                 : RenderFlow::EnclosingReach { around.top, around.belowAscent, false, around.outline,
+                                       std::numeric_limits<int>::max() };
     }
     if (around.addsUp && ascent >= 0 && reach.top <= 0 && reach.bottom >= 0) {
         reach.unite({ around.top, ascent + around.belowAscent });
@@ -66,6 +68,19 @@ Extent RenderText::paintReach() const
     if (const int outline = std::max(style()->outlineWidth(), enclosingOutlineWidth()))
         reach.unite({ -outline, lineHeight() + outline });
     return reach;
+}
+
+// How far to either side of its pieces a text may paint: glyphs leave their boxes, and the boxes of the inline elements
+// around it reach past them by their edges and outlines.
+int RenderText::paintSides() const
+{
+    int64_t sides = std::max(metrics(false).height(), metrics(true).height());
+    if (inInlineElement()) {
+        if (!parent()->isFlow())
+            return std::numeric_limits<int>::max();
+        sides += static_cast<const RenderFlow*>(parent())->enclosingReach().sides;
+    }
+    return saturate(sides + std::max(style()->outlineWidth(), enclosingOutlineWidth()));
 }
 
 Extent RenderText::paintExtent() const
@@ -89,6 +104,7 @@ RenderText::EnclosingElements RenderText::enclosingElements() const
     bool atEnd = true;
     for (const RenderObject* child = this; child->parent() && child->parent()->isInlineContent();
          child = child->parent()) {
+        ++s_enclosingSteps;
         atStart = atStart && !child->previousSibling() && !child->parent()->continuesBefore();
         atEnd = atEnd && !child->nextSibling() && !child->parent()->continuesAfter();
         elements.append({ child->parent(), elements.isEmpty() ? this : child->parent(), atStart, atEnd });
@@ -124,6 +140,17 @@ void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
         return;
     const std::span<const TextSlave> slaves = slavesIn(bandOf(y, h, ty), paintReach());
     if (slaves.empty())
+        return;
+    // The texts of a long line are all in the band: those that are far from the area to either side paint nothing,
+    // and need not find the elements around them. An outline joins the pieces of a line.
+    int64_t left = std::numeric_limits<int64_t>::max();
+    int64_t right = std::numeric_limits<int64_t>::min();
+    for (const TextSlave& slave : slaves) {
+        left = std::min(left, int64_t { slave.x });
+        right = std::max(right, int64_t { slave.x } + slave.width);
+    }
+    const int64_t sides = paintSides();
+    if (tx + left - sides > int64_t { x } + w || tx + right + sides < x)
         return;
     const EnclosingElements elements = enclosingElements();
     const size_t count = size_t(elements.size());

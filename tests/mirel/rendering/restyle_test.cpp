@@ -1,4 +1,5 @@
 #include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/rendertext.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
@@ -479,6 +480,42 @@ TEST(Restyle, OutlinesAroundDeeplyNestedTextsAreFoundOnce)
         const uint64_t shallow = steps(100, outlined);
         const uint64_t deep = steps(400, outlined);
         EXPECT_LT(deep, 6 * shallow);
+    }
+}
+
+// The texts of a long line that lie far to either side of what is painted are passed over without finding the elements
+// around them; those whose elements' boxes reach into it still paint them.
+TEST(Restyle, TextsOfALongLineFarFromThePaintedAreaFindNoElementsAroundThem)
+{
+    const auto steps = [](int texts) {
+        ::Test::Page page(
+            u"<p style='white-space:nowrap'>"_s + u"<span>"_s.repeated(50) + u"<b>x</b> "_s.repeated(texts));
+        const uint64_t before = mirel::RenderText::enclosingSteps();
+        page.picture();
+        return mirel::RenderText::enclosingSteps() - before;
+    };
+    const uint64_t few = steps(500);
+    EXPECT_LT(steps(4000), 2 * few);
+
+    // The padding reaches 2000 pixels past the text, from an element around it or the text's own.
+    const struct {
+        const char* html;
+        bool scrolled;
+    } cases[] = {
+        { "<span style='padding-left:2000px; background:#0f0'><span>a</span></span> x x x", false },
+        { "<span style='padding-left:2000px; background:#0f0'>a</span> x x x", false },
+        { "x x x <span style='padding-right:2000px; background:#0f0'><span>a</span></span>", true },
+        { "x x x <span><b style='padding-right:2000px; background:#0f0'>a</b></span>", true },
+    };
+    for (const auto& [html, scrolled] : cases) {
+        SCOPED_TRACE(html);
+        ::Test::Page page(
+            u"<body style='background:#fff'><p id=p style='white-space:nowrap'>"_s + QString::fromLatin1(html));
+        if (scrolled)
+            page.view()->setContentsPos(100'000, 0);
+        const int y = page.box("p").center().y();
+        EXPECT_EQ(page.pixel(10, y), u"#00ff00"_s);
+        EXPECT_EQ(page.pixel(page.picture().width() / 2, y), u"#00ff00"_s);
     }
 }
 
