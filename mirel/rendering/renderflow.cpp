@@ -109,9 +109,12 @@ RenderFlow::EnclosingReach RenderFlow::reachOfBox(const RenderObject& box)
     const int top = -own.ascent() - box.borderTop() - box.paddingTop();
     const int belowAscent = own.height() - own.ascent() + box.borderBottom() + box.paddingBottom();
     const auto edge = [](int value) { return int64_t { std::max(value, 0) }; };
-    const int64_t left = edge(box.style()->marginLeft().minWidth(0)) + edge(box.borderLeft()) + edge(box.paddingLeft());
+    // A negative margin draws the edge of the box around it inwards, and as far past the text's other side.
+    const auto margin = [](int value) { return std::abs(int64_t { value }); };
+    const int64_t left
+        = margin(box.style()->marginLeft().minWidth(0)) + edge(box.borderLeft()) + edge(box.paddingLeft());
     const int64_t right
-        = edge(box.style()->marginRight().minWidth(0)) + edge(box.borderRight()) + edge(box.paddingRight());
+        = margin(box.style()->marginRight().minWidth(0)) + edge(box.borderRight()) + edge(box.paddingRight());
     return { top, belowAscent, top <= 0 && belowAscent >= 0, box.style()->outlineWidth(),
         saturate(std::max(left, right)) };
 }

@@ -506,6 +506,13 @@ TEST(Restyle, TextsOfALongLineFarFromThePaintedAreaFindNoElementsAroundThem)
         { "<span style='padding-left:2000px; background:#0f0'>a</span> x x x", false },
         { "x x x <span style='padding-right:2000px; background:#0f0'><span>a</span></span>", true },
         { "x x x <span><b style='padding-right:2000px; background:#0f0'>a</b></span>", true },
+        // A negative margin inside takes the edge of the element's box past the far side of the text.
+        { "<span style='padding-left:5000px'>x</span><span style='background:#0f0'><span style='margin-left:-3000px'>a"
+          "</span></span>",
+            true },
+        { "<span style='padding-left:2000px'>x</span><span style='background:#0f0'><span style='margin-right:-3000px'>"
+          "a</span></span>",
+            false },
     };
     for (const auto& [html, scrolled] : cases) {
         SCOPED_TRACE(html);
