@@ -127,12 +127,27 @@ bool RenderImage::showsAltText() const
     return !m_alt.isEmpty() && (!m_image || notFetched || (m_broken && m_image->pixmap_size().isEmpty())) && style();
 }
 
+// The preferred widths go to find the width of the block around, of which a percentage padding is. Taken against the
+// width that block had at its last layout, the one in the frame around the alternative text would make them follow
+// the number of layouts; so it counts for nothing there, as it does in the box's edges, and is taken once laid out.
+void RenderImage::calcMinMaxWidth()
+{
+    if (minMaxKnown())
+        return;
+    m_findingPreferredWidths = true;
+    RenderReplaced::calcMinMaxWidth();
+    m_findingPreferredWidths = false;
+}
+
 // The text on one line, in the frame that printAltText() leaves around it.
 QSize RenderImage::altTextSize() const
 {
     const TextMetrics& metrics = style()->metrics();
-    return { saturate(int64_t { std::max(metrics.width(m_alt), minAltTextWidth) }
-                 + std::max(paddingLeft() + paddingRight(), 2 * altTextInset)),
+    const auto side = [this](Length padding, int resolved) {
+        return m_findingPreferredWidths && padding.isPercent() ? 0 : resolved;
+    };
+    const int sides = side(style()->paddingLeft(), paddingLeft()) + side(style()->paddingRight(), paddingRight());
+    return { saturate(int64_t { std::max(metrics.width(m_alt), minAltTextWidth) } + std::max(sides, 2 * altTextInset)),
         saturate(metrics.height() + std::max(paddingTop() + paddingBottom(), 2 * altTextInset)) };
 }
 

@@ -51,6 +51,7 @@ public:
     int intrinsicHeight() const override { return intrinsicSize().height(); }
     // The box of the alternative text keeps the height of a line of it whatever its width, and the other way round.
     bool hasIntrinsicRatio() const override { return !showsAltText(); }
+    void calcMinMaxWidth() override;
     void layout() override;
     void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
     // The area of the picture's map that has the keyboard focus, which the picture marks; null for none.
@@ -77,6 +78,7 @@ private:
     ScaledCopy m_scaled; // The decoded part of the picture at the displayed size; made when first painted.
     QSize m_intrinsicSize { 0, 0 }; // Of the picture, or of the broken-image icon with room around it.
     QString m_alt;
+    bool m_findingPreferredWidths = false;
     Ref<DOM::HTMLAreaElementImpl> m_focusedArea;
     bool m_broken = false;
 };

@@ -1,5 +1,6 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/rendering/floatlist.h"
+#include "mirel/rendering/textmetrics.h"
 #include "tests/mirel/rendering/flowpage.h"
 #include "tests/support/wait.h"
 
@@ -589,6 +590,40 @@ TEST(BlockFlow, PercentagePaddingsKeepTheirWidthFromLayoutToLayout)
             EXPECT_EQ(page.view()->contentsWidth(), view) << qPrintable(item.html) << " layout " << layout;
         }
     }
+}
+
+// An image shown as its alternative text has its percentage paddings on the sides in the frame around the text as
+// well as outside it. The box around must not take them at the width that it had at the layout before, or it would
+// change with the number of layouts; in a block, which does not fit its content, they still count.
+TEST(BlockFlow, AlternativeTextKeepsItsWidthFromLayoutToLayout)
+{
+    FlowPage page;
+    const QString image = u"<img id=t alt='some words' style='padding:0 10%;border:0'>"_s;
+    const QString containers[] = {
+        u"<div id=b style='width:300px'>%1</div>"_s,
+        u"<table><tr><td id=b>%1</table>"_s,
+        u"<div id=b class=l>%1</div>"_s,
+        u"<div id=b style='position:absolute'>%1</div>"_s,
+        u"<span id=b style='display:inline-block'>%1</span>"_s,
+        u"<table><tr><td><div id=b style='float:left;padding:0 5%'>%1</div></table>"_s,
+    };
+    for (const QString& container : containers) {
+        const QString html = container.arg(image);
+        page.show(html);
+        const int width = page.box("t").width();
+        const int room = page.box("b").width();
+        for (int layout = 0; layout < 6; ++layout) {
+            // As news of the picture does, the image and the boxes around it find their preferred widths again.
+            page.renderer("t")->updateSize();
+            page.document()->updateLayout();
+            EXPECT_EQ(page.box("t").width(), width) << qPrintable(html) << " layout " << layout;
+            EXPECT_EQ(page.box("b").width(), room) << qPrintable(html) << " layout " << layout;
+        }
+    }
+    // The paddings of a block's width, in the frame and outside it.
+    page.show(containers[0].arg(image));
+    const int words = page.renderer("t")->style()->metrics().width(u"some words"_s);
+    EXPECT_EQ(page.box("t").width(), words + 4 * 30);
 }
 
 // A rule of a fixed width holds its percentage padding out of the page's minimum width as well, or the page would
