@@ -1,6 +1,7 @@
 // The layout of a block, the stacking of its block children, and how far its content reaches.
 #include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/rendertable.h"
+#include "mirel/rendering/rendertablecell.h"
 #include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/renderwidget.h"
 
@@ -43,6 +44,22 @@ void dropLines(RenderObject* box)
 {
     if (box->isText() && !static_cast<RenderText*>(box)->slaves().empty())
         static_cast<RenderText*>(box)->deleteSlaves();
+}
+
+// Nor does a hidden box keep the place and size of such a layout, which would tell how many layouts the page had
+// before its flow lost the room: it is as if it had never been laid out, and is laid out again once there is room.
+// A widget's place is forgotten after this.
+void forgetLayout(RenderObject* box)
+{
+    dropLines(box);
+    box->setLayouted(false);
+    box->setPos(0, 0);
+    box->setWidth(0);
+    box->setHeight(0);
+    if (box->isTableCell()) {
+        static_cast<RenderTableCell*>(box)->setCellTopExtra(0);
+        static_cast<RenderTableCell*>(box)->setCellBottomExtra(0);
+    }
 }
 
 } // namespace
@@ -144,9 +161,9 @@ void RenderFlow::layoutContent()
 
 // A flow without room shows none of its content, but a positioned box in it has a size and a place of its own: its
 // containing block, this flow or one further out, still has to lay it out and paint it. A relatively positioned box is
-// hidden with the positioned boxes placed against it. A widget of the hidden content keeps the place of a layout from
-// when the flow had room; it is hidden until it is given a place again. Its text loses the lines of that layout, and
-// so the hidden boxes are laid out again once there is room: one that kept its width would otherwise keep no lines.
+// hidden with the positioned boxes placed against it. A widget of the hidden content is hidden until it is given a
+// place again. The hidden boxes lose what a layout from when the flow had room gave them, and so they are laid out
+// again once there is room: one that kept its width would otherwise keep no lines.
 void RenderFlow::insertPositionedDescendants()
 {
     const auto nextOutside = [this](RenderObject* box) -> RenderObject* {
@@ -156,20 +173,23 @@ void RenderFlow::insertPositionedDescendants()
         }
         return nullptr;
     };
+    // The floats of a hidden flow are placed again with it.
+    const auto hide = [](RenderObject* box) {
+        forgetLayout(box);
+        if (box->isFlow() && static_cast<RenderFlow*>(box)->m_special)
+            static_cast<RenderFlow*>(box)->clearFloats(nullptr);
+    };
     for (RenderObject* box = firstChild(); box;) {
+        if (box->isRelPositioned()) {
+            for (RenderObject* inside = box; inside; inside = inside->traverseNext(box))
+                hide(inside);
+        } else if (!box->isPositioned()) {
+            hide(box);
+        }
         if (box->isPositioned())
             insertPositioned(box);
         else if (box->isWidget() || box->isRelPositioned())
             forgetWidgetPlaces(box);
-        if (box->isRelPositioned()) {
-            for (RenderObject* inside = box; inside; inside = inside->traverseNext(box)) {
-                dropLines(inside);
-                inside->setLayouted(false);
-            }
-        }
-        dropLines(box);
-        if (!box->isPositioned())
-            box->setLayouted(false);
         box = box->isPositioned() || box->isRelPositioned() ? nextOutside(box) : box->traverseNext(this);
     }
 }

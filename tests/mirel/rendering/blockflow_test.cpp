@@ -4,7 +4,12 @@
 #include "tests/mirel/rendering/flowpage.h"
 #include "tests/support/wait.h"
 
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace mirel;
 using namespace Qt::StringLiterals;
@@ -32,6 +37,26 @@ void setStyle(DOM::ElementImpl* element, const char* style)
 {
     element->setAttribute(DOM::AttrId::Style, style);
     element->document()->updateRendering();
+}
+
+// The engine's own dump of the render tree, which also lists the floats of each flow, without the addresses and the
+// counts of references to the styles.
+QString dumpedTree(const Test::Page& page)
+{
+    page.document()->updateLayout();
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file.handle(), STDERR_FILENO);
+    page.document()->renderer()->printTree();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    static const QRegularExpression address(u"\\(\\d+\\): 0x[0-9a-f]+"_s);
+    QFile written(file.fileName());
+    return written.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(written.readAll()).remove(address) : QString();
 }
 
 } // namespace
@@ -280,6 +305,35 @@ TEST(BlockFlow, ShowsItsTextAgainOnceItHasRoomAgain)
         setStyle(page.element("d"), "width:300px");
         EXPECT_EQ(page.pieces(), shown) << box;
     }
+}
+
+// The content of a flow that lost its room keeps nothing of the layouts from when it had some: the page gives the same
+// tree whether the room went between two pieces of it or there never was any. Here the later cell takes the table's
+// width from the first, whose content, controls and a picture of percentage widths and a table of cells that the rows
+// align, and a float, asks for none.
+TEST(BlockFlow, ContentHiddenForWantOfRoomIsTheSameHoweverThePageArrived)
+{
+    const QString start
+        = u"<body style='margin:0'><table width=100 cellspacing=0 cellpadding=0><tr><td><p>"
+          "<select id=s style='width:50%'><option>one</select></p><img alt='some words' style='width:50%'>"
+          "<div style='position:relative'><input style='width:50%'></div>"
+          "<table width='100%' cellspacing=0 cellpadding=0><tr><td><div style='height:20px'></div><td "
+          "valign=bottom><div "
+          "style='height:5px'>"
+          "</div></table><p><img alt='a' style='float:left;width:50%'></p>"_s;
+    const QString end = u"<td><div style='width:100px'>x</div></table>"_s;
+    const ::Test::Page whole(start + end);
+    ::Test::Page page;
+    page.part()->begin(VURL(u"about:blank"_s));
+    page.part()->write(start);
+    page.document()->updateLayout();
+    const QRect shown = page.box("s");
+    page.part()->write(end);
+    page.part()->end();
+    page.waitUntilSettled();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(page.renderTree(), whole.renderTree());
+    EXPECT_EQ(dumpedTree(page), dumpedTree(whole));
 }
 
 // The order is the one in which the boxes joined their containing block's list: one that leaves it and comes back
