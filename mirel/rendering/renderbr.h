@@ -14,7 +14,7 @@ public:
 
     void calcMinMaxWidth() override {}
     int width() const override { return 0; }
-    int width(int, int, bool) const override { return 0; }
+    int width(int, int, bool, bool) const override { return 0; }
     int height() const override { return 0; }
     void position(int, int, int, int, int, bool, bool) override {}
     // The caret stands at the end of what comes before.

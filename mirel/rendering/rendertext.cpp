@@ -534,38 +534,45 @@ bool RenderText::reachesEnd(int to) const
 
 // What the inline elements that begin or end with the characters add before or after them: the text's parent, and
 // each element around it that the parent's box begins or ends.
-int RenderText::leftEdge(int from) const
+int RenderText::leftEdge(int from, bool preferred) const
 {
     if (!opensElement(from))
         return 0;
-    int64_t edge = marginLeft() + borderLeft() + paddingLeft();
+    const auto padding = [preferred](const RenderObject& element) {
+        return preferred && element.style()->paddingLeft().isPercent() ? 0 : element.paddingLeft();
+    };
+    int64_t edge = marginLeft() + borderLeft() + padding(*this);
     for (const RenderObject* element = parent(); !element->previousSibling() && element->parent()
          && element->parent()->isInlineContent() && !element->parent()->continuesBefore();) {
         element = element->parent();
-        edge += element->style()->marginLeft().minWidth(0) + element->borderLeft() + element->paddingLeft();
+        edge += element->style()->marginLeft().minWidth(0) + element->borderLeft() + padding(*element);
     }
     return saturate(edge);
 }
 
-int RenderText::rightEdge(int to) const
+int RenderText::rightEdge(int to, bool preferred) const
 {
     if (!closesElement(to))
         return 0;
-    int64_t edge = marginRight() + borderRight() + paddingRight();
+    const auto padding = [preferred](const RenderObject& element) {
+        return preferred && element.style()->paddingRight().isPercent() ? 0 : element.paddingRight();
+    };
+    int64_t edge = marginRight() + borderRight() + padding(*this);
     for (const RenderObject* element = parent(); !element->nextSibling() && element->parent()
          && element->parent()->isInlineContent() && !element->parent()->continuesAfter();) {
         element = element->parent();
-        edge += element->style()->marginRight().minWidth(0) + element->borderRight() + element->paddingRight();
+        edge += element->style()->marginRight().minWidth(0) + element->borderRight() + padding(*element);
     }
     return saturate(edge);
 }
 
-int RenderText::width(int from, int len, bool firstLine) const
+int RenderText::width(int from, int len, bool firstLine, bool preferred) const
 {
     len = std::min(len, length() - from);
     if (len <= 0)
         return 0;
-    return saturate(metrics(firstLine).width(text().sliced(from, len)) + leftEdge(from) + rightEdge(from + len));
+    return saturate(metrics(firstLine).width(text().sliced(from, len)) + leftEdge(from, preferred)
+        + rightEdge(from + len, preferred));
 }
 
 int RenderText::lineHeight(bool firstLine) const
@@ -610,7 +617,7 @@ void RenderText::calcMinMaxWidth()
     m_beginsWithBreak = !empty && (breaksAt(m_start) || (!isUnbroken() && isBreakable(m_shown->unicode(), m_start)));
     m_endsWithBreak = !empty && breaksAt(int(characters.size()) - 1);
     if (isUnbroken() && !isPreformatted()) {
-        m_minWidth = m_maxWidth = m_firstWordWidth = m_lastWordWidth = width(m_start, length() - m_start, false);
+        m_minWidth = m_maxWidth = m_firstWordWidth = m_lastWordWidth = width(m_start, length() - m_start, false, true);
         return setMinMaxKnown();
     }
     const int spaceWidth = metrics(false).width(u" ");
@@ -620,7 +627,7 @@ void RenderText::calcMinMaxWidth()
     for (int from = m_start; from < characters.size();) {
         const int to = wholeLines ? nextBreak(from + 1) : nextOpportunity(from + 1);
         const bool forced = isForcedBreak(from);
-        const int whole = width(from, to - from, false);
+        const int whole = width(from, to - from, false, true);
         const int word = forced || (from > m_start && isBlank(characters[from])) ? whole - spaceWidth : whole;
         line = saturate(forced ? word : line + whole);
         m_minWidth = std::max(m_minWidth, word);
@@ -637,12 +644,12 @@ void RenderText::calcMinMaxWidth()
 
 int RenderText::widthBeforeForcedBreaks() const
 {
-    return width(m_start, static_cast<int>(text().indexOf(u'\n', m_start)) - m_start, false);
+    return width(m_start, static_cast<int>(text().indexOf(u'\n', m_start)) - m_start, false, true);
 }
 
 int RenderText::widthAfterForcedBreaks() const
 {
-    return width(static_cast<int>(text().lastIndexOf(u'\n')) + 1, length(), false);
+    return width(static_cast<int>(text().lastIndexOf(u'\n')) + 1, length(), false, true);
 }
 
 void RenderText::layout()

@@ -87,10 +87,11 @@ public:
     int nextCharacter(int pos) const;
     bool hasBidiText() const { return m_hasBidiText; }
 
-    // Measuring. At the ends of an inline element, widths include its margin, border and padding.
+    // Measuring. At the ends of an inline element, widths include its margin, border and padding; the preferred
+    // widths leave a percentage padding out, since it is of the width that they go to find.
     const TextMetrics& metrics(bool firstLine) const { return lineStyle(firstLine)->metrics(); }
     const QFont& font() const { return style()->font(); }
-    virtual int width(int from, int len, bool firstLine) const;
+    virtual int width(int from, int len, bool firstLine, bool preferred = false) const;
     int lineHeight(bool firstLine) const;
     int lineHeight() const override { return lineHeight(false); }
     // The room above the glyphs in a line of lineHeight(firstLine); negative when the line is lower than the font.
@@ -181,8 +182,8 @@ private:
     bool opensElement(int from) const;
     bool closesElement(int to) const;
     bool reachesEnd(int to) const;
-    int leftEdge(int from) const;
-    int rightEdge(int to) const;
+    int leftEdge(int from, bool preferred = false) const;
+    int rightEdge(int to, bool preferred = false) const;
 
     // The pieces that meet the band, if each covers the rows `reach` around its y.
     std::span<const TextSlave> slavesIn(Extent band, Extent reach) const;

@@ -680,6 +680,30 @@ TEST(BlockFlow, AlternativeTextKeepsItsWidthFromLayoutToLayout)
     EXPECT_EQ(page.box("t").width(), words + 4 * 30);
 }
 
+// So does the percentage padding of an inline element, which the texts at its ends count in their preferred widths.
+TEST(BlockFlow, InlinePercentagePaddingsKeepTheirWidthFromLayoutToLayout)
+{
+    FlowPage page;
+    const QString span = u"<span id=s style='padding:0 50%'>x</span>"_s;
+    const QString containers[] = {
+        u"<table cellpadding=5><tr><td id=b style='width:50%'>%1</table>"_s,
+        u"<table><tr><td id=b>%1</table>"_s,
+        u"<div id=b class=l>%1</div>"_s,
+        u"<div id=b style='position:absolute'>%1</div>"_s,
+    };
+    for (const QString& container : containers) {
+        const QString html = container.arg(span);
+        page.show(html);
+        const int room = page.box("b").width();
+        for (int layout = 0; layout < 4; ++layout) {
+            // As a text that changes does, the text and the boxes around it find their preferred widths again.
+            page.text("s")->updateSize();
+            page.document()->updateLayout();
+            EXPECT_EQ(page.box("b").width(), room) << qPrintable(html) << " layout " << layout;
+        }
+    }
+}
+
 // A rule of a fixed width holds its percentage padding out of the page's minimum width as well, or the page would
 // widen by it at each layout.
 TEST(BlockFlow, RulePercentagePaddingKeepsItsWidthFromLayoutToLayout)
