@@ -34,12 +34,14 @@ int RenderTableCell::baselinePosition() const
         return saturate(offset);
     bool outOfFlow = inner->isPositioned();
     for (; inner->firstChild(); inner = inner->firstChild()) {
-        offset += inner->paddingTop() + inner->borderTop();
+        const bool percent = inner->style()->paddingTop().isPercent();
+        offset += (outOfFlow && percent ? 0 : inner->paddingTop()) + inner->borderTop();
         outOfFlow = outOfFlow || inner->firstChild()->isPositioned();
     }
     // A positioned box is laid out by its containing block after the cell, so the height of a block, image or
     // control in it is still that of an earlier layout, or none at all when the page is new. It is taken as none,
-    // whatever came before; only a text's baseline, which its font gives, holds.
+    // whatever came before; only a text's baseline, which its font gives, holds, and the fixed edges above it. A
+    // percentage padding there is of a width that the box finds after the cell, and counts for nothing.
     if (outOfFlow && !inner->isInlineContent())
         return saturate(offset);
     return saturate(offset + inner->baselinePosition());

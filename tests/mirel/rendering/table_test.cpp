@@ -545,6 +545,8 @@ TEST_F(Table, RowsAfterChangesInAPositionedBoxAreThoseOfThePageThatComesWhole)
             nullptr, "<table><tr valign=baseline><td><div class=a></div>x<td><big>z</big></table>y" },
         { "<div class=c><div class=a><img id=x width=20 height=60></div>x</div>y", "height:5px",
             "<div class=c><div class=a><img id=x width=20 height=60 style=height:5px></div>x</div>y" },
+        { "<div class=c><div class=a id=x><p style=padding-top:50%>a</p></div>x</div>y", "width:100px",
+            "<div class=c><div class=a id=x style=width:100px><p style=padding-top:50%>a</p></div>x</div>y" },
     };
     for (const auto& [start, lowered, whole] : cases) {
         show(QString::fromLatin1(style) + QString::fromLatin1(start));
