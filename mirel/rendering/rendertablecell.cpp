@@ -33,15 +33,18 @@ int RenderTableCell::baselinePosition() const
     if (!inner)
         return saturate(offset);
     bool outOfFlow = inner->isPositioned();
+    bool insidePositioned = false;
     for (; inner->firstChild(); inner = inner->firstChild()) {
         const bool percent = inner->style()->paddingTop().isPercent();
-        offset += (outOfFlow && percent ? 0 : inner->paddingTop()) + inner->borderTop();
+        offset += (insidePositioned && percent ? 0 : inner->paddingTop()) + inner->borderTop();
+        insidePositioned = outOfFlow;
         outOfFlow = outOfFlow || inner->firstChild()->isPositioned();
     }
     // A positioned box is laid out by its containing block after the cell, so the height of a block, image or
     // control in it is still that of an earlier layout, or none at all when the page is new. It is taken as none,
     // whatever came before; only a text's baseline, which its font gives, holds, and the fixed edges above it. A
-    // percentage padding there is of a width that the box finds after the cell, and counts for nothing.
+    // percentage padding inside such a box is of a width that it finds after the cell, and counts for nothing; its
+    // own is of a containing block around it, which already has its width.
     if (outOfFlow && !inner->isInlineContent())
         return saturate(offset);
     return saturate(offset + inner->baselinePosition());

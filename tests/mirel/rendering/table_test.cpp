@@ -559,6 +559,18 @@ TEST_F(Table, RowsAfterChangesInAPositionedBoxAreThoseOfThePageThatComesWhole)
         show(QString::fromLatin1(style) + QString::fromLatin1(whole));
         EXPECT_EQ(changed, page.renderTree()) << start;
     }
+
+    // The positioned box's own padding is of a containing block that has its width by then: a percentage counts as
+    // the same padding given in pixels.
+    const auto row = [&](const QString& padding) {
+        show(QString::fromLatin1(style) + u"<table><tr valign=baseline><td><div class=a id=a style=padding-top:"_s
+            + padding + u">a</div>x<td id=z>z</table>"_s);
+        return page.box("z");
+    };
+    const QRect percent = row(u"10%"_s);
+    const int padding = page.element("a")->renderer()->paddingTop();
+    ASSERT_GT(padding, 0);
+    EXPECT_EQ(percent, row(QString::number(padding) + u"px"_s));
 }
 
 TEST_F(Table, InsertsAtThePlaceInsideAWrapper)
