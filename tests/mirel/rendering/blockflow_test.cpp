@@ -336,6 +336,28 @@ TEST(BlockFlow, ContentHiddenForWantOfRoomIsTheSameHoweverThePageArrived)
     EXPECT_EQ(dumpedTree(page), dumpedTree(whole));
 }
 
+// Once the room comes back, the hidden content is laid out again as it was before it lost it.
+TEST(BlockFlow, ContentHiddenForWantOfRoomComesBackAsItWas)
+{
+    ::Test::Page page(u"<body style='margin:0'><table width=200 cellspacing=0 cellpadding=0><tr><td><p>"
+                      "<select id=s style='width:50%'><option>one</select></p><img alt='some words' style='width:50%'>"
+                      "<div style='position:relative'><input style='width:50%'></div>"
+                      "<table width='100%' cellspacing=0 cellpadding=0><tr><td><div style='height:20px'></div><td "
+                      "valign=bottom><div style='height:5px'></div></table>"
+                      "<p><img alt='a' style='float:left;width:50%'></p>"
+                      "<td><div id=w style='width:20px'>x</div></table>"_s);
+    const std::string tree = page.renderTree();
+    const QString dump = dumpedTree(page);
+    const QRect shown = page.box("s");
+    ASSERT_FALSE(shown.isEmpty());
+    setStyle(page.element("w"), "width:200px");
+    EXPECT_TRUE(page.box("s").isEmpty());
+    setStyle(page.element("w"), "width:20px");
+    EXPECT_EQ(page.box("s"), shown);
+    EXPECT_EQ(page.renderTree(), tree);
+    EXPECT_EQ(dumpedTree(page), dump);
+}
+
 // The order is the one in which the boxes joined their containing block's list: one that leaves it and comes back
 // comes last, and one that goes leaves the rest in their order.
 TEST(BlockFlow, PositionedBoxesThatComeAndGoKeepTheOrderInWhichTheyCame)
