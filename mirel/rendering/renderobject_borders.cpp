@@ -1,6 +1,7 @@
 // The painting of borders and outlines.
 #include "mirel/rendering/renderobject.h"
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -197,9 +198,21 @@ bool isDrawn(const BorderValue& side)
 }
 
 // Printers cannot invert; on white paper black comes to the same.
+bool canInvert(QPainter* p)
+{
+    return p->paintEngine()->hasFeature(QPaintEngine::BlendModes) && p->device()->devType() != QInternal::Printer;
+}
+
+// Whether the strips that draw a side, or two sides that meet, cover some pixels twice.
+bool overlaps(EBorderStyle style)
+{
+    using enum EBorderStyle;
+    return style != Solid && style != Dotted && style != Dashed;
+}
+
 void drawInverting(QPainter* p, const Side& side, EBorderStyle style)
 {
-    if (!p->paintEngine()->hasFeature(QPaintEngine::BlendModes) || p->device()->devType() == QInternal::Printer)
+    if (!canInvert(p))
         return SidePainter(p, Qt::black).draw(side, style);
     const QPainter::CompositionMode mode = p->compositionMode();
     p->setCompositionMode(QPainter::CompositionMode_Difference);
@@ -254,18 +267,39 @@ void RenderObject::printOutline(QPainter* p, int tx, int ty, int w, int h, const
     const int width = style->outlineWidth();
     if (width == 0)
         return;
-    const auto drawSide = [&](BorderSide side, QLine edge) {
-        drawBorder(p, edge.x1(), edge.y1(), edge.x2(), edge.y2(), width, side, style->outlineColor(), style->color(),
+    const auto drawSide = [&](QPainter* painter, const QColor& color, BorderSide side, QLine edge) {
+        drawBorder(painter, edge.x1(), edge.y1(), edge.x2(), edge.y2(), width, side, color, style->color(),
             style->outlineStyle(), false, false, width, width, true);
     };
     const int x1 = tx - width;
     const int y1 = ty - width;
     const int x2 = tx + w + width;
     const int y2 = ty + h + width;
-    drawSide(BSLeft, { x1, y1, x1, y2 });
-    drawSide(BSTop, { x1, y1, x2, y1 });
-    drawSide(BSRight, { x2, y1, x2, y2 });
-    drawSide(BSBottom, { x1, y2, x2, y2 });
+    const auto drawSides = [&](QPainter* painter, const QColor& color) {
+        drawSide(painter, color, BSLeft, { x1, y1, x1, y2 });
+        drawSide(painter, color, BSTop, { x1, y1, x2, y1 });
+        drawSide(painter, color, BSRight, { x2, y1, x2, y2 });
+        drawSide(painter, color, BSBottom, { x1, y2, x2, y2 });
+    };
+    if (style->outlineColor().isValid() || !overlaps(style->outlineStyle()) || !canInvert(p))
+        return drawSides(p, style->outlineColor());
+
+    // Inverted twice, a pixel would show through: the sides are drawn in white together first, and what they cover is
+    // then inverted once.
+    const QRect visible = p->worldTransform().inverted().mapRect(p->window());
+    const QRect area = QRect(x1, y1, x2 - x1, y2 - y1) & visible;
+    if (area.isEmpty())
+        return;
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter sides(&layer);
+    sides.translate(-area.topLeft());
+    drawSides(&sides, Qt::white);
+    sides.end();
+    const QPainter::CompositionMode mode = p->compositionMode();
+    p->setCompositionMode(QPainter::CompositionMode_Difference);
+    p->drawImage(area.topLeft(), layer);
+    p->setCompositionMode(mode);
 }
 
 } // namespace mirel

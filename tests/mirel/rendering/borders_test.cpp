@@ -95,3 +95,25 @@ TEST(Borders, AnOutlineWithoutAColourInverts)
     });
     EXPECT_EQ(sketch(picture), "bb##/br.#/bb##");
 }
+
+// Where the strips of a side or of two sides cover a pixel twice, it is still inverted once.
+TEST(Borders, AnInvertingOutlineInvertsEachPixelOnce)
+{
+    const auto outlined = [](EBorderStyle outlineStyle) {
+        const Ref<RenderStyle> style = blockStyle([&](RenderStyle& s) {
+            s.setOutlineStyle(outlineStyle);
+            s.setOutlineWidth(3);
+        });
+        return painted({ 0, 0, 9, 9 }, [&](QPainter* p) { RenderObject::printOutline(p, 3, 3, 3, 3, style); });
+    };
+    EXPECT_EQ(sketch(outlined(EBorderStyle::Double)),
+        "#########/#.......#/#.#####.#/#.#...#.#/#.#...#.#/#.#...#.#/#.#####.#/#.......#/#########");
+
+    // A groove's top is in shadow on its outer third and lit below, each colour inverted once.
+    const QImage groove = outlined(EBorderStyle::Groove);
+    const int shadow = 255 - QColor(Qt::white).darker(200).red();
+    EXPECT_EQ(qRed(groove.pixel(4, 0)), shadow);
+    EXPECT_EQ(qRed(groove.pixel(4, 1)), 0);
+    EXPECT_EQ(qRed(groove.pixel(4, 2)), 0);
+    EXPECT_EQ(groove.pixel(4, 4), QColor(Qt::white).rgb());
+}
