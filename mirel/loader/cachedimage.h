@@ -1,5 +1,5 @@
-// A cached image. JPEG data is decoded while it arrives; other formats give their size from the header and their
-// pixels at the end. Animations run while the image has clients.
+// A cached image. JPEG, PNG and GIF data is drawn while it arrives; other formats give their size from the header and
+// their pixels at the end. Animations run while the image has clients.
 #pragma once
 
 #include "mirel/loader/cachedobject.h"

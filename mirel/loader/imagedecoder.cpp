@@ -3,6 +3,7 @@
 #include "dropin/nuv/imageformats.h"
 #include "mirel/loader/animation.h"
 #include "mirel/loader/jpegdecoder.h"
+#include "mirel/loader/rowdecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -149,10 +150,11 @@ double pngGammaCorrection(const QByteArray& bytes)
     return sRGB || fileGamma <= 0 ? 1 : 1 / (fileGamma * displayGamma);
 }
 
+constexpr double unnoticedGammaChange = 0.01;
+
 void correctGamma(QImage& image, double exponent)
 {
-    constexpr double unnoticed = 0.01;
-    if (std::abs(exponent - 1) < unnoticed)
+    if (std::abs(exponent - 1) < unnoticedGammaChange)
         return;
     std::array<uchar, 256> table;
     for (int sample = 0; sample < 256; ++sample)
@@ -191,7 +193,8 @@ QByteArray headerBytes(const QByteArray& format, const QByteArray& bytes)
     return bytes;
 }
 
-// For the formats that Qt reads, which it can do only in one piece.
+// For the formats that Qt reads, which it can do only in one piece. A PNG and the first frame of a GIF are drawn while
+// their data arrives, and read whole at its end.
 class WholeImageDecoder final : public ImageDecoder {
 public:
     explicit WholeImageDecoder(const QByteArray& format)
@@ -204,8 +207,13 @@ public:
         if (!eof) {
             if (size().isEmpty() && !m_sizeRefused && received.size() >= m_nextLookLength)
                 readSize(received);
+            if (!size().isEmpty())
+                drawRows(received);
             return;
         }
+        m_rows.reset();
+        m_drawingRows = false;
+        clearDecoded();
         const QByteArray allBytesSoFar = withScreenHoldingFirstFrame(received);
         Reader reader(m_format, allBytesSoFar);
         if (!setSize(reader->size()) || !screenWithinBound(allBytesSoFar))
@@ -246,6 +254,22 @@ public:
     bool isAnimated() const override { return m_animated; }
 
 private:
+    void drawRows(const QByteArray& received)
+    {
+        if (!m_rows && !std::exchange(m_drawingRows, true)) {
+            const double gamma = m_format == "png" ? pngGammaCorrection(received) : 1;
+            m_rows = RowDecoder::create(m_format, std::abs(gamma - 1) < unnoticedGammaChange ? 1 : gamma);
+        }
+        if (!m_rows)
+            return;
+        RowDecoder::Rows drawn;
+        const bool more = m_rows->decode(received, decodedSize(), m_image, drawn);
+        if (drawn.end > drawn.first)
+            rowsDecoded(drawn.first, drawn.end - drawn.first);
+        if (!more)
+            m_rows.reset();
+    }
+
     // A reader over bytes that are there until it ends.
     class Reader {
     public:
@@ -481,6 +505,8 @@ private:
     }
 
     QByteArray m_format;
+    std::unique_ptr<RowDecoder> m_rows; // While rows are drawn as they come.
+    bool m_drawingRows = false; // Once they began to be, even when they have ended.
     bool m_sizeRefused = false; // A picture too large to show is not examined again before its end.
     qsizetype m_nextLookLength = 0; // The header is not looked at again before this many bytes have come.
     bool m_animated = false;
@@ -528,6 +554,12 @@ int ImageDecoder::setScaledSize(const QSize& size, int maxDenominator)
         return denominator;
     }
     return 0;
+}
+
+void ImageDecoder::clearDecoded()
+{
+    m_image = QImage();
+    m_validRect = QRect();
 }
 
 void ImageDecoder::rowsDecoded(int firstRow, int count)

@@ -46,6 +46,8 @@ protected:
     // largest scale whose pixels are allowed, or 0 when none is. A scaled side is rounded up.
     int setScaledSize(const QSize& size, int maxDenominator);
     void rowsDecoded(int firstRow, int count);
+    // Drops what was drawn while the data arrived, before the picture is read again whole.
+    void clearDecoded();
 
     QImage m_image;
 

@@ -12,7 +12,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <span>
 
 #include <jpeglib.h>
 #include <zlib.h>
@@ -447,7 +449,7 @@ TEST(CachedImage, KnowsItsSizeFromTheHeaderAndCoalescesChunks)
     EXPECT_EQ(image->pixmap_size(), QSize(200, 200));
     image->data(bytes, true);
     image->finish();
-    EXPECT_EQ(watcher.colors.join(u' '), "none #000000");
+    EXPECT_EQ(watcher.colors.join(u' '), "#000000 #000000"); // The top rows are drawn before the end.
     EXPECT_EQ(image->status(), CachedObject::TooLarge);
     image->deref(&watcher);
 }
@@ -646,6 +648,449 @@ TEST(CachedImage, AnInterlacedPngCutShortShowsThePassesThatCame)
         }
         EXPECT_GE(ownPixels, picture.width() * picture.height() / 4) << drawn.depth();
         EXPECT_LT(ownPixels, picture.width() * picture.height()) << drawn.depth();
+    }
+}
+
+QByteArray bigEndianWord(quint32 number)
+{
+    const quint32 stored = qToBigEndian(number);
+    return QByteArray(reinterpret_cast<const char*>(&stored), 4);
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    const QByteArray typed = type + data;
+    return bigEndianWord(quint32(data.size())) + typed
+        + bigEndianWord(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+}
+
+struct PngKind {
+    int colorType;
+    int depth;
+    QByteArray chunks; // Before the image data.
+};
+
+// A PNG of the samples that `sample(x, y, channel)` gives, with each row filtered another way and the rows stored as
+// they are, so that where the file is cut tells which row was coming.
+QByteArray storedPng(QSize size, const PngKind& kind, bool interlaced, const std::function<int(int, int, int)>& sample)
+{
+    static constexpr std::array<int, 7> channelsOf { 1, 0, 3, 1, 2, 0, 4 };
+    const int channels = channelsOf[size_t(kind.colorType)];
+    const int pixelBits = channels * kind.depth;
+    const int filterBytes = std::max(1, pixelBits / 8);
+    struct Pass {
+        int x, y, dx, dy;
+    };
+    static constexpr Pass passes[] { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 },
+        { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    QByteArray rows;
+    for (const Pass& pass : interlaced ? std::span(passes) : std::span(passes, 1)) {
+        const Pass step = interlaced ? pass : Pass { 0, 0, 1, 1 };
+        QByteArray prior;
+        for (int y = step.y; y < size.height() && step.x < size.width(); y += step.dy) {
+            QByteArray row;
+            quint64 bits = 0;
+            int count = 0;
+            for (int x = step.x; x < size.width(); x += step.dx) {
+                for (int channel = 0; channel < channels; ++channel) {
+                    bits = bits << kind.depth | quint64(sample(x, y, channel));
+                    for (count += kind.depth; count >= 8; count -= 8)
+                        row += char(bits >> (count - 8));
+                }
+            }
+            if (count > 0)
+                row += char(bits << (8 - count));
+            if (prior.isEmpty())
+                prior = QByteArray(row.size(), '\0');
+            const int filter = y % 5;
+            QByteArray filtered(row.size(), '\0');
+            for (qsizetype at = 0; at < row.size(); ++at) {
+                const int left = at >= filterBytes ? uchar(row[at - filterBytes]) : 0;
+                const int up = uchar(prior[at]);
+                const int upLeft = at >= filterBytes ? uchar(prior[at - filterBytes]) : 0;
+                const int estimate = left + up - upLeft;
+                const int paeth = std::abs(estimate - left) <= std::abs(estimate - up)
+                        && std::abs(estimate - left) <= std::abs(estimate - upLeft)
+                    ? left
+                    : std::abs(estimate - up) <= std::abs(estimate - upLeft) ? up
+                                                                             : upLeft;
+                const int predicted[] { 0, left, up, (left + up) / 2, paeth };
+                filtered[at] = char(uchar(row[at]) - predicted[filter]);
+            }
+            rows += char(filter) + filtered;
+            prior = row;
+        }
+    }
+    QByteArray packed(qsizetype(compressBound(uLong(rows.size()))), '\0');
+    auto packedLength = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLength, reinterpret_cast<const Bytef*>(rows.constData()),
+        uLong(rows.size()), Z_NO_COMPRESSION);
+    packed.truncate(qsizetype(packedLength));
+    const QByteArray header = bigEndianWord(quint32(size.width())) + bigEndianWord(quint32(size.height()))
+        + char(kind.depth) + char(kind.colorType) + '\0' + '\0' + char(interlaced);
+    return "\x89PNG\r\n\x1a\n"_ba + pngChunk("IHDR", header) + kind.chunks + pngChunk("IDAT", packed)
+        + pngChunk("IEND", {});
+}
+
+// Premultiplied, as the two ways of storing a translucent pixel then compare alike.
+QImage premultiplied(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The picture that the whole bytes give.
+QImage wholePicture(const QByteArray& bytes)
+{
+    const auto decoder = ImageDecoder::create(bytes);
+    decoder->decode(bytes, true);
+    return premultiplied(decoder->image());
+}
+
+// Hands the decoder the bytes up to each end in `ends`, without their end, and calls `check` after each.
+void feed(ImageDecoder& decoder, const QByteArray& bytes, qsizetype pieceLength, const std::function<void()>& check)
+{
+    for (qsizetype end = std::min(pieceLength, bytes.size());; end = std::min(end + pieceLength, bytes.size())) {
+        decoder.decode(QByteArray::fromRawData(bytes.constData(), end), false);
+        check();
+        if (end == bytes.size())
+            return;
+    }
+}
+
+// Of a picture drawn row by row: the rows drawn so far are those of the whole picture, each is told once, and all of
+// them have come before the end of the data, which then gives the same picture as before.
+void expectDrawnRowByRow(const QByteArray& bytes, const std::string& name, bool exactRows = true)
+{
+    const QImage whole = wholePicture(bytes);
+    ASSERT_FALSE(whole.isNull()) << name;
+    for (const qsizetype pieceLength : { 1, 3, 64 }) {
+        const auto decoder = ImageDecoder::create(bytes);
+        int lastValidRows = 0;
+        int rowsTold = 0;
+        feed(*decoder, bytes, pieceLength, [&] {
+            const QRect valid = decoder->validRect();
+            const QRect changed = decoder->takeChangedRect();
+            ASSERT_TRUE(valid.isEmpty() || valid.top() == 0) << name;
+            ASSERT_GE(valid.height(), lastValidRows) << name;
+            ASSERT_TRUE(valid.contains(changed) || changed.isEmpty()) << name;
+            if (exactRows && !changed.isEmpty()) {
+                ASSERT_EQ(changed.top(), lastValidRows) << name << " in pieces of " << pieceLength;
+                rowsTold += changed.height();
+                const QImage shown = premultiplied(decoder->image());
+                for (int y = changed.top(); y <= changed.bottom(); ++y) {
+                    ASSERT_EQ(
+                        std::memcmp(shown.constScanLine(y), whole.constScanLine(y), size_t(whole.bytesPerLine())), 0)
+                        << name << " in pieces of " << pieceLength << ": row " << y;
+                }
+            }
+            lastValidRows = valid.height();
+        });
+        EXPECT_EQ(decoder->validRect(), whole.rect()) << name << " in pieces of " << pieceLength;
+        EXPECT_EQ(premultiplied(decoder->image()), whole) << name << " in pieces of " << pieceLength;
+        if (exactRows)
+            EXPECT_EQ(rowsTold, whole.height()) << name << " in pieces of " << pieceLength;
+        decoder->decode(bytes, true);
+        EXPECT_EQ(premultiplied(decoder->image()), whole) << name << " in pieces of " << pieceLength;
+        EXPECT_EQ(decoder->validRect(), whole.rect()) << name;
+    }
+}
+
+TEST(RowDecoding, APngOfEveryKindIsDrawnAsItArrives)
+{
+    QByteArray palette;
+    QByteArray alphas;
+    for (int index = 0; index < 16; ++index) {
+        for (const int sample : { index * 16, 255 - index * 9, index * index })
+            palette += char(sample);
+        alphas += char(index * 17);
+    }
+    const PngKind kinds[] {
+        { 0, 1, {} },
+        { 0, 2, {} },
+        { 0, 4, {} },
+        { 0, 8, {} },
+        { 0, 16, {} },
+        { 0, 8, pngChunk("tRNS", "\0\x05"_ba) },
+        { 0, 2, pngChunk("tRNS", "\0\x01"_ba) },
+        { 2, 8, {} },
+        { 2, 16, {} },
+        { 2, 8, pngChunk("tRNS", "\0\x07\0\x0b\0\x05"_ba) },
+        { 3, 1, pngChunk("PLTE", palette.left(6)) },
+        { 3, 2, pngChunk("PLTE", palette.left(12)) },
+        { 3, 4, pngChunk("PLTE", palette) },
+        { 3, 8, pngChunk("PLTE", palette) + pngChunk("tRNS", alphas.left(11)) },
+        { 4, 8, {} },
+        { 4, 16, {} },
+        { 6, 8, {} },
+        { 6, 16, {} },
+    };
+    for (const PngKind& kind : kinds) {
+        const auto sample = [&](int x, int y, int channel) {
+            const int value = x * 7 + y * 13 + channel * 5 + x * y;
+            if (kind.colorType == 3)
+                return value % int(std::min<qsizetype>(1 << kind.depth, palette.size() / 3));
+            return kind.depth == 16 ? (value & 0xFF) * 257 : value & ((1 << kind.depth) - 1);
+        };
+        for (const bool interlaced : { false, true }) {
+            const std::string name = "type " + std::to_string(kind.colorType) + " of " + std::to_string(kind.depth)
+                + " bits" + (kind.chunks.contains("tRNS") ? ", keyed" : "") + (interlaced ? ", interlaced" : "");
+            expectDrawnRowByRow(storedPng(QSize(13, 11), kind, interlaced, sample), name, !interlaced);
+        }
+    }
+    // Compressed, in many chunks of image data, as writers store it.
+    const QByteArray written = encodeImage(patternImage(300, 200));
+    ASSERT_LT(written.indexOf("IDAT"), written.lastIndexOf("IDAT"));
+    expectDrawnRowByRow(written, "written");
+}
+
+// Each row is drawn as soon as its bytes have come, and an interlaced picture is drawn whole after each pass, every
+// pixel standing for those around it that are still to come.
+TEST(RowDecoding, APngShowsEachRowOrPassAsItComes)
+{
+    const QImage picture = patternImage(64, 48);
+    const auto sample = [&](int x, int y, int channel) {
+        const QRgb pixel = picture.pixel(x, y);
+        return channel == 0 ? qRed(pixel) : channel == 1 ? qGreen(pixel) : qBlue(pixel);
+    };
+    const QByteArray plain = storedPng(picture.size(), { 2, 8, {} }, false, sample);
+    constexpr qsizetype zlibAndBlockHeads = 2 + 5;
+    const qsizetype rowsStart = plain.indexOf("IDAT") + 4 + zlibAndBlockHeads;
+    for (int rows = 0; rows <= picture.height(); ++rows) {
+        const auto decoder = ImageDecoder::create(plain);
+        const qsizetype end = rowsStart + rows * (1 + 3 * picture.width());
+        decoder->decode(plain.left(end - 1), false);
+        EXPECT_EQ(decoder->validRect().height(), std::max(rows - 1, 0)) << rows;
+        decoder->decode(plain.left(end), false);
+        ASSERT_EQ(decoder->validRect().height(), rows);
+        if (rows > 0) {
+            EXPECT_EQ(decoder->image().copy(0, 0, 64, rows).convertToFormat(QImage::Format_RGB32),
+                picture.copy(0, 0, 64, rows))
+                << rows;
+        }
+    }
+
+    const QByteArray interlaced = interlacedPng(picture);
+    // Where each pass begins, how far apart its pixels lie, and how far apart those of the passes so far lie: the
+    // pixels between them repeat them.
+    struct Pass {
+        int x, y, dx, dy, spanX, spanY;
+    };
+    static constexpr Pass passes[] { { 0, 0, 8, 8, 8, 8 }, { 4, 0, 8, 8, 4, 8 }, { 0, 4, 4, 8, 4, 4 },
+        { 2, 0, 4, 4, 2, 4 }, { 0, 2, 2, 4, 2, 2 }, { 1, 0, 2, 2, 1, 2 }, { 0, 1, 1, 2, 1, 1 } };
+    qsizetype end = interlaced.indexOf("IDAT") + 4 + zlibAndBlockHeads;
+    for (const auto& [x, y, dx, dy, spanX, spanY] : passes) {
+        const int width = (picture.width() - x + dx - 1) / dx;
+        const int height = (picture.height() - y + dy - 1) / dy;
+        end += height * (1 + 3 * width);
+        const auto decoder = ImageDecoder::create(interlaced);
+        decoder->decode(interlaced.left(end), false);
+        ASSERT_EQ(decoder->validRect(), picture.rect()) << x << "," << y;
+        const QImage shown = decoder->image().convertToFormat(QImage::Format_RGB32);
+        int wrong = 0;
+        for (int py = 0; py < picture.height(); ++py) {
+            for (int px = 0; px < picture.width(); ++px)
+                wrong += shown.pixel(px, py) != picture.pixel(px / spanX * spanX, py / spanY * spanY);
+        }
+        EXPECT_EQ(wrong, 0) << x << "," << y;
+    }
+}
+
+// The pixels, each a colour's index, as the image data of a GIF: the code length, then blocks of codes.
+QByteArray gifImageData(const std::vector<uchar>& pixels, int rootLength)
+{
+    constexpr int maxCodes = 4096;
+    const int clear = 1 << rootLength;
+    QByteArray packed;
+    quint32 bits = 0;
+    int count = 0;
+    int length = rootLength + 1;
+    int next = clear + 2;
+    int readerNext = clear + 2; // The reader makes each code one code after the writer.
+    bool first = true;
+    std::map<std::pair<int, int>, int> table;
+    const auto put = [&](int code) {
+        for (bits |= quint32(code) << count, count += length; count >= 8; count -= 8, bits >>= 8)
+            packed += char(bits & 0xFF);
+        if (code == clear) {
+            length = rootLength + 1;
+            next = readerNext = clear + 2;
+            first = true;
+            table.clear();
+        } else if (!std::exchange(first, false) && readerNext < maxCodes && ++readerNext == 1 << length
+            && length < 12) {
+            ++length;
+        }
+    };
+    put(clear);
+    int prefix = -1;
+    for (const uchar pixel : pixels) {
+        if (prefix < 0) {
+            prefix = pixel;
+            continue;
+        }
+        if (const auto found = table.find({ prefix, pixel }); found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        put(prefix);
+        table[{ prefix, pixel }] = next++;
+        if (next == maxCodes)
+            put(clear);
+        prefix = pixel;
+    }
+    put(prefix);
+    put(clear + 1);
+    if (count > 0)
+        packed += char(bits);
+    QByteArray data(1, char(rootLength));
+    for (qsizetype at = 0; at < packed.size(); at += 255)
+        data += char(std::min<qsizetype>(255, packed.size() - at)) + packed.mid(at, 255);
+    return data + '\0';
+}
+
+QByteArray littleEndianHalf(int number)
+{
+    return QByteArray(1, char(number & 0xFF)) + char(number >> 8);
+}
+
+struct GifKind {
+    QSize screen;
+    QRect frame;
+    bool interlaced = false;
+    bool localTable = false;
+    int transparent = -1;
+};
+
+// A GIF of one frame, of sixteen colours, whose pixels `index(x, y)` gives.
+QByteArray gifOf(const GifKind& kind, const std::function<int(int, int)>& index)
+{
+    QByteArray colors;
+    for (int color = 0; color < 16; ++color) {
+        for (const int sample : { color * 16, 255 - color * 11, (color * 5) % 16 * 16 })
+            colors += char(sample);
+    }
+    const char tableFlags = char(0x80 | 3);
+    QByteArray gif = "GIF89a" + littleEndianHalf(kind.screen.width()) + littleEndianHalf(kind.screen.height())
+        + (kind.localTable ? '\0' : tableFlags) + '\0' + '\0' + (kind.localTable ? QByteArray() : colors);
+    if (kind.transparent >= 0)
+        gif += "\x21\xF9\x04\x01\0\0"_ba + char(kind.transparent) + '\0';
+    gif += ',' + littleEndianHalf(kind.frame.x()) + littleEndianHalf(kind.frame.y())
+        + littleEndianHalf(kind.frame.width()) + littleEndianHalf(kind.frame.height())
+        + char((kind.localTable ? tableFlags : 0) | (kind.interlaced ? 0x40 : 0))
+        + (kind.localTable ? colors : QByteArray());
+    std::vector<int> rows;
+    for (const auto& [start, step] : kind.interlaced
+            ? std::vector<std::pair<int, int>> { { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } }
+            : std::vector<std::pair<int, int>> { { 0, 1 } }) {
+        for (int y = start; y < kind.frame.height(); y += step)
+            rows.push_back(y);
+    }
+    std::vector<uchar> pixels;
+    for (const int y : rows) {
+        for (int x = 0; x < kind.frame.width(); ++x)
+            pixels.push_back(uchar(index(x, y)));
+    }
+    return gif + gifImageData(pixels, 4) + ';';
+}
+
+TEST(RowDecoding, AGifIsDrawnAsItArrives)
+{
+    const auto index = [](int x, int y) { return (x * 7 + y * 13 + x * y / 3) % 16; };
+    const struct {
+        const char* name;
+        GifKind kind;
+    } cases[] {
+        { "plain", { QSize(13, 11), QRect(0, 0, 13, 11) } },
+        { "interlaced", { QSize(13, 11), QRect(0, 0, 13, 11), true } },
+        { "of its own colours, with one transparent", { QSize(13, 11), QRect(0, 0, 13, 11), false, true, 5 } },
+        { "on a larger screen", { QSize(20, 17), QRect(3, 4, 13, 11), false, false, 2 } },
+        { "interlaced on a larger screen", { QSize(20, 17), QRect(3, 4, 13, 11), true } },
+        { "past its screen", { QSize(10, 17), QRect(3, 4, 13, 11) } },
+        { "of many codes", { QSize(300, 120), QRect(0, 0, 300, 120) } },
+    };
+    for (const auto& [name, kind] : cases) {
+        const QByteArray gif = gifOf(kind, index);
+        const QImage whole = wholePicture(gif);
+        ASSERT_EQ(whole.size(), kind.screen.expandedTo(kind.frame.size())) << name;
+        const QPoint frameAt(kind.frame.x() + kind.frame.width() > kind.screen.width() ? 0 : kind.frame.x(),
+            kind.frame.y() + kind.frame.height() > kind.screen.height() ? 0 : kind.frame.y());
+        EXPECT_EQ(whole.pixel(frameAt + QPoint(6, 7)) == 0, index(6, 7) == kind.transparent) << name;
+        expectDrawnRowByRow(gif, name, !kind.interlaced);
+    }
+    // Written elsewhere; and of two frames, the first of which is drawn as it comes.
+    expectDrawnRowByRow(QByteArray::fromHex("47494638396128005000f00000ff00000000ff21f90400000000002c00000000280050"
+                                            "00000259848fa9cbed0fa39cb4da8bb3debcfb0f86e24896e689a6eacab6ee0bc7f24c"
+                                            "d7f68de7face23c10f0c0a87c4a2f1884c2a97cca6f3098d4aa7d4aaf58acd6ab7dcae"
+                                            "f70b0e8bc7e4b2f98c4eabd7ecb6fb0d8fcbe7f47ab000003b"),
+        "written");
+    expectDrawnRowByRow(blinkingGif, "blinking");
+}
+
+// However the data is cut, each byte of the image data is looked at once: drawing it in pieces of a byte takes no more
+// work than in one piece.
+TEST(RowDecoding, PiecesOfAByteTakeNoMoreWorkThanOne)
+{
+    const QByteArray png = encodeImage(patternImage(300, 200));
+    const QByteArray gif = gifOf({ QSize(300, 120), QRect(0, 0, 300, 120) }, [](int x, int y) { return (x ^ y) % 16; });
+    for (const QByteArray& bytes : { png, gif }) {
+        const auto inPieces = [&](qsizetype pieceLength) {
+            const auto decoder = ImageDecoder::create(bytes);
+            qsizetype end = 0;
+            while (decoder->size().isEmpty())
+                decoder->decode(QByteArray::fromRawData(bytes.constData(), ++end), false);
+            const int work = allocationsOf([&] {
+                for (end = std::min(end + pieceLength, bytes.size());;
+                     end = std::min(end + pieceLength, bytes.size())) {
+                    decoder->decode(QByteArray::fromRawData(bytes.constData(), end), false);
+                    if (end == bytes.size())
+                        break;
+                }
+            });
+            EXPECT_EQ(decoder->validRect().height(), decoder->size().height());
+            return work;
+        };
+        EXPECT_LE(inPieces(1), inPieces(bytes.size())) << bytes.left(3).data();
+    }
+}
+
+// A PNG or a GIF that trickles in tells its clients of the rows that came, from the top down, and shows them.
+TEST(CachedImage, APngOrAGifThatTricklesInIsShownRowByRow)
+{
+    const QByteArray gif
+        = gifOf({ QSize(60, 40), QRect(0, 0, 60, 40) }, [](int x, int y) { return (x * 3 + y * 5 + x * y) % 16; });
+    for (const QByteArray& bytes : { encodeImage(patternImage(60, 40)), gif }) {
+        const QImage whole = wholePicture(bytes);
+        struct Client : CachedObjectClient {
+            void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool*) override
+            {
+                told.push_back({ changed, image->valid_rect(), premultiplied(pixmap.toImage()) });
+            }
+            struct Told {
+                QRect changed, valid;
+                QImage shown;
+            };
+            std::vector<Told> told;
+        } client;
+        const Ref image = freeImage();
+        image->ref(&client);
+        for (qsizetype end = 100; end < bytes.size(); end += 100) {
+            image->data(bytes.left(end), false);
+            runEventLoopTurn();
+        }
+        EXPECT_GE(client.told.size(), 4u) << bytes.left(3).data();
+        int rows = 0;
+        for (const auto& [changed, valid, shown] : client.told) {
+            if (valid.isEmpty()) { // Of the size alone.
+                EXPECT_TRUE(changed.isEmpty() && shown.isNull());
+                continue;
+            }
+            EXPECT_EQ(changed, QRect(0, rows, 60, valid.height() - rows)) << bytes.left(3).data();
+            EXPECT_EQ(shown, whole.copy(valid)) << bytes.left(3).data() << ": " << valid.height();
+            rows = valid.height();
+        }
+        image->data(bytes, true);
+        EXPECT_EQ(premultiplied(image->pixmap().toImage()), whole);
+        image->deref(&client);
     }
 }
 
