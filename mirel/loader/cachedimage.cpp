@@ -108,6 +108,8 @@ void CachedImage::setShowAnimations(bool show)
     if (std::exchange(m_animation, nullptr))
         setSize(qint64(m_decodedSize.width()) * m_decodedSize.height() * bytesCountedPerPixel);
     m_frozen = m_frozen || m_decoder;
+    if (m_decoder)
+        m_decoder->freezeFrames();
 }
 
 void CachedImage::framePainted()

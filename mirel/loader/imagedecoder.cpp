@@ -193,8 +193,8 @@ QByteArray headerBytes(const QByteArray& format, const QByteArray& bytes)
     return bytes;
 }
 
-// For the formats that Qt reads, which it can do only in one piece. A PNG and the first frame of a GIF are drawn while
-// their data arrives, and read whole at its end.
+// For the formats that Qt reads, which it can do only in one piece. A PNG and the frames of a GIF are drawn while their
+// data arrives, and read whole at its end.
 class WholeImageDecoder final : public ImageDecoder {
 public:
     explicit WholeImageDecoder(const QByteArray& format)
@@ -253,12 +253,21 @@ public:
 
     bool isAnimated() const override { return m_animated; }
 
+    void freezeFrames() override
+    {
+        m_framesFrozen = true;
+        if (m_rows)
+            m_rows->stopAfterFirstFrame();
+    }
+
 private:
     void drawRows(const QByteArray& received)
     {
         if (!m_rows && !std::exchange(m_drawingRows, true)) {
             const double gamma = m_format == "png" ? pngGammaCorrection(received) : 1;
             m_rows = RowDecoder::create(m_format, std::abs(gamma - 1) < unnoticedGammaChange ? 1 : gamma);
+            if (m_rows && m_framesFrozen)
+                m_rows->stopAfterFirstFrame();
         }
         if (!m_rows)
             return;
@@ -507,6 +516,7 @@ private:
     QByteArray m_format;
     std::unique_ptr<RowDecoder> m_rows; // While rows are drawn as they come.
     bool m_drawingRows = false; // Once they began to be, even when they have ended.
+    bool m_framesFrozen = false;
     bool m_sizeRefused = false; // A picture too large to show is not examined again before its end.
     qsizetype m_nextLookLength = 0; // The header is not looked at again before this many bytes have come.
     bool m_animated = false;

@@ -25,6 +25,8 @@ public:
     virtual void decode(const QByteArray& allBytesSoFar, bool eof) = 0;
     // No data has come for a while: what has arrived is shown even where more is awaited before the next step.
     virtual void dataPaused() {}
+    // The frames of an animation after its first are not drawn while its data arrives.
+    virtual void freezeFrames() {}
     // Whether the complete bytes hold more than one frame.
     virtual bool isAnimated() const { return false; }
 

@@ -339,8 +339,17 @@ private:
     size_t m_filled = 0;
 };
 
+// The frames after the first, of an animation, are drawn over it as they come, each after the one before has left
+// its place as that one asked.
 class GifRows final : public RowDecoder {
 public:
+    void stopAfterFirstFrame() override
+    {
+        m_firstFrameOnly = true;
+        if (m_frames > 1)
+            stop();
+    }
+
     bool decode(const QByteArray& bytes, QSize size, QImage& image, Rows& drawn) override
     {
         constexpr qsizetype screenLength = 13;
@@ -369,12 +378,18 @@ public:
                 if (data[m_at] == ',') {
                     m_step = Step::Descriptor;
                 } else if (data[m_at] != '!') {
-                    return stop();
+                    return stop(); // The end of the file, or bytes that are none of it.
                 } else {
                     if (available < graphicControlLength)
                         return true;
-                    if (data[m_at + 1] == graphicControl && data[m_at + 2] >= 4)
-                        m_transparent = data[m_at + 3] & 1 ? data[m_at + 6] : -1;
+                    if (data[m_at + 1] == graphicControl && data[m_at + 2] >= 4) {
+                        const uchar flags = data[m_at + 3];
+                        const int method = flags >> 2 & 7;
+                        m_nextDisposal = method == 2 ? Disposal::Clear
+                            : method == 3            ? Disposal::RestorePrevious
+                                                     : Disposal::Keep;
+                        m_nextTransparent = flags & 1 ? data[m_at + 6] : -1;
+                    }
                     m_at += 2;
                     m_step = Step::Blocks;
                 }
@@ -393,10 +408,10 @@ public:
                 const int colors = int(tableLength(data[m_at + 9]));
                 if (available < descriptorLength + 3 * colors + 1)
                     return true;
-                if (!startFrame(data + m_at, size, image))
+                if ((m_frames > 0 && m_firstFrameOnly) || !startFrame(data + m_at, size, image, drawn))
                     return stop();
-                if (colors)
-                    readTable(m_local, data + m_at + descriptorLength, m_localColors = colors);
+                m_localColors = colors;
+                readTable(m_local, data + m_at + descriptorLength, colors);
                 m_at += descriptorLength + 3 * colors + 1;
                 m_step = Step::Data;
                 break;
@@ -406,9 +421,12 @@ public:
                     if (available < 1)
                         return true;
                     if ((m_blockLeft = data[m_at++]) == 0) {
-                        if (m_pass >= 0) // The frame has ended before its last rows: they stay transparent.
-                            add(drawn, 0, m_screen.height());
-                        return stop();
+                        // The frame has ended. Rows of the first that did not come stay transparent.
+                        if (m_frames == 1)
+                            drawScreen(drawn, 0);
+                        if (m_firstFrameOnly)
+                            return stop();
+                        m_step = Step::Block;
                     }
                     continue;
                 }
@@ -431,6 +449,7 @@ public:
 
 private:
     enum class Step { Screen, Block, Blocks, Descriptor, Data, Ended };
+    enum class Disposal { Keep, Clear, RestorePrevious };
     static constexpr int maxCodes = 4096;
     static constexpr int maxCodeLength = 12;
 
@@ -446,29 +465,67 @@ private:
             table[size_t(index)] = qRgb(rgb[0], rgb[1], rgb[2]);
     }
 
-    bool startFrame(const uchar* descriptor, QSize size, QImage& image)
+    // The rows of the screen from `first` down, all of which are drawn once the first frame has ended.
+    void drawScreen(Rows& drawn, int first)
+    {
+        if (!std::exchange(m_screenDrawn, true))
+            add(drawn, first, m_screen.height());
+    }
+
+    void addRows(Rows& drawn, const QRect& rect, const QImage& image) const
+    {
+        const QRect shown = rect & image.rect();
+        if (!shown.isEmpty())
+            add(drawn, shown.top(), shown.bottom() + 1);
+    }
+
+    bool startFrame(const uchar* descriptor, QSize size, QImage& image, Rows& drawn)
     {
         const auto word = [&](int at) { return int(qFromLittleEndian<quint16>(descriptor + at)); };
         QRect frame(word(1), word(3), word(5), word(7));
-        // A frame that passes an edge of its screen is moved to it, and the screen grown to hold it.
-        if (frame.x() + frame.width() > m_screen.width()) {
-            m_screen.setWidth(std::max(frame.width(), m_screen.width()));
-            frame.moveLeft(0);
-        }
-        if (frame.y() + frame.height() > m_screen.height()) {
-            m_screen.setHeight(std::max(frame.height(), m_screen.height()));
-            frame.moveTop(0);
-        }
         const int codeLength = descriptor[10 + 3 * (descriptor[9] & 0x80 ? 2 << (descriptor[9] & 7) : 0)];
-        if (m_screen != size || codeLength < 1 || codeLength >= maxCodeLength || !makeImage(image, size))
+        if (codeLength < 1 || codeLength >= maxCodeLength)
             return false;
+        if (m_frames == 0) {
+            // A first frame that passes an edge of its screen is moved to it, and the screen grown to hold it.
+            if (frame.x() + frame.width() > m_screen.width()) {
+                m_screen.setWidth(std::max(frame.width(), m_screen.width()));
+                frame.moveLeft(0);
+            }
+            if (frame.y() + frame.height() > m_screen.height()) {
+                m_screen.setHeight(std::max(frame.height(), m_screen.height()));
+                frame.moveTop(0);
+            }
+            if (m_screen != size || !makeImage(image, size))
+                return false;
+        } else if (m_disposal == Disposal::Clear) {
+            const QRect place = m_frame & image.rect();
+            if (!place.isEmpty())
+                fill(image, place.x(), place.y(), place.width(), place.height(), 0);
+            addRows(drawn, place, image);
+        } else if (m_disposal == Disposal::RestorePrevious && !m_before.isNull()) {
+            for (int y = 0; y < m_before.height(); ++y) {
+                std::memcpy(image.scanLine(m_frame.y() + y) + 4 * m_frame.x(), m_before.constScanLine(y),
+                    4 * size_t(m_before.width()));
+            }
+            addRows(drawn, m_frame, image);
+        }
+        m_disposal = std::exchange(m_nextDisposal, Disposal::Keep);
+        m_transparent = std::exchange(m_nextTransparent, -1);
+        const QRect place = frame & image.rect();
+        m_before = m_disposal == Disposal::RestorePrevious && !place.isEmpty() ? image.copy(place) : QImage();
+        ++m_frames;
         m_frame = frame;
         m_interlaced = descriptor[9] & 0x40;
         m_rootLength = codeLength;
         m_clear = 1 << codeLength;
+        m_bits = 0;
+        m_bitCount = 0;
+        m_codesEnded = false;
+        m_blockLeft = 0;
         resetCodes();
         m_pass = frame.isEmpty() ? -1 : 0;
-        m_y = 0;
+        m_x = m_y = 0;
         return true;
     }
 
@@ -481,10 +538,10 @@ private:
 
     bool readCodes(const uchar* data, qsizetype length, QImage& image, Rows& drawn)
     {
-        for (qsizetype at = 0; at < length; ++at) {
+        for (qsizetype at = 0; at < length && !m_codesEnded; ++at) {
             m_bits |= uint(data[at]) << m_bitCount;
             m_bitCount += 8;
-            while (m_bitCount >= m_codeLength) {
+            while (m_bitCount >= m_codeLength && !m_codesEnded) {
                 const int code = int(m_bits & ((1u << m_codeLength) - 1));
                 m_bits >>= m_codeLength;
                 m_bitCount -= m_codeLength;
@@ -495,19 +552,23 @@ private:
         return true;
     }
 
+    // False for a code that cannot be.
     bool readCode(int code, QImage& image, Rows& drawn)
     {
         if (code == m_clear) {
             resetCodes();
             return true;
         }
-        if (code == m_clear + 1 || m_pass < 0)
-            return false; // The end of the data, or pixels past the frame.
+        if (code == m_clear + 1) {
+            m_codesEnded = true;
+            return true;
+        }
         if (m_previous < 0) {
             if (code > m_clear)
                 return false;
             m_previous = code;
-            return drawPixel(code, image, drawn);
+            drawPixel(code, image, drawn);
+            return true;
         }
         if (code > m_nextCode || (code == m_nextCode && m_nextCode >= maxCodes))
             return false;
@@ -524,28 +585,28 @@ private:
                 ++m_codeLength;
         }
         m_previous = code;
-        for (int index = length - 1; index >= 0; --index) {
-            if (!drawPixel(m_stack[size_t(index)], image, drawn))
-                return false;
-        }
-        return code != known ? drawPixel(first, image, drawn) : true;
+        for (int index = length - 1; index >= 0; --index)
+            drawPixel(m_stack[size_t(index)], image, drawn);
+        if (code != known)
+            drawPixel(first, image, drawn);
+        return true;
     }
 
-    bool drawPixel(int index, QImage& image, Rows& drawn)
+    // Pixels past the end of the frame are left out.
+    void drawPixel(int index, QImage& image, Rows& drawn)
     {
         if (m_pass < 0)
-            return false;
+            return;
         const int colors = m_localColors ? m_localColors : m_globalColors;
         const std::array<QRgb, 256>& table = m_localColors ? m_local : m_global;
-        if (index != m_transparent) {
-            const QRgb color = index < colors ? table[size_t(index)] : qRgb(0, 0, 0);
-            reinterpret_cast<QRgb*>(image.scanLine(m_frame.y() + m_y))[m_frame.x() + m_x] = color;
-        }
+        const int x = m_frame.x() + m_x;
+        const int y = m_frame.y() + m_y;
+        if (index != m_transparent && x < image.width() && y < image.height())
+            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = index < colors ? table[size_t(index)] : qRgb(0, 0, 0);
         if (++m_x < m_frame.width())
-            return true;
+            return;
         m_x = 0;
         endRow(image, drawn);
-        return true;
     }
 
     // Until the finer passes of an interlaced frame come, each row stands for those below it up to the next one.
@@ -559,17 +620,21 @@ private:
         } };
         const Pass& pass = m_interlaced ? passes[size_t(m_pass)] : wholePass;
         const int top = m_frame.y() + m_y;
-        const int end = m_frame.y() + std::min(m_y + pass.blockHeight, m_frame.height());
-        const auto* row = image.constScanLine(top) + 4 * m_frame.x();
-        for (int y = top + 1; y < end; ++y)
-            std::memcpy(image.scanLine(y) + 4 * m_frame.x(), row, 4 * size_t(m_frame.width()));
-        // The rows above the frame are drawn as transparent with its first.
-        add(drawn, m_pass == 0 && m_y == 0 ? 0 : top, end);
+        const int end = std::min(m_frame.y() + std::min(m_y + pass.blockHeight, m_frame.height()), image.height());
+        const int width = std::min(m_frame.width(), image.width() - m_frame.x());
+        if (top < end && width > 0) {
+            const auto* row = image.constScanLine(top) + 4 * m_frame.x();
+            for (int y = top + 1; y < end; ++y)
+                std::memcpy(image.scanLine(y) + 4 * m_frame.x(), row, 4 * size_t(width));
+            // The rows above the first frame are drawn, transparent, with its first row.
+            add(drawn, m_frames == 1 && m_pass == 0 && m_y == 0 ? 0 : top, end);
+        }
         m_y += pass.dy;
         while (m_y >= m_frame.height()) {
             if (!m_interlaced || ++m_pass == int(passes.size())) {
                 m_pass = -1;
-                add(drawn, m_frame.y() + m_frame.height(), m_screen.height()); // What lies below the frame.
+                if (m_frames == 1)
+                    drawScreen(drawn, m_frame.y() + m_frame.height()); // What lies below the frame.
                 return;
             }
             m_y = passes[size_t(m_pass)].y;
@@ -578,17 +643,27 @@ private:
 
     Step m_step = Step::Screen;
     qsizetype m_at = 0;
+    bool m_firstFrameOnly = false;
     QSize m_screen;
+    bool m_screenDrawn = false;
     std::array<QRgb, 256> m_global {};
     int m_globalColors = 0;
     std::array<QRgb, 256> m_local {};
     int m_localColors = 0;
-    int m_transparent = -1;
+    // Of the graphic control that the next frame follows.
+    Disposal m_nextDisposal = Disposal::Keep;
+    int m_nextTransparent = -1;
+    // Of the frame being drawn.
+    int m_frames = 0;
     QRect m_frame;
+    Disposal m_disposal = Disposal::Keep;
+    QImage m_before; // What its place held before it, to be put back.
+    int m_transparent = -1;
     bool m_interlaced = false;
     int m_blockLeft = 0;
     uint m_bits = 0;
     int m_bitCount = 0;
+    bool m_codesEnded = false;
     int m_rootLength = 0;
     int m_clear = 0;
     int m_codeLength = 0;

@@ -1,11 +1,10 @@
-// Draws a PNG, or the first frame of a GIF, while its bytes arrive, so that what has come is shown before the rest.
+// Draws a PNG, or the frames of a GIF, while its bytes arrive, so that what has come is shown before the rest.
 // The picture that the data ends with is read again in one piece: this one only stands for it until then.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
 
-#include <array>
 #include <memory>
 
 namespace mirel {
@@ -26,6 +25,8 @@ public:
     // knows the size; it must be `size`. False, drawing no more, once the bytes cannot be read, or are not of that
     // size. Every byte is looked at once however the data is cut.
     virtual bool decode(const QByteArray& allBytesSoFar, QSize size, QImage& image, Rows& drawn) = 0;
+    // The frames of an animation after its first are not drawn.
+    virtual void stopAfterFirstFrame() {}
 
     // A block of `width` by `height` pixels whose top left lies at (x, y), within the image.
     static void fill(QImage& image, int x, int y, int width, int height, QRgb color);

@@ -953,6 +953,57 @@ QByteArray littleEndianHalf(int number)
     return QByteArray(1, char(number & 0xFF)) + char(number >> 8);
 }
 
+const QByteArray gifColours = [] {
+    QByteArray colours;
+    for (int colour = 0; colour < 16; ++colour) {
+        for (const int sample : { colour * 16, 255 - colour * 11, (colour * 5) % 16 * 16 })
+            colours += char(sample);
+    }
+    return colours;
+}();
+constexpr char gifTableFlags = char(0x80 | 3); // Of sixteen colours.
+
+// The header of a GIF, with the colour table of all its frames or none.
+QByteArray gifScreen(QSize screen, bool table)
+{
+    return "GIF89a" + littleEndianHalf(screen.width()) + littleEndianHalf(screen.height())
+        + (table ? gifTableFlags : '\0') + '\0' + '\0' + (table ? gifColours : QByteArray());
+}
+
+struct GifFrameKind {
+    QRect rect;
+    bool interlaced = false;
+    bool localTable = false;
+    int transparent = -1;
+    int disposal = 0; // Of its place, after it: 2 clears it, 3 puts back what was there.
+};
+
+// A frame of sixteen colours, whose pixels `index(x, y)` gives.
+QByteArray gifFrame(const GifFrameKind& kind, const std::function<int(int, int)>& index)
+{
+    QByteArray frame;
+    if (kind.transparent >= 0 || kind.disposal)
+        frame += "\x21\xF9\x04"_ba + char(kind.disposal << 2 | (kind.transparent >= 0)) + '\0' + '\0'
+            + char(std::max(kind.transparent, 0)) + '\0';
+    frame += ',' + littleEndianHalf(kind.rect.x()) + littleEndianHalf(kind.rect.y())
+        + littleEndianHalf(kind.rect.width()) + littleEndianHalf(kind.rect.height())
+        + char((kind.localTable ? gifTableFlags : 0) | (kind.interlaced ? 0x40 : 0))
+        + (kind.localTable ? gifColours : QByteArray());
+    std::vector<int> rows;
+    for (const auto& [start, step] : kind.interlaced
+            ? std::vector<std::pair<int, int>> { { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } }
+            : std::vector<std::pair<int, int>> { { 0, 1 } }) {
+        for (int y = start; y < kind.rect.height(); y += step)
+            rows.push_back(y);
+    }
+    std::vector<uchar> pixels;
+    for (const int y : rows) {
+        for (int x = 0; x < kind.rect.width(); ++x)
+            pixels.push_back(uchar(index(x, y)));
+    }
+    return frame + gifImageData(pixels, 4);
+}
+
 struct GifKind {
     QSize screen;
     QRect frame;
@@ -961,36 +1012,11 @@ struct GifKind {
     int transparent = -1;
 };
 
-// A GIF of one frame, of sixteen colours, whose pixels `index(x, y)` gives.
+// A GIF of one frame.
 QByteArray gifOf(const GifKind& kind, const std::function<int(int, int)>& index)
 {
-    QByteArray colors;
-    for (int color = 0; color < 16; ++color) {
-        for (const int sample : { color * 16, 255 - color * 11, (color * 5) % 16 * 16 })
-            colors += char(sample);
-    }
-    const char tableFlags = char(0x80 | 3);
-    QByteArray gif = "GIF89a" + littleEndianHalf(kind.screen.width()) + littleEndianHalf(kind.screen.height())
-        + (kind.localTable ? '\0' : tableFlags) + '\0' + '\0' + (kind.localTable ? QByteArray() : colors);
-    if (kind.transparent >= 0)
-        gif += "\x21\xF9\x04\x01\0\0"_ba + char(kind.transparent) + '\0';
-    gif += ',' + littleEndianHalf(kind.frame.x()) + littleEndianHalf(kind.frame.y())
-        + littleEndianHalf(kind.frame.width()) + littleEndianHalf(kind.frame.height())
-        + char((kind.localTable ? tableFlags : 0) | (kind.interlaced ? 0x40 : 0))
-        + (kind.localTable ? colors : QByteArray());
-    std::vector<int> rows;
-    for (const auto& [start, step] : kind.interlaced
-            ? std::vector<std::pair<int, int>> { { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } }
-            : std::vector<std::pair<int, int>> { { 0, 1 } }) {
-        for (int y = start; y < kind.frame.height(); y += step)
-            rows.push_back(y);
-    }
-    std::vector<uchar> pixels;
-    for (const int y : rows) {
-        for (int x = 0; x < kind.frame.width(); ++x)
-            pixels.push_back(uchar(index(x, y)));
-    }
-    return gif + gifImageData(pixels, 4) + ';';
+    return gifScreen(kind.screen, !kind.localTable)
+        + gifFrame({ kind.frame, kind.interlaced, kind.localTable, kind.transparent }, index) + ';';
 }
 
 TEST(RowDecoding, AGifIsDrawnAsItArrives)
@@ -1017,13 +1043,62 @@ TEST(RowDecoding, AGifIsDrawnAsItArrives)
         EXPECT_EQ(whole.pixel(frameAt + QPoint(6, 7)) == 0, index(6, 7) == kind.transparent) << name;
         expectDrawnRowByRow(gif, name, !kind.interlaced);
     }
-    // Written elsewhere; and of two frames, the first of which is drawn as it comes.
+    // Written elsewhere.
     expectDrawnRowByRow(QByteArray::fromHex("47494638396128005000f00000ff00000000ff21f90400000000002c00000000280050"
                                             "00000259848fa9cbed0fa39cb4da8bb3debcfb0f86e24896e689a6eacab6ee0bc7f24c"
                                             "d7f68de7face23c10f0c0a87c4a2f1884c2a97cca6f3098d4aa7d4aaf58acd6ab7dcae"
                                             "f70b0e8bc7e4b2f98c4eabd7ecb6fb0d8fcbe7f47ab000003b"),
         "written");
-    expectDrawnRowByRow(blinkingGif, "blinking");
+}
+
+// Each frame after the first is drawn over the one before as it comes, once that one has left its place as it asked:
+// when it has come whole, the animation shows what it will show when it plays.
+TEST(RowDecoding, TheFramesOfAnAnimationAreDrawnAsTheyCome)
+{
+    const auto index = [](int x, int y) { return (x * 5 + y * 3) % 16; };
+    const auto other = [](int x, int y) { return (x + 2 * y) % 16; };
+    const GifFrameKind frames[] {
+        { QRect(0, 0, 12, 10), false, false, -1, 0 }, { QRect(2, 2, 6, 5), false, false, 3, 2 }, // Cleared after it.
+        { QRect(4, 3, 5, 5), true, true, -1, 3 }, // Put back after it.
+        { QRect(1, 1, 4, 4), false, false, -1, 0 },
+        { QRect(8, 6, 8, 8), false, false, -1, 0 }, // Past the edges of the screen.
+    };
+    QByteArray gif = gifScreen(QSize(12, 10), true);
+    std::vector<qsizetype> ends;
+    for (size_t frame = 0; frame < std::size(frames); ++frame) {
+        gif += gifFrame(frames[frame], frame % 2 ? other : index);
+        ends.push_back(gif.size());
+    }
+    gif += ';';
+
+    // As it plays: the first frame, then the others as the animation shows them.
+    std::vector<QImage> played { wholePicture(gif) };
+    Animation animation(gif, [&](const QImage& frame) { played.push_back(premultiplied(frame)); });
+    animation.play();
+    ASSERT_TRUE(waitUntil([&] { return played.size() >= std::size(frames); }));
+
+    const auto decoder = ImageDecoder::create(gif);
+    size_t frame = 0;
+    QRect told;
+    for (qsizetype end = 1; end <= gif.size(); ++end) {
+        decoder->decode(QByteArray::fromRawData(gif.constData(), end), false);
+        told |= decoder->takeChangedRect();
+        if (frame < ends.size() && end == ends[frame]) {
+            ASSERT_EQ(premultiplied(decoder->image()), played[frame]) << frame;
+            const QRect place = frames[frame].rect & QRect(0, 0, 12, 10);
+            EXPECT_TRUE(told.top() <= place.top() && told.bottom() >= place.bottom()) << frame;
+            told = QRect();
+            ++frame;
+        }
+    }
+    EXPECT_EQ(frame, ends.size());
+
+    // Frozen, an animation stays at its first frame.
+    const auto frozen = ImageDecoder::create(gif);
+    frozen->decode(gif.left(ends[0]), false);
+    frozen->freezeFrames();
+    frozen->decode(gif.left(ends[2]), false);
+    EXPECT_EQ(premultiplied(frozen->image()), played[0]);
 }
 
 // However the data is cut, each byte of the image data is looked at once: drawing it in pieces of a byte takes no more
