@@ -1169,6 +1169,36 @@ TEST(CachedImage, APngOrAGifThatTricklesInIsShownRowByRow)
     }
 }
 
+// What was drawn while the data came gives way to what the data gives at its end, whole or cut short, as when it comes
+// in one piece.
+TEST(CachedImage, WhatTrickledInEndsAsWhatCameInOnePiece)
+{
+    QByteArray animation = gifScreen(QSize(12, 10), true);
+    for (const GifFrameKind& frame : { GifFrameKind { QRect(0, 0, 12, 10) }, GifFrameKind { QRect(2, 2, 6, 5) } })
+        animation += gifFrame(frame, [](int x, int y) { return (x + y) % 16; });
+    animation += ';';
+    const QByteArray cases[] { encodeImage(patternImage(300, 200)), interlacedPng(patternImage(64, 48)),
+        gifOf({ QSize(40, 30), QRect(0, 0, 40, 30), true }, [](int x, int y) { return (x * y) % 16; }), animation };
+    for (const QByteArray& bytes : cases) {
+        for (const qsizetype end : { bytes.size() / 3, bytes.size() * 2 / 3, bytes.size() - 1, bytes.size() }) {
+            const QByteArray came = bytes.left(end);
+            const auto shown = [&](const Ref<CachedImage>& image) {
+                return std::pair(premultiplied(image->pixmap().toImage()), image->valid_rect());
+            };
+            const Ref whole = freeImage();
+            testing::internal::CaptureStderr();
+            whole->data(came, true);
+            const Ref trickled = freeImage();
+            for (qsizetype piece = 7; piece < came.size(); piece += 7)
+                trickled->data(came.left(piece), false);
+            trickled->error(0, u"Gone"_s, came);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(shown(trickled), shown(whole)) << bytes.left(3).data() << " cut at " << end;
+            EXPECT_EQ(trickled->isErrorImage(), whole->isErrorImage());
+        }
+    }
+}
+
 // The rows of a BMP are stored from the bottom up, and its reader leaves those it did not come to as they were.
 TEST(CachedImage, ABmpCutShortShowsNothingWhereItsRowsDidNotCome)
 {
