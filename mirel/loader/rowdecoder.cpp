@@ -512,11 +512,14 @@ private:
         }
         m_disposal = std::exchange(m_nextDisposal, Disposal::Keep);
         m_transparent = std::exchange(m_nextTransparent, -1);
+        m_interlaced = descriptor[9] & 0x40;
+        // The rows of an interlaced frame stand for those below them, which show what was there where they come
+        // transparent.
         const QRect place = frame & image.rect();
-        m_before = m_disposal == Disposal::RestorePrevious && !place.isEmpty() ? image.copy(place) : QImage();
+        const bool keepsBefore = m_disposal == Disposal::RestorePrevious || (m_interlaced && m_transparent >= 0);
+        m_before = keepsBefore && !place.isEmpty() ? image.copy(place) : QImage();
         ++m_frames;
         m_frame = frame;
-        m_interlaced = descriptor[9] & 0x40;
         m_rootLength = codeLength;
         m_clear = 1 << codeLength;
         m_bits = 0;
@@ -601,8 +604,13 @@ private:
         const std::array<QRgb, 256>& table = m_localColors ? m_local : m_global;
         const int x = m_frame.x() + m_x;
         const int y = m_frame.y() + m_y;
-        if (index != m_transparent && x < image.width() && y < image.height())
-            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = index < colors ? table[size_t(index)] : qRgb(0, 0, 0);
+        if (x < image.width() && y < image.height()) {
+            QRgb& pixel = reinterpret_cast<QRgb*>(image.scanLine(y))[x];
+            if (index != m_transparent)
+                pixel = index < colors ? table[size_t(index)] : qRgb(0, 0, 0);
+            else if (m_interlaced && !m_before.isNull())
+                pixel = m_before.pixel(m_x, m_y);
+        }
         if (++m_x < m_frame.width())
             return;
         m_x = 0;
@@ -657,7 +665,7 @@ private:
     int m_frames = 0;
     QRect m_frame;
     Disposal m_disposal = Disposal::Keep;
-    QImage m_before; // What its place held before it, to be put back.
+    QImage m_before; // What its place held before it, to be put back or to show through it.
     int m_transparent = -1;
     bool m_interlaced = false;
     int m_blockLeft = 0;

@@ -1028,6 +1028,7 @@ TEST(RowDecoding, AGifIsDrawnAsItArrives)
     } cases[] {
         { "plain", { QSize(13, 11), QRect(0, 0, 13, 11) } },
         { "interlaced", { QSize(13, 11), QRect(0, 0, 13, 11), true } },
+        { "interlaced, with one transparent", { QSize(13, 11), QRect(0, 0, 13, 11), true, false, 6 } },
         { "of its own colours, with one transparent", { QSize(13, 11), QRect(0, 0, 13, 11), false, true, 5 } },
         { "on a larger screen", { QSize(20, 17), QRect(3, 4, 13, 11), false, false, 2 } },
         { "interlaced on a larger screen", { QSize(20, 17), QRect(3, 4, 13, 11), true } },
@@ -1058,10 +1059,12 @@ TEST(RowDecoding, TheFramesOfAnAnimationAreDrawnAsTheyCome)
     const auto index = [](int x, int y) { return (x * 5 + y * 3) % 16; };
     const auto other = [](int x, int y) { return (x + 2 * y) % 16; };
     const GifFrameKind frames[] {
-        { QRect(0, 0, 12, 10), false, false, -1, 0 }, { QRect(2, 2, 6, 5), false, false, 3, 2 }, // Cleared after it.
+        { QRect(0, 0, 12, 10), false, false, -1, 0 },
+        { QRect(2, 2, 6, 5), false, false, 3, 2 }, // Cleared after it.
         { QRect(4, 3, 5, 5), true, true, -1, 3 }, // Put back after it.
         { QRect(1, 1, 4, 4), false, false, -1, 0 },
-        { QRect(8, 6, 8, 8), false, false, -1, 0 }, // Past the edges of the screen.
+        { QRect(8, 6, 8, 8), false, false, 5, 0 }, // Past the edges of the screen.
+        { QRect(8, 0, 4, 6), true, false, 5, 0 },
     };
     QByteArray gif = gifScreen(QSize(12, 10), true);
     std::vector<qsizetype> ends;
