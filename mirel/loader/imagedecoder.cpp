@@ -569,7 +569,7 @@ int ImageDecoder::setScaledSize(const QSize& size, int maxDenominator)
 void ImageDecoder::clearDecoded()
 {
     m_image = QImage();
-    m_validRect = QRect();
+    m_validRect = m_changedRect = QRect();
 }
 
 void ImageDecoder::rowsDecoded(int firstRow, int count)

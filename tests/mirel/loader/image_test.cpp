@@ -1104,6 +1104,25 @@ TEST(RowDecoding, TheFramesOfAnAnimationAreDrawnAsTheyCome)
     EXPECT_EQ(premultiplied(frozen->image()), played[0]);
 }
 
+// Drawn as it came, yet refused by the reader at the end of its data: nothing is left drawn, nor told as drawn.
+TEST(RowDecoding, APictureRefusedAtItsEndLeavesNothingDrawn)
+{
+    // Its first frame has no rows, and lies past the right edge of its screen.
+    const QByteArray gif = QByteArray::fromBase64(
+        "R0lGODlhAwAQAPAAAP8AAAAA/yH/C05FVFNDQVBFMi4wAwECAAAh+QQMAgAAACz//wEAAgAAAID/AAAAAP8CAAgDAAECACwAAP//AAH//w"
+        "AC/wL/IfkEHAEAAAAsAgAAAAAAAwBAAgJEAQAh+QQJAgABACwAAAAA//8AAMAA/wAAAP8C/wL/IfkEBQEAAQAsAgD//wEAAgAAAgACAkwB"
+        "AAA7Ciz//wIAAgABAEACAkQ=");
+    const auto decoder = ImageDecoder::create(gif);
+    feed(*decoder, gif, 30, [] {});
+    ASSERT_EQ(decoder->validRect(), QRect(0, 0, 3, 16));
+    testing::internal::CaptureStderr();
+    decoder->decode(gif, true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(decoder->image().isNull());
+    EXPECT_TRUE(decoder->validRect().isEmpty());
+    EXPECT_TRUE(decoder->takeChangedRect().isEmpty());
+}
+
 // However the data is cut, each byte of the image data is looked at once: drawing it in pieces of a byte takes no more
 // work than in one piece.
 TEST(RowDecoding, PiecesOfAByteTakeNoMoreWorkThanOne)
