@@ -22,8 +22,8 @@ public:
     virtual ~RowDecoder() = default;
 
     // Draws what the bytes that came since the last call hold into `image`, which it makes, transparent, once it
-    // knows the size; it must be `size`. False, drawing no more, once the bytes cannot be read, or are not of that
-    // size. Every byte is looked at once however the data is cut.
+    // knows the size; it must be `size`. False once it draws no more: the picture has ended, or its bytes cannot be
+    // read or are not of that size. Every byte is looked at once however the data is cut.
     virtual bool decode(const QByteArray& allBytesSoFar, QSize size, QImage& image, Rows& drawn) = 0;
     // The frames of an animation after its first are not drawn.
     virtual void stopAfterFirstFrame() {}
