@@ -499,6 +499,8 @@ private:
             }
             if (m_screen != size || !makeImage(image, size))
                 return false;
+        } else if (!paidFor(frame, image)) {
+            return false;
         } else if (m_disposal == Disposal::Clear) {
             const QRect place = m_frame & image.rect();
             if (!place.isEmpty())
@@ -531,6 +533,20 @@ private:
         m_pass = frame.isEmpty() ? -1 : 0;
         m_x = m_y = 0;
         return true;
+    }
+
+    // The places of a later frame and of the one before it are cleared, put back or kept whatever its data draws. The
+    // pixels that the frames draw pay for that, so that many frames that draw next to nothing over a large screen do
+    // not each cost its size: past that they are left to the reading at the end.
+    bool paidFor(const QRect& frame, const QImage& image)
+    {
+        const auto area = [&](const QRect& rect) {
+            const QRect shown = rect & image.rect();
+            return qint64(shown.width()) * shown.height();
+        };
+        constexpr qint64 placesPerPixel = 4;
+        m_placeWork += area(m_frame) + area(frame);
+        return m_placeWork <= placesPerPixel * (m_drawnPixels + area(image.rect()));
     }
 
     void resetCodes()
@@ -601,6 +617,7 @@ private:
     {
         if (m_pass < 0)
             return;
+        ++m_drawnPixels;
         const int colors = m_localColors ? m_localColors : m_globalColors;
         const std::array<QRgb, 256>& table = m_localColors ? m_local : m_global;
         const int x = m_frame.x() + m_x;
@@ -664,6 +681,8 @@ private:
     int m_nextTransparent = -1;
     // Of the frame being drawn.
     int m_frames = 0;
+    qint64 m_drawnPixels = 0; // Of all frames.
+    qint64 m_placeWork = 0; // The pixels of the places that later frames cleared, put back or kept.
     QRect m_frame;
     Disposal m_disposal = Disposal::Keep;
     QImage m_before; // What its place held before it, to be put back or to show through it.

@@ -1150,6 +1150,31 @@ TEST(RowDecoding, PiecesOfAByteTakeNoMoreWorkThanOne)
     }
 }
 
+// Each later frame clears, puts back or keeps its place whatever its data draws: frames that draw a pixel each over a
+// large screen cost no more while they arrive, however many they are, than a few of them.
+TEST(RowDecoding, FramesThatDrawLittleOverALargeScreenCostLittle)
+{
+    const auto animation = [](int frames) {
+        QByteArray gif = gifScreen(QSize(500, 500), true);
+        for (int frame = 0; frame < frames; ++frame) {
+            // Put back after it; one pixel of its place is drawn, then its codes end.
+            gif += "\x21\xF9\x04\x0C\0\0\0\0,"_ba + littleEndianHalf(0) + littleEndianHalf(0) + littleEndianHalf(500)
+                + littleEndianHalf(500) + "\0\x04\x02\x10\x44\0"_ba;
+        }
+        return gif + ';';
+    };
+    const auto work = [](const QByteArray& gif) {
+        const auto decoder = ImageDecoder::create(gif);
+        qsizetype end = 0;
+        while (decoder->size().isEmpty())
+            decoder->decode(gif.left(++end), false);
+        const int allocations = allocationsOf([&] { decoder->decode(gif.left(gif.size() - 1), false); });
+        EXPECT_EQ(decoder->validRect(), QRect(0, 0, 500, 500));
+        return allocations;
+    };
+    EXPECT_LE(work(animation(400)), work(animation(3)));
+}
+
 // A PNG or a GIF that trickles in tells its clients of the rows that came, from the top down, and shows them.
 TEST(CachedImage, APngOrAGifThatTricklesInIsShownRowByRow)
 {
