@@ -1104,14 +1104,20 @@ TEST(RowDecoding, TheFramesOfAnAnimationAreDrawnAsTheyCome)
     EXPECT_EQ(premultiplied(frozen->image()), played[0]);
 }
 
-// Drawn as it came, yet refused by the reader at the end of its data: nothing is left drawn, nor told as drawn.
-TEST(RowDecoding, APictureRefusedAtItsEndLeavesNothingDrawn)
+// A GIF whose rows are drawn as they come, yet which the reader refuses at the end of its data. Its first frame has no
+// rows, and lies past the right edge of its screen.
+QByteArray gifRefusedAtItsEnd()
 {
-    // Its first frame has no rows, and lies past the right edge of its screen.
-    const QByteArray gif = QByteArray::fromBase64(
+    return QByteArray::fromBase64(
         "R0lGODlhAwAQAPAAAP8AAAAA/yH/C05FVFNDQVBFMi4wAwECAAAh+QQMAgAAACz//wEAAgAAAID/AAAAAP8CAAgDAAECACwAAP//AAH//w"
         "AC/wL/IfkEHAEAAAAsAgAAAAAAAwBAAgJEAQAh+QQJAgABACwAAAAA//8AAMAA/wAAAP8C/wL/IfkEBQEAAQAsAgD//wEAAgAAAgACAkwB"
         "AAA7Ciz//wIAAgABAEACAkQ=");
+}
+
+// Drawn as it came, yet refused by the reader at the end of its data: nothing is left drawn, nor told as drawn.
+TEST(RowDecoding, APictureRefusedAtItsEndLeavesNothingDrawn)
+{
+    const QByteArray gif = gifRefusedAtItsEnd();
     const auto decoder = ImageDecoder::create(gif);
     feed(*decoder, gif, 30, [] {});
     ASSERT_EQ(decoder->validRect(), QRect(0, 0, 3, 16));
@@ -1216,8 +1222,8 @@ TEST(CachedImage, APngOrAGifThatTricklesInIsShownRowByRow)
     }
 }
 
-// What was drawn while the data came gives way to what the data gives at its end, whole or cut short, as when it comes
-// in one piece.
+// What was drawn while the data came gives way to what the data gives at its end, whole or cut short, or to nothing
+// when the reader refuses it, as when it comes in one piece.
 TEST(CachedImage, WhatTrickledInEndsAsWhatCameInOnePiece)
 {
     QByteArray animation = gifScreen(QSize(12, 10), true);
@@ -1225,7 +1231,8 @@ TEST(CachedImage, WhatTrickledInEndsAsWhatCameInOnePiece)
         animation += gifFrame(frame, [](int x, int y) { return (x + y) % 16; });
     animation += ';';
     const QByteArray cases[] { encodeImage(patternImage(300, 200)), interlacedPng(patternImage(64, 48)),
-        gifOf({ QSize(40, 30), QRect(0, 0, 40, 30), true }, [](int x, int y) { return (x * y) % 16; }), animation };
+        gifOf({ QSize(40, 30), QRect(0, 0, 40, 30), true }, [](int x, int y) { return (x * y) % 16; }), animation,
+        gifRefusedAtItsEnd() };
     for (const QByteArray& bytes : cases) {
         for (const qsizetype end : { bytes.size() / 3, bytes.size() * 2 / 3, bytes.size() - 1, bytes.size() }) {
             const QByteArray came = bytes.left(end);
