@@ -39,6 +39,28 @@ bool makeImage(QImage& image, QSize size)
     return true;
 }
 
+// A block of `width` by `height` pixels whose top left lies at (x, y), within the image.
+void fill(QImage& image, int x, int y, int width, int height, QRgb color)
+{
+    const int right = std::min(x + width, image.width());
+    const int bottom = std::min(y + height, image.height());
+    for (int row = y; row < bottom; ++row) {
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(row));
+        std::fill(pixels + x, pixels + right, color);
+    }
+}
+
+// Adds the rows from `first` to `end` to `drawn`.
+void add(RowDecoder::Rows& drawn, int first, int end)
+{
+    if (first >= end)
+        return;
+    if (drawn.first == drawn.end)
+        drawn = { first, end };
+    else
+        drawn = { std::min(drawn.first, first), std::max(drawn.end, end) };
+}
+
 class PngRows final : public RowDecoder {
 public:
     explicit PngRows(double gammaExponent)
@@ -714,26 +736,6 @@ std::unique_ptr<RowDecoder> RowDecoder::create(const QByteArray& format, double 
     if (format == "gif")
         return std::make_unique<GifRows>();
     return nullptr;
-}
-
-void RowDecoder::fill(QImage& image, int x, int y, int width, int height, QRgb color)
-{
-    const int right = std::min(x + width, image.width());
-    const int bottom = std::min(y + height, image.height());
-    for (int row = y; row < bottom; ++row) {
-        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(row));
-        std::fill(pixels + x, pixels + right, color);
-    }
-}
-
-void RowDecoder::add(Rows& drawn, int first, int end)
-{
-    if (first >= end)
-        return;
-    if (drawn.first == drawn.end)
-        drawn = { first, end };
-    else
-        drawn = { std::min(drawn.first, first), std::max(drawn.end, end) };
 }
 
 } // namespace mirel

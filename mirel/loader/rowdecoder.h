@@ -27,11 +27,6 @@ public:
     virtual bool decode(const QByteArray& allBytesSoFar, QSize size, QImage& image, Rows& drawn) = 0;
     // The frames of an animation after its first are not drawn.
     virtual void stopAfterFirstFrame() {}
-
-    // A block of `width` by `height` pixels whose top left lies at (x, y), within the image.
-    static void fill(QImage& image, int x, int y, int width, int height, QRgb color);
-    // Adds the rows from `first` to `end` to `drawn`.
-    static void add(Rows& drawn, int first, int end);
 };
 
 } // namespace mirel
