@@ -296,11 +296,11 @@ private:
         return line[bit / 8] >> (8 - m_depth - int(bit % 8)) & ((1 << m_depth) - 1);
     }
 
-    // A sample brought to eight bits.
+    // A sample brought to eight bits, rounded to the nearest as the picture read whole is.
     uchar eightBits(int value) const
     {
         if (m_depth == 16)
-            return uchar(value >> 8);
+            return uchar((value + 128) / 257);
         return uchar(value * 255 / ((1 << m_depth) - 1));
     }
 

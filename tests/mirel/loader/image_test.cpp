@@ -829,7 +829,11 @@ TEST(RowDecoding, APngOfEveryKindIsDrawnAsItArrives)
             const int value = x * 7 + y * 13 + channel * 5 + x * y;
             if (kind.colorType == 3)
                 return value % int(std::min<qsizetype>(1 << kind.depth, palette.size() / 3));
-            return kind.depth == 16 ? (value & 0xFF) * 257 : value & ((1 << kind.depth) - 1);
+            // Sixteen-bit samples that eight bits cannot hold exactly, but where an alpha channel is: a picture read
+            // whole is premultiplied before it is brought to eight bits.
+            if (kind.depth == 16)
+                return kind.colorType < 4 ? value * 1237 & 0xFFFF : (value & 0xFF) * 257;
+            return value & ((1 << kind.depth) - 1);
         };
         for (const bool interlaced : { false, true }) {
             const std::string name = "type " + std::to_string(kind.colorType) + " of " + std::to_string(kind.depth)
