@@ -787,8 +787,9 @@ void expectDrawnRowByRow(const QByteArray& bytes, const std::string& name, bool 
         });
         EXPECT_EQ(decoder->validRect(), whole.rect()) << name << " in pieces of " << pieceLength;
         EXPECT_EQ(premultiplied(decoder->image()), whole) << name << " in pieces of " << pieceLength;
-        if (exactRows)
+        if (exactRows) {
             EXPECT_EQ(rowsTold, whole.height()) << name << " in pieces of " << pieceLength;
+        }
         decoder->decode(bytes, true);
         EXPECT_EQ(premultiplied(decoder->image()), whole) << name << " in pieces of " << pieceLength;
         EXPECT_EQ(decoder->validRect(), whole.rect()) << name;
