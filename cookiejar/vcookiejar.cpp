@@ -12,6 +12,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype maxCookiesPerKey = 150;
+// Pages of ever new hosts could otherwise fill the memory and the cookie file.
+constexpr qsizetype maxCookies = 3000;
 
 constexpr struct {
     VCookieAdvice advice;
@@ -141,6 +143,31 @@ void VCookieJar::storeCookie(VHttpCookie cookie)
         cookies.removeFirst();
     cookies.append(std::move(cookie));
     m_cookiesChanged = true;
+    removeExcessCookies(now);
+}
+
+// The key that holds the most cookies, the oldest key among equals, gives up its oldest.
+void VCookieJar::removeExcessCookies(qint64 now)
+{
+    const auto countCookies = [this] {
+        qsizetype count = 0;
+        for (const VHttpCookieList& list : std::as_const(m_cookieDomains))
+            count += list.cookies.size();
+        return count;
+    };
+    qsizetype count = countCookies();
+    if (count <= maxCookies)
+        return;
+    for (const QString& key : getDomainList()) {
+        findList(key)->cookies.removeIf([now](const VHttpCookie& stored) { return stored.isExpired(now); });
+        removeListIfUnused(key);
+    }
+    const auto size = [this](const QString& key) { return m_cookieDomains.constFind(key)->cookies.size(); };
+    for (count = countCookies(); count > maxCookies; --count) {
+        const QString key = *std::ranges::max_element(m_domainList, std::less(), size);
+        findList(key)->cookies.removeFirst();
+        removeListIfUnused(key);
+    }
 }
 
 // A cookie that names its own host and one that names no domain replace each other, though their keys differ.

@@ -99,6 +99,7 @@ private:
     void takeInFile(const QString& filename);
     bool keepDamagedFile(const QString& filename, QString* reason);
     void storeCookie(VHttpCookie cookie);
+    void removeExcessCookies(qint64 now);
     void removeCookie(const VHttpCookie& cookie);
     // Whether the jar holds that very cookie, with its value and its expiry.
     bool isStored(const VHttpCookie& cookie) const;

@@ -167,6 +167,40 @@ TEST(CookieJar, DropsTheOldestOfTooManyCookiesEvenAfterReloading)
     EXPECT_EQ(cookies.last().name, u"c1"_s);
 }
 
+qsizetype countCookies(const VCookieJar& jar)
+{
+    qsizetype count = 0;
+    for (const QString& key : jar.getDomainList())
+        count += jar.getCookieList(key).size();
+    return count;
+}
+
+// However many hosts a page sends its cookies from, the jar keeps a bounded number, and the site that set the fewest
+// keeps them.
+TEST(CookieJar, KeepsABoundedNumberOfCookiesInAll)
+{
+    VCookieJar jar;
+    receive(jar, shop, { "login=1; max-age=999", "theme=2; max-age=999" });
+    for (int host = 0; host < 25; ++host) {
+        for (int i = 0; i < 150; ++i) {
+            receive(jar, u"http://h%1.n%1.example.org/"_s.arg(host),
+                { 'c' + QByteArray::number(i) + "=1; max-age=999; domain=n" + QByteArray::number(host)
+                    + ".example.org" });
+        }
+    }
+    EXPECT_EQ(countCookies(jar), 3000);
+    EXPECT_EQ(jar.findCookies(shop, true), u"theme=2; login=1"_s);
+    EXPECT_TRUE(jar.findCookies(u"http://h24.n24.example.org/"_s, true).startsWith(u"c149=1; c148=1"_s));
+
+    ASSERT_TRUE(jar.saveCookies(homePath(u"cookies"_s)));
+    VCookieJar reloaded;
+    reloaded.loadCookies(homePath(u"cookies"_s));
+    receive(reloaded, u"http://new.example.net/"_s, { "new=1; max-age=999" });
+    EXPECT_EQ(countCookies(reloaded), 3000);
+    EXPECT_EQ(reloaded.findCookies(u"http://new.example.net/"_s, true), u"new=1"_s);
+    EXPECT_EQ(reloaded.findCookies(shop, true), u"theme=2; login=1"_s);
+}
+
 TEST(CookieJar, TakesTheAdviceOfTheCookiesKeyThenOfItsHostsDomains)
 {
     VCookieJar jar;
