@@ -149,6 +149,36 @@ VerticalPosition RenderFlow::verticalPositionHint() const
     return m_lineHint;
 }
 
+Extent RenderFlow::rowsOfBox(const RenderObject& box, bool firstLine)
+{
+    ++s_boxRowsMeasured;
+    const RenderStyle* firstLineStyle = firstLine ? box.style()->getPseudoStyle(PseudoId::FIRST_LINE) : nullptr;
+    const TextMetrics& own = (firstLineStyle ? firstLineStyle : box.style())->metrics();
+    return { -own.ascent() - box.borderTop() - box.paddingTop(),
+        own.height() - own.ascent() - 1 + box.paddingBottom() + box.borderBottom() };
+}
+
+Extent RenderFlow::enclosingRows(bool firstLine) const
+{
+    if (m_enclosingRowsShapes != shapeChanges() || m_enclosingRowsFonts != TextMetrics::generation()) {
+        for (const bool first : { false, true }) {
+            Extent rows;
+            rows.unite(rowsOfBox(*this, first));
+            const RenderObject* outer = parent();
+            if (outer && outer->isInlineContent() && outer->isFlow()) {
+                rows.unite(static_cast<const RenderFlow*>(outer)->enclosingRows(first));
+            } else {
+                for (; outer && outer->isInlineContent(); outer = outer->parent())
+                    rows.unite(rowsOfBox(*outer, first));
+            }
+            m_enclosingRows[first] = rows;
+        }
+        m_enclosingRowsShapes = shapeChanges();
+        m_enclosingRowsFonts = TextMetrics::generation();
+    }
+    return m_enclosingRows[firstLine];
+}
+
 bool RenderFlow::containsPoint(int x, int y, int tx, int ty) const
 {
     if (!RenderBox::containsPoint(x, y, tx, ty))

@@ -83,6 +83,15 @@ public:
     // around it, which deeply nested elements would climb again for each. The next line may find another, since the
     // flow's own height, which grows with its lines, can take part.
     VerticalPosition verticalPositionHint() const override;
+    // The rows that the borders and padding of this element's box and those of the inline elements around it cover,
+    // each box as high as its own font, relative to the baseline of a text inside, on the first line or another; empty
+    // where none covers a row. Kept as enclosingReach() is: each hit test of the texts of deeply nested elements would
+    // climb the whole chain again.
+    Extent enclosingRows(bool firstLine) const;
+    // Those of one box.
+    static Extent rowsOfBox(const RenderObject& box, bool firstLine);
+    // The boxes measured for rowsOfBox() so far, so that tests can tell how the work grows.
+    static uint64_t boxRowsMeasured() { return s_boxRowsMeasured; }
 
     // Each layout of a block's lines counts once, so that tests can tell how much a change lays out again.
     static uint64_t lineLayouts() { return s_lineLayouts; }
@@ -256,8 +265,12 @@ private:
     mutable unsigned m_enclosingReachFonts = 0;
     mutable VerticalPosition m_lineHint;
     mutable uint64_t m_lineHintPass = std::numeric_limits<uint64_t>::max(); // s_lineHintPass when it was found
+    mutable Extent m_enclosingRows[2];
+    mutable uint64_t m_enclosingRowsShapes = std::numeric_limits<uint64_t>::max(); // shapeChanges() when found
+    mutable unsigned m_enclosingRowsFonts = 0;
 
     static inline uint64_t s_lineLayouts = 0;
+    static inline uint64_t s_boxRowsMeasured = 0;
     // Changes as each line is aligned.
     static inline uint64_t s_lineHintPass = 0;
 };

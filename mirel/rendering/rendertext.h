@@ -216,8 +216,8 @@ private:
     }
     // The rows that the pointer meets: those of the line, and those that the piece and the boxes of its elements are
     // painted on where they reach past a line lower than the font.
-    Extent hitRowsOf(const TextSlave& slave, std::span<const EnclosingElement> elements) const;
-    Extent boxRowsOf(std::span<const EnclosingElement> elements, bool firstLine) const;
+    Extent hitRowsOf(const TextSlave& slave) const;
+    Extent boxRowsOf(bool firstLine) const;
     // How far the padding box of `elements[index]` reaches out to the left and right of a piece: past the piece, its
     // own padding where it begins or ends, and the edges of the elements within it that begin or end there.
     QMargins reachOf(std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave) const;

@@ -2,6 +2,7 @@
 #include "mirel/rendering/rendertext.h"
 
 #include "mirel/dom-core/nodeimpl.h"
+#include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <QTextBoundaryFinder>
@@ -71,13 +72,12 @@ bool RenderText::checkPoint(int x, int y, int tx, int ty) const
     }
     Extent reach = { -std::max(halfLeading(false), halfLeading(true)),
         std::max(lineHeight(false) - halfLeading(false), lineHeight(true) - halfLeading(true)) + 1 };
-    const EnclosingElements elements = enclosingElements();
     for (const bool firstLine : { false, true }) {
-        const Extent box = boxRowsOf(elements, firstLine);
+        const Extent box = boxRowsOf(firstLine);
         reach.unite({ box.top, box.bottom + 1 });
     }
     return std::ranges::any_of(slavesIn(bandOf(y, 1, ty), reach), [&](const TextSlave& slave) {
-        const Extent rows = hitRowsOf(slave, elements);
+        const Extent rows = hitRowsOf(slave);
         if (y - ty < rows.top || y - ty > rows.bottom)
             return false;
         const int left = slave.x - (opensElement(slave.from) ? borderLeft() + paddingLeft() : 0);
@@ -98,12 +98,11 @@ QRect RenderText::checkPointBounds(int tx, int ty) const
     const int opening = opensElement(0) ? borderLeft() + paddingLeft() : 0;
     const int closing = borderRight() + paddingRight();
     int left = maxCoordinate, right = -maxCoordinate, top = maxCoordinate, bottom = -maxCoordinate;
-    const EnclosingElements elements = enclosingElements();
     for (const TextSlave& slave : m_lines) {
         left = std::min(left, slave.x - (slave.from == 0 ? opening : 0));
         // A piece that ends in spaces that the line drops closes the element too.
         right = std::max(right, slave.x + slave.width + (closesElement(slave.end()) ? closing : 0));
-        const Extent rows = hitRowsOf(slave, elements);
+        const Extent rows = hitRowsOf(slave);
         top = std::min(top, rows.top);
         bottom = std::max(bottom, rows.bottom);
     }
@@ -156,26 +155,33 @@ Extent RenderText::lineRowsOf(const TextSlave& slave) const
 }
 
 // The glyphs, and the padding and borders of the elements around them as they are painted, each element as high as
-// its own font on the text's baseline, relative to a piece's y; the last row included, as for the line.
-Extent RenderText::boxRowsOf(std::span<const EnclosingElement> elements, bool firstLine) const
+// its own font on the text's baseline, relative to a piece's y; the last row included, as for the line. The innermost
+// element's box is measured with the text's style, those around it with their own.
+Extent RenderText::boxRowsOf(bool firstLine) const
 {
     const TextMetrics& font = metrics(firstLine);
     Extent rows { 0, font.height() - 1 };
-    for (const EnclosingElement& enclosing : elements) {
-        const RenderObject& box = *enclosing.box;
-        const RenderStyle* firstLineStyle = firstLine ? box.style()->getPseudoStyle(PseudoId::FIRST_LINE) : nullptr;
-        const TextMetrics& own = (firstLineStyle ? firstLineStyle : box.style())->metrics();
-        const int top = font.ascent() - own.ascent();
-        rows.unite({ top - box.borderTop() - box.paddingTop(),
-            top + own.height() - 1 + box.paddingBottom() + box.borderBottom() });
+    if (!inInlineElement())
+        return rows;
+    Extent around;
+    around.unite(RenderFlow::rowsOfBox(*this, firstLine));
+    if (const RenderObject* outer = parent()->parent(); outer && outer->isInlineContent()) {
+        if (outer->isFlow()) {
+            around.unite(static_cast<const RenderFlow*>(outer)->enclosingRows(firstLine));
+        } else {
+            for (; outer && outer->isInlineContent(); outer = outer->parent())
+                around.unite(RenderFlow::rowsOfBox(*outer, firstLine));
+        }
     }
+    if (!around.isEmpty())
+        rows.unite({ font.ascent() + around.top, font.ascent() + around.bottom });
     return rows;
 }
 
-Extent RenderText::hitRowsOf(const TextSlave& slave, std::span<const EnclosingElement> elements) const
+Extent RenderText::hitRowsOf(const TextSlave& slave) const
 {
     Extent rows = lineRowsOf(slave);
-    rows.unite(boxRowsOf(elements, slave.firstLine).moved(slave.y));
+    rows.unite(boxRowsOf(slave.firstLine).moved(slave.y));
     return rows;
 }
 

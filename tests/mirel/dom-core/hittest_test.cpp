@@ -2,6 +2,7 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/mirel_view.h"
+#include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/renderroot.h"
 #include "tests/support/page.h"
 
@@ -270,6 +271,27 @@ TEST(HitTest, AMoveOnABigPageVisitsOnlyTheNodesNearThePoint)
     const uint64_t nodesVisited = visits(500);
     EXPECT_LT(nodesVisited, 100u);
     EXPECT_EQ(visits(4000), nodesVisited);
+}
+
+// Each text of deeply nested elements takes the rows of the boxes around it from its element, which keeps them, and
+// does not climb the whole chain again, on its first line or another.
+TEST(HitTest, MovesOverTheTextsOfDeeplyNestedElementsMeasureEachBoxOnce)
+{
+    const auto measured = [](int texts) {
+        const Page page(u"<style>b::first-line { padding: 2px }</style><body style='margin:0'><p>"_s
+            + u"<b style='padding:1px'>x "_s.repeated(texts));
+        DocumentImpl& document = *page.document();
+        document.updateLayout();
+        const uint64_t before = mirel::RenderFlow::boxRowsMeasured();
+        for (int y = 0; y < 400; y += 20) {
+            hitTest(document, { 5, y }, HitType::Move, false);
+            hitTest(document, { 300, y }, HitType::Press, false);
+        }
+        return mirel::RenderFlow::boxRowsMeasured() - before;
+    };
+    // Four times the texts, each as deep as the one before it and one more: some four times the boxes measured, not
+    // sixteen.
+    EXPECT_LT(measured(1200), 6 * measured(300));
 }
 
 namespace {
