@@ -19,6 +19,37 @@ int documentY(const RenderObject* renderer)
     return y;
 }
 
+} // namespace
+
+// How far below the item's top a renderer inside it lies: the difference of the two that absolutePosition() finds, but
+// found on the way up to the item only, which a list nested deep would otherwise climb to the root for each item.
+// Where the way up passes a fixed box, or a positioned box placed from a block around the item, both are found.
+int RenderListItem::yWithin(const RenderObject* renderer) const
+{
+    int x = 0;
+    int y = 0;
+    for (const RenderObject* step = renderer; step != this; ++s_markerSteps) {
+        if (!step)
+            return documentY(renderer) - documentY(this);
+        if (step->isText()) {
+            y = saturate(y + step->yPos());
+            step = step->parent();
+        } else if (const auto* box = dynamic_cast<const RenderBox*>(step)) {
+            if (box->style()->position() == EPosition::Fixed)
+                return documentY(renderer) - documentY(this);
+            if (!box->isInlineContent())
+                y = saturate(y + box->yPos());
+            box->relativePositionOffset(x, y);
+            step = box->container();
+        } else {
+            step = step->parent();
+        }
+    }
+    return y;
+}
+
+namespace {
+
 const RenderObject* nextSkippingChildren(const RenderObject* renderer, const RenderObject* stayWithin)
 {
     while (renderer != stayWithin && !renderer->nextSibling())
@@ -192,11 +223,11 @@ void RenderListItem::alignMarkerWithContent()
     int lineY = y;
     bool emptyLine = false;
     if (const RenderObject* leaf = firstPlacedLeaf(emptyLine)) {
-        y = documentY(leaf) - documentY(m_marker->parent());
+        const int markerY = yWithin(m_marker->parent());
+        y = yWithin(leaf) - markerY;
         // The leaf's line, the first of its block, may lie lower still, below floats that left it no room.
         if (const RenderObject* block = leaf->containingBlock(); block->isFlow()) {
-            lineY = documentY(block) + static_cast<const RenderFlow*>(block)->firstLineTop()
-                - documentY(m_marker->parent());
+            lineY = yWithin(block) + static_cast<const RenderFlow*>(block)->firstLineTop() - markerY;
         }
         // An empty first line takes the marker at its top.
         if (emptyLine)

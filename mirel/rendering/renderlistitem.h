@@ -28,6 +28,10 @@ public:
     // Null when the list style type is "none".
     RenderListMarker* marker() const { return m_marker; }
 
+    // The steps taken up from the renderers in items to the items, for all items so far, so that tests can tell how the
+    // work grows.
+    static uint64_t markerSteps() { return s_markerSteps; }
+
     void calcMinMaxWidth() override;
     void layout() override;
     void printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty) override;
@@ -42,10 +46,13 @@ private:
     bool checkChildren() const;
     const RenderObject* firstPlacedLeaf(bool& emptyLine) const;
     void alignMarkerWithContent();
+    int yWithin(const RenderObject* renderer) const;
 
     RenderListMarker* m_marker = nullptr;
     int64_t m_predefinedValue = noValue;
     bool m_hasContent = false;
+
+    static inline uint64_t s_markerSteps = 0;
 };
 
 } // namespace mirel

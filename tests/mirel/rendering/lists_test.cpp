@@ -496,3 +496,16 @@ TEST(Lists, ItemsPutInByMarkupPlaceTheirMarkersAsThePageThatComesWhole)
         EXPECT_EQ(changed.renderTree(), expected.renderTree()) << start << " with " << content;
     }
 }
+
+// Each item of a list nested deep places its marker from what lies within it, without climbing to the root.
+TEST(Lists, PlacingTheMarkersOfNestedItemsTakesStepsWithinEachItem)
+{
+    const auto steps = [](int items) {
+        const uint64_t before = RenderListItem::markerSteps();
+        FlowPage page;
+        page.show(u"<ul><li><p style='margin:5px'>x"_s.repeated(items));
+        return RenderListItem::markerSteps() - before;
+    };
+    // Four times the items, each deeper than the one before it: some four times the steps, not sixteen.
+    EXPECT_LT(steps(400), 6 * steps(100));
+}
