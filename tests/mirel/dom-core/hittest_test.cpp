@@ -294,6 +294,55 @@ TEST(HitTest, MovesOverTheTextsOfDeeplyNestedElementsMeasureEachBoxOnce)
     EXPECT_LT(measured(1200), 6 * measured(300));
 }
 
+// The rows kept for the boxes around nested texts follow each change to those boxes, to the text and to the width
+// that moves the end of the first line: the answers are those of the page loaded as it ends.
+TEST(HitTest, TheRowsOfTheBoxesAroundNestedTextsFollowTheirChanges)
+{
+    const auto html = [](const QString& outer, const QString& text, const QString& sheet) {
+        return u"<style>"_s + sheet + u"</style><body style='margin:0'><div style='height:60px'></div><p>"_s
+            + u"<span id=o style='"_s + outer + u"'><b style='padding:1px'><i id=i>"_s + text
+            + u"</i> more words here and there</b> tail</span> after"_s + u"<b>x "_s.repeated(30);
+    };
+    const struct {
+        QString from, to, text, sheet;
+        int fromWidth, toWidth;
+    } cases[] = {
+        { u""_s, u"padding:20px"_s, u"t"_s, u""_s, 800, 800 },
+        { u"padding:20px"_s, u""_s, u"t"_s, u""_s, 800, 800 },
+        { u""_s, u"border:25px solid"_s, u"t"_s, u""_s, 800, 800 },
+        { u""_s, u"line-height:60px"_s, u"t"_s, u""_s, 800, 800 },
+        { u""_s, u"vertical-align:super;padding:10px"_s, u"t"_s, u""_s, 800, 800 },
+        { u"padding:5px"_s, u"padding:5px"_s, u"a much longer text than before"_s, u""_s, 800, 800 },
+        { u""_s, u""_s, u"t"_s, u"span::first-line, p::first-line { font-size: 30px; padding: 15px }"_s, 800, 120 },
+        { u""_s, u""_s, u"t"_s, u"span::first-line { padding: 15px }"_s, 60, 300 },
+    };
+    const auto show = [](Page& page, int width) {
+        page.view()->resize(width, 600);
+        page.document()->updateLayout();
+    };
+    for (const auto& [from, to, text, sheet, fromWidth, toWidth] : cases) {
+        Page changed(html(from, u"t"_s, sheet));
+        show(changed, fromWidth);
+        for (int y = 0; y < 300; y += 7) {
+            for (int x = 0; x < 800; x += 13)
+                hitTest(*changed.document(), { x, y }, HitType::Move, false);
+        }
+        changed.element("o")->setAttribute("style", to);
+        static_cast<TextImpl*>(changed.element("i")->firstChild())->setData(text);
+        show(changed, toWidth);
+        Page loaded(html(to, text, sheet));
+        show(loaded, toWidth);
+        int differing = 0;
+        for (int y = 0; y < 300; y += 3) {
+            for (int x = 0; x < 800; x += 5) {
+                differing += hitTest(*changed.document(), { x, y }, HitType::Move, false)
+                    != hitTest(*loaded.document(), { x, y }, HitType::Move, false);
+            }
+        }
+        EXPECT_EQ(differing, 0) << to.toStdString() << " " << sheet.toStdString() << " at " << toWidth;
+    }
+}
+
 namespace {
 
 // Items 20 pixels high, each a link, and none to three comments after each: one long list of children.
