@@ -208,6 +208,9 @@ bool MirelPart::findNext(bool forward, Search search, const qsizetype& length)
 
 bool MirelPart::findTextNext(const QString& text, bool forward, bool caseSensitive)
 {
+    // Nothing typed has no occurrence to show: the view and the selection stay as they were.
+    if (text.isEmpty())
+        return false;
     const BusyScope busy(this);
     const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     qsizetype length = 0;

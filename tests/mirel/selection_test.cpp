@@ -159,6 +159,19 @@ TEST(Find, SelectsEachShownMatchInTurn)
         EXPECT_EQ(matchesOf(*page.part(), text, true, false), matches) << text.toStdString();
 }
 
+TEST(Find, FindsNothingForAnEmptyText)
+{
+    ::Test::Page page(u"<body style='margin:0'><p>one</p><div style='height:2000px'></div><p>two</p>"_s);
+    page.part()->selectAll();
+    const QString selected = page.part()->selectedText();
+    page.view()->setContentsPos(0, 1000);
+    for (const bool forward : { true, false })
+        EXPECT_FALSE(page.part()->findTextNext(QString(), forward, false));
+    EXPECT_EQ(page.view()->contentsY(), 1000);
+    EXPECT_EQ(page.part()->selectedText(), selected);
+    EXPECT_EQ(matchesOf(*page.part(), u"two"_s, true, true), u"two@0"_s);
+}
+
 // Text shown in another case than it was written in is written out once for all the matches in it, and again when it
 // has changed.
 TEST(Find, WritesOutTextInAnotherCaseOnceForAllItsMatches)
