@@ -165,8 +165,10 @@ TEST(Find, FindsNothingForAnEmptyText)
     page.part()->selectAll();
     const QString selected = page.part()->selectedText();
     page.view()->setContentsPos(0, 1000);
-    for (const bool forward : { true, false })
-        EXPECT_FALSE(page.part()->findTextNext(QString(), forward, false));
+    // The find text is null until the user types one, and empty once it is cleared.
+    for (const QString& text : { QString(), u""_s })
+        for (const bool forward : { true, false })
+            EXPECT_FALSE(page.part()->findTextNext(text, forward, false));
     EXPECT_EQ(page.view()->contentsY(), 1000);
     EXPECT_EQ(page.part()->selectedText(), selected);
     EXPECT_EQ(matchesOf(*page.part(), u"two"_s, true, true), u"two@0"_s);
