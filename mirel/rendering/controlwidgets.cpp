@@ -270,6 +270,8 @@ int TypeAhead::find(const QAbstractItemModel& rows, int current, const QString& 
     const int start = m_typed.size() == 1 ? current + 1 : std::max(current, 0);
     for (int i = 0; i < count; ++i) {
         const int row = (start + i) % count;
+        if (!rows.flags(rows.index(row, 0)).testFlag(Qt::ItemIsEnabled))
+            continue;
         const QString text = rows.index(row, 0).data().toString();
         if (QStringView(text).trimmed().startsWith(m_typed, Qt::CaseInsensitive))
             return row;

@@ -7,6 +7,7 @@
 
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include <algorithm>
@@ -43,6 +44,21 @@ HTMLOptionElementImpl* RenderSelect::optionAt(int row) const
     const auto& items = selectElement()->listItems();
     const bool isOption = row >= 0 && size_t(row) < items.size() && items[row]->hasTag(TagId::Option);
     return isOption ? static_cast<HTMLOptionElementImpl*>(items[row]) : nullptr;
+}
+
+// A disabled option, or one in a disabled group, is shown but cannot be chosen; so is a disabled group's label.
+bool RenderSelect::isDisabled(int row) const
+{
+    const DOM::HTMLGenericFormElementImpl* item = selectElement()->listItems()[row];
+    const DOM::NodeImpl* parent = item->parentNode();
+    return item->disabled()
+        || (parent && parent->hasTag(TagId::OptGroup)
+            && static_cast<const DOM::HTMLGenericFormElementImpl*>(parent)->disabled());
+}
+
+bool RenderSelect::isChoosable(int row) const
+{
+    return optionAt(row) && !isDisabled(row);
 }
 
 QListWidget* RenderSelect::listBox() const
@@ -138,13 +154,20 @@ void RenderSelect::updateItems()
     if (QComboBox* combo = comboBox()) {
         combo->clear();
         combo->addItems(itemTexts());
+        auto* items = static_cast<QStandardItemModel*>(combo->model());
+        for (int row = 0; row < combo->count(); ++row) {
+            if (isDisabled(row))
+                items->item(row)->setEnabled(false);
+        }
         return;
     }
     QListWidget* list = listBox();
     list->clear();
     list->addItems(itemTexts());
     for (int row = 0; row < list->count(); ++row) {
-        if (!optionAt(row))
+        if (isDisabled(row))
+            list->item(row)->setFlags(Qt::NoItemFlags);
+        else if (!optionAt(row))
             list->item(row)->setFlags(Qt::ItemIsEnabled);
     }
 }
@@ -201,14 +224,19 @@ void RenderSelect::slotSelected(int row)
         const int count = int(selectElement()->listItems().size());
         if (row >= 0 && row < count) {
             int before = row;
-            while (back && before >= 0 && !optionAt(before))
+            while (back && before >= 0 && !isChoosable(before))
                 --before;
             if (back && before >= 0)
                 row = before;
-            while (row < count && !optionAt(row))
+            while (row < count && !isChoosable(row))
                 ++row;
-            const int last = selectElement()->length() - 1;
-            selectElement()->setSelectedIndex(row < count ? selectElement()->listToOptionIndex(row) : last);
+            if (row == count) {
+                while (row > 0 && !isChoosable(row - 1))
+                    --row;
+                --row;
+            }
+            if (row >= 0)
+                selectElement()->setSelectedIndex(selectElement()->listToOptionIndex(row));
         }
         control.onChange();
     });
@@ -219,7 +247,8 @@ void RenderSelect::slotSelectionChanged()
     notifyElement([this](DOM::HTMLGenericFormElementImpl& control) {
         const bool wasCurrent = !std::exchange(m_selectionChanged, true);
         for (int row = 0; row < listBox()->count(); ++row) {
-            if (HTMLOptionElementImpl* option = optionAt(row))
+            // The page's choice of a disabled option stands.
+            if (HTMLOptionElementImpl* option = optionAt(row); option && !isDisabled(row))
                 option->setSelected(listBox()->item(row)->isSelected());
         }
         m_selectionChanged = !wasCurrent; // The widget shows this selection already.

@@ -35,6 +35,8 @@ private:
     DOM::HTMLSelectElementImpl* selectElement() const;
     // Null for a group, and beyond the list.
     DOM::HTMLOptionElementImpl* optionAt(int row) const;
+    bool isDisabled(int row) const;
+    bool isChoosable(int row) const;
     // One of the two is null.
     QListWidget* listBox() const;
     QComboBox* comboBox() const;

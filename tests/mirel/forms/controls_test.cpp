@@ -314,6 +314,69 @@ TEST(Select, TheKeysPassOverAGroupsLabelInAList)
     }
 }
 
+// A disabled option, or one in a disabled group, is passed over by the keys, by typing and by the mouse, in a closed
+// box and in a list; an option that the page chose stays chosen.
+TEST(Select, ADisabledOptionCannotBeChosen)
+{
+    const char* options = "<option>a<option disabled>b<optgroup label=G disabled><option>c</optgroup>"
+                          "<optgroup label=H><option disabled>e</optgroup><option>d";
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(0);
+    FormPage page(QString("<form id=f><select id=s name=s>") + options + "</select></form>");
+    auto* combo = page.widget<QComboBox>("s");
+    const struct {
+        Qt::Key key;
+        const char* sent;
+    } steps[] = {
+        { Qt::Key_Down, "s=d" },
+        { Qt::Key_Up, "s=a" },
+        { Qt::Key_B, "s=a" },
+        { Qt::Key_C, "s=a" },
+        { Qt::Key_End, "s=d" },
+        { Qt::Key_Home, "s=a" },
+    };
+    for (const auto& [key, sent] : steps) {
+        QTest::keyClick(combo, key);
+        page.document()->updateLayout();
+        EXPECT_EQ(page.form()->formData(), sent) << key;
+    }
+    // Choosing the label of a group whose options are all disabled chooses the next option that can be chosen.
+    Q_EMIT combo->activated(4);
+    page.document()->updateLayout();
+    EXPECT_EQ(page.form()->formData(), "s=d");
+
+    for (const char* multiple : { "", " multiple" }) {
+        page.load(QString("<form id=f><select id=s name=s size=8") + multiple + "><option selected disabled>x" + options
+            + "</select></form>");
+        auto* list = page.widget<QListWidget>("s");
+        const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+            QTest::mouseClick(
+                list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->item(row)).center());
+        };
+        const char* kept = *multiple ? "s=x&" : "";
+        click(1, {});
+        EXPECT_EQ(page.form()->formData(), QByteArray(kept) + "s=a") << multiple;
+        click(2, {});
+        click(4, {});
+        EXPECT_EQ(page.form()->formData(), QByteArray(kept) + "s=a") << multiple;
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(page.form()->formData(), QByteArray(kept) + "s=d") << multiple;
+        QTest::keyClick(list, Qt::Key_Up);
+        EXPECT_EQ(page.form()->formData(), QByteArray(kept) + "s=a") << multiple;
+        QTest::keyClick(list, Qt::Key_C);
+        EXPECT_EQ(page.form()->formData(), QByteArray(kept) + "s=a") << multiple;
+        if (*multiple) {
+            click(7, Qt::ShiftModifier);
+            EXPECT_EQ(page.form()->formData(), "s=x&s=a&s=d");
+        }
+        // The widget shows what the user chose, and no disabled option within the range.
+        page.document()->updateLayout();
+        for (int row = 1; row < list->count(); ++row)
+            EXPECT_EQ(list->item(row)->isSelected(), row == 1 || (*multiple && row == 7)) << row;
+    }
+    QApplication::setKeyboardInputInterval(interval);
+}
+
 // A click on a label chooses nothing. With Control held, like one on an option, it keeps what Shift took, and the next
 // Shift click adds to it; with Shift held, it leaves the row where the range began, from which the next one reaches.
 TEST(Select, AClickOnALabelWithShiftOrControlKeepsTheRange)
