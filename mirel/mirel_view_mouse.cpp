@@ -304,8 +304,18 @@ void MirelView::wheelEvent(QWheelEvent* event)
     const bool sideways = std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y());
     const Qt::ScrollBarPolicy mode = sideways ? d->m_page.horizontalMode : d->m_page.verticalMode;
     if (mode != Qt::ScrollBarAlwaysOff) {
-        if ((sideways ? horizontalScrollBar() : verticalScrollBar())->isVisible() || !parentView())
-            return ScrollView::wheelEvent(event);
+        if ((sideways ? horizontalScrollBar() : verticalScrollBar())->isVisible() || !parentView()) {
+            const QPoint shown(contentsX(), contentsY());
+            ScrollView::wheelEvent(event);
+            // With a button held, as in a drag, the selection goes on to what the page brought under the pointer.
+            if (event->buttons() != Qt::NoButton && QPoint(contentsX(), contentsY()) != shown) {
+                const QPointF global = event->globalPosition();
+                QMouseEvent moved(QEvent::MouseMove, viewport()->mapFromGlobal(global), global, Qt::NoButton,
+                    event->buttons(), event->modifiers());
+                MouseDispatch(this, &moved, HitType::Move).move();
+            }
+            return;
+        }
         parentView()->wheelEvent(event);
     }
     event->accept(); // Or Qt would hand it to the enclosing view, once more.

@@ -328,6 +328,29 @@ TEST(ViewMouse, SelectsOnToWhatScrollingBringsUnderThePointer)
         << page.part()->selectedText().right(20).toStdString() << ' ' << line;
 }
 
+// The wheel turned while the button is held moves the page under the pointer: the selection goes on to what is there.
+TEST(ViewMouse, SelectsOnToWhatTheWheelBringsUnderThePointer)
+{
+    QString html = u"<body style='margin:0'>"_s;
+    for (int i = 0; i < 200; ++i)
+        html += u"<p style='margin:0'>line %1</p>"_s.arg(i);
+    ::Test::Page page(html);
+    QWidget* viewport = page.view()->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const QPoint held(15, 105);
+    const QPoint inWindow = viewport->mapTo(viewport->window(), held);
+    QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), QPoint(15, 5)));
+    QTest::mouseMove(window, inWindow);
+    QWheelEvent event(
+        held, viewport->mapToGlobal(held), {}, QPoint(0, -120), Qt::LeftButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+    ASSERT_GT(page.view()->contentsY(), 0);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
+    const int line = (page.view()->contentsY() + held.y()) / 10;
+    EXPECT_TRUE(page.part()->selectedText().endsWith(u"line %1\n\nl"_s.arg(line - 1)))
+        << page.part()->selectedText().right(20).toStdString() << ' ' << line;
+}
+
 // The button may come up while a listener of its press holds the program in a dialog. The press ends there: the node
 // is not left pressed, the page is not selected from it, and the mouse goes on over links with no button down. The
 // right button's menu, which waits for no release, still opens.
