@@ -193,8 +193,9 @@ void MirelPart::finishSelection()
     QString text;
     if (d->m_selection.start == d->m_selection.end)
         d->m_selection = {};
-    else
-        copyToClipboards(text = selectedText());
+    // A selection of pictures alone has nothing to paste, and takes nothing the user copied before.
+    else if (text = selectedText(); !text.isEmpty())
+        copyToClipboards(text);
     emitSelectionChanged(text);
 }
 

@@ -460,6 +460,27 @@ TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
     }
 }
 
+// A selection without text, over pictures only, leaves the clipboards with what they held.
+TEST(Selection, WithoutTextLeavesTheClipboardsAlone)
+{
+    ::Test::writeFile(u"i.png"_s, ::Test::plainImage(50, 50, Qt::red));
+    ::Test::Page page(u"<body style='margin:0'><img src=i.png><img src=i.png><img src=i.png><br>text"_s);
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText(u"kept"_s);
+    if (clipboard->supportsSelection())
+        clipboard->setText(u"kept"_s, QClipboard::Selection);
+    dragMouse(page, { 5, 20 }, { 120, 20 });
+    ASSERT_TRUE(page.part()->hasSelection());
+    ASSERT_EQ(page.part()->selectedText(), u""_s);
+    EXPECT_EQ(clipboard->text(), u"kept"_s);
+    if (clipboard->supportsSelection()) {
+        EXPECT_EQ(clipboard->text(QClipboard::Selection), u"kept"_s);
+    }
+    dragMouse(page, { 5, 20 }, { 20, 60 });
+    EXPECT_EQ(clipboard->text(), page.part()->selectedText());
+    EXPECT_FALSE(clipboard->text().isEmpty());
+}
+
 TEST(Selection, GivesWayToDraggingWhereThatIsEnabled)
 {
     ::Test::writeFile(u"i.png"_s, ::Test::plainImage(50, 50, Qt::red));
