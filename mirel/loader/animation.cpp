@@ -43,9 +43,11 @@ std::vector<GifFrame> gifFrames(const QByteArray& bytes)
         return frames;
     qsizetype at = afterScreen + tableLength(uchar(bytes[screenFlags]));
     GifFrame::Disposal disposal = GifFrame::Disposal::Keep; // That of the graphic control before the next frame.
+    qsizetype control = -1;
     while (at < bytes.size()) {
         if (bytes[at] == '!') {
             if (at + graphicControlFlags < bytes.size() && uchar(bytes[at + 1]) == graphicControl) {
+                control = at;
                 const int method = (uchar(bytes[at + graphicControlFlags]) >> 2) & 7;
                 disposal = method == 2 ? GifFrame::Disposal::Clear
                     : method == 3      ? GifFrame::Disposal::RestorePrevious
@@ -57,7 +59,7 @@ std::vector<GifFrame> gifFrames(const QByteArray& bytes)
         if (bytes[at] != ',' || at + descriptorLength > bytes.size())
             break;
         frames.push_back({ QRect(word(at + 1), word(at + 3), word(at + 5), word(at + 7)),
-            std::exchange(disposal, GifFrame::Disposal::Keep), at });
+            std::exchange(disposal, GifFrame::Disposal::Keep), at, std::exchange(control, -1) });
         // The local colour table, then the code size of the data.
         at = skipBlocks(at + descriptorLength + tableLength(uchar(bytes[at + descriptorFlags])) + 1);
     }
@@ -105,13 +107,43 @@ void clearUndrawn(QImage& screen, const QRegion& drawn)
     }
 }
 
+namespace {
+
+// The reader clears the place of a frame that has no transparent colour with the file's background colour, which then
+// shows through the transparent pixels of the frames drawn over it, where the page should. Such a frame whose codes
+// are shorter than 8 bits is given the transparent colour 255, which none of its pixels can have, so that its place is
+// cleared to transparent.
+QByteArray withPlacesClearedTransparent(const QByteArray& bytes, const std::vector<GifFrame>& frames)
+{
+    constexpr qsizetype controlLength = 4;
+    constexpr qsizetype controlFlags = 3;
+    constexpr qsizetype controlTransparent = 6;
+    constexpr qsizetype descriptorLength = 10;
+    constexpr qsizetype descriptorFlags = 9;
+    QByteArray cleared = bytes;
+    for (const GifFrame& frame : frames) {
+        if (frame.disposal != GifFrame::Disposal::Clear || frame.control < 0
+            || uchar(bytes[frame.control + 2]) != controlLength || (bytes[frame.control + controlFlags] & 1))
+            continue;
+        const uchar flags = uchar(bytes[frame.descriptor + descriptorFlags]);
+        const qsizetype codeLength = frame.descriptor + descriptorLength + (flags & 0x80 ? 3 * (2 << (flags & 7)) : 0);
+        if (codeLength >= bytes.size() || uchar(bytes[codeLength]) >= 8)
+            continue;
+        cleared[frame.control + controlFlags] = char(bytes[frame.control + controlFlags] | 1);
+        cleared[frame.control + controlTransparent] = char(255);
+    }
+    return cleared;
+}
+
+} // namespace
+
 Animation::Animation(
     const QByteArray& bytes, std::function<void(const QImage&)> showFrame, std::function<bool()> frameWanted)
     : m_frames(gifFrames(bytes))
     , m_showFrame(std::move(showFrame))
     , m_frameWanted(std::move(frameWanted))
 {
-    m_buffer.setData(bytes);
+    m_buffer.setData(withPlacesClearedTransparent(bytes, m_frames));
     m_buffer.open(QIODevice::ReadOnly);
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { advance(); });

@@ -16,6 +16,7 @@ struct GifFrame {
     QRect rect; // Where it lies on the screen.
     enum class Disposal { Keep, Clear, RestorePrevious } disposal = Disposal::Keep; // Of its place, after it.
     qsizetype descriptor = 0; // Where it begins in the bytes.
+    qsizetype control = -1; // Where its graphic control begins, if it has one.
 };
 // The frames of a GIF, in their order; none past the first that is cut off.
 std::vector<GifFrame> gifFrames(const QByteArray& bytes);

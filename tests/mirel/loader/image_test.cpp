@@ -1761,6 +1761,26 @@ TEST(Animation, ShowsNothingWhereNoFrameHasDrawnOrKept)
     }
 }
 
+// A place cleared is clear also where the next frame, drawn over it, has transparent pixels: the page shows through
+// there, not the file's background colour.
+TEST(Animation, ShowsThroughTheTransparentPixelsOfAFrameOverAClearedPlace)
+{
+    const QRect whole(0, 0, 2, 1);
+    for (const int firstTransparent : { -1, 15 }) {
+        SCOPED_TRACE(firstTransparent);
+        const QByteArray gif = gifScreen(whole.size(), true)
+            + gifFrame({ whole, false, false, firstTransparent, 2 }, [](int, int) { return 5; })
+            + gifFrame({ whole, false, false, 9 }, [](int x, int) { return x ? 7 : 9; }) + ';';
+        std::vector<QImage> shown;
+        Animation animation(gif, [&](const QImage& frame) { shown.push_back(frame); });
+        animation.play();
+        // The animation begins with its first frame shown, and tells of the frames after it.
+        ASSERT_TRUE(waitUntil([&] { return !shown.empty(); }));
+        EXPECT_EQ(qAlpha(shown[0].pixel(0, 0)), 0);
+        EXPECT_EQ(shown[0].pixel(1, 0), qRgb(7 * 16, 255 - 7 * 11, 7 * 5 % 16 * 16));
+    }
+}
+
 // Screens that play at once share that bound by what they show in a second: two of 800 by 600 show their frames half as
 // often as one alone, one that pauses, or waits for its frame to be drawn, leaves the other its own pace again, and one
 // that turns slowly slows the other no more than it takes.
