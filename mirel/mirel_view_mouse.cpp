@@ -303,22 +303,26 @@ void MirelView::wheelEvent(QWheelEvent* event)
     // A wheel turned sideways moves the horizontal bar, so that is the one whose mode and presence count.
     const bool sideways = std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y());
     const Qt::ScrollBarPolicy mode = sideways ? d->m_page.horizontalMode : d->m_page.verticalMode;
-    if (mode != Qt::ScrollBarAlwaysOff) {
-        if ((sideways ? horizontalScrollBar() : verticalScrollBar())->isVisible() || !parentView()) {
-            const QPoint shown(contentsX(), contentsY());
-            ScrollView::wheelEvent(event);
-            // With a button held, as in a drag, the selection goes on to what the page brought under the pointer.
-            if (event->buttons() != Qt::NoButton && QPoint(contentsX(), contentsY()) != shown) {
-                const QPointF global = event->globalPosition();
-                QMouseEvent moved(QEvent::MouseMove, viewport()->mapFromGlobal(global), global, Qt::NoButton,
-                    event->buttons(), event->modifiers());
-                MouseDispatch(this, &moved, HitType::Move).move();
-            }
-            return;
-        }
-        parentView()->wheelEvent(event);
+    if (mode == Qt::ScrollBarAlwaysOff) {
+        event->accept();
+        return;
     }
-    event->accept(); // Or Qt would hand it to the enclosing view, once more.
+    // Where the page lies on the screen: the wheel moves it by scrolling this view or one around it.
+    const auto pageOrigin = [this] { return viewport()->mapToGlobal(QPoint()) - QPoint(contentsX(), contentsY()); };
+    const QPoint shown = pageOrigin();
+    if ((sideways ? horizontalScrollBar() : verticalScrollBar())->isVisible() || !parentView()) {
+        ScrollView::wheelEvent(event);
+    } else {
+        parentView()->wheelEvent(event);
+        event->accept(); // Or Qt would hand it to the enclosing view, once more.
+    }
+    // With a button held, as in a drag, the selection goes on to what the wheel brought under the pointer.
+    if (event->buttons() != Qt::NoButton && pageOrigin() != shown) {
+        const QPointF global = event->globalPosition();
+        QMouseEvent moved(QEvent::MouseMove, viewport()->mapFromGlobal(global), global, Qt::NoButton, event->buttons(),
+            event->modifiers());
+        MouseDispatch(this, &moved, HitType::Move).move();
+    }
 }
 
 void MirelView::doAutoScroll()

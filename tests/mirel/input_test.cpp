@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
@@ -975,6 +976,36 @@ TEST(ViewInFrames, TheWheelTurnsTheNearestViewThatHasABar)
         EXPECT_EQ(moved(*frame), inner ? 60 : 0) << attributes << orientation;
         EXPECT_EQ(moved(*page.view()), outer ? 60 : 0) << attributes << orientation;
     }
+}
+
+// A frame without a bar of its own passes the wheel to the page around it, which moves the frame under the held
+// pointer: the selection made in the frame goes on to what is there now.
+TEST(ViewInFrames, TheWheelPassedOnSelectsOnInTheFrame)
+{
+    QString lines = u"<body style='margin:0'>"_s;
+    for (int i = 0; i < 25; ++i)
+        lines += u"<p style='margin:0'>line %1</p>"_s.arg(i);
+    ::Test::writeFile(u"lines.html"_s, lines.toUtf8());
+    ::Test::Page page(u"<body style='margin:0'><iframe name=f src=lines.html frameborder=0 "
+                      "style='display:block;width:200px;height:300px'></iframe><div style='height:2000px'></div>"_s);
+    MirelPart* frame = page.part()->findFrame(u"f"_s);
+    ASSERT_TRUE(::Test::waitUntil([&] { return frame->view()->isVisible() && !frame->view()->isLayoutPending(); }));
+    ::Test::runEventLoopTurn();
+    ASSERT_FALSE(frame->view()->verticalScrollBar()->isVisible());
+    QWidget* viewport = frame->view()->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const QPoint held(15, 105);
+    const QPoint inWindow = viewport->mapTo(viewport->window(), held);
+    QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), QPoint(15, 5)));
+    QTest::mouseMove(window, inWindow);
+    QWheelEvent event(
+        held, viewport->mapToGlobal(held), {}, QPoint(0, -120), Qt::LeftButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+    ASSERT_GT(page.view()->contentsY(), 0);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
+    const int line = (page.view()->contentsY() + held.y()) / 10;
+    EXPECT_TRUE(frame->selectedText().endsWith(u"line %1\n\nl"_s.arg(line - 1)))
+        << frame->selectedText().right(20).toStdString() << ' ' << line;
 }
 
 namespace {
