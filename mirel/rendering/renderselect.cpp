@@ -181,6 +181,7 @@ void RenderSelect::updateSelection()
         return;
     }
     QListWidget* list = listBox();
+    showDisabledChoices();
     QItemSelection selection;
     for (int row = 0; row < list->count(); ++row) {
         const int first = row;
@@ -193,6 +194,21 @@ void RenderSelect::updateSelection()
     // The current row is scrolled into view, and is where the arrow keys start.
     if (!selection.isEmpty() && !selection.contains(list->currentIndex()))
         list->selectionModel()->setCurrentIndex(selection.first().topLeft(), QItemSelectionModel::NoUpdate);
+}
+
+// The list cannot select a disabled row; one that is chosen still shows so, for it is sent.
+void RenderSelect::showDisabledChoices()
+{
+    QListWidget* list = listBox();
+    for (int row = 0; row < list->count(); ++row) {
+        if (HTMLOptionElementImpl* option = optionAt(row); option && isDisabled(row)) {
+            const bool chosen = option->selected();
+            list->item(row)->setBackground(
+                chosen ? list->palette().brush(QPalette::Disabled, QPalette::Highlight) : QBrush());
+            list->item(row)->setForeground(
+                chosen ? list->palette().brush(QPalette::Disabled, QPalette::HighlightedText) : QBrush());
+        }
+    }
 }
 
 QSize RenderSelect::naturalSize() const
@@ -252,6 +268,7 @@ void RenderSelect::slotSelectionChanged()
                 option->setSelected(listBox()->item(row)->isSelected());
         }
         m_selectionChanged = !wasCurrent; // The widget shows this selection already.
+        showDisabledChoices();
         control.onChange();
     });
 }

@@ -37,6 +37,7 @@ private:
     DOM::HTMLOptionElementImpl* optionAt(int row) const;
     bool isDisabled(int row) const;
     bool isChoosable(int row) const;
+    void showDisabledChoices();
     // One of the two is null.
     QListWidget* listBox() const;
     QComboBox* comboBox() const;

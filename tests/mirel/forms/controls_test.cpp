@@ -377,6 +377,41 @@ TEST(Select, ADisabledOptionCannotBeChosen)
     QApplication::setKeyboardInputInterval(interval);
 }
 
+// A disabled option that the page or a script chose shows chosen in a list, also after the user's click cleared the
+// others, for it is still sent.
+TEST(Select, AChosenDisabledOptionShowsChosenInAList)
+{
+    for (const char* multiple : { "", " multiple" }) {
+        SCOPED_TRACE(multiple);
+        FormPage page(QString("<form id=f><select id=s name=s size=4") + multiple
+            + "><option>a<option selected disabled>x<option disabled>y<option>b</select></form>");
+        auto* list = page.widget<QListWidget>("s");
+        // A row shows chosen when the list selects it, or when it is painted in the colour of a disabled choice.
+        const QColor chosen = list->palette().color(QPalette::Disabled, QPalette::Highlight);
+        ASSERT_NE(chosen, list->palette().color(QPalette::Disabled, QPalette::Base));
+        const auto shown = [&] {
+            page.document()->updateLayout();
+            const QImage painted = list->viewport()->grab().toImage();
+            QString rows;
+            for (int row = 0; row < list->count(); ++row) {
+                const QRect rect = list->visualItemRect(list->item(row));
+                const bool paintedChosen = painted.pixelColor(rect.right() - 2, rect.center().y()) == chosen;
+                rows += list->item(row)->isSelected() || paintedChosen ? 'X' : '.';
+            }
+            return rows;
+        };
+        EXPECT_EQ(shown(), ".X..");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        EXPECT_EQ(shown(), ".X..");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+        EXPECT_EQ(page.form()->formData(), *multiple ? "s=x&s=b" : "s=b");
+        EXPECT_EQ(shown(), *multiple ? ".X.X" : "...X");
+        page.select("s")->setSelectedIndex(2);
+        EXPECT_EQ(shown(), "..X.");
+        EXPECT_EQ(page.form()->formData(), "s=y");
+    }
+}
+
 // A click on a label chooses nothing. With Control held, like one on an option, it keeps what Shift took, and the next
 // Shift click adds to it; with Shift held, it leaves the row where the range began, from which the next one reaches.
 TEST(Select, AClickOnALabelWithShiftOrControlKeepsTheRange)
