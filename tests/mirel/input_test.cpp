@@ -308,19 +308,38 @@ TEST(ViewMouse, ScrollsTowardsThePointerWhileSelecting)
     EXPECT_TRUE(::Test::waitUntil([&] { return page.view()->contentsY() > 200; }));
 }
 
-// The page moves under a pointer held still below the view: the selection goes on to what is under the pointer now.
-TEST(ViewMouse, SelectsOnToWhatScrollingBringsUnderThePointer)
+namespace {
+
+// A page of 200 lines, each 10 px high.
+QString twoHundredLines()
 {
     QString html = u"<body style='margin:0'>"_s;
     for (int i = 0; i < 200; ++i)
         html += u"<p style='margin:0'>line %1</p>"_s.arg(i);
-    ::Test::Page page(html);
+    return html;
+}
+
+// Presses the button on the page's first line and drags to `held` in the viewport; gives `held` in the window.
+QPoint dragFromTheTopTo(::Test::Page& page, QPoint held)
+{
+    QWidget* viewport = page.view()->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const QPoint inWindow = viewport->mapTo(viewport->window(), held);
+    QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), QPoint(15, 5)));
+    QTest::mouseMove(window, inWindow);
+    return inWindow;
+}
+
+} // namespace
+
+// The page moves under a pointer held still below the view: the selection goes on to what is under the pointer now.
+TEST(ViewMouse, SelectsOnToWhatScrollingBringsUnderThePointer)
+{
+    ::Test::Page page(twoHundredLines());
     QWidget* viewport = page.view()->viewport();
     QWindow* window = viewport->window()->windowHandle();
     const QPoint below(15, 700);
-    const QPoint inWindow = viewport->mapTo(viewport->window(), below);
-    QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), QPoint(15, 5)));
-    QTest::mouseMove(window, inWindow);
+    const QPoint inWindow = dragFromTheTopTo(page, below);
     QCursor::setPos(viewport->mapToGlobal(below));
     EXPECT_TRUE(::Test::waitUntil([&] { return page.view()->contentsY() > 200; }));
     QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
@@ -332,16 +351,11 @@ TEST(ViewMouse, SelectsOnToWhatScrollingBringsUnderThePointer)
 // The wheel turned while the button is held moves the page under the pointer: the selection goes on to what is there.
 TEST(ViewMouse, SelectsOnToWhatTheWheelBringsUnderThePointer)
 {
-    QString html = u"<body style='margin:0'>"_s;
-    for (int i = 0; i < 200; ++i)
-        html += u"<p style='margin:0'>line %1</p>"_s.arg(i);
-    ::Test::Page page(html);
+    ::Test::Page page(twoHundredLines());
     QWidget* viewport = page.view()->viewport();
     QWindow* window = viewport->window()->windowHandle();
     const QPoint held(15, 105);
-    const QPoint inWindow = viewport->mapTo(viewport->window(), held);
-    QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), QPoint(15, 5)));
-    QTest::mouseMove(window, inWindow);
+    const QPoint inWindow = dragFromTheTopTo(page, held);
     QWheelEvent event(
         held, viewport->mapToGlobal(held), {}, QPoint(0, -120), Qt::LeftButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &event);
