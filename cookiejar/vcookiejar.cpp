@@ -24,10 +24,14 @@ constexpr struct {
     { VCookieAsk, "Ask"_L1 },
 };
 
-// Without a list of public suffixes, these are the top-level domains and pairs like "co.uk".
+// Without a list of public suffixes, these are the top-level domains and the pairs of a country code under which
+// anyone may register, like "co.uk" and "com.au".
 bool isPublicSuffix(const QStringList& labels)
 {
-    return labels.size() <= 1 || (labels.size() == 2 && labels[0].size() <= 2 && labels[1].size() == 2);
+    static const QStringList genericLabels { u"com"_s, u"edu"_s, u"gov"_s, u"mil"_s, u"net"_s, u"org"_s };
+    return labels.size() <= 1
+        || (labels.size() == 2 && labels[1].size() == 2
+            && (labels[0].size() <= 2 || genericLabels.contains(labels[0], Qt::CaseInsensitive)));
 }
 
 qsizetype pathLength(const VHttpCookie& cookie)
