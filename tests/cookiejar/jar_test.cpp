@@ -108,6 +108,8 @@ TEST(CookieJar, SendsACookieOnlyWhereItBelongs)
         { "http://shop.example.com.au/", "a=1; domain=.com.au", "http://other.com.au/", false },
         { "http://shop.example.org.uk/", "a=1; domain=org.uk", "http://other.org.uk/", false },
         { "http://example.com.au/", "a=1", "http://other.com.au/", false },
+        { "http://example.com.au/", "a=1; domain=com.au", "http://other.com.au/", false },
+        { "http://Shop.Example.COM.AU./", "a=1; domain=.Com.Au", "http://other.com.au/", false },
         { "http://example.com.au/", "a=1", "http://example.com.au/", true },
         { "http://shop.example.com.au/", "a=1; domain=example.com.au", "http://www.example.com.au/", true },
         { "http://www.abc.au/", "a=1; domain=.abc.au", "http://abc.au/", true },
