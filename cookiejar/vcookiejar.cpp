@@ -24,14 +24,19 @@ constexpr struct {
     { VCookieAsk, "Ask"_L1 },
 };
 
+// A country code under a generic label, like "com.au".
+bool isGenericPair(const QStringList& labels)
+{
+    static const QStringList genericLabels { u"com"_s, u"edu"_s, u"gov"_s, u"mil"_s, u"net"_s, u"org"_s };
+    return labels.size() == 2 && labels[1].size() == 2 && genericLabels.contains(labels[0], Qt::CaseInsensitive);
+}
+
 // Without a list of public suffixes, these are the top-level domains and the pairs of a country code under which
 // anyone may register, like "co.uk" and "com.au".
 bool isPublicSuffix(const QStringList& labels)
 {
-    static const QStringList genericLabels { u"com"_s, u"edu"_s, u"gov"_s, u"mil"_s, u"net"_s, u"org"_s };
-    return labels.size() <= 1
-        || (labels.size() == 2 && labels[1].size() == 2
-            && (labels[0].size() <= 2 || genericLabels.contains(labels[0], Qt::CaseInsensitive)));
+    return labels.size() <= 1 || (labels.size() == 2 && labels[0].size() <= 2 && labels[1].size() == 2)
+        || isGenericPair(labels);
 }
 
 qsizetype pathLength(const VHttpCookie& cookie)
@@ -118,7 +123,13 @@ VCookieAdvice VCookieJar::cookieAdvice(const VHttpCookie& cookie) const
             qUtf8Printable(cookie.domain));
         return VCookieReject;
     }
-    for (const QString& key : QStringList(stripDomain(cookie)) + extractDomains(cookie.host)) {
+    QStringList keys = QStringList(stripDomain(cookie)) + extractDomains(cookie.host);
+    // Advice for a pair like ".com.au" was given when the cookies of its sites were filed under it, and still holds
+    // for them. Only the user gives advice, so this lets no site reach another.
+    if (const QStringList labels = cookie.host.split(u'.', Qt::SkipEmptyParts);
+        labels.size() > 2 && isGenericPair(labels.last(2)))
+        keys.append(u'.' + labels.last(2).join(u'.'));
+    for (const QString& key : std::as_const(keys)) {
         if (const VCookieAdvice advice = getDomainAdvice(key); advice != VCookieDunno)
             return advice;
     }

@@ -219,6 +219,15 @@ TEST(CookieJar, TakesTheAdviceOfTheCookiesKeyThenOfItsHostsDomains)
     EXPECT_EQ(jar.cookieAdvice(parse(u"http://a.b.example.com/"_s, "a=1; domain=example.com")), VCookieReject);
     EXPECT_EQ(jar.cookieAdvice(parse(u"http://x.ok.b.example.com/"_s, "a=1")), VCookieAccept);
     EXPECT_EQ(jar.cookieAdvice(parse(shop, "a=1")), VCookieAsk);
+
+    // Advice stored for ".com.au", under which the cookies of its sites were once filed, still holds for them.
+    jar.setDomainAdvice(u".com.au"_s, VCookieReject);
+    jar.setDomainAdvice(u".co.uk"_s, VCookieReject);
+    EXPECT_EQ(jar.cookieAdvice(parse(u"http://example.com.au/"_s, "a=1")), VCookieReject);
+    EXPECT_EQ(jar.cookieAdvice(parse(u"http://shop.example.com.au/"_s, "a=1; domain=.example.com.au")), VCookieReject);
+    EXPECT_EQ(jar.cookieAdvice(parse(u"http://shop.example.co.uk/"_s, "a=1")), VCookieAsk);
+    jar.setDomainAdvice(u".example.com.au"_s, VCookieAccept);
+    EXPECT_EQ(jar.cookieAdvice(parse(u"http://example.com.au/"_s, "a=1")), VCookieAccept);
 }
 
 TEST(CookieFile, HasFixedColumnsAndOnlyPersistentCookies)
