@@ -57,6 +57,20 @@ QPoint cornerOfLeaf(const RenderObject* leaf)
     return absolutePositionOf(leaf->container()) + QPoint(left, leaf->yPos());
 }
 
+// Rows and row groups take no place of their own: their cells are placed in the table. The box that stands for one
+// at a corner is then its first or its last cell, or the row or group itself when it has none.
+const RenderObject* cornerCell(const RenderObject* box, bool first)
+{
+    if (!box->isTableRow() && !box->isTableSection())
+        return box;
+    for (const RenderObject* child = first ? box->firstChild() : box->lastChild(); child;
+         child = first ? child->nextSibling() : child->previousSibling()) {
+        if (const RenderObject* cell = cornerCell(child, first); cell->isTableCell())
+            return cell;
+    }
+    return box;
+}
+
 } // namespace
 
 RenderObject* NodeImpl::nextRenderer() const
@@ -186,7 +200,7 @@ bool NodeBaseImpl::getUpperLeftCorner(int& x, int& y) const
     if (!object)
         return false;
     if (!isInline() || object->isReplaced()) {
-        object->absolutePosition(x, y);
+        cornerCell(object, true)->absolutePosition(x, y);
         return true;
     }
 
@@ -208,6 +222,7 @@ bool NodeBaseImpl::getLowerRightCorner(int& x, int& y) const
 
     QPoint corner;
     if (!isInline() || object->isReplaced()) {
+        object = cornerCell(object, false);
         corner = absolutePositionOf(object);
     } else {
         object = object->trailingPart();

@@ -501,6 +501,12 @@ TEST(Fragments, GoWhereTheirAnchorIsShown)
         { u"<p id=p>end</p> <span> </span> <a name=x> </a> "_s, "p", true },
         { u"<p id=p><img width=10 height=10><a name=x></a></p>"_s, "p", true },
         { u"<table width=3000><tr><td>a<td align=right id=p>b</table><a name=x></a>"_s, "p", true },
+        { u"<table><tr><td height=300>a<tr id=x><td id=p>b<td>c</table>"_s, "p", false },
+        { u"<table><tbody><tr><td height=300>a<tbody id=x><tr><td id=p>b</table>"_s, "p", false },
+        { u"<table><tr><td height=300>a<tr id=x><td id=p>b<tr><td height=300>c</table>"_s, "p", false },
+        { u"<div style=display:table><div style=display:table-row><div style='display:table-cell;height:300px'>a</div>"
+          "</div><div id=x style=display:table-row><div id=p style=display:table-cell>b</div></div></div>"_s,
+            "p", false },
         { u"<pre id=p>"_s + lines + QString(500, u'c') + u"<a name=x></a></pre>"_s, "p", true },
         { u"<p>end</p><div id=p style='height:1000px;background:red'></div><a name=x></a>"_s, "p", true },
         { u"<div id=p style='height:300px'></div><a name=x></a>"_s, "p", true },

@@ -290,6 +290,18 @@ TEST(Rendering, RectanglesAtTheOriginHaveASize)
     EXPECT_EQ(page.element("b")->getRect().width(), 40);
 }
 
+// Rows and row groups are placed by their cells, which the table places: they span their cells.
+TEST(Rendering, RowsAndRowGroupsSpanTheirCells)
+{
+    const Page page(u"<body style='margin:0'><table cellspacing=0 cellpadding=0><tr><td height=100>a</td></tr>"
+                    "<tbody id=g><tr id=r><td id=c1 width=40 height=30>b</td><td id=c2 width=50>c</td></tr>"
+                    "<tr><td id=c3 height=20>d</td><td id=c4>e</td></tr></tbody></table>"_s);
+    const QRect first = page.element("c1")->getRect();
+    EXPECT_GE(first.top(), 100);
+    EXPECT_EQ(page.element("r")->getRect(), first.united(page.element("c2")->getRect()));
+    EXPECT_EQ(page.element("g")->getRect(), first.united(page.element("c4")->getRect()));
+}
+
 TEST(Rendering, TheSelectionSearchPassesComments)
 {
     const Page page(u"<body id=body style='margin:0'><b>one</b><i id=i>two</i>"_s);
