@@ -4,6 +4,8 @@
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/rendertext.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 using mirel::RenderBox;
@@ -57,18 +59,38 @@ QPoint cornerOfLeaf(const RenderObject* leaf)
     return absolutePositionOf(leaf->container()) + QPoint(left, leaf->yPos());
 }
 
-// Rows and row groups take no place of their own: their cells are placed in the table. The box that stands for one
-// at a corner is then its first or its last cell, or the row or group itself when it has none.
-const RenderObject* cornerCell(const RenderObject* box, bool first)
+// Rows and row groups take no place of their own: the table places their cells, each over the rows that it spans and
+// with its content aligned in there. Such a part covers the whole places of its cells, wherever the table's direction
+// puts them; one without cells has none.
+std::optional<QRect> placeOfCells(const RenderObject* part)
 {
-    if (!box->isTableRow() && !box->isTableSection())
-        return box;
-    for (const RenderObject* child = first ? box->firstChild() : box->lastChild(); child;
-         child = first ? child->nextSibling() : child->previousSibling()) {
-        if (const RenderObject* cell = cornerCell(child, first); cell->isTableCell())
-            return cell;
+    std::optional<QRect> place;
+    for (const RenderObject* child = part->firstChild(); child; child = child->nextSibling()) {
+        std::optional<QRect> inner;
+        if (child->isTableCell()) {
+            const auto* cell = static_cast<const RenderBox*>(child);
+            const QPoint content = absolutePositionOf(cell);
+            inner = QRect(content.x(), content.y() - cell->borderTopExtra(), cell->width(),
+                cell->borderTopExtra() + cell->height() + cell->borderBottomExtra());
+        } else if (child->isTableRow()) {
+            inner = placeOfCells(child);
+        }
+        if (inner && place) {
+            const int left = std::min(place->x(), inner->x());
+            const int top = std::min(place->y(), inner->y());
+            const int right = std::max(place->x() + place->width(), inner->x() + inner->width());
+            const int bottom = std::max(place->y() + place->height(), inner->y() + inner->height());
+            place = QRect(left, top, right - left, bottom - top);
+        } else if (inner) {
+            place = inner;
+        }
     }
-    return box;
+    return place;
+}
+
+std::optional<QRect> placeOfTablePart(const RenderObject* object)
+{
+    return object->isTableRow() || object->isTableSection() ? placeOfCells(object) : std::nullopt;
 }
 
 } // namespace
@@ -200,7 +222,12 @@ bool NodeBaseImpl::getUpperLeftCorner(int& x, int& y) const
     if (!object)
         return false;
     if (!isInline() || object->isReplaced()) {
-        cornerCell(object, true)->absolutePosition(x, y);
+        if (const std::optional<QRect> place = placeOfTablePart(object)) {
+            x = place->x();
+            y = place->y();
+        } else {
+            object->absolutePosition(x, y);
+        }
         return true;
     }
 
@@ -222,7 +249,11 @@ bool NodeBaseImpl::getLowerRightCorner(int& x, int& y) const
 
     QPoint corner;
     if (!isInline() || object->isReplaced()) {
-        object = cornerCell(object, false);
+        if (const std::optional<QRect> place = placeOfTablePart(object)) {
+            x = place->x() + place->width();
+            y = place->y() + place->height();
+            return true;
+        }
         corner = absolutePositionOf(object);
     } else {
         object = object->trailingPart();

@@ -504,6 +504,8 @@ TEST(Fragments, GoWhereTheirAnchorIsShown)
         { u"<table><tr><td height=300>a<tr id=x><td id=p>b<td>c</table>"_s, "p", false },
         { u"<table><tbody><tr><td height=300>a<tbody id=x><tr><td id=p>b</table>"_s, "p", false },
         { u"<table><tr><td height=300>a<tr id=x><td id=p>b<tr><td height=300>c</table>"_s, "p", false },
+        { u"<table><tr><td height=300>a<tr id=x><td>b<td id=p><div style=height:300px></div></table>"_s, "p", false },
+        { u"<table width=3000 style=direction:rtl><tr><td height=300>a<tr id=x><td>b<td id=p>c</table>"_s, "p", false },
         { u"<div style=display:table><div style=display:table-row><div style='display:table-cell;height:300px'>a</div>"
           "</div><div id=x style=display:table-row><div id=p style=display:table-cell>b</div></div></div>"_s,
             "p", false },

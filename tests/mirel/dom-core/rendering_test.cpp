@@ -290,16 +290,23 @@ TEST(Rendering, RectanglesAtTheOriginHaveASize)
     EXPECT_EQ(page.element("b")->getRect().width(), 40);
 }
 
-// Rows and row groups are placed by their cells, which the table places: they span their cells.
+// Rows and row groups are placed by their cells, which the table places: they cover the whole places of their cells,
+// however the content of each is aligned and whichever way the table runs.
 TEST(Rendering, RowsAndRowGroupsSpanTheirCells)
 {
-    const Page page(u"<body style='margin:0'><table cellspacing=0 cellpadding=0><tr><td height=100>a</td></tr>"
-                    "<tbody id=g><tr id=r><td id=c1 width=40 height=30>b</td><td id=c2 width=50>c</td></tr>"
-                    "<tr><td id=c3 height=20>d</td><td id=c4>e</td></tr></tbody></table>"_s);
-    const QRect first = page.element("c1")->getRect();
-    EXPECT_GE(first.top(), 100);
-    EXPECT_EQ(page.element("r")->getRect(), first.united(page.element("c2")->getRect()));
-    EXPECT_EQ(page.element("g")->getRect(), first.united(page.element("c4")->getRect()));
+    const auto box
+        = [](int width, int height) { return u"<div style='width:%1px;height:%2px'></div>"_s.arg(width).arg(height); };
+    const Page page(u"<body style='margin:0'><table cellspacing=0 cellpadding=0><tfoot id=f><tr><td>"_s + box(10, 5)
+        + u"<thead id=h><tr><td>"_s + box(10, 20) + u"<tbody id=g><tr id=r><td>"_s + box(10, 10) + u"<td>"_s
+        + box(20, 100) + u"<td rowspan=2>"_s + box(30, 10) + u"<tr id=s><td>"_s + box(10, 10) + u"</table>"_s
+        + u"<table cellspacing=0 cellpadding=0 style=direction:rtl><tr id=t><td>"_s + box(10, 10) + u"<td>"_s
+        + box(20, 10) + u"</table>"_s);
+    EXPECT_EQ(page.element("h")->getRect(), QRect(0, 0, 10, 20));
+    EXPECT_EQ(page.element("r")->getRect(), QRect(0, 20, 60, 110));
+    EXPECT_EQ(page.element("s")->getRect(), QRect(0, 120, 10, 10));
+    EXPECT_EQ(page.element("g")->getRect(), QRect(0, 20, 60, 110));
+    EXPECT_EQ(page.element("f")->getRect(), QRect(0, 130, 10, 5));
+    EXPECT_EQ(page.element("t")->getRect(), QRect(0, 135, 30, 10));
 }
 
 TEST(Rendering, TheSelectionSearchPassesComments)
