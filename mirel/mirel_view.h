@@ -95,6 +95,9 @@ public:
     bool gotoPrevLink() { return gotoLink(false); }
     // Presses or releases the focused element. Releasing follows the link on which Return went down.
     void toggleActLink(bool active);
+    // Why a form control's widget is given the focus now: Tab or Backtab while the walk through the links moves it
+    // there, as then a text field selects what it holds, for the user to type over.
+    Qt::FocusReason controlFocusReason() const { return m_controlFocusReason; }
 
     // The view is to be deleted, with all its children, before control returns to the event loop.
     void setClosing() { m_closing = true; }
@@ -156,11 +159,12 @@ private:
     bool gotoLink(bool forward);
     bool enterLinkWalk(bool forward);
     bool startLinkWalk(bool forward, const DOM::ElementImpl* first);
-    void focusLink(DOM::ElementImpl* element);
+    void focusLink(DOM::ElementImpl* element, bool forward);
 
     MirelPart* m_part;
     QWidget* m_offstage;
     bool m_closing = false;
+    Qt::FocusReason m_controlFocusReason = Qt::OtherFocusReason;
     QSize m_frameSize { 0, 0 };
     QSize m_margins { -1, -1 };
     std::unique_ptr<MirelViewPrivate> d;

@@ -275,7 +275,7 @@ bool MirelView::gotoLink(bool forward)
     if (!scrollTo(next ? placeOf(*this, *next) : edge))
         return true;
     if (next) {
-        focusLink(next);
+        focusLink(next, forward);
         if (!self)
             return true;
         // A page that blurs each link as it gets the focus, or a moment later, would otherwise send every Tab back
@@ -324,12 +324,16 @@ bool MirelView::startLinkWalk(bool forward, const DOM::ElementImpl* first)
     return rect.top() >= contentsY() && rect.bottom() <= contentsY() + visibleHeight();
 }
 
-void MirelView::focusLink(DOM::ElementImpl* element)
+void MirelView::focusLink(DOM::ElementImpl* element, bool forward)
 {
+    const QPointer self(this);
     const QPointer part(m_part);
     const DOM::HTMLAnchorElementImpl* link = asLink(element);
     part->overURL(link ? link->href().string() : QString(), {});
+    m_controlFocusReason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     element->document()->setFocusNode(element);
+    if (self)
+        m_controlFocusReason = Qt::OtherFocusReason;
     if (part)
         emit part->nodeActivated(DOM::Node(element));
 }

@@ -167,7 +167,7 @@ void RenderWidget::focus()
 {
     revealWidget();
     if (m_widget)
-        m_widget->setFocus();
+        m_widget->setFocus(m_view ? m_view->controlFocusReason() : Qt::OtherFocusReason);
 }
 
 void RenderWidget::blur()

@@ -1204,6 +1204,39 @@ TEST(Controls, TabEntersFieldSetsAndLayoutRunsNoBlurHandler)
     EXPECT_TRUE(waitUntil([&] { return log == "+a-a+b-b"; }));
 }
 
+// Tab and Shift+Tab select what a one-line field holds, for the user to type over, as a click does not; a text area
+// keeps its caret.
+TEST(Controls, TabSelectsTheTextOfAFieldToTypeOver)
+{
+    FormPage page("<input id=a value=first><input id=p type=password value=secret><textarea id=t>area</textarea>"
+                  "<input id=f type=file><input id=b value=second>");
+    activateWindow(page);
+    const auto selected = [&page](const char* id) {
+        auto* field = page.widget<QLineEdit>(id);
+        return field ? field->selectedText() : page.widget(id)->findChild<QLineEdit*>()->selectedText();
+    };
+    page.clickWidget("a");
+    EXPECT_EQ(selected("a"), "");
+    QTest::keyClick(page.widget("a"), Qt::Key_Tab);
+    EXPECT_EQ(page.widget<QLineEdit>("p")->selectionLength(), 6);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(page.widget<QPlainTextEdit>("t")->hasFocus());
+    EXPECT_FALSE(page.widget<QPlainTextEdit>("t")->textCursor().hasSelection());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "/tmp/name");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(selected("b"), "second");
+    QTest::keyClicks(QApplication::focusWidget(), "new");
+    EXPECT_EQ(page.input("b")->value(), "new");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(selected("f"), "/tmp/name");
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(page.document()->focusNode(), page.element("a"));
+    EXPECT_EQ(selected("a"), "first");
+}
+
 // A BUTTON has no widget: the view gives it the focus, shows it, and presses it for Space and Return as a click does.
 TEST(Controls, AButtonIsFocusedAndPressedFromTheKeyboard)
 {
