@@ -237,9 +237,12 @@ bool RenderFormElement::eventFilter(QObject* source, QEvent* event)
     case QEvent::FocusIn:
         handleFocusIn();
         break;
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        const Ref self(this);
+        const QScopedValueRollback losing(m_losingFocus, true);
         leaveFocus(static_cast<QWidget&>(*source), static_cast<QFocusEvent*>(event)->reason());
         break;
+    }
     case QEvent::Show:
         if (m_focusWhenShown)
             focus();

@@ -70,6 +70,8 @@ protected:
     // without a part, it does nothing.
     void notifyElement(const std::function<void(DOM::HTMLGenericFormElementImpl&)>& action);
     bool isNotifying() const { return m_notifying > 0; }
+    // The page is hearing that the widget lost the focus, which the widget itself hears of only afterwards.
+    bool isLosingFocus() const { return m_losingFocus; }
     void dispatchActivate();
     // Returns whether the click was cancelled. `takeRelease` hands the release to the widget at once, between
     // "mouseup" and "click"; a renderer that does not call it leaves the release to the widget after the filter.
@@ -100,6 +102,7 @@ private:
     int m_notifying = 0;
     bool m_doubleClick = false;
     bool m_yieldingFocus = false;
+    bool m_losingFocus = false;
     bool m_focusWhenShown = false;
     QPointer<QObject> m_focusFollower;
 };

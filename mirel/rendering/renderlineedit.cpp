@@ -120,6 +120,10 @@ void RenderTextField::select()
         return;
     updateWidget();
     m_edit->selectAll();
+    // A "blur" handler that sends the user back to the field selects its text before the field drops its selection
+    // for the loss of the focus.
+    if (isLosingFocus())
+        QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->selectAll(); });
 }
 
 int RenderTextField::caret() const

@@ -1,4 +1,5 @@
 #include "dropin/gui/vmessagebox.h"
+#include "mirel/dom-api/htmlformelements.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/rendering/controlwidgets.h"
 #include "mirel/rendering/rendertextarea.h"
@@ -1235,6 +1236,31 @@ TEST(Controls, TabSelectsTheTextOfAFieldToTypeOver)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(page.document()->focusNode(), page.element("a"));
     EXPECT_EQ(selected("a"), "first");
+}
+
+// A "blur" handler that finds a field filled in wrong sends the user back to it with its text selected, to type over.
+TEST(Controls, ABlurHandlerSelectsTheTextOfTheFieldItGoesBackTo)
+{
+    FormPage page("<input id=a value=x><input id=b>");
+    activateWindow(page);
+    page.listen("a", EventId::Blur, [&page](Event&) {
+        const DOM::HTMLInputElement field = DOM::Node(page.element("a"));
+        field.focus();
+        field.select();
+    });
+    page.clickWidget("a");
+    QTest::keyClick(page.widget("a"), Qt::Key_End);
+    for (const bool byTab : { true, false }) {
+        if (byTab)
+            QTest::keyClick(page.widget("a"), Qt::Key_Tab);
+        else
+            page.clickWidget("b");
+        ::Test::runEventLoopTurn();
+        EXPECT_TRUE(page.widget("a")->hasFocus()) << byTab;
+        EXPECT_EQ(page.widget<QLineEdit>("a")->selectedText(), "x") << byTab;
+    }
+    QTest::keyClicks(page.widget("a"), "yz");
+    EXPECT_EQ(page.input("a")->value(), "yz");
 }
 
 // A BUTTON has no widget: the view gives it the focus, shows it, and presses it for Space and Return as a click does.
