@@ -22,6 +22,12 @@ int outerWidth(const RenderObject* box)
     return saturate(box->width() + box->marginLeft() + box->marginRight());
 }
 
+// A box on a line takes room for the edges of the inline elements that it begins or ends, as a text does.
+int leafWidth(const RenderObject* box)
+{
+    return saturate(int64_t { outerWidth(box) } + box->inlineEdgeBefore() + box->inlineEdgeAfter());
+}
+
 bool atForcedBreak(const BidiIterator& position)
 {
     return position.text() && position.text()->isForcedBreak(position.position());
@@ -220,7 +226,7 @@ BidiIterator LineLayout::findNextLineBreak(const BidiIterator& start)
         } else if (!leaf->isPositioned()) {
             if (position != start && leaf->style()->whiteSpace() != EWhiteSpace::NoWrap)
                 line.wordStart = position;
-            line.pending += outerWidth(leaf);
+            line.pending += leafWidth(leaf);
             inWord = false;
         }
 
@@ -420,7 +426,7 @@ void LineLayout::placeRuns(int height)
     for (BidiRun& run : m_runs) {
         run.width = run.object->isText()
             ? static_cast<const RenderText*>(run.object)->width(run.from, run.to - run.from, firstLine)
-            : outerWidth(run.object);
+            : leafWidth(run.object);
         total = saturate(total + run.width);
     }
 
@@ -429,7 +435,8 @@ void LineLayout::placeRuns(int height)
     for (const BidiRun& run : m_runs) {
         auto* text = run.object->isText() ? static_cast<RenderText*>(run.object) : nullptr;
         const size_t pieces = text ? text->slaves().size() : 0;
-        run.object->position(x, run.y, run.from, run.to - run.from, run.width, run.level % 2 != 0, firstLine);
+        const int left = text ? x : saturate(int64_t { x } + run.object->inlineEdgeBefore());
+        run.object->position(left, run.y, run.from, run.to - run.from, run.width, run.level % 2 != 0, firstLine);
         if (text)
             text->setLineOfPieces(pieces, line);
         x = saturate(x + run.width);

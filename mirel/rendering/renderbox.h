@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -71,12 +72,25 @@ public:
     void repaintOutline(int width) override;
     // The outlines of the inline elements around a box that draws them (drawsEnclosingOutlines()).
     void printEnclosingOutlines(QPainter* p, int tx, int ty) const;
+    // The backgrounds and borders of the inline elements around a box on a line, painted behind it as they are behind
+    // their texts. `tx` and `ty` are the box's origin.
+    void printEnclosingBoxes(QPainter* p, int tx, int ty) const;
     void setPixmap(const QPixmap& pixmap, const QRect& changed, CachedImage* image, bool* callAgain) override;
 
     // A debugging aid: a dotted frame around the box.
     void outlineBox(QPainter* p, int tx, int ty, const char* color = "red") const;
 
 protected:
+    // The border boxes of the inline elements around a box on a line that have a background or a border, relative to
+    // the box, innermost first; and whether the box begins and ends each. Each is as wide as the box with its margins
+    // and the edges of the elements within that it begins or ends, and as high as its own font on its baseline.
+    struct EnclosingBox {
+        const RenderObject* element;
+        QRect box;
+        bool begins;
+        bool ends;
+    };
+    QVarLengthArray<EnclosingBox, 4> enclosingBoxes() const;
     // The box with its extras, when its origin is at (tx, ty).
     QRect decorationRect(int tx, int ty) const;
     // Moves (x, y) to where print() puts the box's origin.

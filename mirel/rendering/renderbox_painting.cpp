@@ -4,6 +4,7 @@
 #include "mirel/loader/cachedimage.h"
 #include "mirel/rendering/backgroundimage.h"
 #include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/textmetrics.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -61,6 +62,8 @@ Extent RenderBox::paintExtent() const
         const int below = std::max(borderBottomExtra(), 0) + outline;
         extent.unite({ -above, m_height + below });
     }
+    for (const EnclosingBox& enclosing : enclosingBoxes())
+        extent.unite({ enclosing.box.top(), enclosing.box.top() + enclosing.box.height() });
     int x = 0;
     int y = 0;
     addOrigin(x, y);
@@ -125,6 +128,57 @@ void RenderBox::printEnclosingOutlines(QPainter* p, int tx, int ty) const
          element && element->isInlineContent(); element = element->parent()) {
         if (element->style()->outlineWidth() > 0 && element->isVisible())
             printOutline(p, tx, ty, m_width, m_height, element->style());
+    }
+}
+
+QVarLengthArray<RenderBox::EnclosingBox, 4> RenderBox::enclosingBoxes() const
+{
+    QVarLengthArray<EnclosingBox, 4> boxes;
+    if (!isInline() || isInlineContent() || isFloating() || isPositioned() || !parent() || !parent()->isInlineContent())
+        return boxes;
+    // The box stands on its own baseline, shifted from that of its element by its vertical alignment.
+    int64_t baseline = baselinePosition();
+    const VerticalPosition own = verticalPositionHint();
+    const VerticalPosition around = parent()->contentPositionHint();
+    if (own.anchor == VerticalPosition::Anchor::Baseline && around.anchor == VerticalPosition::Anchor::Baseline)
+        baseline += int64_t { around.offset } - own.offset;
+    int64_t left = -int64_t { marginLeft() };
+    int64_t right = int64_t { m_width } + marginRight();
+    bool begins = true;
+    bool ends = true;
+    for (const RenderObject* child = this; child->parent() && child->parent()->isInlineContent();
+         child = child->parent()) {
+        const RenderObject& element = *child->parent();
+        begins = begins && !child->previousSibling() && !element.continuesBefore();
+        ends = ends && !child->nextSibling() && !element.continuesAfter();
+        left -= begins ? element.paddingLeft() : 0;
+        right += ends ? element.paddingRight() : 0;
+        if (element.hasSpecialObjects()) {
+            const TextMetrics& font = element.style()->metrics();
+            const int64_t top = baseline - font.ascent() - element.paddingTop() - element.borderTop();
+            const int64_t height = int64_t { font.height() } + element.paddingTop() + element.paddingBottom()
+                + element.borderTop() + element.borderBottom();
+            const int64_t x = left - (begins ? element.borderLeft() : 0);
+            const int64_t width = right + (ends ? element.borderRight() : 0) - x;
+            boxes.append(
+                { &element, QRect(saturate(x), saturate(top), saturate(width), saturate(height)), begins, ends });
+        }
+        left -= begins ? int64_t { element.borderLeft() } + element.style()->marginLeft().minWidth(0) : 0;
+        right += ends ? int64_t { element.borderRight() } + element.style()->marginRight().minWidth(0) : 0;
+    }
+    return boxes;
+}
+
+void RenderBox::printEnclosingBoxes(QPainter* p, int tx, int ty) const
+{
+    const QVarLengthArray<EnclosingBox, 4> boxes = enclosingBoxes();
+    for (auto enclosing = boxes.crbegin(); enclosing != boxes.crend(); ++enclosing) {
+        const QRect box = enclosing->box.translated(tx, ty);
+        const RenderStyle* style = enclosing->element->style();
+        if (style->backgroundColor().isValid())
+            p->fillRect(box, style->backgroundColor());
+        if (style->hasBorder())
+            printBorder(p, box.x(), box.y(), box.width(), box.height(), style, enclosing->begins, enclosing->ends);
     }
 }
 

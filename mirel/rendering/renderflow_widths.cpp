@@ -77,7 +77,9 @@ public:
 
     void addBox(const RenderObject& box)
     {
-        const int margins = box.style()->marginLeft().minWidth(0) + box.style()->marginRight().minWidth(0);
+        // A box on a line also takes room for the edges of the inline elements that it begins or ends.
+        const int edges = box.isFloating() ? 0 : box.inlineEdgeBefore(true) + box.inlineEdgeAfter(true);
+        const int margins = box.style()->marginLeft().minWidth(0) + box.style()->marginRight().minWidth(0) + edges;
         const bool afterFloat = std::exchange(m_afterFloat, box.isFloating());
         const bool glued = std::exchange(m_glued, false);
         m_inWord = false;

@@ -264,6 +264,32 @@ void RenderObject::repaintRestyled(const RenderStyle& old)
 
 void RenderObject::repaintOutline(int) {}
 
+int RenderObject::inlineEdgeBefore(bool preferred) const
+{
+    int64_t edge = 0;
+    for (const RenderObject* element = this; !element->previousSibling() && element->parent()
+         && element->parent()->isInlineContent() && !element->parent()->continuesBefore();) {
+        element = element->parent();
+        const bool percent = preferred && element->style()->paddingLeft().isPercent();
+        edge += element->style()->marginLeft().minWidth(0) + element->borderLeft()
+            + (percent ? 0 : element->paddingLeft());
+    }
+    return saturate(edge);
+}
+
+int RenderObject::inlineEdgeAfter(bool preferred) const
+{
+    int64_t edge = 0;
+    for (const RenderObject* element = this; !element->nextSibling() && element->parent()
+         && element->parent()->isInlineContent() && !element->parent()->continuesAfter();) {
+        element = element->parent();
+        const bool percent = preferred && element->style()->paddingRight().isPercent();
+        edge += element->style()->marginRight().minWidth(0) + element->borderRight()
+            + (percent ? 0 : element->paddingRight());
+    }
+    return saturate(edge);
+}
+
 // An inline element keeps the widest outline around it with the reach of the boxes around it, which each text and
 // picture deep in nested elements would otherwise climb the whole chain again to find.
 int RenderObject::enclosingOutlineWidth() const

@@ -165,6 +165,10 @@ public:
     // The renderers of an element that begin and end its content: other than this one when a block splits it.
     virtual const RenderObject* leadingPart() const { return this; }
     virtual const RenderObject* trailingPart() const { return this; }
+    // What the inline elements that this box begins or ends on a line add before or after it: their margins, borders
+    // and padding, which a text takes room for in its pieces. `preferred` counts a percentage padding as nothing.
+    int inlineEdgeBefore(bool preferred = false) const;
+    int inlineEdgeAfter(bool preferred = false) const;
 
     // State.
     bool layouted() const { return m_layouted; }

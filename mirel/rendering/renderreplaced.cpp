@@ -35,6 +35,7 @@ void RenderReplaced::print(QPainter* p, int x, int y, int w, int h, int tx, int 
     tx += xPos();
     ty += yPos();
     relativePositionOffset(tx, ty);
+    printEnclosingBoxes(p, tx, ty);
     if (hasSpecialObjects())
         printBoxDecorations(p, x, y, w, h, tx, ty);
     printObject(p, x, y, w, h, tx, ty);

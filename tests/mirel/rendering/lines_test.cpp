@@ -241,6 +241,22 @@ TEST(Lines, AlignsRuns)
     });
 }
 
+// A box that begins or ends an inline element takes room for the element's edges, as a text there does.
+TEST(Lines, MakesRoomForTheEdgesOfTheElementsAroundABox)
+{
+    expectPieces({
+        { "<p>a<span style='padding:0 30px'><img width=10 height=10></span>c", "0,2:a|80,2:c" },
+        { "<p>a<span style='padding:0 30px'>x<img width=10 height=10></span>c", "0,2:a|40,2:x|90,2:c" },
+        { "<p>a<span style='padding:0 30px'><img width=10 height=10>x</span>c", "0,2:a|50,2:x|90,2:c" },
+        { "<p>a<span style='margin:0 2px;border:3px solid'><b style='padding:0 4px'><img width=10 "
+          "height=10></b></span>c",
+            "0,2:a|38,2:c" },
+        // The room counts where the line breaks.
+        { "<p style='width:95px'>a <span style='padding:0 30px'><img width=10 height=10></span>c", "0,0:a|70,12:c" },
+    });
+    expectFitsNarrowestCell({ "<span style='padding:0 30px;border:2px solid'><img width=10 height=10></span>" });
+}
+
 // Every glyph is 10 high whatever its size, so "normal" is 10, and the text sits half of the rest below the top.
 TEST(Lines, SpacesLinesByTheirLineHeight)
 {
@@ -990,6 +1006,29 @@ TEST(Text, PaintsTheBoxesOfTheElementsAroundIt)
             { 0, 10, 26, 4 },
             "..b......................./..bbbbbbbbbbbbbbbbbbbbb.../"
             "..bbbbbbbbbbbbbbbbbbbbb.../......................b..." },
+    };
+    FlowPage page;
+    for (const auto& [html, area, expected] : cases) {
+        page.show(QString::fromUtf8(html));
+        EXPECT_EQ(sketch(page.picture().copy(area)), expected) << html;
+    }
+}
+
+// Behind a picture that begins, ends or stands inside an inline element, the element's box goes on as behind its text.
+TEST(Text, PaintsTheBoxesOfTheElementsAroundAPicture)
+{
+    ::Test::writeFile(u"reddot.png"_s, ::Test::plainImage(4, 4, Qt::red));
+    const struct {
+        const char* html;
+        QRect area;
+        const char* sketch;
+    } cases[] = {
+        { "<p style='padding:2px'><b style='border:1px solid blue;background:lime;padding:0 2px'><img "
+          "src=reddot.png></b>",
+            { 0, 3, 14, 1 }, "..bggrrrrggb.." },
+        { "<p style='padding:2px'>&nbsp;<b style='border:1px solid blue;background:lime'>&nbsp;<img src=reddot.png>"
+          "&nbsp;</b>",
+            { 12, 4, 26, 3 }, "bggggggggggggggggggggggggb/bggggggggggggggggggggggggb/bggggggggggrrrrggggggggggb" },
     };
     FlowPage page;
     for (const auto& [html, area, expected] : cases) {
