@@ -185,6 +185,8 @@ QString TextSelection::text() const
     bool afterBlock = false; // Text that follows a block begins a line too.
     // A space that ends a line does not show there: where a line break follows it, it is not copied either.
     qsizetype hiddenSpace = -1;
+    // White space written between boxes, all of which the line collapsed into the space before them.
+    bool collapsedSpace = false;
     const auto breakLine = [&](qsizetype before) {
         if (result.size() > before && before > 0 && std::exchange(hiddenSpace, -1) == before - 1)
             result.remove(before - 1, 1);
@@ -214,8 +216,13 @@ QString TextSelection::text() const
             // White space that the line collapses into the space before a float or a positioned box still parts the
             // words between which the box's own text is copied.
             if (!startsLine && begin == 0 && !shown.isEmpty() && !shown.startsWith(u' ') && !result.isEmpty()
-                && !result.endsWith(u' ') && collapsedBefore(*node))
+                && !result.endsWith(u' ') && (collapsedSpace || collapsedBefore(*node)))
                 shown.prepend(u' ');
+            if (!shown.isEmpty())
+                collapsedSpace = false;
+            else if (data.isEmpty() && !text->isPreformatted() && !node->nodeValue().view().trimmed().size()
+                && !node->nodeValue().view().isEmpty())
+                collapsedSpace = true;
             if (afterBlock && !shown.isEmpty() && !result.isEmpty() && !result.endsWith(u'\n')) {
                 result += u'\n';
                 breakLine(result.size() - 1);

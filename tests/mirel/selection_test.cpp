@@ -306,6 +306,9 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
           "<i style='float:right'>a</i> time, <span style='float:right'>one</span> <span style='float:left'>two</span>"
           " three</p>"_s,
             u"Once upon a time, one two three"_s },
+        // A space between two floats that the line collapses into the one before them still parts their words.
+        { u"<p>time, <span style='float:right'>one</span> <span style='float:left'>two</span> three</p>"_s,
+            u"time, one two three"_s },
         { u"a<script>var s = 'code'</script><style>p { color: red }</style><span style='display:none'>s</span>"
           "<div style='display:none'>d</div>b<noscript>n</noscript>"_s,
             u"abn"_s },
