@@ -74,11 +74,17 @@ int64_t parentOffset(const RenderObject* box, const RenderObject* block, int (Re
     return offset;
 }
 
-// Where what comes before a box in its parent ends. A line break ends its line, and has no position of its own.
+// Where what comes before a box in its parent ends. A line break ends its line, and has no position of its own; a text
+// ends with the line that its last piece stands on.
 int64_t bottomOf(const RenderObject* previous)
 {
     if (previous->isBR())
         return static_cast<const RenderBR*>(previous)->followingLineTop();
+    if (previous->isText()) {
+        const auto* text = static_cast<const RenderText*>(previous);
+        if (!text->slaves().empty() && !text->slaves().back().line.isEmpty())
+            return text->slaves().back().line.bottom;
+    }
     return int64_t(previous->yPos()) + previous->height() + previous->marginBottom();
 }
 

@@ -23,10 +23,17 @@ bool isBlockOfLines(const RenderObject* renderer)
     return isAnonymousBlock(renderer) && renderer->childrenInline();
 }
 
-// What a block of lines takes: inline content, and floats.
+// An inline element taken out of the flow by its position: it stays among the inline content around it, and breaks
+// no line.
+bool isPositionedInline(const RenderObject* renderer)
+{
+    return renderer->isPositioned() && renderer->style()->display() == EDisplay::Inline;
+}
+
+// What a block of lines takes: inline content, floats, and inline elements that are positioned.
 bool goesIntoLines(const RenderObject* renderer)
 {
-    return renderer->isInline() || renderer->isFloating();
+    return renderer->isInline() || renderer->isFloating() || isPositionedInline(renderer);
 }
 
 // A float that is no inline box: a flow, or a replaced box displayed as a block. A floated image stays inline.
@@ -124,7 +131,8 @@ void RenderFlow::insertIntoFlow(RenderObject* newChild, RenderObject* beforeChil
 // between the blocks. That is where they go when the children come in order.
 void RenderFlow::insertDirectly(RenderObject* newChild, RenderObject* beforeChild)
 {
-    const bool intoLines = newChild->isInline() || (newChild->isFloating() && leadsTheBlocks(beforeChild));
+    const bool intoLines = newChild->isInline() || isPositionedInline(newChild)
+        || (newChild->isFloating() && leadsTheBlocks(beforeChild));
     if (!m_childrenInline && intoLines && !needsAnonymousTable(newChild))
         return insertIntoLines(newChild, beforeChild);
     RenderBox::insertChild(newChild, beforeChild);

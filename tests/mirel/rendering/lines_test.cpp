@@ -257,6 +257,18 @@ TEST(Lines, MakesRoomForTheEdgesOfTheElementsAroundABox)
     expectFitsNarrowestCell({ "<span style='padding:0 30px;border:2px solid'><img width=10 height=10></span>" });
 }
 
+// An inline element taken out of the flow by its position breaks no line and takes no room on it. Where nothing places
+// it, it stands below the line that it comes in.
+TEST(Lines, LeaveAPositionedInlineElementOutOfTheFlow)
+{
+    expectPieces({
+        { "<p>a <span style='position:absolute;left:300px;top:300px'>b</span>c d", "0,0:a |300,300:b|20,0:c d" },
+        { "<p>a <a href=x>l<span style='position:absolute;top:50px'>t</span></a> b", "0,0:a |20,0:l|0,50:t|30,0: b" },
+        { "<p>a <span style='position:absolute'>b</span>c", "0,0:a |0,10:b|20,0:c" },
+        { "<p>a <b style='position:fixed;left:0;top:0'>b</b>c", "0,0:a |0,0:b|20,0:c" },
+    });
+}
+
 // Every glyph is 10 high whatever its size, so "normal" is 10, and the text sits half of the rest below the top.
 TEST(Lines, SpacesLinesByTheirLineHeight)
 {
