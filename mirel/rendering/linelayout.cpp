@@ -96,6 +96,7 @@ void LineLayout::run()
     ++RenderFlow::s_lineLayouts;
     prepareLeaves();
     m_flow.m_firstLine = true;
+    m_flow.m_relativeReach = {};
     // Preformatted blocks drop a line feed at the start of any line; elsewhere only the one that ended the last line
     // goes, so that the first line feed of preformatted text inside other text, or one after a break element, still
     // gives a line.
@@ -432,7 +433,9 @@ void LineLayout::placeRuns(int height)
 
     int x = alignedStart(total);
     const Extent line = { m_flow.height(), saturate(m_flow.height() + height) };
-    for (const BidiRun& run : m_runs) {
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+        const BidiRun& run = m_runs[i];
+        noteRelativeReach(run.object, x, run.y, run.width, m_runBoxes[i].height);
         auto* text = run.object->isText() ? static_cast<RenderText*>(run.object) : nullptr;
         const size_t pieces = text ? text->slaves().size() : 0;
         const int left = text ? x : saturate(int64_t { x } + run.object->inlineEdgeBefore());
@@ -441,6 +444,24 @@ void LineLayout::placeRuns(int height)
             text->setLineOfPieces(pieces, line);
         x = saturate(x + run.width);
     }
+}
+
+// What relative positioning moves out of a leaf's place on the line, the leaf's own or that of the inline element that
+// holds it, can still be scrolled to.
+void LineLayout::noteRelativeReach(const RenderObject* leaf, int x, int y, int width, int height)
+{
+    const RenderObject* parent = leaf->parent();
+    const RenderObject* moved = !leaf->isText() && leaf->isRelPositioned()            ? leaf
+        : parent != &m_flow && parent->isInlineContent() && parent->isRelPositioned() ? parent
+                                                                                      : nullptr;
+    if (!moved)
+        return;
+    int dx = 0;
+    int dy = 0;
+    static_cast<const RenderBox*>(moved)->relativePositionOffset(dx, dy);
+    QPoint& reach = m_flow.m_relativeReach;
+    reach.setX(std::max(reach.x(), saturate(int64_t { x } + width + dx)));
+    reach.setY(std::max(reach.y(), saturate(int64_t { y } + height + dy)));
 }
 
 // Justification only picks the start side.

@@ -101,6 +101,7 @@ private:
     static RunBox boxOf(const RenderObject* leaf, bool firstLine);
     int alignRunsVertically();
     void placeRuns(int height);
+    void noteRelativeReach(const RenderObject* leaf, int x, int y, int width, int height);
     int alignedStart(int width) const;
 
     RenderFlow& m_flow;

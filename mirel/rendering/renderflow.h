@@ -4,6 +4,8 @@
 
 #include "mirel/rendering/renderbox.h"
 
+#include <QPoint>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -216,6 +218,8 @@ private:
     void layoutBlockChildren(int formerFloatBottom);
     void layoutFloatingChild(RenderObject* child, const MarginState& margin);
     void layoutStackedChild(RenderObject* child, MarginState& margin);
+    // Takes in what `child`, laid out and placed, and what is moved inside it reach by relative positioning.
+    void noteRelativeReach(const RenderObject* child);
     int xForChild(const RenderObject* child) const;
     bool linesHoldAtWidth() const;
     int rightmostEdge() const;
@@ -252,6 +256,9 @@ private:
     int m_layoutIndent = 0; // Of a percentage only.
     int m_lineSlack = linesDependOnWidth;
     mutable int m_contentRightEdge = 0; // Of the lines or the stacked children, while rightEdgeKnown().
+    // How far right and down, as of the last layout of the content, what relative positioning moves inside the flow
+    // reaches from its origin: there it can still be scrolled to. 0 where nothing is moved out.
+    QPoint m_relativeReach;
     bool m_childrenInline = true;
     bool m_firstLine = false;
     int m_firstLineTop = 0;

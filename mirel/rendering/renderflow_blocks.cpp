@@ -204,6 +204,7 @@ void RenderFlow::layoutBlockChildren(int formerFloatBottom)
         margin.pending = m_marginTop;
     }
 
+    m_relativeReach = {};
     for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
         if (child->isPositioned()) {
             insertPositioned(child);
@@ -213,6 +214,7 @@ void RenderFlow::layoutBlockChildren(int formerFloatBottom)
             if (child->isTable() && formerFloatBottom > child->yPos())
                 child->setLayouted(false);
             layoutStackedChild(child, margin);
+            noteRelativeReach(child);
         }
     }
 
@@ -252,6 +254,21 @@ void RenderFlow::layoutStackedChild(RenderObject* child, MarginState& margin)
         addOverHangingFloats(static_cast<RenderFlow*>(child));
 }
 
+void RenderFlow::noteRelativeReach(const RenderObject* child)
+{
+    QPoint reach = child->isFlow() ? static_cast<const RenderFlow*>(child)->m_relativeReach : QPoint();
+    int x = 0;
+    int y = 0;
+    if (child->isRelPositioned() && !child->isText()) {
+        static_cast<const RenderBox*>(child)->relativePositionOffset(x, y);
+        reach = { std::max(reach.x(), child->width()), std::max(reach.y(), child->height()) };
+    }
+    if (reach.isNull())
+        return;
+    m_relativeReach.setX(std::max(m_relativeReach.x(), saturate(int64_t { child->xPos() } + x + reach.x())));
+    m_relativeReach.setY(std::max(m_relativeReach.y(), saturate(int64_t { child->yPos() } + y + reach.y())));
+}
+
 // The child must have its y and its width.
 int RenderFlow::xForChild(const RenderObject* child) const
 {
@@ -279,7 +296,7 @@ int RenderFlow::lowestPosition() const
         isLast = false;
     }
     std::ranges::for_each(ownSpecialObjects(), include);
-    return lowest;
+    return std::max(lowest, m_relativeReach.y());
 }
 
 int RenderFlow::rightmostPosition() const
@@ -298,7 +315,7 @@ int RenderFlow::reachOf(const RenderObject* box)
 // may, count, and so do the floats whose containing block the flow is, with all that overflows them.
 int RenderFlow::rightmostEdge() const
 {
-    int edge = hasNoRoom() ? m_width : std::max(m_width, contentRightEdge());
+    int edge = hasNoRoom() ? m_width : std::max({ m_width, contentRightEdge(), m_relativeReach.x() });
     // The sections and rows of a table have no box: the table measures its cells as it places them.
     if (isTable())
         edge = std::max(edge, static_cast<const RenderTable*>(this)->cellsRightEdge());

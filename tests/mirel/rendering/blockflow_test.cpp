@@ -617,6 +617,31 @@ TEST(BlockFlow, TheDocumentReachesThePositionedBoxesOfCells)
     }
 }
 
+// What relative positioning moves past the right or the bottom of the page can be scrolled to; what it moves past the
+// left or the top cannot, and takes no more room.
+TEST(BlockFlow, TheDocumentReachesWhatRelativePositioningMoves)
+{
+    const struct {
+        const char* html;
+        int width;
+        int height;
+    } cases[] = {
+        { "<div style='position:relative;top:2000px;height:10px'></div><p>x", 800, 2010 },
+        { "<div style='position:relative;left:2000px;width:10px;height:10px'></div>", 2010, 600 },
+        { "<div><div style='position:relative;top:1000px;left:1000px;width:10px;height:10px'></div></div><p>x", 1010,
+            1010 },
+        { "<p>a<span style='position:relative;left:1500px;top:900px'>b</span>", 1520, 910 },
+        { "<p><img width=10 height=10 style='position:relative;top:1000px;left:1000px'>", 1010, 1010 },
+        { "<div style='position:relative;top:-500px;left:-500px;height:10px'></div>", 800, 600 },
+    };
+    FlowPage page;
+    for (const auto& [html, width, height] : cases) {
+        page.show(QString::fromUtf8(html));
+        EXPECT_EQ(page.view()->contentsWidth(), width) << html;
+        EXPECT_EQ(page.view()->contentsHeight(), height) << html;
+    }
+}
+
 // The reach of a block that keeps its lines is kept with them, and is measured again wherever anything moves.
 TEST(BlockFlow, TheDocumentFollowsTheEndsOfLinesThatMove)
 {
