@@ -369,11 +369,43 @@ void RenderRoot::stackWidgets()
     }
 }
 
+namespace {
+
+// A float, a positioned box, or a text whose white space the lines collapsed: what takes no room on a line. A line
+// break ends its line, with or without a piece.
+bool standsOffTheLines(const RenderObject* child)
+{
+    return child->isFloating() || child->isPositioned()
+        || (child->isText() && !child->isBR() && static_cast<const RenderText*>(child)->slaves().empty());
+}
+
+} // namespace
+
 const RenderObject* RenderRoot::previousUnpositioned(const RenderObject* box)
 {
+    const RenderObject* parent = box->parent();
+    const bool amongLines = parent && parent->childrenInline();
     const RenderObject* previous = box->previousSibling();
-    while (previous && previous->isPositioned())
-        previous = m_previousUnpositioned.value(previous, previous->previousSibling());
+    while (parent) {
+        if (!previous) {
+            // The content of an inline element before the box, and what comes before that element.
+            if (!amongLines || !parent->isInlineContent())
+                break;
+            previous = parent->previousSibling();
+            parent = parent->parent();
+        } else if (amongLines ? standsOffTheLines(previous) : previous->isPositioned()) {
+            if (const auto known = m_previousUnpositioned.constFind(previous); known != m_previousUnpositioned.cend()) {
+                previous = known.value();
+                break;
+            }
+            previous = previous->previousSibling();
+        } else if (amongLines && previous->isFlow() && previous->isInlineContent()) {
+            parent = previous;
+            previous = previous->lastChild();
+        } else {
+            break;
+        }
+    }
     if (m_inLayout)
         m_previousUnpositioned.insert(box, previous);
     return previous;

@@ -162,7 +162,9 @@ TEST(BoxModel, AStaticPositionCountsEachBorderOnce)
             { 8, 3, 20, 20 } },
         // An inline element has no position of its own.
         { "<span><img id=t style='position:absolute' width=20 height=20></span>", { 3, 3, 20, 20 } },
-        { "<span>a</span><img id=t style='position:absolute' width=20 height=20>", { 3, 3, 20, 20 } },
+        // It stands below the line that holds what comes before it, as after a text.
+        { "<span>a</span><img id=t style='position:absolute' width=20 height=20>", { 3, 13, 20, 20 } },
+        { "a<img id=t style='position:absolute' width=20 height=20>", { 3, 13, 20, 20 } },
         // From right to left, the box ends where its parent's content does.
         { "<img id=t style='position:absolute; direction:rtl' width=20 height=20>", { 83, 3, 20, 20 } },
         { "<div style='margin-right:5px'><img id=t style='position:absolute; direction:rtl' width=20 height=20></div>",

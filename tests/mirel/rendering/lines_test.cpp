@@ -266,6 +266,10 @@ TEST(Lines, LeaveAPositionedInlineElementOutOfTheFlow)
         { "<p>a <a href=x>l<span style='position:absolute;top:50px'>t</span></a> b", "0,0:a |20,0:l|0,50:t|30,0: b" },
         { "<p>a <span style='position:absolute'>b</span>c", "0,0:a |0,10:b|20,0:c" },
         { "<p>a <b style='position:fixed;left:0;top:0'>b</b>c", "0,0:a |0,0:b|20,0:c" },
+        { "<p>a <b>b</b><span style='position:absolute'>c</span> d", "0,0:a |20,0:b|0,10:c|30,0: d" },
+        { "<p style='width:30px'>a <i>b c</i><span style='position:absolute'>d</span>", "0,0:a |20,0:b|0,10:c|0,20:d" },
+        { "<p style='width:30px'>a b c <i style='float:right'>f</i> <span style='position:absolute'>d</span>",
+            "0,0:a b|0,10:c|20,10:f|0,20:d" },
     });
 }
 
