@@ -96,7 +96,6 @@ void LineLayout::run()
     ++RenderFlow::s_lineLayouts;
     prepareLeaves();
     m_flow.m_firstLine = true;
-    m_flow.m_relativeReach = {};
     // Preformatted blocks drop a line feed at the start of any line; elsewhere only the one that ended the last line
     // goes, so that the first line feed of preformatted text inside other text, or one after a break element, still
     // gives a line.

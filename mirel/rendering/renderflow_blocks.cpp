@@ -142,6 +142,7 @@ void RenderFlow::layoutContent()
     clearFloats(flowWithOuterFloats());
     m_lineSlack = linesDependOnWidth;
     m_height = 0;
+    m_relativeReach = {};
     if (hasNoRoom()) {
         insertPositionedDescendants();
         return;
@@ -204,7 +205,6 @@ void RenderFlow::layoutBlockChildren(int formerFloatBottom)
         margin.pending = m_marginTop;
     }
 
-    m_relativeReach = {};
     for (RenderObject* child = firstChild(); child; child = child->nextSibling()) {
         if (child->isPositioned()) {
             insertPositioned(child);

@@ -640,6 +640,18 @@ TEST(BlockFlow, TheDocumentReachesWhatRelativePositioningMoves)
         EXPECT_EQ(page.view()->contentsWidth(), width) << html;
         EXPECT_EQ(page.view()->contentsHeight(), height) << html;
     }
+
+    // The page gives the room back once nothing moved is left in the block.
+    const auto documentHeight = [&] {
+        page.document()->updateLayout();
+        return page.view()->contentsHeight();
+    };
+    page.show(u"<div><div id=t style='position:relative;top:3000px;height:10px'></div></div><p>x"_s);
+    EXPECT_EQ(documentHeight(), 3010);
+    setStyle(page.element("t"), "position:relative;top:1000px;height:10px");
+    EXPECT_EQ(documentHeight(), 1010);
+    setStyle(page.element("t"), "display:none");
+    EXPECT_EQ(documentHeight(), 600);
 }
 
 // The reach of a block that keeps its lines is kept with them, and is measured again wherever anything moves.
