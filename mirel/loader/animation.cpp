@@ -112,8 +112,9 @@ namespace {
 // The reader clears the place of a frame that has no transparent colour with the file's background colour, which then
 // shows through the transparent pixels of the frames drawn over it, where the page should. Such a frame whose codes
 // are shorter than 8 bits is given the transparent colour 255, which none of its pixels can have, so that its place is
-// cleared to transparent.
-QByteArray withPlacesClearedTransparent(const QByteArray& bytes, const std::vector<GifFrame>& frames)
+// cleared to transparent; `fullCodesCleared` tells of one with longer codes.
+QByteArray withPlacesClearedTransparent(
+    const QByteArray& bytes, const std::vector<GifFrame>& frames, bool* fullCodesCleared)
 {
     constexpr qsizetype controlLength = 4;
     constexpr qsizetype controlFlags = 3;
@@ -127,12 +128,61 @@ QByteArray withPlacesClearedTransparent(const QByteArray& bytes, const std::vect
             continue;
         const uchar flags = uchar(bytes[frame.descriptor + descriptorFlags]);
         const qsizetype codeLength = frame.descriptor + descriptorLength + (flags & 0x80 ? 3 * (2 << (flags & 7)) : 0);
-        if (codeLength >= bytes.size() || uchar(bytes[codeLength]) >= 8)
+        if (codeLength >= bytes.size())
             continue;
+        if (uchar(bytes[codeLength]) >= 8) {
+            *fullCodesCleared = true;
+            continue;
+        }
         cleared[frame.control + controlFlags] = char(bytes[frame.control + controlFlags] | 1);
         cleared[frame.control + controlTransparent] = char(255);
     }
     return cleared;
+}
+
+// Codes of 8 bits can name every colour, so that none is left to be transparent. The place of such a frame is then told
+// by a second reading of the GIF whose background is another colour: what comes out in the other colour is background.
+// Nothing when the file names no colours of its own for the background.
+std::optional<QByteArray> withOtherBackground(const QByteArray& bytes)
+{
+    constexpr qsizetype screenFlags = 10;
+    constexpr qsizetype background = 11;
+    constexpr qsizetype afterScreen = 13;
+    if (bytes.size() < afterScreen)
+        return std::nullopt;
+    const uchar flags = uchar(bytes[screenFlags]);
+    const qsizetype colours = flags & 0x80 ? qsizetype(2) << (flags & 7) : 0;
+    const qsizetype own = uchar(bytes[background]);
+    if (own >= colours || afterScreen + 3 * colours > bytes.size())
+        return std::nullopt;
+    const auto colour = [&](qsizetype index) { return bytes.mid(afterScreen + 3 * index, 3); };
+    for (qsizetype other = 0; other < colours; ++other) {
+        if (colour(other) != colour(own)) {
+            QByteArray twin = bytes;
+            twin[background] = char(other);
+            return twin;
+        }
+    }
+    return std::nullopt;
+}
+
+// What comes out otherwise in the two readings is background, which is no frame's: it is cleared.
+void clearBackground(QImage& screen, QImage twin)
+{
+    if (twin.size() != screen.size())
+        return;
+    if (screen.format() != QImage::Format_ARGB32)
+        screen.convertTo(QImage::Format_ARGB32);
+    if (twin.format() != QImage::Format_ARGB32)
+        twin.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < screen.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(screen.scanLine(y));
+        const auto* twinRow = reinterpret_cast<const QRgb*>(twin.constScanLine(y));
+        for (int x = 0; x < screen.width(); ++x) {
+            if (row[x] != twinRow[x])
+                row[x] = 0;
+        }
+    }
 }
 
 } // namespace
@@ -143,8 +193,13 @@ Animation::Animation(
     , m_showFrame(std::move(showFrame))
     , m_frameWanted(std::move(frameWanted))
 {
-    m_buffer.setData(withPlacesClearedTransparent(bytes, m_frames));
+    bool fullCodesCleared = false;
+    m_buffer.setData(withPlacesClearedTransparent(bytes, m_frames, &fullCodesCleared));
     m_buffer.open(QIODevice::ReadOnly);
+    if (std::optional<QByteArray> twin = fullCodesCleared ? withOtherBackground(m_buffer.data()) : std::nullopt) {
+        m_twinBuffer.setData(*std::move(twin));
+        m_twinBuffer.open(QIODevice::ReadOnly);
+    }
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { advance(); });
     rewind();
@@ -185,6 +240,10 @@ QImage Animation::rewind()
 {
     m_buffer.seek(0);
     m_reader.emplace(&m_buffer, "gif");
+    if (m_twinBuffer.isOpen()) {
+        m_twinBuffer.seek(0);
+        m_twinReader.emplace(&m_twinBuffer, "gif");
+    }
     m_framesRead = 0;
     m_drawn = m_drawnBefore = QRegion();
     QImage first = readFrame();
@@ -215,6 +274,8 @@ void Animation::advance()
 QImage Animation::readFrame()
 {
     QImage frame = m_reader->read();
+    if (m_twinReader && !frame.isNull())
+        clearBackground(frame, m_twinReader->read());
     // The reader gives back the place of the frame before as that frame asked, with the background colour where it
     // is to be cleared.
     if (m_framesRead > 0 && m_framesRead <= m_frames.size()) {

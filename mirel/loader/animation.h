@@ -59,6 +59,9 @@ private:
 
     QBuffer m_buffer;
     std::optional<QImageReader> m_reader;
+    // The same GIF with another background, read in step where frames clear their places to it.
+    QBuffer m_twinBuffer;
+    std::optional<QImageReader> m_twinReader;
     std::vector<GifFrame> m_frames;
     size_t m_framesRead = 0;
     QRegion m_drawn; // By the frames read since the first, as they are kept.

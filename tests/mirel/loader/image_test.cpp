@@ -1781,6 +1781,31 @@ TEST(Animation, ShowsThroughTheTransparentPixelsOfAFrameOverAClearedPlace)
     }
 }
 
+// The same with codes of 8 bits, which can name every colour, so that none is left over to be made transparent: a
+// frame drawn with the last colour clears its place, and the frame over it shows the page where it is transparent.
+TEST(Animation, ShowsThroughAClearedPlaceOfAFrameWithCodesOfEightBits)
+{
+    QByteArray colours;
+    for (int colour = 0; colour < 256; ++colour)
+        colours += QByteArray(1, char(colour)) + char(255 - colour) + char(colour / 2);
+    const auto frame = [](int transparent, int disposal, std::vector<uchar> pixels) {
+        return "\x21\xF9\x04"_ba + char(disposal << 2 | (transparent >= 0)) + '\0' + '\0'
+            + char(std::max(transparent, 0)) + '\0' + ',' + littleEndianHalf(0) + littleEndianHalf(0)
+            + littleEndianHalf(2) + littleEndianHalf(1) + '\0' + gifImageData(pixels, 8);
+    };
+    const QByteArray gif = "GIF89a" + littleEndianHalf(2) + littleEndianHalf(1) + char(0x80 | 7) + char(3) + '\0'
+        + colours + frame(-1, 1, { 1, 2 }) + frame(-1, 2, { 255, 5 }) + frame(9, 1, { 9, 3 }) + ';';
+    std::vector<QImage> shown;
+    Animation animation(gif, [&](const QImage& frame) { shown.push_back(frame); });
+    animation.play();
+    ASSERT_TRUE(waitUntil([&] { return shown.size() >= 2; }));
+    EXPECT_EQ(shown[0].pixel(0, 0), qRgb(255, 0, 127));
+    EXPECT_EQ(shown[0].pixel(1, 0), qRgb(5, 250, 2));
+    EXPECT_EQ(qAlpha(shown[1].pixel(0, 0)), 0);
+    // Drawn in the background's colour, it is no background.
+    EXPECT_EQ(shown[1].pixel(1, 0), qRgb(3, 252, 1));
+}
+
 // Screens that play at once share that bound by what they show in a second: two of 800 by 600 show their frames half as
 // often as one alone, one that pauses, or waits for its frame to be drawn, leaves the other its own pace again, and one
 // that turns slowly slows the other no more than it takes.
