@@ -1,5 +1,7 @@
 #include "mirel/loader/animation.h"
 
+#include "mirel/loader/imagedecoder.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -185,6 +187,33 @@ void clearBackground(QImage& screen, QImage twin)
     }
 }
 
+// The reader cuts a later frame that passes the bottom of the screen to it, and an interlaced one then comes out with
+// its rows out of order. The GIF with its screen grown to hold those frames, so that each picture read can be cut back
+// to `screen`; the bytes as they are when no frame needs it, or when the grown screen would be past the bound.
+QByteArray withScreenHoldingInterlacedFrames(
+    const QByteArray& bytes, const std::vector<GifFrame>& frames, QSize& screen)
+{
+    constexpr qsizetype screenWidth = 6;
+    constexpr qsizetype screenHeight = 8;
+    constexpr qsizetype descriptorFlags = 9;
+    constexpr uchar interlaced = 0x40;
+    if (bytes.size() < screenHeight + 2)
+        return bytes;
+    const QSize named(qFromLittleEndian<quint16>(bytes.constData() + screenWidth),
+        qFromLittleEndian<quint16>(bytes.constData() + screenHeight));
+    int height = named.height();
+    for (const GifFrame& frame : frames) {
+        if (uchar(bytes[frame.descriptor + descriptorFlags]) & interlaced)
+            height = std::max(height, frame.rect.y() + frame.rect.height());
+    }
+    if (height == named.height() || height > 0xFFFF || qint64(named.width()) * height > ImageDecoder::maxPixels)
+        return bytes;
+    QByteArray grown = bytes;
+    qToLittleEndian(quint16(height), grown.data() + screenHeight);
+    screen = named;
+    return grown;
+}
+
 } // namespace
 
 Animation::Animation(
@@ -194,7 +223,8 @@ Animation::Animation(
     , m_frameWanted(std::move(frameWanted))
 {
     bool fullCodesCleared = false;
-    m_buffer.setData(withPlacesClearedTransparent(bytes, m_frames, &fullCodesCleared));
+    m_buffer.setData(withScreenHoldingInterlacedFrames(
+        withPlacesClearedTransparent(bytes, m_frames, &fullCodesCleared), m_frames, m_screen));
     m_buffer.open(QIODevice::ReadOnly);
     if (std::optional<QByteArray> twin = fullCodesCleared ? withOtherBackground(m_buffer.data()) : std::nullopt) {
         m_twinBuffer.setData(*std::move(twin));
@@ -276,6 +306,8 @@ QImage Animation::readFrame()
     QImage frame = m_reader->read();
     if (m_twinReader && !frame.isNull())
         clearBackground(frame, m_twinReader->read());
+    if (m_screen.isValid() && !frame.isNull())
+        frame = frame.copy(QRect(QPoint(), m_screen));
     // The reader gives back the place of the frame before as that frame asked, with the background colour where it
     // is to be cleared.
     if (m_framesRead > 0 && m_framesRead <= m_frames.size()) {

@@ -63,6 +63,7 @@ private:
     QBuffer m_twinBuffer;
     std::optional<QImageReader> m_twinReader;
     std::vector<GifFrame> m_frames;
+    QSize m_screen; // That of the file, where the GIF is read on a larger one.
     size_t m_framesRead = 0;
     QRegion m_drawn; // By the frames read since the first, as they are kept.
     QRegion m_drawnBefore; // Before the last frame read.

@@ -1806,6 +1806,31 @@ TEST(Animation, ShowsThroughAClearedPlaceOfAFrameWithCodesOfEightBits)
     EXPECT_EQ(shown[1].pixel(1, 0), qRgb(3, 252, 1));
 }
 
+// A later frame that passes the bottom of the screen shows its rows that lie within it in their order, interlaced or
+// not, whatever part of it is cut off.
+TEST(Animation, ShowsTheRowsOfALaterFramePastTheBottomInTheirOrder)
+{
+    const auto colour = [](int index) { return qRgb(index * 16, 255 - index * 11, index * 5 % 16 * 16); };
+    for (const bool interlaced : { false, true }) {
+        for (const auto& [left, top] : { std::pair(0, 1), std::pair(0, 4), std::pair(0, 6), std::pair(1, 3) }) {
+            SCOPED_TRACE(testing::Message() << interlaced << " " << left << "," << top);
+            const QByteArray gif = gifScreen(QSize(2, 8), true)
+                + gifFrame({ QRect(0, 0, 2, 8), false, false, -1, 1 }, [](int, int) { return 0; })
+                + gifFrame({ QRect(left, top, 2, 9), interlaced }, [](int x, int y) { return 1 + (y + x) % 15; }) + ';';
+            std::vector<QImage> shown;
+            Animation animation(gif, [&](const QImage& frame) { shown.push_back(frame); });
+            animation.play();
+            ASSERT_TRUE(waitUntil([&] { return !shown.empty(); }));
+            ASSERT_EQ(shown[0].size(), QSize(2, 8));
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 2; ++x)
+                    EXPECT_EQ(shown[0].pixel(x, y), colour(y < top || x < left ? 0 : 1 + (y - top + x - left) % 15))
+                        << x << "," << y;
+            }
+        }
+    }
+}
+
 // Screens that play at once share that bound by what they show in a second: two of 800 by 600 show their frames half as
 // often as one alone, one that pauses, or waits for its frame to be drawn, leaves the other its own pace again, and one
 // that turns slowly slows the other no more than it takes.
