@@ -1068,6 +1068,7 @@ TEST(RowDecoding, TheFramesOfAnAnimationAreDrawnAsTheyCome)
         { QRect(2, 2, 6, 5), false, false, 3, 2 }, // Cleared after it.
         { QRect(4, 3, 5, 5), true, true, -1, 3 }, // Put back after it.
         { QRect(1, 1, 4, 4), false, false, -1, 0 },
+        { QRect(0, 4, 3, 9), true, false, -1, 0 }, // Interlaced, past the bottom.
         { QRect(8, 6, 8, 8), false, false, 5, 0 }, // Past the edges of the screen.
         { QRect(8, 0, 4, 6), true, false, 5, 0 },
     };
