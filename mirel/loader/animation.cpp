@@ -214,17 +214,46 @@ QByteArray withScreenHoldingInterlacedFrames(
     return grown;
 }
 
+// A graphic control speaks for the one frame after it, yet the reader goes on making transparent the colour that the
+// last one named. The GIF with the first frame without a control after one that names a transparent colour given a
+// control of its own with none, and the same delay, which the reader also carries on.
+QByteArray withOwnControls(const QByteArray& bytes)
+{
+    using namespace Qt::StringLiterals;
+    constexpr qsizetype controlLength = 4;
+    constexpr qsizetype controlFlags = 3;
+    constexpr qsizetype controlDelay = 4;
+    constexpr qsizetype controlEnd = 8;
+    QByteArray controlled;
+    qsizetype copied = 0;
+    QByteArray delay;
+    for (const GifFrame& frame : gifFrames(bytes)) {
+        if (frame.control >= 0) {
+            const bool whole
+                = frame.control + controlEnd <= bytes.size() && uchar(bytes[frame.control + 2]) == controlLength;
+            delay = whole && (bytes[frame.control + controlFlags] & 1) ? bytes.mid(frame.control + controlDelay, 2)
+                                                                       : QByteArray();
+        } else if (!delay.isEmpty()) {
+            controlled += bytes.mid(copied, frame.descriptor - copied) + "\x21\xF9\x04\x00"_ba + delay + '\0' + '\0';
+            copied = frame.descriptor;
+            delay.clear();
+        }
+    }
+    return copied == 0 ? bytes : controlled + bytes.mid(copied);
+}
+
 } // namespace
 
 Animation::Animation(
     const QByteArray& bytes, std::function<void(const QImage&)> showFrame, std::function<bool()> frameWanted)
-    : m_frames(gifFrames(bytes))
-    , m_showFrame(std::move(showFrame))
+    : m_showFrame(std::move(showFrame))
     , m_frameWanted(std::move(frameWanted))
 {
+    const QByteArray controlled = withOwnControls(bytes);
+    m_frames = gifFrames(controlled);
     bool fullCodesCleared = false;
     m_buffer.setData(withScreenHoldingInterlacedFrames(
-        withPlacesClearedTransparent(bytes, m_frames, &fullCodesCleared), m_frames, m_screen));
+        withPlacesClearedTransparent(controlled, m_frames, &fullCodesCleared), m_frames, m_screen));
     m_buffer.open(QIODevice::ReadOnly);
     if (std::optional<QByteArray> twin = fullCodesCleared ? withOtherBackground(m_buffer.data()) : std::nullopt) {
         m_twinBuffer.setData(*std::move(twin));

@@ -1832,6 +1832,22 @@ TEST(Animation, ShowsTheRowsOfALaterFramePastTheBottomInTheirOrder)
     }
 }
 
+// A graphic control speaks for the one frame after it: a frame without one has no transparent colour, whatever the
+// frame before it had.
+TEST(Animation, GivesAFrameWithoutControlNoTransparentColour)
+{
+    const QByteArray gif = gifScreen(QSize(2, 1), true) + gifFrame({ QRect(0, 0, 2, 1) }, [](int, int) { return 1; })
+        + gifFrame({ QRect(0, 0, 2, 1), false, false, 5 }, [](int x, int) { return x ? 5 : 2; })
+        + gifFrame({ QRect(0, 0, 2, 1) }, [](int x, int) { return x ? 3 : 5; }) + ';';
+    std::vector<QImage> shown;
+    Animation animation(gif, [&](const QImage& frame) { shown.push_back(frame); });
+    animation.play();
+    ASSERT_TRUE(waitUntil([&] { return shown.size() >= 2; }));
+    const auto colour = [](int index) { return qRgb(index * 16, 255 - index * 11, index * 5 % 16 * 16); };
+    EXPECT_EQ(shown[0].pixel(1, 0), colour(1));
+    EXPECT_EQ(shown[1].pixel(0, 0), colour(5));
+}
+
 // Screens that play at once share that bound by what they show in a second: two of 800 by 600 show their frames half as
 // often as one alone, one that pauses, or waits for its frame to be drawn, leaves the other its own pace again, and one
 // that turns slowly slows the other no more than it takes.
