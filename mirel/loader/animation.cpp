@@ -112,39 +112,38 @@ void clearUndrawn(QImage& screen, const QRegion& drawn)
 namespace {
 
 // The reader clears the place of a frame that has no transparent colour with the file's background colour, which then
-// shows through the transparent pixels of the frames drawn over it, where the page should. Such a frame whose codes
-// are shorter than 8 bits is given the transparent colour 255, which none of its pixels can have, so that its place is
-// cleared to transparent; `fullCodesCleared` tells of one with longer codes.
+// shows through the transparent pixels of the frames drawn over it, where the page should. Such a frame is given the
+// transparent colour 255, past the colours of its table, which none of its pixels can have, so that its place is
+// cleared to transparent. A table of all 256 colours leaves none past it: `fullTableCleared` tells of such a frame.
 QByteArray withPlacesClearedTransparent(
-    const QByteArray& bytes, const std::vector<GifFrame>& frames, bool* fullCodesCleared)
+    const QByteArray& bytes, const std::vector<GifFrame>& frames, bool* fullTableCleared)
 {
+    constexpr qsizetype screenFlags = 10;
     constexpr qsizetype controlLength = 4;
     constexpr qsizetype controlFlags = 3;
     constexpr qsizetype controlTransparent = 6;
-    constexpr qsizetype descriptorLength = 10;
     constexpr qsizetype descriptorFlags = 9;
+    constexpr int pastTable = 255;
+    const auto colours = [](uchar flags) { return flags & 0x80 ? 2 << (flags & 7) : 0; };
     QByteArray cleared = bytes;
     for (const GifFrame& frame : frames) {
         if (frame.disposal != GifFrame::Disposal::Clear || frame.control < 0
             || uchar(bytes[frame.control + 2]) != controlLength || (bytes[frame.control + controlFlags] & 1))
             continue;
         const uchar flags = uchar(bytes[frame.descriptor + descriptorFlags]);
-        const qsizetype codeLength = frame.descriptor + descriptorLength + (flags & 0x80 ? 3 * (2 << (flags & 7)) : 0);
-        if (codeLength >= bytes.size())
-            continue;
-        if (uchar(bytes[codeLength]) >= 8) {
-            *fullCodesCleared = true;
+        if (colours(flags & 0x80 ? flags : uchar(bytes[screenFlags])) > pastTable) {
+            *fullTableCleared = true;
             continue;
         }
         cleared[frame.control + controlFlags] = char(bytes[frame.control + controlFlags] | 1);
-        cleared[frame.control + controlTransparent] = char(255);
+        cleared[frame.control + controlTransparent] = char(pastTable);
     }
     return cleared;
 }
 
-// Codes of 8 bits can name every colour, so that none is left to be transparent. The place of such a frame is then told
-// by a second reading of the GIF whose background is another colour: what comes out in the other colour is background.
-// Nothing when the file names no colours of its own for the background.
+// Where a frame's table holds all 256 colours, none is left over to be transparent. The places of such frames are then
+// told by a second reading of the GIF whose background is another colour: what comes out in the other colour is
+// background. Nothing when the file names no colours of its own for the background.
 std::optional<QByteArray> withOtherBackground(const QByteArray& bytes)
 {
     constexpr qsizetype screenFlags = 10;
@@ -251,11 +250,11 @@ Animation::Animation(
 {
     const QByteArray controlled = withOwnControls(bytes);
     m_frames = gifFrames(controlled);
-    bool fullCodesCleared = false;
+    bool fullTableCleared = false;
     m_buffer.setData(withScreenHoldingInterlacedFrames(
-        withPlacesClearedTransparent(controlled, m_frames, &fullCodesCleared), m_frames, m_screen));
+        withPlacesClearedTransparent(controlled, m_frames, &fullTableCleared), m_frames, m_screen));
     m_buffer.open(QIODevice::ReadOnly);
-    if (std::optional<QByteArray> twin = fullCodesCleared ? withOtherBackground(m_buffer.data()) : std::nullopt) {
+    if (std::optional<QByteArray> twin = fullTableCleared ? withOtherBackground(m_buffer.data()) : std::nullopt) {
         m_twinBuffer.setData(*std::move(twin));
         m_twinBuffer.open(QIODevice::ReadOnly);
     }

@@ -1782,29 +1782,35 @@ TEST(Animation, ShowsThroughTheTransparentPixelsOfAFrameOverAClearedPlace)
     }
 }
 
-// The same with codes of 8 bits, which can name every colour, so that none is left over to be made transparent: a
-// frame drawn with the last colour clears its place, and the frame over it shows the page where it is transparent.
-TEST(Animation, ShowsThroughAClearedPlaceOfAFrameWithCodesOfEightBits)
+// The same with a table of all 256 colours, which leaves none over to be made transparent, whether the codes can name
+// them all or not: a frame drawn with the last colour it can name clears its place, and the frame over it shows the
+// page where it is transparent.
+TEST(Animation, ShowsThroughAClearedPlaceOfAFrameWithAFullTable)
 {
     QByteArray colours;
     for (int colour = 0; colour < 256; ++colour)
         colours += QByteArray(1, char(colour)) + char(255 - colour) + char(colour / 2);
-    const auto frame = [](int transparent, int disposal, std::vector<uchar> pixels) {
-        return "\x21\xF9\x04"_ba + char(disposal << 2 | (transparent >= 0)) + '\0' + '\0'
-            + char(std::max(transparent, 0)) + '\0' + ',' + littleEndianHalf(0) + littleEndianHalf(0)
-            + littleEndianHalf(2) + littleEndianHalf(1) + '\0' + gifImageData(pixels, 8);
-    };
-    const QByteArray gif = "GIF89a" + littleEndianHalf(2) + littleEndianHalf(1) + char(0x80 | 7) + char(3) + '\0'
-        + colours + frame(-1, 1, { 1, 2 }) + frame(-1, 2, { 255, 5 }) + frame(9, 1, { 9, 3 }) + ';';
-    std::vector<QImage> shown;
-    Animation animation(gif, [&](const QImage& frame) { shown.push_back(frame); });
-    animation.play();
-    ASSERT_TRUE(waitUntil([&] { return shown.size() >= 2; }));
-    EXPECT_EQ(shown[0].pixel(0, 0), qRgb(255, 0, 127));
-    EXPECT_EQ(shown[0].pixel(1, 0), qRgb(5, 250, 2));
-    EXPECT_EQ(qAlpha(shown[1].pixel(0, 0)), 0);
-    // Drawn in the background's colour, it is no background.
-    EXPECT_EQ(shown[1].pixel(1, 0), qRgb(3, 252, 1));
+    const auto colour = [](int index) { return qRgb(index, 255 - index, index / 2); };
+    for (const int codeLength : { 8, 4 }) {
+        SCOPED_TRACE(codeLength);
+        const auto frame = [&](int transparent, int disposal, std::vector<uchar> pixels) {
+            return "\x21\xF9\x04"_ba + char(disposal << 2 | (transparent >= 0)) + '\0' + '\0'
+                + char(std::max(transparent, 0)) + '\0' + ',' + littleEndianHalf(0) + littleEndianHalf(0)
+                + littleEndianHalf(2) + littleEndianHalf(1) + '\0' + gifImageData(pixels, codeLength);
+        };
+        const uchar last = uchar((1 << codeLength) - 1);
+        const QByteArray gif = "GIF89a" + littleEndianHalf(2) + littleEndianHalf(1) + char(0x80 | 7) + char(3) + '\0'
+            + colours + frame(-1, 1, { 1, 2 }) + frame(-1, 2, { last, 5 }) + frame(9, 1, { 9, 3 }) + ';';
+        std::vector<QImage> shown;
+        Animation animation(gif, [&](const QImage& frame) { shown.push_back(frame); });
+        animation.play();
+        ASSERT_TRUE(waitUntil([&] { return shown.size() >= 2; }));
+        EXPECT_EQ(shown[0].pixel(0, 0), colour(last));
+        EXPECT_EQ(shown[0].pixel(1, 0), colour(5));
+        EXPECT_EQ(qAlpha(shown[1].pixel(0, 0)), 0);
+        // Drawn in the background's colour, it is no background.
+        EXPECT_EQ(shown[1].pixel(1, 0), colour(3));
+    }
 }
 
 // A later frame that passes the bottom of the screen shows its rows that lie within it in their order, interlaced or
