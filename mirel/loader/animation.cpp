@@ -167,6 +167,28 @@ std::optional<QByteArray> withOtherBackground(const QByteArray& bytes)
     return std::nullopt;
 }
 
+// Without a table of the file's own, the background that the reader clears to cannot be told. Where every frame has a
+// table of its own, the GIF given one of 256 greys for the background, which no frame draws with.
+QByteArray withTableForBackground(const QByteArray& bytes, const std::vector<GifFrame>& frames)
+{
+    constexpr qsizetype screenFlags = 10;
+    constexpr qsizetype background = 11;
+    constexpr qsizetype afterScreen = 13;
+    constexpr qsizetype descriptorFlags = 9;
+    constexpr uchar hasTable = 0x80;
+    if (bytes.size() < afterScreen || (uchar(bytes[screenFlags]) & hasTable)
+        || !std::ranges::all_of(
+            frames, [&](const GifFrame& frame) { return uchar(bytes[frame.descriptor + descriptorFlags]) & hasTable; }))
+        return bytes;
+    QByteArray greys;
+    for (int grey = 0; grey < 256; ++grey)
+        greys += QByteArray(3, char(grey));
+    QByteArray tabled = bytes.left(afterScreen) + greys + bytes.mid(afterScreen);
+    tabled[screenFlags] = char((uchar(bytes[screenFlags]) & 0x70) | hasTable | 7);
+    tabled[background] = 0;
+    return tabled;
+}
+
 // What comes out otherwise in the two readings is background, which is no frame's: it is cleared.
 void clearBackground(QImage& screen, QImage twin)
 {
@@ -251,8 +273,9 @@ Animation::Animation(
     const QByteArray controlled = withOwnControls(bytes);
     m_frames = gifFrames(controlled);
     bool fullTableCleared = false;
-    m_buffer.setData(withScreenHoldingInterlacedFrames(
-        withPlacesClearedTransparent(controlled, m_frames, &fullTableCleared), m_frames, m_screen));
+    QByteArray read = withScreenHoldingInterlacedFrames(
+        withPlacesClearedTransparent(controlled, m_frames, &fullTableCleared), m_frames, m_screen);
+    m_buffer.setData(fullTableCleared ? withTableForBackground(read, m_frames) : read);
     m_buffer.open(QIODevice::ReadOnly);
     if (std::optional<QByteArray> twin = fullTableCleared ? withOtherBackground(m_buffer.data()) : std::nullopt) {
         m_twinBuffer.setData(*std::move(twin));

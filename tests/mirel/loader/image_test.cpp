@@ -1792,24 +1792,28 @@ TEST(Animation, ShowsThroughAClearedPlaceOfAFrameWithAFullTable)
         colours += QByteArray(1, char(colour)) + char(255 - colour) + char(colour / 2);
     const auto colour = [](int index) { return qRgb(index, 255 - index, index / 2); };
     for (const int codeLength : { 8, 4 }) {
-        SCOPED_TRACE(codeLength);
-        const auto frame = [&](int transparent, int disposal, std::vector<uchar> pixels) {
-            return "\x21\xF9\x04"_ba + char(disposal << 2 | (transparent >= 0)) + '\0' + '\0'
-                + char(std::max(transparent, 0)) + '\0' + ',' + littleEndianHalf(0) + littleEndianHalf(0)
-                + littleEndianHalf(2) + littleEndianHalf(1) + '\0' + gifImageData(pixels, codeLength);
-        };
-        const uchar last = uchar((1 << codeLength) - 1);
-        const QByteArray gif = "GIF89a" + littleEndianHalf(2) + littleEndianHalf(1) + char(0x80 | 7) + char(3) + '\0'
-            + colours + frame(-1, 1, { 1, 2 }) + frame(-1, 2, { last, 5 }) + frame(9, 1, { 9, 3 }) + ';';
-        std::vector<QImage> shown;
-        Animation animation(gif, [&](const QImage& frame) { shown.push_back(frame); });
-        animation.play();
-        ASSERT_TRUE(waitUntil([&] { return shown.size() >= 2; }));
-        EXPECT_EQ(shown[0].pixel(0, 0), colour(last));
-        EXPECT_EQ(shown[0].pixel(1, 0), colour(5));
-        EXPECT_EQ(qAlpha(shown[1].pixel(0, 0)), 0);
-        // Drawn in the background's colour, it is no background.
-        EXPECT_EQ(shown[1].pixel(1, 0), colour(3));
+        for (const bool local : { false, true }) {
+            SCOPED_TRACE(testing::Message() << codeLength << " " << local);
+            const auto frame = [&](int transparent, int disposal, std::vector<uchar> pixels) {
+                return "\x21\xF9\x04"_ba + char(disposal << 2 | (transparent >= 0)) + '\0' + '\0'
+                    + char(std::max(transparent, 0)) + '\0' + ',' + littleEndianHalf(0) + littleEndianHalf(0)
+                    + littleEndianHalf(2) + littleEndianHalf(1) + (local ? char(0x80 | 7) + colours : "\0"_ba)
+                    + gifImageData(pixels, codeLength);
+            };
+            const uchar last = uchar((1 << codeLength) - 1);
+            const QByteArray gif = "GIF89a" + littleEndianHalf(2) + littleEndianHalf(1)
+                + (local ? "\0\3\0"_ba : char(0x80 | 7) + "\3\0"_ba + colours) + frame(-1, 1, { 1, 2 })
+                + frame(-1, 2, { last, 5 }) + frame(9, 1, { 9, 3 }) + ';';
+            std::vector<QImage> shown;
+            Animation animation(gif, [&](const QImage& frame) { shown.push_back(frame); });
+            animation.play();
+            ASSERT_TRUE(waitUntil([&] { return shown.size() >= 2; }));
+            EXPECT_EQ(shown[0].pixel(0, 0), colour(last));
+            EXPECT_EQ(shown[0].pixel(1, 0), colour(5));
+            EXPECT_EQ(qAlpha(shown[1].pixel(0, 0)), 0);
+            // Drawn in the background's colour, it is no background.
+            EXPECT_EQ(shown[1].pixel(1, 0), colour(3));
+        }
     }
 }
 
