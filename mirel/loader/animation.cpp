@@ -328,7 +328,11 @@ QImage Animation::rewind()
     m_framesRead = 0;
     m_drawn = m_drawnBefore = QRegion();
     QImage first = readFrame();
-    m_framePixels = qint64(first.width()) * first.height();
+    // Each frame costs the whole screen that the reader draws it on, which may be larger than the one shown.
+    const QByteArray& read = m_buffer.data();
+    m_framePixels = m_screen.isValid()
+        ? qint64(qFromLittleEndian<quint16>(read.constData() + 6)) * qFromLittleEndian<quint16>(read.constData() + 8)
+        : qint64(first.width()) * first.height();
     return first;
 }
 

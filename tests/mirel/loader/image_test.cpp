@@ -1842,6 +1842,20 @@ TEST(Animation, ShowsTheRowsOfALaterFramePastTheBottomInTheirOrder)
     }
 }
 
+// Read on a screen grown to hold a later interlaced frame, an animation counts the grown screen towards the bound on
+// what is drawn in a second: one of 800 by 1 whose frame reaches 900 rows down draws as much as 1.5 screens of 800 by
+// 600, and turns that much more slowly.
+TEST(Animation, ALaterFramePastTheBottomCountsTowardsTheBound)
+{
+    const QByteArray fast = "\x21\xF9\x04\0\x02\0\0\0"_ba;
+    const QByteArray gif = gifScreen(QSize(800, 1), true) + fast
+        + gifFrame({ QRect(0, 0, 800, 1) }, [](int, int) { return 1; }) + fast
+        + gifFrame({ QRect(0, 0, 800, 900), true }, [](int, int) { return 2; }) + ';';
+    Animation animation(gif, [](const QImage&) {});
+    animation.play();
+    EXPECT_EQ(animation.frameDelay(), 30);
+}
+
 // A graphic control speaks for the one frame after it: a frame without one has no transparent colour, whatever the
 // frame before it had.
 TEST(Animation, GivesAFrameWithoutControlNoTransparentColour)
