@@ -263,6 +263,7 @@ public:
     bool findTextNext(const QString& text, bool forward, bool caseSensitive);
     bool findTextNext(const QRegularExpression& expression, bool forward);
     void selectAll();
+    void clearSelection();
     bool hasSelection() const;
     virtual QString selectedText() const;
     DOM::Range selection() const; // Throws a DOMException when there is none.

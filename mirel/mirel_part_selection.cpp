@@ -256,6 +256,16 @@ void MirelPart::selectAll()
     emitSelectionChanged();
 }
 
+void MirelPart::clearSelection()
+{
+    if (!d->m_selection.isSet())
+        return;
+    d->m_selection = {};
+    if (d->m_doc)
+        d->m_doc->clearSelection();
+    emitSelectionChanged();
+}
+
 bool MirelPart::hasSelection() const
 {
     return d->m_selection.isSet();

@@ -321,7 +321,10 @@ void View::findNext()
         if (part != last)
             (*part)->findTextBegin();
         if ((*part)->findTextNext(m_findText, true, false)) {
-            m_findPart = *part;
+            // Each frame keeps a selection of its own: the match that the search has left shows no longer.
+            if (m_matchPart && m_matchPart != *part)
+                m_matchPart->clearSelection();
+            m_findPart = m_matchPart = *part;
             return;
         }
     }

@@ -119,7 +119,8 @@ private:
     QString m_locationBarURL;
     QString m_previousLocationBarURL;
     QString m_findText;
-    QPointer<MirelPart> m_findPart; // The part of the last match.
+    QPointer<MirelPart> m_findPart; // The part that the next search goes on in.
+    QPointer<MirelPart> m_matchPart; // The part that shows the last match.
     bool m_stopEnabled = false;
     QTimer m_movedByPage;
     bool m_stopAnnounced = false;

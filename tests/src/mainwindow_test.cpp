@@ -365,15 +365,26 @@ TEST_F(Window, FindsTheTextOfEveryFrame)
         addParts(part(), parts);
         QStringList found;
         for (MirelPart* searched : parts)
-            QObject::connect(searched, &MirelPart::selectionChanged, window,
-                [&found, searched] { found << searched->url().fileName(); });
+            QObject::connect(searched, &MirelPart::selectionChanged, window, [&found, searched] {
+                if (searched->hasSelection())
+                    found << searched->url().fileName();
+            });
         press(Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(child<QLineEdit>(window, "search"), "needle");
+        QStringList shown; // The part of the last match is the only one that shows a selection.
         for (const char* match : test.matches) {
             found.clear();
             press(Qt::Key_Return);
-            EXPECT_EQ(found, match == std::string_view("-") ? QStringList() : QStringList { match })
-                << test.page << ' ' << match;
+            const bool none = match == std::string_view("-");
+            EXPECT_EQ(found, none ? QStringList() : QStringList { match }) << test.page << ' ' << match;
+            if (!none)
+                shown = QStringList { match };
+            QStringList selected;
+            for (const MirelPart* searched : parts) {
+                if (searched->hasSelection())
+                    selected << searched->url().fileName();
+            }
+            EXPECT_EQ(selected, shown) << test.page << ' ' << match;
         }
     }
 }
@@ -414,8 +425,11 @@ TEST_F(Window, FindsOnInAFrameThatChangesBetweenTwoReturns)
             addParts(part(), parts);
             std::vector<QMetaObject::Connection> connections;
             for (MirelPart* searched : parts)
-                connections.push_back(QObject::connect(searched, &MirelPart::selectionChanged, window,
-                    [&found, searched] { found << searched->url().fileName(); }));
+                connections.push_back(
+                    QObject::connect(searched, &MirelPart::selectionChanged, window, [&found, searched] {
+                        if (searched->hasSelection())
+                            found << searched->url().fileName();
+                    }));
             press(Qt::Key_Return);
             for (const auto& connection : connections)
                 QObject::disconnect(connection);
