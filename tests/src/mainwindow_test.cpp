@@ -453,9 +453,22 @@ TEST_F(Window, FindsOnInAFrameThatChangesBetweenTwoReturns)
                 });
             })) << test.change;
         }
-        for (const char* match : test.matches)
-            EXPECT_EQ(foundOnReturn(), match == std::string_view("-") ? QStringList() : QStringList { match })
+        QStringList shown { "b.html" }; // The part of the last match is the only one that shows a selection.
+        for (const char* match : test.matches) {
+            const bool none = match == std::string_view("-");
+            EXPECT_EQ(foundOnReturn(), none ? QStringList() : QStringList { match })
                 << test.page << ' ' << (test.change ? test.change : "Ctrl+F") << ' ' << match;
+            if (!none)
+                shown = QStringList { match };
+            QList<MirelPart*> parts;
+            addParts(part(), parts);
+            QStringList selected;
+            for (const MirelPart* searched : parts) {
+                if (searched->hasSelection())
+                    selected << searched->url().fileName();
+            }
+            EXPECT_EQ(selected, shown) << test.page << ' ' << (test.change ? test.change : "Ctrl+F") << ' ' << match;
+        }
     }
 }
 
