@@ -81,6 +81,7 @@ void MirelView::clear()
 {
     d->m_page = {};
     d->m_layoutTimer.stop();
+    mirel::RenderObject::forgetMarks();
     setStaticBackground(false);
     viewport()->update();
     emit cleared();
@@ -185,6 +186,7 @@ void MirelView::runPendingLayout()
     const QPointer self(this);
     const MirelPart::BusyScope busy(m_part);
     d->m_layoutTimer.stop();
+    mirel::RenderObject::forgetMarks();
     if (frameSetRenderer(m_part))
         applyScrollBarModes();
     m_frameSize = viewport()->size();

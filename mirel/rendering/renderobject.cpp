@@ -379,19 +379,31 @@ void RenderObject::updateHeight()
     markUpwards(false);
 }
 
-// A marked ancestor does not end the climb: inline flows and table rows stay marked while their blocks are laid out.
+// A marked ancestor alone does not end the climb: inline flows and table rows stay marked while their blocks are laid
+// out. One that a climb to the root marked in this round does: nothing has been laid out, measured or moved since, so
+// the rest of the way is marked as well and the root has its layout due.
 void RenderObject::markUpwards(bool widthsToo)
 {
     RenderObject* top = this;
-    for (RenderObject* renderer = this; renderer; renderer = renderer->m_parent) {
+    RenderObject* renderer = this;
+    for (; renderer; renderer = renderer->m_parent) {
+        if (renderer != this && renderer->m_markedIn == s_markRound && (renderer->m_markedWidths || !widthsToo))
+            return;
         ++s_layoutMarks;
         renderer->setLayouted(false);
         if (widthsToo)
             renderer->m_minMaxKnown = false;
+        renderer->m_markedWidths = widthsToo || (renderer->m_markedIn == s_markRound && renderer->m_markedWidths);
+        renderer->m_markedIn = s_markRound;
         top = renderer;
     }
-    if (top->isRoot())
+    if (top->isRoot()) {
         static_cast<RenderRoot*>(top)->scheduleLayout();
+        return;
+    }
+    // A tree that is not in a document yet keeps no round: it may be linked into one that is not marked.
+    for (renderer = this; renderer; renderer = renderer->m_parent)
+        renderer->m_markedIn = 0;
 }
 
 void RenderObject::invalidateLayout()

@@ -85,7 +85,12 @@ public:
     RenderObject* parent() const { return m_parent; }
     RenderObject* previousSibling() const { return m_previous; }
     RenderObject* nextSibling() const { return m_next; }
-    void setParent(RenderObject* parent) { m_parent = parent; }
+    void setParent(RenderObject* parent)
+    {
+        if (m_parent)
+            forgetMarks();
+        m_parent = parent;
+    }
     void setPreviousSibling(RenderObject* previous) { m_previous = previous; }
     void setNextSibling(RenderObject* next) { m_next = next; }
     virtual RenderObject* firstChild() const { return nullptr; }
@@ -125,6 +130,9 @@ public:
     // Changes with every layout, style, kind of box and list of children: what is worked out from the sizes and
     // styles of renderers and from their places in the tree holds while it stays, and the fonts stay.
     static uint64_t shapeChanges() { return s_shapeChanges; }
+    // The marks made so far no longer show that the way to the root is marked and a layout is due: called when a
+    // renderer is laid out or measured, moves out of its parent, or when a due layout runs or is given up.
+    static void forgetMarks() { ++s_markRound; }
     // The element's content is complete.
     virtual void close() { setParsing(false); }
 
@@ -175,18 +183,30 @@ public:
     void setLayouted(bool layouted = true)
     {
         ++s_shapeChanges;
+        if (layouted)
+            forgetMarks();
         m_layouted = layouted;
         m_paintExtentKnown = false;
         m_rightEdgeKnown = false;
         m_hitBoundsKnown = false;
     }
     bool minMaxKnown() const { return m_minMaxKnown; }
-    void setMinMaxKnown(bool known = true) { m_minMaxKnown = known; }
+    void setMinMaxKnown(bool known = true)
+    {
+        if (known)
+            forgetMarks();
+        m_minMaxKnown = known;
+    }
     // Whether the hit test's index may keep what it has measured of the content in the box: it may until the next
     // setLayouted() or setStyle(), as no change below the box comes without one, or until a layout that keeps the
     // content changes what it refers to.
     bool hitBoundsKnown() const { return m_hitBoundsKnown; }
-    void setHitBoundsKnown(bool known = true) const { m_hitBoundsKnown = known; }
+    void setHitBoundsKnown(bool known = true) const
+    {
+        if (known)
+            forgetMarks();
+        m_hitBoundsKnown = known;
+    }
     bool parsing() const { return m_parsing; } // Children may still arrive.
     void setParsing(bool parsing = true) { m_parsing = parsing; }
     bool isFloating() const { return m_floating; }
@@ -357,10 +377,18 @@ protected:
     virtual bool usesImage(const CachedImage* image) const;
 
     bool paintExtentKnown() const { return m_paintExtentKnown; }
-    void setPaintExtentKnown() { m_paintExtentKnown = true; }
+    void setPaintExtentKnown()
+    {
+        forgetMarks();
+        m_paintExtentKnown = true;
+    }
     // Whether what a box keeps of how far right its content reaches still holds: it does until setLayouted().
     bool rightEdgeKnown() const { return m_rightEdgeKnown; }
-    void setRightEdgeKnown() const { m_rightEdgeKnown = true; }
+    void setRightEdgeKnown() const
+    {
+        forgetMarks();
+        m_rightEdgeKnown = true;
+    }
 
     // Whether taking this style in place of the present one changes only what is painted, so that no box moves.
     bool onlyPaintsWith(const RenderStyle& style) const;
@@ -404,9 +432,14 @@ private:
     mutable bool m_hitBoundsKnown : 1 = false;
     bool m_dependsOnViewHeight : 1 = false;
     bool m_leavingWithTree : 1 = false;
+    // Whether the climb that marked this renderer in m_markedIn also cleared the preferred widths on the way.
+    bool m_markedWidths : 1 = false;
+    // The round of marking in which this renderer and every ancestor up to the root were last marked.
+    uint64_t m_markedIn = 0;
 
     static inline uint64_t s_layoutMarks = 0;
     static inline uint64_t s_shapeChanges = 0;
+    static inline uint64_t s_markRound = 1;
     static inline uint64_t s_outlineSteps = 0;
 };
 

@@ -170,6 +170,7 @@ bool RenderRoot::followsView() const
 void RenderRoot::close()
 {
     m_layoutPause.stop();
+    forgetMarks();
     for (RenderObject* renderer = this; renderer; renderer = renderer->traverseNext()) {
         if (!renderer->parsing())
             continue;
@@ -223,6 +224,8 @@ void RenderRoot::layout()
     }
     m_previousUnpositioned.clear();
     m_layoutPause.stop();
+    // Marks made while it ran asked for no layout, and the next ones must.
+    forgetMarks();
     showSelectionOnNewRenderers();
 
     if (followsView()) {

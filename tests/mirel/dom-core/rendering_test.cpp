@@ -358,6 +358,39 @@ TEST(Rendering, TearingDownAPageMarksNothingForLayout)
     }
 }
 
+// Boxes that arrive one by one at the bottom of a deep tree, in lists, tables, blocks and lines, climb to the root once
+// between two layouts to mark it, not once each.
+TEST(Rendering, BoxesAddedDeepInTheTreeMarkTheWayUpOnce)
+{
+    const auto marksAt = [](int depth, const char* tag, const char* parent) {
+        const Page page(u"<div>"_s.repeated(depth) + QString::fromLatin1(parent));
+        ElementImpl* box = page.element("box");
+        const uint64_t before = mirel::RenderObject::layoutMarks();
+        for (int i = 0; i < 100; ++i) {
+            int code = 0;
+            box->appendChild(page.document()->createElement(tag), code)
+                ->appendChild(page.document()->createTextNode("x"), code);
+            page.document()->updateRendering();
+        }
+        page.document()->updateLayout();
+        EXPECT_TRUE(page.document()->renderer()->layouted());
+        return mirel::RenderObject::layoutMarks() - before;
+    };
+    const struct {
+        const char* tag;
+        const char* parent;
+    } cases[] = {
+        { "li", "<ul id=box></ul>" },
+        { "p", "<div id=box></div>" },
+        { "b", "<p id=box></p>" },
+        { "tr", "<table><tbody id=box></tbody></table>" },
+    };
+    for (const auto& [tag, parent] : cases) {
+        const uint64_t shallow = marksAt(10, tag, parent);
+        EXPECT_LE(marksAt(400, tag, parent), shallow + 2 * 400) << tag;
+    }
+}
+
 TEST(Rendering, ClonesKeepTagsThatOnlyTheParserMakes)
 {
     const Page page(u"<div id=d>a<embed>b</div>"_s);
