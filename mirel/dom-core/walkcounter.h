@@ -30,7 +30,7 @@ public:
     static uint64_t searched() { return s_searched; }
     static void search(uint64_t characters) { s_searched += characters; }
 
-    // The renderers that searches for a containing block climb past.
+    // The renderers that searches for a containing block, or for how deep a renderer lies, climb past.
     static uint64_t climbs() { return s_climbs; }
     static void climb() { ++s_climbs; }
     // The cursors made from pictures, each of which converts the whole picture.

@@ -94,12 +94,24 @@ void RenderObject::addChild(RenderObject* newChild, RenderObject* beforeChild)
 
 bool RenderObject::isTooDeepFor(const RenderObject* child) const
 {
-    if (child->isText())
-        return false;
-    int depth = 0;
-    for (const RenderObject* ancestor = this; ancestor; ancestor = ancestor->m_parent)
-        ++depth;
-    return depth > maxTreeDepth;
+    return !child->isText() && place().depth > maxTreeDepth;
+}
+
+// The tree is never much deeper than maxTreeDepth, so this may recurse.
+RenderObject::Place RenderObject::place() const
+{
+    if (m_placeKnownAt == s_treeMoves)
+        return { m_depth, m_inTableCell, true };
+    DOM::WalkCounter::climb();
+    const Place above = m_parent ? m_parent->place() : Place { .inDocument = isRoot() };
+    const Place place { above.depth + 1, above.inTableCell || isTableCell(), above.inDocument };
+    // A tree outside the document is linked in without a move.
+    if (place.inDocument) {
+        m_depth = place.depth;
+        m_inTableCell = place.inTableCell;
+        m_placeKnownAt = s_treeMoves;
+    }
+    return place;
 }
 
 void RenderObject::insertChild(RenderObject*, RenderObject*)
@@ -192,11 +204,7 @@ RenderObject* RenderObject::container() const
 
 bool RenderObject::inTableCell() const
 {
-    for (const RenderObject* renderer = this; renderer; renderer = renderer->m_parent) {
-        if (renderer->isTableCell())
-            return true;
-    }
-    return false;
+    return place().inTableCell;
 }
 
 void RenderObject::setContainsPositioned(bool contains)

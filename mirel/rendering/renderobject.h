@@ -87,8 +87,10 @@ public:
     RenderObject* nextSibling() const { return m_next; }
     void setParent(RenderObject* parent)
     {
-        if (m_parent)
+        if (m_parent) {
             forgetMarks();
+            ++s_treeMoves;
+        }
         m_parent = parent;
     }
     void setPreviousSibling(RenderObject* previous) { m_previous = previous; }
@@ -406,6 +408,14 @@ private:
     bool keepsLayoutOnRestyle() const;
     void repaintRestyled(const RenderStyle& old);
     bool isTooDeepFor(const RenderObject* child) const;
+    // How many renderers, this one included, lie on the way to the top of its tree, and whether a table cell is among
+    // them. A renderer in the document keeps its place until a renderer leaves its parent.
+    struct Place {
+        int depth = 0;
+        bool inTableCell = false;
+        bool inDocument = false;
+    };
+    Place place() const;
     int baselineShift() const;
 
     Ref<RenderStyle> m_style;
@@ -434,12 +444,16 @@ private:
     bool m_leavingWithTree : 1 = false;
     // Whether the climb that marked this renderer in m_markedIn also cleared the preferred widths on the way.
     bool m_markedWidths : 1 = false;
+    mutable bool m_inTableCell : 1 = false;
+    mutable int m_depth = 0;
+    mutable uint64_t m_placeKnownAt = 0;
     // The round of marking in which this renderer and every ancestor up to the root were last marked.
     uint64_t m_markedIn = 0;
 
     static inline uint64_t s_layoutMarks = 0;
     static inline uint64_t s_shapeChanges = 0;
     static inline uint64_t s_markRound = 1;
+    static inline uint64_t s_treeMoves = 1;
     static inline uint64_t s_outlineSteps = 0;
 };
 

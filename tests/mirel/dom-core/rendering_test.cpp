@@ -391,6 +391,26 @@ TEST(Rendering, BoxesAddedDeepInTheTreeMarkTheWayUpOnce)
     }
 }
 
+// How deep a box lies, and whether in a table cell, is known without climbing to the root for each of many boxes that
+// come into a deep tree and are measured there.
+TEST(Rendering, BoxesDeepInTheTreeFindTheirDepthWithoutClimbing)
+{
+    const auto climbsAt = [](int depth, const QString& content) {
+        const uint64_t before = WalkCounter::climbs();
+        const Page page(u"<div>"_s.repeated(depth) + content);
+        return WalkCounter::climbs() - before;
+    };
+    for (const QString& content : {
+             u"<ul>"_s + u"<li>item"_s.repeated(200),
+             u"<table><tr><td>"_s + u"<p>text"_s.repeated(200),
+             u"<table><tr><td>"_s + u"<pre>a\nb</pre>"_s.repeated(200),
+             u"<p>"_s + u"<b>bold</b> "_s.repeated(200),
+         }) {
+        const uint64_t shallow = climbsAt(10, content);
+        EXPECT_LE(climbsAt(400, content), shallow + 2 * 400) << content.left(20).toStdString();
+    }
+}
+
 TEST(Rendering, ClonesKeepTagsThatOnlyTheParserMakes)
 {
     const Page page(u"<div id=d>a<embed>b</div>"_s);
