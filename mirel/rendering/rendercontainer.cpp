@@ -1,5 +1,6 @@
 #include "mirel/rendering/rendercontainer.h"
 
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/rendertableparts.h"
 #include "mirel/rendering/rendertext.h"
@@ -19,6 +20,19 @@ constexpr size_t minIndexedChildren = 32;
 bool holdsWidget(const RenderObject* renderer)
 {
     return renderer->isWidget() || renderer->containsWidget();
+}
+
+// Whether a renderer from `previous` back or from `next` on holds a widget, looked for nearest first.
+bool anyHoldsWidget(const RenderObject* previous, const RenderObject* next)
+{
+    while (previous || next) {
+        DOM::WalkCounter::step();
+        if ((previous && holdsWidget(previous)) || (next && holdsWidget(next)))
+            return true;
+        previous = previous ? previous->previousSibling() : nullptr;
+        next = next ? next->nextSibling() : nullptr;
+    }
+    return false;
 }
 
 // Blocks that hold positioned boxes are marked, as far up as their containing blocks go, but the inline content and
@@ -121,20 +135,23 @@ void RenderContainer::insertBeforeWrapped(RenderObject* newChild, RenderObject* 
     wrapper->insertChild(newChild, beforeChild);
 }
 
-// The ancestors that held a widget only through this one lose the mark as well.
+// The ancestors that held a widget only through this one lose the mark as well. The search for another widget starts
+// beside the child and goes both ways in turns: fields taken out of a long form one after the other find one next to
+// them, not after every renderer before them.
 void RenderContainer::removeChild(RenderObject* oldChild)
 {
+    const RenderObject* previous = oldChild->previousSibling();
+    const RenderObject* next = oldChild->nextSibling();
     removeChildNode(oldChild);
     if (!holdsWidget(oldChild))
         return;
     for (RenderObject* container = this; container && container->containsWidget() && !container->isWidget();
          container = container->parent()) {
-        const RenderObject* child = container->firstChild();
-        while (child && !holdsWidget(child))
-            child = child->nextSibling();
-        if (child)
+        if (anyHoldsWidget(previous, next))
             return;
         container->setContainsWidget(false);
+        previous = container->previousSibling();
+        next = container->nextSibling();
     }
 }
 

@@ -411,6 +411,32 @@ TEST(Rendering, BoxesDeepInTheTreeFindTheirDepthWithoutClimbing)
     }
 }
 
+// A field that leaves a long form finds another widget beside it to keep the marks of the boxes around it, however
+// many boxes without one come before the fields, in a line or in blocks.
+TEST(Rendering, FieldsTakenOutOneByOneLookOnlyBesideThem)
+{
+    const auto stepsFor = [](int count, const QString& before, const QString& field) {
+        const Page page(u"<form><div id=d>"_s + before.repeated(count) + field.repeated(count) + u"</div></form>"_s);
+        ElementImpl* fields = page.element("d");
+        const uint64_t steps = WalkCounter::steps();
+        for (int i = 0; i < count; ++i) {
+            int code = 0;
+            fields->removeChild(fields->lastChild(), code);
+        }
+        const uint64_t taken = WalkCounter::steps() - steps;
+        page.document()->updateLayout();
+        EXPECT_EQ(fields->renderer()->containsWidget(), false);
+        EXPECT_EQ(fields->renderer()->parent()->containsWidget(), false);
+        return taken;
+    };
+    for (const auto& [before, field] : { std::pair(u"<span>text</span> "_s, u"<input>"_s),
+             std::pair(u"<p>text</p>"_s, u"<div><select><option>a</select></div>"_s),
+             std::pair(u"<b>text</b><br>"_s, u"<textarea></textarea>"_s) }) {
+        const uint64_t few = stepsFor(50, before, field);
+        EXPECT_LE(stepsFor(400, before, field), 8 * few + 400) << field.toStdString();
+    }
+}
+
 TEST(Rendering, ClonesKeepTagsThatOnlyTheParserMakes)
 {
     const Page page(u"<div id=d>a<embed>b</div>"_s);
