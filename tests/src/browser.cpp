@@ -31,6 +31,8 @@ Browser::Browser()
 Browser::~Browser()
 {
     delete window;
+    // A press that a test leaves unreleased would steer the pointer events of the tests after it.
+    EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
 }
 
 void Browser::start(const QStringList& arguments)

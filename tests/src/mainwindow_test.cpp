@@ -781,6 +781,9 @@ TEST_F(Window, ClosesAfterAMenuThatAPressOpened)
         EXPECT_TRUE(menuShown);
     }
     EXPECT_TRUE(server.requestsFor("/other").isEmpty());
+    // The button comes up at last, so that the tests after this one have no press that they did not make.
+    start();
+    QTest::mouseRelease(window->windowHandle(), *held, {}, QPoint(1, 1));
 }
 
 class PreferencesDialog : public Browser {
