@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -43,6 +44,9 @@ void Browser::start(const QStringList& arguments)
     window->activateWindow();
     EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
     settle();
+    // Each argument has a view of its own, and those behind the active one load at their own pace.
+    const QList<View*> views = window->views();
+    EXPECT_TRUE(waitUntil([&] { return std::ranges::none_of(views, &View::isStopEnabled); }));
 }
 
 void Browser::enableScripts()
