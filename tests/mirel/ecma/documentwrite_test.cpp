@@ -167,11 +167,12 @@ TEST(ParserScripts, NoScriptIsAwaitedWithScriptingOff)
 
 TEST(ParserScripts, XHTMLScriptsRunInOrderEvenWhenRemoved)
 {
-    writeFile(u"a.js"_s, "log += 'b'");
+    // A name of its own: the other tests' a.js may still be in the cache of the process.
+    writeFile(u"b.js"_s, "log += 'b'");
     ScriptedPage page;
     page.loadXml(uR"(<r xmlns:h="http://www.w3.org/1999/xhtml">
         <h:script>log = 'a'; r = document.documentElement; while (r.firstChild) r.removeChild(r.firstChild)</h:script>
-        <h:script src="a.js"/><SCRIPT>log += '!'</SCRIPT><h:script src="missing.js"/>
+        <h:script src="b.js"/><SCRIPT>log += '!'</SCRIPT><h:script src="missing.js"/>
         <h:script src="">log += <![CDATA['<']]></h:script></r>)"_s);
     EXPECT_EQ(page.eval("log"), "ab<");
 }
