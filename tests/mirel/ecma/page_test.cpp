@@ -105,6 +105,7 @@ TEST(ScriptPages, GivePrimitiveResultsAsVariants)
 
 TEST(ScriptPages, LeaveNothingBehind)
 {
+    Oxa::Collector::collect(); // What earlier tests let go of would otherwise go at the end and be counted here.
     const size_t objectsBefore = Oxa::Collector::objectCount();
     {
         const QString html = u"<body><script>var v = 1; w = 2; document.body.mark = function () {};"
