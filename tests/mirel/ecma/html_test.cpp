@@ -2,6 +2,7 @@
 #include "dropin/ralkobject.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/ecma/oxa_window.h"
+#include "mirel/loader/cache.h"
 #include "oxa/oxa.h"
 #include "oxa/runtime.h"
 #include "tests/support/host.h"
@@ -296,6 +297,9 @@ TEST(HtmlScripts, ObjectsOfAPageThatIsGoneDoNotReachTheNext)
 TEST(HtmlScripts, AnImageLoadsItsSource)
 {
     writeFile(u"broken.png"_s, "no picture");
+    // A run before this one in the same process leaves the image in the cache, where it would be complete at once.
+    if (mirel::CachedObject* cached = mirel::Cache::find(VURL(homePath(u"broken.png"_s)).url()))
+        mirel::Cache::removeCacheEntry(cached);
     ScriptedPage page("<body>");
     page.expect({
         { "i = new Image(10, 20); [i.complete, i.src === '', typeof i.width]", "true,true,undefined" },
