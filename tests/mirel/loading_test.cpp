@@ -1298,7 +1298,7 @@ TEST_F(Loading, TheFontStepAndTheUserSheetLastFromPageToPage)
         part->actionCollection()->action("incFontSizes")->trigger();
     smaller->trigger();
 
-    const VURL sheet(writeFile(u"user.css"_s, "p { margin-left: 70px } body { margin: 0 }"));
+    const VURL sheet(writeFile(u"stepped.css"_s, "p { margin-left: 70px } body { margin: 0 }"));
     page.open(writeFile(u"a.html"_s, "<p id=p>a"));
     EXPECT_EQ(part->fontSizes()[3], sizes[3] + 2);
     part->setUserStyleSheet(sheet);
