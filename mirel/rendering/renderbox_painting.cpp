@@ -149,8 +149,8 @@ QVarLengthArray<RenderBox::EnclosingBox, 4> RenderBox::enclosingBoxes() const
     for (const RenderObject* child = this; child->parent() && child->parent()->isInlineContent();
          child = child->parent()) {
         const RenderObject& element = *child->parent();
-        begins = begins && !child->previousSibling() && !element.continuesBefore();
-        ends = ends && !child->nextSibling() && !element.continuesAfter();
+        begins = begins && !child->hasInFlowSiblingBefore() && !element.continuesBefore();
+        ends = ends && !child->hasInFlowSiblingAfter() && !element.continuesAfter();
         left -= begins ? element.paddingLeft() : 0;
         right += ends ? element.paddingRight() : 0;
         if (element.hasSpecialObjects()) {

@@ -272,10 +272,28 @@ void RenderObject::repaintRestyled(const RenderStyle& old)
 
 void RenderObject::repaintOutline(int) {}
 
+bool RenderObject::hasInFlowSiblingBefore() const
+{
+    for (const RenderObject* sibling = m_previous; sibling; sibling = sibling->m_previous) {
+        if (!sibling->isFloating() && !sibling->isPositioned())
+            return true;
+    }
+    return false;
+}
+
+bool RenderObject::hasInFlowSiblingAfter() const
+{
+    for (const RenderObject* sibling = m_next; sibling; sibling = sibling->m_next) {
+        if (!sibling->isFloating() && !sibling->isPositioned())
+            return true;
+    }
+    return false;
+}
+
 int RenderObject::inlineEdgeBefore(bool preferred) const
 {
     int64_t edge = 0;
-    for (const RenderObject* element = this; !element->previousSibling() && element->parent()
+    for (const RenderObject* element = this; !element->hasInFlowSiblingBefore() && element->parent()
          && element->parent()->isInlineContent() && !element->parent()->continuesBefore();) {
         element = element->parent();
         const bool percent = preferred && element->style()->paddingLeft().isPercent();
@@ -288,7 +306,7 @@ int RenderObject::inlineEdgeBefore(bool preferred) const
 int RenderObject::inlineEdgeAfter(bool preferred) const
 {
     int64_t edge = 0;
-    for (const RenderObject* element = this; !element->nextSibling() && element->parent()
+    for (const RenderObject* element = this; !element->hasInFlowSiblingAfter() && element->parent()
          && element->parent()->isInlineContent() && !element->parent()->continuesAfter();) {
         element = element->parent();
         const bool percent = preferred && element->style()->paddingRight().isPercent();

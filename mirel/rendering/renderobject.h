@@ -95,6 +95,10 @@ public:
     }
     void setPreviousSibling(RenderObject* previous) { m_previous = previous; }
     void setNextSibling(RenderObject* next) { m_next = next; }
+    // Whether something of the line stands before or after this renderer among its siblings: floats and positioned
+    // boxes stand outside the line, so an inline element whose content they end still ends on its last piece.
+    bool hasInFlowSiblingBefore() const;
+    bool hasInFlowSiblingAfter() const;
     virtual RenderObject* firstChild() const { return nullptr; }
     virtual RenderObject* lastChild() const { return nullptr; }
     // The next renderer in document order below `stayWithin`, or anywhere if that is null.

@@ -515,12 +515,12 @@ const RenderStyle* RenderText::lineStyle(bool firstLine) const
 
 bool RenderText::opensElement(int from) const
 {
-    return from == 0 && !previousSibling() && inInlineElement() && !parent()->continuesBefore();
+    return from == 0 && !hasInFlowSiblingBefore() && inInlineElement() && !parent()->continuesBefore();
 }
 
 bool RenderText::closesElement(int to) const
 {
-    return !nextSibling() && reachesEnd(to) && inInlineElement() && !parent()->continuesAfter();
+    return !hasInFlowSiblingAfter() && reachesEnd(to) && inInlineElement() && !parent()->continuesAfter();
 }
 
 // The spaces that end a line are gone, and with them nothing of what ends with the text.
@@ -542,7 +542,7 @@ int RenderText::leftEdge(int from, bool preferred) const
         return preferred && element.style()->paddingLeft().isPercent() ? 0 : element.paddingLeft();
     };
     int64_t edge = marginLeft() + borderLeft() + padding(*this);
-    for (const RenderObject* element = parent(); !element->previousSibling() && element->parent()
+    for (const RenderObject* element = parent(); !element->hasInFlowSiblingBefore() && element->parent()
          && element->parent()->isInlineContent() && !element->parent()->continuesBefore();) {
         element = element->parent();
         edge += element->style()->marginLeft().minWidth(0) + element->borderLeft() + padding(*element);
@@ -558,7 +558,7 @@ int RenderText::rightEdge(int to, bool preferred) const
         return preferred && element.style()->paddingRight().isPercent() ? 0 : element.paddingRight();
     };
     int64_t edge = marginRight() + borderRight() + padding(*this);
-    for (const RenderObject* element = parent(); !element->nextSibling() && element->parent()
+    for (const RenderObject* element = parent(); !element->hasInFlowSiblingAfter() && element->parent()
          && element->parent()->isInlineContent() && !element->parent()->continuesAfter();) {
         element = element->parent();
         edge += element->style()->marginRight().minWidth(0) + element->borderRight() + padding(*element);

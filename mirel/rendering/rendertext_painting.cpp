@@ -105,8 +105,8 @@ RenderText::EnclosingElements RenderText::enclosingElements() const
     for (const RenderObject* child = this; child->parent() && child->parent()->isInlineContent();
          child = child->parent()) {
         ++s_enclosingSteps;
-        atStart = atStart && !child->previousSibling() && !child->parent()->continuesBefore();
-        atEnd = atEnd && !child->nextSibling() && !child->parent()->continuesAfter();
+        atStart = atStart && !child->hasInFlowSiblingBefore() && !child->parent()->continuesBefore();
+        atEnd = atEnd && !child->hasInFlowSiblingAfter() && !child->parent()->continuesAfter();
         elements.append({ child->parent(), elements.isEmpty() ? this : child->parent(), atStart, atEnd });
     }
     return elements;

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <utility>
 
 using namespace mirel;
 using namespace Qt::StringLiterals;
@@ -255,6 +257,37 @@ TEST(Lines, MakesRoomForTheEdgesOfTheElementsAroundABox)
         { "<p style='width:95px'>a <span style='padding:0 30px'><img width=10 height=10></span>c", "0,0:a|70,12:c" },
     });
     expectFitsNarrowestCell({ "<span style='padding:0 30px;border:2px solid'><img width=10 height=10></span>" });
+}
+
+// A float or a positioned box stands outside the line: the element's edges stay with the content that begins and ends
+// it on the line, and are drawn there.
+TEST(Lines, KeepTheEdgesOfAnElementThatAFloatOrPositionedBoxBeginsOrEnds)
+{
+    const std::string outside[] = {
+        "<span style='float:right;width:5px;height:5px'></span>",
+        "<span style='position:absolute;width:5px;height:5px'></span>",
+        "<img style='float:right' width=5 height=5>",
+    };
+    for (const std::string& box : outside) {
+        SCOPED_TRACE(box);
+        const std::pair<std::string, std::string> cases[] = {
+            { "<p>a<span style='padding:0 30px'>x" + box + "</span>c", "0,0:a|40,0:x|80,0:c" },
+            { "<p>a<span style='padding:0 30px'>" + box + "x</span>c", "0,0:a|40,0:x|80,0:c" },
+            { "<p>a<span style='padding:0 30px'><b>x</b>" + box + box + "</span>c", "0,0:a|40,0:x|80,0:c" },
+            { "<p>a<span style='padding:0 30px'><img width=10 height=10>" + box + "</span>c", "0,2:a|80,2:c" },
+        };
+        FlowPage page;
+        for (const auto& [html, pieces] : cases) {
+            page.show(QString::fromStdString(html));
+            EXPECT_EQ(page.pieces(), pieces) << html;
+        }
+        page.show(QString::fromStdString("<div>c<span style='border-left:5px solid #f00;border-right:5px solid "
+                                         "#00f;padding-right:4px;background:#0f0'>"
+            + box + "A" + box + "</span></div>"));
+        EXPECT_EQ(page.pixel(12, 5), u"#ff0000");
+        EXPECT_EQ(page.pixel(27, 5), u"#00ff00");
+        EXPECT_EQ(page.pixel(31, 5), u"#0000ff");
+    }
 }
 
 // An inline element taken out of the flow by its position breaks no line and takes no room on it. Where nothing places
