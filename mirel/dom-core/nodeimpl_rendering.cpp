@@ -2,6 +2,8 @@
 #include "mirel/dom-core/nodeimpl.h"
 #include "mirel/rendering/renderbox.h"
 #include "mirel/rendering/renderobject.h"
+#include "mirel/rendering/rendertable.h"
+#include "mirel/rendering/rendertablecell.h"
 #include "mirel/rendering/rendertext.h"
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 
 using mirel::RenderBox;
 using mirel::RenderObject;
+using mirel::RenderTable;
+using mirel::RenderTableCell;
 using mirel::RenderText;
 
 namespace DOM {
@@ -62,34 +66,57 @@ QPoint cornerOfLeaf(const RenderObject* leaf)
 // Rows and row groups take no place of their own: the table places their cells, each over the rows that it spans and
 // with its content aligned in there. Such a part covers the whole places of its cells, wherever the table's direction
 // puts them; one without cells has none.
+QRect placeOfCell(const RenderObject* cell)
+{
+    const auto* box = static_cast<const RenderBox*>(cell);
+    const QPoint content = absolutePositionOf(box);
+    return QRect(content.x(), content.y() - box->borderTopExtra(), box->width(),
+        box->borderTopExtra() + box->height() + box->borderBottomExtra());
+}
+
+void unite(std::optional<QRect>& place, const std::optional<QRect>& inner)
+{
+    if (inner && place) {
+        const int left = std::min(place->x(), inner->x());
+        const int top = std::min(place->y(), inner->y());
+        const int right = std::max(place->x() + place->width(), inner->x() + inner->width());
+        const int bottom = std::max(place->y() + place->height(), inner->y() + inner->height());
+        place = QRect(left, top, right - left, bottom - top);
+    } else if (inner) {
+        place = inner;
+    }
+}
+
 std::optional<QRect> placeOfCells(const RenderObject* part)
 {
     std::optional<QRect> place;
     for (const RenderObject* child = part->firstChild(); child; child = child->nextSibling()) {
-        std::optional<QRect> inner;
-        if (child->isTableCell()) {
-            const auto* cell = static_cast<const RenderBox*>(child);
-            const QPoint content = absolutePositionOf(cell);
-            inner = QRect(content.x(), content.y() - cell->borderTopExtra(), cell->width(),
-                cell->borderTopExtra() + cell->height() + cell->borderBottomExtra());
-        } else if (child->isTableRow()) {
-            inner = placeOfCells(child);
-        }
-        if (inner && place) {
-            const int left = std::min(place->x(), inner->x());
-            const int top = std::min(place->y(), inner->y());
-            const int right = std::max(place->x() + place->width(), inner->x() + inner->width());
-            const int bottom = std::max(place->y() + place->height(), inner->y() + inner->height());
-            place = QRect(left, top, right - left, bottom - top);
-        } else if (inner) {
-            place = inner;
-        }
+        if (child->isTableCell())
+            unite(place, placeOfCell(child));
+        else if (child->isTableRow())
+            unite(place, placeOfCells(child));
     }
+    return place;
+}
+
+// Columns and their groups take no place of their own either: theirs is that of the cells that stand in them.
+std::optional<QRect> placeOfColumns(const RenderObject* column)
+{
+    const RenderObject* table = column->parent();
+    while (table && !table->isTable())
+        table = table->parent();
+    if (!table)
+        return std::nullopt;
+    std::optional<QRect> place;
+    for (const RenderTableCell* cell : static_cast<const RenderTable*>(table)->cellsOfColumns(*column))
+        unite(place, placeOfCell(cell));
     return place;
 }
 
 std::optional<QRect> placeOfTablePart(const RenderObject* object)
 {
+    if (object->isTableCol())
+        return placeOfColumns(object);
     return object->isTableRow() || object->isTableSection() ? placeOfCells(object) : std::nullopt;
 }
 

@@ -119,6 +119,41 @@ int RenderTable::addColumnInfos(const RenderObject& parent, int col)
     return col;
 }
 
+std::variant<std::pair<int, int>, int> RenderTable::columnsOf(
+    const RenderObject& parent, const RenderObject& column, int col)
+{
+    for (const RenderObject* child = parent.firstChild(); child; child = child->nextSibling()) {
+        if (!child->isTableCol())
+            continue;
+        const int start = col;
+        if (child->firstChild()) {
+            const auto inner = columnsOf(*child, column, col);
+            if (const auto* found = std::get_if<std::pair<int, int>>(&inner))
+                return *found;
+            col = std::get<int>(inner);
+        } else {
+            col += TableGrid::usedColSpan(col, static_cast<const RenderTableCol*>(child)->span());
+        }
+        if (child == &column)
+            return std::pair(start, col);
+    }
+    return col;
+}
+
+std::vector<const RenderTableCell*> RenderTable::cellsOfColumns(const RenderObject& column) const
+{
+    std::vector<const RenderTableCell*> cells;
+    const auto found = columnsOf(*this, column, 0);
+    const auto* columns = std::get_if<std::pair<int, int>>(&found);
+    if (!columns)
+        return cells;
+    for (const TableGrid::Entry& entry : m_grid.entries()) {
+        if (entry.col < columns->second && entry.endCol() > columns->first)
+            cells.push_back(entry.cell);
+    }
+    return cells;
+}
+
 // Borders never collapse: every cell needs room for its own.
 void RenderTable::addCellInfos()
 {

@@ -9,6 +9,8 @@
 #include "mirel/rendering/tablegrid.h"
 
 #include <span>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace mirel {
@@ -38,6 +40,8 @@ public:
     int cellsRightEdge() const { return m_cellsRightEdge; }
     // With the positioned boxes that the cells hold, which may lie below the table.
     int lowestPosition() const override;
+    // The cells that stand in the columns of one of the table's column elements or groups, as last laid out.
+    std::vector<const RenderTableCell*> cellsOfColumns(const RenderObject& column) const;
 
     // Negative: the background and the border leave the captions out.
     int borderTopExtra() const override { return -m_captionHeightAbove; }
@@ -54,6 +58,10 @@ private:
     int paddingWidths() const { return paddingLeft() + paddingRight(); }
 
     int addColumnInfos(const RenderObject& parent, int col);
+    // The columns of `column` among the column elements within `parent`, which start at `col`: found, or else the
+    // column after them all.
+    static std::variant<std::pair<int, int>, int> columnsOf(
+        const RenderObject& parent, const RenderObject& column, int col);
     void addCellInfos();
 
     void layoutContent();

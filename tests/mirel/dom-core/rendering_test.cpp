@@ -309,6 +309,25 @@ TEST(Rendering, RowsAndRowGroupsSpanTheirCells)
     EXPECT_EQ(page.element("t")->getRect(), QRect(0, 135, 30, 10));
 }
 
+// Columns and their groups likewise cover the cells that stand in them, spans included.
+TEST(Rendering, ColumnsAndColumnGroupsSpanTheirCells)
+{
+    const auto box
+        = [](int width, int height) { return u"<div style='width:%1px;height:%2px'></div>"_s.arg(width).arg(height); };
+    const Page page(u"<body style='margin:0'><table cellspacing=0 cellpadding=0><colgroup id=g><col id=a>"_s
+        + u"<col id=b span=2></colgroup><col id=c><colgroup id=e span=3><tr><td>"_s + box(10, 10) + u"<td>"_s
+        + box(20, 10) + u"<td>"_s + box(30, 10) + u"<td>"_s + box(40, 20) + u"<tr><td colspan=2>"_s + box(5, 5)
+        + u"<td>"_s + box(30, 5) + u"</table>"_s + u"<table cellspacing=0 cellpadding=0 style=direction:rtl>"_s
+        + u"<col id=r><tr><td>"_s + box(10, 10) + u"<td>"_s + box(20, 10) + u"</table>"_s);
+    EXPECT_EQ(page.element("a")->getRect(), QRect(0, 0, 30, 25));
+    EXPECT_EQ(page.element("b")->getRect(), QRect(0, 0, 60, 25));
+    EXPECT_EQ(page.element("g")->getRect(), QRect(0, 0, 60, 25));
+    EXPECT_EQ(page.element("c")->getRect(), QRect(60, 0, 40, 20));
+    EXPECT_EQ(page.element("r")->getRect(), QRect(20, 25, 10, 10));
+    // Past the last cell a column has no place but the table's.
+    EXPECT_EQ(page.element("e")->getRect().topLeft(), QPoint(0, 0));
+}
+
 TEST(Rendering, TheSelectionSearchPassesComments)
 {
     const Page page(u"<body id=body style='margin:0'><b>one</b><i id=i>two</i>"_s);
