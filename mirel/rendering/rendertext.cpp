@@ -367,9 +367,16 @@ void RenderText::spliced(RenderObject& container, RenderObject* previous, Render
             static_cast<RenderText*>(renderer)->surroundingsChanged();
     };
     if (container.isInlineContent()) {
-        for (RenderObject* end = previous; end && end->isInlineContent(); end = end->lastChild())
+        // Floats and positioned boxes stand outside the lines: the ends are those of the content beyond them.
+        RenderObject* lastBefore = previous;
+        while (lastBefore && (lastBefore->isFloating() || lastBefore->isPositioned()))
+            lastBefore = lastBefore->previousSibling();
+        RenderObject* firstAfter = next;
+        while (firstAfter && (firstAfter->isFloating() || firstAfter->isPositioned()))
+            firstAfter = firstAfter->nextSibling();
+        for (RenderObject* end = lastBefore; end && end->isInlineContent(); end = end->lastChild())
             changed(end);
-        for (RenderObject* end = next; end && end->isInlineContent(); end = end->firstChild())
+        for (RenderObject* end = firstAfter; end && end->isInlineContent(); end = end->firstChild())
             changed(end);
     }
 

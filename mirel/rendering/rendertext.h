@@ -62,9 +62,10 @@ public:
     // hold it. What it shows and the room that it takes are reckoned again. The one way to mark a text for measuring.
     void surroundingsChanged();
     // The texts that a change to the children of `container` concerns, between `previous` and `next`, where
-    // `inserted` (or nothing) now stands: those at the inner ends of the two, which take room for the edges of the
-    // elements that they begin or end, and the first of `inserted` and from `next` on (from the end of `container` on
-    // when nothing follows in it), whose leading spaces may now collapse or show.
+    // `inserted` (or nothing) now stands: those at the inner ends of the two (past the floats and positioned boxes
+    // beside them), which take room for the edges of the elements that they begin or end, and the first of `inserted`
+    // and from `next` on (from the end of `container` on when nothing follows in it), whose leading spaces may now
+    // collapse or show.
     static void spliced(RenderObject& container, RenderObject* previous, RenderObject* inserted, RenderObject* next);
     // The steps that texts have taken up to the inline elements around them, for all texts so far.
     static uint64_t enclosingSteps() { return s_enclosingSteps; }

@@ -290,6 +290,53 @@ TEST(Lines, KeepTheEdgesOfAnElementThatAFloatOrPositionedBoxBeginsOrEnds)
     }
 }
 
+// What stands beyond the floats beside a text can come and go: the text takes room for the edge that it now holds, or
+// gives it back, as on a page that had the new content from the start.
+TEST(Lines, ContentComingOrGoingBeyondAFloatMovesTheEdgeOfTheElement)
+{
+    const auto span = [](const std::string& content) {
+        return QString::fromStdString(
+            "<table><tr><td>a<span id=s style='padding:0 30px'>" + content + "</span>c</table>");
+    };
+    const std::string box = "<span class=r style='width:5px;height:5px'></span>";
+    const std::string fixed = "<span id=f class=r style='width:5px;height:5px'></span>";
+    enum Change { RemoveY, AppendY, PrependY, Unfloat };
+    const struct {
+        std::string before;
+        Change change;
+        std::string after;
+    } cases[] = {
+        { "x" + box + "<b id=y>y</b>", RemoveY, "x" + box },
+        { "<b id=y>y</b>" + box + "x", RemoveY, box + "x" },
+        { "x" + box, AppendY, "x" + box + "y" },
+        { box + "x", PrependY, "y" + box + "x" },
+        { "x" + box + fixed, Unfloat, "x" + box + "<span>y</span>" },
+    };
+    for (const auto& [before, change, after] : cases) {
+        SCOPED_TRACE(before);
+        FlowPage fresh;
+        fresh.show(span(after));
+        FlowPage page;
+        page.show(span(before));
+        page.pieces();
+        int code = 0;
+        DOM::ElementImpl* element = page.element("s");
+        if (change == RemoveY)
+            element->removeChild(page.element("y"), code);
+        else if (change == AppendY)
+            element->appendChild(page.document()->createTextNode("y"), code);
+        else if (change == PrependY)
+            element->insertBefore(page.document()->createTextNode("y"), element->firstChild(), code);
+        else {
+            page.element("f")->setAttribute(DOM::AttrId::Style, "");
+            page.element("f")->setAttribute(DOM::AttrId::Class, "");
+            page.element("f")->appendChild(page.document()->createTextNode("y"), code);
+        }
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(page.pieces(), fresh.pieces());
+    }
+}
+
 // An inline element taken out of the flow by its position breaks no line and takes no room on it. Where nothing places
 // it, it stands below the line that it comes in.
 TEST(Lines, LeaveAPositionedInlineElementOutOfTheFlow)
