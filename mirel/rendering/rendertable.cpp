@@ -143,6 +143,10 @@ std::variant<std::pair<int, int>, int> RenderTable::columnsOf(
 std::vector<const RenderTableCell*> RenderTable::cellsOfColumns(const RenderObject& column) const
 {
     std::vector<const RenderTableCell*> cells;
+    // A change to the table's parts marks its widths unknown and leaves the grid to the next layout: until then the
+    // grid may hold cells that are gone.
+    if (!minMaxKnown())
+        return cells;
     const auto found = columnsOf(*this, column, 0);
     const auto* columns = std::get_if<std::pair<int, int>>(&found);
     if (!columns)

@@ -40,7 +40,8 @@ public:
     int cellsRightEdge() const { return m_cellsRightEdge; }
     // With the positioned boxes that the cells hold, which may lie below the table.
     int lowestPosition() const override;
-    // The cells that stand in the columns of one of the table's column elements or groups, as last laid out.
+    // The cells that stand in the columns of one of the table's column elements or groups, as last laid out; none
+    // while a change to the table waits for layout.
     std::vector<const RenderTableCell*> cellsOfColumns(const RenderObject& column) const;
 
     // Negative: the background and the border leave the captions out.

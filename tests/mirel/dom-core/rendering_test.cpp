@@ -318,7 +318,7 @@ TEST(Rendering, ColumnsAndColumnGroupsSpanTheirCells)
         + u"<col id=b span=2></colgroup><col id=c><colgroup id=e span=3><tr><td>"_s + box(10, 10) + u"<td>"_s
         + box(20, 10) + u"<td>"_s + box(30, 10) + u"<td>"_s + box(40, 20) + u"<tr><td colspan=2>"_s + box(5, 5)
         + u"<td>"_s + box(30, 5) + u"</table>"_s + u"<table cellspacing=0 cellpadding=0 style=direction:rtl>"_s
-        + u"<col id=r><tr><td>"_s + box(10, 10) + u"<td>"_s + box(20, 10) + u"</table>"_s);
+        + u"<col id=r><tr id=rr><td>"_s + box(10, 10) + u"<td>"_s + box(20, 10) + u"</table>"_s);
     EXPECT_EQ(page.element("a")->getRect(), QRect(0, 0, 30, 25));
     EXPECT_EQ(page.element("b")->getRect(), QRect(0, 0, 60, 25));
     EXPECT_EQ(page.element("g")->getRect(), QRect(0, 0, 60, 25));
@@ -326,6 +326,14 @@ TEST(Rendering, ColumnsAndColumnGroupsSpanTheirCells)
     EXPECT_EQ(page.element("r")->getRect(), QRect(20, 25, 10, 10));
     // Past the last cell a column has no place but the table's.
     EXPECT_EQ(page.element("e")->getRect().topLeft(), QPoint(0, 0));
+
+    // Until the table is laid out again after a change, its columns have no place but the table's either.
+    int code = 0;
+    page.element("rr")->parentNode()->removeChild(page.element("rr"), code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(page.element("r")->getRect().topLeft(), QPoint(0, 25));
+    page.document()->updateLayout();
+    EXPECT_EQ(page.element("r")->getRect().topLeft(), QPoint(0, 25));
 }
 
 TEST(Rendering, TheSelectionSearchPassesComments)
