@@ -198,13 +198,14 @@ void RenderBox::calcAbsoluteVertical()
     setPos(m_x, *axis.start + m_marginTop + block->borderTop());
 }
 
-// Where the content of the block that held this box begins, in the containing block, from its padding edge. Its
-// border counts; its padding is passed over, as the containing block's own is.
+// Where the content of the block that held this box begins, in the containing block, from its padding edge: inside
+// that block's border and padding, as the box would have stood in the flow.
 int RenderBox::staticLeft() const
 {
     const RenderObject* block = containingBlock();
-    return saturate(
-        holderOf(this, block)->borderLeft() + parentOffset(this, block, &RenderObject::xPos) - block->borderLeft());
+    const RenderObject* holder = holderOf(this, block);
+    return saturate(int64_t(holder->borderLeft()) + holder->paddingLeft()
+        + parentOffset(this, block, &RenderObject::xPos) - block->borderLeft());
 }
 
 // How far the end of the parent's content lies from the containing block's right padding edge, which is `total` from
@@ -213,12 +214,12 @@ int RenderBox::staticRight(int total) const
 {
     const RenderObject* block = containingBlock();
     if (parent() == block)
-        return 0;
+        return block->paddingRight();
     // Only a block in between has its position from the containing block's border edge.
     const RenderObject* holder = holderOf(this, block);
     const int64_t left = parentOffset(this, block, &RenderObject::xPos) - (holder == block ? 0 : block->borderLeft());
-    const int border = parent() == holder ? parent()->borderRight() : 0;
-    return saturate(total - left - parent()->width() + border);
+    const int64_t inset = parent() == holder ? int64_t(parent()->borderRight()) + parent()->paddingRight() : 0;
+    return saturate(total - left - parent()->width() + inset);
 }
 
 // The bottom of what precedes this box in its parent, in the containing block, from its padding edge.
@@ -228,10 +229,12 @@ int RenderBox::staticTop() const
     const RenderObject* previous = root ? root->previousUnpositioned(this) : nullptr;
     const RenderObject* block = containingBlock();
 
-    // A block-level box and a line have their place in the block that holds them, inside its border.
+    // A block-level box and a line have their place in the block that holds them, inside its border and padding.
     int64_t y = previous ? bottomOf(previous) : 0;
-    if (!previous || (!previous->isText() && previous->isInlineContent()))
-        y += holderOf(this, block)->borderTop();
+    if (!previous || (!previous->isText() && previous->isInlineContent())) {
+        const RenderObject* holder = holderOf(this, block);
+        y += holder->borderTop() + holder->paddingTop();
+    }
     return saturate(y + parentOffset(this, block, &RenderObject::yPos) - block->borderTop());
 }
 

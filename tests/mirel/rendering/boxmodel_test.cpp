@@ -188,3 +188,31 @@ TEST(BoxModel, AStaticPositionCountsEachBorderOnce)
         EXPECT_EQ(page.box("t"), box) << body;
     }
 }
+
+TEST(BoxModel, AStaticPositionLiesInsideThePaddingOfTheBlockThatHeldTheBox)
+{
+    const struct {
+        const char* body;
+        QRect box;
+    } cases[] = {
+        { "<img id=t style='position:absolute' width=20 height=20>", { 10, 7, 20, 20 } },
+        { "<div id=t style='position:absolute; top:0'>b</div>", { 10, 3, 10, 10 } },
+        { "<div id=t style='position:absolute; left:0'>b</div>", { 3, 7, 10, 10 } },
+        { "<span>a</span><img id=t style='position:absolute' width=20 height=20>", { 10, 17, 20, 20 } },
+        { "<p>a</p><img id=t style='position:absolute' width=20 height=20>", { 10, 17, 20, 20 } },
+        { "a<br><img id=t style='position:absolute' width=20 height=20>", { 10, 17, 20, 20 } },
+        { "<div style='border:2px solid; padding:1px 5px'><img id=t style='position:absolute' width=20 "
+          "height=20></div>",
+            { 17, 10, 20, 20 } },
+        { "<img id=t style='position:absolute; direction:rtl' width=20 height=20>", { 90, 7, 20, 20 } },
+        { "<div style='border:2px solid; padding:0 6px'><img id=t style='position:absolute; direction:rtl' width=20 "
+          "height=20></div>",
+            { 82, 9, 20, 20 } },
+    };
+    for (const auto& [body, box] : cases) {
+        const Page page(u"<style>p { margin:0 }</style><body style='margin:0'>"
+                        "<div style='position:relative; border:3px solid; padding:4px 9px 6px 7px; width:100px'>"_s
+            + QString::fromUtf8(body) + u"</div>"_s);
+        EXPECT_EQ(page.box("t"), box) << body;
+    }
+}
