@@ -396,7 +396,7 @@ const RenderObject* RenderRoot::previousUnpositioned(const RenderObject* box)
                 break;
             previous = parent->previousSibling();
             parent = parent->parent();
-        } else if (amongLines ? standsOffTheLines(previous) : previous->isPositioned()) {
+        } else if (amongLines ? standsOffTheLines(previous) : previous->isPositioned() || previous->isFloating()) {
             if (const auto known = m_previousUnpositioned.constFind(previous); known != m_previousUnpositioned.cend()) {
                 previous = known.value();
                 break;

@@ -44,9 +44,9 @@ public:
     void calcWidth() override;
     void calcHeight() override;
 
-    // The nearest earlier sibling of `box` that is not positioned. Among lines, the last text, line break or replaced
-    // box before it that stands on them, within the inline elements before it. A layout walks each run of positioned
-    // ones once.
+    // The nearest earlier sibling of `box` that is neither positioned nor floating. Among lines, the last text, line
+    // break or replaced box before it that stands on them, within the inline elements before it. A layout walks each
+    // run of positioned ones once.
     const RenderObject* previousUnpositioned(const RenderObject* box);
 
     // As of the last layout; at least the size of the view, or of the page when printing.

@@ -216,3 +216,25 @@ TEST(BoxModel, AStaticPositionLiesInsideThePaddingOfTheBlockThatHeldTheBox)
         EXPECT_EQ(page.box("t"), box) << body;
     }
 }
+
+TEST(BoxModel, AStaticPositionPassesOverTheFloatsBeforeTheBox)
+{
+    const struct {
+        const char* body;
+        QRect box;
+    } cases[] = {
+        { "<p>a</p><div style='float:left; width:30px; height:40px'></div><div id=t style='position:absolute'>b</div>",
+            { 3, 13, 10, 10 } },
+        { "<div style='float:left; width:30px; height:40px'></div><div id=t style='position:absolute'>b</div>",
+            { 3, 3, 10, 10 } },
+        { "<p>a</p><div style='float:left; width:30px; height:40px'></div>"
+          "<div style='position:absolute'>c</div><div id=t style='position:absolute'>b</div>",
+            { 3, 13, 10, 10 } },
+    };
+    for (const auto& [body, box] : cases) {
+        const Page page(u"<style>p { margin:0 }</style><body style='margin:0'>"
+                        "<div style='position:relative; border:3px solid; width:100px'>"_s
+            + QString::fromUtf8(body) + u"</div>"_s);
+        EXPECT_EQ(page.box("t"), box) << body;
+    }
+}
