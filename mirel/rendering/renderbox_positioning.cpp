@@ -213,13 +213,13 @@ int RenderBox::staticLeft() const
 int RenderBox::staticRight(int total) const
 {
     const RenderObject* block = containingBlock();
-    if (parent() == block)
-        return block->paddingRight();
-    // Only a block in between has its position from the containing block's border edge.
+    // An inline element has no width of its own: the line it stands on ends where the block holding it does.
     const RenderObject* holder = holderOf(this, block);
-    const int64_t left = parentOffset(this, block, &RenderObject::xPos) - (holder == block ? 0 : block->borderLeft());
-    const int64_t inset = parent() == holder ? int64_t(parent()->borderRight()) + parent()->paddingRight() : 0;
-    return saturate(total - left - parent()->width() + inset);
+    if (holder == block)
+        return block->paddingRight();
+    // A block in between has its position from the containing block's border edge.
+    const int64_t left = parentOffset(this, block, &RenderObject::xPos) - block->borderLeft();
+    return saturate(total - left - holder->width() + holder->borderRight() + holder->paddingRight());
 }
 
 // The bottom of what precedes this box in its parent, in the containing block, from its padding edge.

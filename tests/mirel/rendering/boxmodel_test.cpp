@@ -208,6 +208,11 @@ TEST(BoxModel, AStaticPositionLiesInsideThePaddingOfTheBlockThatHeldTheBox)
         { "<div style='border:2px solid; padding:0 6px'><img id=t style='position:absolute; direction:rtl' width=20 "
           "height=20></div>",
             { 82, 9, 20, 20 } },
+        // An inline element ends its lines where the block that holds it does.
+        { "<span>a<img id=t style='position:absolute; direction:rtl' width=20 height=20></span>", { 90, 17, 20, 20 } },
+        { "<div style='padding-right:5px'><span>a<img id=t style='position:absolute; direction:rtl' width=20 "
+          "height=20></span></div>",
+            { 85, 17, 20, 20 } },
     };
     for (const auto& [body, box] : cases) {
         const Page page(u"<style>p { margin:0 }</style><body style='margin:0'>"
