@@ -449,18 +449,46 @@ void LineLayout::placeRuns(int height)
 // holds it, can still be scrolled to.
 void LineLayout::noteRelativeReach(const RenderObject* leaf, int x, int y, int width, int height)
 {
-    const RenderObject* parent = leaf->parent();
-    const RenderObject* moved = !leaf->isText() && leaf->isRelPositioned()            ? leaf
-        : parent != &m_flow && parent->isInlineContent() && parent->isRelPositioned() ? parent
-                                                                                      : nullptr;
-    if (!moved)
-        return;
     int dx = 0;
     int dy = 0;
-    static_cast<const RenderBox*>(moved)->relativePositionOffset(dx, dy);
+    bool moved = false;
+    if (!leaf->isText() && leaf->isRelPositioned()) {
+        static_cast<const RenderBox*>(leaf)->relativePositionOffset(dx, dy);
+        moved = true;
+    }
+    if (const QPoint shift = inlineShiftOf(leaf->parent()); !shift.isNull()) {
+        dx = saturate(int64_t { dx } + shift.x());
+        dy = saturate(int64_t { dy } + shift.y());
+        moved = true;
+    }
+    if (!moved)
+        return;
     QPoint& reach = m_flow.m_relativeReach;
     reach.setX(std::max(reach.x(), saturate(int64_t { x } + width + dx)));
     reach.setY(std::max(reach.y(), saturate(int64_t { y } + height + dy)));
+}
+
+QPoint LineLayout::inlineShiftOf(const RenderObject* element)
+{
+    std::vector<const RenderObject*> unknown;
+    QPoint shift;
+    for (; element && element != &m_flow && element->isInlineContent(); element = element->parent()) {
+        if (const auto known = m_inlineShifts.constFind(element); known != m_inlineShifts.cend()) {
+            shift = *known;
+            break;
+        }
+        unknown.push_back(element);
+    }
+    for (auto inner = unknown.crbegin(); inner != unknown.crend(); ++inner) {
+        if ((*inner)->isRelPositioned()) {
+            int dx = 0;
+            int dy = 0;
+            static_cast<const RenderBox*>(*inner)->relativePositionOffset(dx, dy);
+            shift = { saturate(int64_t { shift.x() } + dx), saturate(int64_t { shift.y() } + dy) };
+        }
+        m_inlineShifts.insert(*inner, shift);
+    }
+    return shift;
 }
 
 // Justification only picks the start side.

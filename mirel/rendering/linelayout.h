@@ -6,6 +6,8 @@
 #include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/rendertext.h"
 
+#include <QHash>
+#include <QPoint>
 #include <QSet>
 
 #include <optional>
@@ -108,6 +110,10 @@ private:
     std::optional<BidiResolver> m_bidi; // Only if there is something to reorder.
     std::vector<BidiRun> m_runs;
     std::vector<RunBox> m_runBoxes; // of the runs, while the line is aligned
+    // How far the relatively positioned inline elements around it move what an inline element holds, for each element
+    // asked about, so that each is found once however deep the elements nest.
+    QHash<const RenderObject*, QPoint> m_inlineShifts;
+    QPoint inlineShiftOf(const RenderObject* element);
     QSet<const RenderObject*> m_floatsMet;
     QSet<RenderFlow*> m_inlineContainingBlocks;
     KnownWord m_knownWord;

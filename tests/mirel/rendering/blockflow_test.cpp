@@ -632,6 +632,13 @@ TEST(BlockFlow, TheDocumentReachesWhatRelativePositioningMoves)
             1010 },
         { "<p>a<span style='position:relative;left:1500px;top:900px'>b</span>", 1520, 910 },
         { "<p><img width=10 height=10 style='position:relative;top:1000px;left:1000px'>", 1010, 1010 },
+        // However deep inside the moved element, and moved by each of those around it.
+        { "<p>a<span style='position:relative;left:1500px;top:900px'><b><i>b</i></b></span>", 1520, 910 },
+        { "<p>a<span style='position:relative;left:1000px;top:500px'><b style='position:relative;left:500px;top:400px'>"
+          "<i>b</i></b></span>",
+            1520, 910 },
+        { "<p><span style='position:relative;top:1000px;left:1000px'><b><img width=10 height=10></b></span>", 1010,
+            1010 },
         { "<div style='position:relative;top:-500px;left:-500px;height:10px'></div>", 800, 600 },
     };
     FlowPage page;
