@@ -147,6 +147,8 @@ public:
     // When a positioned box whose containing block this flow is came, counted from the first: of those of one
     // z-index, the later is painted later.
     unsigned positionedSequence(const RenderObject* box) const;
+    // How far right and down from the flow's origin what relative positioning moves inside it reaches.
+    QPoint relativeReach() const { return m_relativeReach; }
 
 protected:
     // From here on the flow stacks its children, and an inline flow is a block.
@@ -165,6 +167,7 @@ protected:
     void printHangingFloats(QPainter* p, int x, int y, int w, int h, int tx, int ty, bool listMarkers);
     // Those whose containing block this flow is, in painting order.
     std::vector<RenderObject*> ownSpecialObjects() const;
+    void setRelativeReach(QPoint reach) { m_relativeReach = reach; }
 
 private:
     friend class LineLayout;

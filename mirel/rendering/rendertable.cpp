@@ -231,6 +231,7 @@ void RenderTable::layoutContent()
     layoutRows();
     m_cellsRightEdge = 0;
     m_cellsLowest = 0;
+    QPoint moved;
     for (const TableGrid::Entry& entry : m_grid.entries()) {
         placeCell(entry);
         // A cell has no margins. Only a positioned box can take what it holds below its rows.
@@ -238,7 +239,13 @@ void RenderTable::layoutContent()
         m_cellsRightEdge = std::max(m_cellsRightEdge, saturate(cell.xPos() + cell.rightmostPosition()));
         if (cell.containsPositioned())
             m_cellsLowest = std::max(m_cellsLowest, saturate(cell.yPos() + cell.lowestPosition()));
+        // What relative positioning moves out of a cell goes on to the blocks around the table, to be scrolled to.
+        if (const QPoint reach = cell.relativeReach(); !reach.isNull()) {
+            moved.setX(std::max(moved.x(), saturate(int64_t { cell.xPos() } + reach.x())));
+            moved.setY(std::max(moved.y(), saturate(int64_t { cell.yPos() } + reach.y())));
+        }
     }
+    setRelativeReach(moved);
     setHeight(m_height + m_rows.back().top + borderBottom());
 
     m_captionHeightBelow = layoutCaptions(true);

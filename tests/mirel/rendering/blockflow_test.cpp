@@ -639,6 +639,13 @@ TEST(BlockFlow, TheDocumentReachesWhatRelativePositioningMoves)
             1520, 910 },
         { "<p><span style='position:relative;top:1000px;left:1000px'><b><img width=10 height=10></b></span>", 1010,
             1010 },
+        // Out of a table's cell, whatever follows the table.
+        { "<table cellspacing=0 cellpadding=0><tr><td><div style='position:relative;top:1000px;left:1000px;"
+          "width:10px;height:10px'></div></table><p>x",
+            1010, 1010 },
+        { "<div><table cellspacing=0 cellpadding=0><tr><td>a<td><span style='position:relative;top:900px;"
+          "left:1500px'>b</span></table></div><p>x",
+            1520, 910 },
         { "<div style='position:relative;top:-500px;left:-500px;height:10px'></div>", 800, 600 },
     };
     FlowPage page;
