@@ -147,8 +147,6 @@ public:
     // When a positioned box whose containing block this flow is came, counted from the first: of those of one
     // z-index, the later is painted later.
     unsigned positionedSequence(const RenderObject* box) const;
-    // How far right and down from the flow's origin what relative positioning moves inside it reaches.
-    QPoint relativeReach() const { return m_relativeReach; }
 
 protected:
     // From here on the flow stacks its children, and an inline flow is a block.
@@ -168,6 +166,8 @@ protected:
     // Those whose containing block this flow is, in painting order.
     std::vector<RenderObject*> ownSpecialObjects() const;
     void setRelativeReach(QPoint reach) { m_relativeReach = reach; }
+    // Takes in what `child`, laid out and placed, and what is moved inside it reach by relative positioning.
+    void noteRelativeReach(const RenderObject* child);
 
 private:
     friend class LineLayout;
@@ -221,8 +221,6 @@ private:
     void layoutBlockChildren(int formerFloatBottom);
     void layoutFloatingChild(RenderObject* child, const MarginState& margin);
     void layoutStackedChild(RenderObject* child, MarginState& margin);
-    // Takes in what `child`, laid out and placed, and what is moved inside it reach by relative positioning.
-    void noteRelativeReach(const RenderObject* child);
     int xForChild(const RenderObject* child) const;
     bool linesHoldAtWidth() const;
     int rightmostEdge() const;

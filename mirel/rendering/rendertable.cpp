@@ -224,6 +224,9 @@ void RenderTable::layoutContent()
     m_laidOutWidth = m_width;
     m_laidOutPadding = paddingLeft() + paddingRight();
     m_height = 0;
+    // What relative positioning moves out of a cell or a caption goes on to the blocks around the table, to be
+    // scrolled to.
+    setRelativeReach({});
     m_captionHeightAbove = layoutCaptions(false);
 
     calcColWidth();
@@ -231,7 +234,6 @@ void RenderTable::layoutContent()
     layoutRows();
     m_cellsRightEdge = 0;
     m_cellsLowest = 0;
-    QPoint moved;
     for (const TableGrid::Entry& entry : m_grid.entries()) {
         placeCell(entry);
         // A cell has no margins. Only a positioned box can take what it holds below its rows.
@@ -239,13 +241,8 @@ void RenderTable::layoutContent()
         m_cellsRightEdge = std::max(m_cellsRightEdge, saturate(cell.xPos() + cell.rightmostPosition()));
         if (cell.containsPositioned())
             m_cellsLowest = std::max(m_cellsLowest, saturate(cell.yPos() + cell.lowestPosition()));
-        // What relative positioning moves out of a cell goes on to the blocks around the table, to be scrolled to.
-        if (const QPoint reach = cell.relativeReach(); !reach.isNull()) {
-            moved.setX(std::max(moved.x(), saturate(int64_t { cell.xPos() } + reach.x())));
-            moved.setY(std::max(moved.y(), saturate(int64_t { cell.yPos() } + reach.y())));
-        }
+        noteRelativeReach(&cell);
     }
-    setRelativeReach(moved);
     setHeight(m_height + m_rows.back().top + borderBottom());
 
     m_captionHeightBelow = layoutCaptions(true);
@@ -265,6 +262,7 @@ int RenderTable::layoutCaptions(bool below)
             continue;
         child->layout();
         child->setPos(child->marginLeft(), m_height);
+        noteRelativeReach(child);
         setHeight(m_height + child->height() + child->marginTop() + child->marginBottom());
     }
     return saturate(m_height - top);

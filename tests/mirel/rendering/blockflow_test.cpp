@@ -646,6 +646,13 @@ TEST(BlockFlow, TheDocumentReachesWhatRelativePositioningMoves)
         { "<div><table cellspacing=0 cellpadding=0><tr><td>a<td><span style='position:relative;top:900px;"
           "left:1500px'>b</span></table></div><p>x",
             1520, 910 },
+        // Out of a caption above the rows or below them.
+        { "<table cellspacing=0 cellpadding=0><caption><span style='position:relative;top:1000px;left:1000px'>c</span>"
+          "</caption><tr><td>a</table>",
+            1010, 1010 },
+        { "<table cellspacing=0 cellpadding=0><caption style='caption-side:bottom'><div style='position:relative;"
+          "top:1000px;height:10px'></div></caption><tr><td>a</table>",
+            800, 1020 },
         { "<div style='position:relative;top:-500px;left:-500px;height:10px'></div>", 800, 600 },
     };
     FlowPage page;
