@@ -99,6 +99,50 @@ std::optional<QByteArray> withImageDataMended(const QByteArray& bytes)
     return mended;
 }
 
+// The reader of a PNG of 16-bit colours misplaces their samples when the file names a transparent colour. Takes that
+// chunk out of the bytes and gives the colour, which the picture read without it is then keyed with.
+std::optional<std::array<quint16, 3>> takeWideTransparentColour(QByteArray& bytes)
+{
+    constexpr qsizetype header = pngSignatureLength + pngChunkHeadLength;
+    constexpr qsizetype depth = header + 8;
+    constexpr qsizetype colorType = header + 9;
+    constexpr int wideColor = 2;
+    constexpr qsizetype keyLength = 6;
+    if (bytes.size() <= colorType || QByteArrayView(bytes).sliced(pngSignatureLength + 4, 4) != "IHDR"
+        || bytes.at(depth) != 16 || bytes.at(colorType) != wideColor)
+        return std::nullopt;
+    qsizetype chunk = pngSignatureLength;
+    while (chunk + pngChunkHeadLength <= bytes.size()) {
+        const QByteArrayView type = QByteArrayView(bytes).sliced(chunk + 4, 4);
+        if (type == "IDAT")
+            return std::nullopt;
+        const qsizetype length = qFromBigEndian<quint32>(bytes.constData() + chunk);
+        const qsizetype end = chunk + pngChunkHeadLength + length + pngChunkCrcLength;
+        if (type == "tRNS" && length == keyLength && end <= bytes.size()) {
+            const char* key = bytes.constData() + chunk + pngChunkHeadLength;
+            const std::array<quint16, 3> color { qFromBigEndian<quint16>(key), qFromBigEndian<quint16>(key + 2),
+                qFromBigEndian<quint16>(key + 4) };
+            bytes.remove(chunk, end - chunk);
+            return color;
+        }
+        chunk = end;
+    }
+    return std::nullopt;
+}
+
+// Makes the pixels of a picture read with 16-bit samples that are of the transparent colour transparent.
+void keyWideColour(QImage& image, const std::array<quint16, 3>& color)
+{
+    image.convertTo(QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (QRgba64* pixel = row; pixel != row + image.width(); ++pixel) {
+            if (pixel->red() == color[0] && pixel->green() == color[1] && pixel->blue() == color[2])
+                pixel->setAlpha(0);
+        }
+    }
+}
+
 // The GIF with every colour of the tables that its first picture is drawn with turned over, or nothing when they
 // cannot be found whole.
 std::optional<QByteArray> withColoursTurnedOver(const QByteArray& bytes)
@@ -214,7 +258,9 @@ public:
         m_rows.reset();
         m_drawingRows = false;
         clearDecoded();
-        const QByteArray allBytesSoFar = withScreenHoldingFirstFrame(received);
+        QByteArray allBytesSoFar = withScreenHoldingFirstFrame(received);
+        const std::optional<std::array<quint16, 3>> wideKey
+            = m_format == "png" ? takeWideTransparentColour(allBytesSoFar) : std::nullopt;
         Reader reader(m_format, allBytesSoFar);
         if (!setSize(reader->size()) || !screenWithinBound(allBytesSoFar))
             return;
@@ -245,6 +291,8 @@ public:
         // The reader of a bitmap that gives up half-way has not yet given its picture the colours of the format.
         if (!whole && m_format == "pbm" && image.depth() == 1)
             image.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+        if (wideKey)
+            keyWideColour(image, *wideKey);
         if (m_format == "png")
             correctGamma(image, pngGammaCorrection(allBytesSoFar));
         m_image = std::move(image);

@@ -816,6 +816,7 @@ TEST(RowDecoding, APngOfEveryKindIsDrawnAsItArrives)
         { 2, 8, {} },
         { 2, 16, {} },
         { 2, 8, pngChunk("tRNS", "\0\x07\0\x0b\0\x05"_ba) },
+        { 2, 16, pngChunk("tRNS", "\0\0\x18\x29\x30\x52"_ba) }, // The colour of the first pixel.
         { 3, 1, pngChunk("PLTE", palette.left(6)) },
         { 3, 2, pngChunk("PLTE", palette.left(12)) },
         { 3, 4, pngChunk("PLTE", palette) },
@@ -846,6 +847,31 @@ TEST(RowDecoding, APngOfEveryKindIsDrawnAsItArrives)
     const QByteArray written = encodeImage(patternImage(300, 200));
     ASSERT_LT(written.indexOf("IDAT"), written.lastIndexOf("IDAT"));
     expectDrawnRowByRow(written, "written");
+}
+
+// The pixels of a picture of 16-bit colours that have the colour named transparent are, and only they.
+TEST(RowDecoding, APngOfWideColoursKeysOnlyTheColourNamed)
+{
+    const auto sample = [](int x, int y, int channel) { return (x * 7 + y * 13 + channel * 5) * 1237 & 0xFFFF; };
+    const auto keyOf = [&](int x, int y) {
+        QByteArray key;
+        for (int channel = 0; channel < 3; ++channel) {
+            key += char(sample(x, y, channel) >> 8);
+            key += char(sample(x, y, channel));
+        }
+        return pngChunk("tRNS", key);
+    };
+    for (const bool interlaced : { false, true }) {
+        const QImage plain = wholePicture(storedPng(QSize(9, 5), { 2, 16, {} }, interlaced, sample));
+        const QImage keyed = wholePicture(storedPng(QSize(9, 5), { 2, 16, keyOf(2, 1) }, interlaced, sample));
+        ASSERT_EQ(keyed.size(), plain.size());
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                EXPECT_EQ(keyed.pixel(x, y), x == 2 && y == 1 ? 0 : plain.pixel(x, y))
+                    << x << "," << y << (interlaced ? ", interlaced" : "");
+            }
+        }
+    }
 }
 
 // Each row is drawn as soon as its bytes have come, and an interlaced picture is drawn whole after each pass, every
