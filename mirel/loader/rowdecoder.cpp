@@ -623,7 +623,7 @@ private:
         if (m_nextCode < maxCodes) {
             m_prefix[size_t(m_nextCode)] = qint16(m_previous);
             m_suffix[size_t(m_nextCode)] = first;
-            if (++m_nextCode == 1 << m_codeLength && m_codeLength < maxCodeLength)
+            if (++m_nextCode >= 1 << m_codeLength && m_codeLength < maxCodeLength)
                 ++m_codeLength;
         }
         m_previous = code;

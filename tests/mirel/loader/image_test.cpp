@@ -947,7 +947,7 @@ QByteArray gifImageData(const std::vector<uchar>& pixels, int rootLength)
             next = readerNext = clear + 2;
             first = true;
             table.clear();
-        } else if (!std::exchange(first, false) && readerNext < maxCodes && ++readerNext == 1 << length
+        } else if (!std::exchange(first, false) && readerNext < maxCodes && ++readerNext >= 1 << length
             && length < 12) {
             ++length;
         }
@@ -1075,6 +1075,23 @@ TEST(RowDecoding, AGifIsDrawnAsItArrives)
         EXPECT_EQ(whole.pixel(frameAt + QPoint(6, 7)) == 0, index(6, 7) == kind.transparent) << name;
         expectDrawnRowByRow(gif, name, !kind.interlaced);
     }
+    // Of two colours, whose codes begin at two bits that the first code made already fills.
+    const auto bit = [](int x, int y) { return (x * 3 + y * 5 + x * y) % 7 < 3 ? 1 : 0; };
+    std::vector<uchar> bits;
+    for (int y = 0; y < 11; ++y) {
+        for (int x = 0; x < 13; ++x)
+            bits.push_back(uchar(bit(x, y)));
+    }
+    const QByteArray twoColours = "GIF89a" + littleEndianHalf(13) + littleEndianHalf(11) + char(0x80) + '\0' + '\0'
+        + "\x10\x20\x30\xF0\xE0\xD0"_ba + ',' + littleEndianHalf(0) + littleEndianHalf(0) + littleEndianHalf(13)
+        + littleEndianHalf(11) + '\0' + gifImageData(bits, 1) + ';';
+    const QImage wholeTwoColours = wholePicture(twoColours);
+    ASSERT_EQ(wholeTwoColours.size(), QSize(13, 11));
+    for (int y = 0; y < 11; ++y) {
+        for (int x = 0; x < 13; ++x)
+            ASSERT_EQ(wholeTwoColours.pixel(x, y), bit(x, y) ? qRgb(0xF0, 0xE0, 0xD0) : qRgb(0x10, 0x20, 0x30));
+    }
+    expectDrawnRowByRow(twoColours, "of two colours");
     // Written elsewhere.
     expectDrawnRowByRow(QByteArray::fromHex("47494638396128005000f00000ff00000000ff21f90400000000002c00000000280050"
                                             "00000259848fa9cbed0fa39cb4da8bb3debcfb0f86e24896e689a6eacab6ee0bc7f24c"
