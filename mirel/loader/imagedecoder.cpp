@@ -143,6 +143,33 @@ void keyWideColour(QImage& image, const std::array<quint16, 3>& color)
     }
 }
 
+// The reader of a GIF puts the rows of an interlaced frame of three or four rows in the wrong places. Those come in
+// the order of the first, the third, the second and the fourth: marks the first frame as not interlaced when it is
+// such a one, and gives its place, whose second and third rows the reader then draws swapped.
+std::optional<QRect> takeShortInterlacing(QByteArray& bytes)
+{
+    constexpr qsizetype descriptorFlags = 9;
+    constexpr char interlaced = 0x40;
+    const std::vector<GifFrame> frames = gifFrames(bytes);
+    if (frames.empty() || (frames.front().rect.height() != 3 && frames.front().rect.height() != 4))
+        return std::nullopt;
+    const qsizetype flags = frames.front().descriptor + descriptorFlags;
+    if (!(bytes.at(flags) & interlaced))
+        return std::nullopt;
+    bytes[flags] = char(bytes.at(flags) & ~interlaced);
+    return frames.front().rect;
+}
+
+void swapSecondAndThirdRows(QImage& image, const QRect& frame)
+{
+    const QRect place = frame & image.rect();
+    if (place.isEmpty() || place.bottom() < frame.y() + 2 || image.depth() != 32)
+        return;
+    uchar* second = image.scanLine(frame.y() + 1) + 4 * place.x();
+    uchar* third = image.scanLine(frame.y() + 2) + 4 * place.x();
+    std::swap_ranges(second, second + 4 * place.width(), third);
+}
+
 // The GIF with every colour of the tables that its first picture is drawn with turned over, or nothing when they
 // cannot be found whole.
 std::optional<QByteArray> withColoursTurnedOver(const QByteArray& bytes)
@@ -261,6 +288,8 @@ public:
         QByteArray allBytesSoFar = withScreenHoldingFirstFrame(received);
         const std::optional<std::array<quint16, 3>> wideKey
             = m_format == "png" ? takeWideTransparentColour(allBytesSoFar) : std::nullopt;
+        const std::optional<QRect> shortInterlacing
+            = m_format == "gif" ? takeShortInterlacing(allBytesSoFar) : std::nullopt;
         Reader reader(m_format, allBytesSoFar);
         if (!setSize(reader->size()) || !screenWithinBound(allBytesSoFar))
             return;
@@ -291,6 +320,8 @@ public:
         // The reader of a bitmap that gives up half-way has not yet given its picture the colours of the format.
         if (!whole && m_format == "pbm" && image.depth() == 1)
             image.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+        if (shortInterlacing)
+            swapSecondAndThirdRows(image, *shortInterlacing);
         if (wideKey)
             keyWideColour(image, *wideKey);
         if (m_format == "png")

@@ -1065,6 +1065,8 @@ TEST(RowDecoding, AGifIsDrawnAsItArrives)
         { "interlaced on a larger screen", { QSize(20, 17), QRect(3, 4, 13, 11), true } },
         { "past its screen", { QSize(10, 17), QRect(3, 4, 13, 11) } },
         { "of many codes", { QSize(300, 120), QRect(0, 0, 300, 120) } },
+        { "interlaced, of three rows", { QSize(13, 3), QRect(0, 0, 13, 3), true } },
+        { "interlaced, of four rows on a larger screen", { QSize(20, 9), QRect(3, 2, 13, 4), true, false, 6 } },
     };
     for (const auto& [name, kind] : cases) {
         const QByteArray gif = gifOf(kind, index);
@@ -1072,7 +1074,16 @@ TEST(RowDecoding, AGifIsDrawnAsItArrives)
         ASSERT_EQ(whole.size(), kind.screen.expandedTo(kind.frame.size())) << name;
         const QPoint frameAt(kind.frame.x() + kind.frame.width() > kind.screen.width() ? 0 : kind.frame.x(),
             kind.frame.y() + kind.frame.height() > kind.screen.height() ? 0 : kind.frame.y());
-        EXPECT_EQ(whole.pixel(frameAt + QPoint(6, 7)) == 0, index(6, 7) == kind.transparent) << name;
+        const int probeRow = std::min(7, kind.frame.height() - 1);
+        EXPECT_EQ(whole.pixel(frameAt + QPoint(6, probeRow)) == 0, index(6, probeRow) == kind.transparent) << name;
+        for (int y = 0; y < kind.frame.height(); ++y) {
+            for (int x = 0; x < kind.frame.width(); ++x) {
+                const int colour = index(x, y);
+                const QRgb expected
+                    = colour == kind.transparent ? 0 : qRgb(colour * 16, 255 - colour * 11, (colour * 5) % 16 * 16);
+                ASSERT_EQ(whole.pixel(frameAt + QPoint(x, y)), expected) << name << ": " << x << "," << y;
+            }
+        }
         expectDrawnRowByRow(gif, name, !kind.interlaced);
     }
     // Of two colours, whose codes begin at two bits that the first code made already fills.
