@@ -84,6 +84,7 @@ void Decoder::setCodec(QTextCodec* codec)
 {
     m_codec = codec;
     m_decoder.reset(codec->makeDecoder());
+    m_decoderStarted = false;
 }
 
 bool Decoder::setEncoding(const QByteArray& name, bool force)
@@ -153,8 +154,12 @@ QString Decoder::convertHeldBack(bool atEnd)
     for (qsizetype length; (length = unfinishedUtf8Length(QByteArrayView(bytes).first(broken))) > 0;)
         broken -= length;
     QString text = convert(bytes.first(broken));
-    if (broken < bytes.size())
+    if (broken < bytes.size()) {
         text += m_codec->toUnicode(bytes.constData() + broken, int(bytes.size() - broken));
+        // Those came first: a mark that the decoder is given next is a character of the text.
+        if (!std::exchange(m_decoderStarted, true))
+            m_decoder.reset(m_codec->makeDecoder(QTextCodec::IgnoreHeader));
+    }
     if (atEnd)
         text += m_codec->toUnicode(std::exchange(m_unfinished, {})); // Without the decoder's state, nothing waits.
     return text;
@@ -278,6 +283,7 @@ QString Decoder::convert(QByteArray bytes)
 {
     if (!isWide(m_codec))
         bytes.replace('\0', ' ');
+    m_decoderStarted |= !bytes.isEmpty();
     QString text = m_decoder->toUnicode(bytes);
     if (text.endsWith(QChar::Null))
         text.chop(1);

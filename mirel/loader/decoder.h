@@ -51,6 +51,7 @@ private:
 
     QTextCodec* m_codec = nullptr;
     std::unique_ptr<QTextDecoder> m_decoder;
+    bool m_decoderStarted = false; // It has been given bytes, or text has been converted before it.
     QByteArray m_encoding;
     QByteArray m_xmlEncoding;
     QByteArray m_heldBack;

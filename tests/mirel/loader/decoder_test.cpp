@@ -198,9 +198,10 @@ TEST(Decoder, ReadsAnXmlPageInTheEncodingOfItsDeclarationElseInUtf8)
 
 TEST(Decoder, KeepsWhatFollowsABrokenUtf8SequenceHoweverTheBytesAreCut)
 {
+    // Broken sequences that the next one breaks off, the first of them before the character that a mark stands for.
     const QByteArray body
-        = "<p>a\xC3z\xE2\x82y\xF0\x9F\x98x\xED\xA0\x80w\xC0\xAFv\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9"
-          "\xC3\xE4\xB8\xA2\xE4\xB8\xC3\xA9\xC3\xC3<\xF0\x9F"; // Broken sequences that the next one breaks off.
+        = "\xC3\xEF\xBB\xBF<p>a\xC3z\xE2\x82y\xF0\x9F\x98x\xED\xA0\x80w\xC0\xAFv\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9"
+          "\xC3\xE4\xB8\xA2\xE4\xB8\xC3\xA9\xC3\xC3<\xF0\x9F";
     // The encoding forced, given by a mark, and found in the head after the first bytes.
     for (const QByteArray& head :
         { QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("<title>t</title><meta charset=utf-8>") }) {
@@ -212,7 +213,7 @@ TEST(Decoder, KeepsWhatFollowsABrokenUtf8SequenceHoweverTheBytesAreCut)
         };
         const QString text = decodeInPieces(*decoder(), bytes, bytes.size());
         EXPECT_EQ(QString(text).remove(u'\uFFFD'),
-            QString::fromLatin1(head.startsWith('<') ? head : "") + u"<p>azyxwv€😀é丢é<"_s)
+            QString::fromLatin1(head.startsWith('<') ? head : "") + u"\uFEFF<p>azyxwv€😀é丢é<"_s)
             << head.data();
         EXPECT_TRUE(text.endsWith(u'\uFFFD')) << head.data(); // The cut sequence at the end shows as broken.
         for (const qsizetype pieceLength : { 1, 2, 3 })
