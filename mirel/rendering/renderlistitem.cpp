@@ -175,12 +175,28 @@ void RenderListItem::layout()
             invalidateMarker();
     }
     if (m_marker)
-        m_marker->setSuppressed(!m_hasContent);
+        m_marker->setSuppressed(!m_hasContent || m_showsNothing);
 
     RenderFlow::layout();
-    if (!m_hasContent)
+    if (!m_hasContent) {
         m_height = 0;
-    else if (m_marker && !m_marker->isInside())
+        return;
+    }
+    if (!m_marker)
+        return;
+    // Texts of white space alone, beside empty inline boxes, may make no line: the item then takes no height, and a
+    // marker shown would lie on that of the next item. An inside marker takes room, so the item is laid out anew.
+    bool emptyLine = false;
+    if (const bool showsNothing = !m_height && !firstPlacedLeaf(emptyLine); showsNothing != m_showsNothing) {
+        m_showsNothing = showsNothing;
+        m_marker->setSuppressed(showsNothing);
+        if (m_marker->isInside()) {
+            invalidateMarker();
+            setLayouted(false);
+            RenderFlow::layout();
+        }
+    }
+    if (!m_marker->isInside())
         alignMarkerWithContent();
 }
 

@@ -51,6 +51,8 @@ private:
     RenderListMarker* m_marker = nullptr;
     int64_t m_predefinedValue = noValue;
     bool m_hasContent = false;
+    // Whether the item's content, though there is some, gave it no line and no height at the last layout.
+    bool m_showsNothing = false;
 
     static inline uint64_t s_markerSteps = 0;
 };

@@ -215,6 +215,36 @@ TEST(Lists, PaintsTheMarkerBesideTheFirstText)
     }
 }
 
+// An item whose content makes no line, white space beside an empty inline box, takes no room and shows no marker, as
+// an empty item does, instead of painting its marker over that of the next item; text put into it shows it again.
+TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
+{
+    const char* const items[] = {
+        "<span></span>\n",
+        "<a name=x></a> ",
+        "<b> </b>",
+        "<div><span></span>\n</div>",
+    };
+    for (const char* position : { "outside", "inside" }) {
+        const QString list
+            = u"<ol id=t style='list-style-position:%1'><li>a<li id=x value=1000>%2<li value=2>b</ol>"_s.arg(
+                QLatin1StringView(position));
+        FlowPage empty;
+        empty.show(list.arg(QString()));
+        FlowPage withText;
+        withText.show(list.arg(u"<span id=s>c</span>"_s));
+        for (const char* item : items) {
+            FlowPage page;
+            page.show(list.arg(QLatin1StringView(item)));
+            EXPECT_EQ(page.picture(), empty.picture()) << position << ' ' << item;
+            int code = 0;
+            page.element("x")->insertBefore(
+                page.document()->createTextNode("c"), page.element("x")->firstChild(), code);
+            EXPECT_EQ(page.picture(), withText.picture()) << position << ' ' << item;
+        }
+    }
+}
+
 // An outside marker that goes down to the item's first text lies beside the floats that reach the top of that text's
 // line from around the item, not beside those at the item's top; the item's own floats come after it.
 TEST(Lists, PaintsTheMarkerBesideTheFloatsAtTheFirstText)
