@@ -126,6 +126,8 @@ void HTMLLIElementImpl::parseAttribute(AttrImpl* attr)
 mirel::RenderObject* HTMLLIElementImpl::createRenderer()
 {
     mirel::RenderObject* renderer = HTMLElementImpl::createRenderer();
+    if (m_unmarked && renderer && renderer->isListItem())
+        static_cast<mirel::RenderListItem*>(renderer)->setUnmarked();
     passNumberTo(renderer);
     return renderer;
 }

@@ -56,6 +56,9 @@ public:
     void parseAttribute(AttrImpl* attr) override;
     // For an item that has become, or is no longer, the first element of its list.
     void renumber() const { passNumberTo(renderer()); }
+    // For an item made only to hold what its list cannot: it shows no marker, and its descendants take their list
+    // style from the list, as they would without the item.
+    void setUnmarked() { m_unmarked = true; }
 
 private:
     mirel::RenderObject* createRenderer() override;
@@ -64,6 +67,7 @@ private:
     void passNumberTo(mirel::RenderObject* renderer) const;
 
     std::optional<int> m_value;
+    bool m_unmarked = false;
 };
 
 class HTMLDirectoryElementImpl final : public HTMLElementImpl {

@@ -5,6 +5,7 @@
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/html/htmldocumentimpl.h"
 #include "mirel/html/htmlelementimpl.h"
+#include "mirel/html/htmllistelements.h"
 #include "mirel/html/markupcharacters.h"
 #include "mirel/html/tagset.h"
 #include "mirel/rendering/renderobject.h"
@@ -246,7 +247,7 @@ MirelParser::Outcome MirelParser::makeBody()
 MirelParser::Outcome MirelParser::makeListItem()
 {
     const Ref item = createElement(TagId::Li);
-    item->addCSSProperty(CSSProperty::ListStyleType, CSSKeyword::None);
+    static_cast<DOM::HTMLLIElementImpl&>(*item).setUnmarked();
     return insertParent(*item);
 }
 

@@ -64,7 +64,7 @@ void RenderListItem::setStyle(RenderStyle* style)
     if (style == this->style())
         return;
     RenderFlow::setStyle(style);
-    if (style->listStyleType() == EListStyleType::None) {
+    if (m_unmarked || style->listStyleType() == EListStyleType::None) {
         if (m_marker)
             std::exchange(m_marker, nullptr)->detach();
         return;
@@ -77,6 +77,13 @@ void RenderListItem::setStyle(RenderStyle* style)
     m_marker->setStyle(markerStyle);
     if (!m_marker->parent())
         insertChild(m_marker, firstChild());
+}
+
+void RenderListItem::setUnmarked()
+{
+    m_unmarked = true;
+    if (m_marker)
+        std::exchange(m_marker, nullptr)->detach();
 }
 
 void RenderListItem::setValue(int64_t value)

@@ -25,8 +25,10 @@ public:
     void setValue(int64_t value);
     // The ordinal, as of the last layout.
     int64_t value() const;
-    // Null when the list style type is "none".
+    // Null when the list style type is "none", or when the item is unmarked.
     RenderListMarker* marker() const { return m_marker; }
+    // The item only holds what its list could not take itself, and has no marker whatever its style.
+    void setUnmarked();
 
     // The steps taken up from the renderers in items to the items, for all items so far, so that tests can tell how the
     // work grows.
@@ -51,6 +53,7 @@ private:
     RenderListMarker* m_marker = nullptr;
     int64_t m_predefinedValue = noValue;
     bool m_hasContent = false;
+    bool m_unmarked = false;
     // Whether the item's content, though there is some, gave it no line and no height at the last layout.
     bool m_showsNothing = false;
 

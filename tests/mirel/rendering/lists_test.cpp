@@ -60,6 +60,37 @@ TEST(Lists, NumbersItems)
     }
 }
 
+// The items that the parser makes around what a list cannot hold, such as a nested list or a FONT, never show a
+// marker, and the items inside them take their list style from the list, not from the item around them.
+TEST(Lists, ItemsMadeAroundStrayContentShowNoMarker)
+{
+    const struct {
+        const char *html, *expected;
+    } cases[] = {
+        { "<style>li { list-style-type: upper-roman }</style><ol id=t><li>a</li><ol><li>b</ol><li>c</ol>", "I. II. " },
+        { "<style>li { list-style-type: upper-roman }</style><ol id=t><li>a</li>text<li>c</ol>", "I. II. " },
+        { "<ol id=t><li>a</li><font><li>b</font><li>c</ol>", " 1.  2. " },
+    };
+    FlowPage page;
+    for (const auto& [html, expected] : cases) {
+        page.show(QLatin1StringView(html));
+        EXPECT_EQ(markers(page), expected) << html;
+    }
+
+    const char* const nested[] = {
+        "<ul><font size=2><li id=x>a</font></ul>",
+        "<ol><a href=#><li id=x>a</a></ol>",
+        "<ul><center><li id=x>a</center></ul>",
+        "<ul><table><tr><td><li id=x>a</table></ul>",
+    };
+    for (const char* html : nested) {
+        page.show(QLatin1StringView(html));
+        const RenderObject* item = page.renderer("x");
+        ASSERT_TRUE(item && item->isListItem()) << html;
+        EXPECT_TRUE(static_cast<const RenderListItem*>(item)->marker()) << html;
+    }
+}
+
 // A VALUE set or taken away after the list is shown renumbers that item and those that count on from it.
 TEST(Lists, RenumbersWhenAValueChanges)
 {
