@@ -193,8 +193,7 @@ void RenderListItem::layout()
         return;
     // Texts of white space alone, beside empty inline boxes, may make no line: the item then takes no height, and a
     // marker shown would lie on that of the next item. An inside marker takes room, so the item is laid out anew.
-    bool emptyLine = false;
-    if (const bool showsNothing = !m_height && !firstPlacedLeaf(emptyLine); showsNothing != m_showsNothing) {
+    if (const bool showsNothing = !m_height && !showsContent(); showsNothing != m_showsNothing) {
         m_showsNothing = showsNothing;
         m_marker->setSuppressed(showsNothing);
         if (m_marker->isInside()) {
@@ -235,6 +234,24 @@ const RenderObject* RenderListItem::firstPlacedLeaf(bool& emptyLine) const
         renderer = renderer->traverseNext(this);
     }
     return nullptr;
+}
+
+// Whether some text of the item has made a piece of a line, or it holds a BR or a replaced box; those in its floats and
+// positioned boxes count as well, as they are shown though the item takes no height for them.
+bool RenderListItem::showsContent() const
+{
+    for (const RenderObject* renderer = firstChild(); renderer;) {
+        if (renderer->isFlow() && static_cast<const RenderFlow*>(renderer)->hasNoRoom()) {
+            renderer = nextSkippingChildren(renderer, this);
+            continue;
+        }
+        if (renderer != m_marker
+            && (renderer->isBR() || renderer->isReplaced()
+                || (renderer->isText() && !static_cast<const RenderText*>(renderer)->slaves().empty())))
+            return true;
+        renderer = renderer->traverseNext(this);
+    }
+    return false;
 }
 
 // The item's first text may lie lower than its top: in a paragraph with a margin, or on a tall line. Without such a

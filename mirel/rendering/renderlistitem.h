@@ -47,6 +47,7 @@ private:
     // Whether there is any text or replaced box in the item, other than the marker.
     bool checkChildren() const;
     const RenderObject* firstPlacedLeaf(bool& emptyLine) const;
+    bool showsContent() const;
     void alignMarkerWithContent();
     int yWithin(const RenderObject* renderer) const;
 

@@ -274,6 +274,20 @@ TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
             EXPECT_EQ(page.picture(), withText.picture()) << position << ' ' << item;
         }
     }
+
+    // A text in a float or a positioned box is shown, though the item takes no height for it: the marker stays.
+    const char* const shown[] = {
+        "<span style='float:left'>c</span>\n",
+        "<span style='position:absolute; left:200px'>c</span>\n",
+    };
+    for (const char* item : shown) {
+        const QString list = u"<ol><li>a<li id=x style='list-style-type:%1'>%2<li value=2>b</ol>"_s;
+        FlowPage unmarked;
+        unmarked.show(list.arg(u"none"_s, QLatin1StringView(item)));
+        FlowPage page;
+        page.show(list.arg(u"decimal"_s, QLatin1StringView(item)));
+        EXPECT_NE(page.picture(), unmarked.picture()) << item;
+    }
 }
 
 // An outside marker that goes down to the item's first text lies beside the floats that reach the top of that text's
