@@ -237,11 +237,20 @@ const RenderObject* RenderListItem::firstPlacedLeaf(bool& emptyLine) const
 }
 
 // Whether some text of the item has made a piece of a line, or it holds a BR or a replaced box; those in its floats and
-// positioned boxes count as well, as they are shown though the item takes no height for them.
+// positioned boxes count as well, as they are shown though the item takes no height for them. A positioned box counts
+// with any text, as it is laid out after the item, by the block that it is placed from.
 bool RenderListItem::showsContent() const
 {
     for (const RenderObject* renderer = firstChild(); renderer;) {
         if (renderer->isFlow() && static_cast<const RenderFlow*>(renderer)->hasNoRoom()) {
+            renderer = nextSkippingChildren(renderer, this);
+            continue;
+        }
+        if (renderer->isPositioned()) {
+            for (const RenderObject* inner = renderer->firstChild(); inner; inner = inner->traverseNext(renderer)) {
+                if (inner->isText() || inner->isReplaced())
+                    return true;
+            }
             renderer = nextSkippingChildren(renderer, this);
             continue;
         }

@@ -281,7 +281,8 @@ TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
         "<span style='position:absolute; left:200px'>c</span>\n",
     };
     for (const char* item : shown) {
-        const QString list = u"<ol><li>a<li id=x style='list-style-type:%1'>%2<li value=2>b</ol>"_s;
+        const QString list
+            = u"<ol><li>a<li id=x style='list-style-type:%1'>%2<li style='list-style-type:none'>b</ol>"_s;
         FlowPage unmarked;
         unmarked.show(list.arg(u"none"_s, QLatin1StringView(item)));
         FlowPage page;
