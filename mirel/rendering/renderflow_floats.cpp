@@ -247,10 +247,11 @@ void RenderFlow::positionNewFloats()
         placeFloat(m_special->floats[m_special->placedFloats++]);
 }
 
-// A float that is wider than the flow is placed as if it just fitted.
+// A float that is wider than the flow is placed as if it just fitted. One met on the first line starts where that
+// line's indent ends, as an inside list marker does.
 void RenderFlow::placeFloat(RenderObject* box)
 {
-    const Room content { borderLeft() + paddingLeft(), m_width - borderRight() - paddingRight() };
+    const Room content { leftOffset(), rightOffset() };
     const int width = saturate(box->width() + box->marginLeft() + box->marginRight());
     const int height = saturate(box->height() + box->marginTop() + box->marginBottom());
     const int needed = std::min(width, content.right - content.left);

@@ -90,8 +90,35 @@ TEST(BlockFlow, PlacesFloats)
         { "<div><div><p class=r style='width:9px;height:70px'></p></div></div><div><p id=t style='clear:both'>b",
             { 0, 70, 800, 10 } },
         { "<div id=t class=l><p class=l style='width:30px;height:70px'></p></div>", { 0, 0, 30, 70 } },
-        { "<p style='text-indent:50px'><span id=t class=l style='text-indent:0'>a</span>b", { 0, 0, 10, 10 } },
+        { "<p style='text-indent:50px'><span id=t class=l style='text-indent:0'>a</span>b", { 50, 0, 10, 10 } },
     });
+}
+
+// A float met on the first line is placed where that line's indent ends; one that hangs into the paragraph from an
+// earlier block narrows the first line, whose indent then reaches only as far as the float does.
+TEST(BlockFlow, FloatsOfTheFirstLineStandAfterTheIndent)
+{
+    const struct {
+        const char* html;
+        const char* pieces;
+    } cases[] = {
+        { "<p style='text-indent:50px'><span class=l style='text-indent:0'>a</span>b c", "50,0:a|60,0:b c" },
+        { "<p style='text-indent:50px;padding-left:5px'>b <i class=l style='text-indent:0'>a</i>c",
+            "65,0:b |55,0:a|85,0:c" },
+        { "<p style='text-indent:-50px;padding-left:80px'><i class=l style='text-indent:0'>a</i>b", "30,0:a|40,0:b" },
+        { "<p dir=rtl style='text-indent:50px'><i class=r style='text-indent:0'>a</i>b", "740,0:a|730,0:b" },
+        // One that waits for the next line is placed there, without the indent.
+        { "<p style='width:60px;text-indent:20px'>bb <i class=l style='text-indent:0'>aaa</i>c",
+            "20,0:bb |0,10:aaa|50,0:c" },
+        { "<ul style='list-style-position:inside;text-indent:50px'><li>b c", "158,0:b c" },
+        { "<div class=l style='width:30px;height:50px'></div><p>x<p style='text-indent:20px'>b", "30,0:x|30,10:b" },
+        { "<div class=l style='width:30px;height:50px'></div><p>x<p style='text-indent:50px'>b", "30,0:x|50,10:b" },
+    };
+    FlowPage page;
+    for (const auto& [html, pieces] : cases) {
+        page.show(QLatin1StringView(html));
+        EXPECT_EQ(page.pieces(), pieces) << html;
+    }
 }
 
 TEST(BlockFlow, ClearsOnlyTheFloatsThatThereAre)
