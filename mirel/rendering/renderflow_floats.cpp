@@ -267,6 +267,8 @@ void RenderFlow::placeFloat(RenderObject* box)
     const int left = saturate(side == EFloat::Left ? room.left : room.right - width);
     box->setPos(left + box->marginLeft(), y + box->marginTop());
     m_special->floatBoxes.add({ side, left, saturate(left + width), { y, saturate(y + height) } });
+    // What relative positioning moves inside the float can be scrolled to also when the float hangs out of its block.
+    noteRelativeReach(box);
 }
 
 std::vector<size_t> RenderFlow::outerFloatCounts() const

@@ -681,6 +681,24 @@ TEST(BlockFlow, TheDocumentReachesWhatRelativePositioningMoves)
           "top:1000px;height:10px'></div></caption><tr><td>a</table>",
             800, 1020 },
         { "<div style='position:relative;top:-500px;left:-500px;height:10px'></div>", 800, 600 },
+        // Out of a float that hangs out of its block, whatever follows it.
+        { "<div class=l style='width:10px'><div style='position:relative;top:1000px;left:1000px;height:10px'></div>"
+          "</div><p>x</p><p>y</p>",
+            1010, 1010 },
+        { "<div><div class=l style='width:10px'><div class=l style='width:10px'><div style='position:relative;"
+          "top:1000px;left:1000px;height:10px'></div></div></div></div><p>x</p><p>y</p>",
+            1010, 1010 },
+        { "<p>a<span class=l style='width:10px'><b style='position:relative;top:1000px;left:1000px'>b</b></span><p>y",
+            1010, 1010 },
+        { "<div class=r style='width:10px'><div style='position:relative;top:1000px;left:1000px;height:10px'></div>"
+          "</div><p>x",
+            1800, 1010 },
+        { "<table cellspacing=0 cellpadding=0><tr><td><div class=l style='width:10px'><div style='position:relative;"
+          "top:1000px;left:1000px;height:10px'></div></div></table><p>x",
+            1010, 1010 },
+        { "<ul><li><div class=l style='width:10px'><div style='position:relative;top:1000px;left:1000px;height:10px'>"
+          "</div></div>x</ul><p>x",
+            1110, 1010 },
     };
     FlowPage page;
     for (const auto& [html, width, height] : cases) {
@@ -695,6 +713,15 @@ TEST(BlockFlow, TheDocumentReachesWhatRelativePositioningMoves)
         return page.view()->contentsHeight();
     };
     page.show(u"<div><div id=t style='position:relative;top:3000px;height:10px'></div></div><p>x"_s);
+    EXPECT_EQ(documentHeight(), 3010);
+    setStyle(page.element("t"), "position:relative;top:1000px;height:10px");
+    EXPECT_EQ(documentHeight(), 1010);
+    setStyle(page.element("t"), "display:none");
+    EXPECT_EQ(documentHeight(), 600);
+
+    // Also from inside a float that hangs out of its block.
+    page.show(u"<div><div class=l style='width:10px'><div id=t style='position:relative;top:3000px;height:10px'></div>"
+              "</div></div><p>x</p><p>y</p>"_s);
     EXPECT_EQ(documentHeight(), 3010);
     setStyle(page.element("t"), "position:relative;top:1000px;height:10px");
     EXPECT_EQ(documentHeight(), 1010);
