@@ -284,10 +284,13 @@ std::vector<size_t> RenderFlow::outerFloatCounts() const
 }
 
 // The floats that the flows around have placed since, such as those of the box's own content that reach out of it,
-// come after the box.
+// come after the box. The box leads the first line, after its indent.
 int RenderFlow::xForLeadingFloat(const RenderObject* box, int y, const std::vector<size_t>& counts) const
 {
-    Room room { borderLeft() + paddingLeft(), m_width - borderRight() - paddingRight() };
+    const int indent = textIndent();
+    const bool leftToRight = style()->direction() == EDirection::Ltr;
+    Room room { saturate(borderLeft() + paddingLeft() + (leftToRight ? indent : 0)),
+        saturate(m_width - borderRight() - paddingRight() - (leftToRight ? 0 : indent)) };
     int dx = 0;
     int dy = 0;
     size_t index = 0;

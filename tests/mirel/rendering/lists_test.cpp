@@ -340,6 +340,33 @@ TEST(Lists, PaintsTheMarkerBesideTheFloatsAtTheFirstText)
     }
 }
 
+// An outside marker leads the item's first line, after the indent, also where it goes down to a text in a block that
+// the item holds.
+TEST(Lists, PaintTheMarkerAfterTheIndent)
+{
+    const struct {
+        const char* html;
+        QPoint marked, clear;
+    } cases[] = {
+        { "<ul style=text-indent:50px><li>a</ul>", { 140, 5 }, { 90, 5 } },
+        { "<ul style=text-indent:50px><li><div>a</div></ul>", { 140, 5 }, { 90, 5 } },
+        { "<ul style=text-indent:50px><li><p style=margin-top:30px>a</ul>", { 140, 35 }, { 90, 35 } },
+        { "<ul><li style=text-indent:50px><div style=padding-top:30px>a</div></ul>", { 140, 35 }, { 90, 35 } },
+        { "<div class=l style=width:150px;height:10px></div><ul style=text-indent:50px><li><div "
+          "style=padding-top:30px>a</div></ul>",
+            { 140, 35 }, { 90, 35 } },
+        { "<div dir=rtl><ul style=text-indent:50px><li><p style=margin-top:30px>a</ul>", { 719, 35 }, { 769, 35 } },
+        // The indent of the text's own block is not the marker's.
+        { "<ul><li><p style=margin-top:30px;text-indent:50px>a</ul>", { 90, 35 }, { 140, 35 } },
+    };
+    FlowPage page;
+    for (const auto& [html, marked, clear] : cases) {
+        page.show(QLatin1StringView(html));
+        EXPECT_EQ(page.pixel(marked.x(), marked.y()), u"#000000"_s) << html;
+        EXPECT_EQ(page.pixel(clear.x(), clear.y()), u"#ffffff"_s) << html;
+    }
+}
+
 // A float painted after the item, by the list or a block around it, does not cover the marker beside it; a positioned
 // box in the item, in a later one or around the list still does.
 TEST(Lists, PaintsTheMarkerOverTheFloatsBesideIt)
