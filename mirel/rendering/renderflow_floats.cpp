@@ -357,9 +357,10 @@ void RenderFlow::takeHangingFloats(RenderFlow& child)
         return int64_t(origin.y()) + box->yPos() + box->height() + box->marginBottom() > child.m_height;
     };
     // An outside marker beside floats that this flow or the flows around it paint after the child would lie under
-    // them: it goes along, to be painted after them.
+    // them: it goes along, to be painted after them. So does one that an indent has put inside its item, where the
+    // item's later blocks are painted.
     const auto coveredMarker = [&](const RenderObject* box, QPoint origin) {
-        if (!box->isListMarker() || !m_special || m_special->tookPositioned)
+        if (!box->isListMarker() || (m_special && m_special->tookPositioned))
             return false;
         const auto* marker = static_cast<const RenderListMarker*>(box);
         if (marker->isInside())
@@ -367,8 +368,13 @@ void RenderFlow::takeHangingFloats(RenderFlow& child)
         const QPoint at = childOrigin + origin + QPoint(box->xPos(), box->yPos());
         const int reach = marker->outsideReach();
         const bool left = box->style()->floating() == EFloat::Left;
-        return floatsMeet(left ? saturate(at.x() - reach) : saturate(at.x() + box->width()),
-            left ? at.x() : saturate(at.x() + box->width() + reach), at.y());
+        if (isListItem() && box->parent() == &child
+            && (left ? at.x() > borderLeft() + paddingLeft()
+                     : int64_t(at.x()) + box->width() < m_width - borderRight() - paddingRight()))
+            return true;
+        return m_special
+            && floatsMeet(left ? saturate(at.x() - reach) : saturate(at.x() + box->width()),
+                left ? at.x() : saturate(at.x() + box->width() + reach), at.y());
     };
 
     // Floats are painted below positioned boxes, except those of a negative z-index: once one of them goes, the

@@ -341,7 +341,7 @@ TEST(Lists, PaintsTheMarkerBesideTheFloatsAtTheFirstText)
 }
 
 // An outside marker leads the item's first line, after the indent, also where it goes down to a text in a block that
-// the item holds.
+// the item holds, and it is painted over that block.
 TEST(Lists, PaintTheMarkerAfterTheIndent)
 {
     const struct {
@@ -356,6 +356,12 @@ TEST(Lists, PaintTheMarkerAfterTheIndent)
           "style=padding-top:30px>a</div></ul>",
             { 140, 35 }, { 90, 35 } },
         { "<div dir=rtl><ul style=text-indent:50px><li><p style=margin-top:30px>a</ul>", { 719, 35 }, { 769, 35 } },
+        // The blocks of the item that are painted after the marker's do not cover it.
+        { "<ul style=text-indent:50px><li><div style=background:#00f>a</div><div style=background:#00f>b</div></ul>",
+            { 140, 5 }, { 90, 5 } },
+        { "<ul style=text-indent:50px><li><p style=margin-top:30px;background:#00f>a</ul>", { 140, 35 }, { 90, 25 } },
+        { "<div dir=rtl><ul style=text-indent:50px><li><p style=margin-top:30px;background:#00f>a</ul>", { 719, 35 },
+            { 769, 35 } },
         // The indent of the text's own block is not the marker's.
         { "<ul><li><p style=margin-top:30px;text-indent:50px>a</ul>", { 90, 35 }, { 140, 35 } },
     };
