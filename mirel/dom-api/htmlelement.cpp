@@ -101,11 +101,18 @@ void HTMLElement::takeFocus() const
     // A disabled control takes no keys, and neither Tab nor the mouse gives it the focus.
     if (control && (control->isLosingToATakeBack() || control->disabled()))
         return;
-    const bool hadFocus = document->focusNode() == handle();
-    if (control && control->mayTakeFocusBack())
+    bool hadFocus = document->focusNode() == handle();
+    if (control && control->mayTakeFocusBack()) {
         control->takeFocusBack();
-    else if (!hadFocus)
-        document->setFocusNode(handle());
+    } else {
+        // Focused afresh: the page has had its "blur" already, and the widget has to get the keyboard back.
+        if (hadFocus && control && control->hasLostKeyboardToPage()) {
+            document->setFocusNode(nullptr);
+            hadFocus = false;
+        }
+        if (!hadFocus)
+            document->setFocusNode(handle());
+    }
     // What the keys now go to is brought into view, as Tab would bring it, unless it does not show there.
     if (hadFocus || document->focusNode() != handle())
         return;

@@ -160,6 +160,12 @@ void HTMLGenericFormElementImpl::dispatchBlur(bool keyboardStaysInPage)
     onBlur();
 }
 
+bool HTMLGenericFormElementImpl::hasLostKeyboardToPage() const
+{
+    const mirel::RenderFormElement* control = widgetRenderer();
+    return control && control->lostKeyboardToPage();
+}
+
 void HTMLGenericFormElementImpl::takeFocusBack()
 {
     const Ref self(this);

@@ -67,6 +67,8 @@ public:
     // done, the keyboard comes back. A control that loses the focus because another one takes it back may not hold on
     // to it, or two such controls would pull it to and fro.
     bool mayTakeFocusBack() const { return m_blur == Blur::KeyboardInPage; }
+    // The control counts as the document's focus, but the user has taken the keyboard from it to the page.
+    bool hasLostKeyboardToPage() const;
     bool isLosingToATakeBack() const { return m_blur == Blur::DuringTakeBack; }
     void takeFocusBack();
 

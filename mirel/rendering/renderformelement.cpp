@@ -396,6 +396,11 @@ bool RenderFormElement::keyboardStaysInPage() const
     return page && keyboard && (keyboard == page || page->isAncestorOf(keyboard));
 }
 
+bool RenderFormElement::lostKeyboardToPage() const
+{
+    return widget() && widget()->isVisible() && !hasKeyboard() && view() && view()->part() && keyboardStaysInPage();
+}
+
 void RenderFormElement::yieldFocus()
 {
     const QScopedValueRollback yielding(m_yieldingFocus, true);

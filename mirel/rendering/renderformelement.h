@@ -38,6 +38,9 @@ public:
 
     void focus() override;
     void blur() override;
+    // Whether the user has taken the keyboard from the shown widget to the page, as by a click on its background: the
+    // element may still count as the document's focus, since only "blur" tells the page.
+    bool lostKeyboardToPage() const;
     // Selects the text, if the control has any.
     virtual void select() {}
     // The caret in the text, if the control has any: -1 when it has none.

@@ -680,6 +680,46 @@ TEST(Handlers, ThePageDoesNotTakeTheKeyboardFromElsewhere)
     }
 }
 
+// A click on the page's background takes the keyboard from a field and tells the page with "blur". A later focus(),
+// as from a link's handler or a timer, gives the field the keys again and tells the page with "focus"; focus() on a
+// field that has the keys changes nothing.
+TEST(Handlers, FocusGivesAFieldTheKeysBackAfterAClickOnThePage)
+{
+    const char* const kinds[] = {
+        "<input id=a %1>",
+        "<textarea id=a %1></textarea>",
+        "<select id=a %1><option>1<option>2</select>",
+        "<input type=checkbox id=a %1>",
+        "<input type=password id=a %1>",
+        "<input type=file id=a %1>",
+        "<input type=submit id=a %1>",
+    };
+    for (const char* kind : kinds) {
+        ScriptedFormPage page(QString::fromLatin1(kind).arg(uR"~(onfocus="log += 'F'" onblur="log += 'B'")~"_s)
+            + u"<p id=p style='height:200px'>text</p>"_s);
+        // A file field has the keys in its line edit.
+        const auto hasTheKeys = [&] { return page.widget("a")->isAncestorOf(QApplication::focusWidget()); };
+        page.view()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+        page.eval("document.all.a.focus()");
+        ASSERT_TRUE(hasTheKeys()) << kind;
+        page.eval("log = ''");
+        page.click(page.box("p").center());
+        for (int turn = 0; turn < 3; ++turn)
+            ::Test::runEventLoopTurn();
+        ASSERT_FALSE(hasTheKeys()) << kind;
+        EXPECT_EQ(page.eval("log"), "B") << kind;
+
+        page.eval("setTimeout('document.all.a.focus()', 0)");
+        for (int turn = 0; turn < 3; ++turn)
+            ::Test::runEventLoopTurn();
+        EXPECT_TRUE(hasTheKeys()) << kind;
+        EXPECT_EQ(page.document()->focusNode(), page.element("a")) << kind;
+        page.eval("document.all.a.focus()");
+        EXPECT_EQ(page.eval("log"), "BF") << kind;
+    }
+}
+
 // A handler that asks for the focus and then takes the field out of use leaves the keyboard where the user put it.
 TEST(Handlers, AFieldOutOfUseDoesNotTakeTheFocusBack)
 {
