@@ -105,10 +105,14 @@ void HTMLElement::takeFocus() const
     if (control && control->mayTakeFocusBack()) {
         control->takeFocusBack();
     } else {
-        // Focused afresh: the page has had its "blur" already, and the widget has to get the keyboard back.
-        if (hadFocus && control && control->hasLostKeyboardToPage()) {
-            document->setFocusNode(nullptr);
-            hadFocus = false;
+        // Focused afresh: the page has had its "blur" already, and the widget has to get the keyboard back. Whether
+        // it shows is for the page as the script has left it: one that is hidden now takes nothing.
+        if (hadFocus && control) {
+            document->updateLayout();
+            if (control->hasLostKeyboardToPage()) {
+                document->setFocusNode(nullptr);
+                hadFocus = false;
+            }
         }
         if (!hadFocus)
             document->setFocusNode(handle());

@@ -720,6 +720,34 @@ TEST(Handlers, FocusGivesAFieldTheKeysBackAfterAClickOnThePage)
     }
 }
 
+// After a click on the page's background, a script that hides a field and then calls focus() on it gives it nothing:
+// no second "blur", no "focus", and the keys stay with the page. One that shows it again gives it the keys.
+TEST(Handlers, FocusAfterAClickOnThePageGivesNothingToAFieldThatItHid)
+{
+    const struct {
+        const char *script, *log;
+        bool keys;
+    } cases[] = {
+        { "a.style.display = 'none'; a.focus()", "B", false },
+        { "a.style.visibility = 'hidden'; a.focus()", "B", false },
+        { "a.style.display = 'none'; a.offsetWidth; a.style.display = 'inline'; a.focus()", "BF", true },
+    };
+    for (const auto& [script, log, keys] : cases) {
+        ScriptedFormPage page(uR"~(<input id=a onfocus="log += 'F'" onblur="log += 'B'">
+            <p id=p style='height:200px'>text</p><script>var a = document.all.a</script>)~"_s);
+        page.view()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+        page.eval("a.focus(); log = ''");
+        page.click(page.box("p").center());
+        page.eval(script);
+        for (int turn = 0; turn < 3; ++turn)
+            ::Test::runEventLoopTurn();
+        EXPECT_EQ(page.eval("log"), log) << script;
+        const auto* shown = dynamic_cast<mirel::RenderWidget*>(page.element("a")->renderer());
+        EXPECT_EQ(shown && shown->widget() == QApplication::focusWidget(), keys) << script;
+    }
+}
+
 // A handler that asks for the focus and then takes the field out of use leaves the keyboard where the user put it.
 TEST(Handlers, AFieldOutOfUseDoesNotTakeTheFocusBack)
 {
