@@ -1,9 +1,13 @@
+#include "dropin/vconfig.h"
+#include "dropin/vglobal.h"
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/rendering/renderlistitem.h"
 #include "mirel/rendering/renderlistmarker.h"
 #include "tests/mirel/rendering/flowpage.h"
+#include "tests/support/environment.h"
+#include "tests/support/images.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +292,34 @@ TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
         FlowPage page;
         page.show(list.arg(u"decimal"_s, QLatin1StringView(item)));
         EXPECT_NE(page.picture(), unmarked.picture()) << item;
+    }
+}
+
+// With images not loaded, a list image never comes: the item keeps the marker of its type, and takes the picture once
+// the images are loaded.
+TEST(Lists, PaintTheMarkerOfTheirTypeForAListImageThatIsNotFetched)
+{
+    ::Test::writeFile(u"red.png"_s, ::Test::plainImage(8, 8, Qt::red));
+    const auto autoloadImages = [](bool on) {
+        VGlobal::config()->setGroup(u"HTML Settings"_s);
+        VGlobal::config()->writeEntry(u"AutoLoadImages"_s, on);
+    };
+    const struct {
+        const char* html;
+        QPoint point;
+    } cases[] = {
+        { "<ol style='list-style-image:url(red.png)'><li>a", { 72, 5 } },
+        { "<ul style='list-style-image:url(red.png)'><li>a", { 90, 5 } },
+    };
+    for (const auto& [html, point] : cases) {
+        autoloadImages(false);
+        FlowPage page;
+        page.part()->reparseConfiguration();
+        page.show(QLatin1StringView(html));
+        EXPECT_EQ(page.pixel(point.x(), point.y()), u"#000000"_s) << html;
+        autoloadImages(true);
+        page.part()->reparseConfiguration();
+        EXPECT_TRUE(waitUntil([&] { return page.pixel(88, 4) == u"#ff0000"_s; })) << html;
     }
 }
 
