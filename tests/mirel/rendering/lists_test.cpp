@@ -295,8 +295,8 @@ TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
     }
 }
 
-// With images not loaded, a list image never comes: the item keeps the marker of its type, and takes the picture once
-// the images are loaded.
+// With images not loaded, a list image never comes: the item keeps the marker of its type, with the room that it
+// takes inside, and takes the picture and its room once the images are loaded.
 TEST(Lists, PaintTheMarkerOfTheirTypeForAListImageThatIsNotFetched)
 {
     ::Test::writeFile(u"red.png"_s, ::Test::plainImage(8, 8, Qt::red));
@@ -306,20 +306,29 @@ TEST(Lists, PaintTheMarkerOfTheirTypeForAListImageThatIsNotFetched)
     };
     const struct {
         const char* html;
-        QPoint point;
+        QPoint marker;
+        const char* text;
+        QPoint picture;
+        const char* textWithPicture;
     } cases[] = {
-        { "<ol style='list-style-image:url(red.png)'><li>a", { 72, 5 } },
-        { "<ul style='list-style-image:url(red.png)'><li>a", { 90, 5 } },
+        { "<ol style='list-style-image:url(red.png)'><li>a", { 72, 5 }, "100,0:a", { 88, 4 }, "100,0:a" },
+        { "<ul style='list-style-image:url(red.png)'><li>a", { 90, 5 }, "100,0:a", { 88, 4 }, "100,0:a" },
+        { "<ol style='list-style-position:inside;list-style-image:url(red.png)'><li>a", { 115, 5 }, "140,0:a",
+            { 104, 4 }, "113,0:a" },
+        { "<ul style='list-style:inside url(red.png)'><li>a", { 102, 5 }, "108,0:a", { 104, 4 }, "113,0:a" },
     };
-    for (const auto& [html, point] : cases) {
+    for (const auto& [html, marker, text, picture, textWithPicture] : cases) {
         autoloadImages(false);
         FlowPage page;
         page.part()->reparseConfiguration();
         page.show(QLatin1StringView(html));
-        EXPECT_EQ(page.pixel(point.x(), point.y()), u"#000000"_s) << html;
+        EXPECT_EQ(page.pixel(marker.x(), marker.y()), u"#000000"_s) << html;
+        EXPECT_EQ(page.pieces(), text) << html;
         autoloadImages(true);
         page.part()->reparseConfiguration();
-        EXPECT_TRUE(waitUntil([&] { return page.pixel(88, 4) == u"#ff0000"_s; })) << html;
+        const QPoint at = picture;
+        EXPECT_TRUE(waitUntil([&] { return page.pixel(at.x(), at.y()) == u"#ff0000"_s; })) << html;
+        EXPECT_EQ(page.pieces(), textWithPicture) << html;
     }
 }
 
