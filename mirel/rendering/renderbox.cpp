@@ -3,6 +3,7 @@
 
 #include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/rendertext.h"
 
 #include <algorithm>
 
@@ -40,6 +41,7 @@ void RenderBox::setPos(int x, int y)
 
 void RenderBox::position(int x, int y, int, int, int, bool, bool)
 {
+    RenderText::boxPlaced();
     setPos(x + m_marginLeft, y);
 }
 

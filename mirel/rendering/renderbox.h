@@ -81,6 +81,7 @@ public:
     void outlineBox(QPainter* p, int tx, int ty, const char* color = "red") const;
 
 protected:
+    friend class RenderText;
     // The border boxes of the inline elements around a box on a line that have a background or a border, relative to
     // the box, innermost first; and whether the box begins and ends each. Each is as wide as the box with its margins
     // and the edges of the elements within that it begins or ends, and as high as its own font on its baseline.

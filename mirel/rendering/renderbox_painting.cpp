@@ -4,6 +4,7 @@
 #include "mirel/loader/cachedimage.h"
 #include "mirel/rendering/backgroundimage.h"
 #include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <QPainter>
@@ -177,6 +178,16 @@ void RenderBox::printEnclosingBoxes(QPainter* p, int tx, int ty) const
         const RenderStyle* style = enclosing->element->style();
         if (style->backgroundColor().isValid())
             p->fillRect(box, style->backgroundColor());
+        if (const RenderText::BackgroundStrip strip = RenderText::boxBackgroundStrip(enclosing->element, this);
+            strip.length > 0) {
+            const RenderObject& element = *enclosing->element;
+            const QRect paddingBox = box.marginsRemoved(QMargins(enclosing->begins ? element.borderLeft() : 0,
+                element.borderTop(), enclosing->ends ? element.borderRight() : 0, element.borderBottom()));
+            const QRect frame = style->backgroundAttachment()
+                ? QRect(paddingBox.x() - strip.offset, paddingBox.y(), strip.length, paddingBox.height())
+                : viewRect();
+            drawBackgroundImage(p, style->backgroundColor(), style, frame, box);
+        }
         if (style->hasBorder())
             printBorder(p, box.x(), box.y(), box.width(), box.height(), style, enclosing->begins, enclosing->ends);
     }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace DOM {
@@ -114,6 +115,18 @@ public:
     int lastWordWidth() const { return m_lastWordWidth; }
     bool beginsWithBreak() const { return m_beginsWithBreak; }
     bool endsWithBreak() const { return m_endsWithBreak; }
+
+    // Where a piece's padding box begins in the strip that an element's background image is placed in, and the
+    // strip's length; a length of 0 when no image is drawn.
+    struct BackgroundStrip {
+        int offset = 0;
+        int length = 0;
+    };
+    // The same for the part of an inline element's box behind a box that stands on its line, such as an image or a
+    // form control inside it.
+    static BackgroundStrip boxBackgroundStrip(const RenderObject* element, const RenderObject* box);
+    // Line layout has placed a box, which takes its part of the strips of the elements around it.
+    static void boxPlaced() { ++s_slaveGeneration; }
 
     // The pieces, from top to bottom and within a line from left to right.
     void layout() override;
@@ -224,12 +237,6 @@ private:
     QMargins reachOf(std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave) const;
     int paddingBoxWidth(std::span<const EnclosingElement> elements, size_t index, const TextSlave& slave) const;
 
-    // Where a piece's padding box begins in the strip that an element's background image is placed in, and the
-    // strip's length; a length of 0 when no image is drawn.
-    struct BackgroundStrip {
-        int offset = 0;
-        int length = 0;
-    };
     BackgroundStrip backgroundStrip(
         std::span<const EnclosingElement> elements, size_t index, const TextSlave& first) const;
     static void measureBackgroundStrip(const RenderObject* element);
@@ -269,7 +276,23 @@ private:
         uint64_t generation;
     };
     mutable std::vector<MeasuredStrip> m_strips;
-    // Counts the changes to the pieces of all texts, so that a strip is measured again once a piece changes.
+    // The same for the boxes on the lines of the elements measured at `s_boxStripsGeneration`, by element and box;
+    // an element measured without such boxes is there with a null box.
+    struct BoxStripKey {
+        const RenderObject* element;
+        const RenderObject* box;
+        bool operator==(const BoxStripKey&) const = default;
+    };
+    struct BoxStripHash {
+        size_t operator()(const BoxStripKey& key) const
+        {
+            return std::hash<const void*>()(key.element) ^ (std::hash<const void*>()(key.box) << 1);
+        }
+    };
+    static inline std::unordered_map<BoxStripKey, BackgroundStrip, BoxStripHash> s_boxStrips;
+    static inline uint64_t s_boxStripsGeneration = 0;
+    // Counts the changes to the pieces of all texts and to the places of the boxes on lines, so that a strip is
+    // measured again once one changes.
     static inline uint64_t s_slaveGeneration = 1;
     static inline uint64_t s_enclosingSteps = 0;
     bool m_hasBidiText : 1 = false;

@@ -3,6 +3,7 @@
 
 #include "mirel/loader/cachedimage.h"
 #include "mirel/rendering/backgroundimage.h"
+#include "mirel/rendering/renderbox.h"
 #include "mirel/rendering/renderflow.h"
 #include "mirel/rendering/textmetrics.h"
 
@@ -211,6 +212,11 @@ void RenderText::measureBackgroundStrip(const RenderObject* element)
         int offset;
     };
     std::vector<Measured> texts;
+    struct MeasuredBox {
+        const RenderObject* box;
+        int offset;
+    };
+    std::vector<MeasuredBox> boxes;
     int length = 0;
     for (const RenderObject* child = element->firstChild(); child;) {
         if (child->isText()) {
@@ -223,6 +229,16 @@ void RenderText::measureBackgroundStrip(const RenderObject* element)
                     const int width = text->paddingBoxWidth(elements, size_t(found - elements.begin()), slave);
                     length = saturate(int64_t { length } + width);
                 }
+            }
+        } else if (const auto* box = dynamic_cast<const RenderBox*>(child); box && !child->isInlineContent()) {
+            // A picture, a control or an inline block takes its place in the strip as a piece of text does.
+            for (const RenderBox::EnclosingBox& enclosing : box->enclosingBoxes()) {
+                if (enclosing.element != element)
+                    continue;
+                boxes.push_back({ box, length });
+                const int width = enclosing.box.width() - (enclosing.begins ? element->borderLeft() : 0)
+                    - (enclosing.ends ? element->borderRight() : 0);
+                length = saturate(int64_t { length } + std::max(width, 0));
             }
         }
         // Only inline content runs along the element's lines.
@@ -240,6 +256,23 @@ void RenderText::measureBackgroundStrip(const RenderObject* element)
         });
         text->m_strips.push_back({ element, { offset, length }, s_slaveGeneration });
     }
+    if (s_boxStripsGeneration != s_slaveGeneration) {
+        s_boxStrips.clear();
+        s_boxStripsGeneration = s_slaveGeneration;
+    }
+    s_boxStrips[{ element, nullptr }] = {};
+    for (const auto& [box, offset] : boxes)
+        s_boxStrips[{ element, box }] = { offset, length };
+}
+
+RenderText::BackgroundStrip RenderText::boxBackgroundStrip(const RenderObject* element, const RenderObject* box)
+{
+    if (!element->hasSpecialObjects() || !paintsBackground(element->style()->backgroundImage()))
+        return {};
+    if (s_boxStripsGeneration != s_slaveGeneration || !s_boxStrips.contains({ element, nullptr }))
+        measureBackgroundStrip(element);
+    const auto found = s_boxStrips.find({ element, box });
+    return found == s_boxStrips.end() ? BackgroundStrip {} : found->second;
 }
 
 // The elements' boxes are painted outermost first, each as far as the piece, its own borders and padding, and the

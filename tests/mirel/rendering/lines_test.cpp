@@ -1145,6 +1145,7 @@ TEST(Text, IsNotCutAtTheEdgeOfAStrip)
 TEST(Text, PlacesAndRepeatsTheBackgroundImageOfAnInlineElement)
 {
     ::Test::writeFile(u"dot.png"_s, ::Test::plainImage(4, 4, Qt::blue));
+    ::Test::writeFile(u"clear.png"_s, ::Test::plainImage(20, 6, Qt::transparent));
     const struct {
         const char* html;
         QRect area;
@@ -1163,6 +1164,12 @@ TEST(Text, PlacesAndRepeatsTheBackgroundImageOfAnInlineElement)
         { "<b style='background:url(dot.png) no-repeat 25px 0'>&nbsp;&nbsp;<br>&nbsp;&nbsp;</b>", { 5, 10, 4, 4 }, 16 },
         { "<p style='width:30px'><b style='background:url(dot.png) no-repeat 100% 0'>&nbsp;&nbsp; &nbsp;&nbsp;</b>",
             { 16, 10, 4, 4 }, 16 },
+        // A picture or a box on the element's line takes its place in the strip and shows the image behind it.
+        { "<b style='background:url(dot.png) no-repeat 25px 0'>&nbsp;<img src=clear.png>&nbsp;</b>", { 25, 0, 4, 4 },
+            16 },
+        { "<b style='background:url(dot.png) no-repeat 12px 0'><i><img src=clear.png></i></b>", { 12, -2, 4, 4 }, 16 },
+        { "<b style='background:url(dot.png) no-repeat 25px 0'><img src=clear.png>&nbsp;</b>", { 25, 0, 4, 4 }, 16 },
+        { "<b style='background:url(dot.png) repeat-x'><img src=clear.png>&nbsp;</b>", { 0, 0, 30, 4 }, 120 },
     };
     FlowPage page;
     for (const auto& [html, area, count] : cases) {
