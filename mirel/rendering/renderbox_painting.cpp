@@ -174,6 +174,8 @@ void RenderBox::printEnclosingBoxes(QPainter* p, int tx, int ty) const
 {
     const QVarLengthArray<EnclosingBox, 4> boxes = enclosingBoxes();
     for (auto enclosing = boxes.crbegin(); enclosing != boxes.crend(); ++enclosing) {
+        if (!enclosing->element->isVisible())
+            continue;
         const QRect box = enclosing->box.translated(tx, ty);
         const RenderStyle* style = enclosing->element->style();
         if (style->backgroundColor().isValid())

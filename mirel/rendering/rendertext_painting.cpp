@@ -283,8 +283,9 @@ void RenderText::printSlave(QPainter* p, const TextSlave& slave, const QRect& ar
     const RenderStyle* used = lineStyle(slave.firstLine);
     const TextMetrics& font = used->metrics();
     const QRect box(origin.x() + slave.x, origin.y() + slave.y, slave.width, font.height());
+    // An element that style makes invisible draws no box, though the text within it shows.
     for (size_t i = elements.size(); i-- > 0;) {
-        if (elements[i].box->hasSpecialObjects())
+        if (elements[i].box->hasSpecialObjects() && (i == 0 || elements[i].element->isVisible()))
             printElementBox(p, elements, i, slave, box, strips[i]);
     }
     if (used != style() && used->backgroundColor().isValid())

@@ -1097,6 +1097,10 @@ TEST(Text, PaintsTheBoxesOfTheElementsAroundIt)
         // The padding of an element whose text stands in another one does not cover the text beside it.
         { "<p>&nbsp;<b style='background:lime;padding:0 3px'><i>&nbsp;</i></b>&nbsp;", { 0, 5, 30, 1 },
             "..........gggggggggggggggg...." },
+        // One that is hidden draws none, though the text within it shows.
+        { "<p>&nbsp;<b style='background:lime;padding:0 3px;visibility:hidden'><i style='visibility:visible'>&nbsp;"
+          "</i></b>&nbsp;",
+            { 0, 5, 30, 1 }, ".............................." },
         // Broken across lines, the left edge is on the first, the right one on the last.
         { "<p style='width:30px;padding:2px'><b style='border:1px solid blue'><i>&nbsp;&nbsp; &nbsp;&nbsp;</i></b>",
             { 0, 10, 26, 4 },
@@ -1125,6 +1129,10 @@ TEST(Text, PaintsTheBoxesOfTheElementsAroundAPicture)
         { "<p style='padding:2px'>&nbsp;<b style='border:1px solid blue;background:lime'>&nbsp;<img src=reddot.png>"
           "&nbsp;</b>",
             { 12, 4, 26, 3 }, "bggggggggggggggggggggggggb/bggggggggggggggggggggggggb/bggggggggggrrrrggggggggggb" },
+        // A hidden element draws no box, also behind a picture within it that shows.
+        { "<p style='padding:2px'><b style='visibility:hidden;border:1px solid blue;background:lime;padding:0 2px'>"
+          "<img src=reddot.png style='visibility:visible'></b>",
+            { 0, 3, 14, 1 }, ".....rrrr....." },
     };
     FlowPage page;
     for (const auto& [html, area, expected] : cases) {
