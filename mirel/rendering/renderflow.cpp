@@ -199,7 +199,8 @@ void RenderFlow::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     // The stack of an inline element that holds a block is an anonymous block to CSS: the element's box is in its
     // parts, but for its outline, which goes around the blocks as well.
     const bool hasBox = !isInlineContent() && isVisible() && !isSplitInline();
-    if (hasBox)
+    // Those of the inline elements around it go on behind it also when it is hidden.
+    if (!isInlineContent() && !isSplitInline())
         printEnclosingBoxes(p, tx, ty);
     if (hasBox && hasSpecialObjects())
         printBoxDecorations(p, x, y, w, h, tx, ty);

@@ -30,12 +30,15 @@ void RenderReplaced::calcSize(int minimumHeight)
 
 void RenderReplaced::print(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
-    if (!isVisible() || !paintExtent().meets(bandOf(y, h, ty)))
+    if (!paintExtent().meets(bandOf(y, h, ty)))
         return;
     tx += xPos();
     ty += yPos();
     relativePositionOffset(tx, ty);
+    // A hidden picture still takes its room in the elements around it, whose boxes go on behind it.
     printEnclosingBoxes(p, tx, ty);
+    if (!isVisible())
+        return;
     if (hasSpecialObjects())
         printBoxDecorations(p, x, y, w, h, tx, ty);
     printObject(p, x, y, w, h, tx, ty);

@@ -1129,10 +1129,20 @@ TEST(Text, PaintsTheBoxesOfTheElementsAroundAPicture)
         { "<p style='padding:2px'>&nbsp;<b style='border:1px solid blue;background:lime'>&nbsp;<img src=reddot.png>"
           "&nbsp;</b>",
             { 12, 4, 26, 3 }, "bggggggggggggggggggggggggb/bggggggggggggggggggggggggb/bggggggggggrrrrggggggggggb" },
-        // A hidden element draws no box, also behind a picture within it that shows.
+        // A hidden picture keeps its room, and the box goes on behind it.
+        { "<p style='padding:2px'><b style='border:1px solid blue;background:lime;padding:0 2px'><img "
+          "src=reddot.png style='visibility:hidden'></b>",
+            { 0, 3, 14, 1 }, "..bggggggggb.." },
+        { "<p style='padding:2px'><b style='border:1px solid blue;background:lime;padding:0 2px'><button "
+          "style='visibility:hidden;width:4px;height:4px;padding:0;border:0'></button></b>",
+            { 0, 3, 14, 1 }, "..bggggggggb.." },
+        // A hidden element draws no box, also behind a picture within it that shows, or one hidden with it.
         { "<p style='padding:2px'><b style='visibility:hidden;border:1px solid blue;background:lime;padding:0 2px'>"
           "<img src=reddot.png style='visibility:visible'></b>",
             { 0, 3, 14, 1 }, ".....rrrr....." },
+        { "<p style='padding:2px'><b style='visibility:hidden;border:1px solid blue;background:lime;padding:0 2px'>"
+          "<img src=reddot.png></b>",
+            { 0, 3, 14, 1 }, ".............." },
     };
     FlowPage page;
     for (const auto& [html, area, expected] : cases) {
@@ -1178,6 +1188,9 @@ TEST(Text, PlacesAndRepeatsTheBackgroundImageOfAnInlineElement)
         { "<b style='background:url(dot.png) no-repeat 12px 0'><i><img src=clear.png></i></b>", { 12, -2, 4, 4 }, 16 },
         { "<b style='background:url(dot.png) no-repeat 25px 0'><img src=clear.png>&nbsp;</b>", { 25, 0, 4, 4 }, 16 },
         { "<b style='background:url(dot.png) repeat-x'><img src=clear.png>&nbsp;</b>", { 0, 0, 30, 4 }, 120 },
+        { "<b style='background:url(dot.png) no-repeat 12px 0'>&nbsp;<img src=clear.png style='visibility:hidden'>"
+          "&nbsp;</b>",
+            { 12, 0, 4, 4 }, 16 },
     };
     FlowPage page;
     for (const auto& [html, area, count] : cases) {
