@@ -281,6 +281,10 @@ void MirelPart::clear()
         document->close();
         mirel::Cache::loader()->cancelRequests(document->docLoader());
     }
+    // The frames unload while this page is still there for their handlers, with its document and its scripts.
+    removeChildren();
+    if (!d->m_clearing)
+        return;
     resetInteraction();
     if (const auto script = d->m_script)
         script->clear();
@@ -288,9 +292,6 @@ void MirelPart::clear()
         d->m_view->clear();
     d->m_doc = nullptr;
     d->m_decoder.reset();
-    removeChildren();
-    if (!d->m_clearing)
-        return;
 
     delete d->m_javaContext;
     cancelRedirection();

@@ -171,6 +171,24 @@ TEST_F(ScriptFrames, FramesUnloadInTheirPlaces)
     EXPECT_EQ(page.eval("seen.join(' ')"), u"a,2,object,object b,2,undefined,object");
 }
 
+// The page around them is still whole while its frames unload: their handlers reach its functions, its variables and
+// its document. The next page starts without them, and without the timers that they set.
+TEST_F(ScriptFrames, FramesUnloadWhileThePageAroundThemIsThere)
+{
+    home.serve("/frames",
+        "<head><title>outer</title><script>var gone = []; function left(name) { gone.push(name); "
+        "top.seen.push(name + ' ' + gone.length + ' ' + document.title); setTimeout('top.seen.push(1)', 0) }"
+        "</script></head>"
+        "<frameset cols='50%,50%'><frame name=a src=leaves><frame name=b src=leaves></frameset>");
+    home.serve("/leaves", "<body onunload=\"parent.left(name)\">");
+    show(u"<iframe name=f src=frames></iframe><script>var seen = []</script>"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
+    navigateFrame(home.url(u"/b"_s));
+    settle();
+    EXPECT_EQ(page.eval("seen.join()"), u"a 1 outer,b 2 outer");
+    EXPECT_EQ(inFrame("[typeof gone, typeof left, v].join()"), u"undefined,undefined,1");
+}
+
 // The frames beside one that unloads are still found, but they are going: nothing more loads into them or into the
 // page that is left.
 TEST_F(ScriptFrames, AnUnloadingFrameLoadsNothingBesideIt)
@@ -181,7 +199,10 @@ TEST_F(ScriptFrames, AnUnloadingFrameLoadsNothingBesideIt)
              "parent.b.location.reload()", "parent.b.history.back()", "location = 'late'",
              "parent.b.document.body.innerHTML = '<iframe src=late></iframe>'", "parent.location = 'late'",
              "parent.b.document.open(); parent.b.document.write('<frameset><frame src=late></frameset>')",
-             "alert(); parent.b.location = 'late'" }) {
+             "alert(); parent.b.location = 'late'",
+             "parent.document.body.appendChild(parent.document.createElement('iframe')).src = 'late'",
+             "parent.document.body.innerHTML = '<frame src=late>'",
+             "parent.document.documentElement.removeChild(parent.document.body)" }) {
         home.serve("/one", "<body onunload=\""_qba + attack + "\">", "text/html", { "Cache-Control: no-cache" });
         show(u"<iframe name=f src=frames></iframe><script>var seen = []</script>"_s);
         ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
