@@ -202,7 +202,10 @@ TEST_F(ScriptFrames, AnUnloadingFrameLoadsNothingBesideIt)
              "alert(); parent.b.location = 'late'",
              "parent.document.body.appendChild(parent.document.createElement('iframe')).src = 'late'",
              "parent.document.body.innerHTML = '<frame src=late>'",
-             "parent.document.documentElement.removeChild(parent.document.body)" }) {
+             "parent.document.documentElement.removeChild(parent.document.body)",
+             "parent.document.open(); parent.document.write('<frameset><frame src=late></frameset>'); "
+             "parent.document.close()",
+             "parent.setTimeout('location = \\'late\\'', 0)" }) {
         home.serve("/one", "<body onunload=\""_qba + attack + "\">", "text/html", { "Cache-Control: no-cache" });
         show(u"<iframe name=f src=frames></iframe><script>var seen = []</script>"_s);
         ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
