@@ -190,29 +190,34 @@ TEST_F(ScriptFrames, FramesUnloadWhileThePageAroundThemIsThere)
 }
 
 // The frames beside one that unloads are still found, but they are going: nothing more loads into them or into the
-// page that is left.
+// page that is left, whether that holds a frameset or inline frames.
 TEST_F(ScriptFrames, AnUnloadingFrameLoadsNothingBesideIt)
 {
     home.serve("/frames", "<frameset cols='50%,50%'><frame name=a src=one><frame name=b src=two></frameset>");
+    home.serve("/inline", "<body><iframe name=a src=one></iframe><iframe name=b src=two></iframe>");
     home.serve("/two", "<body onunload=\"top.seen.push(name)\">");
     for (const char* attack : { "parent.b.location = 'late'", "parent.frames[1].location.href = 'late'",
              "parent.b.location.reload()", "parent.b.history.back()", "location = 'late'",
              "parent.b.document.body.innerHTML = '<iframe src=late></iframe>'", "parent.location = 'late'",
              "parent.b.document.open(); parent.b.document.write('<frameset><frame src=late></frameset>')",
              "alert(); parent.b.location = 'late'",
+             "parent.document.body.appendChild(parent.document.createElement('frame')).src = 'late'",
              "parent.document.body.appendChild(parent.document.createElement('iframe')).src = 'late'",
              "parent.document.body.innerHTML = '<frame src=late>'",
+             "parent.document.body.innerHTML = '<iframe src=late></iframe><object data=late></object>'",
              "parent.document.documentElement.removeChild(parent.document.body)",
              "parent.document.open(); parent.document.write('<frameset><frame src=late></frameset>'); "
              "parent.document.close()",
              "parent.setTimeout('location = \\'late\\'', 0)" }) {
         home.serve("/one", "<body onunload=\""_qba + attack + "\">", "text/html", { "Cache-Control: no-cache" });
-        show(u"<iframe name=f src=frames></iframe><script>var seen = []</script>"_s);
-        ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
-        navigateFrame(home.url(u"/b"_s));
-        settle();
-        EXPECT_EQ(page.eval("seen.join()"), u"b") << attack;
-        EXPECT_TRUE(frame()->frames().isEmpty()) << attack;
+        for (const QString& holder : { u"frames"_s, u"inline"_s }) {
+            show(u"<iframe name=f src=%1></iframe><script>var seen = []</script>"_s.arg(holder));
+            ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
+            navigateFrame(home.url(u"/b"_s));
+            settle();
+            EXPECT_EQ(page.eval("seen.join()"), u"b") << attack << ' ' << holder.toStdString();
+            EXPECT_TRUE(frame()->frames().isEmpty()) << attack << ' ' << holder.toStdString();
+        }
     }
     EXPECT_TRUE(home.requestsFor("/late").isEmpty());
 }
