@@ -147,7 +147,8 @@ private:
     void runPendingLayout();
 
     // mirel_view_mouse.cpp
-    void maybeTip(const QPoint& globalPosition);
+    // Whether it shows a tip.
+    bool maybeTip(const QPoint& globalPosition);
     void pointerLeft();
     void takePointer();
     void leavePage();

@@ -386,11 +386,13 @@ bool MirelView::viewportEvent(QEvent* event)
         QMetaObject::invokeMethod(this, &MirelView::pointerLeft, Qt::QueuedConnection);
     if (event->type() != QEvent::ToolTip)
         return ScrollView::viewportEvent(event);
-    maybeTip(static_cast<QHelpEvent*>(event)->globalPos());
+    // Qt counts a tip that it was told of as shown, and then brings up the next one after the pointer has rested for
+    // a moment instead of the usual while: so only a tip that is shown is told of.
+    event->setAccepted(maybeTip(static_cast<QHelpEvent*>(event)->globalPos()));
     return true;
 }
 
-void MirelView::maybeTip(const QPoint& globalPosition)
+bool MirelView::maybeTip(const QPoint& globalPosition)
 {
     const DOM::NodeImpl* node = d->m_page.nodeUnderMouse;
     while (node && !node->isElementNode())
@@ -399,9 +401,12 @@ void MirelView::maybeTip(const QPoint& globalPosition)
     // Qt lays a tip out as it does a box's text, and a page's title can be megabytes long.
     const QString title
         = element ? VMessageBox::shortened(element->getAttribute(DOM::AttrId::Title).string()) : QString();
-    if (title.isEmpty())
-        return QToolTip::hideText();
+    if (title.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
 
     const QString text = Qt::mightBeRichText(title) ? Qt::convertFromPlainText(title, Qt::WhiteSpaceNormal) : title;
     QToolTip::showText(globalPosition, text, viewport(), element->getRect().translated(contentsToViewport({})));
+    return true;
 }

@@ -238,6 +238,24 @@ TEST(ViewMouse, ChoosesTheCursorAndShowsTitlesAsPlainText)
     EXPECT_EQ(tipAt({ 5, 35 }), longTitle.first(VMessageBox::maxTextLength) + u'\u2026'); // Its beginning.
 }
 
+// Qt takes a tool tip event that is accepted for a tip shown, and brings up the next tip after the pointer has rested
+// for a moment instead of the usual while, so the view accepts only the events for which it shows one.
+TEST(ViewMouse, TakesToolTipEventsOnlyForTipsShown)
+{
+    ::Test::Page page(u"<body style='margin:0'><div title='t'>a<b>b</b></div><div>c</div><div title=''>d</div>"_s);
+    QWidget* viewport = page.view()->viewport();
+    const struct {
+        int y;
+        bool shown;
+    } cases[] = { { 5, true }, { 15, false }, { 25, false }, { 6, true } };
+    for (const auto& [y, shown] : cases) {
+        page.moveMouse({ 5, y });
+        QHelpEvent event(QEvent::ToolTip, { 5, y }, viewport->mapToGlobal(QPoint(5, y)));
+        QApplication::sendEvent(viewport, &event);
+        EXPECT_EQ(event.isAccepted(), shown) << y;
+    }
+}
+
 TEST(ViewMouse, TakesTheCursorFromAPicture)
 {
     ::Test::writeFile(u"c.png"_s, ::Test::plainImage(16, 16, Qt::red));
