@@ -256,6 +256,41 @@ TEST(ViewMouse, TakesToolTipEventsOnlyForTipsShown)
     }
 }
 
+// A tool tip event that the frame or the form control under the pointer leaves goes on to the page around it, which
+// shows its own tip only where the pointer is over that page.
+TEST(ViewInFrames, TakesToolTipEventsOnlyForTipsShownInFramesAndControls)
+{
+    ::Test::writeFile(u"plain.html"_s, "<body style='margin:0'><div>a</div><div title=inner>b</div>");
+    ::Test::Page page(u"<body style='margin:0'><div title=outer style='height:20px'>o</div><iframe name=f "
+                      "src=plain.html frameborder=0 title=frame style='display:block;width:200px;height:100px'>"
+                      "</iframe><input title=field><input>"_s);
+    MirelPart* frame = page.part()->findFrame(u"f"_s);
+    ASSERT_TRUE(::Test::waitUntil([&] { return frame->view()->isVisible() && !frame->view()->isLayoutPending(); }));
+    ::Test::runEventLoopTurn();
+    const auto tipAt = [&](QWidget* widget, const QPoint& point) {
+        QTest::mouseMove(widget->window()->windowHandle(), widget->mapTo(widget->window(), point));
+        ::Test::runEventLoopTurn();
+        QHelpEvent event(QEvent::ToolTip, point, widget->mapToGlobal(point));
+        QApplication::sendEvent(widget, &event);
+        return event.isAccepted() ? QToolTip::text() : QString();
+    };
+    QWidget* outer = page.view()->viewport();
+    QWidget* inner = frame->view()->viewport();
+    EXPECT_EQ(tipAt(outer, { 5, 5 }), u"outer"_s);
+    EXPECT_EQ(tipAt(inner, { 5, 5 }), QString());
+    EXPECT_EQ(tipAt(inner, { 5, 15 }), u"inner"_s);
+    EXPECT_EQ(tipAt(inner, { 5, 5 }), QString());
+
+    QList<QWidget*> fields;
+    for (QWidget* widget : outer->findChildren<QWidget*>()) {
+        if (widget->isVisible() && widget->inherits("QLineEdit"))
+            fields += widget;
+    }
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_EQ(tipAt(fields[0], fields[0]->rect().center()), u"field"_s);
+    EXPECT_EQ(tipAt(fields[1], fields[1]->rect().center()), QString());
+}
+
 TEST(ViewMouse, TakesTheCursorFromAPicture)
 {
     ::Test::writeFile(u"c.png"_s, ::Test::plainImage(16, 16, Qt::red));
