@@ -43,9 +43,11 @@ QString textOf(const MirelPart* part)
 
 struct Loading : testing::Test {
     // The disk cache's cleaner would start with the first request, and may delete an entry while it is written.
+    // The user sheet belongs to every part of the program, so one that an earlier test set would style this one's.
     Loading()
     {
         writeFile(QDir(VGlobal::dirs()->saveLocation("data", u"nuv_http/cache"_s, true)).filePath(u"cleaned"_s), {});
+        part->setUserStyleSheet(QString());
     }
 
     void open(const char* path) { page.open(server.url(QString::fromLatin1(path)).url()); }
