@@ -127,7 +127,6 @@ TEST(Job, NeverWaitsForASlaveThatHasStoppedReading)
     slave.say(SlaveMessage::Finished);
     ASSERT_TRUE(transfer.wait());
     EXPECT_EQ(transfer.error, 0);
-    close(slave.pipes.slave->fd_from()); // Later tests run under a tight limit on descriptors.
 }
 
 TEST(Job, ReportsPercentagesOfLargeAndUnknownSizes)
@@ -223,7 +222,6 @@ TEST(Job, TakesInWhatTheSlaveToldItsServicesBeforeWhatItReportsNext)
         // Later tests run under a tight limit on descriptors.
         RalkDispatcher::self()->disconnectClient(slave.handle.get());
         close(services.slave->fd_from());
-        close(slave.pipes.slave->fd_from());
     }
 }
 
@@ -369,7 +367,6 @@ TEST(Job, WaitsOnTheEventLoopForTheRestOfAFrame)
     ASSERT_TRUE(transfer.wait());
     EXPECT_EQ(transfer.error, 0);
     EXPECT_EQ(transfer.body(), "abcdef");
-    close(slave.pipes.slave->fd_from()); // Later tests run under a tight limit on descriptors.
 }
 
 TEST(Job, OpensNoErrorBoxInsideTheBoxOfAnother)

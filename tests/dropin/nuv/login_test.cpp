@@ -30,14 +30,6 @@ void askForPassword(ScriptedSlave& slave, const AuthInfo& info, const std::funct
     slave.deliver(SlaveMessage::NeedPassword, pack(info));
 }
 
-// Its own end of a scripted slave's pipes stays open otherwise, and some tests run with few descriptors.
-void closeSlaveEnd(ScriptedSlave& slave)
-{
-    const int input = slave.pipes.slave->fd_from();
-    slave.pipes.slave->close();
-    ::close(input);
-}
-
 class AuthCacheTest : public testing::Test {
 protected:
     AuthCacheTest()
@@ -201,8 +193,6 @@ TEST(PasswordDialog, IsShownOnceForTheSlavesThatAskForOneLogin)
     ASSERT_EQ(refusals.size(), others.size());
     for (const Task& refusal : refusals)
         EXPECT_EQ(refusal.command, 65);
-    for (ScriptedSlave* slave : { &first, &same, &other })
-        closeSlaveEnd(*slave);
 }
 
 // The login box or the question of a slave whose job has been killed, as with the frame that loaded it, closes, and
@@ -268,8 +258,6 @@ TEST(PasswordDialog, ThatClosesWithItsJobIsShownToTheSlavesThatWaitedForIt)
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].command, 65);
     }
-    for (ScriptedSlave* slave : { &first, &second, &third })
-        closeSlaveEnd(*slave);
 }
 
 TEST(SlaveMessageBox, ShowsTheBoxOfEachTypeAndAnswers)
@@ -336,6 +324,4 @@ TEST(SlaveMessageBox, IsShownOnceForTheSlavesThatAskTheSameAtOnce)
     ASSERT_EQ(refusals.size(), std::size(others));
     for (const Task& refusal : refusals)
         EXPECT_EQ(refusal.data, pack(4));
-    for (ScriptedSlave* slave : { &first, &same, &other })
-        closeSlaveEnd(*slave);
 }

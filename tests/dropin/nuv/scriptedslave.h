@@ -9,9 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace Test {
 
 struct ScriptedSlave {
+    // The end that stands for the slave is the test's own, and its input would stay open until the program ends: tests
+    // that make many slaves would leave too few descriptors for those that run under a tight limit.
+    ~ScriptedSlave()
+    {
+        handle.reset();
+        if (pipes.slave && pipes.slave->fd_from() != -1)
+            ::close(pipes.slave->fd_from());
+    }
+
     // Takes the job from the scheduler's queue and starts it here.
     Nuv::TransferJob* run(Nuv::TransferJob* job)
     {
