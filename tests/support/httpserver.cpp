@@ -212,10 +212,16 @@ HttpServer::HttpServer()
     })
 {
     m_listener.setProxy(QNetworkProxy::NoProxy);
+    listenOnAnotherPort();
+    QObject::connect(&m_listener, &QTcpServer::newConnection, &m_listener, [this] { accept(); });
+}
+
+void HttpServer::listenOnAnotherPort()
+{
+    m_listener.close();
     if (!m_listener.listen(QHostAddress::LocalHost))
         qFatal("cannot listen on the loopback interface");
     m_port = m_listener.serverPort();
-    QObject::connect(&m_listener, &QTcpServer::newConnection, &m_listener, [this] { accept(); });
 }
 
 HttpServer::~HttpServer() = default;

@@ -71,6 +71,8 @@ public:
     void useAsProxy() const;
     // Further connections are refused.
     void stopListening() { m_listener.close(); }
+    // Listens again, on a port that is free now.
+    void listenOnAnotherPort();
 
     // A route is a path or, for a proxy, a whole URL; with or without a query. The most exact one wins, and a later
     // handler replaces an earlier one. A request without a route gets a 404.

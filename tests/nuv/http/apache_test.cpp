@@ -67,9 +67,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::exists(program)) << "apache2-bin is not installed";
-        server.stopListening(); // Frees its port for the real one.
-        writeConfiguration();
-        ASSERT_NO_FATAL_FAILURE(launch());
+        // The port that the scripted server frees for the real one may be taken by another program before the real
+        // one binds it: that one then ends, and is started again on another port.
+        for (int attempt = 0; !started(); ++attempt) {
+            ASSERT_LT(attempt, 5) << errors().constData();
+            server.listenOnAnotherPort();
+        }
         const auto listens = [this] {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, server.port());
@@ -100,6 +103,25 @@ protected:
     QByteArray errors() const { return readFile(m_root.filePath("errors")); }
 
 private:
+    // The server writes its process id once it has bound its port, and ends when it cannot bind it.
+    bool started()
+    {
+        server.stopListening(); // Frees its port for the real one.
+        writeConfiguration();
+        QFile::remove(m_root.filePath("pid"));
+        launch();
+        if (m_process <= 0)
+            return false;
+        bool ended = false;
+        EXPECT_TRUE(waitUntil([&] {
+            ended = ::waitpid(m_process, nullptr, WNOHANG) == m_process;
+            return ended || QFile::exists(m_root.filePath("pid"));
+        }));
+        if (ended)
+            m_process = 0;
+        return !ended;
+    }
+
     void writeConfiguration()
     {
         // A server started by root serves as "nobody".
@@ -125,7 +147,9 @@ private:
         ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         const int failure = ::posix_spawn(&m_process, program, nullptr, &attributes, arguments, environ);
         ::posix_spawnattr_destroy(&attributes);
-        ASSERT_EQ(failure, 0);
+        EXPECT_EQ(failure, 0);
+        if (failure != 0)
+            m_process = 0;
     }
 
     QTemporaryDir m_root { u"/tmp/wand-apache-XXXXXX"_s }; // The test's own directories are closed to "nobody".
