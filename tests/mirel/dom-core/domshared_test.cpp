@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace DOM;
@@ -83,34 +84,37 @@ TEST(ObjectPool, HandsOutAlignedBlocksApartAndAFreedOneOnlyForItsSize)
 }
 
 // Leaving a page frees all its objects; the next page's then lie in the order that they are made, in the memory that
-// the old page had, and not where the old page's freed objects happen to be.
+// the old page had, and not where the old page's freed objects happen to be. A thread of its own has a pool of its own,
+// which the objects that earlier tests keep, such as those of the engine's caches, leave no gaps in.
 TEST(ObjectPool, BuildsAfterATeardownInTheMemoryThatItLeftInOrder)
 {
-    constexpr size_t size = 48;
-    constexpr int count = 20000; // some fifteen blocks of memory
-    const auto build = [] {
-        std::vector<char*> objects;
-        for (int i = 0; i < count; ++i)
-            objects.push_back(static_cast<char*>(ObjectPool::allocate(size)));
-        return objects;
-    };
-    const std::vector<char*> first = build();
-    for (char* object : first)
-        ObjectPool::release(object, size);
-    const std::vector<char*> second = build();
+    std::thread([] {
+        constexpr size_t size = 48;
+        constexpr int count = 20000; // some fifteen blocks of memory
+        const auto build = [] {
+            std::vector<char*> objects;
+            for (int i = 0; i < count; ++i)
+                objects.push_back(static_cast<char*>(ObjectPool::allocate(size)));
+            return objects;
+        };
+        const std::vector<char*> first = build();
+        for (char* object : first)
+            ObjectPool::release(object, size);
+        const std::vector<char*> second = build();
 
-    const std::set<char*> old(first.begin(), first.end());
-    int reused = 0;
-    int followingTheLast = 0;
-    for (int i = 0; i < count; ++i) {
-        reused += old.contains(second[i]);
-        followingTheLast += i > 0 && second[i] == second[i - 1] + size;
-    }
-    // All but what the last block held, and breaks only between blocks.
-    EXPECT_GT(reused, count * 19 / 20);
-    EXPECT_GT(followingTheLast, count * 99 / 100);
-    for (char* object : second)
-        ObjectPool::release(object, size);
+        const std::set<char*> old(first.begin(), first.end());
+        int reused = 0;
+        int followingTheLast = 0;
+        for (int i = 0; i < count; ++i) {
+            reused += old.contains(second[i]);
+            followingTheLast += i > 0 && second[i] == second[i - 1] + size;
+        }
+        // All but what the last block held, and breaks only between blocks.
+        EXPECT_GT(reused, count * 19 / 20);
+        EXPECT_GT(followingTheLast, count * 99 / 100);
+        for (char* object : second)
+            ObjectPool::release(object, size);
+    }).join();
 }
 
 // Pooled, a deleted object's memory goes to the next of its size. Under a sanitizer it stays with the system, which
