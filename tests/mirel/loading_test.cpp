@@ -712,8 +712,10 @@ TEST_F(Loading, TheRulesOfAnImportApplyOnceTheLastImportOfItsSheetFailsLater)
         }
     };
     reply("/real.css", httpResponse("200 OK", { "Content-Type: text/css" }, "p { margin-left: 70px }"));
-    for (int turn = 0; turn < 100; ++turn) // Likely enough for the first reply to be read on its own.
-        runEventLoopTurn();
+    ASSERT_TRUE(waitUntil([&] {
+        const mirel::CachedObject* sheet = mirel::Cache::find(server.url(u"/real.css"_s).url());
+        return sheet && sheet->isLoaded();
+    })); // The first reply is read on its own.
     reply("/gone.css", httpResponse("404 Not Found"));
     ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
     EXPECT_EQ(page.box("p").x(), 70);
