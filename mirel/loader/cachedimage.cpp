@@ -301,6 +301,12 @@ void CachedImage::clientAdded(CachedObjectClient* client)
         client->setPixmap(pixmap(), m_error ? brokenImageRect : m_validRect, this, nullptr);
 }
 
+// What came before the stop stays; a picture of which nothing came gives way to the alternative text or marker.
+void CachedImage::loadGivenUp()
+{
+    do_notify(m_validRect);
+}
+
 void CachedImage::lastClientLeft()
 {
     if (m_animation)

@@ -60,6 +60,7 @@ public:
 private:
     void clientAdded(CachedObjectClient* client) override;
     void lastClientLeft() override;
+    void loadGivenUp() override;
 
     void reportProgress();
     void dataPaused();

@@ -39,10 +39,17 @@ void CachedObject::deref()
 
 void CachedObject::setRequest(Request* request)
 {
+    const bool givenUp = !request && m_request && m_status == Loading;
     if (request && !m_request)
         m_status = Loading;
     m_request = request;
-    deleteIfUnused();
+    if (!givenUp)
+        return deleteIfUnused();
+    // Stopped before its end: it holds nothing loaded, and its clients show what stands in for it. They may let go of
+    // it while they are told, and the last one to go then deletes it.
+    m_status = NotLoaded;
+    const Ref self(this);
+    loadGivenUp();
 }
 
 void CachedObject::deleteIfUnused()

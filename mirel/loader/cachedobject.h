@@ -69,6 +69,7 @@ protected:
 
     virtual void clientAdded(CachedObjectClient* client) = 0;
     virtual void lastClientLeft() {}
+    virtual void loadGivenUp() {}
 
     bool hasClient(CachedObjectClient* client) const { return m_clients.contains(client); }
     bool hasClients() const { return !m_clients.isEmpty(); }

@@ -103,8 +103,9 @@ void RenderImage::setPixmap(const QPixmap& pixmap, const QRect& changed, CachedI
     const bool showedPlaceholder = m_picture.isNull() || wasBroken;
     m_picture = pixmap;
     takeIntrinsicSize();
-    // The frame and the text in place of the picture go as its first rows come, not only where those lie.
-    if (m_intrinsicSize == oldSize && m_broken == wasBroken)
+    // The frame and the text in place of the picture go as its first rows come, not only where those lie. The text
+    // may take the place of a picture that was stopped before its header.
+    if (m_intrinsicSize == oldSize && m_broken == wasBroken && !showsAltText())
         return repaintPicture(showedPlaceholder ? QRect(QPoint(), m_intrinsicSize) : changed);
 
     m_scaled.clear();
@@ -119,11 +120,12 @@ QSize RenderImage::intrinsicSize() const
     return showsAltText() ? altTextSize() : m_intrinsicSize;
 }
 
-// The text stands in for a picture whose size never came, or that is not fetched while images are not loaded; one
-// that broke off after its header keeps its box.
+// The text stands in for a picture whose size never came, or that is not fetched while images are not loaded or was
+// stopped before anything of it came; one that broke off after its header keeps its box.
 bool RenderImage::showsAltText() const
 {
-    const bool notFetched = m_image && m_image->status() == CachedObject::NotLoaded && m_picture.isNull();
+    const bool notFetched = m_image && m_image->status() == CachedObject::NotLoaded && m_picture.isNull()
+        && m_image->pixmap_size().isEmpty();
     return !m_alt.isEmpty() && (!m_image || notFetched || (m_broken && m_image->pixmap_size().isEmpty())) && style();
 }
 

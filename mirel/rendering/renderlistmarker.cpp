@@ -98,8 +98,8 @@ QString RenderListMarker::text() const
     return isBullet(type) ? QString() : numeral(type, m_value) + ". "_L1;
 }
 
-// A picture that is not fetched, as while images are not loaded, leaves the place to the type's own marker, as one
-// that failed does; one that is on its way takes no room until it comes.
+// A picture that is not fetched, as while images are not loaded or once stopped before it came, leaves the place to the
+// type's own marker, as one that failed does; one that is on its way takes no room until it comes.
 bool RenderListMarker::showsImage() const
 {
     return m_listImage && !m_listImage->isErrorImage()

@@ -9,6 +9,8 @@
 #include "mirel/mirel_image.h"
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/renderstyle.h"
+#include "mirel/rendering/textmetrics.h"
 #include "tests/support/host.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/images.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -393,6 +396,41 @@ TEST_F(Loading, APageWaitsForItsImagesWhateverItsBaseUntilItIsStopped)
     part->closeURL();
     EXPECT_TRUE(waitUntil([&] { return !server.held().first().isOpen(); }));
     EXPECT_EQ(host.takeEvents(), "started");
+}
+
+// A picture stopped before anything of it came gives way to what stands in for it: the alternative text, and the list
+// type's own marker as for a list image that failed.
+TEST_F(Loading, AStoppedPageShowsWhatStandsInForThePicturesThatHadNotCome)
+{
+    const auto markup = [](const char* name) {
+        return QString::fromLatin1("<img id=i src=%1.png alt=Missing><img id=s width=50 height=30 src=%1.png alt=No>"
+                                   "<ul style='list-style-image:url(%1.png)'><li>item</ul>"
+                                   "<ol style='list-style: url(%1.png) inside'><li>item</ol>")
+            .arg(QLatin1StringView(name))
+            .toUtf8();
+    };
+    const auto markers = [&] {
+        std::istringstream tree(page.renderTree());
+        std::string lines;
+        for (std::string line; std::getline(tree, line);) {
+            if (line.find("RenderListMarker") != std::string::npos)
+                lines += line + '\n';
+        }
+        return lines;
+    };
+    server.serve("/failed", markup("gone"));
+    open("/failed");
+    const std::string failedMarkers = markers();
+
+    server.serve("/stopped", markup("slow"));
+    server.hold("/slow.png");
+    startLoading("/stopped");
+    ASSERT_TRUE(waitForHeld());
+    part->closeURL();
+    EXPECT_EQ(markers(), failedMarkers);
+    const mirel::TextMetrics& metrics = page.element("i")->renderer()->style()->metrics();
+    EXPECT_EQ(page.box("i").size(), QSize(metrics.width(u"Missing"_s), metrics.height()) + QSize(10, 10));
+    EXPECT_EQ(page.box("s").size(), QSize(50, 30));
 }
 
 TEST_F(Loading, ADirectoryShowsItsNamesLiterallyAndItsLinksOpenTheFiles)
