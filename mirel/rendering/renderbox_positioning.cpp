@@ -171,9 +171,12 @@ void RenderBox::calcAbsoluteVertical()
     const RenderObject* block = containingBlock();
     const RenderStyle* s = style();
     const Length blockHeight = block->style()->height();
-    const int total = blockHeight.isFixed()
-        ? saturate(block->paddingTop() + blockHeight.value() + block->paddingBottom())
-        : block->height();
+    // The padding box, as across: a block of auto height has its borders taken off the height it found.
+    int total = block->height();
+    if (blockHeight.isFixed())
+        total = saturate(block->paddingTop() + blockHeight.value() + block->paddingBottom());
+    else if (!block->isInline())
+        total -= block->borderTop() + block->borderBottom();
     Axis axis { total, resolve(s->top(), total), resolve(s->bottom(), total), resolve(s->marginTop(), total),
         resolve(s->marginBottom(), total) };
     if (s->top().isStatic() || (!axis.start && !axis.end))

@@ -222,6 +222,32 @@ TEST(BoxModel, AStaticPositionLiesInsideThePaddingOfTheBlockThatHeldTheBox)
     }
 }
 
+// Offsets down the page count from the padding edge of the containing block, whether its height is given or found from
+// its content: the box keeps off the block's bottom border.
+TEST(BoxModel, OffsetsDownThePageCountFromThePaddingEdge)
+{
+    const struct {
+        const char* style;
+        QRect box;
+    } cases[] = {
+        { "bottom:0; height:10px", { 3, 31, 20, 10 } },
+        { "bottom:50%; height:10px", { 3, 12, 20, 10 } },
+        { "top:100%; height:10px", { 3, 41, 20, 10 } },
+        { "top:0; bottom:0", { 3, 3, 20, 38 } },
+        { "top:50%; bottom:0", { 3, 22, 20, 19 } },
+        { "bottom:2px; margin-bottom:3px; height:10px", { 3, 26, 20, 10 } },
+    };
+    const QString block = u"<body style='margin:0'><div style='position:relative; border:3px solid; "
+                          "border-bottom-width:5px; padding:4px; width:100px%1'><div style='height:30px'></div>"
+                          "<div id=t style='position:absolute; left:0; width:20px; %2'></div></div>"_s;
+    for (const auto& [style, box] : cases) {
+        for (const char* height : { "", "; height:30px" }) {
+            const Page page(block.arg(QLatin1StringView(height), QLatin1StringView(style)));
+            EXPECT_EQ(page.box("t"), box) << style << height;
+        }
+    }
+}
+
 TEST(BoxModel, AStaticPositionPassesOverTheFloatsBeforeTheBox)
 {
     const struct {
