@@ -248,7 +248,8 @@ void RenderFlow::positionNewFloats()
 }
 
 // A float that is wider than the flow is placed as if it just fitted. One met on the first line starts where that
-// line's indent ends, as an inside list marker does.
+// line's indent ends, as an inside list marker does. One that clears a side goes below the floats there, as a block
+// does.
 void RenderFlow::placeFloat(RenderObject* box)
 {
     const Room content { leftOffset(), rightOffset() };
@@ -257,6 +258,11 @@ void RenderFlow::placeFloat(RenderObject* box)
     const int needed = std::min(width, content.right - content.left);
 
     int y = std::max(m_height, floatReach().lowestTop);
+    const EClear clear = box->style()->clear();
+    if (includes(clear, EClear::Left))
+        y = std::max(y, leftBottom());
+    if (includes(clear, EClear::Right))
+        y = std::max(y, rightBottom());
     Room room = narrowedByFloats(content, y);
     while (room.right - room.left < needed && room.bottom > y) {
         y = room.bottom;

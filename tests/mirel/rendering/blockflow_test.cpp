@@ -94,6 +94,28 @@ TEST(BlockFlow, PlacesFloats)
     });
 }
 
+// A float that clears a side goes below the floats on that side, as floated labels of a form stack each on a row of
+// its own; floats on the other side do not hold it back.
+TEST(BlockFlow, AFloatThatClearsGoesBelowTheFloatsOnThatSide)
+{
+    expectBoxes({
+        { "<p class=l style='width:50px;height:30px'></p><p id=t class=l style='clear:left;width:20px'>a",
+            { 0, 30, 20, 10 } },
+        { "<p class=l style='width:50px;height:30px'></p><p id=t class=l style='clear:right;width:20px'>a",
+            { 50, 0, 20, 10 } },
+        { "<p class=r style='width:50px;height:30px'></p><p id=t class=l style='clear:right;width:20px'>a",
+            { 0, 30, 20, 10 } },
+        { "<p class=l style='width:50px;height:20px'></p><p class=r style='width:50px;height:40px'></p>"
+          "<p id=t class=r style='clear:both;width:20px'>a",
+            { 780, 40, 20, 10 } },
+        // Among the lines of a paragraph, and with the floats of an earlier block reaching into it.
+        { "<p><span class=l style='width:50px;height:30px'>x</span>b<span id=t class=l style='clear:left'>a</span>",
+            { 0, 30, 10, 10 } },
+        { "<p class=l style='width:50px;height:30px'></p><p>b<span id=t class=l style='clear:left'>a</span>",
+            { 0, 30, 10, 10 } },
+    });
+}
+
 // A float met on the first line is placed where that line's indent ends; one that hangs into the paragraph from an
 // earlier block narrows the first line, whose indent then reaches only as far as the float does.
 TEST(BlockFlow, FloatsOfTheFirstLineStandAfterTheIndent)
