@@ -236,6 +236,7 @@ TEST(BoxModel, OffsetsDownThePageCountFromThePaddingEdge)
         { "top:0; bottom:0", { 3, 3, 20, 38 } },
         { "top:50%; bottom:0", { 3, 22, 20, 19 } },
         { "bottom:2px; margin-bottom:3px; height:10px", { 3, 26, 20, 10 } },
+        { "top:0; height:50%", { 3, 3, 20, 19 } },
     };
     const QString block = u"<body style='margin:0'><div style='position:relative; border:3px solid; "
                           "border-bottom-width:5px; padding:4px; width:100px%1'><div style='height:30px'></div>"
