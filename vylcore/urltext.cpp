@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +69,23 @@ QString fromBytes(const QByteArray& bytes, int hint)
     QStringDecoder utf8(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return utf8(bytes);
+}
+
+// The length of the UTF-8 sequence of one character that the bytes begin with; 0 when they begin with none.
+qsizetype utf8CharacterLength(QByteArrayView bytes)
+{
+    const uchar lead = bytes.front();
+    const qsizetype length = lead < 0x80 ? 1
+        : lead < 0xC2                    ? 0
+        : lead < 0xE0                    ? 2
+        : lead < 0xF0                    ? 3
+        : lead < 0xF5                    ? 4
+                                         : 0;
+    if (length == 0 || length > bytes.size())
+        return 0;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString character = utf8.decode(bytes.first(length));
+    return utf8.hasError() || character.isEmpty() ? 0 : length;
 }
 
 void appendEscape(QString& out, uchar byte)
@@ -155,10 +174,17 @@ QString encode(QStringView text, bool escapeSlash, int hint)
     return out;
 }
 
-QString lazyEncode(QStringView text, QStringView alsoEscaped)
+// keptBytes: where the text holds a stand-in for a byte that is to stay escaped, in the order of the text.
+QString lightlyEncoded(
+    QStringView text, QStringView alsoEscaped, const std::vector<std::pair<qsizetype, uchar>>& keptBytes)
 {
     QString out;
+    auto kept = keptBytes.begin();
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (kept != keptBytes.end() && kept->first == i) {
+            appendEscape(out, (kept++)->second);
+            continue;
+        }
         const QChar character = text[i];
         const bool isFinalBlank = character == u' ' && i == text.size() - 1;
         if (character < u' ' || character == u'?' || character == u'#' || isFinalBlank || isEscapeAt(text, i)
@@ -168,6 +194,35 @@ QString lazyEncode(QStringView text, QStringView alsoEscaped)
             out += character;
     }
     return out;
+}
+
+QString lazyEncode(QStringView text, QStringView alsoEscaped)
+{
+    return lightlyEncoded(text, alsoEscaped, {});
+}
+
+QString prettyDecoded(QStringView encoded)
+{
+    QString decoded;
+    std::vector<std::pair<qsizetype, uchar>> keptBytes;
+    for (qsizetype i = 0; i < encoded.size();) {
+        QByteArray run;
+        for (; isEscapeAt(encoded, i); i += escapeLength)
+            run += static_cast<char>(hexValue(encoded[i + 1]) * 16 + hexValue(encoded[i + 2]));
+        if (run.isEmpty())
+            decoded += encoded[i++];
+        for (qsizetype at = 0; at < run.size();) {
+            const qsizetype length = utf8CharacterLength(QByteArrayView(run).sliced(at));
+            if (length == 0) {
+                keptBytes.emplace_back(decoded.size(), uchar(run[at++]));
+                decoded += QChar::ReplacementCharacter;
+            } else {
+                decoded += fromBytes(run.mid(at, length), 0);
+                at += length;
+            }
+        }
+    }
+    return lightlyEncoded(decoded, {}, keptBytes);
 }
 
 QString escapeControls(const QString& text)

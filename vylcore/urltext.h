@@ -22,6 +22,9 @@ QString decode(QStringView text, int hint);
 QString encode(QStringView text, bool escapeSlash, int hint);
 // For decoded text on display: escapes only what would be misread, and the ASCII characters of alsoEscaped.
 QString lazyEncode(QStringView text, QStringView alsoEscaped = {});
+// For encoded text on display: decoded and lightly encoded, but escaped bytes that form no character in UTF-8 stay
+// escaped, so that the text still names what it was decoded from.
+QString prettyDecoded(QStringView encoded);
 
 // For text that is already encoded: these keep its escapes and its reserved characters.
 QString escapeControls(const QString& text);

@@ -106,7 +106,11 @@ QString VURL::prettyURL(TrailingSlash trailing) const
             text += lazyEncode(m_user, authorityDelimiters) + u'@';
         appendHostAndPort(text, *this, lazyEncode(m_host, authorityDelimiters));
     }
-    text += separatedFromHost(*this, withTrailingSlash(lazyEncode(m_path), trailing)) + m_query;
+    // Bytes that were no character were decoded into replacement characters, which name another path.
+    const bool decodedWithLoss = !m_encodedPath.isEmpty() && m_path.contains(QChar::ReplacementCharacter)
+        && decode(m_encodedPath, 0) == m_path;
+    const QString path = decodedWithLoss ? prettyDecoded(m_encodedPath) : lazyEncode(m_path);
+    text += separatedFromHost(*this, withTrailingSlash(path, trailing)) + m_query;
     if (hasRef())
         text += u'#' + m_ref;
     return text;

@@ -83,7 +83,7 @@ TEST(Url, PrintsExactlyAndForDisplay)
         { "http://h:0", "http://h", "http://h" },
         { "file:///a%2541%3F%09%20", "file:/a%2541%3F%09%20", "file:/a%2541%3F%09%20" },
         { "http://h/100%;a%2Fb é😀", "http://h/100%25;a%2Fb%20%C3%A9%F0%9F%98%80", "http://h/100%;a/b é😀" },
-        { "http://h/%E9?é#é", "http://h/%E9?%C3%A9#é", "http://h/\uFFFD?é#é" },
+        { "http://h/%E9?é#é", "http://h/%E9?%C3%A9#é", "http://h/%E9?é#é" },
         { "http://bank.example%2F@evil.example/", "http://bank.example%2F@evil.example/",
             "http://bank.example%2F@evil.example/" },
         { "http://bank.example%3A80%2F.evil/", "http://bank.example%3A80%2F.evil/",
@@ -97,6 +97,26 @@ TEST(Url, PrintsExactlyAndForDisplay)
     EXPECT_EQ(VURL("http://h/a//").prettyURL(Remove), "http://h/a/");
     EXPECT_EQ(VURL("http://h/").url(Remove), "http://h/");
     EXPECT_EQ(VURL("http://h").url(Add), "http://h");
+}
+
+TEST(Url, ShowsEscapedBytesThatFormNoCharacterAsTheyWere)
+{
+    const struct {
+        const char *text, *pretty;
+    } cases[] = {
+        { "http://h/caf%E9/x%20y", "http://h/caf%E9/x y" },
+        { "http://h/%C3%A9%E9%C3%A9", "http://h/é%E9é" },
+        { "http://h/%C3", "http://h/%C3" },
+        { "http://h/%E2%82 ", "http://h/%E2%82%20" },
+        { "http://h/%C0%AF%ED%A0%80%F4%90%80%80", "http://h/%C0%AF%ED%A0%80%F4%90%80%80" },
+        { "http://h/%FF%2541", "http://h/%FF%2541" },
+        { "http://h/%EF%BF%BD%E9", "http://h/\uFFFD%E9" },
+        { "http://h/%F0%9F%98%80%F0%9F%98", "http://h/😀%F0%9F%98" },
+    };
+    for (const auto& [text, pretty] : cases) {
+        EXPECT_EQ(parsed(text).prettyURL(), pretty) << text;
+        EXPECT_EQ(parsed(parsed(text).prettyURL()).url(), parsed(text).url()) << text;
+    }
 }
 
 TEST(Url, CannotSplitAnHttpRequest)
