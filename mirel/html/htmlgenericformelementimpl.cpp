@@ -157,7 +157,18 @@ void HTMLGenericFormElementImpl::dispatchBlur(bool keyboardStaysInPage)
         : keyboardStaysInPage    ? Blur::KeyboardInPage
                                  : Blur::KeyboardOutside;
     const QScopedValueRollback scope(m_blur, blur);
+    if (focused() && !m_dispatchingFocus)
+        m_blurredInPlace = true;
     onBlur();
+}
+
+void HTMLGenericFormElementImpl::dispatchFocusAgain()
+{
+    if (!std::exchange(m_blurredInPlace, false) || !focused() || !document() || document()->focusNode() != this)
+        return;
+    const Ref self(this);
+    const QScopedValueRollback dispatching(m_dispatchingFocus, true);
+    onFocus();
 }
 
 bool HTMLGenericFormElementImpl::hasLostKeyboardToPage() const
@@ -196,11 +207,13 @@ void HTMLGenericFormElementImpl::takeFocusBack()
 void HTMLGenericFormElementImpl::setFocus(bool focused)
 {
     const Ref self(this);
+    m_blurredInPlace = false;
     HTMLElementImpl::setFocus(focused);
     const Ref<mirel::RenderFormElement> control = widgetRenderer();
     if (focused) {
         if (control)
             control->focus();
+        const QScopedValueRollback dispatching(m_dispatchingFocus, true);
         onFocus();
     } else if (control) {
         control->blur(); // It sends "blur" when the widget loses the focus.

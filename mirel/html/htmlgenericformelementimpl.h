@@ -62,6 +62,9 @@ public:
     // "blur" from the widget. `keyboardStaysInPage` says whether the keyboard went elsewhere in the same page's view
     // (another control, the view, another frame), where the handler may take it back with focus().
     void dispatchBlur(bool keyboardStaysInPage);
+    // "focus" from the widget that gets the keyboard back while the control is still the document's focus: the page
+    // has had a "blur" since the last "focus", when the keyboard went to the page or out of it.
+    void dispatchFocusAgain();
     // focus() from the handler of the control's own "blur" takes the focus back. The document may still count the
     // control as focused while its widget has lost the keyboard, which moves on to the next control: once that move is
     // done, the keyboard comes back. A control that loses the focus because another one takes it back may not hold on
@@ -113,6 +116,11 @@ private:
     bool m_activeSubmit = false;
     enum class Blur : uint8_t { None, KeyboardInPage, KeyboardOutside, DuringTakeBack };
     Blur m_blur = Blur::None;
+    // A "blur" has gone to the page while the control stayed the document's focus.
+    bool m_blurredInPlace = false;
+    // Set while the control's "focus" is dispatched: a dialog of its handler takes the keyboard and gives it back,
+    // which must not ask for the handler again.
+    bool m_dispatchingFocus = false;
     qsizetype m_countedValueWeight = 0;
     // The caret (-1 for none) of a widget that had the keyboard when a new style took the control's box away.
     std::optional<int> m_caretAtDetach;

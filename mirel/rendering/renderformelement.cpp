@@ -353,6 +353,7 @@ void RenderFormElement::handleFocusIn()
             view()->part()->browserExtension()->editableWidgetFocused(widget());
         if (control.document())
             control.document()->setFocusNode(&control);
+        control.dispatchFocusAgain();
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -745,6 +746,50 @@ TEST(Handlers, FocusAfterAClickOnThePageGivesNothingToAFieldThatItHid)
         EXPECT_EQ(page.eval("log"), log) << script;
         const auto* shown = dynamic_cast<mirel::RenderWidget*>(page.element("a")->renderer());
         EXPECT_EQ(shown && shown->widget() == QApplication::focusWidget(), keys) << script;
+    }
+}
+
+// The page hears "focus" each time the keyboard comes back to a field that it has heard "blur" from, also where the
+// field stayed the document's focus meanwhile: after a click on the page, or a stay in another widget. A box that
+// the field's own "focus" handler shows takes the keyboard and gives it back without asking for the handler again.
+TEST(Handlers, AFieldHearsFocusEachTimeTheKeyboardComesBack)
+{
+    const char* const kinds[] = {
+        "<input id=a %1>",
+        "<textarea id=a %1></textarea>",
+        "<input type=password id=a %1>",
+        "<input type=file id=a %1>",
+        "<input type=checkbox id=a %1>",
+    };
+    for (const char* kind : kinds) {
+        ScriptedFormPage page(QString::fromLatin1(kind).arg(uR"~(onfocus="log += 'F'" onblur="log += 'B'")~"_s)
+            + u"<p id=p style='height:200px'>text</p>"_s);
+        page.view()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+        QLineEdit elsewhere(page.view());
+        elsewhere.show();
+        page.clickOn("a");
+        page.click(page.box("p").center());
+        page.clickOn("a");
+        elsewhere.setFocus();
+        page.widget("a")->setFocus();
+        EXPECT_EQ(page.eval("log"), "FBFBF") << kind;
+        EXPECT_EQ(page.document()->focusNode(), page.element("a")) << kind;
+
+        page.click(page.box("p").center());
+        page.eval("log = ''");
+        int shown = 0;
+        page.listen("a", DOM::EventId::Focus, [&](DOM::Event&) {
+            if (++shown > 3)
+                return;
+            elsewhere.setFocus();
+            page.widget("a")->setFocus();
+        });
+        page.clickOn("a");
+        EXPECT_EQ(shown, 1) << kind;
+        const std::string log = page.eval("log");
+        EXPECT_EQ(std::ranges::count(log, 'F'), 1) << kind << log;
+        EXPECT_TRUE(page.widget("a")->isAncestorOf(QApplication::focusWidget())) << kind;
     }
 }
 
