@@ -777,7 +777,6 @@ TEST(Handlers, AFieldHearsFocusEachTimeTheKeyboardComesBack)
         EXPECT_EQ(page.document()->focusNode(), page.element("a")) << kind;
 
         page.click(page.box("p").center());
-        page.eval("log = ''");
         int shown = 0;
         page.listen("a", DOM::EventId::Focus, [&](DOM::Event&) {
             if (++shown > 3)
@@ -785,11 +784,18 @@ TEST(Handlers, AFieldHearsFocusEachTimeTheKeyboardComesBack)
             elsewhere.setFocus();
             page.widget("a")->setFocus();
         });
-        page.clickOn("a");
-        EXPECT_EQ(shown, 1) << kind;
-        const std::string log = page.eval("log");
-        EXPECT_EQ(std::ranges::count(log, 'F'), 1) << kind << log;
-        EXPECT_TRUE(page.widget("a")->isAncestorOf(QApplication::focusWidget())) << kind;
+        // Once when the keyboard comes back to the field, once when the field gains the document's focus afresh.
+        for (const bool afresh : { false, true }) {
+            if (afresh)
+                page.document()->setFocusNode(nullptr);
+            page.eval("log = ''");
+            shown = 0;
+            page.clickOn("a");
+            EXPECT_EQ(shown, 1) << kind << afresh;
+            const std::string log = page.eval("log");
+            EXPECT_EQ(std::ranges::count(log, 'F'), 1) << kind << afresh << log;
+            EXPECT_TRUE(page.widget("a")->isAncestorOf(QApplication::focusWidget())) << kind << afresh;
+        }
     }
 }
 
