@@ -98,6 +98,16 @@ void RenderText::setPixmap(const QPixmap&, const QRect&, CachedImage*, bool*)
         repaint();
 }
 
+bool RenderText::hasVisibleEnclosingElement() const
+{
+    for (const RenderObject* element = parent(); element && element->isInlineContent(); element = element->parent()) {
+        ++s_enclosingSteps;
+        if (element->isVisible() && element->hasSpecialObjects())
+            return true;
+    }
+    return false;
+}
+
 RenderText::EnclosingElements RenderText::enclosingElements() const
 {
     EnclosingElements elements;
@@ -137,7 +147,8 @@ int RenderText::paddingBoxWidth(std::span<const EnclosingElement> elements, size
 
 void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
-    if (!isVisible())
+    // A hidden text keeps its room in the elements around it, whose boxes go on behind it.
+    if (!isVisible() && !hasVisibleEnclosingElement())
         return;
     const std::span<const TextSlave> slaves = slavesIn(bandOf(y, h, ty), paintReach());
     if (slaves.empty())
@@ -170,7 +181,7 @@ void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     // though the text within it shows.
     for (size_t i = 0; i < count; ++i) {
         const RenderStyle* outlined = i == 0 ? style() : elements[i].element->style();
-        if (outlined->outlineWidth() > 0 && (i == 0 || elements[i].element->isVisible()))
+        if (outlined->outlineWidth() > 0 && (i == 0 ? isVisible() : elements[i].element->isVisible()))
             printOutlines(p, slaves, tx, ty, outlined);
     }
 }
@@ -284,10 +295,13 @@ void RenderText::printSlave(QPainter* p, const TextSlave& slave, const QRect& ar
     const TextMetrics& font = used->metrics();
     const QRect box(origin.x() + slave.x, origin.y() + slave.y, slave.width, font.height());
     // An element that style makes invisible draws no box, though the text within it shows.
+    const bool shown = isVisible();
     for (size_t i = elements.size(); i-- > 0;) {
-        if (elements[i].box->hasSpecialObjects() && (i == 0 || elements[i].element->isVisible()))
+        if (elements[i].box->hasSpecialObjects() && (i == 0 ? shown : elements[i].element->isVisible()))
             printElementBox(p, elements, i, slave, box, strips[i]);
     }
+    if (!shown)
+        return;
     if (used != style() && used->backgroundColor().isValid())
         p->fillRect(box, used->backgroundColor());
     if (box.left() - font.height() > area.right() || box.right() + font.height() < area.left())

@@ -1101,6 +1101,14 @@ TEST(Text, PaintsTheBoxesOfTheElementsAroundIt)
         { "<p>&nbsp;<b style='background:lime;padding:0 3px;visibility:hidden'><i style='visibility:visible'>&nbsp;"
           "</i></b>&nbsp;",
             { 0, 5, 30, 1 }, ".............................." },
+        // A hidden text keeps its room, and the boxes of the elements around it that show go on behind it; its own
+        // element draws none, nor does one hidden with it.
+        { "<p><b style='background:lime'>&nbsp;<i style='visibility:hidden;background:red'>&nbsp;</i>&nbsp;</b>",
+            { 0, 5, 30, 1 }, "gggggggggggggggggggggggggggggg" },
+        { "<p><b style='visibility:hidden;background:lime'>&nbsp;<i style='background:red'>&nbsp;</i>&nbsp;</b>",
+            { 0, 5, 30, 1 }, ".............................." },
+        { "<p><b style='border:1px solid blue'><i style='visibility:hidden'>&nbsp;</i></b>", { 0, 1, 14, 1 },
+            "b..........b.." },
         // Broken across lines, the left edge is on the first, the right one on the last.
         { "<p style='width:30px;padding:2px'><b style='border:1px solid blue'><i>&nbsp;&nbsp; &nbsp;&nbsp;</i></b>",
             { 0, 10, 26, 4 },
