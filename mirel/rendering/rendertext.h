@@ -220,8 +220,6 @@ private:
     using EnclosingElements = QVarLengthArray<EnclosingElement, 4>;
     // Innermost first.
     EnclosingElements enclosingElements() const;
-    // Whether an element around the text that shows draws a box: a hidden text goes on painting those.
-    bool hasVisibleEnclosingElement() const;
     bool opens(const EnclosingElement& element, const TextSlave& slave) const
     {
         return element.atStart && slave.from == 0;

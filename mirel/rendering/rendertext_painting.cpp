@@ -98,16 +98,6 @@ void RenderText::setPixmap(const QPixmap&, const QRect&, CachedImage*, bool*)
         repaint();
 }
 
-bool RenderText::hasVisibleEnclosingElement() const
-{
-    for (const RenderObject* element = parent(); element && element->isInlineContent(); element = element->parent()) {
-        ++s_enclosingSteps;
-        if (element->isVisible() && element->hasSpecialObjects())
-            return true;
-    }
-    return false;
-}
-
 RenderText::EnclosingElements RenderText::enclosingElements() const
 {
     EnclosingElements elements;
@@ -148,7 +138,8 @@ int RenderText::paddingBoxWidth(std::span<const EnclosingElement> elements, size
 void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
     // A hidden text keeps its room in the elements around it, whose boxes go on behind it.
-    if (!isVisible() && !hasVisibleEnclosingElement())
+    const bool shown = isVisible();
+    if (!shown && !inInlineElement())
         return;
     const std::span<const TextSlave> slaves = slavesIn(bandOf(y, h, ty), paintReach());
     if (slaves.empty())
@@ -165,6 +156,10 @@ void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     if (tx + left - sides > int64_t { x } + w || tx + right + sides < x)
         return;
     const EnclosingElements elements = enclosingElements();
+    if (!shown && std::ranges::none_of(elements, [](const EnclosingElement& enclosing) {
+            return enclosing.element->isVisible() && enclosing.box->hasSpecialObjects();
+        }))
+        return;
     const size_t count = size_t(elements.size());
     QVarLengthArray<BackgroundStrip, 4> strips(elements.size());
     for (size_t i = 0; i < count; ++i)
@@ -181,7 +176,7 @@ void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     // though the text within it shows.
     for (size_t i = 0; i < count; ++i) {
         const RenderStyle* outlined = i == 0 ? style() : elements[i].element->style();
-        if (outlined->outlineWidth() > 0 && (i == 0 ? isVisible() : elements[i].element->isVisible()))
+        if (outlined->outlineWidth() > 0 && (i == 0 ? shown : elements[i].element->isVisible()))
             printOutlines(p, slaves, tx, ty, outlined);
     }
 }

@@ -487,15 +487,27 @@ TEST(Restyle, OutlinesAroundDeeplyNestedTextsAreFoundOnce)
 // around them; those whose elements' boxes reach into it still paint them.
 TEST(Restyle, TextsOfALongLineFarFromThePaintedAreaFindNoElementsAroundThem)
 {
-    const auto steps = [](int texts) {
-        ::Test::Page page(
-            u"<p style='white-space:nowrap'>"_s + u"<span>"_s.repeated(50) + u"<b>x</b> "_s.repeated(texts));
-        const uint64_t before = mirel::RenderText::enclosingSteps();
-        page.picture();
-        return mirel::RenderText::enclosingSteps() - before;
+    // Hidden texts likewise, also those behind which the box of an element around them goes on.
+    const struct {
+        const char* around;
+        const char* text;
+    } lines[] = {
+        { "<span>", "<b>x</b> " },
+        { "<span>", "<b style='visibility:hidden'>x</b> " },
+        { "<span style='background:#0f0'>", "<b style='visibility:hidden'>x</b> " },
     };
-    const uint64_t few = steps(500);
-    EXPECT_LT(steps(4000), 2 * few);
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.around + std::string(line.text));
+        const auto steps = [&](int texts) {
+            ::Test::Page page(u"<p style='white-space:nowrap'>"_s + QString::fromLatin1(line.around)
+                + u"<span>"_s.repeated(50) + QString::fromLatin1(line.text).repeated(texts));
+            const uint64_t before = mirel::RenderText::enclosingSteps();
+            page.picture();
+            return mirel::RenderText::enclosingSteps() - before;
+        };
+        const uint64_t few = steps(500);
+        EXPECT_LE(steps(4000), 2 * few);
+    }
 
     // The padding reaches 2000 pixels past the text, from an element around it or the text's own.
     const struct {
