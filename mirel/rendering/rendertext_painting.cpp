@@ -173,10 +173,12 @@ void RenderText::printObject(QPainter* p, int x, int y, int w, int h, int tx, in
     }
     // Each element around the text draws its outline around the text's lines, also one that holds the text in
     // another element, as a link does its bold or coloured text. An element that style makes invisible draws none,
-    // though the text within it shows.
+    // though the text within it shows; nor is one drawn around a hidden text, as none is around a hidden picture.
+    if (!shown)
+        return;
     for (size_t i = 0; i < count; ++i) {
         const RenderStyle* outlined = i == 0 ? style() : elements[i].element->style();
-        if (outlined->outlineWidth() > 0 && (i == 0 ? shown : elements[i].element->isVisible()))
+        if (outlined->outlineWidth() > 0 && (i == 0 || elements[i].element->isVisible()))
             printOutlines(p, slaves, tx, ty, outlined);
     }
 }

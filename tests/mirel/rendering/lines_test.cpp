@@ -1109,6 +1109,11 @@ TEST(Text, PaintsTheBoxesOfTheElementsAroundIt)
             { 0, 5, 30, 1 }, ".............................." },
         { "<p><b style='border:1px solid blue'><i style='visibility:hidden'>&nbsp;</i></b>", { 0, 1, 14, 1 },
             "b..........b.." },
+        // Only the boxes: no outline is drawn around a hidden text, whether the element's box shows or not.
+        { "<p>&nbsp;<b style='background:lime;outline:1px solid blue'><i style='visibility:hidden'>&nbsp;</i></b>",
+            { 0, 5, 30, 1 }, "..........gggggggggg.........." },
+        { "<p>&nbsp;<b style='outline:1px solid blue'><i style='visibility:hidden'>&nbsp;</i></b>", { 0, 5, 30, 1 },
+            ".............................." },
         // Broken across lines, the left edge is on the first, the right one on the last.
         { "<p style='width:30px;padding:2px'><b style='border:1px solid blue'><i>&nbsp;&nbsp; &nbsp;&nbsp;</i></b>",
             { 0, 10, 26, 4 },
