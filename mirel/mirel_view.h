@@ -133,6 +133,7 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -161,10 +162,12 @@ private:
     bool enterLinkWalk(bool forward);
     bool startLinkWalk(bool forward, const DOM::ElementImpl* first);
     void focusLink(DOM::ElementImpl* element, bool forward);
+    void takeFocus(bool forward);
 
     MirelPart* m_part;
     QWidget* m_offstage;
     bool m_closing = false;
+    bool m_takingFocus = false;
     Qt::FocusReason m_controlFocusReason = Qt::OtherFocusReason;
     QSize m_frameSize { 0, 0 };
     QSize m_margins { -1, -1 };

@@ -12,6 +12,7 @@
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderpart.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -218,11 +219,31 @@ void MirelView::clickFromKeyboard(DOM::ElementImpl& element)
         element.dispatchViewClick(state, 1, false, prevented);
 }
 
+// Tab from outside the page, as from the location bar, goes on to its first link (Backtab to its last) at once: the
+// view alone shows no focus, and the user would press Tab once more for nothing.
+void MirelView::focusInEvent(QFocusEvent* event)
+{
+    ScrollView::focusInEvent(event);
+    const bool byTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (byTab && !m_takingFocus && document() && !focusedElement())
+        gotoLink(event->reason() == Qt::TabFocusReason);
+}
+
+// The walk through the links takes the focus for itself and moves it on its own.
+void MirelView::takeFocus(bool forward)
+{
+    const QPointer self(this);
+    m_takingFocus = true;
+    setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (self)
+        m_takingFocus = false;
+}
+
 bool MirelView::focusNextPrevChild(bool next)
 {
     const QPointer self(this);
     const MirelPart::BusyScope busy(m_part);
-    setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    takeFocus(next);
     if (!self || gotoLink(next) || !self)
         return true;
     if (MirelView* outer = parentView()) {
@@ -270,7 +291,7 @@ bool MirelView::gotoLink(bool forward)
         shown->setFocusNode(next); // A handler may close the frame, or this view.
         if (!self || (inner && inner->enterLinkWalk(forward)) || !self)
             return true;
-        setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        takeFocus(forward);
     }
     if (!scrollTo(next ? placeOf(*this, *next) : edge))
         return true;
@@ -305,7 +326,7 @@ bool MirelView::enterLinkWalk(bool forward)
     d->m_page.linkWalkStarted = false;
     d->m_page.walkPosition = {};
     // Before the walk, which may go on into a frame of this page.
-    setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    takeFocus(forward);
     return self && gotoLink(forward);
 }
 

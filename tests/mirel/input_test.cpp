@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -591,6 +592,32 @@ TEST(ViewKeys, TabReachesLinksAndReturnFollowsThem)
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(::Test::waitUntil([&] { return !host.requests.isEmpty(); }));
     EXPECT_EQ(host.requests[0].url.url() + u' ' + host.requests[0].args.frameName, "http://h/b t");
+}
+
+// Tab from a widget beside the page, as the location bar is, goes to the page's first link, Backtab to its last; the
+// walk then goes on a step at a time.
+TEST(ViewKeys, TabFromOutsideThePageGoesToItsFirstOrLastLink)
+{
+    for (const bool forward : { true, false }) {
+        SCOPED_TRACE(forward);
+        QWidget window;
+        auto* bar = new QLineEdit(&window);
+        ::Test::Page page(u"<a id=a href=a>a</a> <a id=b href=b>b</a> <a id=c href=c>c</a>"_s);
+        MirelView* view = page.view();
+        view->setParent(&window);
+        view->move(0, 30);
+        window.show();
+        window.activateWindow();
+        bar->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] { return bar->hasFocus(); }));
+
+        QTest::keyClick(bar, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        ASSERT_TRUE(view->hasFocus());
+        EXPECT_EQ(page.document()->focusNode(), page.element(forward ? "a" : "c"));
+        QTest::keyClick(view, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_EQ(page.document()->focusNode(), page.element("b"));
+        view->setParent(nullptr);
+    }
 }
 
 // A link made of a picture has no text to draw its outline around: the picture draws it around itself, unless the
