@@ -1179,6 +1179,56 @@ TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
     }
 }
 
+// Tab from a widget beside a page of frames goes to the first link of its first frame, Backtab to the last of its
+// last, and the walk then takes one step at a time.
+TEST(ViewInFrames, TabFromOutsideThePageGoesIntoItsFrames)
+{
+    ::Test::writeFile(u"a.html"_s, "<a href=a1>x</a><a href=a2>x</a>");
+    ::Test::writeFile(u"b.html"_s, "<a href=b1>x</a><a href=b2>x</a>");
+    const QString frameset = u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s;
+    const QString inline_ = u"<a href=p1>x</a><iframe src=a.html></iframe><a href=p2>x</a>"_s;
+    const struct {
+        QString html;
+        bool forward;
+        const char* links;
+    } cases[] = {
+        { frameset, true, "a1 a2 b1" },
+        { frameset, false, "b2 b1 a2" },
+        { inline_, true, "p1 a1 a2" },
+        { inline_, false, "p2 a2 a1" },
+    };
+    for (const auto& [html, forward, expected] : cases) {
+        SCOPED_TRACE(html.toStdString() + (forward ? " Tab" : " Backtab"));
+        QWidget window;
+        auto* bar = new QLineEdit(&window);
+        ::Test::Page page(html);
+        MirelView* view = page.view();
+        view->setParent(&window);
+        view->setGeometry(0, 30, 400, 200);
+        window.resize(400, 230);
+        window.show();
+        window.activateWindow();
+        bar->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return bar->hasFocus() && parts.size() > 1 && std::ranges::all_of(parts, [](MirelPart* part) {
+                return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
+            });
+        }));
+        QString shown;
+        for (MirelPart* part : allParts(page.part()))
+            QObject::connect(part, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+        QStringList links;
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            links << (shown.isEmpty() ? u"-"_s : shown);
+            shown.clear();
+        }
+        EXPECT_EQ(links.join(u' '), expected);
+        view->setParent(nullptr);
+    }
+}
+
 // The links of a frame that is hidden are not reached.
 TEST(ViewInFrames, TabPassesOverAHiddenFrame)
 {
