@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace Nuv {
@@ -15,10 +20,53 @@ namespace {
 
 constexpr qsizetype blockSize = 32768;
 
-QByteArray listingLine(const QFileInfo& entry)
+// The bytes of the name the path stands for. A byte that is no UTF-8 was decoded into a replacement character,
+// which names another file, but the URL still holds it escaped.
+QByteArray nameOnDisk(const VURL& url)
 {
-    const QByteArray target = entry.absoluteFilePath().toUtf8().toPercentEncoding("/");
-    return "<a href=\"file:" + target + "\">" + entry.fileName().toHtmlEscaped().toUtf8() + "</a>\n";
+    const QString path = url.path();
+    if (!path.contains(QChar::ReplacementCharacter))
+        return QFile::encodeName(path);
+    QString encoded = url.encodedPathAndQuery();
+    encoded.chop(url.query().size());
+    const QByteArray name = QByteArray::fromPercentEncoding(encoded.toLatin1());
+    return QFile::decodeName(name) == path ? name : QFile::encodeName(path);
+}
+
+struct ListedName {
+    QString shown;
+    QByteArray onDisk; // The whole path.
+};
+
+// Names that are no UTF-8 cannot be listed through Qt, which leaves them out: they are read as bytes, and shown with
+// a replacement character for each byte that is no character. Hidden ones and what is neither a file nor a
+// directory are left out, as from the rest of the listing.
+QList<ListedName> undecodableNames(const QByteArray& directory)
+{
+    QList<ListedName> names;
+    DIR* listing = opendir(directory.constData());
+    if (!listing)
+        return names;
+    while (const dirent* entry = readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        const QString shown = QFile::decodeName(name);
+        struct stat status {};
+        const QByteArray path = directory + (directory.endsWith('/') ? "" : "/") + name;
+        if (QFile::encodeName(shown) == name || name.startsWith('.') || ::stat(path.constData(), &status) != 0
+            || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
+            continue;
+        names.append({ shown, path });
+    }
+    closedir(listing);
+    // Names shown alike come in the order of their bytes.
+    std::ranges::sort(names, {}, &ListedName::onDisk);
+    return names;
+}
+
+QByteArray listingLine(const ListedName& entry)
+{
+    return "<a href=\"file:" + entry.onDisk.toPercentEncoding("/") + "\">" + entry.shown.toHtmlEscaped().toUtf8()
+        + "</a>\n";
 }
 
 // Pages are saved and negotiated under names such as "page.html.en" or "page.shtml", which the database does not
@@ -70,13 +118,15 @@ File::File()
 void File::get(const VURL& url)
 {
     const QString path = url.path();
-    const QFileInfo info(path);
+    const QByteArray name = nameOnDisk(url);
+    struct stat status {};
     Error failure = ErrCannotOpenForReading; // A device, a pipe or a socket.
-    if (!info.exists() || !info.isNativePath()) // To Qt, a path that begins with ":" names a built-in resource.
+    // To Qt, a path that begins with ":" names a built-in resource.
+    if (!QFileInfo(path).isNativePath() || ::stat(name.constData(), &status) != 0)
         failure = ErrDoesNotExist;
-    else if (info.isFile())
-        failure = sendFile(path);
-    else if (info.isDir())
+    else if (S_ISREG(status.st_mode))
+        failure = sendFile(name, path);
+    else if (S_ISDIR(status.st_mode))
         failure = sendListing(path);
 
     if (failure) {
@@ -87,11 +137,15 @@ void File::get(const VURL& url)
     finished();
 }
 
-Error File::sendFile(const QString& path)
+Error File::sendFile(const QByteArray& name, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFile::AutoCloseHandle)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
         return ErrCannotOpenForReading;
+    }
     totalSize(file.size());
     mimeType(typeOfFile(path));
 
@@ -113,13 +167,22 @@ Error File::sendListing(const QString& path)
     if (entries.isEmpty()) // A readable directory has at least "." and "..".
         return ErrCannotEnterDirectory;
 
+    QList<ListedName> names;
+    for (const QFileInfo& entry : entries)
+        names.append({ entry.fileName(), QFile::encodeName(entry.absoluteFilePath()) });
+    const auto byName = [](const ListedName& left, const ListedName& right) {
+        return QString::compare(left.shown, right.shown, Qt::CaseInsensitive) < 0;
+    };
+    for (const ListedName& name : undecodableNames(QFile::encodeName(QDir(path).absolutePath())))
+        names.insert(std::upper_bound(names.begin(), names.end(), name, byName), name);
+
     setMetaData(u"charset"_s, u"utf-8"_s);
-    totalSize(entries.size());
+    totalSize(names.size());
     data("<html><body><pre>");
     quint64 processed = 0;
-    for (const QFileInfo& entry : entries) {
+    for (const ListedName& name : names) {
         processedSize(++processed);
-        data(listingLine(entry));
+        data(listingLine(name));
     }
     data("</pre></body></html>");
     return NoError;

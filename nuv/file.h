@@ -12,7 +12,7 @@ public:
     void get(const VURL& url) override;
 
 private:
-    Error sendFile(const QString& path);
+    Error sendFile(const QByteArray& name, const QString& path);
     Error sendListing(const QString& path);
 };
 

@@ -1,9 +1,13 @@
 #include "tests/support/environment.h"
 #include "tests/support/transfer.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace Nuv;
@@ -57,6 +61,39 @@ TEST(FileSlave, ListsADirectoryWithLinksThatWork)
         ASSERT_TRUE(file.wait());
         EXPECT_EQ(file.body(), "odd") << target;
     }
+}
+
+// A name that is no UTF-8 is opened by its bytes, as its link in a listing gives them escaped.
+TEST(FileSlave, ServesAndListsNamesThatAreNoUtf8)
+{
+    const QByteArray directory = QFile::encodeName(homePath(u"bytes"_s));
+    ASSERT_EQ(mkdir(directory.constData(), 0700), 0);
+    for (const char* name : { "/caf\xE9.html", "/caf\xE8.html", "/\xFF" }) {
+        QFile file;
+        const int descriptor = open((directory + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_TRUE(file.open(descriptor, QIODevice::WriteOnly, QFile::AutoCloseHandle));
+        file.write(name);
+    }
+    const Transfer byLink { VURL(u"file:"_s + QString::fromLatin1(directory) + u"/caf%E9.html"_s) };
+    ASSERT_TRUE(byLink.wait());
+    EXPECT_EQ(byLink.error, NoError);
+    EXPECT_EQ(byLink.body(), "/caf\xE9.html");
+
+    const Transfer listing { VURL(QString::fromLatin1(directory)) };
+    ASSERT_TRUE(listing.wait());
+    QStringList names;
+    QByteArrayList bodies;
+    for (const auto& link : QRegularExpression("<a href=\"(.*)\">(.*)</a>").globalMatch(QString(listing.body()))) {
+        names << link.captured(2);
+        const Transfer file { VURL(link.captured(1)) };
+        if (file.wait() && file.error == NoError && !file.body().startsWith("<html>"))
+            bodies << file.body();
+    }
+    EXPECT_EQ(names.join(u'|'), u".|..|caf\uFFFD.html|caf\uFFFD.html|\uFFFD"_s);
+    EXPECT_EQ(bodies.join(' '), "/caf\xE8.html /caf\xE9.html /\xFF");
+    for (const char* name : { "/caf\xE9.html", "/caf\xE8.html", "/\xFF" })
+        unlink((directory + name).constData());
+    rmdir(directory.constData());
 }
 
 TEST(FileSlave, ReportsWhatItCannotServe)
