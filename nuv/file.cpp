@@ -38,10 +38,11 @@ struct ListedName {
     QByteArray onDisk; // The whole path.
 };
 
-// Names that are no UTF-8 cannot be listed through Qt, which leaves them out: they are read as bytes, and shown with
-// a replacement character for each byte that is no character. Hidden ones and what is neither a file nor a
-// directory are left out, as from the rest of the listing.
-QList<ListedName> undecodableNames(const QByteArray& directory)
+// Names that are no UTF-8 cannot be listed through Qt, which leaves them out, and it cannot enter a directory so
+// named at all: they are read as bytes (all of them for such a directory), and shown with a replacement character for
+// each byte that is no character. Hidden ones and what is neither a file nor a directory are left out, as from the
+// rest of the listing.
+QList<ListedName> namesQtLeavesOut(const QByteArray& directory, bool all)
 {
     QList<ListedName> names;
     DIR* listing = opendir(directory.constData());
@@ -52,7 +53,9 @@ QList<ListedName> undecodableNames(const QByteArray& directory)
         const QString shown = QFile::decodeName(name);
         struct stat status {};
         const QByteArray path = directory + (directory.endsWith('/') ? "" : "/") + name;
-        if (QFile::encodeName(shown) == name || name.startsWith('.') || ::stat(path.constData(), &status) != 0
+        const bool self = name == "." || name == "..";
+        const bool byQt = QFile::encodeName(shown) == name;
+        if ((!all && (byQt || self)) || (name.startsWith('.') && !self) || ::stat(path.constData(), &status) != 0
             || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
             continue;
         names.append({ shown, path });
@@ -127,7 +130,7 @@ void File::get(const VURL& url)
     else if (S_ISREG(status.st_mode))
         failure = sendFile(name, path);
     else if (S_ISDIR(status.st_mode))
-        failure = sendListing(path);
+        failure = sendListing(name, path);
 
     if (failure) {
         error(failure, path);
@@ -161,28 +164,34 @@ Error File::sendFile(const QByteArray& name, const QString& path)
     return NoError;
 }
 
-Error File::sendListing(const QString& path)
+Error File::sendListing(const QByteArray& name, const QString& path)
 {
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries, QDir::Name | QDir::IgnoreCase);
-    if (entries.isEmpty()) // A readable directory has at least "." and "..".
-        return ErrCannotEnterDirectory;
-
     QList<ListedName> names;
-    for (const QFileInfo& entry : entries)
-        names.append({ entry.fileName(), QFile::encodeName(entry.absoluteFilePath()) });
+    QByteArray directory = name;
+    const bool byQt = QFile::encodeName(path) == name;
+    if (byQt) {
+        const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& entry : entries)
+            names.append({ entry.fileName(), QFile::encodeName(entry.absoluteFilePath()) });
+        directory = QFile::encodeName(QDir(path).absolutePath());
+    }
+    while (directory.size() > 1 && directory.endsWith('/'))
+        directory.chop(1);
     const auto byName = [](const ListedName& left, const ListedName& right) {
         return QString::compare(left.shown, right.shown, Qt::CaseInsensitive) < 0;
     };
-    for (const ListedName& name : undecodableNames(QFile::encodeName(QDir(path).absolutePath())))
-        names.insert(std::upper_bound(names.begin(), names.end(), name, byName), name);
+    for (const ListedName& entry : namesQtLeavesOut(directory, !byQt))
+        names.insert(std::upper_bound(names.begin(), names.end(), entry, byName), entry);
+    if (names.isEmpty()) // A readable directory has at least "." and "..".
+        return ErrCannotEnterDirectory;
 
     setMetaData(u"charset"_s, u"utf-8"_s);
     totalSize(names.size());
     data("<html><body><pre>");
     quint64 processed = 0;
-    for (const ListedName& name : names) {
+    for (const ListedName& entry : names) {
         processedSize(++processed);
-        data(listingLine(name));
+        data(listingLine(entry));
     }
     data("</pre></body></html>");
     return NoError;

@@ -13,7 +13,7 @@ public:
 
 private:
     Error sendFile(const QByteArray& name, const QString& path);
-    Error sendListing(const QString& path);
+    Error sendListing(const QByteArray& name, const QString& path);
 };
 
 } // namespace Nuv

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,15 @@ TEST(FileSlave, ServesAndListsNamesThatAreNoUtf8)
 {
     const QByteArray directory = QFile::encodeName(homePath(u"bytes"_s));
     ASSERT_EQ(mkdir(directory.constData(), 0700), 0);
-    for (const char* name : { "/caf\xE9.html", "/caf\xE8.html", "/\xFF" }) {
+    // The temporary home cannot remove what Qt cannot list.
+    const auto removal = qScopeGuard([&directory] {
+        for (const char* name : { "/caf\xE9.html", "/caf\xE8.html", "/\xFF", "/d\xE9/x" })
+            unlink((directory + name).constData());
+        rmdir((directory + "/d\xE9").constData());
+        rmdir(directory.constData());
+    });
+    ASSERT_EQ(mkdir((directory + "/d\xE9").constData(), 0700), 0);
+    for (const char* name : { "/caf\xE9.html", "/caf\xE8.html", "/\xFF", "/d\xE9/x" }) {
         QFile file;
         const int descriptor = open((directory + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_TRUE(file.open(descriptor, QIODevice::WriteOnly, QFile::AutoCloseHandle));
@@ -89,11 +98,19 @@ TEST(FileSlave, ServesAndListsNamesThatAreNoUtf8)
         if (file.wait() && file.error == NoError && !file.body().startsWith("<html>"))
             bodies << file.body();
     }
-    EXPECT_EQ(names.join(u'|'), u".|..|caf\uFFFD.html|caf\uFFFD.html|\uFFFD"_s);
+    EXPECT_EQ(names.join(u'|'), u".|..|caf\uFFFD.html|caf\uFFFD.html|d\uFFFD|\uFFFD"_s);
     EXPECT_EQ(bodies.join(' '), "/caf\xE8.html /caf\xE9.html /\xFF");
-    for (const char* name : { "/caf\xE9.html", "/caf\xE8.html", "/\xFF" })
-        unlink((directory + name).constData());
-    rmdir(directory.constData());
+
+    // A directory so named is listed too.
+    const Transfer inner { VURL(u"file:"_s + QString::fromLatin1(directory) + u"/d%E9/"_s) };
+    ASSERT_TRUE(inner.wait());
+    const auto last = QRegularExpression("<a href=\"([^\"]*)\">x</a>").match(QString(inner.body()));
+    EXPECT_EQ(inner.error, NoError);
+    EXPECT_TRUE(inner.body().contains(">..</a>"));
+    ASSERT_TRUE(last.hasMatch()) << inner.body().toStdString();
+    const Transfer x { VURL(last.captured(1)) };
+    ASSERT_TRUE(x.wait());
+    EXPECT_EQ(x.body(), "/d\xE9/x");
 }
 
 TEST(FileSlave, ReportsWhatItCannotServe)
