@@ -124,8 +124,8 @@ void File::get(const VURL& url)
     const QByteArray name = nameOnDisk(url);
     struct stat status {};
     Error failure = ErrCannotOpenForReading; // A device, a pipe or a socket.
-    // To Qt, a path that begins with ":" names a built-in resource.
-    if (!QFileInfo(path).isNativePath() || ::stat(name.constData(), &status) != 0)
+    // To Qt, a path that begins with ":" names a built-in resource. A zero byte would end the name early.
+    if (!QFileInfo(path).isNativePath() || name.contains('\0') || ::stat(name.constData(), &status) != 0)
         failure = ErrDoesNotExist;
     else if (S_ISREG(status.st_mode))
         failure = sendFile(name, path);

@@ -120,6 +120,9 @@ TEST(FileSlave, ReportsWhatItCannotServe)
         int error;
     } cases[] = {
         { "/no/such/file", ErrDoesNotExist },
+        // A name cannot hold a zero byte, which would end it early and so name another file.
+        { "/etc/passwd%00.html", ErrDoesNotExist },
+        { "/etc/passwd%00%E9", ErrDoesNotExist },
         { "/dev/zero", ErrCannotOpenForReading },
         { "/proc/self/mem", ErrCannotRead },
     };
@@ -127,7 +130,7 @@ TEST(FileSlave, ReportsWhatItCannotServe)
         const Transfer transfer { VURL(path) };
         ASSERT_TRUE(transfer.wait());
         EXPECT_EQ(transfer.error, error) << path;
-        EXPECT_EQ(transfer.errorText, path);
+        EXPECT_EQ(transfer.errorText, VURL(path).path());
         EXPECT_TRUE(transfer.chunks.isEmpty());
     }
 
