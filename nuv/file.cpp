@@ -58,7 +58,8 @@ QList<ListedName> namesQtLeavesOut(const QByteArray& directory, bool all)
         if ((!all && (byQt || self)) || (name.startsWith('.') && !self) || ::stat(path.constData(), &status) != 0
             || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
             continue;
-        names.append({ shown, path });
+        // Each byte stands for one Latin-1 character, so "." and ".." are resolved as Qt resolves them in its listing.
+        names.append({ shown, QDir::cleanPath(QString::fromLatin1(path)).toLatin1() });
     }
     closedir(listing);
     // Names shown alike come in the order of their bytes.

@@ -106,7 +106,9 @@ TEST(FileSlave, ServesAndListsNamesThatAreNoUtf8)
     ASSERT_TRUE(inner.wait());
     const auto last = QRegularExpression("<a href=\"([^\"]*)\">x</a>").match(QString(inner.body()));
     EXPECT_EQ(inner.error, NoError);
-    EXPECT_TRUE(inner.body().contains(">..</a>"));
+    // Its parent's link is that of the parent itself, as in any other listing.
+    EXPECT_TRUE(inner.body().contains("<a href=\"file:" + directory.toPercentEncoding("/") + "\">..</a>"))
+        << inner.body().toStdString();
     ASSERT_TRUE(last.hasMatch()) << inner.body().toStdString();
     const Transfer x { VURL(last.captured(1)) };
     ASSERT_TRUE(x.wait());
