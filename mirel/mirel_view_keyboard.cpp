@@ -273,6 +273,17 @@ bool MirelView::gotoLink(bool forward)
         && d->m_page.walkPositionChange == shown->focusChangeCount() && position->inDocument()
         && position->document() == shown.get())
         current = position;
+    // The keyboard came back to this page, as from the find bar, while the focus is still on a link in a frame: the
+    // walk goes on from that link, and past the frame when it was the frame's last.
+    if (MirelView* frame = current ? frameView(*current) : nullptr; frame && frame->focusedElement()) {
+        const DOM::Ref held(current);
+        const QPointer inner(frame);
+        frame->takeFocus(forward);
+        if (!self || (inner && inner->gotoLink(forward)) || !self)
+            return true;
+        takeFocus(forward);
+        current = held->inDocument() && held->document() == shown.get() ? held.get() : nullptr;
+    }
     DOM::Ref next = shown->findNextLink(current, forward);
     if (!current && !d->m_page.linkWalkStarted && !startLinkWalk(forward, next))
         return true;

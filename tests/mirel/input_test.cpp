@@ -1229,6 +1229,77 @@ TEST(ViewInFrames, TabFromOutsideThePageGoesIntoItsFrames)
     }
 }
 
+// When the keyboard comes back to the page while a link in one of its frames has the focus, as after the find bar,
+// a click on the location bar or another window, the walk goes on from that link, however deep the frame.
+TEST(ViewInFrames, TabGoesOnFromTheLinkInAFrameWhenThePageGetsTheKeyboardBack)
+{
+    ::Test::writeFile(u"a.html"_s, "<a href=a1>x</a><a href=a2>x</a><a href=a3>x</a>");
+    ::Test::writeFile(u"b.html"_s, "<a href=b1>x</a><a href=b2>x</a>");
+    ::Test::writeFile(u"nest.html"_s, "<frameset rows=*,*><frame src=a.html><frame src=b.html></frameset>");
+    ::Test::writeFile(u"inner.html"_s, "<a href=i1>x</a><iframe src=a.html></iframe><a href=i2>x</a>");
+    const QString frameset = u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s;
+    const QString nested = u"<frameset cols=*,*><frame src=b.html><frame src=nest.html></frameset>"_s;
+    const QString inline_ = u"<a href=p1>x</a><iframe src=a.html></iframe><a href=p2>x</a>"_s;
+    const QString twoDeep = u"<a href=p1>x</a><iframe src=inner.html width=400 height=250></iframe><a href=p2>x</a>"_s;
+    enum Back { Given, ByTab, Activated };
+    const struct {
+        QString html;
+        int frames;
+        int steps; // Tab presses from the bar before it takes the keyboard.
+        Back back;
+        const char* links; // After the page has the keyboard again: Backtab, then Tab twice.
+    } cases[] = {
+        { frameset, 2, 2, Given, "a1 a2 a3" },
+        { frameset, 2, 3, ByTab, "a2 a3 b1" },
+        { frameset, 2, 4, Activated, "a3 b1 b2" },
+        { nested, 4, 4, Given, "a1 a2 a3" },
+        { nested, 4, 6, Given, "a3 b1 b2" },
+        { inline_, 1, 3, Given, "a1 a2 a3" },
+        { inline_, 1, 4, ByTab, "a2 a3 p2" },
+        { twoDeep, 2, 5, Given, "a2 a3 i2" },
+        { twoDeep, 2, 4, Activated, "a1 a2 a3" },
+    };
+    for (const auto& [html, frames, steps, back, expected] : cases) {
+        SCOPED_TRACE(html.toStdString() + ' ' + std::to_string(steps) + ' ' + std::to_string(back));
+        QWidget window;
+        auto* bar = new QLineEdit(&window);
+        ::Test::Page page(html);
+        MirelView* view = page.view();
+        view->setParent(&window);
+        view->setGeometry(0, 30, 600, 400);
+        window.resize(600, 430);
+        window.show();
+        window.activateWindow();
+        bar->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return bar->hasFocus() && parts.size() == frames + 1 && std::ranges::all_of(parts, [](MirelPart* part) {
+                return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
+            });
+        }));
+        QString shown;
+        for (MirelPart* part : allParts(page.part()))
+            QObject::connect(part, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+        for (int step = 0; step < steps; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString reached = shown;
+        bar->setFocus();
+        if (back == ByTab)
+            QTest::keyClick(bar, Qt::Key_Tab);
+        view->setFocus(back == Activated ? Qt::ActiveWindowFocusReason : Qt::OtherFocusReason);
+        ASSERT_TRUE(view->hasFocus());
+        shown.clear();
+        QStringList links;
+        for (const Qt::Key key : { Qt::Key_Backtab, Qt::Key_Tab, Qt::Key_Tab }) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            links << (shown.isEmpty() ? u"-"_s : shown);
+            shown.clear();
+        }
+        EXPECT_EQ(links.join(u' '), expected) << "from " << reached.toStdString();
+        view->setParent(nullptr);
+    }
+}
+
 // The links of a frame that is hidden are not reached.
 TEST(ViewInFrames, TabPassesOverAHiddenFrame)
 {
