@@ -1259,7 +1259,8 @@ TEST(ViewInFrames, TabGoesOnFromTheLinkInAFrameWhenThePageGetsTheKeyboardBack)
         { twoDeep, 2, 5, Given, "a2 a3 i2" },
         { twoDeep, 2, 4, Activated, "a1 a2 a3" },
     };
-    for (const auto& [html, frames, steps, back, expected] : cases) {
+    for (const auto& [html, frameCount, steps, back, expected] : cases) {
+        const int frames = frameCount; // Not captured as a binding: the lambda below needs a variable of its own.
         SCOPED_TRACE(html.toStdString() + ' ' + std::to_string(steps) + ' ' + std::to_string(back));
         QWidget window;
         auto* bar = new QLineEdit(&window);
