@@ -274,8 +274,10 @@ bool MirelView::gotoLink(bool forward)
         && position->document() == shown.get())
         current = position;
     // The keyboard came back to this page, as from the find bar, while the focus is still on a link in a frame: the
-    // walk goes on from that link, and past the frame when it was the frame's last.
-    if (MirelView* frame = current ? frameView(*current) : nullptr; frame && frame->focusedElement()) {
+    // walk goes on from that link, and past the frame when it was the frame's last. A frame hidden since is passed
+    // over.
+    if (MirelView* frame = current ? frameView(*current) : nullptr;
+        frame && current->isSelectable() && frame->focusedElement()) {
         const DOM::Ref held(current);
         const QPointer inner(frame);
         frame->takeFocus(forward);

@@ -1433,3 +1433,32 @@ TEST(ViewInFrames, ClickedLinksReplaceTheirOwnFrameANamedOneOrTheFrameset)
     page.load(twoBoxes);
     EXPECT_EQ(page.view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
+
+// A frame hidden after one of its links took the focus is passed over as any hidden frame is.
+TEST(ViewInFrames, TabPassesOverAFrameHiddenWhileItsLinkHasTheFocus)
+{
+    ::Test::writeFile(u"a.html"_s, "<a href=a1>x</a><a href=a2>x</a><a href=a3>x</a>");
+    for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+        SCOPED_TRACE(key);
+        ::Test::Page page(u"<a href=p1>x</a><iframe id=f src=a.html></iframe><a href=p2>x</a>"_s);
+        page.view()->activateWindow();
+        page.view()->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return parts.size() > 1 && std::ranges::all_of(parts, [](MirelPart* part) {
+                return part->isComplete() && !part->view()->isLayoutPending();
+            });
+        }));
+        QString shown;
+        for (MirelPart* part : allParts(page.part()))
+            QObject::connect(part, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+        for (int press = 0; press < 3; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(shown, u"a2"_s);
+        page.element("f")->setAttribute(DOM::AttrId::Style, "visibility: hidden");
+        page.view()->setFocus(Qt::OtherFocusReason);
+        shown.clear();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(shown, key == Qt::Key_Tab ? u"p2"_s : u"p1"_s);
+    }
+}
