@@ -52,8 +52,7 @@ LineLayout::RunBox LineLayout::boxOf(const RenderObject* leaf, bool firstLine)
         return { leaf->lineHeight(), leaf->baselinePosition(), leaf->verticalPositionHint() };
     const auto* text = static_cast<const RenderText*>(leaf);
     // Texts of different line heights share the baseline of their glyphs.
-    const int baseline = text->halfLeading(firstLine) + text->metrics(firstLine).ascent();
-    return { text->lineHeight(firstLine), baseline, text->verticalPositionHint() };
+    return { text->lineHeight(firstLine), text->baselineInLine(firstLine), text->verticalPositionHint() };
 }
 
 BidiIterator::BidiIterator(const RenderFlow* flow, RenderObject* object)

@@ -1,6 +1,7 @@
 #include "mirel/rendering/rendertablecell.h"
 
 #include "mirel/rendering/rendertableparts.h"
+#include "mirel/rendering/rendertext.h"
 
 namespace mirel {
 
@@ -47,6 +48,9 @@ int RenderTableCell::baselinePosition() const
     // own is of a containing block around it, which already has its width.
     if (outOfFlow && !inner->isInlineContent())
         return saturate(offset);
+    // A text lies in its first line as line layout puts it there, below the half-leading of its line height.
+    if (inner->isText())
+        return saturate(offset + static_cast<const RenderText*>(inner)->baselineInLine(true));
     return saturate(offset + inner->baselinePosition());
 }
 

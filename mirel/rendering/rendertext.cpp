@@ -594,6 +594,11 @@ int RenderText::halfLeading(bool firstLine) const
     return (lineHeight(firstLine) - metrics(firstLine).height()) / 2;
 }
 
+int RenderText::baselineInLine(bool firstLine) const
+{
+    return halfLeading(firstLine) + metrics(firstLine).ascent();
+}
+
 VerticalPosition RenderText::verticalPositionHint() const
 {
     return parent() ? parent()->contentPositionHint() : VerticalPosition {};

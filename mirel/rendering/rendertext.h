@@ -98,6 +98,8 @@ public:
     int lineHeight() const override { return lineHeight(false); }
     // The room above the glyphs in a line of lineHeight(firstLine); negative when the line is lower than the font.
     int halfLeading(bool firstLine) const;
+    // How far the baseline of the glyphs lies below the top of a line of lineHeight(firstLine).
+    int baselineInLine(bool firstLine) const;
     VerticalPosition verticalPositionHint() const override;
     int marginLeft() const override { return style()->marginLeft().minWidth(0); }
     int marginRight() const override { return style()->marginRight().minWidth(0); }

@@ -262,6 +262,22 @@ TEST_F(Table, AlignsCellContentVertically)
     EXPECT_TRUE(page.element("m")->mouseInside());
 }
 
+// A text stands in its line below the half-leading of its line height, and its cell's baseline with it.
+TEST_F(Table, AlignsCellsByTheBaselineOfTextsOfOtherLineHeights)
+{
+    const struct {
+        const char* style;
+        int top, otherTop;
+    } cases[]
+        = { { "line-height:30px", 10, 0 }, { "font-size:10px;line-height:3", 10, 0 }, { "line-height:4px", 0, 3 } };
+    for (const auto& [style, top, otherTop] : cases) {
+        show(u"<table><tr valign=baseline><td><div id=a>a</div><td style='%1'><div id=b>b</div></table>"_s.arg(
+            QLatin1StringView(style)));
+        EXPECT_EQ(page.box("a").top(), top) << style;
+        EXPECT_EQ(page.box("b").top(), otherTop) << style;
+    }
+}
+
 TEST_F(Table, PaintsBackgroundsAndLeavesCaptionsOutside)
 {
     show(
