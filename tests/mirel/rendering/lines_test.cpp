@@ -420,6 +420,22 @@ TEST(Lines, AButtonIsOneBoxAroundAllItsContent)
     EXPECT_EQ(page.box("t"), QRect(0, 0, 56, 26));
 }
 
+// The text of a button stands on the baseline of the line around it, whatever the line heights of the two.
+TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
+{
+    FlowPage page;
+    const struct {
+        const char *outer, *button;
+    } cases[] = { { "", "" }, { "", "line-height:30px" }, { "", "line-height:4px" }, { "line-height:30px", "" },
+        { "line-height:4px", "line-height:3" } };
+    for (const auto& [outer, button] : cases) {
+        page.show(u"<p style='%1'><span id=a>a</span> <button id=b style='%2'>x</button> b"_s.arg(
+            QLatin1StringView(outer), QLatin1StringView(button)));
+        EXPECT_EQ(page.box("b").top() + page.text("b")->slaves().front().y, page.text("a")->slaves().front().y)
+            << outer << " " << button;
+    }
+}
+
 // Lines that a narrower or a wider view would leave as they are are kept, and all others come out as from a new layout.
 TEST(Lines, ResizingTheViewGivesTheLayoutOfTheNewWidth)
 {
