@@ -202,7 +202,9 @@ void RenderListItem::layout()
             RenderFlow::layout();
         }
     }
-    if (!m_marker->isInside())
+    if (m_marker->isInside())
+        alignInsideMarkerWithText();
+    else
         alignMarkerWithContent();
 }
 
@@ -287,6 +289,26 @@ void RenderListItem::alignMarkerWithContent()
     if (!m_marker->moveToLine(y, lineY))
         return;
     // The painted extents have changed.
+    for (RenderObject* renderer = m_marker; renderer != parent(); renderer = renderer->parent())
+        renderer->setLayouted();
+}
+
+// An inside marker takes its room beside the first line, where its flow put it at the top. On a line taller than the
+// text in it, it goes down with the text, and so stays beside that line.
+void RenderListItem::alignInsideMarkerWithText()
+{
+    bool emptyLine = false;
+    const RenderObject* leaf = firstPlacedLeaf(emptyLine);
+    const RenderObject* block = m_marker->parent();
+    if (!leaf || emptyLine || !leaf->isText() || leaf->containingBlock() != block || !block->isFlow())
+        return;
+    const int placed = m_marker->placedY();
+    if (static_cast<const RenderFlow*>(block)->firstLineTop() != placed)
+        return;
+    const int y = yWithin(leaf) - yWithin(block) + static_cast<const RenderText*>(leaf)->metrics(true).ascent()
+        - m_marker->style()->metrics().ascent();
+    if (!m_marker->moveToLine(std::max(y, placed), placed))
+        return;
     for (RenderObject* renderer = m_marker; renderer != parent(); renderer = renderer->parent())
         renderer->setLayouted();
 }

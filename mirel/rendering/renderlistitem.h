@@ -49,6 +49,7 @@ private:
     const RenderObject* firstPlacedLeaf(bool& emptyLine) const;
     bool showsContent() const;
     void alignMarkerWithContent();
+    void alignInsideMarkerWithText();
     int yWithin(const RenderObject* renderer) const;
 
     RenderListMarker* m_marker = nullptr;

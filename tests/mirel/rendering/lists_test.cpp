@@ -250,6 +250,27 @@ TEST(Lists, PaintsTheMarkerBesideTheFirstText)
     }
 }
 
+// An inside marker stands beside the text of its line, also when the line is taller than the text; it never goes above
+// the line.
+TEST(Lists, AlignTheMarkerInsideWithTheTextOfItsLine)
+{
+    const struct {
+        const char* style;
+        int marker, text;
+    } cases[] = { { "", 0, 0 }, { "line-height:30px", 10, 10 }, { "font-size:10px;line-height:3", 10, 10 },
+        { "line-height:4px", 0, -3 } };
+    FlowPage page;
+    for (const auto& [style, marker, text] : cases) {
+        for (const char* type : { "ul", "ol" }) {
+            page.show(u"<%1 style='list-style-position:inside;%2'><li id=t>a</%1>"_s.arg(
+                QLatin1StringView(type), QLatin1StringView(style)));
+            const auto* item = static_cast<const RenderListItem*>(page.renderer("t"));
+            EXPECT_EQ(item->marker()->yPos(), marker) << type << " " << style;
+            EXPECT_EQ(page.text("t")->slaves().front().y, text) << type << " " << style;
+        }
+    }
+}
+
 // An item whose content makes no line, white space beside an empty inline box, takes no room and shows no marker, as
 // an empty item does, instead of painting its marker over that of the next item; text put into it shows it again.
 TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
