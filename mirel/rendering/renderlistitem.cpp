@@ -294,7 +294,8 @@ void RenderListItem::alignMarkerWithContent()
 }
 
 // An inside marker takes its room beside the first line, where its flow put it at the top. On a line taller than the
-// text in it, it goes down with the text, and so stays beside that line.
+// text in it, it goes down with the text, and so stays beside that line; a picture goes no lower than where it stands
+// on the text's baseline, so that one higher than the text stays in that line too.
 void RenderListItem::alignInsideMarkerWithText()
 {
     bool emptyLine = false;
@@ -306,7 +307,7 @@ void RenderListItem::alignInsideMarkerWithText()
     if (static_cast<const RenderFlow*>(block)->firstLineTop() != placed)
         return;
     const int y = yWithin(leaf) - yWithin(block) + static_cast<const RenderText*>(leaf)->metrics(true).ascent()
-        - m_marker->style()->metrics().ascent();
+        - std::max(m_marker->style()->metrics().ascent(), m_marker->height());
     if (!m_marker->moveToLine(std::max(y, placed), placed))
         return;
     for (RenderObject* renderer = m_marker; renderer != parent(); renderer = renderer->parent())
