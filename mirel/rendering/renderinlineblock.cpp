@@ -1,5 +1,6 @@
 #include "mirel/rendering/renderinlineblock.h"
 
+#include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <algorithm>
@@ -25,14 +26,36 @@ int RenderInlineBlock::intrinsicWidth() const
         0);
 }
 
-// That of the last line, if it is one of plain text, whose glyphs stand in the middle of its line height.
+// The last leaf that makes a piece of a line, or none.
+const RenderObject* RenderInlineBlock::lastPlacedLeaf() const
+{
+    const RenderObject* leaf = lastChild();
+    while (leaf) {
+        if (leaf->lastChild()) {
+            leaf = leaf->lastChild();
+            continue;
+        }
+        if (!leaf->isText() || !static_cast<const RenderText*>(leaf)->slaves().empty())
+            return leaf;
+        while (leaf != this && !leaf->previousSibling())
+            leaf = leaf->parent();
+        leaf = leaf == this ? nullptr : leaf->previousSibling();
+    }
+    return nullptr;
+}
+
+// That of the last line, if it is one of plain text, whose glyphs stand in the middle of its line height; a line of an
+// image or a control is as high as it, and is taken to lie the font's descent below the baseline.
 int RenderInlineBlock::baselinePosition() const
 {
     const TextMetrics& metrics = style()->metrics();
-    const int used = style()->usedLineHeight();
-    const int lineHeight = used < 1 ? metrics.height() : used;
-    // A line takes no less room below its baseline than none, however low its line height.
-    const int belowBaseline = std::max(0, lineHeight - (lineHeight - metrics.height()) / 2 - metrics.ascent());
+    int belowBaseline = metrics.descent();
+    if (const RenderObject* leaf = lastPlacedLeaf(); leaf && (leaf->isText() || leaf->isBR())) {
+        const int used = style()->usedLineHeight();
+        const int lineHeight = used < 1 ? metrics.height() : used;
+        // A line takes no less room below its baseline than none, however low its line height.
+        belowBaseline = std::max(0, lineHeight - (lineHeight - metrics.height()) / 2 - metrics.ascent());
+    }
     return saturate(int64_t { naturalHeight() } - borderBottom() - paddingBottom() - belowBaseline);
 }
 

@@ -17,6 +17,9 @@ public:
     int baselinePosition() const override;
     // The border and padding take clicks too.
     bool containsPoint(int x, int y, int tx, int ty) const override { return RenderBox::containsPoint(x, y, tx, ty); }
+
+private:
+    const RenderObject* lastPlacedLeaf() const;
 };
 
 } // namespace mirel

@@ -436,6 +436,23 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
     }
 }
 
+// A button whose last line holds an image stands as high on a tall line as on one of the font's height: that line is as
+// high as the image, whatever the line height.
+TEST(Lines, AButtonEndingInAnImageStandsAsOnAPlainLine)
+{
+    FlowPage page;
+    for (const char* content :
+        { "<img width=10 height=10>", "x<img width=10 height=10> ", "x<br><img width=10 height=10>" }) {
+        int bottoms[2];
+        for (int i = 0; i < 2; ++i) {
+            page.show(u"<p style='%1'><span id=a>a</span> <button id=b>%2</button> b"_s.arg(
+                i ? u"line-height:30px"_s : QString(), QLatin1StringView(content)));
+            bottoms[i] = page.box("b").bottom() - page.text("a")->slaves().front().y;
+        }
+        EXPECT_EQ(bottoms[1], bottoms[0]) << content;
+    }
+}
+
 // Lines that a narrower or a wider view would leave as they are are kept, and all others come out as from a new layout.
 TEST(Lines, ResizingTheViewGivesTheLayoutOfTheNewWidth)
 {
