@@ -94,11 +94,12 @@ void RenderTable::calcMinMaxWidth()
         m_captionMaxWidth = std::max(m_captionMaxWidth, saturate(int64_t(child->maxWidth()) + margins));
     }
     // Columns that leave the captions no room at all would hide them: the table then takes the room that they need.
-    if (m_columns.maxWidth() <= paddingWidths()) {
-        const int64_t frame = borderWidths() + paddingWidths();
-        m_minWidth = std::max(m_minWidth, saturate(m_captionMinWidth + frame));
+    // Columns narrower than a caption's longest word would break it between its letters: the table takes that much.
+    const int64_t frame = borderWidths() + paddingWidths();
+    m_minWidth = std::max(m_minWidth, saturate(m_captionMinWidth + frame));
+    if (m_columns.maxWidth() <= paddingWidths())
         m_maxWidth = std::max(m_maxWidth, saturate(m_captionMaxWidth + frame));
-    }
+    m_maxWidth = std::max(m_maxWidth, m_minWidth);
     setMinMaxKnown();
 }
 
@@ -181,6 +182,7 @@ void RenderTable::calcWidth()
         setWidth(saturate(int64_t(std::max(m_captionMinWidth, std::min(m_captionMaxWidth, inner))) + borderWidths()
             + paddingWidths()));
     }
+    setWidth(std::max(m_width, saturate(int64_t(m_captionMinWidth) + borderWidths() + paddingWidths())));
 
     if (isPositioned()) {
         calcAbsoluteHorizontal();

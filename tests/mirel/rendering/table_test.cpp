@@ -297,7 +297,7 @@ TEST_F(Table, PaintsBackgroundsAndLeavesCaptionsOutside)
 
 // Columns that leave a caption no width at all would hide it: the table takes the room that its captions need, as
 // much of it as there is. Where the columns leave any room, the captions share it.
-TEST_F(Table, MakesRoomForCaptionsThatItsColumnsLeaveNone)
+TEST_F(Table, MakesRoomForTheWordsOfItsCaptions)
 {
     const Case cases[] = {
         { "<table id=t><caption id=c>ab cd</caption></table>", "0,0 50x10 0,0 50x10" },
@@ -309,9 +309,17 @@ TEST_F(Table, MakesRoomForCaptionsThatItsColumnsLeaveNone)
             "0,0 50x10 0,0 50x10" },
         { "<div style='width:30px'><table id=t><caption id=c>ab cd</caption></table></div>", "0,0 30x20 0,0 30x20" },
         { "<div style='width:10px'><table id=t><caption id=c>ab cd</caption></table></div>", "0,0 20x20 0,0 20x20" },
-        { "<table id=t><caption id=c>ab cd</caption><tr><td style='padding:0'>a</td></tr></table>",
-            "0,0 10x40 0,0 10x30" },
         { "<table id=t width=30><caption id=c>ab cd</caption></table>", "0,0 30x20 0,0 30x20" },
+        // Columns narrower than a word of a caption leave it whole.
+        { "<table id=t><caption id=c>ab cd</caption><tr><td style='padding:0'>a</td></tr></table>",
+            "0,0 20x30 0,0 20x20" },
+        { "<table id=t><caption id=c>abcd</caption><tr><td style='padding:0'>a<td style='padding:0'>b</table>",
+            "0,0 40x20 0,0 40x10" },
+        { "<table id=t width=20><caption id=c>abcd</caption><tr><td style='padding:0'>a</table>",
+            "0,0 40x20 0,0 40x10" },
+        { "<table><tr><td style='padding:0'><table id=t><caption id=c>abc</caption><tr><td style='padding:0'>a"
+          "</table><td style='padding:0'>b</table>",
+            "0,0 30x20 0,0 30x10" },
     };
     for (const auto& [html, expected] : cases) {
         show(QString::fromUtf8(html));
