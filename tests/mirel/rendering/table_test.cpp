@@ -296,7 +296,8 @@ TEST_F(Table, PaintsBackgroundsAndLeavesCaptionsOutside)
 }
 
 // Columns that leave a caption no width at all would hide it: the table takes the room that its captions need, as
-// much of it as there is. Where the columns leave any room, the captions share it.
+// much of it as there is. Where the columns leave any room, the captions share it, and the table grows only as far as
+// the longest word of a caption, so that no word is broken between its letters.
 TEST_F(Table, MakesRoomForTheWordsOfItsCaptions)
 {
     const Case cases[] = {
@@ -310,7 +311,9 @@ TEST_F(Table, MakesRoomForTheWordsOfItsCaptions)
         { "<div style='width:30px'><table id=t><caption id=c>ab cd</caption></table></div>", "0,0 30x20 0,0 30x20" },
         { "<div style='width:10px'><table id=t><caption id=c>ab cd</caption></table></div>", "0,0 20x20 0,0 20x20" },
         { "<table id=t width=30><caption id=c>ab cd</caption></table>", "0,0 30x20 0,0 30x20" },
-        // Columns narrower than a word of a caption leave it whole.
+        // Columns narrower than a word of a caption leave it whole; wider ones keep their width.
+        { "<table id=t><caption id=c>ab cd</caption><tr><td style='padding:0'>abc</td></tr></table>",
+            "0,0 30x30 0,0 30x20" },
         { "<table id=t><caption id=c>ab cd</caption><tr><td style='padding:0'>a</td></tr></table>",
             "0,0 20x30 0,0 20x20" },
         { "<table id=t><caption id=c>abcd</caption><tr><td style='padding:0'>a<td style='padding:0'>b</table>",
