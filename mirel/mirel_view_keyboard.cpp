@@ -225,8 +225,10 @@ void MirelView::focusInEvent(QFocusEvent* event)
 {
     ScrollView::focusInEvent(event);
     const bool byTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    if (byTab && !m_takingFocus && document() && !focusedElement())
+    if (byTab && !m_takingFocus && document() && !focusedElement()) {
+        document()->forgetRemovedFocus();
         gotoLink(event->reason() == Qt::TabFocusReason);
+    }
 }
 
 // The walk through the links takes the focus for itself and moves it on its own.
@@ -286,6 +288,9 @@ bool MirelView::gotoLink(bool forward)
         takeFocus(forward);
         current = held->inDocument() && held->document() == shown.get() ? held.get() : nullptr;
     }
+    // A script took the focused element out of the page: the walk goes on from where it stood.
+    if (!current)
+        current = shown->besideRemovedFocus(forward);
     DOM::Ref next = shown->findNextLink(current, forward);
     if (!current && !d->m_page.linkWalkStarted && !startLinkWalk(forward, next))
         return true;

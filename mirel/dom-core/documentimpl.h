@@ -211,6 +211,10 @@ public:
     // Where Tab (or Shift+Tab) leads from the element, or from nowhere; null at the end of the order.
     // The order is: the elements without a tab index, those with 1 and upwards, those with 0.
     ElementImpl* findNextLink(ElementImpl* current, bool forward) const;
+    // While the focus has not moved since its element left the tree: the element that Tab (or Shift+Tab) goes on
+    // from, the selectable one that stood before (after) the removed one. Null when there is none.
+    ElementImpl* besideRemovedFocus(bool forward) const;
+    void forgetRemovedFocus() { m_removedFocus = {}; }
     // The same, from within each of those groups.
     ElementImpl* notabindex(ElementImpl* current, bool forward) const;
     ElementImpl* intabindex(ElementImpl* current, bool forward) const;
@@ -310,6 +314,11 @@ private:
     WeakPtr<NodeImpl> m_selectionStart;
     WeakPtr<NodeImpl> m_selectionEnd;
     uint32_t m_focusChangeCount = 0;
+    struct RemovedFocus {
+        WeakPtr<ElementImpl> before;
+        WeakPtr<ElementImpl> after;
+        uint32_t change = 0;
+    } m_removedFocus;
     std::vector<WeakPtr<ElementImpl>> m_stateElements;
     QStringList m_restoreState;
     QHash<NodeImpl*, QSet<NodeIteratorImpl*>> m_nodeIterators;

@@ -38,6 +38,20 @@ ElementImpl* firstOfNextIndex(const DocumentImpl& document, const ElementImpl* c
     return best;
 }
 
+// The first selectable element outside the subtree in the walk's direction.
+ElementImpl* selectableBeside(const NodeImpl& subtree, bool forward)
+{
+    const NodeImpl* node = &subtree;
+    while (node && !(forward ? node->nextSibling() : node->previousSibling()))
+        node = node->parentNode();
+    if (!node)
+        return nullptr;
+    NodeImpl* beside = forward ? node->nextSibling() : node->previousSibling();
+    if (beside->isElementNode() && beside->isSelectable())
+        return static_cast<ElementImpl*>(beside);
+    return beside->document()->findSelectableElement(beside, forward);
+}
+
 } // namespace
 
 void DocumentImpl::setFocusNode(ElementImpl* element)
@@ -72,9 +86,18 @@ void DocumentImpl::dropFocusWithin(const NodeImpl* subtree)
 {
     if (!subtree->contains(m_focusNode))
         return;
+    m_removedFocus = { selectableBeside(*subtree, false), selectableBeside(*subtree, true), m_focusChangeCount };
     m_focusNode->NodeImpl::setFocus(false);
     m_focusNode->NodeImpl::setActive(false);
     m_focusNode = nullptr;
+}
+
+ElementImpl* DocumentImpl::besideRemovedFocus(bool forward) const
+{
+    if (m_focusNode || m_removedFocus.change != m_focusChangeCount)
+        return nullptr;
+    ElementImpl* beside = forward ? m_removedFocus.before.get() : m_removedFocus.after.get();
+    return beside && beside->inDocument() && beside->document() == this ? beside : nullptr;
 }
 
 ElementImpl* DocumentImpl::findNextLink(ElementImpl* current, bool forward) const

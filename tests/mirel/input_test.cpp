@@ -616,6 +616,13 @@ TEST(ViewKeys, TabFromOutsideThePageGoesToItsFirstOrLastLink)
         EXPECT_EQ(page.document()->focusNode(), page.element(forward ? "a" : "c"));
         QTest::keyClick(view, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
         EXPECT_EQ(page.document()->focusNode(), page.element("b"));
+
+        // Also when a script has taken the focused link away meanwhile.
+        const DOM::Node gone = DOM::Node(page.element("b")).parentNode().removeChild(page.element("b"));
+        bar->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] { return bar->hasFocus(); }));
+        QTest::keyClick(bar, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_EQ(page.document()->focusNode(), page.element(forward ? "a" : "c"));
         view->setParent(nullptr);
     }
 }
@@ -715,6 +722,54 @@ TEST(ViewKeys, TabGoesOnAfterAnElementThatDropsTheFocus)
                 page.document()->setFocusNode(nullptr);
         }
         EXPECT_EQ(reached.join(u' ').toStdString(), test.reached);
+    }
+}
+
+// A script that takes the focused element out of the page, alone or with what holds it, leaves the walk where it was.
+TEST(ViewKeys, TabGoesOnFromWhereARemovedFocusStood)
+{
+    const struct {
+        const char* focused;
+        const char* removed;
+        Qt::Key key;
+        const char* reached;
+    } cases[] = {
+        { "b", "b", Qt::Key_Tab, "c" },
+        { "b", "b", Qt::Key_Backtab, "a" },
+        { "c", "p", Qt::Key_Tab, "i" },
+        { "c", "p", Qt::Key_Backtab, "a" },
+        { "i", "i", Qt::Key_Tab, "d" },
+        { "i", "i", Qt::Key_Backtab, "c" },
+        { "a", "a", Qt::Key_Tab, "b" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.removed + u" "_s + QString::number(test.key));
+        ::Test::Page page(u"<a id=a href=a>a</a> <span id=p><a id=b href=b>b</a> <a id=c href=c>c</a></span> "
+                          "<input id=i> <a id=d href=d>d</a>"_s);
+        page.view()->setFocus();
+        page.document()->setFocusNode(page.element(test.focused));
+        DOM::ElementImpl* removed = page.element(test.removed);
+        const DOM::Node gone = DOM::Node(removed).parentNode().removeChild(removed);
+        ASSERT_EQ(page.document()->focusNode(), nullptr);
+        QTest::keyClick(page.view(), test.key);
+        const DOM::ElementImpl* focused = page.document()->focusNode();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->getAttribute(DOM::AttrId::Id).string().toStdString(), test.reached);
+    }
+
+    // A link that takes itself out as Tab reaches it.
+    for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+        ::Test::Page page(u"<a id=a href=a>a</a> <a id=b href=b>b</a> <a id=c href=c>c</a>"_s);
+        page.view()->setFocus();
+        page.document()->setFocusNode(page.element(key == Qt::Key_Tab ? "a" : "c"));
+        listen(page.element("b"), EventId::DOMFocusIn, [&](DOM::EventImpl&) {
+            const DOM::Node gone = DOM::Node(page.element("b")).parentNode().removeChild(page.element("b"));
+        });
+        QTest::keyClick(page.view(), key);
+        QTest::keyClick(page.view(), key);
+        const DOM::ElementImpl* focused = page.document()->focusNode();
+        ASSERT_NE(focused, nullptr) << key;
+        EXPECT_EQ(focused->getAttribute(DOM::AttrId::Id).string(), key == Qt::Key_Tab ? "c" : "a");
     }
 }
 
