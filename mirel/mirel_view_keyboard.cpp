@@ -251,8 +251,10 @@ bool MirelView::focusNextPrevChild(bool next)
     if (MirelView* outer = parentView()) {
         // The walk goes on after this frame in the enclosing page, also when the user came into it by a click.
         if (const DOM::Ref enclosing = outer->document()) {
-            if (DOM::ElementImpl* frame = frameElementOf(*enclosing, *this))
+            if (DOM::ElementImpl* frame = frameElementOf(*enclosing, *this)) {
+                outer->d->m_page.walkedFramePage = document();
                 enclosing->setFocusNode(frame);
+            }
         }
         return outer->focusNextPrevChild(next);
     }
@@ -277,13 +279,14 @@ bool MirelView::gotoLink(bool forward)
         current = position;
     // The keyboard came back to this page, as from the find bar, while the focus is still on a link in a frame: the
     // walk goes on from that link, and past the frame when it was the frame's last. A frame hidden since is passed
-    // over.
-    if (MirelView* frame = current ? frameView(*current) : nullptr;
-        frame && current->isSelectable() && frame->focusedElement()) {
+    // over. A frame whose page was replaced since, so that no focus has been in it yet, is walked from its edge.
+    if (MirelView* frame = current ? frameView(*current) : nullptr; frame && current->isSelectable()
+        && (frame->focusedElement() || frame->document() != d->m_page.walkedFramePage.get())) {
         const DOM::Ref held(current);
         const QPointer inner(frame);
+        const bool fromEdge = !frame->focusedElement();
         frame->takeFocus(forward);
-        if (!self || (inner && inner->gotoLink(forward)) || !self)
+        if (!self || (inner && (fromEdge ? inner->enterLinkWalk(forward) : inner->gotoLink(forward))) || !self)
             return true;
         takeFocus(forward);
         current = held->inDocument() && held->document() == shown.get() ? held.get() : nullptr;
@@ -306,6 +309,7 @@ bool MirelView::gotoLink(bool forward)
         if (!scrollTo(placeOf(*this, *next)))
             return true;
         const QPointer inner(frame);
+        d->m_page.walkedFramePage = frame->document();
         shown->setFocusNode(next); // A handler may close the frame, or this view.
         if (!self || (inner && inner->enterLinkWalk(forward)) || !self)
             return true;

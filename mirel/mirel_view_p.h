@@ -33,6 +33,8 @@ struct MirelViewPrivate {
         // changed otherwise, the next step starts there.
         DOM::WeakPtr<DOM::ElementImpl> walkPosition;
         uint32_t walkPositionChange = 0;
+        // The page that a frame showed when the walk last put the focus on the frame.
+        DOM::WeakPtr<DOM::DocumentImpl> walkedFramePage;
     };
 
     PageState m_page;

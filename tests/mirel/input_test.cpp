@@ -1517,3 +1517,68 @@ TEST(ViewInFrames, TabPassesOverAFrameHiddenWhileItsLinkHasTheFocus)
         EXPECT_EQ(shown, key == Qt::Key_Tab ? u"p2"_s : u"p1"_s);
     }
 }
+
+// The page of a frame that the walk stood on is replaced while the keyboard is elsewhere: when the page gets it back,
+// the walk goes through the new page from its edge, and past it once it is done.
+TEST(ViewInFrames, TabWalksTheNewPageOfTheFrameItStoodOn)
+{
+    ::Test::writeFile(u"a.html"_s, "<a href=a1>x</a><a href=a2>x</a>");
+    ::Test::writeFile(u"b.html"_s, "<a href=b1>x</a><a href=b2>x</a>");
+    const QString linked = ::Test::writeFile(u"c.html"_s, "<a href=c1>x</a><a href=c2>x</a>");
+    const QString tall = ::Test::writeFile(u"tall.html"_s, "<div style='height:3000px'>no links</div>");
+    const QString frameset = u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s;
+    const QString inline_ = u"<a href=p1>x</a><iframe src=a.html></iframe><a href=p2>x</a>"_s;
+    const struct {
+        QString html;
+        int frames;
+        int steps; // Tab presses from the bar, before the first frame's page is replaced.
+        QString replacement;
+        Qt::Key key;
+        QString links;
+    } cases[] = {
+        { frameset, 2, 1, linked, Qt::Key_Tab, "c1 c2 b1" }, { frameset, 2, 2, linked, Qt::Key_Tab, "c1 c2 b1" },
+        { frameset, 2, 2, linked, Qt::Key_Backtab, "c2 c1 -" }, { frameset, 2, 3, linked, Qt::Key_Tab, "b2 - c1" },
+        { inline_, 1, 2, linked, Qt::Key_Tab, "c1 c2 p2" }, { inline_, 1, 3, linked, Qt::Key_Backtab, "c2 c1 p1" },
+        { inline_, 1, 1, linked, Qt::Key_Tab, "c1 c2 p2" },
+        { frameset, 2, 2, tall, Qt::Key_Tab, "- - - - - - - b1 b2" }, // Page by page, then on.
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.html.toStdString() + ' ' + std::to_string(test.steps) + ' ' + test.replacement.toStdString()
+            + ' ' + std::to_string(test.key));
+        QWidget window;
+        auto* bar = new QLineEdit(&window);
+        ::Test::Page page(test.html);
+        MirelView* view = page.view();
+        view->setParent(&window);
+        view->setGeometry(0, 30, 600, 400);
+        window.resize(600, 430);
+        window.show();
+        window.activateWindow();
+        bar->setFocus();
+        const auto settled = [](MirelPart* part) {
+            return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
+        };
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return bar->hasFocus() && parts.size() == test.frames + 1 && std::ranges::all_of(parts, settled);
+        }));
+        for (int step = 0; step < test.steps; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        bar->setFocus();
+        MirelPart* first = allParts(page.part())[1];
+        first->openURL(VURL(u"file:"_s + test.replacement));
+        ASSERT_TRUE(::Test::waitUntil([&] { return settled(first); }));
+        view->setFocus(Qt::OtherFocusReason);
+        QString shown;
+        for (MirelPart* part : allParts(page.part()))
+            QObject::connect(part, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+        QStringList links;
+        for (qsizetype press = 0; press < test.links.count(u' ') + 1; ++press) {
+            shown.clear();
+            QTest::keyClick(QApplication::focusWidget(), test.key);
+            links << (shown.isEmpty() ? u"-"_s : shown);
+        }
+        EXPECT_EQ(links.join(u' '), test.links);
+        view->setParent(nullptr);
+    }
+}
