@@ -44,7 +44,7 @@ public:
         // The sheets for print may hide the control that the user is typing into, and its widget goes with its box.
         if (const mirel::RenderFormElement* control = controlOf(m_document->focusNode());
             control && control->hasKeyboard())
-            m_typing = { m_document->focusNode(), control->caret() };
+            m_typing = { m_document->focusNode(), control->caret(), control->anchor() };
         // A field in a frame keeps its widget, but the frame's view may be hidden meanwhile and lose the keyboard.
         if (QWidget* keyboard = part->view() ? part->view()->window()->focusWidget() : nullptr;
             keyboard && part->view()->isAncestorOf(keyboard))
@@ -74,12 +74,12 @@ public:
         m_document->applyChanges(true, true);
         for (mirel::ChildFrame* frame : m_keptFrames)
             frame->m_preloaded = false;
-        if (m_typing && m_typing->first == m_document->focusNode()) {
-            if (const DOM::Ref<mirel::RenderFormElement> control = controlOf(m_typing->first.get());
+        if (m_typing && m_typing->control == m_document->focusNode()) {
+            if (const DOM::Ref<mirel::RenderFormElement> control = controlOf(m_typing->control.get());
                 control && !control->hasKeyboard()) {
                 control->focus();
-                if (m_typing->second >= 0)
-                    control->setCaret(m_typing->second);
+                if (m_typing->caret >= 0)
+                    control->setCaret(m_typing->caret, m_typing->anchor);
             }
         } else if (m_keyboard && m_keyboard->window()->focusWidget() != m_keyboard) {
             m_keyboard->setFocus();
@@ -112,7 +112,12 @@ private:
     QList<int> m_screenFontSizes;
     std::vector<DOM::Ref<mirel::ChildFrame>> m_frames;
     std::vector<DOM::Ref<mirel::ChildFrame>> m_keptFrames;
-    std::optional<std::pair<DOM::Ref<DOM::ElementImpl>, int>> m_typing; // The focused control and its caret.
+    struct Typing {
+        DOM::Ref<DOM::ElementImpl> control; // The focused one.
+        int caret;
+        int anchor;
+    };
+    std::optional<Typing> m_typing;
     QPointer<QWidget> m_keyboard;
 };
 

@@ -116,11 +116,11 @@ void HTMLGenericFormElementImpl::attach()
         setForm(getForm());
     HTMLElementImpl::attach();
     // A control that a new style gives a new box keeps the keys that the user is typing into it.
-    const std::optional<int> caret = std::exchange(m_caretAtDetach, std::nullopt);
+    const std::optional<std::pair<int, int>> caret = std::exchange(m_caretAtDetach, std::nullopt);
     if (const Ref<mirel::RenderFormElement> control = widgetRenderer(); control && caret && focused()) {
         control->focus();
-        if (*caret >= 0)
-            control->setCaret(*caret);
+        if (caret->first >= 0)
+            control->setCaret(caret->first, caret->second);
     }
 }
 
@@ -129,7 +129,8 @@ void HTMLGenericFormElementImpl::detach()
     if (m_form && m_form->rootNode() != rootNode())
         setForm(nullptr);
     const mirel::RenderFormElement* control = widgetRenderer();
-    m_caretAtDetach = control && control->hasKeyboard() ? std::optional(control->caret()) : std::nullopt;
+    m_caretAtDetach = control && control->hasKeyboard() ? std::optional(std::pair(control->caret(), control->anchor()))
+                                                        : std::nullopt;
     HTMLElementImpl::detach();
 }
 

@@ -122,8 +122,9 @@ private:
     // which must not ask for the handler again.
     bool m_dispatchingFocus = false;
     qsizetype m_countedValueWeight = 0;
-    // The caret (-1 for none) of a widget that had the keyboard when a new style took the control's box away.
-    std::optional<int> m_caretAtDetach;
+    // The caret (-1 for none) and the selection's anchor of a widget that had the keyboard when a new style took the
+    // control's box away.
+    std::optional<std::pair<int, int>> m_caretAtDetach;
 };
 
 class HTMLFieldSetElementImpl final : public HTMLGenericFormElementImpl {

@@ -45,8 +45,11 @@ public:
     virtual void select() {}
     // The caret in the text, if the control has any: -1 when it has none.
     virtual int caret() const { return -1; }
-    // Shows the element's text with the caret at `position`, or as near to it as the text allows.
-    virtual void setCaret(int /*position*/) {}
+    // Where the selection that ends at the caret begins: the caret itself when nothing is selected.
+    virtual int anchor() const { return caret(); }
+    // Shows the element's text with the caret at `position` and what lies from `anchor` to it selected, or as near to
+    // them as the text allows.
+    virtual void setCaret(int /*position*/, int /*anchor*/) {}
 
 protected:
     // The element must have a view.

@@ -131,12 +131,25 @@ int RenderTextField::caret() const
     return m_edit ? m_edit->cursorPosition() : -1;
 }
 
-void RenderTextField::setCaret(int position)
+int RenderTextField::anchor() const
+{
+    if (!m_edit || !m_edit->hasSelectedText())
+        return caret();
+    return m_edit->cursorPosition() == m_edit->selectionStart() ? m_edit->selectionEnd() : m_edit->selectionStart();
+}
+
+void RenderTextField::setCaret(int position, int anchor)
 {
     if (!m_edit)
         return;
     updateWidget();
-    m_edit->setCursorPosition(std::clamp(position, 0, int(m_edit->text().size())));
+    const int length = int(m_edit->text().size());
+    position = std::clamp(position, 0, length);
+    anchor = std::clamp(anchor, 0, length);
+    if (anchor == position)
+        m_edit->setCursorPosition(position);
+    else
+        m_edit->setSelection(anchor, position - anchor);
 }
 
 void RenderTextField::slotReturnPressed()

@@ -24,7 +24,8 @@ public:
     bool isEditable() const override { return true; }
     void select() override;
     int caret() const override;
-    void setCaret(int position) override;
+    int anchor() const override;
+    void setCaret(int position, int anchor) override;
 
 protected:
     explicit RenderTextField(DOM::HTMLInputElementImpl* element);

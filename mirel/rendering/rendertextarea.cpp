@@ -184,13 +184,20 @@ int RenderTextArea::caret() const
     return editor() ? editor()->textCursor().position() : -1;
 }
 
-void RenderTextArea::setCaret(int position)
+int RenderTextArea::anchor() const
+{
+    return editor() ? editor()->textCursor().anchor() : -1;
+}
+
+void RenderTextArea::setCaret(int position, int anchor)
 {
     if (!editor())
         return;
     updateWidget();
+    const int last = editor()->document()->characterCount() - 1;
     QTextCursor cursor = editor()->textCursor();
-    cursor.setPosition(std::clamp(position, 0, editor()->document()->characterCount() - 1));
+    cursor.setPosition(std::clamp(anchor, 0, last));
+    cursor.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
     editor()->setTextCursor(cursor);
 }
 

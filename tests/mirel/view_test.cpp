@@ -226,27 +226,32 @@ TEST(View, PrintingLeavesFramesAndThePositionAlone)
     EXPECT_EQ(page.picture(), before);
 }
 
-// Sheets for print commonly hide the forms; the field that the user was typing into gets the keys back afterwards.
+// Sheets for print commonly hide the forms; the field that the user was typing into gets the keys back afterwards,
+// with what was selected in it.
 TEST(View, PrintingLeavesTheKeyboardInTheFieldBeingTyped)
 {
     for (const char* sheet : { "", "<style media=print>input, textarea { display: none }</style>" }) {
         for (const char* field : { "<input id=f>", "<textarea id=f></textarea>" }) {
-            ::Test::Page page(QLatin1StringView(sheet) + QLatin1StringView(field));
-            page.view()->show();
-            page.view()->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
-            page.part()->setActiveNode(DOM::Node(page.element("f")));
-            QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+            for (const bool selecting : { false, true }) {
+                ::Test::Page page(QLatin1StringView(sheet) + QLatin1StringView(field));
+                page.view()->show();
+                page.view()->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+                page.part()->setActiveNode(DOM::Node(page.element("f")));
+                QTest::keyClicks(QApplication::focusWidget(), u"ab"_s);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+                if (selecting)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
 
-            EXPECT_EQ(printedPages(*page.view()), 1);
-            runEventLoopTurns();
-            QTest::keyClicks(QApplication::focusWidget(), u"c"_s);
-            DOM::ElementImpl* element = page.element("f");
-            const DOM::DOMString value = element->id() == DOM::TagId::Input
-                ? static_cast<DOM::HTMLInputElementImpl*>(element)->value()
-                : static_cast<DOM::HTMLTextAreaElementImpl*>(element)->value();
-            EXPECT_EQ(value.string(), "acb") << sheet << field;
+                EXPECT_EQ(printedPages(*page.view()), 1);
+                runEventLoopTurns();
+                QTest::keyClicks(QApplication::focusWidget(), u"c"_s);
+                DOM::ElementImpl* element = page.element("f");
+                const DOM::DOMString value = element->id() == DOM::TagId::Input
+                    ? static_cast<DOM::HTMLInputElementImpl*>(element)->value()
+                    : static_cast<DOM::HTMLTextAreaElementImpl*>(element)->value();
+                EXPECT_EQ(value.string(), selecting ? "cb" : "acb") << sheet << field;
+            }
         }
     }
 }

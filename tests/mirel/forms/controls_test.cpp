@@ -1547,6 +1547,34 @@ TEST(Controls, KeepTheKeyboardWhenRestyledIntoANewBox)
     EXPECT_TRUE(page.widget("a")->hasFocus());
 }
 
+// The new widget of a restyled control keeps the selection being made in it, in the direction it was made.
+TEST(Controls, KeepTheSelectionWhenRestyledIntoANewBox)
+{
+    const char* const controls[] = { "<input id=a>", "<input id=a type=password>", "<textarea id=a></textarea>" };
+    const char* const styles[] = { "position:absolute;left:300px", "float:right", "display:block" };
+    for (const char* control : controls) {
+        for (const char* style : styles) {
+            SCOPED_TRACE(std::string(control) + " " + style);
+            FormPage page(u"<form><p>"_s + QString::fromLatin1(control) + u"</form>"_s);
+            activateWindow(page);
+            page.clickWidget("a");
+            QTest::keyClicks(QApplication::focusWidget(), "abc");
+            for (const Qt::Key key : { Qt::Key_Left, Qt::Key_Left })
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+            const QWidget* before = page.widget("a");
+            page.element("a")->setAttribute(AttrId::Style, style);
+            page.document()->updateLayout();
+            ASSERT_NE(page.widget("a"), before);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClicks(QApplication::focusWidget(), "X");
+            const QString value
+                = page.textArea("a") ? page.textArea("a")->value().string() : page.input("a")->value().string();
+            EXPECT_EQ(value, "aX");
+        }
+    }
+}
+
 // The keyboard comes back only to the control that had it: not when it has gone outside the page meanwhile (to the
 // address bar), while the control is still the page's focus; and the caret stays within a value that a script
 // shortened.
