@@ -279,9 +279,12 @@ bool MirelView::gotoLink(bool forward)
         current = position;
     // The keyboard came back to this page, as from the find bar, while the focus is still on a link in a frame: the
     // walk goes on from that link, and past the frame when it was the frame's last. A frame hidden since is passed
-    // over. A frame whose page was replaced since, so that no focus has been in it yet, is walked from its edge.
+    // over. A frame whose page was replaced since, so that no focus has been in it yet, is walked from its edge, unless
+    // it shows nothing now.
     if (MirelView* frame = current ? frameView(*current) : nullptr; frame && current->isSelectable()
-        && (frame->focusedElement() || frame->document() != d->m_page.walkedFramePage.get())) {
+        && (frame->focusedElement()
+            || (frame->document() != d->m_page.walkedFramePage.get() && frame->visibleWidth() > 0
+                && frame->visibleHeight() > 0))) {
         const DOM::Ref held(current);
         const QPointer inner(frame);
         const bool fromEdge = !frame->focusedElement();

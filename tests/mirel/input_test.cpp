@@ -1185,6 +1185,7 @@ TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
     const QString withEmpty
         = u"<frameset cols=*,*,*><frame src=a.html><frame src=none.html><frame src=c.html></frameset>"_s;
     const QString inline_ = u"<a href=p1>x</a><iframe src=a.html></iframe><a href=p2>x</a>"_s;
+    const QString shrinking = u"<a href=p1>x</a><iframe id=f src=a.html></iframe><a href=p2>x</a>"_s;
     const QString tiny
         = u"<a href=p1>x</a><iframe src=a.html width=10 height=10 frameborder=0 scrolling=no></iframe><a href=p2>x</a>"_s;
     const struct {
@@ -1242,6 +1243,7 @@ TEST(ViewInFrames, TabFromOutsideThePageGoesIntoItsFrames)
     ::Test::writeFile(u"b.html"_s, "<a href=b1>x</a><a href=b2>x</a>");
     const QString frameset = u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s;
     const QString inline_ = u"<a href=p1>x</a><iframe src=a.html></iframe><a href=p2>x</a>"_s;
+    const QString shrinking = u"<a href=p1>x</a><iframe id=f src=a.html></iframe><a href=p2>x</a>"_s;
     const struct {
         QString html;
         bool forward;
@@ -1295,6 +1297,7 @@ TEST(ViewInFrames, TabGoesOnFromTheLinkInAFrameWhenThePageGetsTheKeyboardBack)
     const QString frameset = u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s;
     const QString nested = u"<frameset cols=*,*><frame src=b.html><frame src=nest.html></frameset>"_s;
     const QString inline_ = u"<a href=p1>x</a><iframe src=a.html></iframe><a href=p2>x</a>"_s;
+    const QString shrinking = u"<a href=p1>x</a><iframe id=f src=a.html></iframe><a href=p2>x</a>"_s;
     const QString twoDeep = u"<a href=p1>x</a><iframe src=inner.html width=400 height=250></iframe><a href=p2>x</a>"_s;
     enum Back { Given, ByTab, Activated };
     const struct {
@@ -1528,6 +1531,7 @@ TEST(ViewInFrames, TabWalksTheNewPageOfTheFrameItStoodOn)
     const QString tall = ::Test::writeFile(u"tall.html"_s, "<div style='height:3000px'>no links</div>");
     const QString frameset = u"<frameset cols=*,*><frame src=a.html><frame src=b.html></frameset>"_s;
     const QString inline_ = u"<a href=p1>x</a><iframe src=a.html></iframe><a href=p2>x</a>"_s;
+    const QString shrinking = u"<a href=p1>x</a><iframe id=f src=a.html></iframe><a href=p2>x</a>"_s;
     const struct {
         QString html;
         int frames;
@@ -1535,12 +1539,19 @@ TEST(ViewInFrames, TabWalksTheNewPageOfTheFrameItStoodOn)
         QString replacement;
         Qt::Key key;
         QString links;
+        QString shrunk = {}; // The frame's new style, with its new page.
     } cases[] = {
-        { frameset, 2, 1, linked, Qt::Key_Tab, "c1 c2 b1" }, { frameset, 2, 2, linked, Qt::Key_Tab, "c1 c2 b1" },
-        { frameset, 2, 2, linked, Qt::Key_Backtab, "c2 c1 -" }, { frameset, 2, 3, linked, Qt::Key_Tab, "b2 - c1" },
-        { inline_, 1, 2, linked, Qt::Key_Tab, "c1 c2 p2" }, { inline_, 1, 3, linked, Qt::Key_Backtab, "c2 c1 p1" },
+        { frameset, 2, 1, linked, Qt::Key_Tab, "c1 c2 b1" },
+        { frameset, 2, 2, linked, Qt::Key_Tab, "c1 c2 b1" },
+        { frameset, 2, 2, linked, Qt::Key_Backtab, "c2 c1 -" },
+        { frameset, 2, 3, linked, Qt::Key_Tab, "b2 - c1" },
+        { inline_, 1, 2, linked, Qt::Key_Tab, "c1 c2 p2" },
+        { inline_, 1, 3, linked, Qt::Key_Backtab, "c2 c1 p1" },
         { inline_, 1, 1, linked, Qt::Key_Tab, "c1 c2 p2" },
         { frameset, 2, 2, tall, Qt::Key_Tab, "- - - - - - - b1 b2" }, // Page by page, then on.
+        // A frame that shows nothing since is passed over, as no step could show its links.
+        { shrinking, 1, 2, tall, Qt::Key_Tab, "p2 -", u"width:0"_s },
+        { shrinking, 1, 2, linked, Qt::Key_Backtab, "p1 -", u"height:0"_s },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.html.toStdString() + ' ' + std::to_string(test.steps) + ' ' + test.replacement.toStdString()
@@ -1568,6 +1579,10 @@ TEST(ViewInFrames, TabWalksTheNewPageOfTheFrameItStoodOn)
         MirelPart* first = allParts(page.part())[1];
         first->openURL(VURL(u"file:"_s + test.replacement));
         ASSERT_TRUE(::Test::waitUntil([&] { return settled(first); }));
+        if (!test.shrunk.isEmpty()) {
+            page.element("f")->setAttribute(DOM::AttrId::Style, test.shrunk);
+            page.document()->updateLayout();
+        }
         view->setFocus(Qt::OtherFocusReason);
         QString shown;
         for (MirelPart* part : allParts(page.part()))
