@@ -757,6 +757,20 @@ TEST(ViewKeys, TabGoesOnFromWhereARemovedFocusStood)
         EXPECT_EQ(focused->getAttribute(DOM::AttrId::Id).string().toStdString(), test.reached);
     }
 
+    // The neighbours go too (one is kept, one destroyed): the walk goes on from what stands there now.
+    for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+        ::Test::Page page(u"<a id=a href=a>a</a> <a id=b href=b>b</a> <a id=c href=c>c</a> <a id=d href=d>d</a>"_s);
+        page.view()->setFocus();
+        page.document()->setFocusNode(page.element("b"));
+        const DOM::Node gone = DOM::Node(page.element("b")).parentNode().removeChild(page.element("b"));
+        const DOM::Node kept = DOM::Node(page.element("a")).parentNode().removeChild(page.element("a"));
+        DOM::Node(page.element("c")).parentNode().removeChild(page.element("c"));
+        QTest::keyClick(page.view(), key);
+        const DOM::ElementImpl* focused = page.document()->focusNode();
+        ASSERT_NE(focused, nullptr) << key;
+        EXPECT_EQ(focused->getAttribute(DOM::AttrId::Id).string(), "d");
+    }
+
     // A link that takes itself out as Tab reaches it.
     for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
         ::Test::Page page(u"<a id=a href=a>a</a> <a id=b href=b>b</a> <a id=c href=c>c</a>"_s);
