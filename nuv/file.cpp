@@ -84,12 +84,9 @@ bool isNamedAsPage(const QString& fileName)
 }
 
 // A tag, a declaration or a processing instruction first, after blanks and a byte-order mark.
-bool beginsWithMarkup(const QString& path)
+bool beginsWithMarkup(QFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray head = file.read(512);
+    QByteArray head = file.peek(512);
     if (head.startsWith("\xEF\xBB\xBF"))
         head.remove(0, 3);
     head = head.trimmed();
@@ -98,16 +95,19 @@ bool beginsWithMarkup(const QString& path)
 
 // By the name, and by the first bytes where the name does not tell. Every kind of text that is no markup is plain
 // text to the browser, which shows it as it is; but a file that is not named as text is a page when its name or
-// its first bytes say so, as a saved or a server's page does.
-QString typeOfFile(const QString& path)
+// its first bytes say so, as a saved or a server's page does. The bytes are those of the open file: the path may
+// stand for a name that is no UTF-8, or name another file by now.
+QString typeOfFile(const QString& path, QFile& file)
 {
     const QMimeDatabase database;
-    const QMimeType type = database.mimeTypeForFile(path);
+    const QString fileName = QFileInfo(path).fileName();
+    const QMimeType type = database.mimeTypeForFileNameAndData(fileName, &file);
     const bool isMarkup = type.inherits(u"text/html"_s) || type.inherits(u"application/xml"_s);
     if (!type.inherits(u"text/plain"_s) || isMarkup)
         return type.name();
-    const bool isNamedAsText = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name() == "text/plain"_L1;
-    if (!isNamedAsText && (isNamedAsPage(QFileInfo(path).fileName()) || beginsWithMarkup(path)))
+    const bool isNamedAsText
+        = database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name() == "text/plain"_L1;
+    if (!isNamedAsText && (isNamedAsPage(fileName) || beginsWithMarkup(file)))
         return u"text/html"_s;
     return u"text/plain"_s;
 }
@@ -151,7 +151,7 @@ Error File::sendFile(const QByteArray& name, const QString& path)
         return ErrCannotOpenForReading;
     }
     totalSize(file.size());
-    mimeType(typeOfFile(path));
+    mimeType(typeOfFile(path, file));
 
     QByteArray block(blockSize, Qt::Uninitialized);
     quint64 processed = 0;

@@ -5,11 +5,16 @@
 #include "tests/support/environment.h"
 #include "vylcore/datastream.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+using namespace Qt::StringLiterals;
 using namespace Test;
 
 TEST(FileHandler, AnUnreadableDirectoryIsAnError)
@@ -70,4 +75,52 @@ TEST(FileHandler, TellsTheTypeOfAFileByItsNameAndOtherwiseByItsBytes)
         }
         EXPECT_EQ(metaData.value("content-type"), type) << name;
     }
+}
+
+// The name on disk is no UTF-8, so the path that the URL decodes to names no file: the bytes are those of the file
+// that the name's bytes open.
+TEST(FileHandler, TellsTheTypeOfAFileNamedInNoUtf8ByItsBytes)
+{
+    const QByteArray directory = QFile::encodeName(homePath(u"bytes"_s));
+    ASSERT_EQ(mkdir(directory.constData(), 0700), 0);
+    const struct {
+        const char* name;
+        QByteArray contents;
+        const char* type;
+    } cases[] = {
+        { "\xFC"
+          "ber",
+            "<p>Hello", "text/html" },
+        { "\xFC"
+          "ber.txt",
+            "<p>Hello", "text/plain" },
+        { "\xFC"
+          "ber.html",
+            "plain words", "text/html" },
+        { "d\xE9", "\x89PNG\r\n\x1a\n", "image/png" },
+    };
+    for (const auto& [name, contents, type] : cases) {
+        const QByteArray path = directory + '/' + name;
+        const int descriptor = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_EQ(write(descriptor, contents.constData(), contents.size()), contents.size());
+        close(descriptor);
+
+        Pipes pipes;
+        Nuv::File handler;
+        handler.setConnection(std::move(pipes.slave));
+        handler.get(VURL(u"file:"_s + QString::fromLatin1(directory + '/' + QByteArray(name).toPercentEncoding())));
+        unlink(path.constData());
+
+        Nuv::MetaData metaData;
+        QByteArray body;
+        for (const Nuv::Task& frame : pipes.gui->readRemaining()) {
+            if (frame.command == int(Nuv::SlaveMessage::MetaData))
+                unpack(frame.data, metaData);
+            else if (frame.command == int(Nuv::SlaveMessage::Data))
+                body += frame.data;
+        }
+        EXPECT_EQ(metaData.value("content-type"), type) << name;
+        EXPECT_EQ(body, contents) << name;
+    }
+    rmdir(directory.constData());
 }
