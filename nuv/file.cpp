@@ -143,9 +143,14 @@ void File::get(const VURL& url)
 
 Error File::sendFile(const QByteArray& name, const QString& path)
 {
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // The name may have been given to a pipe or a device since it was looked at, and opening a pipe that nobody
+    // writes to would wait for a writer: it is opened without waiting, and served only if it is still a file.
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    const bool isFile = descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+        && ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0;
     QFile file;
-    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFile::AutoCloseHandle)) {
+    if (!isFile || !file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFile::AutoCloseHandle)) {
         if (descriptor >= 0)
             ::close(descriptor);
         return ErrCannotOpenForReading;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -123,4 +126,46 @@ TEST(FileHandler, TellsTheTypeOfAFileNamedInNoUtf8ByItsBytes)
         EXPECT_EQ(body, contents) << name;
     }
     rmdir(directory.constData());
+}
+
+// A pipe that takes the file's name after the handler has looked at it is not waited on, nor served as an empty file.
+// The other thread swaps the two under the name while the handler serves it, and lets a reader that waits on the pipe
+// go by opening it for writing.
+TEST(FileHandler, DoesNotServeAPipeThatTakesTheNameOfAFile)
+{
+    const QByteArray name = QFile::encodeName(homePath(u"swapped"_s));
+    const QByteArray file = name + ".file", pipe = name + ".pipe";
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done) {
+            const int descriptor = open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            EXPECT_EQ(write(descriptor, "hello", 5), 5);
+            close(descriptor);
+            mkfifo(pipe.constData(), 0600);
+            rename(file.constData(), name.constData());
+            rename(pipe.constData(), name.constData());
+            for (int attempt = 0; attempt < 50; ++attempt) {
+                if (const int writer = open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+                    close(writer);
+            }
+        }
+    });
+    int emptyFiles = 0;
+    for (int request = 0; request < 3000; ++request) {
+        Pipes pipes;
+        Nuv::File handler;
+        handler.setConnection(std::move(pipes.slave));
+        handler.get(VURL(QString::fromLatin1(name)));
+        bool finished = false;
+        QByteArray body;
+        for (const Nuv::Task& frame : pipes.gui->readRemaining()) {
+            finished |= frame.command == int(Nuv::SlaveMessage::Finished);
+            if (frame.command == int(Nuv::SlaveMessage::Data))
+                body += frame.data;
+        }
+        emptyFiles += finished && body.isEmpty();
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(emptyFiles, 0);
 }
