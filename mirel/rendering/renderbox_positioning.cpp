@@ -3,6 +3,7 @@
 
 #include "mirel/rendering/renderbr.h"
 #include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/rendertablecell.h"
 
 #include <algorithm>
 #include <optional>
@@ -171,16 +172,21 @@ void RenderBox::calcAbsoluteVertical()
     const RenderObject* block = containingBlock();
     const RenderStyle* s = style();
     const Length blockHeight = block->style()->height();
-    // The padding box, as across: a block of auto height has its borders taken off the height it found.
+    // The padding box, as across: a block of auto height has its borders taken off the height it found. A cell's
+    // box takes in the space its row gives it above and below its content, where its own origin lies lower.
+    const auto* cell = block->isTableCell() ? static_cast<const RenderTableCell*>(block) : nullptr;
+    const int above = cell ? cell->borderTopExtra() : 0;
     int total = block->height();
-    if (blockHeight.isFixed())
+    if (cell)
+        total = saturate(int64_t(total) + above + cell->borderBottomExtra() - cell->borderTop() - cell->borderBottom());
+    else if (blockHeight.isFixed())
         total = saturate(block->paddingTop() + blockHeight.value() + block->paddingBottom());
     else if (!block->isInline())
         total -= block->borderTop() + block->borderBottom();
     Axis axis { total, resolve(s->top(), total), resolve(s->bottom(), total), resolve(s->marginTop(), total),
         resolve(s->marginBottom(), total) };
     if (s->top().isStatic() || (!axis.start && !axis.end))
-        axis.start = staticTop();
+        axis.start = saturate(int64_t(staticTop()) + above);
 
     Unknown content = resolve(s->height(), total);
     if (!content && isReplaced()) {
@@ -198,7 +204,7 @@ void RenderBox::calcAbsoluteVertical()
     axis.solve(m_height, content.has_value(), false);
     m_marginTop = *axis.marginStart;
     m_marginBottom = *axis.marginEnd;
-    setPos(m_x, *axis.start + m_marginTop + block->borderTop());
+    setPos(m_x, saturate(int64_t(*axis.start) + m_marginTop + block->borderTop() - above));
 }
 
 // Where the content of the block that held this box begins, in the containing block, from its padding edge: inside

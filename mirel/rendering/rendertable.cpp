@@ -329,6 +329,8 @@ void RenderTable::placeCell(const TableGrid::Entry& entry) const
     const int slack = saturate(m_rows[entry.endRow()].top - m_rows[entry.row].top - spacing() - cell.height());
     cell.setCellTopExtra(topExtraOf(cell, slack, getBaseline(entry.endRow() - 1)));
     cell.setCellBottomExtra(slack - cell.borderTopExtra());
+    if (cell.containsPositioned())
+        cell.layoutPositionedInSpace();
 
     const int start = m_columnPos[entry.col];
     const int x = style()->direction() == EDirection::Ltr ? start : m_columnPos.back() - start - cell.width();

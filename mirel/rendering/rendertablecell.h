@@ -26,6 +26,8 @@ public:
 
     void setCellTopExtra(int space) { m_topExtra = saturate(space); }
     void setCellBottomExtra(int space) { m_bottomExtra = saturate(space); }
+    // Lays the positioned boxes that it holds out again, from its edges, once its table has given it its space.
+    void layoutPositionedInSpace() { layoutSpecialObjects(); }
     int borderTopExtra() const override { return m_topExtra; }
     int borderBottomExtra() const override { return m_bottomExtra; }
     int yPos() const override { return saturate(m_y + m_topExtra); }

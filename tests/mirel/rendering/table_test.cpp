@@ -549,6 +549,29 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
     EXPECT_EQ(border(), "0 0 0 0 " + inset + " 0px");
 }
 
+// A cell is the containing block of a box that it positions from the edges of the space its row gives it, inside its
+// border, wherever its content is aligned in that space.
+TEST_F(Table, PositionsBoxesFromTheEdgesOfTheCellsSpace)
+{
+    const char* cell = "<table><tr><td style='position:relative;border:10px solid;%1'>a"
+                       "<div id=a style='position:absolute;width:10px;height:20px;%2'></div>%3";
+    const struct {
+        const char *cellStyle, *boxStyle, *after, *expected;
+    } cases[] = {
+        { "height:100px;vertical-align:top", "bottom:0", "", "10,70 10x20" },
+        { "height:100px", "bottom:0", "", "10,70 10x20" },
+        { "height:100px;vertical-align:bottom", "top:0", "", "10,10 10x20" },
+        { "height:100px", "", "", "10,55 10x20" },
+        { "", "bottom:0", "<td style='height:100px'>b", "10,70 10x20" },
+        { "", "top:50%", "<td style='height:100px'>b", "10,50 10x20" },
+    };
+    for (const auto& [cellStyle, boxStyle, after, expected] : cases) {
+        show(QString::fromLatin1(cell).arg(
+            QLatin1StringView(cellStyle), QLatin1StringView(boxStyle), QLatin1StringView(after)));
+        EXPECT_EQ(text(page.box("a")), QLatin1StringView(expected)) << cellStyle << " " << boxStyle << " " << after;
+    }
+}
+
 // A positioned box in a cell is laid out after the cell: the row's baseline must not take the height that the box or
 // an image in it had before a change, which the page loaded whole never sees.
 TEST_F(Table, RowsAfterChangesInAPositionedBoxAreThoseOfThePageThatComesWhole)
