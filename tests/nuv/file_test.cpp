@@ -153,9 +153,12 @@ TEST(FileHandler, DoesNotServeAPipeThatTakesTheNameOfAFile)
     int emptyFiles = 0;
     for (int request = 0; request < 3000; ++request) {
         Pipes pipes;
-        Nuv::File handler;
-        handler.setConnection(std::move(pipes.slave));
-        handler.get(VURL(QString::fromLatin1(name)));
+        const int slaveInput = pipes.slave->fd_from();
+        {
+            Nuv::File handler;
+            handler.setConnection(std::move(pipes.slave));
+            handler.get(VURL(QString::fromLatin1(name)));
+        }
         bool finished = false;
         QByteArray body;
         for (const Nuv::Task& frame : pipes.gui->readRemaining()) {
@@ -164,6 +167,9 @@ TEST(FileHandler, DoesNotServeAPipeThatTakesTheNameOfAFile)
                 body += frame.data;
         }
         emptyFiles += finished && body.isEmpty();
+        // Pipes leave their input descriptors open, and so many requests would run out of them under a usual limit.
+        close(slaveInput);
+        close(pipes.gui->fd_from());
     }
     done = true;
     swapper.join();
