@@ -205,9 +205,11 @@ bool mayClose(const Window& window)
         == VMessageBox::Yes;
 }
 
+// A frame is a place in the page around it, and only that page removes it.
 void closeWindow(const Window& window)
 {
-    if (window.part() && mayClose(window))
+    const MirelPart* part = window.part();
+    if (part && !parentWindowPart(*part) && mayClose(window))
         window.scheduleClose();
 }
 

@@ -544,6 +544,24 @@ TEST_F(ScriptWindow, HistoryAndClosingAskTheHost)
     EXPECT_TRUE(waitUntil([&] { return !page.part(); }));
 }
 
+// Only a window closes: a frame stays in its page, whoever calls and whatever it shows.
+TEST_F(ScriptWindow, AFrameDoesNotCloseItself)
+{
+    home.serve("/a", "<p>a<script>setTimeout('close()', 0)</script>");
+    home.serve("/red.png", plainImage(20, 20, Qt::red), "image/png");
+    answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
+    for (const char* frames : { "<iframe name=f src=a></iframe><iframe name=g src=red.png></iframe>",
+             "<frameset rows='50%,*'><frame name=f src=a><frame name=g src=red.png></frameset>" }) {
+        show(QString::fromLatin1(frames));
+        ASSERT_TRUE(waitUntil([&] { return page.part()->isComplete(); })) << frames;
+        page.eval("f.close(); g.close()");
+        settle();
+        page.expect(
+            { { "[f.closed, g.closed, f.document.body.innerHTML.length > 0, frames.length]", "false,false,true,2" } });
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 // A frame's history is its top's, whether the frame shows a page or a picture.
 TEST_F(ScriptWindow, AFrameAsksTheHostOfItsTop)
 {
