@@ -544,22 +544,27 @@ TEST_F(ScriptWindow, HistoryAndClosingAskTheHost)
     EXPECT_TRUE(waitUntil([&] { return !page.part(); }));
 }
 
-// Only a window closes: a frame stays in its page, whoever calls and whatever it shows.
+// Only a window closes: a frame stays in its page, whoever calls and whatever it shows, and nothing is asked; the
+// frame's script still closes its top.
 TEST_F(ScriptWindow, AFrameDoesNotCloseItself)
 {
     home.serve("/a", "<p>a<script>setTimeout('close()', 0)</script>");
     home.serve("/red.png", plainImage(20, 20, Qt::red), "image/png");
+    new HistoryKeeper(page.part());
     answer = [](const VMessageBox::Box&) { return VMessageBox::Yes; };
     for (const char* frames : { "<iframe name=f src=a></iframe><iframe name=g src=red.png></iframe>",
              "<frameset rows='50%,*'><frame name=f src=a><frame name=g src=red.png></frameset>" }) {
         show(QString::fromLatin1(frames));
         ASSERT_TRUE(waitUntil([&] { return page.part()->isComplete(); })) << frames;
-        page.eval("f.close(); g.close()");
+        page.eval("f.close(); g.close(); f.setTimeout('self.close()', 0)");
         settle();
         page.expect(
             { { "[f.closed, g.closed, f.document.body.innerHTML.length > 0, frames.length]", "false,false,true,2" } });
     }
     EXPECT_TRUE(boxes.isEmpty());
+    page.eval("f.setTimeout('top.close()', 0)");
+    EXPECT_TRUE(waitUntil([&] { return !page.part(); }));
+    EXPECT_EQ(boxes, QStringList { u"Confirmation required:Close window ?"_s });
 }
 
 // A frame's history is its top's, whether the frame shows a page or a picture.
