@@ -29,6 +29,25 @@ qsizetype endOfComment(QStringView text, qsizetype start)
     return close < 0 ? text.size() : close + 2;
 }
 
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The length of the escape whose backslash stands at `start`: up to six hex digits and one white space after them
+// (a carriage return and a line feed count as one), or the one character after the backslash.
+qsizetype escapeLength(QStringView text, qsizetype start)
+{
+    qsizetype end = start + 1;
+    while (end < text.size() && end - start <= 6 && isHexDigit(text[end]))
+        ++end;
+    if (end == start + 1)
+        return std::min<qsizetype>(2, text.size() - start);
+    if (end < text.size() && isCSSSpace(text[end]))
+        end += text.sliced(end).startsWith(u"\r\n") ? 2 : 1;
+    return end - start;
+}
+
 char16_t closerOf(QChar c)
 {
     return c == u'{' ? u'}' : c == u'(' ? u')' : c == u'[' ? u']' : u'\0';
@@ -135,7 +154,7 @@ qsizetype findDelimiter(QStringView text, QStringView delimiters)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\\')
-            ++i;
+            i += escapeLength(text, i) - 1;
         else if (isQuote(c))
             i = endOfString(text, i) - 1;
         else if (closers.isEmpty() && isDelimiter(c))
@@ -158,6 +177,37 @@ bool startsIdentifier(QStringView text)
     const bool isLetter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     const bool isEscape = c == u'\\' && text.size() > 1 && text[1] != u'\n' && text[1] != u'\r' && text[1] != u'\f';
     return isLetter || c == u'_' || c.unicode() >= 0xa0 || isEscape;
+}
+
+QString unescape(QStringView text)
+{
+    if (!text.contains(u'\\'))
+        return text.toString();
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] != u'\\' || i + 1 == text.size()) {
+            result.append(text[i++]);
+            continue;
+        }
+        const qsizetype length = escapeLength(text, i);
+        if (!isHexDigit(text[i + 1])) {
+            // A backslash before a line break joins lines, in strings.
+            if (text[i + 1] != u'\n' && text[i + 1] != u'\r' && text[i + 1] != u'\f')
+                result.append(text[i + 1]);
+            i += length;
+            continue;
+        }
+        qsizetype digits = 1;
+        while (digits < 6 && i + 1 + digits < text.size() && isHexDigit(text[i + 1 + digits]))
+            ++digits;
+        char32_t code = text.sliced(i + 1, digits).toUInt(nullptr, 16);
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            code = 0xfffd;
+        result.append(QString::fromUcs4(&code, 1));
+        i += length;
+    }
+    return result;
 }
 
 CSSPieces splitAt(QStringView text, char16_t delimiter)

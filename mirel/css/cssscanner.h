@@ -32,6 +32,10 @@ qsizetype findDelimiter(QStringView text, QStringView delimiters);
 // So "5x", "-5x" and "--x" are no names.
 bool startsIdentifier(QStringView text);
 
+// The text with each escape replaced by the character it stands for (CSS 2.1, 4.1.3): "\31 " by "1", "\:" by ":".
+// A code point of 0 or beyond Unicode becomes U+FFFD.
+QString unescape(QStringView text);
+
 // The pieces between the delimiters, empty ones included.
 CSSPieces splitAt(QStringView text, char16_t delimiter);
 CSSPieces splitWords(QStringView text);

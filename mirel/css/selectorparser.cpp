@@ -54,8 +54,10 @@ QStringView attributeValue(QStringView text)
     text = trimSpace(text);
     if (!text.startsWith(u'"') && !text.startsWith(u'\''))
         return text;
-    const qsizetype close = text.indexOf(text.front(), 1);
-    return text.mid(1, close < 0 ? -1 : close - 1);
+    qsizetype close = 1;
+    while (close < text.size() && text[close] != text.front())
+        close += text[close] == u'\\' ? 2 : 1;
+    return text.sliced(1, std::min(close, text.size()) - 1);
 }
 
 class SelectorParser {
@@ -128,7 +130,8 @@ bool SelectorParser::parseElementName(QStringView name, SimpleSelector& simple) 
         return true;
     if (!isName(name))
         return false;
-    const TagId tag = m_xmlDocument ? m_xmlDocument->elementId(name.toString()) : findTag(name);
+    const QString unescaped = unescape(name);
+    const TagId tag = m_xmlDocument ? m_xmlDocument->elementId(unescaped) : findTag(unescaped);
     if (tag == TagId::None)
         simple.unknownTag = true;
     else
@@ -142,12 +145,13 @@ bool SelectorParser::parseNamedCondition(QStringView& text, SimpleSelector& simp
     if (!conditionSigns.contains(sign) || text.size() < 2 || text[1].isDigit())
         return false;
     // The first character belongs to the value whatever it is, so that "::before" is one unknown pseudo-class.
-    const qsizetype end = 2 + findDelimiter(text.sliced(2), conditionSigns);
+    const qsizetype from = text[1] == u'\\' ? 1 : 2; // An escape is read whole.
+    const qsizetype end = from + findDelimiter(text.sliced(from), conditionSigns);
     const QStringView value = text.sliced(1, end - 1);
     // A class or pseudo-class is a name, such as "-x" but not "-5"; an id may be any run of name characters.
     if (sign != u'#' && !startsIdentifier(sign == u':' && value.startsWith(u':') ? value.sliced(1) : value))
         return false;
-    simple.value = value.toString();
+    simple.value = unescape(value);
     text = text.sliced(end);
 
     if (sign == u'#') {
@@ -187,15 +191,16 @@ bool SelectorParser::parseAttributeCondition(QStringView& text, SimpleSelector& 
         const QStringView value = condition.sliced(equals + 1);
         if (trimSpace(value).isEmpty()) // [a=""] compares with the empty text; [a=] is malformed.
             return false;
-        simple.value = attributeValue(value).toString();
+        simple.value = unescape(attributeValue(value));
     }
 
     name = trimSpace(name);
     if (!isName(name)) // Also an unknown operator, such as "^=".
         return false;
-    simple.attr = findAttr(name);
+    const QString unescaped = unescape(name);
+    simple.attr = findAttr(unescaped);
     if (simple.attr == AttrId::None)
-        simple.attrName = m_xmlDocument ? name.toString() : name.toString().toLower();
+        simple.attrName = m_xmlDocument ? unescaped : unescaped.toLower();
     return true;
 }
 

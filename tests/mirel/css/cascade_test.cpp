@@ -135,6 +135,17 @@ TEST(Cascade, SelectorsMatch)
         { "div.a.c > p > b", "<div class='b a'><p><b id=t>x</b></p></div>", false },
         { "body ul li.x b", "<ul><li class=x><b id=t>x</b></ul>", true },
         { "frob b", "<div><b id=t>x</b></div>", false },
+        // Escapes stand for the characters they name; a white space after hex digits belongs to them.
+        { ".md\\:flex", "<p id=t class='md:flex'>x", true },
+        { ".w-1\\/2.a\\.b", "<p id=t class='w-1/2 a.b'>x", true },
+        { "#\\31 23 b", "<p id=123><b id=t>x</b>", true },
+        { ".\\31 0", "<p id=t class=10>x", true },
+        { ".u\\E9x, .v\\0000E9\ty", "<p id=t class=v&eacute;y>x", true },
+        { "d\\69v > b", "<div><b id=t>x</b></div>", true },
+        { "[title=\"a\\\"b\"]", "<p id=t title='a\"b'>x", true },
+        { "[ti\\tle='x\\79']", "<p id=t title=xy>x", true },
+        { ".\\:x", "<p id=t class=':x'>x", true },
+        { ".a\\ b", "<p id=t class='a b'>x", false },
     };
     ::Test::Page page;
     for (const auto& [selector, body, matches] : cases) {

@@ -88,7 +88,7 @@ TEST(CssSelectors, ParseIntoChains)
         { "h1, a:-5", "" },
         { "h1, a::-5", "" },
         { "h1, .-", "" },
-        { ".\\-5x, .-\\-x, a::-x-y", "*[CLASS~=\\-5x],*[CLASS~=-\\-x],A::-x-y" },
+        { ".\\-5x, .-\\-x, a::-x-y", "*[CLASS~=-5x],*[CLASS~=--x],A::-x-y" },
         { "#-5, .-x, ._x, a:-x", "*[ID=-5],*[CLASS~=-x],*[CLASS~=_x],A:-x" },
         { "a::before, li:nth-child(2n + 1)", "A::before,LI:nth-child(2n + 1)" },
         { "a >", "A" },
