@@ -69,7 +69,7 @@ public:
             if (isQuote(c))
                 copyUpTo(endOfString(m_text, m_position));
             else if (c == u'\\')
-                copyUpTo(std::min(m_position + 2, m_text.size()));
+                copyEscape();
             else if (c == u'/' && !m_inParentheses && m_text.sliced(m_position).startsWith(u"/*"))
                 m_position = endOfComment(m_text, m_position);
             else
@@ -84,6 +84,22 @@ private:
         m_result.append(m_text.sliced(m_position, end - m_position));
         m_position = end;
         m_dropSpace = false;
+    }
+
+    // In selector text the white space that ends a hex escape belongs to it, so a blank after it still separates:
+    // ".x\31  p". Declarations keep the backslash and the one character after it, as any other text.
+    void copyEscape()
+    {
+        const bool inSelector = m_kind == CSSText::Sheet && m_depth == 0 && !m_inParentheses;
+        const qsizetype end = m_position + escapeLength(m_text, m_position);
+        const QStringView escape = m_text.sliced(m_position, end - m_position);
+        if (!inSelector || escape.size() <= 2 || !isCSSSpace(escape.back())) {
+            copyUpTo(std::min(m_position + 2, m_text.size()));
+            return;
+        }
+        copyUpTo(end - (escape.endsWith(u"\r\n") ? 2 : 1));
+        m_result.append(u' ');
+        m_position = end;
     }
 
     void write(QChar c)

@@ -146,6 +146,9 @@ TEST(Cascade, SelectorsMatch)
         { "[ti\\tle='x\\79']", "<p id=t title=xy>x", true },
         { ".\\:x", "<p id=t class=':x'>x", true },
         { ".a\\ b", "<p id=t class='a b'>x", false },
+        { ".x\\31  b", "<p class=x1><b id=t>x</b>", true },
+        { ".x\\31\r\n\tb, .x\\31 b", "<p class=x1><b id=t>x</b>", true },
+        { ".x\\31 b", "<p class=x1><b id=t>x</b>", false },
     };
     ::Test::Page page;
     for (const auto& [selector, body, matches] : cases) {

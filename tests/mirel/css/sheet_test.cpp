@@ -227,3 +227,20 @@ TEST(CssDefaultSheet, NothingOfItIsDropped)
         }
     }
 }
+
+// The blank that ends a hex escape is part of a selector's name; declarations are normalised as any other text.
+TEST(CssText, KeepsTheBlankAfterAHexEscapeInSelectors)
+{
+    const struct {
+        const char *text, *normalised;
+        mirel::CSSText kind;
+    } cases[] = {
+        { ".x\\31  p{ Font-Family: \\41  B }", ".x\\31  p{font-family: \\41 b } ", mirel::CSSText::Sheet },
+        { ".x\\31\r\n\tp, .y\\31\tp{}", ".x\\31  p, .y\\31 p{} ", mirel::CSSText::Sheet },
+        { ".x\\31 p, .y\\ \tp", ".x\\31 p, .y\\  p", mirel::CSSText::Sheet },
+        { "A: \\31  B", "a: \\31 b", mirel::CSSText::Declarations },
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(mirel::preprocess(QString::fromLatin1(test.text), test.kind), QString::fromLatin1(test.normalised))
+            << test.text;
+}
