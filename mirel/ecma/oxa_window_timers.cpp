@@ -3,17 +3,39 @@
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/mirel_part.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <unordered_set>
+#include <utility>
 
 namespace Oxa {
 
 namespace {
 
 std::unordered_set<WindowQObject*> s_timerObjects;
+
+// The pass of the event loop that timers are running in. It ends with a call queued when it began, which the loop makes
+// once it has handled what had come before, the user's input included.
+QElapsedTimer s_pass;
+
+// The timers that came due after the pass had spent its budget, in the order they did.
+std::deque<std::pair<QPointer<WindowQObject>, int>> s_waiting;
+
+bool passSpent()
+{
+    if (!s_pass.isValid()) {
+        s_pass.start();
+        QMetaObject::invokeMethod(
+            qApp, [] { s_pass.invalidate(); }, Qt::QueuedConnection);
+        return false;
+    }
+    return s_pass.elapsed() >= WindowQObject::passBudget.count();
+}
 
 } // namespace
 
@@ -36,19 +58,56 @@ int WindowQObject::installTimeout(const QString& code, int milliseconds, bool si
         return 0;
     const int id = ++m_lastId;
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, id, code, singleShot] { fire(id, code, singleShot); });
+    connect(timer, &QTimer::timeout, this, [this, id] { timerDue(id); });
     timer->setTimerType(Qt::PreciseTimer);
     timer->start(std::max(milliseconds, 0));
     const ScriptRun* run = ScriptRun::current();
-    m_timers.insert(id, { timer, run ? run->serial() : 0, run ? run->origin().serial() : 0 });
+    m_timers.insert(id, { timer, code, singleShot, run ? run->serial() : 0, run ? run->origin().serial() : 0 });
     return id;
 }
 
-void WindowQObject::fire(int id, const QString& code, bool singleShot)
+void WindowQObject::timerDue(int id)
 {
-    if (singleShot)
+    const auto timer = m_timers.find(id);
+    if (timer == m_timers.end() || timer->waiting)
+        return; // A repeating timer that waits already runs once when its turn comes.
+    if (s_waiting.empty() && !passSpent()) {
+        fire(id);
+        return;
+    }
+    if (timer->singleShot)
+        timer->timer->stop();
+    timer->waiting = true;
+    if (s_waiting.empty())
+        QMetaObject::invokeMethod(qApp, &WindowQObject::runWaitingTimers, Qt::QueuedConnection);
+    s_waiting.emplace_back(this, id);
+}
+
+void WindowQObject::runWaitingTimers()
+{
+    while (!s_waiting.empty() && !passSpent()) {
+        const auto [object, id] = s_waiting.front();
+        s_waiting.pop_front();
+        if (!object)
+            continue;
+        if (const auto timer = object->m_timers.find(id); timer != object->m_timers.end() && timer->waiting) {
+            timer->waiting = false;
+            object->fire(id);
+        }
+    }
+    if (!s_waiting.empty())
+        QMetaObject::invokeMethod(qApp, &WindowQObject::runWaitingTimers, Qt::QueuedConnection);
+}
+
+void WindowQObject::fire(int id)
+{
+    const auto timer = m_timers.find(id);
+    if (timer == m_timers.end())
+        return;
+    const QString code = timer->code;
+    if (timer->singleShot)
         clearTimeout(id);
-    else if (const auto timer = m_timers.find(id); timer != m_timers.end())
+    else
         timer->firingSince = ScriptRun::lastSerial() + 1;
 
     const QPointer self(this);
@@ -96,8 +155,10 @@ void WindowQObject::dropTimersOf(const MirelPart* part)
 
 void WindowQObject::pageCleared()
 {
-    for (const Timer& timer : std::as_const(m_timers))
+    for (Timer& timer : m_timers) {
         timer.timer->stop();
+        timer.waiting = false;
+    }
     deleteLater();
 }
 

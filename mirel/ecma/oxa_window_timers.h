@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QObject>
 
+#include <chrono>
+
 class MirelPart;
 class QTimer;
 
@@ -15,6 +17,10 @@ class WindowQObject final : public QObject {
 public:
     // Far more than any page needs: a script that sets timers without end must not fill the memory with them.
     static constexpr qsizetype maxPendingTimers = 10'000;
+    // Once the timers of all pages have run this long in one pass of the event loop, the rest wait for the next pass,
+    // in the order they came due, so that the user's keys and clicks come in between: thousands of timers that each
+    // change a page would otherwise hold the window for as long as they take together.
+    static constexpr std::chrono::milliseconds passBudget { 50 };
 
     explicit WindowQObject(ScriptPage& page); // The page must be shown.
     ~WindowQObject() override;
@@ -33,13 +39,18 @@ public:
 private:
     struct Timer {
         QTimer* timer;
+        QString code;
+        bool singleShot;
         quint64 setBy; // The run that set it.
         quint64 setByOrigin; // And the origin of that run.
         quint64 firingSince = 0; // While its code runs: the first run that can belong to it.
+        bool waiting = false; // It came due in a pass that had spent its budget, and waits for the next.
     };
 
     void pageCleared();
-    void fire(int id, const QString& code, bool singleShot);
+    void timerDue(int id);
+    void fire(int id);
+    static void runWaitingTimers();
 
     MirelPart* m_part;
     QHash<int, Timer> m_timers;

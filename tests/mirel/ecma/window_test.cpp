@@ -399,6 +399,36 @@ TEST(ScriptTimers, RunsDuringABoxAreNotTheStoppedScriptsOwn)
     EXPECT_TRUE(waitUntil([&] { return page.eval("shown").toInt() > 3; }));
 }
 
+// Timers that together run long leave the loop to what arrived meanwhile, as the user's keys and clicks, and go on
+// after it in the order they came due; those of a page that goes do not run in the next.
+TEST_F(ScriptWindow, LongTimersLetWhatArrivesMeanwhileIn)
+{
+    const auto limit = limitRunsTo(std::chrono::minutes(10)); // a busy machine must not end the runs first
+    show(u"x"_s);
+    const QString longRun = uR"(var ran = []; function run(i) {
+        ran.push(i); window.status = i; var end = new Date().getTime() + %1; while (new Date().getTime() < end);
+        } for (var i = 0; i < 6; i++) setTimeout('run(' + i + ')', 0))"_s.arg(
+        (Oxa::WindowQObject::passBudget + 10ms).count());
+    std::function<void()> meanwhile;
+    QObject::connect(page.part(), &MirelPart::setStatusBarText, page.part(), [&] {
+        if (meanwhile)
+            QMetaObject::invokeMethod(qApp, std::exchange(meanwhile, nullptr), Qt::QueuedConnection);
+    });
+
+    QString ranBefore;
+    meanwhile = [&] { ranBefore = page.eval("ran.join()"); };
+    page.eval(longRun);
+    ASSERT_TRUE(becomesTrue("ran.length == 6"));
+    EXPECT_EQ(ranBefore, u"0"_s);
+    page.expect({ { "ran", "0,1,2,3,4,5" } });
+
+    meanwhile = [&] { show(u"<script>var ran = []; function run(i) { ran.push(i) }</script>"_s); };
+    page.eval(longRun);
+    ASSERT_TRUE(waitUntil([&] { return !meanwhile; }));
+    settle();
+    page.expect({ { "ran.length", "0" } });
+}
+
 TEST_F(ScriptWindow, TimersEndWithTheirPage)
 {
     show(u"<body onunload='setTimeout(\"hit = 2\", 0)'><script>setInterval('hit = 1', 10)</script>"_s);
