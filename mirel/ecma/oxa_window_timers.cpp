@@ -25,6 +25,8 @@ QElapsedTimer s_pass;
 
 // The timers that came due after the pass had spent its budget, in the order they did.
 std::deque<std::pair<QPointer<WindowQObject>, int>> s_waiting;
+// A call to run them is queued.
+bool s_runQueued = false;
 
 bool passSpent()
 {
@@ -78,13 +80,21 @@ void WindowQObject::timerDue(int id)
     if (timer->singleShot)
         timer->timer->stop();
     timer->waiting = true;
-    if (s_waiting.empty())
-        QMetaObject::invokeMethod(qApp, &WindowQObject::runWaitingTimers, Qt::QueuedConnection);
     s_waiting.emplace_back(this, id);
+    queueRunOfWaitingTimers();
+}
+
+void WindowQObject::queueRunOfWaitingTimers()
+{
+    if (s_runQueued || s_waiting.empty())
+        return;
+    s_runQueued = true;
+    QMetaObject::invokeMethod(qApp, &WindowQObject::runWaitingTimers, Qt::QueuedConnection);
 }
 
 void WindowQObject::runWaitingTimers()
 {
+    s_runQueued = false;
     while (!s_waiting.empty() && !passSpent()) {
         const auto [object, id] = s_waiting.front();
         s_waiting.pop_front();
@@ -92,11 +102,12 @@ void WindowQObject::runWaitingTimers()
             continue;
         if (const auto timer = object->m_timers.find(id); timer != object->m_timers.end() && timer->waiting) {
             timer->waiting = false;
+            // Its code may wait for the user in a box, whose loop then runs the timers that wait after it.
+            queueRunOfWaitingTimers();
             object->fire(id);
         }
     }
-    if (!s_waiting.empty())
-        QMetaObject::invokeMethod(qApp, &WindowQObject::runWaitingTimers, Qt::QueuedConnection);
+    queueRunOfWaitingTimers();
 }
 
 void WindowQObject::fire(int id)

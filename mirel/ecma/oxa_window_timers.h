@@ -50,6 +50,7 @@ private:
     void pageCleared();
     void timerDue(int id);
     void fire(int id);
+    static void queueRunOfWaitingTimers();
     static void runWaitingTimers();
 
     MirelPart* m_part;

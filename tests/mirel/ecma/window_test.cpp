@@ -429,6 +429,26 @@ TEST_F(ScriptWindow, LongTimersLetWhatArrivesMeanwhileIn)
     page.expect({ { "ran.length", "0" } });
 }
 
+// A timer that waited for its turn and shows a box lets the timers that wait after it run while the box is open.
+TEST_F(ScriptWindow, TimersThatWaitRunWhileOneOfThemShowsABox)
+{
+    const auto limit = limitRunsTo(std::chrono::minutes(10));
+    show(u"x"_s);
+    QString duringTheBox;
+    answer = [&](const VMessageBox::Box&) {
+        for (int turn = 0; turn < 100 && page.eval("after") != u"1"_s; ++turn)
+            settle(); // The box's own loop.
+        duringTheBox = page.eval("after");
+        return VMessageBox::Ok;
+    };
+    page.eval(
+        uR"~(var after = 0; setTimeout('var end = new Date().getTime() + %1; while (new Date().getTime() < end);', 0);
+        setTimeout("alert('waited')", 0); setTimeout('after++', 0))~"_s.arg(
+            (Oxa::WindowQObject::passBudget + 10ms).count()));
+    ASSERT_TRUE(waitUntil([&] { return !duringTheBox.isEmpty(); }));
+    EXPECT_EQ(duringTheBox, u"1"_s);
+}
+
 TEST_F(ScriptWindow, TimersEndWithTheirPage)
 {
     show(u"<body onunload='setTimeout(\"hit = 2\", 0)'><script>setInterval('hit = 1', 10)</script>"_s);
