@@ -25,6 +25,10 @@ constexpr TagSet headContent
     = { TagId::Base, TagId::Embed, TagId::Link, TagId::Meta, TagId::Object, TagId::Script, TagId::Style, TagId::Title };
 constexpr TagSet tableSections = { TagId::TBody, TagId::TFoot, TagId::THead };
 constexpr TagSet tableParts = tableSections | TagSet { TagId::Tr, TagId::Td, TagId::Th };
+// Elements that belong inside one kind of parent, where a page drops the tag or makes the parent when they stand
+// elsewhere.
+constexpr TagSet partsOfParents = tableParts
+    | TagSet { TagId::Caption, TagId::Col, TagId::ColGroup, TagId::Dd, TagId::Dt, TagId::OptGroup, TagId::Option };
 
 bool isBlankText(const NodeImpl& node)
 {
@@ -58,6 +62,11 @@ bool MirelParser::insertNode(Node& node, Placement placement)
 
 bool MirelParser::addTo(Node& parent, Node& node, Placement placement)
 {
+    // The fragment takes any element, but its top level goes into the element that it is parsed for, which would
+    // refuse the whole fragment over a stray part: such a part is repaired as in a page.
+    if (&parent == m_fragment.get() && m_context != TagId::None && partsOfParents.contains(node.id())
+        && !checkChild(m_context, node.id()))
+        return false;
     if (!parent.addChild(&node))
         return false;
     if (placement == Placement::Open && tagPriority(node.id()) > 0 && hasRoomFor(node.id()))

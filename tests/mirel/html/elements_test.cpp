@@ -121,6 +121,34 @@ TEST(HTMLElement, SetInnerHTMLReplacesTheContentOrNothing)
     }
 }
 
+// A part of a table, a SELECT or a definition list that stands at the top level, where the element does not take it,
+// is repaired as a page would repair it, and does not make the element refuse the rest.
+TEST(HTMLElement, SetInnerHTMLRepairsStrayPartsAsAPageDoes)
+{
+    const struct {
+        TagId target;
+        const char* markup;
+        const char* content;
+    } cases[] = {
+        { TagId::Div, "a<td>x</td>b", R"("a" "x" "b")" },
+        { TagId::Div, "<tr><th>1</th><td>2</td></tr>", R"("1" "2")" },
+        { TagId::Span, "<tbody><tr><td>1</td></tr></tbody>", R"("1")" },
+        { TagId::P, "a<caption>c</caption><col>b", R"("a" "c" "b")" },
+        { TagId::Div, "a<option>o</option><optgroup label=g>b", R"("a" "o" "b")" },
+        { TagId::Div, "<dt>t<dd>d", R"(DL(DT("t") DD("d")))" },
+        { TagId::Div, "<b>a<td>x</td></b>c", R"(B("a") "x" "c")" },
+        { TagId::Select, "<option>a<optgroup label=g><option>b", R"(OPTION("a") OPTGROUP(label=g OPTION("b")))" },
+        { TagId::Dl, "<dt>a<dd>b", R"(DT("a") DD("b"))" },
+    };
+    for (const auto& [target, markup, content] : cases) {
+        SCOPED_TRACE(markup);
+        const Ref document = parse(u"<div><span>old</span><p>old<dl><dt>old</dl><select><option>old</select></div>"_s);
+        HTMLElementImpl* element = elementOf(document, target);
+        EXPECT_TRUE(element->setInnerHTML(QString::fromLatin1(markup)));
+        EXPECT_EQ(contentOf(element), content);
+    }
+}
+
 // White space between the parts of a list or a SELECT, as markup is written and as it reads back, does not make the
 // element refuse them: a list keeps it between its items as in a page, where a sheet may show them inline, and where
 // the element takes no text it is left out.
