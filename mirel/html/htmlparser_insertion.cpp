@@ -28,7 +28,8 @@ constexpr TagSet tableParts = tableSections | TagSet { TagId::Tr, TagId::Td, Tag
 // Elements that belong inside one kind of parent, where a page drops the tag or makes the parent when they stand
 // elsewhere.
 constexpr TagSet partsOfParents = tableParts
-    | TagSet { TagId::Caption, TagId::Col, TagId::ColGroup, TagId::Dd, TagId::Dt, TagId::OptGroup, TagId::Option };
+    | TagSet { TagId::Area, TagId::Caption, TagId::Col, TagId::ColGroup, TagId::Dd, TagId::Dt, TagId::Frame,
+          TagId::OptGroup, TagId::Option, TagId::Param };
 
 bool isBlankText(const NodeImpl& node)
 {

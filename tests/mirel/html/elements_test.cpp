@@ -137,6 +137,7 @@ TEST(HTMLElement, SetInnerHTMLRepairsStrayPartsAsAPageDoes)
         { TagId::Div, "a<option>o</option><optgroup label=g>b", R"("a" "o" "b")" },
         { TagId::Div, "<dt>t<dd>d", R"(DL(DT("t") DD("d")))" },
         { TagId::Div, "<b>a<td>x</td></b>c", R"(B("a") "x" "c")" },
+        { TagId::Span, "a<area href=x>b<param name=p>c<frame>d", R"("a" "b" "c" "d")" },
         { TagId::Select, "<option>a<optgroup label=g><option>b", R"(OPTION("a") OPTGROUP(label=g OPTION("b")))" },
         { TagId::Dl, "<dt>a<dd>b", R"(DT("a") DD("b"))" },
     };
