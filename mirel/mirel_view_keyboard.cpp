@@ -295,12 +295,12 @@ bool MirelView::gotoLink(bool forward)
         current = held->inDocument() && held->document() == shown.get() ? held.get() : nullptr;
     }
     // A script took the focused element out of the page: the walk goes on from where it stood.
-    if (!current)
-        current = shown->besideRemovedFocus(forward);
-    DOM::Ref next = shown->findNextLink(current, forward);
-    if (!current && !d->m_page.linkWalkStarted && !startLinkWalk(forward, next))
+    DOM::ElementImpl* afterRemoved = nullptr;
+    const bool fromRemoved = !current && shown->findLinkAfterRemovedFocus(forward, afterRemoved);
+    DOM::Ref next = fromRemoved ? afterRemoved : shown->findNextLink(current, forward);
+    if (!current && !fromRemoved && !d->m_page.linkWalkStarted && !startLinkWalk(forward, next))
         return true;
-    if (!current && d->m_page.linkWalkForward != forward)
+    if (!current && !fromRemoved && d->m_page.linkWalkForward != forward)
         next = nullptr;
 
     const QRect edge(contentsX() + visibleWidth() / 2, forward ? contentsHeight() : 0, 0, 0);

@@ -211,9 +211,10 @@ public:
     // Where Tab (or Shift+Tab) leads from the element, or from nowhere; null at the end of the order.
     // The order is: the elements without a tab index, those with 1 and upwards, those with 0.
     ElementImpl* findNextLink(ElementImpl* current, bool forward) const;
-    // While the focus has not moved since its element left the tree: the element that Tab (or Shift+Tab) goes on
-    // from, the selectable one that stood before (after) the removed one. Null when there is none.
-    ElementImpl* besideRemovedFocus(bool forward) const;
+    // While the focus has not moved since its element left the tree, and the selectable element that stood before
+    // (after) it still stands: sets `next` to where Tab (or Shift+Tab) leads from the removed one's place, null at
+    // the end of the order, and returns true.
+    bool findLinkAfterRemovedFocus(bool forward, ElementImpl*& next) const;
     void forgetRemovedFocus() { m_removedFocus = {}; }
     // The same, from within each of those groups.
     ElementImpl* notabindex(ElementImpl* current, bool forward) const;
@@ -317,6 +318,7 @@ private:
     struct RemovedFocus {
         WeakPtr<ElementImpl> before;
         WeakPtr<ElementImpl> after;
+        int tabIndex = 0;
         uint32_t change = 0;
     } m_removedFocus;
     std::vector<WeakPtr<ElementImpl>> m_stateElements;

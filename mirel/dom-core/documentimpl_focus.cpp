@@ -4,6 +4,7 @@
 #include "mirel/dom-core/eventid.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace DOM {
 
@@ -23,19 +24,29 @@ NodeImpl* step(const NodeImpl* node, bool forward)
     return nullptr;
 }
 
-// The first element of the positive tab index that follows the current element's.
-ElementImpl* firstOfNextIndex(const DocumentImpl& document, const ElementImpl* current, bool forward)
+// The first element of the positive tab index that follows the given one, or of the first positive one.
+ElementImpl* firstOfNextIndex(const DocumentImpl& document, std::optional<int> tabIndex, bool forward)
 {
-    const auto precedes = [forward](const ElementImpl* a, const ElementImpl* b) {
-        return forward ? a->tabIndex() < b->tabIndex() : a->tabIndex() > b->tabIndex();
-    };
+    const auto precedes = [forward](int a, int b) { return forward ? a < b : a > b; };
     ElementImpl* best = nullptr;
     for (ElementImpl* element = nullptr; (element = document.findSelectableElement(element, forward));) {
-        const bool isAhead = element->tabIndex() > 0 && (!current || precedes(current, element));
-        if (isAhead && (!best || precedes(element, best)))
+        const bool isAhead = element->tabIndex() > 0 && (!tabIndex || precedes(*tabIndex, element->tabIndex()));
+        if (isAhead && (!best || precedes(element->tabIndex(), best->tabIndex())))
             best = element;
     }
     return best;
+}
+
+// Where the walk goes once it has passed every element of the tab index.
+ElementImpl* pastTabIndex(const DocumentImpl& document, int tabIndex, bool forward)
+{
+    if (tabIndex == noTabIndex)
+        return forward ? document.intabindex(nullptr, forward) : nullptr;
+    if (tabIndex == 0)
+        return forward ? nullptr : document.intabindex(nullptr, forward);
+    if (ElementImpl* found = tabIndex > 0 ? firstOfNextIndex(document, tabIndex, forward) : nullptr)
+        return found;
+    return forward ? document.tabindexzero(nullptr, forward) : document.notabindex(nullptr, forward);
 }
 
 // The first selectable element outside the subtree in the walk's direction.
@@ -86,18 +97,25 @@ void DocumentImpl::dropFocusWithin(const NodeImpl* subtree)
 {
     if (!subtree->contains(m_focusNode))
         return;
-    m_removedFocus = { selectableBeside(*subtree, false), selectableBeside(*subtree, true), m_focusChangeCount };
+    m_removedFocus = { selectableBeside(*subtree, false), selectableBeside(*subtree, true), m_focusNode->tabIndex(),
+        m_focusChangeCount };
     m_focusNode->NodeImpl::setFocus(false);
     m_focusNode->NodeImpl::setActive(false);
     m_focusNode = nullptr;
 }
 
-ElementImpl* DocumentImpl::besideRemovedFocus(bool forward) const
+bool DocumentImpl::findLinkAfterRemovedFocus(bool forward, ElementImpl*& next) const
 {
     if (m_focusNode || m_removedFocus.change != m_focusChangeCount)
-        return nullptr;
+        return false;
     ElementImpl* beside = forward ? m_removedFocus.before.get() : m_removedFocus.after.get();
-    return beside && beside->inDocument() && beside->document() == this ? beside : nullptr;
+    if (!beside || !beside->inDocument() || beside->document() != this)
+        return false;
+    // The removed element's place in the order is that of its tab index, which need not be its neighbour's.
+    next = findLink(beside, forward, m_removedFocus.tabIndex);
+    if (!next)
+        next = pastTabIndex(*this, m_removedFocus.tabIndex, forward);
+    return true;
 }
 
 ElementImpl* DocumentImpl::findNextLink(ElementImpl* current, bool forward) const
@@ -119,7 +137,8 @@ ElementImpl* DocumentImpl::intabindex(ElementImpl* current, bool forward) const
     if (!current || current->tabIndex() > 0) {
         if (ElementImpl* found = current ? findLink(current, forward, current->tabIndex()) : nullptr)
             return found;
-        if (ElementImpl* found = firstOfNextIndex(*this, current, forward))
+        if (ElementImpl* found
+            = firstOfNextIndex(*this, current ? std::optional(current->tabIndex()) : std::nullopt, forward))
             return found;
         current = nullptr;
     }

@@ -757,6 +757,37 @@ TEST(ViewKeys, TabGoesOnFromWhereARemovedFocusStood)
         EXPECT_EQ(focused->getAttribute(DOM::AttrId::Id).string().toStdString(), test.reached);
     }
 
+    // The removed link keeps its own place in the order of tab indexes, whatever those of its neighbours.
+    const struct {
+        const char16_t* page;
+        Qt::Key key;
+        const char* reached;
+    } ordered[] = {
+        { u"<a id=a href=a tabindex=2>a</a> <a id=b href=b tabindex=1>b</a> <a id=c href=c tabindex=3>c</a> "
+          "<a id=d href=d>d</a>",
+            Qt::Key_Tab, "a" },
+        { u"<a id=a href=a tabindex=2>a</a> <a id=b href=b tabindex=1>b</a> <a id=c href=c tabindex=3>c</a> "
+          "<a id=d href=d>d</a>",
+            Qt::Key_Backtab, "d" },
+        { u"<a id=a href=a tabindex=1>a</a> <a id=b href=b>b</a> <a id=c href=c tabindex=2>c</a> <a id=d href=d>d</a>",
+            Qt::Key_Tab, "d" },
+        { u"<a id=a href=a>a</a> <a id=b href=b tabindex=0>b</a> <a id=c href=c>c</a> <a id=d href=d tabindex=0>d</a>",
+            Qt::Key_Tab, "d" },
+        { u"<a id=a href=a>a</a> <a id=b href=b tabindex=0>b</a> <a id=c href=c>c</a> <a id=d href=d tabindex=0>d</a>",
+            Qt::Key_Backtab, "c" },
+    };
+    for (const auto& test : ordered) {
+        SCOPED_TRACE(QString::fromUtf16(test.page) + u" "_s + QString::number(test.key));
+        ::Test::Page page(QString::fromUtf16(test.page));
+        page.view()->setFocus();
+        page.document()->setFocusNode(page.element("b"));
+        const DOM::Node gone = DOM::Node(page.element("b")).parentNode().removeChild(page.element("b"));
+        QTest::keyClick(page.view(), test.key);
+        const DOM::ElementImpl* focused = page.document()->focusNode();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->getAttribute(DOM::AttrId::Id).string().toStdString(), test.reached);
+    }
+
     // The neighbours go too (one is kept, one destroyed): the walk goes on from what stands there now.
     for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
         ::Test::Page page(u"<a id=a href=a>a</a> <a id=b href=b>b</a> <a id=c href=c>c</a> <a id=d href=d>d</a>"_s);
