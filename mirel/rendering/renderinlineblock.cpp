@@ -44,14 +44,17 @@ const RenderObject* RenderInlineBlock::lastPlacedLeaf() const
     return nullptr;
 }
 
-// That of the last line, if it is one of plain text, whose glyphs stand in the middle of its line height; a line of an
-// image or a control is as high as it, and is taken to lie the font's descent below the baseline.
+// That of the last line, if it is one of plain text, whose glyphs stand in the middle of the line height of the block
+// that holds them, this one or one inside it; a line of an image or a control is as high as it, and is taken to lie
+// the font's descent below the baseline.
 int RenderInlineBlock::baselinePosition() const
 {
-    const TextMetrics& metrics = style()->metrics();
-    int belowBaseline = metrics.descent();
+    int belowBaseline = style()->metrics().descent();
     if (const RenderObject* leaf = lastPlacedLeaf(); leaf && (leaf->isText() || leaf->isBR())) {
-        const int used = style()->usedLineHeight();
+        const RenderObject* block = leaf->containingBlock();
+        const RenderStyle* lineStyle = block ? block->style() : style();
+        const TextMetrics& metrics = lineStyle->metrics();
+        const int used = lineStyle->usedLineHeight();
         const int lineHeight = used < 1 ? metrics.height() : used;
         // A line takes no less room below its baseline than none, however low its line height.
         belowBaseline = std::max(0, lineHeight - (lineHeight - metrics.height()) / 2 - metrics.ascent());

@@ -434,6 +434,17 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
         EXPECT_EQ(page.box("b").top() + page.text("b")->slaves().front().y, page.text("a")->slaves().front().y)
             << outer << " " << button;
     }
+    // The last line of the button may be one of a block inside it, of a line height of its own.
+    const struct {
+        const char *button, *inner;
+    } blocks[] = { { "line-height:30px", "line-height:normal" }, { "line-height:30px", "line-height:4px" },
+        { "", "line-height:30px" } };
+    for (const auto& test : blocks) {
+        page.show(u"<p><span id=a>a</span> <button style='%1'><div id=d style='%2'>x</div></button> b"_s.arg(
+            QLatin1StringView(test.button), QLatin1StringView(test.inner)));
+        EXPECT_EQ(page.box("d").top() + page.text("d")->slaves().front().y, page.text("a")->slaves().front().y)
+            << test.button << " " << test.inner;
+    }
 }
 
 // A button whose last line holds an image stands as high on a tall line as on one of the font's height: that line is as
