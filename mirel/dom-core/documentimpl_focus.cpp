@@ -111,6 +111,12 @@ bool DocumentImpl::findLinkAfterRemovedFocus(bool forward, ElementImpl*& next) c
     ElementImpl* beside = forward ? m_removedFocus.before.get() : m_removedFocus.after.get();
     if (!beside || !beside->inDocument() || beside->document() != this)
         return false;
+    // An element of a negative tab index has no place in the order: from it, as from one still there, the walk goes
+    // on with those of tab index 0 after it, or those without one before it.
+    if (m_removedFocus.tabIndex < noTabIndex) {
+        next = findLink(beside, forward, forward ? 0 : noTabIndex);
+        return true;
+    }
     // The removed element's place in the order is that of its tab index, which need not be its neighbour's.
     next = findLink(beside, forward, m_removedFocus.tabIndex);
     if (!next)

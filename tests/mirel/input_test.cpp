@@ -775,6 +775,13 @@ TEST(ViewKeys, TabGoesOnFromWhereARemovedFocusStood)
             Qt::Key_Tab, "d" },
         { u"<a id=a href=a>a</a> <a id=b href=b tabindex=0>b</a> <a id=c href=c>c</a> <a id=d href=d tabindex=0>d</a>",
             Qt::Key_Backtab, "c" },
+        // One of a negative tab index goes on as it would have in place; others of that index are never reached.
+        { u"<a id=a href=a tabindex=0>a</a> <a id=b href=b tabindex=-2>b</a> <a id=c href=c tabindex=-2>c</a> "
+          "<a id=d href=d>d</a> <a id=e href=e tabindex=0>e</a>",
+            Qt::Key_Tab, "e" },
+        { u"<a id=a href=a>a</a> <a id=c href=c tabindex=-2>c</a> <a id=b href=b tabindex=-2>b</a> "
+          "<a id=d href=d tabindex=0>d</a>",
+            Qt::Key_Backtab, "a" },
     };
     for (const auto& test : ordered) {
         SCOPED_TRACE(QString::fromUtf16(test.page) + u" "_s + QString::number(test.key));
