@@ -104,6 +104,15 @@ bool isLaidOut(const RenderText& text, int offset)
         text.slaves(), [offset](const TextSlave& slave) { return offset >= slave.from && offset < slave.end(); });
 }
 
+// A preformatted block drops the line feed that opens its content, as the one right after a PRE tag: it begins no
+// line.
+bool opensBlockWithLineFeed(const RenderText& text)
+{
+    const RenderObject* block = text.containingBlock();
+    return block && block->isFlow() && block->style()->whiteSpace() == EWhiteSpace::Pre
+        && static_cast<const RenderFlow*>(block)->first() == &text && text.text().startsWith(u'\n');
+}
+
 TextPosition clamped(TextPosition position)
 {
     if (position.node->isTextNode())
@@ -207,6 +216,8 @@ QString TextSelection::text() const
             QString shown = shownAsWritten(*node, begin, end, true);
             // A soft hyphen only marks where the word may be broken.
             shown.remove(QChar(0x00ad));
+            if (begin == 0 && shown.startsWith(u'\n') && opensBlockWithLineFeed(*text))
+                shown.remove(0, 1);
             // A space that collapses at the start of a line does not show there. Where the selection begins, the line
             // shows whether it does: a selection may begin in the middle of a line.
             const bool startsLine = afterBlock || result.endsWith(u'\n')

@@ -318,6 +318,11 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
           "<p class=i>a</p> <p class=i>b</p> <pre class=i> c</pre>"_s,
             u"Home\nAbout\n\na\n\nb\n c"_s },
         { u"<p>soft&shy;hyphen&shy; x&shy;</p>"_s, u"softhyphen x"_s },
+        // The line feed that opens preformatted content, as one right after a PRE tag, begins no line; the others do.
+        { u"<pre>\nx\n</pre>after"_s, u"x\nafter"_s },
+        { u"<p>a</p><pre>\n\ny</pre><pre>b\n<i>\nc</i></pre>"_s, u"a\n\ny\nb\n\nc"_s },
+        { u"<pre><span>\nx</span><div>\ny</div></pre><div>t<span style='white-space:pre'>\nz</span></div>"_s,
+            u"x\ny\nt\nz"_s },
         // A space that ends a line does not show, and is not copied before a line break; at a wrap it parts words.
         { u"<p>\n  para text\n</p><div>\n  <span>inline</span>\n</div>text <div>block</div> tail"_s,
             u"para text\ninline\ntext\nblock\ntail"_s },
