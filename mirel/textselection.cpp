@@ -104,13 +104,43 @@ bool isLaidOut(const RenderText& text, int offset)
         text.slaves(), [offset](const TextSlave& slave) { return offset >= slave.from && offset < slave.end(); });
 }
 
-// A preformatted block drops the line feed that opens its content, as the one right after a PRE tag: it begins no
-// line.
-bool opensBlockWithLineFeed(const RenderText& text)
+// The leaf before the renderer on the lines of its block, past empty inline elements and texts; null at the start
+// of the lines, and after many empty elements.
+const RenderObject* leafBefore(const RenderObject& renderer)
+{
+    const RenderObject* current = &renderer;
+    for (int steps = 0; steps < 64; ++steps) {
+        const RenderObject* previous = current->previousSibling();
+        if (!previous) {
+            current = current->parent();
+            if (!current || !current->isInlineContent() || current->isText())
+                return nullptr;
+            continue;
+        }
+        while (previous->isInlineContent() && !previous->isText() && !previous->isHidden() && previous->lastChild())
+            previous = previous->lastChild();
+        current = previous;
+        const bool empty = previous->isText()
+            ? previous->length() == 0
+            : previous->isInlineContent() && !previous->isHidden() && !previous->firstChild();
+        if (!empty)
+            return previous;
+    }
+    return nullptr;
+}
+
+// A preformatted block drops a line feed that begins a line without ending one: the one that opens its content, as
+// the one right after a PRE tag, and one right after a break element.
+bool opensLineWithLineFeed(const RenderText& text)
 {
     const RenderObject* block = text.containingBlock();
-    return block && block->isFlow() && block->style()->whiteSpace() == EWhiteSpace::Pre
-        && static_cast<const RenderFlow*>(block)->first() == &text && text.text().startsWith(u'\n');
+    if (!block || !block->isFlow() || block->style()->whiteSpace() != EWhiteSpace::Pre
+        || !text.text().startsWith(u'\n'))
+        return false;
+    if (static_cast<const RenderFlow*>(block)->first() == &text)
+        return true;
+    const RenderObject* previous = leafBefore(text);
+    return previous && previous->isBR();
 }
 
 TextPosition clamped(TextPosition position)
@@ -216,7 +246,7 @@ QString TextSelection::text() const
             QString shown = shownAsWritten(*node, begin, end, true);
             // A soft hyphen only marks where the word may be broken.
             shown.remove(QChar(0x00ad));
-            if (begin == 0 && shown.startsWith(u'\n') && opensBlockWithLineFeed(*text))
+            if (begin == 0 && shown.startsWith(u'\n') && opensLineWithLineFeed(*text))
                 shown.remove(0, 1);
             // A space that collapses at the start of a line does not show there. Where the selection begins, the line
             // shows whether it does: a selection may begin in the middle of a line.

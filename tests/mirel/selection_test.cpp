@@ -323,6 +323,8 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<p>a</p><pre>\n\ny</pre><pre>b\n<i>\nc</i></pre>"_s, u"a\n\ny\nb\n\nc"_s },
         { u"<pre><span>\nx</span><div>\ny</div></pre><div>t<span style='white-space:pre'>\nz</span></div>"_s,
             u"x\ny\nt\nz"_s },
+        { u"<pre>a<br>\nb<b>c<br></b><i>\nd</i></pre><div>e<br><span style='white-space:pre'>\nf</span></div>"_s,
+            u"a\nbc\nd\ne\n\nf"_s },
         // A space that ends a line does not show, and is not copied before a line break; at a wrap it parts words.
         { u"<p>\n  para text\n</p><div>\n  <span>inline</span>\n</div>text <div>block</div> tail"_s,
             u"para text\ninline\ntext\nblock\ntail"_s },
