@@ -29,6 +29,10 @@ void HTMLImageElementImpl::parseAttribute(AttrImpl* attr)
         return;
     case AttrId::UseMap:
         return setMapReference(value);
+    case AttrId::Alt:
+        if (renderer())
+            imageRenderer()->setAlt(value);
+        return HTMLElementImpl::parseAttribute(attr);
     case AttrId::Align:
         return addHTMLAlignment(value);
     case AttrId::VAlign:

@@ -86,8 +86,13 @@ bool RenderImage::usesImage(const CachedImage* image) const
 
 void RenderImage::setAlt(const DOM::DOMString& text)
 {
+    if (text.string() == m_alt)
+        return;
+    const bool shown = showsAltText();
     m_alt = text.string();
-    repaint();
+    // The box of a shown text takes the text's size.
+    if (shown || showsAltText())
+        updateSize();
 }
 
 // Marking costs little, so there is no need to be called again after the other clients.

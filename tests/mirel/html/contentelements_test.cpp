@@ -261,6 +261,35 @@ TEST(Image, LoadsItsSourceAndANewOne)
     EXPECT_EQ(page.box("i").size(), QSize(40, 10));
 }
 
+// A script's change of the alternative text leaves the page as a load of the changed markup shows it.
+TEST(Image, ShowsAChangedTextAsAFreshLoad)
+{
+    writeFile(u"a.png"_s, plainImage(20, 30, Qt::red));
+    const struct {
+        const char *before, *after;
+        AttrId attribute;
+        const char* value; // Null removes the attribute.
+    } cases[] = {
+        { "<img id=i src=none.png alt=Old>", "<img id=i src=none.png alt='A longer text'>", AttrId::Alt,
+            "A longer text" },
+        { "<img id=i alt='A longer text'>", "<img id=i alt=New>", AttrId::Alt, "New" },
+        { "<img id=i alt=Old>", "<img id=i>", AttrId::Alt, nullptr },
+    };
+    for (const auto& change : cases) {
+        const QString prefix = u"<body style='margin:0'>"_s;
+        Page page(prefix + QString::fromLatin1(change.before));
+        ElementImpl* image = page.element("i");
+        if (change.value)
+            image->setAttribute(change.attribute, change.value);
+        else
+            image->removeAttribute(change.attribute);
+        page.waitUntilSettled();
+        const Page fresh(prefix + QString::fromLatin1(change.after));
+        EXPECT_EQ(page.box("i"), fresh.box("i")) << change.after;
+        EXPECT_EQ(page.picture(), fresh.picture()) << change.after;
+    }
+}
+
 TEST(ImageMap, AreasCoverTheirShapes)
 {
     const struct {
