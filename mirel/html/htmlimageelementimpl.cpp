@@ -111,10 +111,9 @@ void HTMLImageElementImpl::applyChanges(bool top, bool force)
     requestPicture();
 }
 
-// An empty source would resolve to the page itself.
 void HTMLImageElementImpl::requestPicture()
 {
-    if (renderer() && document() && !m_source.isEmpty())
+    if (renderer() && document())
         imageRenderer()->setImageUrl(m_source, document()->baseURL(), document()->docLoader());
 }
 

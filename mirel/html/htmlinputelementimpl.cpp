@@ -352,9 +352,8 @@ void HTMLInputElementImpl::loadImage()
 {
     if (m_type != Type::Image || !renderer() || !document())
         return;
-    if (const DOMString source = mirel::parseURL(getAttribute(AttrId::Src)); !source.isEmpty())
-        static_cast<mirel::RenderImage*>(renderer())
-            ->setImageUrl(source, document()->baseURL(), document()->docLoader());
+    static_cast<mirel::RenderImage*>(renderer())
+        ->setImageUrl(mirel::parseURL(getAttribute(AttrId::Src)), document()->baseURL(), document()->docLoader());
 }
 
 void HTMLInputElementImpl::defaultEventHandler(EventImpl* event)

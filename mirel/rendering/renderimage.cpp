@@ -69,6 +69,9 @@ void RenderImage::setStyle(RenderStyle* style)
 
 void RenderImage::setImageUrl(const DOM::DOMString& url, const DOM::DOMString& baseUrl, DocLoader* loader)
 {
+    // An empty address would name the page itself: the box is as if it had never had a source.
+    if (url.isEmpty())
+        return dropImage();
     CachedImage* image = loader ? loader->requestImage(url, baseUrl) : nullptr;
     if (!image || image == m_image)
         return;
@@ -77,6 +80,18 @@ void RenderImage::setImageUrl(const DOM::DOMString& url, const DOM::DOMString& b
         m_picture = {};
     m_scaled.clear();
     imageUseChanged(std::exchange(m_image, image), image);
+}
+
+void RenderImage::dropImage()
+{
+    if (!m_image)
+        return;
+    imageUseChanged(std::exchange(m_image, nullptr), nullptr);
+    m_picture = {};
+    m_scaled.clear();
+    m_intrinsicSize = { 0, 0 };
+    m_broken = false;
+    updateSize();
 }
 
 bool RenderImage::usesImage(const CachedImage* image) const

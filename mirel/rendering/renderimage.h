@@ -65,6 +65,7 @@ private:
     QSize intrinsicSize() const;
     bool showsAltText() const;
     QSize altTextSize() const;
+    void dropImage();
     void takeIntrinsicSize();
     bool sizeDependsOnPicture() const;
     void repaintPicture(const QRect& changed);

@@ -261,8 +261,8 @@ TEST(Image, LoadsItsSourceAndANewOne)
     EXPECT_EQ(page.box("i").size(), QSize(40, 10));
 }
 
-// A script's change of the alternative text leaves the page as a load of the changed markup shows it.
-TEST(Image, ShowsAChangedTextAsAFreshLoad)
+// A script's change of the source or the alternative text leaves the page as a load of the changed markup shows it.
+TEST(Image, ShowsAChangedSourceOrTextAsAFreshLoad)
 {
     writeFile(u"a.png"_s, plainImage(20, 30, Qt::red));
     const struct {
@@ -274,6 +274,10 @@ TEST(Image, ShowsAChangedTextAsAFreshLoad)
             "A longer text" },
         { "<img id=i alt='A longer text'>", "<img id=i alt=New>", AttrId::Alt, "New" },
         { "<img id=i alt=Old>", "<img id=i>", AttrId::Alt, nullptr },
+        { "<img id=i src=a.png alt=Alt>", "<img id=i src='' alt=Alt>", AttrId::Src, "" },
+        { "<img id=i src=a.png alt=Alt>", "<img id=i alt=Alt>", AttrId::Src, nullptr },
+        { "<img id=i src=a.png width=40>", "<img id=i width=40>", AttrId::Src, nullptr },
+        { "<input type=image id=i src=a.png>", "<input type=image id=i>", AttrId::Src, nullptr },
     };
     for (const auto& change : cases) {
         const QString prefix = u"<body style='margin:0'>"_s;
