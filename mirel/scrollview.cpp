@@ -285,8 +285,15 @@ void ScrollView::scrollContentsBy(int, int)
 
 void ScrollView::updateScrollBars()
 {
-    const bool horizontal = fitBar(*horizontalScrollBar(), contentsWidth(), visibleWidth());
-    const bool vertical = fitBar(*verticalScrollBar(), contentsHeight(), visibleHeight());
+    // Each of two bars can be shown only for the room that the other takes: contents that fit without both need none.
+    const bool asNeeded
+        = horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    const QSize whole = maximumViewportSize();
+    const bool fitsWithout = asNeeded && !horizontalScrollBar()->isHidden() && !verticalScrollBar()->isHidden()
+        && contentsWidth() <= whole.width() && contentsHeight() <= whole.height();
+    const QSize visible = fitsWithout ? whole : QSize(visibleWidth(), visibleHeight());
+    const bool horizontal = fitBar(*horizontalScrollBar(), contentsWidth(), visible.width());
+    const bool vertical = fitBar(*verticalScrollBar(), contentsHeight(), visible.height());
     if (horizontal || vertical)
         m_scrollBarsDue = true;
 }

@@ -7,11 +7,13 @@
 #include "tests/support/handles.h"
 #include "tests/support/host.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -389,6 +391,36 @@ TEST(Object, ShowsAPageOrWithoutPluginsItsContent)
     page.part()->setPluginsEnabled(false);
     page.load(html);
     EXPECT_EQ(page.pixel(5, 5) + page.pixel(40, 40), "#0000ff#ffffff");
+}
+
+// The page of a picture is laid out at the size of the object's box, and so needs no bars for a picture that fits it,
+// whether or not the type was given and the picture is at hand.
+TEST(Object, ShowsAPictureThatFitsItsBoxWithoutBars)
+{
+    writeFile(u"a.png"_s, plainImage(100, 50, Qt::red));
+    const char* objects[] = {
+        "<object id=o data=a.png width=100 height=50></object>",
+        "<object id=o data=a.png type=image/png width=100 height=50></object>",
+        "<embed id=o src=a.png width=100 height=50>",
+    };
+    for (const char* object : objects) {
+        for (const char* before : { "", "<img src=a.png>" }) {
+            const QString html = u"<body style=margin:0>"_s + QString::fromLatin1(before) + QString::fromLatin1(object);
+            Page page(html);
+            const auto* box = dynamic_cast<mirel::RenderPart*>(page.element("o")->renderer());
+            ASSERT_TRUE(box) << html;
+            ASSERT_TRUE(waitUntil([box] {
+                const MirelView* view = box->childView();
+                const auto* shown = view && view->part() ? view->part()->xmlDocImpl() : nullptr;
+                return shown && shown->findElement(DOM::TagId::Img) && view->contentsWidth() == 100;
+            })) << html;
+            for (int i = 0; i < 10; ++i)
+                runEventLoopTurn();
+            const MirelView* view = box->childView();
+            EXPECT_EQ(view->size(), QSize(100, 50)) << html;
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible() || view->verticalScrollBar()->isVisible()) << html;
+        }
+    }
 }
 
 // Asked for again, an object shows what it was asked for even when that is what it showed before it went elsewhere.
