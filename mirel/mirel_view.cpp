@@ -146,12 +146,13 @@ void MirelView::applyScrollBarModes()
     const MirelViewPrivate::PageState& page = d->m_page;
     const auto horizontal = policyFor(page.horizontalMode, page.heldBars.testFlag(Qt::Horizontal));
     const auto vertical = policyFor(page.verticalMode, page.arriving || page.heldBars.testFlag(Qt::Vertical));
-    if (horizontal != horizontalScrollBarPolicy() || vertical != verticalScrollBarPolicy())
-        setScrollBarsDue();
-    if (horizontal != horizontalScrollBarPolicy())
-        setHorizontalScrollBarPolicy(horizontal);
-    if (vertical != verticalScrollBarPolicy())
-        setVerticalScrollBarPolicy(vertical);
+    if (horizontal == horizontalScrollBarPolicy() && vertical == verticalScrollBarPolicy())
+        return;
+    setScrollBarsDue();
+    setHorizontalScrollBarPolicy(horizontal);
+    setVerticalScrollBarPolicy(vertical);
+    // Qt keeps the bars that the ranges ask for; contents that fit without a bar that was on may need neither.
+    resizeContents(contentsWidth(), contentsHeight());
 }
 
 void MirelView::scheduleLayout()

@@ -106,6 +106,30 @@ TEST(View, SettlesWhenTheBarMakesItselfUnnecessary)
     EXPECT_EQ(page.view()->visibleWidth(), 800);
 }
 
+// Contents that fit the view without bars need none, even where the vertical bar shown while the page arrived made
+// room for a horizontal one as well; a pixel more on either side needs both.
+TEST(View, ShowsNoBarsForAPageThatFitsWithoutThem)
+{
+    const struct {
+        int width, height;
+        bool bars;
+    } cases[] = { { 800, 600, false }, { 801, 600, true }, { 800, 601, true }, { 780, 580, false } };
+    for (const auto& size : cases) {
+        ::Test::Page page;
+        useWideBar(*page.view());
+        page.view()->horizontalScrollBar()->setStyleSheet(u"QScrollBar { height: 20px }"_s);
+        ASSERT_EQ(page.view()->maximumViewportSize(), QSize(800, 600));
+        page.load(u"<body style='margin:0'><div style='width:%1px;height:%2px'></div>"_s.arg(
+            QString::number(size.width), QString::number(size.height)));
+        runEventLoopTurns();
+        const QScrollBar& horizontal = *page.view()->horizontalScrollBar();
+        const QScrollBar& vertical = *page.view()->verticalScrollBar();
+        EXPECT_EQ(horizontal.isVisible(), size.bars) << size.width << "x" << size.height;
+        EXPECT_EQ(vertical.isVisible(), size.bars) << size.width << "x" << size.height;
+        EXPECT_EQ(page.view()->visibleWidth(), size.bars ? 780 : 800) << size.width << "x" << size.height;
+    }
+}
+
 // The next page starts without the old page's horizontal bar, so that its first paint already has the size that
 // the viewport keeps, and neither the viewport nor the bars are painted once more as they were.
 TEST(View, PaintsTheNextPageOnlyAtTheSizeThatItKeeps)
