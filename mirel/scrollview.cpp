@@ -285,12 +285,12 @@ void ScrollView::scrollContentsBy(int, int)
 
 void ScrollView::updateScrollBars()
 {
-    // Each of two bars can be shown only for the room that the other takes: contents that fit without both need none.
+    // Contents that fit the room without bars need none; measured against the room that bars leave, each bar could
+    // stay only for the room that the other takes.
     const bool asNeeded
         = horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
     const QSize whole = maximumViewportSize();
-    const bool fitsWithout = asNeeded && !horizontalScrollBar()->isHidden() && !verticalScrollBar()->isHidden()
-        && contentsWidth() <= whole.width() && contentsHeight() <= whole.height();
+    const bool fitsWithout = asNeeded && contentsWidth() <= whole.width() && contentsHeight() <= whole.height();
     const QSize visible = fitsWithout ? whole : QSize(visibleWidth(), visibleHeight());
     const bool horizontal = fitBar(*horizontalScrollBar(), contentsWidth(), visible.width());
     const bool vertical = fitBar(*verticalScrollBar(), contentsHeight(), visible.height());
