@@ -130,6 +130,30 @@ TEST(View, ShowsNoBarsForAPageThatFitsWithoutThem)
     }
 }
 
+// A view resized across the size of its page takes both bars and gives both up again, and settles at once.
+TEST(View, TakesAndDropsBothBarsAcrossTheSizeOfItsPage)
+{
+    ::Test::Page page;
+    useWideBar(*page.view());
+    page.view()->horizontalScrollBar()->setStyleSheet(u"QScrollBar { height: 20px }"_s);
+    page.load(u"<body style='margin:0'><div style='width:800px;height:600px'></div>"_s);
+    runEventLoopTurns();
+    const mirel::RenderRoot* root = page.document()->renderRoot();
+    const QSize outer = page.view()->size();
+    const struct {
+        int widthLess;
+        bool bars;
+    } steps[] = { { 1, true }, { 0, false }, { 1, true }, { 0, false } };
+    for (const auto& step : steps) {
+        const int layouts = root->layoutCount();
+        page.view()->resize(outer - QSize(step.widthLess, 0));
+        runEventLoopTurns();
+        EXPECT_EQ(page.view()->horizontalScrollBar()->isVisible(), step.bars) << step.widthLess;
+        EXPECT_EQ(page.view()->verticalScrollBar()->isVisible(), step.bars) << step.widthLess;
+        EXPECT_LE(root->layoutCount(), layouts + 3) << step.widthLess;
+    }
+}
+
 // The next page starts without the old page's horizontal bar, so that its first paint already has the size that
 // the viewport keeps, and neither the viewport nor the bars are painted once more as they were.
 TEST(View, PaintsTheNextPageOnlyAtTheSizeThatItKeeps)
