@@ -387,6 +387,7 @@ private:
     bool providePart(mirel::ChildFrame* child, const QString& mimeType);
     void connectChildPart(mirel::ChildFrame* child);
     void destroyChildPart(mirel::ChildFrame* child);
+    void dropEmptyChild(mirel::ChildFrame* child);
     void settleChild(mirel::ChildFrame* child);
     void stopChildren();
     void removeChildren();

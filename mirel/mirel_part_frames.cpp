@@ -232,8 +232,20 @@ void MirelPart::adoptRenderer(ChildFrame* child, mirel::RenderPart* renderer)
                 return;
             child->abandonProbe();
             destroyChildPart(child);
+            dropEmptyChild(child);
         },
         Qt::QueuedConnection);
+}
+
+// A frame or object whose box has gone with its part is none of the page's any more: a page that keeps replacing its
+// inline frames would otherwise count every one that it ever had among its frames.
+void MirelPart::dropEmptyChild(ChildFrame* child)
+{
+    if (child->m_renderPart || child->m_part || child->m_preloaded || std::exchange(child->m_dropped, true))
+        return;
+    const auto isChild = [child](const auto& held) { return held.get() == child; };
+    std::erase_if(d->m_frames, isChild);
+    std::erase_if(d->m_objects, isChild);
 }
 
 bool MirelPart::hasRoomForChild() const

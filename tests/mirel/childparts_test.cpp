@@ -474,6 +474,26 @@ TEST_F(ChildParts, ARemovedOrStoppedFrameEndsItsFetch)
     }
 }
 
+// A page that keeps replacing its inline frames holds only those that it has now, named or not.
+TEST_F(ChildParts, ARemovedFrameIsNoLongerOneOfThePagesFrames)
+{
+    server.serve("/p", "<div id=d><iframe name=kept src=a></iframe></div>");
+    open("/p");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->frames().size() == 1; }));
+    int code = 0;
+    for (const char* name : { "", "named", "", "named" }) {
+        const DOM::Ref<DOM::ElementImpl> frame = page.document()->createElement(u"iframe"_s);
+        frame->setAttribute(DOM::AttrId::Name, name);
+        frame->setAttribute(DOM::AttrId::Src, "b");
+        page.element("d")->appendChild(frame.get(), code);
+        page.document()->updateLayout();
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->frames().size() == 2; })) << name;
+        page.element("d")->removeChild(frame.get(), code);
+        EXPECT_TRUE(waitUntil([&] { return part->frames().size() == 1; })) << name;
+    }
+    EXPECT_EQ(part->frameNames(), QStringList { u"kept"_s });
+}
+
 TEST_F(ChildParts, AFrameWithoutAUrlIsAsRemoteAsItsParent)
 {
     server.serve("/p", "<frameset rows=*><frame name=f></frameset>");
