@@ -159,12 +159,18 @@ void MirelPart::restoreSamePage(const PartState& state)
 {
     cancelRedirection();
     setShownURL(state.url);
-    // In step with what was kept of the page's frames.
+    // Each frame that the page still holds gets what was kept of it: the page may have removed frames since, and
+    // those after them have moved up in its list.
     std::vector<DOM::Ref<ChildFrame>> frames;
     std::ranges::copy_if(
         d->m_frames, std::back_inserter(frames), [](const ChildFrame* child) { return !child->isUnclaimed(); });
-    for (qsizetype index = 0; index < std::min<qsizetype>(std::ssize(frames), state.frameStates.size()); ++index)
-        restoreFrame(frames[index], state, index);
+    for (qsizetype index = 0; index < std::min(state.frameNames.size(), state.frameStates.size()); ++index) {
+        const QString& name = state.frameNames[index];
+        const auto held
+            = std::ranges::find_if(frames, [&name](const ChildFrame* child) { return child->m_name == name; });
+        if (held != frames.end())
+            restoreFrame(*held, state, index);
+    }
 
     if (const DOM::Ref document = d->m_doc)
         document->updateLayout();

@@ -494,6 +494,32 @@ TEST_F(ChildParts, ARemovedFrameIsNoLongerOneOfThePagesFrames)
     EXPECT_EQ(part->frameNames(), QStringList { u"kept"_s });
 }
 
+// Back to an entry of the page that is still shown puts each frame that it still holds where it was, whatever became
+// of the frames before it; one that has gone stays gone, and a link that names it is the browser's to open.
+TEST_F(ChildParts, BackInAPageRestoresTheFramesThatItStillHolds)
+{
+    server.serve("/p", "<div id=d><iframe name=gone src=b></iframe></div><iframe name=kept src=a></iframe>");
+    open("/p");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->frames().size() == 2; }));
+    const QByteArray atA = host.saveState();
+    const auto kept = [&] { return part->findFrame(u"kept"_s); };
+    kept()->urlSelected(u"x"_s);
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && kept()->url().path() == u"/x"; }));
+    int code = 0;
+    page.element("d")->removeChild(page.element("d")->firstChild(), code);
+    ASSERT_TRUE(waitUntil([&] { return part->frames().size() == 1; }));
+
+    host.restoreState(atA);
+    EXPECT_TRUE(waitUntil([&] { return part->isComplete() && kept() && kept()->url().path() == u"/a"; }));
+    EXPECT_EQ(part->frameNames(), QStringList { u"kept"_s });
+    host.requests.clear();
+    kept()->urlSelected(u"y"_s, Qt::LeftButton, {}, u"gone"_s);
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    EXPECT_EQ(host.requests.first().url.path(), u"/y");
+    EXPECT_EQ(part->frameNames(), QStringList { u"kept"_s });
+    EXPECT_EQ(kept()->url().path(), u"/a");
+}
+
 TEST_F(ChildParts, AFrameWithoutAUrlIsAsRemoteAsItsParent)
 {
     server.serve("/p", "<frameset rows=*><frame name=f></frameset>");
