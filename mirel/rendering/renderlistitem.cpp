@@ -283,8 +283,14 @@ void RenderListItem::alignMarkerWithContent()
         // An empty first line takes the marker at its top.
         if (emptyLine)
             y = lineY;
-        else if (leaf->isText())
-            y += static_cast<const RenderText*>(leaf)->metrics(true).ascent() - style()->metrics().ascent();
+        else if (leaf->isText()) {
+            // A picture higher than a symbol stands on the text's baseline, and goes no higher than the line's top.
+            const int markerAscent = style()->metrics().ascent();
+            y += static_cast<const RenderText*>(leaf)->metrics(true).ascent()
+                - std::max(markerAscent, m_marker->height());
+            if (m_marker->height() > markerAscent)
+                y = std::max(y, lineY);
+        }
     }
     if (!m_marker->moveToLine(y, lineY))
         return;

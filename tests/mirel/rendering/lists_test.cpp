@@ -271,9 +271,9 @@ TEST(Lists, AlignTheMarkerInsideWithTheTextOfItsLine)
     }
 }
 
-// An inside picture on a tall line goes down with the text beside it, but never below the text's baseline, so that one
-// higher than the text's ascent stays in its line.
-TEST(Lists, KeepAnInsidePictureInTheLineOfItsText)
+// A list picture on a tall line goes down with the text beside it, but never below the text's baseline, so that one
+// higher than the text's ascent stays in its line, inside the item or outside it.
+TEST(Lists, KeepAListPictureInTheLineOfItsText)
 {
     ::Test::writeFile(u"small.png"_s, ::Test::plainImage(4, 4, Qt::red));
     ::Test::writeFile(u"middle.png"_s, ::Test::plainImage(4, 12, Qt::red));
@@ -283,13 +283,15 @@ TEST(Lists, KeepAnInsidePictureInTheLineOfItsText)
         int marker;
     } cases[] = { { "small.png", "", 0 }, { "small.png", "line-height:40px", 15 },
         { "middle.png", "line-height:40px", 11 }, { "tall.png", "line-height:40px", 0 }, { "tall.png", "", 0 } };
-    for (const auto& [image, style, marker] : cases) {
-        FlowPage page;
-        page.show(u"<ul style='list-style:inside url(%1);%2'><li id=t>a</ul>"_s.arg(
-            QLatin1StringView(image), QLatin1StringView(style)));
-        const auto* item = static_cast<const RenderListItem*>(page.renderer("t"));
-        EXPECT_TRUE(waitUntil([&] { return item->marker()->height() > 0; })) << image << " " << style;
-        EXPECT_EQ(item->marker()->yPos(), marker) << image << " " << style;
+    for (const char* position : { "inside", "outside" }) {
+        for (const auto& [image, style, marker] : cases) {
+            FlowPage page;
+            page.show(u"<ul style='list-style:%1 url(%2);%3'><li id=t>a</ul>"_s.arg(
+                QLatin1StringView(position), QLatin1StringView(image), QLatin1StringView(style)));
+            const auto* item = static_cast<const RenderListItem*>(page.renderer("t"));
+            EXPECT_TRUE(waitUntil([&] { return item->marker()->height() > 0; })) << position << " " << image;
+            EXPECT_EQ(item->marker()->yPos(), marker) << position << " " << image << " " << style;
+        }
     }
 }
 
