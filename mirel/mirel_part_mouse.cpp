@@ -4,6 +4,7 @@
 
 #include "dropin/gui/vglobalsettings.h"
 #include "mirel/css/csshelper.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/mirel_events.h"
 #include "mirel/mirel_view.h"
@@ -80,6 +81,8 @@ void MirelPart::resetInteraction()
     d->m_mousePressNode = DOM::Node();
     d->m_pressedURL.clear();
     d->m_overURL.clear();
+    d->m_overLink = {};
+    d->m_overQuery.clear();
 }
 
 bool MirelPart::event(QEvent* event)
@@ -159,6 +162,13 @@ void MirelPart::startDrag()
 
 void MirelPart::reportHover(const mirel::MouseEvent& event)
 {
+    // Moving within the same link changes nothing, and its address, which may be megabytes long, is not copied.
+    QString query = imageMapQuery(event);
+    if (event.url() == d->m_overLink && query == d->m_overQuery)
+        return;
+    d->m_overLink = event.url();
+    d->m_overQuery = query;
+    DOM::WalkCounter::hoverLink(event.url().length());
     QString target;
     QString url = mirel::splitUrlTarget(event.url().string(), &target);
     if (url.isEmpty()) {
@@ -168,7 +178,7 @@ void MirelPart::reportHover(const mirel::MouseEvent& event)
         }
         return;
     }
-    url += imageMapQuery(event);
+    url += query;
     if (std::exchange(d->m_overURL, url) != url)
         overURL(url, target, event.qmouseEvent()->modifiers().testFlag(Qt::ShiftModifier));
 }

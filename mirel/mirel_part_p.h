@@ -172,5 +172,8 @@ struct MirelPartPrivate {
     QString m_pressedURL;
     QPoint m_pressPos;
     QString m_overURL;
+    // The link under the pointer as the view gave it, and the place in a server-side map.
+    DOM::DOMString m_overLink;
+    QString m_overQuery;
     QTimer m_scrollTimer;
 };

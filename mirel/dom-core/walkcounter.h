@@ -36,6 +36,9 @@ public:
     // The cursors made from pictures, each of which converts the whole picture.
     static uint64_t cursorPictures() { return s_cursorPictures; }
     static void cursorPicture() { ++s_cursorPictures; }
+    // The characters of links that the pointer's moves take apart to tell where the link under it leads.
+    static uint64_t hoveredLinks() { return s_hoveredLinks; }
+    static void hoverLink(uint64_t characters) { s_hoveredLinks += characters; }
 
 private:
     static inline uint64_t s_steps = 0;
@@ -47,6 +50,7 @@ private:
     static inline uint64_t s_searched = 0;
     static inline uint64_t s_climbs = 0;
     static inline uint64_t s_cursorPictures = 0;
+    static inline uint64_t s_hoveredLinks = 0;
 };
 
 } // namespace DOM

@@ -112,7 +112,7 @@ DOMString HTMLAnchorElementImpl::recordedLink() const
         return u"target://%1/#%2"_s.arg(target, m_href.view());
     }
     // An address written in that same form gets an empty name, so that it is shown and offered whole.
-    if (m_href.string().startsWith(u"target://"))
+    if (m_href.view().startsWith(u"target://"))
         return u"target:///#"_s + m_href.string();
     return m_href;
 }

@@ -1,4 +1,5 @@
 #include "dropin/gui/vmessagebox.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "tests/support/host.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
@@ -76,6 +77,23 @@ TEST_F(Links, AreReportedOncePerHoverAfterAScriptsText)
     for (int x : { 5, 15, 45, 55, 5 })
         page.moveMouse({ x, 5 });
     EXPECT_EQ(status.join(u'|'), "script|default|http://u@h/dir/a (In new window)");
+}
+
+// A link's address may be megabytes long: the moves of the pointer within it take it apart only once.
+TEST_F(Links, AreTakenApartOncePerHover)
+{
+    const uint64_t before = DOM::WalkCounter::hoveredLinks();
+    page.moveMouse({ 5, 5 });
+    const uint64_t once = DOM::WalkCounter::hoveredLinks() - before;
+    EXPECT_GT(once, 0U);
+    for (int x : { 6, 8, 10, 12, 15 })
+        page.moveMouse({ x, 5 });
+    EXPECT_EQ(DOM::WalkCounter::hoveredLinks() - before, once);
+    page.moveMouse({ 55, 5 });
+    page.moveMouse({ 56, 5 });
+    page.moveMouse({ 5, 5 });
+    EXPECT_EQ(DOM::WalkCounter::hoveredLinks() - before, 2 * once);
+    EXPECT_EQ(status.join(u'|'), "http://u@h/dir/a (In new window)||http://u@h/dir/a (In new window)");
 }
 
 TEST_F(Links, GoToTheHostWithTargetAndReferrer)
