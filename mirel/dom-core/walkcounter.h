@@ -39,6 +39,9 @@ public:
     // The characters of links that the pointer's moves take apart to tell where the link under it leads.
     static uint64_t hoveredLinks() { return s_hoveredLinks; }
     static void hoverLink(uint64_t characters) { s_hoveredLinks += characters; }
+    // The forms in which links record themselves for hit tests, made anew only when the link or its target changes.
+    static uint64_t recordedLinks() { return s_recordedLinks; }
+    static void recordLink() { ++s_recordedLinks; }
 
 private:
     static inline uint64_t s_steps = 0;
@@ -51,6 +54,7 @@ private:
     static inline uint64_t s_climbs = 0;
     static inline uint64_t s_cursorPictures = 0;
     static inline uint64_t s_hoveredLinks = 0;
+    static inline uint64_t s_recordedLinks = 0;
 };
 
 } // namespace DOM

@@ -3,6 +3,7 @@
 #include "mirel/css/csshelper.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderobject.h"
@@ -79,9 +80,11 @@ void HTMLAnchorElementImpl::parseAttribute(AttrImpl* attr)
     switch (attr->attrId()) {
     case AttrId::Href:
         m_href = mirel::parseURL(value);
+        m_recordedLink = {};
         break;
     case AttrId::Target:
         m_target = value;
+        m_recordedLink = {};
         break;
     default:
         HTMLElementImpl::parseAttribute(attr);
@@ -105,6 +108,14 @@ DOMString HTMLAnchorElementImpl::recordedLink() const
 {
     if (m_href.isNull())
         return m_href;
+    if (m_recordedLink.isNull())
+        m_recordedLink = composeRecordedLink();
+    return m_recordedLink;
+}
+
+DOMString HTMLAnchorElementImpl::composeRecordedLink() const
+{
+    WalkCounter::recordLink();
     if (!m_target.isNull()) {
         // A name may hold "/#" itself, which would end it early: splitUrlTarget() undoes these two escapes.
         QString target = m_target.string();

@@ -29,10 +29,14 @@ protected:
     DOMString recordedLink() const;
 
 private:
+    DOMString composeRecordedLink() const;
     void followLink(const MouseEventImpl& click);
 
     DOMString m_href;
     DOMString m_target;
+    // Made once for the hit tests of every move of the pointer, as the address may be megabytes long; null when the
+    // link or its target has changed since.
+    mutable DOMString m_recordedLink;
 };
 
 } // namespace DOM

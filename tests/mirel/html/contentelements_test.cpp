@@ -1,6 +1,7 @@
 #include "mirel/css/cssstyledeclarationimpl.h"
 #include "mirel/dom-api/domexception.h"
 #include "mirel/dom-core/documentfragmentimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlelementfactory.h"
 #include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/html/htmlmapelementimpl.h"
@@ -13,6 +14,8 @@
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace DOM;
 using namespace Qt::StringLiterals;
@@ -148,6 +151,31 @@ TEST(Anchor, RecordsTheInnermostVisibleLink)
     EXPECT_EQ(linkAt(page, { 15, 5 }), "outer");
     EXPECT_EQ(linkAt(page, { 5, 15 }), "inner");
     EXPECT_EQ(linkAt(page, { 5, 25 }), "");
+}
+
+// The pointer's every move asks the link under it for its recorded form, which copies an address that may be megabytes
+// long: it is made once, and anew when the link or its target changes.
+TEST(Anchor, RecordsItsLinkOnceUntilItChanges)
+{
+    const Page page(u"<body style='margin:0'><a id=a href=a.html target=main>a</a>"_s);
+    ElementImpl* anchor = page.element("a");
+    const struct {
+        std::optional<AttrId> change;
+        const char* value;
+        const char* recorded;
+    } cases[] = { { {}, nullptr, "target://main/#a.html" }, { AttrId::Target, "s#1", "target://s%231/#a.html" },
+        { AttrId::Href, "target://x", "target://s%231/#target://x" },
+        { AttrId::Target, nullptr, "target:///#target://x" }, { AttrId::Href, "b.html", "b.html" } };
+    for (const auto& c : cases) {
+        if (c.change && c.value)
+            anchor->setAttribute(*c.change, c.value);
+        else if (c.change)
+            anchor->removeAttribute(*c.change);
+        const uint64_t before = WalkCounter::recordedLinks();
+        for (int move = 0; move < 3; ++move)
+            EXPECT_EQ(linkAt(page, { 2 + move, 5 }), c.recorded);
+        EXPECT_EQ(WalkCounter::recordedLinks() - before, 1U) << c.recorded;
+    }
 }
 
 class LinkClick : public testing::Test {
