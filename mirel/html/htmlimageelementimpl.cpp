@@ -54,10 +54,13 @@ void HTMLImageElementImpl::parseAttribute(AttrImpl* attr)
     }
 }
 
+// The width is the number read, so that " 2" or "+2" frames by 2 pixels; a negative one frames nothing rather than
+// leave a solid frame of the default width.
 void HTMLImageElementImpl::setBorder(const DOMString& width)
 {
-    const bool framed = width.toInt() != 0;
-    addCSSLength(CSSProperty::BorderWidth, framed ? width : DOMString());
+    const int pixels = width.toInt();
+    const bool framed = pixels > 0;
+    addCSSLength(CSSProperty::BorderWidth, framed ? DOMString(QString::number(pixels)) : DOMString());
     addCSSProperty(CSSProperty::BorderStyle, framed ? "solid" : DOMString());
 }
 
