@@ -137,6 +137,7 @@ void MirelView::MouseDispatch::press()
     page().doubleClick = doubleClick;
     page().clickCount = count;
     page().clickPosition = position();
+    page().clickButton = m_event->button();
 
     updateHoveredNode();
     const bool held = QGuiApplication::mouseButtons().testFlag(m_event->button());
@@ -186,7 +187,8 @@ void MirelView::MouseDispatch::release()
 {
     if (isCurrent())
         dispatch(EventId::MouseUp, page().clickCount);
-    if (isCurrent() && isNearClick())
+    // The left button held down for a link's menu comes up after the menu's own right click: that press has ended.
+    if (isCurrent() && isNearClick() && m_event->button() == page().clickButton)
         click();
     if (m_hit.innerNode)
         m_hit.innerNode->setPressed(false);

@@ -23,6 +23,7 @@ struct MirelViewPrivate {
         DOM::WeakPtr<DOM::NodeImpl> hoveredNode; // The last one to get a "mouseover".
         std::optional<QPoint> lastMovePosition;
         QPoint clickPosition;
+        Qt::MouseButton clickButton = Qt::NoButton; // A click is the release of the button last pressed.
         int clickCount = 0;
         bool doubleClick = false;
 

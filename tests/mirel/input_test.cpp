@@ -448,6 +448,39 @@ TEST(ViewMouse, EndsAPressWhoseButtonCameUpInAListener)
     }
 }
 
+// A link's menu is also reached by holding the left button down, which sends the page a right click meanwhile. When
+// that menu is closed with the key and the left button then comes up, the link is not followed; a plain click still
+// follows it.
+TEST(ViewMouse, HeldButtonOfALinksMenuDoesNotFollowTheLink)
+{
+    ::Test::Page page;
+    ::Test::Host host(page.part());
+    for (const bool held : { false, true }) {
+        SCOPED_TRACE(held ? "held for the menu" : "clicked");
+        page.load(u"<body style='margin:0'><a href=next>link</a>"_s, u"http://h/"_s);
+        QWidget* viewport = page.view()->viewport();
+        QWindow* window = viewport->window()->windowHandle();
+        const QPoint onLink(10, 8);
+        const QPoint inWindow = viewport->mapTo(viewport->window(), onLink);
+        host.requests.clear();
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow);
+        if (held) {
+            for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+                QMouseEvent right(type, onLink, viewport->mapToGlobal(onLink), Qt::RightButton, Qt::RightButton, {});
+                QApplication::sendEvent(viewport, &right);
+            }
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
+        if (held) {
+            ::Test::runEventLoopTurn();
+            EXPECT_TRUE(host.requests.isEmpty());
+        } else {
+            ASSERT_TRUE(::Test::waitUntil([&] { return !host.requests.isEmpty(); }));
+            EXPECT_EQ(host.requests[0].url.url(), "http://h/next");
+        }
+    }
+}
+
 TEST(ViewMouse, ReportsPositionsOnAServerSideMap)
 {
     ::Test::Page page(u"<body style='margin:20px'><a href=m><img ismap border=0 width=50 height=50></a><br>"
