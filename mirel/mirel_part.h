@@ -375,6 +375,7 @@ private:
 
     // mirel_part_frames.cpp
     mirel::ChildFrame* frameNamed(const QString& name) const;
+    bool isFrameOfPage(const mirel::ChildFrame& child) const;
     void forEachHtmlFrame(void (MirelPart::*operation)());
     std::vector<DOM::Ref<mirel::ChildFrame>> allChildren() const;
     void adoptRenderer(mirel::ChildFrame* child, mirel::RenderPart* renderer);

@@ -94,11 +94,18 @@ bool MirelPart::frameExists(const QString& name, const mirel::RenderPart* beside
     return child && child->m_renderPart && child->m_renderPart != besides;
 }
 
+// A frame whose element lost its box has left the page, though its part goes later. While the page unloads, its
+// frames stay in their places until each has unloaded.
+bool MirelPart::isFrameOfPage(const ChildFrame& child) const
+{
+    return child.m_renderPart || (d->m_clearing && !child.isUnclaimed());
+}
+
 QStringList MirelPart::frameNames() const
 {
     QStringList names;
     for (const ChildFrame* child : d->m_frames) {
-        if (!child->isUnclaimed())
+        if (isFrameOfPage(*child))
             names << child->m_name;
     }
     return names;
@@ -108,7 +115,7 @@ QList<Segmal::ReadOnlyPart*> MirelPart::frames() const
 {
     QList<Segmal::ReadOnlyPart*> parts;
     for (const ChildFrame* child : d->m_frames) {
-        if (!child->isUnclaimed())
+        if (isFrameOfPage(*child))
             parts << child->m_part;
     }
     return parts;

@@ -45,6 +45,16 @@ TEST_F(ScriptFrames, AreFoundByNameAndIndex)
     });
 }
 
+TEST_F(ScriptFrames, ARemovedFrameLeavesTheListAtOnce)
+{
+    show(u"<iframe id=a name=f src=a></iframe><iframe id=b name=g src=b></iframe><iframe id=c src=a></iframe>"_s);
+    page.expect({
+        { "a.parentNode.removeChild(a); [length, frames.length, frames[0] === g, typeof frames.f]",
+            "2,2,true,undefined" },
+        { "b.parentNode.removeChild(b); c.parentNode.removeChild(c); [length, frames.length, frames[0]]", "0,0," },
+    });
+}
+
 TEST_F(ScriptFrames, AWindowKeptFromAnEarlierPageIsTheSameWindow)
 {
     show(u"<iframe id=box name=f src=a></iframe><iframe name=g src=a></iframe>"_s);
