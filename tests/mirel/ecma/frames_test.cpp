@@ -55,6 +55,17 @@ TEST_F(ScriptFrames, ARemovedFrameLeavesTheListAtOnce)
     });
 }
 
+// A frame of a frameset goes with its element as an inline frame does.
+TEST_F(ScriptFrames, AFrameOfAFramesetLeavesTheListWithItsElement)
+{
+    home.serve("/frames", "<frameset cols='50%,50%'><frame id=x name=a src=c><frame name=b src=c></frameset>");
+    show(u"<iframe name=f src=frames></iframe>"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
+    EXPECT_EQ(inFrame("var x = document.getElementById('x'); x.parentNode.removeChild(x);"
+                      " [length, typeof frames.a, frames[0] === b]"),
+        u"1,undefined,true");
+}
+
 TEST_F(ScriptFrames, AWindowKeptFromAnEarlierPageIsTheSameWindow)
 {
     show(u"<iframe id=box name=f src=a></iframe><iframe name=g src=a></iframe>"_s);
