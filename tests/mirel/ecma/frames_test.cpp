@@ -192,6 +192,21 @@ TEST_F(ScriptFrames, FramesUnloadInTheirPlaces)
     EXPECT_EQ(page.eval("seen.join(' ')"), u"a,2,object,object b,2,undefined,object");
 }
 
+// A frame that a script removed does not come back among the frames that stay in their places while the page
+// unloads.
+TEST_F(ScriptFrames, AFrameRemovedEarlierIsNotBackWhileThePageUnloads)
+{
+    home.serve("/frames", "<div id=d><iframe id=x name=a src=c></iframe><iframe name=b src=unloads></iframe></div>");
+    home.serve("/unloads", "<body onunload=\"top.seen.push([name, parent.frames.length, typeof parent.frames.a])\">");
+    show(u"<iframe name=f src=frames></iframe><script>var seen = []</script>"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
+    inFrame("var x = document.getElementById('x'); x.parentNode.removeChild(x)");
+    settle();
+    EXPECT_EQ(inFrame("frames.length"), u"1");
+    navigateFrame(home.url(u"/b"_s));
+    EXPECT_EQ(page.eval("seen.join(' ')"), u"b,1,undefined");
+}
+
 // The page around them is still whole while its frames unload: their handlers reach its functions, its variables and
 // its document. The next page starts without them, and without the timers that they set.
 TEST_F(ScriptFrames, FramesUnloadWhileThePageAroundThemIsThere)
