@@ -133,15 +133,20 @@ TEST(ShownPage, LinksLoadOnlySheetsThatApply)
 
 TEST(ShownPage, ALinkThatMovesWhileLoadingLeavesNoClientBehind)
 {
-    // Names of their own: a sheet that an earlier test left in the memory cache would arrive before the move.
-    writeFile(u"first.css"_s, "p { width: 10px }");
-    writeFile(u"second.css"_s, "p { width: 20px }");
+    // Names new to each run: a sheet that an earlier test, or an earlier run of this one, left in the memory cache
+    // would arrive before the move.
+    static int run = 0;
+    ++run;
+    const QString first = u"first-%1.css"_s.arg(run);
+    const QString second = u"second-%1.css"_s.arg(run);
+    writeFile(first, "p { width: 10px }");
+    writeFile(second, "p { width: 20px }");
     Page page;
     page.part()->begin(VURL(homePath(u"index.html"_s)));
-    page.part()->write(u"<link id=link rel=stylesheet href=first.css><p id=p>x"_s);
+    page.part()->write(u"<link id=link rel=stylesheet href=%1><p id=p>x"_s.arg(first));
 
     ElementImpl* link = page.element("link");
-    link->setAttribute(AttrId::Href, "second.css");
+    link->setAttribute(AttrId::Href, DOMString(second));
     int exceptioncode = 0;
     link->parentNode()->appendChild(link, exceptioncode);
     page.part()->end();
