@@ -108,12 +108,16 @@ TEST(ParserScripts, AScriptThatWritesItselfComesToAnEnd)
 
 TEST(ParserScripts, WrittenScriptsEndAtTheTwentiethLevel)
 {
-    // Each has to be fetched, so none runs inside another.
+    // Each has to be fetched, so none runs inside another: the names are new to each run, as copies that an earlier
+    // run left in the memory cache would run nested.
+    static int run = 0;
+    ++run;
+    const auto name = [](int level) { return u"level-%1-%2.js"_s.arg(run).arg(level); };
     for (int level = 0; level < 25; ++level) {
-        const QString code = uR"(document.write('x<script src=%1.js><\/script>'))"_s.arg(level + 1);
-        writeFile(u"%1.js"_s.arg(level), code.toUtf8());
+        const QString code = uR"(document.write('x<script src=%1><\/script>'))"_s.arg(name(level + 1));
+        writeFile(name(level), code.toUtf8());
     }
-    EXPECT_EQ(textsAtEnd(u"<body><script src=0.js></script><script>document.write('y')</script>"_s),
+    EXPECT_EQ(textsAtEnd(u"<body><script src=%1></script><script>document.write('y')</script>"_s.arg(name(0))),
         QStringList(QString(20, u'x') + u'y'));
 }
 
