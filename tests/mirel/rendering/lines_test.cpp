@@ -678,10 +678,11 @@ TEST(Lines, AButtonAlignedByItsOwnHeightComesOutOfEveryLayoutAsFromTheFirst)
 {
     const char* const aligns[]
         = { "middle", "text-bottom", "text-top", "sub", "super", "50%", "7px", "-wand-baseline-middle" };
-    // A picture that arrives after the first layout, and a placeholder of its size.
-    ::Test::writeFile(u"tall.png"_s, ::Test::plainImage(20, 30, Qt::blue));
+    // A picture that arrives after the first layout, and a placeholder of its size. Its name is its own: a picture of
+    // another size that another test left in the memory cache under it would come in its place.
+    ::Test::writeFile(u"button-picture.png"_s, ::Test::plainImage(20, 30, Qt::blue));
     const char* const placeholder = "<img width=20 height=30>";
-    const char* const picture = "<img src=tall.png>";
+    const char* const picture = "<img src=button-picture.png>";
     const char* const contents[] = { "Text", "a<br>b<br>c", placeholder, picture,
         "a <span style='font-size:30px'>b</span>", "<span style='vertical-align:middle'>a</span><br>b" };
     // Beside text, floated, of a fixed height, in a table cell and in an aligned element of a larger font.
