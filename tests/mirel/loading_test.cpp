@@ -1529,6 +1529,12 @@ TEST_F(Loading, APageWithImagesAsksOnceForTheProxysLoginAndOnceForTheSites)
 {
     const QByteArray proxyLogin = "Basic " + QByteArray("pam:proxy").toBase64();
     const QByteArray siteLogin = "Basic " + QByteArray("sam:site").toBase64();
+    // Pictures named after a count of the test's runs: those of an earlier run would come from the memory cache.
+    static int run = 0;
+    ++run;
+    QByteArray images;
+    for (int image = 1; image <= 5; ++image)
+        images += "<img src=" + QByteArray::number(run) + '-' + QByteArray::number(image) + '>';
     server.useAsProxy();
     server.onOther([&](const HttpExchange& exchange) {
         EXPECT_NE(exchange.request.header("Authorization"), proxyLogin);
@@ -1537,7 +1543,7 @@ TEST_F(Loading, APageWithImagesAsksOnceForTheProxysLoginAndOnceForTheSites)
         else if (exchange.request.header("Authorization") != siteLogin)
             exchange.write(httpResponse("401 Unauthorized", { "WWW-Authenticate: Basic realm=site" }));
         else if (exchange.request.path == "/")
-            exchange.reply("<body style=margin:0><img src=1><img src=2><img src=3><img src=4><img src=5>");
+            exchange.reply("<body style=margin:0>" + images);
         else
             exchange.reply(plainImage(20, 20, Qt::red), "image/png");
     });
@@ -1560,7 +1566,10 @@ TEST(ImagePart, ShowsOneImageWhateverItsUrlHolds)
     const std::unique_ptr<MirelImage> image(qobject_cast<MirelImage*>(factory.createPart()));
     QString caption;
     QObject::connect(image.get(), &MirelImage::setWindowCaption, [&](const QString& text) { caption = text; });
-    const VURL url(VURL(writeFile(u"a.png"_s, plainImage(7, 5, Qt::red))), u"#\"><b>"_s);
+    // A name new to each run: the copy that an earlier run left in the memory cache would be shown before the wait.
+    static int run = 0;
+    ++run;
+    const VURL url(VURL(writeFile(u"picture-%1.png"_s.arg(run), plainImage(7, 5, Qt::red))), u"#\"><b>"_s);
 
     image->openURL(url);
     ASSERT_TRUE(waitForSignal(image.get(), qOverload<>(&MirelImage::completed)));
