@@ -34,20 +34,6 @@ bool isHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// The length of the escape whose backslash stands at `start`: up to six hex digits and one white space after them
-// (a carriage return and a line feed count as one), or the one character after the backslash.
-qsizetype escapeLength(QStringView text, qsizetype start)
-{
-    qsizetype end = start + 1;
-    while (end < text.size() && end - start <= 6 && isHexDigit(text[end]))
-        ++end;
-    if (end == start + 1)
-        return std::min<qsizetype>(2, text.size() - start);
-    if (end < text.size() && isCSSSpace(text[end]))
-        end += text.sliced(end).startsWith(u"\r\n") ? 2 : 1;
-    return end - start;
-}
-
 char16_t closerOf(QChar c)
 {
     return c == u'{' ? u'}' : c == u'(' ? u')' : c == u'[' ? u']' : u'\0';
@@ -142,6 +128,18 @@ private:
 };
 
 } // namespace
+
+qsizetype escapeLength(QStringView text, qsizetype start)
+{
+    qsizetype end = start + 1;
+    while (end < text.size() && end - start <= 6 && isHexDigit(text[end]))
+        ++end;
+    if (end == start + 1)
+        return std::min<qsizetype>(2, text.size() - start);
+    if (end < text.size() && isCSSSpace(text[end]))
+        end += text.sliced(end).startsWith(u"\r\n") ? 2 : 1;
+    return end - start;
+}
 
 QString preprocess(QStringView text, CSSText kind)
 {

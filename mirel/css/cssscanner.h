@@ -32,6 +32,10 @@ qsizetype findDelimiter(QStringView text, QStringView delimiters);
 // So "5x", "-5x" and "--x" are no names.
 bool startsIdentifier(QStringView text);
 
+// The length of the escape whose backslash stands at `start`: up to six hex digits and one white space after them
+// (a carriage return and a line feed count as one), or the one character after the backslash.
+qsizetype escapeLength(QStringView text, qsizetype start);
+
 // The text with each escape replaced by the character it stands for (CSS 2.1, 4.1.3): "\31 " by "1", "\:" by ":".
 // A code point of 0 or beyond Unicode becomes U+FFFD.
 QString unescape(QStringView text);

@@ -44,9 +44,17 @@ Pseudo findPseudo(QStringView name)
 
 bool isName(QStringView text)
 {
-    const auto isNameCharacter
-        = [](QChar c) { return c.unicode() > 0x7f || c.isLetterOrNumber() || QStringView(u"-_:\\").contains(c); };
-    return startsIdentifier(text) && std::all_of(text.begin(), text.end(), isNameCharacter);
+    if (!startsIdentifier(text))
+        return false;
+    // An escape is read whole, with the blank that may end it: "d\69 v" is a name.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\')
+            i += escapeLength(text, i) - 1;
+        else if (c.unicode() <= 0x7f && !c.isLetterOrNumber() && !QStringView(u"-_:").contains(c))
+            return false;
+    }
+    return true;
 }
 
 QStringView attributeValue(QStringView text)
