@@ -4,6 +4,8 @@
 #include "mirel/rendering/textmetrics.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 namespace mirel {
 
@@ -50,6 +52,7 @@ const RenderObject* RenderInlineBlock::lastPlacedLeaf() const
 int RenderInlineBlock::baselinePosition() const
 {
     int belowBaseline = style()->metrics().descent();
+    int64_t lineBottom = int64_t { naturalHeight() } - borderBottom() - paddingBottom();
     if (const RenderObject* leaf = lastPlacedLeaf(); leaf && (leaf->isText() || leaf->isBR())) {
         const RenderObject* block = leaf->containingBlock();
         const RenderStyle* lineStyle = block ? block->style() : style();
@@ -58,8 +61,28 @@ int RenderInlineBlock::baselinePosition() const
         const int lineHeight = used < 1 ? metrics.height() : used;
         // A line takes no less room below its baseline than none, however low its line height.
         belowBaseline = std::max(0, lineHeight - (lineHeight - metrics.height()) / 2 - metrics.ascent());
+        if (const std::optional<int64_t> bottom = lastLineBottom(leaf, block))
+            lineBottom = *bottom;
     }
-    return saturate(int64_t { naturalHeight() } - borderBottom() - paddingBottom() - belowBaseline);
+    return saturate(lineBottom - belowBaseline);
+}
+
+// The bottom of the line that holds the text, from the top of this box: the padding, borders and margins of the
+// blocks around it, such as those of a list in a BUTTON, lie below it. None when the text's lines are not known.
+std::optional<int64_t> RenderInlineBlock::lastLineBottom(const RenderObject* leaf, const RenderObject* block) const
+{
+    if (!leaf->isText() || !block)
+        return {};
+    const std::span<const TextSlave> pieces = static_cast<const RenderText*>(leaf)->slaves();
+    if (pieces.empty() || pieces.back().line.isEmpty())
+        return {};
+    int64_t offset = pieces.back().line.bottom;
+    for (const RenderObject* box = block; box != this; box = box->parent()) {
+        if (!box || box->isFloating() || box->isPositioned())
+            return {}; // The line of a box out of the flow, or placed outside this one.
+        offset += box->yPos();
+    }
+    return offset;
 }
 
 } // namespace mirel

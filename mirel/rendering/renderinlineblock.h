@@ -4,6 +4,9 @@
 
 #include "mirel/rendering/renderflow.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace mirel {
 
 class RenderInlineBlock final : public RenderFlow {
@@ -20,6 +23,7 @@ public:
 
 private:
     const RenderObject* lastPlacedLeaf() const;
+    std::optional<int64_t> lastLineBottom(const RenderObject* leaf, const RenderObject* block) const;
 };
 
 } // namespace mirel

@@ -434,16 +434,28 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
         EXPECT_EQ(page.box("b").top() + page.text("b")->slaves().front().y, page.text("a")->slaves().front().y)
             << outer << " " << button;
     }
-    // The last line of the button may be one of a block inside it, of a line height of its own.
+    // The last line of the button may be one of a block inside it, of a line height of its own, with room of its own
+    // below it, as a list has.
     const struct {
         const char *button, *inner;
     } blocks[] = { { "line-height:30px", "line-height:normal" }, { "line-height:30px", "line-height:4px" },
-        { "", "line-height:30px" } };
+        { "", "line-height:30px" }, { "", "margin-bottom:16px" }, { "", "padding-bottom:7px;border-bottom:3px solid" },
+        { "padding:5px", "margin:1em 0;line-height:30px" } };
     for (const auto& test : blocks) {
         page.show(u"<p><span id=a>a</span> <button style='%1'><div id=d style='%2'>x</div></button> b"_s.arg(
             QLatin1StringView(test.button), QLatin1StringView(test.inner)));
         EXPECT_EQ(page.box("d").top() + page.text("d")->slaves().front().y, page.text("a")->slaves().front().y)
             << test.button << " " << test.inner;
+    }
+    // The lines of a float or a positioned box in it are none of its own: however many they are, they do not move it.
+    for (const char* box : { "float:left", "position:absolute" }) {
+        int tops[2];
+        for (int i = 0; i < 2; ++i) {
+            page.show(u"<p><span id=a>a</span> <button id=b><div style='%1'>x%2</div></button> b"_s.arg(
+                QLatin1StringView(box), i ? u"<br>y<br>z"_s : QString()));
+            tops[i] = page.box("b").top() - page.text("a")->slaves().front().y;
+        }
+        EXPECT_EQ(tops[1], tops[0]) << box;
     }
 }
 
