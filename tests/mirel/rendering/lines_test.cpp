@@ -457,6 +457,15 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
         }
         EXPECT_EQ(tops[1], tops[0]) << box;
     }
+    // The same holds for the last line of a table cell or of a list item ended by a line break.
+    for (const char* content : { "<table><tr><td>x</table>", "<table cellpadding=9><tr><td height=60>x</table>",
+             "<ul style='margin-bottom:16px'><li>x<br></ul>" }) {
+        page.show(u"<p>a <button>%1</button> b"_s.arg(QLatin1StringView(content)));
+        const QStringList pieces = QString::fromStdString(page.pieces()).split(u'|');
+        ASSERT_EQ(pieces.size(), 3) << content;
+        EXPECT_EQ(pieces[1].section(u':', 0, 0).section(u',', 1), pieces[0].section(u':', 0, 0).section(u',', 1))
+            << content;
+    }
 }
 
 // A button whose last line holds an image stands as high on a tall line as on one of the font's height: that line is as
