@@ -116,6 +116,8 @@ private:
         WindowBits format = GzipFormat;
         if (m_coding == Coding::Deflate)
             format = hasZlibHeader(m_signature) ? ZlibFormat : RawFormat;
+        else if (m_signature != gzipSignature && !m_sawEndMark && hasZlibHeader(m_signature))
+            format = ZlibFormat; // Some servers call the zlib format gzip.
         else if (m_signature != gzipSignature)
             return m_sawEndMark ? State::IgnoringRest : State::Copying;
         const int status = m_sawEndMark ? inflateReset(&m_stream) : inflateInit2(&m_stream, format);

@@ -234,6 +234,7 @@ TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
                 + chunk(compressed(compressed("body", Wrapper::Zlib))) + chunk({}) },
         { "/raw-deflate", coded("deflate", compressed("body", Wrapper::Raw)) },
         { "/mislabelled", coded("gzip", "body") },
+        { "/zlib-as-gzip", coded("gzip", compressed("body", Wrapper::Zlib)) },
         { "/empty-gzip", coded("gzip", ""), "" },
         { "/wrong-md5", httpResponse("200 OK", { "Content-MD5: AAAA" }, "body") },
         { "/image", coded("x-gzip", gzipped, "image/png") },
