@@ -116,7 +116,8 @@ void parseContentType(Response& response, Value value)
     for (const QByteArray& part : parts) {
         const qsizetype equals = part.indexOf('=');
         if (equals != -1 && part.left(equals).trimmed() == "charset") {
-            response.charset = parameterValue(part.mid(equals));
+            // A charset is one token: what a comma joins on is a second type, from a header sent twice.
+            response.charset = parameterValue(part.mid(equals)).split(',').constFirst().trimmed();
             return;
         }
     }

@@ -45,6 +45,7 @@ TEST(ResponseHeader, GivesTheTypeTheCharsetAndTheFileName)
         { "content-TYPE: Text/HTML ; Charset=UTF-8", "text/html|utf-8|" },
         { "Content-Type: text/css;a=b; charset = \"KOI8-R\"; c=d", "text/css|koi8-r|" },
         { "Content-Type: text/html; xcharset=a; charset", "text/html||" },
+        { "Content-Type: text/html; charset=koi8-r, text/html", "text/html|koi8-r|" },
         { "Content-Disposition: Attachment; filename=\"../a b.txt\"; size=1", "||a b.txt" },
         { "Content-Disposition: filename=x", "||x" },
         { "Content-Disposition: inline; filename=x", "||" },
