@@ -178,9 +178,17 @@ Stream::Result Response::read(Stream& stream, Stream::Timeout timeout, bool stat
     qsizetype budget = maxHeaderSize;
     const QByteArray initialType = mimeType;
     QByteArray line;
+    // A field is held until the next line shows that it does not go on.
+    QByteArray field;
     for (bool started = false;; started |= !line.isEmpty()) {
         if (const Stream::Result result = stream.readLine(line, budget, timeout); result != Stream::Result::Ok)
             return result;
+        // A line that begins with a blank goes on with the field before it (RFC 7230, 3.2.4).
+        if (!field.isEmpty() && (line.startsWith(' ') || line.startsWith('\t'))) {
+            field += ' ' + line.trimmed();
+            continue;
+        }
+        parseLine(std::exchange(field, {}));
         if (started && line.isEmpty())
             break;
         // Some servers send the final status line right behind an interim one, without the empty line between.
@@ -190,7 +198,10 @@ Stream::Result Response::read(Stream& stream, Stream::Timeout timeout, bool stat
             next.cookies = cookies;
             *this = std::move(next);
         }
-        parseLine(line);
+        if (hasStatusLine)
+            field = line;
+        else
+            parseLine(line);
         if (statusLineFirst && !hasStatusLine && !line.isEmpty())
             return Stream::Result::Ok;
     }

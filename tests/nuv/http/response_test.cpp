@@ -230,6 +230,7 @@ TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
         { "/unasked", "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", "" },
         { "/chunks", ok + "Transfer-Encoding: chunked\r\nContent-Length: 1\r\n\r\n2 \r\nbo\r\n2\r\ndy\r\n0\r\n\r\n" },
         { "/signed-length", ok + "Content-Length: +4\r\n\r\nbody and more" },
+        { "/folded-length", ok + "Content-Length:\r\n \t4\r\n\r\nbody and more" },
         { "/both",
             ok + "Transfer-Encoding: GZIP, chunked\r\nContent-Encoding: deflate\r\n\r\n"
                 + chunk(compressed(compressed("body", Wrapper::Zlib))) + chunk({}) },
