@@ -46,6 +46,9 @@ TEST(ResponseHeader, GivesTheTypeTheCharsetAndTheFileName)
         { "Content-Type: text/css;a=b; charset = \"KOI8-R\"; c=d", "text/css|koi8-r|" },
         { "Content-Type: text/html; xcharset=a; charset", "text/html||" },
         { "Content-Type: text/html; charset=koi8-r, text/html", "text/html|koi8-r|" },
+        { "Content-Type: TEXT/HTML; CHARSET = KOI8-R ,text/html;level=1; charset=utf-8", "text/html|koi8-r|" },
+        { "Content-Type: text/html; charset=\"koi8-r\", text/html", "text/html|koi8-r|" },
+        { "Content-Type: text/html; charset=, text/html", "text/html||" },
         { "Content-Disposition: Attachment; filename=\"../a b.txt\"; size=1", "||a b.txt" },
         { "Content-Disposition: filename=x", "||x" },
         { "Content-Disposition: inline; filename=x", "||" },
@@ -256,6 +259,43 @@ TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
     EXPECT_TRUE(user.prompts.isEmpty());
 }
 
+TEST_F(Response, TakesInAFieldTheLinesThatGoOnWithIt)
+{
+    const QByteArray status = "HTTP/1.1 200 OK\r\n";
+    const struct {
+        const char* path;
+        QByteArray response;
+        const char* charset = "koi8-r";
+    } cases[] = {
+        { "/type", status + "Content-Type: text/html;\r\n charset=koi8-r\r\nContent-Length: 4\r\n\r\nbody and more" },
+        { "/line-feeds",
+            "HTTP/1.1 200 OK\nContent-Type: text/html;\n\tcharset=koi8-r\nContent-Length:\n 4\n\nbody and more" },
+        { "/many",
+            status + "Content-Type:\r\n text/html\r\n\t;\r\n \t charset\r\n =koi8-r\r\nContent-Length: 4\r\n\r\nbody" },
+        { "/last", status + "Content-Length: 4\r\nContent-Type: text/html;\r\n charset=koi8-r\r\n\r\nbody" },
+        { "/after-hints",
+            "HTTP/1.1 103 Early Hints\r\nLink: </a>;\r\n rel=preload\r\n" + status
+                + "Content-Type: text/html;\r\n charset=koi8-r\r\nContent-Length: 4\r\n\r\nbody" },
+        { "/unfolded", status + "Content-Type: text/html; charset=koi8-r\r\nX: y\r\nContent-Length: 4\r\n\r\nbody" },
+        // After the status line there is no field to go on with.
+        { "/first", status + " charset=koi8-r\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\nbody", "" },
+    };
+    keepOneSlave();
+    for (const auto& [path, response, charset] : cases) {
+        server.serveRawAndClose(path, response);
+        const auto transfer = fetch(path);
+        EXPECT_EQ(transfer->error, NoError) << path;
+        EXPECT_EQ(transfer->body(), "body") << path;
+        EXPECT_EQ(transfer->metaData.value(u"charset"_s), QString::fromLatin1(charset)) << path;
+    }
+
+    server.serveRawAndClose("/moved", "HTTP/1.1 302 Found\r\nLocation:\r\n\t/there\r\nContent-Length: 0\r\n\r\n");
+    server.serve("/there", "there");
+    const auto moved = fetch("/moved");
+    EXPECT_EQ(moved->url.url(), server.url("/there").url());
+    EXPECT_EQ(moved->body(), "there");
+}
+
 TEST_F(Response, ThatIsBrokenGivesWhatArrivedThenAnErrorAndNoCacheEntry)
 {
     const QByteArray forty(40, 'x');
@@ -378,6 +418,7 @@ TEST_F(Response, WithAHeaderOverTheLimitSaysThatTheHeaderIsTooLarge)
     } cases[] = {
         { "/cookie", ok + "Set-Cookie: a=" + QByteArray(1024 * 1024, 'b') + "\r\n\r\n" },
         { "/many-lines", ok + QByteArray("X: y\r\n").repeated(50000) + "\r\n" },
+        { "/many-folds", ok + "X: y\r\n" + QByteArray(" z\r\n").repeated(100000) + "\r\n" },
         { "/status-line", "HTTP/1.1 200 " + QByteArray(300 * 1024, 'x') + "\r\n\r\n" },
     };
     keepOneSlave();
