@@ -10,6 +10,8 @@ namespace Http {
 namespace {
 
 constexpr qsizetype outputBlockSize = 64 * 1024;
+// How much a body that is called gzip but begins like the zlib format must give or take before it is taken for that.
+constexpr qsizetype guessProofSize = 64 * 1024;
 constexpr qsizetype signatureSize = 2;
 constexpr QByteArrayView gzipSignature = "\x1f\x8b";
 
@@ -45,7 +47,7 @@ public:
                 input = collectSignature(input);
                 break;
             case State::Inflating:
-                input = inflateSome(input);
+                input = m_guessing ? guessSome(input) : inflateSome(input);
                 break;
             case State::Copying:
                 return m_sink(input);
@@ -64,7 +66,10 @@ public:
             m_sink(m_signature);
         else if (isOneByte)
             m_state = State::Corrupt;
-        else if (m_state == State::Inflating)
+        else if (m_state == State::Inflating && m_guessing) {
+            m_state = State::Copying;
+            m_sink(std::exchange(m_heldInput, {}));
+        } else if (m_state == State::Inflating)
             m_state = State::StoppedShort;
     }
 
@@ -75,7 +80,7 @@ public:
 private:
     enum class State { AwaitingSignature, Inflating, Copying, IgnoringRest, Corrupt, StoppedShort };
 
-    // These two return the input that they have left.
+    // These three return the input that they have left.
     QByteArrayView collectSignature(QByteArrayView input)
     {
         m_signature += input.front();
@@ -96,12 +101,13 @@ private:
             m_stream.avail_out = outputBlockSize;
             status = inflate(&m_stream, Z_NO_FLUSH);
             if (const qsizetype produced = outputBlockSize - m_stream.avail_out)
-                m_sink(QByteArrayView(m_output).first(produced));
+                deliver(QByteArrayView(m_output).first(produced));
         } while (status == Z_OK && m_stream.avail_out == 0 && !m_stopped);
 
         if (m_stopped)
             return {};
         if (status == Z_STREAM_END) {
+            settleGuess();
             m_sawEndMark = true;
             // One gzip member may be followed by another.
             m_state = m_coding == Coding::Gzip ? State::AwaitingSignature : State::IgnoringRest;
@@ -111,17 +117,54 @@ private:
         return input.last(m_stream.avail_in);
     }
 
+    QByteArrayView guessSome(QByteArrayView input)
+    {
+        const QByteArrayView part = input.first(std::min(input.size(), guessProofSize - m_heldInput.size()));
+        m_heldInput += part;
+        const qsizetype unused = inflateSome(part).size();
+        // It was not the zlib format after all, but a body that was not compressed.
+        if (m_guessing && m_state == State::Corrupt) {
+            m_state = State::Copying;
+            m_sink(std::exchange(m_heldInput, {}));
+            return input.sliced(part.size());
+        }
+        if (m_heldInput.size() >= guessProofSize)
+            settleGuess();
+        return input.sliced(part.size() - unused);
+    }
+
     State start()
     {
         WindowBits format = GzipFormat;
         if (m_coding == Coding::Deflate)
             format = hasZlibHeader(m_signature) ? ZlibFormat : RawFormat;
-        else if (m_signature != gzipSignature && !m_sawEndMark && hasZlibHeader(m_signature))
-            format = ZlibFormat; // Some servers call the zlib format gzip.
-        else if (m_signature != gzipSignature)
+        else if (m_signature != gzipSignature && !m_sawEndMark && hasZlibHeader(m_signature)) {
+            // Some servers call the zlib format gzip, but a body that is not compressed may begin like it too.
+            format = ZlibFormat;
+            m_guessing = true;
+        } else if (m_signature != gzipSignature)
             return m_sawEndMark ? State::IgnoringRest : State::Copying;
         const int status = m_sawEndMark ? inflateReset(&m_stream) : inflateInit2(&m_stream, format);
         return status == Z_OK ? State::Inflating : State::Corrupt;
+    }
+
+    // While a guess is open, what it gives is held back with what it was given.
+    void deliver(QByteArrayView block)
+    {
+        if (!m_guessing)
+            return m_sink(block);
+        m_heldOutput += block;
+        if (m_heldOutput.size() >= guessProofSize)
+            settleGuess();
+    }
+
+    void settleGuess()
+    {
+        if (!std::exchange(m_guessing, false))
+            return;
+        m_heldInput.clear();
+        if (!m_heldOutput.isEmpty())
+            m_sink(std::exchange(m_heldOutput, {}));
     }
 
     const Coding m_coding;
@@ -129,6 +172,9 @@ private:
     const bool& m_stopped;
     State m_state = State::AwaitingSignature;
     bool m_sawEndMark = false;
+    bool m_guessing = false;
+    QByteArray m_heldInput;
+    QByteArray m_heldOutput;
     QByteArray m_signature;
     QByteArray m_output { outputBlockSize, Qt::Uninitialized };
     z_stream m_stream {};

@@ -120,6 +120,49 @@ TEST(Decoder, GivesTheSameForAnySplitOfItsInput)
     }
 }
 
+// Some servers call the zlib format gzip, but a body that is not compressed may begin as that format does.
+TEST(Decoder, TakesABodyCalledGzipInTheZlibFormatOnlyIfItInflates)
+{
+    const QByteArray text = QByteArray("some text ").repeated(20000);
+    const QByteArray zlibHeader = "\x78\x01";
+    // Stored blocks of no bytes: a stream that gives nothing while it goes on.
+    const QByteArray emptyBlocks = QByteArray("\0\0\0\xff\xff", 5).repeated(100000);
+    const struct {
+        QByteArray input, expected;
+    } cases[] = {
+        { compressed(text, Wrapper::Zlib), text },
+        { compressed("body", Wrapper::Zlib), "body" },
+        { "x^2 + y^2 = r^2" + text, "x^2 + y^2 = r^2" + text },
+        { "HKEY_LOCAL_MACHINE", "HKEY_LOCAL_MACHINE" },
+        { "x = 1;", "x = 1;" },
+        { "x^2", "x^2" },
+        { zlibHeader + emptyBlocks + QByteArray("\x01\x04\0\xfb\xff", 5) + "body" + QByteArray("\x04\x1a\x01\xaf", 4),
+            "body" },
+    };
+    for (const auto& [input, expected] : cases) {
+        for (const qsizetype step : { 1, 3, 1000000 }) {
+            QByteArray output;
+            Http::Decoder decoder({ Http::Coding::Gzip }, [&](QByteArrayView block) { output += block; });
+            for (qsizetype offset = 0; offset < input.size(); offset += step)
+                decoder.feed(input.mid(offset, step));
+            decoder.finish();
+            EXPECT_FALSE(decoder.isCorrupt()) << expected.left(20).constData() << step;
+            EXPECT_FALSE(decoder.stoppedShort()) << expected.left(20).constData() << step;
+            EXPECT_TRUE(output == expected) << expected.left(20).constData() << step;
+        }
+    }
+
+    // What the guess holds back is bounded: a stream that fails only past that is damaged, not a plain body.
+    for (const auto& [blocks, corrupt] : { std::pair(emptyBlocks.left(500), false), std::pair(emptyBlocks, true) }) {
+        QByteArray output;
+        Http::Decoder decoder({ Http::Coding::Gzip }, [&](QByteArrayView block) { output += block; });
+        decoder.feed(zlibHeader + blocks + "\xff");
+        decoder.finish();
+        EXPECT_EQ(decoder.isCorrupt(), corrupt) << blocks.size();
+        EXPECT_EQ(output.size(), corrupt ? 0 : blocks.size() + 3) << blocks.size();
+    }
+}
+
 // The input is damaged after the first block of output, which decoding on would find.
 TEST(Decoder, WhenStoppedByItsSinkDecodesNoMoreOfTheBlockAtHand)
 {
@@ -240,6 +283,7 @@ TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
         { "/raw-deflate", coded("deflate", compressed("body", Wrapper::Raw)) },
         { "/mislabelled", coded("gzip", "body") },
         { "/zlib-as-gzip", coded("gzip", compressed("body", Wrapper::Zlib)) },
+        { "/like-zlib", coded("gzip", "x = 1"), "x = 1" },
         { "/empty-gzip", coded("gzip", ""), "" },
         { "/wrong-md5", httpResponse("200 OK", { "Content-MD5: AAAA" }, "body") },
         { "/image", coded("x-gzip", gzipped, "image/png") },
