@@ -57,6 +57,13 @@ TEST_F(Charsets, FindsCodecsByName)
         { "koi", "\xF6", "Ж" },
         { "x-mac-ukrainian", "\x86", "Ж" },
         { "dos-874", "\xC3", "ร" },
+        { "cp949", "\xC7\xD1", "한" },
+        { "iso8859-11", "\xC3", "ร" },
+        { "iso885911", "\xC3", "ร" },
+        { "x-unicode20utf8", "\xC3\xA9", "é" },
+        { "csiso88596e", "\xC7", "ا" },
+        { "csiso88596i", "\xC7", "ا" },
+        { "csiso88598e", "\xE0", "א" },
     };
     for (const auto& [encoding, bytes, text] : cases) {
         EXPECT_TRUE(knows(encoding)) << encoding;
