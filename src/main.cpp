@@ -98,7 +98,10 @@ int main(int argc, char** argv)
     registerPictures();
 
     const QPointer window = MainWindow::instantiate();
-    window->openInitialViews(QApplication::arguments().mid(1));
+    QStringList arguments; // The toolkit has taken its own out.
+    for (int i = 1; i < argc; ++i)
+        arguments << MainWindow::argumentAddress(argv[i]);
+    window->openInitialViews(arguments);
     const int status = QApplication::exec();
     delete window; // Unless closing it has; its pages need the services to the last.
     VApplication::tellFileNotices(); // Those that came as the event loop ended.

@@ -291,6 +291,21 @@ QString MainWindow::typedAddress(const QString& text)
     return mirel::trimmedURL(text);
 }
 
+QString MainWindow::argumentAddress(const QByteArray& argument)
+{
+    const QString text = QString::fromLocal8Bit(argument);
+    if (text.toLocal8Bit() == argument)
+        return text;
+    QByteArray escaped;
+    for (const char byte : argument) {
+        if (uchar(byte) < 0x80)
+            escaped += byte;
+        else
+            escaped += '%' + QByteArray::number(uchar(byte), 16).toUpper();
+    }
+    return QString::fromLatin1(escaped);
+}
+
 VURL MainWindow::homeURL()
 {
     VConfig* config = VGlobal::config();

@@ -52,6 +52,10 @@ public:
     static QString typedAddress(const QString& text);
     // The default home; empty if the page is not installed.
     static VURL startPageURL();
+    // The address that an argument of the command line gives. When its bytes are no text in the locale's encoding,
+    // as those of a file name in Latin-1, the bytes beyond ASCII are kept as escapes: as text, each would become a
+    // replacement character, and the address would name another file.
+    static QString argumentAddress(const QByteArray& argument);
 
     // Opens a view for each text that is a URL, or else one for the start page.
     void openInitialViews(const QStringList& arguments);

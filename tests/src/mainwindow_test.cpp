@@ -30,6 +30,9 @@
 #include <algorithm>
 #include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace Test;
 
@@ -195,6 +198,41 @@ TEST_F(Window, ListsSwitchesAndClosesViews)
     EXPECT_FALSE(action("Window List")->isEnabled());
     press(Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(waitUntil([&] { return !window; }));
+}
+
+TEST_F(Window, OpensTheFilesNamedOnTheCommandLineInTheirOwnBytes)
+{
+    const QTemporaryDir directory;
+    const QByteArray path = QFile::encodeName(directory.path()) + '/';
+    const struct {
+        QByteArray name;
+        const char* caption;
+    } files[] = {
+        { "caf\xE9 1.html", "Latin-1" }, // Not UTF-8: as text, the name would lose its bytes.
+        { "na\xC3\xAFve.html", "UTF-8" },
+        { "\xC3\xA9t\xE9.html", "both" },
+    };
+    QStringList arguments;
+    for (const auto& [name, caption] : files) {
+        const int descriptor = ::open((path + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(descriptor, 0) << name.constData();
+        QFile file;
+        ASSERT_TRUE(file.open(descriptor, QIODevice::WriteOnly, QFile::AutoCloseHandle));
+        file.write("<title>" + QByteArray(caption) + "</title>");
+        file.close();
+        arguments << MainWindow::argumentAddress(path + name);
+    }
+    start(arguments);
+    const QList<View*> views = window->views();
+    ASSERT_EQ(views.size(), qsizetype(std::size(files)));
+    for (qsizetype i = 0; i < views.size(); ++i)
+        EXPECT_EQ(views[i]->caption(), files[i].caption) << arguments[i];
+    EXPECT_TRUE(messages.isEmpty());
+    for (const auto& file : files)
+        ::unlink((path + file.name).constData()); // The directory cannot read the names that are no text.
+
+    EXPECT_EQ(MainWindow::argumentAddress("/a/caf\xC3\xA9 #1"), u"/a/caf\u00e9 #1"_s);
+    EXPECT_EQ(MainWindow::argumentAddress("http://h/caf\xE9?q=\xFF%41"), u"http://h/caf%E9?q=%FF%41"_s);
 }
 
 TEST_F(Window, ClosesWhenAPageDestroysItsLastView)
