@@ -226,7 +226,7 @@ TEST_F(Window, OpensTheFilesNamedOnTheCommandLineInTheirOwnBytes)
     const QList<View*> views = window->views();
     ASSERT_EQ(views.size(), qsizetype(std::size(files)));
     for (qsizetype i = 0; i < views.size(); ++i)
-        EXPECT_EQ(views[i]->caption(), files[i].caption) << arguments[i];
+        EXPECT_EQ(views[i]->caption(), QString::fromLatin1(files[i].caption)) << arguments[i];
     EXPECT_TRUE(messages.isEmpty());
     for (const auto& file : files)
         ::unlink((path + file.name).constData()); // The directory cannot read the names that are no text.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,15 @@ protected:
             for (const int fd : closed)
                 close(fd);
         });
-        browser.start(QCoreApplication::applicationDirPath() + "/wand-embed", arguments);
+        const QString program = QCoreApplication::applicationDirPath() + "/wand-embed";
+        if (m_bytesInArguments) {
+            // A shell gives the program the bytes that printf's escapes stand for.
+            const QString decoding
+                = u"for a; do set -- \"$@\" \"$(printf '%b' \"$a\")\"; shift; done; exec \"$0\" \"$@\""_s;
+            browser.start("/bin/sh", QStringList { "-c", decoding, program } + arguments);
+        } else {
+            browser.start(program, arguments);
+        }
         m_sessions[m_current] = browser.processId();
         QString& window = m_windows[m_current];
         ASSERT_TRUE(waitUntil([&] { return !(window = windowTitled(title)).isEmpty(); }));
@@ -129,6 +138,9 @@ protected:
 
     void unsetEnvironment(const QString& name) { m_environment.remove(name); }
 
+    // From here on, start() takes its arguments as escapes of bytes, as "\\351" for a byte that is no text.
+    void passBytes() { m_bytesInArguments = true; }
+
     // Which of two programs on the same home the calls above and below are about.
     void use(int browser) { m_current = browser; }
 
@@ -178,6 +190,7 @@ private:
     qint64 m_sessions[2] { -1, -1 };
     QString m_windows[2];
     int m_current = 0;
+    bool m_bytesInArguments = false;
 };
 
 TEST_F(Program, BrowsesAsAPersonWould)
@@ -214,6 +227,29 @@ TEST_F(Program, ExitsInTheMiddleOfALoad)
         start({ server.url("/slow").url(), "junk", writeFile("é.html", "<title>Second</title>") }, "Second"));
     ASSERT_TRUE(waitUntil([&] { return !server.held().isEmpty(); }));
     xdotool("key ctrl+w ctrl+w");
+    expectCleanExit();
+}
+
+// A file whose name is in Latin-1 or in no encoding opens from the command line as it does from a link.
+TEST_F(Program, OpensTheFilesNamedOnItsCommandLineByTheirBytes)
+{
+    const QByteArray directory = QFile::encodeName(homePath());
+    const QByteArray names[] = { "caf\xE9.html", "\xC3\xA9t\xE9 100%.html" };
+    const auto removal = qScopeGuard([&] {
+        for (const QByteArray& name : names)
+            ::unlink((directory + '/' + name).constData()); // Emptying the home cannot remove what is no text.
+    });
+    for (const QByteArray& name : names) {
+        const QString written = writeFile("written.html", "<title>" + name.toPercentEncoding() + "</title>");
+        ASSERT_EQ(::rename(QFile::encodeName(written).constData(), (directory + '/' + name).constData()), 0);
+    }
+    passBytes();
+    ASSERT_NO_FATAL_FAILURE(
+        start({ directory + u"/caf\\0351.html"_s, "file:" + directory + u"/\\0303\\0251t\\0351 100%.html"_s },
+            "%C3%A9t%E9%20100%25.html"));
+    xdotool("key ctrl+w");
+    EXPECT_TRUE(reach("caf%E9.html"));
+    xdotool("key ctrl+w");
     expectCleanExit();
 }
 
