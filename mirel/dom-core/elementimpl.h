@@ -99,6 +99,8 @@ protected:
     // Sets the hover and active states from the outcome of a hit test. When the new state matters to the style, the
     // element joins the event's restyles in place of those found inside it since the mark.
     void updateMouseState(bool inside, MouseEvent& event, size_t mark);
+    // Once the walk has ended: clears the states of the elements found under the point that the inner node is not in.
+    static void leaveCoveredElements(MouseEvent& event);
 
 private:
     friend class DocumentImpl;

@@ -347,8 +347,10 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
     const size_t mark = event->restyles.size();
     ++event->walkDepth;
     const auto leave = qScopeGuard([event] {
-        if (--event->walkDepth == 0)
+        if (--event->walkDepth == 0) {
+            leaveCoveredElements(*event);
             event->restyleFrom(0);
+        }
     });
     if (!isOnPage(*this)) {
         // Otherwise an element that its own hover rule hides would never come back.
@@ -434,6 +436,8 @@ void ElementImpl::updateMouseState(bool inside, MouseEvent& event, size_t mark)
     const bool wasInside = mouseInside();
     const bool wasActive = active();
     setMouseInside(inside);
+    if (inside)
+        event.insideElements.emplace_back(this);
     if (!inside || event.type == MouseEventType::Release)
         m_active = false;
     else if (event.type == MouseEventType::Press)
@@ -445,6 +449,36 @@ void ElementImpl::updateMouseState(bool inside, MouseEvent& event, size_t mark)
         // Its restyle takes in those found inside it.
         event.restyles.resize(mark);
         event.restyles.emplace_back(this);
+    }
+}
+
+void ElementImpl::leaveCoveredElements(MouseEvent& event)
+{
+    const std::vector<Ref<NodeImpl>> found = std::exchange(event.insideElements, {});
+    std::vector<const NodeImpl*> pointedAt;
+    for (const NodeImpl* inner : { event.innerNode.get(), event.innerPicture.get() }) {
+        for (const NodeImpl* node = inner; node; node = node->parentNode())
+            pointedAt.push_back(node);
+    }
+    std::sort(pointedAt.begin(), pointedAt.end());
+    const auto restyled = [&event](const NodeImpl* node) {
+        for (; node; node = node->parentNode()) {
+            if (std::any_of(event.restyles.begin(), event.restyles.end(),
+                    [node](const Ref<NodeImpl>& restyle) { return restyle.get() == node; }))
+                return true;
+        }
+        return false;
+    };
+    for (const Ref<NodeImpl>& node : found) {
+        if (!node->mouseInside() || std::binary_search(pointedAt.begin(), pointedAt.end(), node.get()))
+            continue;
+        auto& element = static_cast<ElementImpl&>(*node);
+        const bool wasActive = element.active();
+        element.setMouseInside(false);
+        element.m_active = false;
+        const RenderStyle* style = element.style();
+        if (style && (style->hasHover() || (wasActive && style->hasActive())) && !restyled(&element))
+            event.restyles.emplace_back(&element);
     }
 }
 

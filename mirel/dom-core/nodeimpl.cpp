@@ -204,6 +204,7 @@ bool NodeImpl::MouseEvent::acceptHit(NodeImpl* node, int tx, int ty)
     if (currentLevels < innerLevels)
         return false;
     innerNode = node;
+    innerPicture = nullptr;
     innerZIndex = currentZIndex;
     innerLevels = currentLevels;
     innerFloatPainters = floatPainters;

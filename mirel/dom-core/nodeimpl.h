@@ -310,6 +310,8 @@ struct NodeImpl::MouseEvent {
     // The pointer is over an area of an image map that has no link.
     bool noHref = false;
     Ref<NodeImpl> innerNode;
+    // The picture whose map gave the inner node, an area, which lies elsewhere in the tree.
+    Ref<NodeImpl> innerPicture;
     // The offsets to give to the inner node's findSelectionNode().
     int nodeAbsX = -1;
     int nodeAbsY = -1;
@@ -350,6 +352,9 @@ struct NodeImpl::MouseEvent {
     // restyle has just made and no layout has placed yet.
     std::vector<Ref<NodeImpl>> restyles;
     int walkDepth = 0;
+    // The elements that the walk has found under the point. Those that a box painted over them took the hit from
+    // lose their hover and active states once it ends: only the inner node and the elements around it are pointed at.
+    std::vector<Ref<NodeImpl>> insideElements;
 };
 
 class NodeWParentImpl : public NodeImpl {

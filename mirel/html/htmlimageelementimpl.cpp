@@ -149,7 +149,10 @@ bool HTMLImageElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, Mouse
     const mirel::RenderObject& box = *renderer();
     const QPoint point = QPoint(x, y) - positionOf(&box, { tx, ty })
         - QPoint(box.borderLeft() + box.paddingLeft(), box.borderTop() + box.paddingTop());
-    return map->mapMouseEvent(point.x(), point.y(), box.contentWidth(), box.contentHeight(), event);
+    if (!map->mapMouseEvent(point.x(), point.y(), box.contentWidth(), box.contentHeight(), event))
+        return false;
+    event->innerPicture = this;
+    return true;
 }
 
 } // namespace DOM

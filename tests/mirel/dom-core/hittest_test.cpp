@@ -498,3 +498,46 @@ TEST(HitTest, TheNodesAfterAnElementThatAHoverRebuildsAreTestedWhereTheyAreShown
     EXPECT_EQ(hitTest(document, { 66, 14 }, HitType::Move, false).url, "");
     EXPECT_FALSE(document.getElementsByTagName("a")->item(0)->mouseInside());
 }
+
+TEST(HitTest, OnlyTheTopmostBoxAndWhatHoldsItArePointedAt)
+{
+    // A menu over a link, two boxes of one z-index, the later over the earlier, and a picture with a map; the page is
+    // walked whole and with its index.
+    const std::u16string page
+        = u"<style>a:hover, a:active, div:hover, img:hover { color: red }</style><body style='margin:0'>"
+          "<p style='margin:0'><a id=under href=under>under the menu</a></p>"
+          "<div id=menu style='position:absolute; left:0; top:0; width:50px; height:50px'>"
+          "<span id=item>item</span></div>"
+          "<div id=first style='position:absolute; left:100px; top:0; width:50px; height:50px'>"
+          "</div><div id=second style='position:absolute; left:120px; top:0; width:50px; "
+          "height:50px'></div><div id=pictured style='position:absolute; top:100px'><img id=picture width=60 "
+          "height=40 usemap=#m></div><map name=m><area shape=rect coords=0,0,30,40 href=a></map>";
+    const struct {
+        QPoint point;
+        HitType type;
+        std::vector<const char*> pointedAt, notPointedAt;
+    } cases[] = {
+        { { 5, 5 }, HitType::Move, { "menu", "item" }, { "under" } },
+        { { 5, 5 }, HitType::Press, { "menu", "item" }, { "under" } },
+        { { 70, 5 }, HitType::Move, { "under" }, { "menu", "item" } },
+        { { 125, 5 }, HitType::Move, { "second" }, { "first" } },
+        { { 105, 5 }, HitType::Move, { "first" }, { "second" } },
+        // The area of a map lies elsewhere in the tree, but on the picture.
+        { { 10, 110 }, HitType::Move, { "picture", "pictured" }, { "first" } },
+    };
+    for (const bool indexed : { true, false }) {
+        const Page loaded(QString::fromStdU16String(page));
+        DocumentImpl& document = *loaded.document();
+        for (const auto& c : cases) {
+            hitTest(document, c.point, c.type, !indexed);
+            const std::string where = std::to_string(c.point.x()) + (indexed ? " indexed" : " whole");
+            for (const char* id : c.pointedAt)
+                EXPECT_TRUE(loaded.element(id)->mouseInside()) << id << " at " << where;
+            for (const char* id : c.notPointedAt) {
+                EXPECT_FALSE(loaded.element(id)->mouseInside()) << id << " at " << where;
+                EXPECT_FALSE(loaded.element(id)->active()) << id << " at " << where;
+                EXPECT_NE(loaded.element(id)->renderer()->style()->color(), QColor(Qt::red)) << id << " at " << where;
+            }
+        }
+    }
+}

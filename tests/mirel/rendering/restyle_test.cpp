@@ -368,8 +368,9 @@ TEST(Restyle, AnInlineRestyledInALongParagraphRepaintsItsOwnLines)
             u"aaa <a id=l href=x>one two three four five six</a> bb"_s, { 45, 410 } },
         { "nested", "", "color: #f00; background-color: #ff0",
             u"<a id=l href=x>link <b>bold <i>it</i></b> text</a> after"_s },
+        // Where it reaches down over the next line, that line, painted after it, has the pointer.
         { "moved", "#l { position: relative; top: 15px }", "background-color: #0f0",
-            u"<a id=l href=x>link text</a> after"_s, { 15, 425 } },
+            u"<a id=l href=x>link text</a> after"_s, { 15, 418 } },
         { "in a moved element", "", "color: #f00; background-color: #0f0",
             u"<span style='position:relative; top:-25px'>aa <a id=l href=x>the link</a></span>"_s, { 45, 385 } },
         { "picture", "", "background-color: #0f0; color: #f00",
