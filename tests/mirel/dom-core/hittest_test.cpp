@@ -522,6 +522,8 @@ TEST(HitTest, OnlyTheTopmostBoxAndWhatHoldsItArePointedAt)
         { { 70, 5 }, HitType::Move, { "under" }, { "menu", "item" } },
         { { 125, 5 }, HitType::Move, { "second" }, { "first" } },
         { { 105, 5 }, HitType::Move, { "first" }, { "second" } },
+        // Still under the point, but now under the later box too: its hover style goes with the state.
+        { { 125, 5 }, HitType::Move, { "second" }, { "first" } },
         // The area of a map lies elsewhere in the tree, but on the picture.
         { { 10, 110 }, HitType::Move, { "picture", "pictured" }, { "first" } },
     };
