@@ -104,6 +104,13 @@ QString withForcedDirection(QStringView text, Qt::LayoutDirection direction)
     return result;
 }
 
+// The text up to its first blank, or the blank that it begins with.
+QStringView firstWord(QStringView text)
+{
+    const qsizetype wordLength = std::ranges::find_if(text, isBlank) - text.begin();
+    return text.first(std::max<qsizetype>(wordLength, 1));
+}
+
 } // namespace
 
 void setPrintPainter(QPainter* painter)
@@ -191,13 +198,16 @@ int TextMetrics::shapedWidth(QStringView text) const
 {
     int64_t total = 0;
     while (!text.isEmpty()) {
-        const qsizetype wordLength = std::ranges::find_if(text, isBlank) - text.begin();
-        const QStringView word = text.first(std::max<qsizetype>(wordLength, 1));
-        const bool shaped = std::ranges::any_of(word, needsShaping);
-        total += shaped ? m_metrics.horizontalAdvance(shown(word)) : width(word);
+        const QStringView word = firstWord(text);
+        total += wordWidth(word);
         text = text.sliced(word.size());
     }
     return saturate(total);
+}
+
+int TextMetrics::wordWidth(QStringView word) const
+{
+    return std::ranges::any_of(word, needsShaping) ? m_metrics.horizontalAdvance(shown(word)) : width(word);
 }
 
 void TextMetrics::draw(QPainter* painter, int x, int baseline, QStringView text, Qt::LayoutDirection direction) const
@@ -275,13 +285,35 @@ QString TextMetrics::shown(QStringView text) const
     return result;
 }
 
+// Each word is drawn where it was measured. Shaped whole, a run of words would take the blanks between them from the
+// font that the toolkit falls back on for their script, whose blank can be narrower or wider than the one measured.
 void TextMetrics::drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const
+{
+    const bool reversed = direction == Qt::RightToLeft;
+    int64_t x = reversed ? shapedWidth(text) : 0;
+    while (!text.isEmpty()) {
+        const QStringView word = firstWord(text);
+        const int advance = wordWidth(word);
+        if (reversed)
+            x -= advance;
+        if (!isBlank(word.front())) {
+            painter->translate(qreal(x), 0);
+            drawShapedWord(painter, word, direction);
+            painter->translate(-qreal(x), 0);
+        }
+        if (!reversed)
+            x += advance;
+        text = text.sliced(word.size());
+    }
+}
+
+void TextMetrics::drawShapedWord(QPainter* painter, QStringView word, Qt::LayoutDirection direction) const
 {
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
 
-    QTextLayout layout(withForcedDirection(shown(text), direction), m_font);
+    QTextLayout layout(withForcedDirection(shown(word), direction), m_font);
     layout.setTextOption(option);
     layout.beginLayout();
     const QTextLine line = layout.createLine();

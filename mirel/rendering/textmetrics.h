@@ -79,10 +79,12 @@ private:
     const Glyph& newGlyph(char16_t character) const;
     Glyph measure(char16_t character) const;
     int shapedWidth(QStringView text) const;
+    int wordWidth(QStringView word) const;
     QString shown(QStringView text) const;
     void drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
     bool drawFromTable(QPainter* painter, QStringView text) const;
     void drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
+    void drawShapedWord(QPainter* painter, QStringView word, Qt::LayoutDirection direction) const;
 
     static inline unsigned s_generation = 0;
 

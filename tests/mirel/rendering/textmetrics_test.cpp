@@ -8,6 +8,7 @@
 
 using namespace mirel;
 using namespace Test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -56,6 +57,33 @@ TEST_F(Metrics, ALineIsPaintedAsItsWordsAreAtTheirMeasuredPlaces)
         EXPECT_EQ(metrics.width(line), x - metrics.width(u" "));
         EXPECT_TRUE(wordByWord == painted(area, [&](QPainter* p) { metrics.draw(p, 0, baseline, line); }));
         EXPECT_FALSE(wordByWord == painted(area, [](QPainter*) {}));
+    }
+}
+
+// Here the monospace font has no Hebrew letters, and the font that stands in for them has a narrower blank.
+TEST_F(Metrics, WordsOfAStandInFontArePaintedAtTheirMeasuredPlaces)
+{
+    const Ref<RenderStyle> style = blockStyle([](RenderStyle& style) {
+        QFont font(u"monospace"_s);
+        font.setStyleHint(QFont::Monospace);
+        font.setPixelSize(13);
+        style.setFont(font);
+    });
+    const TextMetrics& metrics = style->metrics();
+    const QRect area(0, 0, 300, 30);
+    const QString line = u"\u05e2\u05d1\u05e8\u05d9\u05ea \u05e9\u05dc\u05d5\u05dd x\u05d0"_s;
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        const bool reversed = direction == Qt::RightToLeft;
+        const QImage wordByWord = painted(area, [&](QPainter* p) {
+            int x = reversed ? metrics.width(line) : 0;
+            for (const QString& word : line.split(u' ')) {
+                const int advance = metrics.width(word) + metrics.width(u" ");
+                metrics.draw(p, reversed ? x - metrics.width(word) : x, 20, word, direction);
+                x += reversed ? -advance : advance;
+            }
+        });
+        EXPECT_TRUE(wordByWord == painted(area, [&](QPainter* p) { metrics.draw(p, 0, 20, line, direction); }))
+            << direction;
     }
 }
 
