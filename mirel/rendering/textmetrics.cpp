@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPainter>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -89,7 +90,8 @@ bool isExplicitDirectionCode(QChar character)
     return (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
 }
 
-// Keeps Qt from reordering text that layout has already put in order. The final mark keeps trailing spaces inside.
+// Keeps Qt from reordering text that layout has already put in order. The closing marks keep trailing spaces inside;
+// they are left out after anything else, as a font that has no glyphs for the script draws each of them as a box.
 QString withForcedDirection(QStringView text, Qt::LayoutDirection direction)
 {
     QString result;
@@ -99,8 +101,10 @@ QString withForcedDirection(QStringView text, Qt::LayoutDirection direction)
         if (!isExplicitDirectionCode(character))
             result += isBlank(character) || character == QChar::LineSeparator ? QChar(u' ') : character;
     }
-    result += QChar(popDirection);
-    result += QChar(leftToRightMark);
+    if (result.back() == u' ') {
+        result += QChar(popDirection);
+        result += QChar(leftToRightMark);
+    }
     return result;
 }
 
@@ -237,16 +241,21 @@ void TextMetrics::drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDire
     }
 }
 
-// False, with nothing drawn, if the text needs shaping or a fallback font. Only the glyphs that can show are passed
-// on, so that a word of millions of letters costs no more memory to draw than the part of it in view.
-bool TextMetrics::drawFromTable(QPainter* painter, QStringView text) const
+// Where glyphs can show, from the left to the right, in the painter's coordinates.
+std::pair<qreal, qreal> TextMetrics::visibleSpan(QPainter* painter) const
 {
     QRectF visible = painter->worldTransform().inverted().mapRect(QRectF(painter->window()));
     if (painter->hasClipping())
         visible &= painter->clipBoundingRect();
     // A glyph may reach beyond its advance.
-    const qreal left = visible.left() - height();
-    const qreal right = visible.right() + height();
+    return { visible.left() - height(), visible.right() + height() };
+}
+
+// False, with nothing drawn, if the text needs shaping or a fallback font. Only the glyphs that can show are passed
+// on, so that a word of millions of letters costs no more memory to draw than the part of it in view.
+bool TextMetrics::drawFromTable(QPainter* painter, QStringView text) const
+{
+    const auto [left, right] = visibleSpan(painter);
 
     QList<quint32> indexes;
     QList<QPointF> positions;
@@ -285,18 +294,32 @@ QString TextMetrics::shown(QStringView text) const
     return result;
 }
 
-// Each word is drawn where it was measured. Shaped whole, a run of words would take the blanks between them from the
-// font that the toolkit falls back on for their script, whose blank can be narrower or wider than the one measured.
+// Shaped whole, a run of words would take the blanks between them from the font that the toolkit falls back on for
+// letters that this font lacks, whose blank can be narrower or wider than the one measured. Such a run is drawn word by
+// word, each where it was measured, and only the words that can show.
 void TextMetrics::drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const
 {
+    if (hasAllLetters(text))
+        return drawShapedWord(painter, text, direction);
+
+    const auto [left, right] = visibleSpan(painter);
+    QVarLengthArray<int, 64> advances;
+    int64_t total = 0;
+    for (QStringView rest = text; !rest.isEmpty();) {
+        const QStringView word = firstWord(rest);
+        advances.append(wordWidth(word));
+        total += advances.back();
+        rest = rest.sliced(word.size());
+    }
     const bool reversed = direction == Qt::RightToLeft;
-    int64_t x = reversed ? shapedWidth(text) : 0;
-    while (!text.isEmpty()) {
+    int64_t x = reversed ? total : 0;
+    for (const int advance : advances) {
         const QStringView word = firstWord(text);
-        const int advance = wordWidth(word);
         if (reversed)
             x -= advance;
-        if (!isBlank(word.front())) {
+        if (reversed ? x + advance < left : x > right)
+            break;
+        if (!isBlank(word.front()) && x + advance >= left && x <= right) {
             painter->translate(qreal(x), 0);
             drawShapedWord(painter, word, direction);
             painter->translate(-qreal(x), 0);
@@ -305,6 +328,19 @@ void TextMetrics::drawShaped(QPainter* painter, QStringView text, Qt::LayoutDire
             x += advance;
         text = text.sliced(word.size());
     }
+}
+
+// Whether this font has a glyph for every character that is drawn.
+bool TextMetrics::hasAllLetters(QStringView text) const
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isSecondHalf(text, i) || isBlank(text[i]) || glyph(text[i].unicode()).advance == 0)
+            continue;
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (!m_rawFont.supportsCharacter(pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode()))
+            return false;
+    }
+    return true;
 }
 
 void TextMetrics::drawShapedWord(QPainter* painter, QStringView word, Qt::LayoutDirection direction) const

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class QPainter;
 
@@ -83,7 +84,9 @@ private:
     QString shown(QStringView text) const;
     void drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
     bool drawFromTable(QPainter* painter, QStringView text) const;
+    std::pair<qreal, qreal> visibleSpan(QPainter* painter) const;
     void drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
+    bool hasAllLetters(QStringView text) const;
     void drawShapedWord(QPainter* painter, QStringView word, Qt::LayoutDirection direction) const;
 
     static inline unsigned s_generation = 0;

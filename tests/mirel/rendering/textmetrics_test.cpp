@@ -3,6 +3,8 @@
 #include "tests/support/environment.h"
 
 #include <QFile>
+#include <QPaintEngine>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,44 @@ Ref<RenderStyle> styleWithFontSize(int pixels)
         style.setFont(font);
     });
 }
+
+// Counts the pieces of text drawn on it and draws nothing.
+class CountingDevice : public QPaintDevice {
+public:
+    int texts() const { return m_engine.texts; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 300;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return metric == PdmDepth ? 32 : 1;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        int texts = 0;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override { ++texts; }
+        Type type() const override { return User; }
+    };
+    mutable Engine m_engine;
+};
 
 class Metrics : public testing::Test {
     void SetUp() override { TextMetrics::useFixedMetrics(false); }
@@ -84,6 +124,50 @@ TEST_F(Metrics, WordsOfAStandInFontArePaintedAtTheirMeasuredPlaces)
         });
         EXPECT_TRUE(wordByWord == painted(area, [&](QPainter* p) { metrics.draw(p, 0, 20, line, direction); }))
             << direction;
+    }
+}
+
+// Where no font has Devanagari letters, they are drawn as boxes, which must not be joined by boxes for the codes that
+// fix the direction.
+TEST_F(Metrics, LettersWithoutAFontArePaintedWithinTheirWidth)
+{
+    const Ref<RenderStyle> style = styleWithFontSize(15);
+    const TextMetrics& metrics = style->metrics();
+    for (const QString& text : { u"\u0915\u0916"_s, u"\u0915\u0916 \u0917"_s }) {
+        for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+            const auto draw = [&](QPainter* p) { metrics.draw(p, 10, 20, text, direction); };
+            const QImage whole = painted({ 0, 0, 200, 30 }, draw);
+            EXPECT_FALSE(whole == painted({ 0, 0, 200, 30 }, [](QPainter*) {}));
+            EXPECT_TRUE(whole
+                == painted({ 0, 0, 200, 30 },
+                    [&](QPainter* p) {
+                        p->setClipRect(0, 0, 10 + metrics.width(text) + 2, 30);
+                        draw(p);
+                    }))
+                << text.toStdString() << direction;
+        }
+    }
+}
+
+// A line that runs far out of view, such as one of preformatted text, costs only the words in view to draw.
+TEST_F(Metrics, OnlyTheWordsOfAStandInFontThatCanShowArePainted)
+{
+    const Ref<RenderStyle> style = blockStyle([](RenderStyle& style) {
+        QFont font(u"monospace"_s);
+        font.setStyleHint(QFont::Monospace);
+        font.setPixelSize(13);
+        style.setFont(font);
+    });
+    const QString line = u"\u05e2\u05d1\u05e8\u05d9\u05ea \u05e9\u05dc\u05d5\u05dd "_s.repeated(1000);
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        for (const int x : { 0, -50'000 }) {
+            CountingDevice device;
+            QPainter painter(&device);
+            style->metrics().draw(&painter, x, 20, line, direction);
+            painter.end();
+            EXPECT_GT(device.texts(), 0);
+            EXPECT_LT(device.texts(), 200) << x << direction;
+        }
     }
 }
 
