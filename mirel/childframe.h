@@ -13,7 +13,8 @@ class VRun;
 
 namespace DOM {
 class ElementImpl;
-}
+class HTMLFrameElementImpl;
+} // namespace DOM
 
 namespace Segmal {
 class BrowserExtension;
@@ -58,6 +59,8 @@ struct ChildFrame : DOM::DomShared {
     // The element that asked while it had no box of its own, and the address that it asked for.
     WeakPtr<DOM::ElementImpl> m_standInElement;
     VURL m_standInSource;
+    // The frame element whose box shows the part.
+    WeakPtr<const DOM::HTMLFrameElementImpl> m_frameElement;
     // An object's element: while the part is kept for it, the next box that the element gets shows that part.
     WeakPtr<DOM::ElementImpl> m_objectElement;
     bool m_notifyHost = false; // The next load makes a history entry.

@@ -4,6 +4,7 @@
 
 #include "dropin/nuv/job.h"
 #include "dropin/nuv/vtrader.h"
+#include "mirel/html/htmlframeelements.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_run.h"
@@ -179,9 +180,18 @@ bool MirelPart::requestFrame(
     if (!standIn && (child->m_part || child->m_run) && !child->m_renderPart && !url.isEmpty()
         && element == child->m_standInElement && isSamePage(completeURL(url), child->m_standInSource))
         child->m_preloaded = true;
+    // A box that a change of style rebuilt or hid shows the page where the user took it, and the frame's history
+    // stays with it; an element taken out of the page and put back loads its source again.
+    const auto* frameElement = element && (element->hasTag(DOM::TagId::Frame) || element->hasTag(DOM::TagId::IFrame))
+        ? static_cast<const DOM::HTMLFrameElementImpl*>(element)
+        : nullptr;
+    if (child->m_part && !child->m_renderPart && frameElement && frameElement == child->m_frameElement
+        && frameElement->lostBoxInPlace())
+        child->m_preloaded = true;
     adoptRenderer(child, renderer);
     if (child->m_dropped)
         return false;
+    child->m_frameElement = frameElement;
     child->m_standInElement = standIn && !url.isEmpty() ? element : nullptr;
     child->m_standInSource = child->m_standInElement ? completeURL(url) : VURL();
 

@@ -256,6 +256,13 @@ void HTMLFrameElementImpl::attach()
         requestFrame(*part);
 }
 
+void HTMLFrameElementImpl::detach()
+{
+    // A removed element has been unlinked by now.
+    m_lostBoxInPlace = inDocument();
+    HTMLElementImpl::detach();
+}
+
 void HTMLFrameElementImpl::requestFrame(MirelPart& part)
 {
     if (!renderer())

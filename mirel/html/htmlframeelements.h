@@ -75,6 +75,9 @@ public:
 
     void parseAttribute(AttrImpl* attr) override;
     void attach() override;
+    void detach() override;
+    // The box went while the element stayed in the document, as when a change of style rebuilds or hides it.
+    bool lostBoxInPlace() const { return m_lostBoxInPlace; }
     bool isSelectable() const override { return showsBox(); }
     void setFocus(bool focused) override;
 
@@ -91,6 +94,7 @@ private:
     std::optional<int> m_marginHeight;
     Qt::ScrollBarPolicy m_scrolling = Qt::ScrollBarAsNeeded;
     bool m_noResize = false;
+    bool m_lostBoxInPlace = false;
 };
 
 class HTMLIFrameElementImpl final : public HTMLFrameElementImpl {

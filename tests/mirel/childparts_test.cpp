@@ -288,30 +288,49 @@ TEST_F(ChildParts, AFrameThatComesBackBeforeItsElementKeepsTheElementsMargins)
     }
 }
 
-// Once the page that came back has completed, a frame whose element is moved, restyled or pointed at its page again
-// loads that page again, as on a page loaded afresh.
-TEST_F(ChildParts, AFrameChangedAfterItsPageCameBackLoadsAgain)
+// Changes that the page makes to a frame's element, and whether the frame loads its source again after each.
+struct FrameElementChange {
+    std::function<void(Page&)> change;
+    bool loadsAgain;
+};
+
+std::vector<FrameElementChange> frameElementChanges()
+{
+    return {
+        { [](Page& page) {
+             int code = 0;
+             const DOM::Ref<DOM::NodeImpl> frame = page.element("f");
+             page.element("d")->removeChild(frame.get(), code);
+             page.element("d")->appendChild(frame.get(), code);
+         },
+            true },
+        { [](Page& page) { page.element("f")->setAttribute(DOM::AttrId::Src, "typed"); }, true },
+        { [](Page& page) { page.element("f")->setAttribute(DOM::AttrId::Style, "display: block"); }, false },
+        { [](Page& page) {
+             page.element("f")->setAttribute(DOM::AttrId::Style, "display: none");
+             page.document()->updateLayout();
+             page.element("f")->setAttribute(DOM::AttrId::Style, "");
+         },
+            false },
+        { [](Page& page) {
+             page.element("d")->setAttribute(DOM::AttrId::Style, "display: none");
+             page.document()->updateLayout();
+             page.element("d")->setAttribute(DOM::AttrId::Style, "display: block");
+         },
+            false },
+    };
+}
+
+// Once the page that came back has completed, a frame whose element is moved or pointed at its page again loads that
+// page again, and one that is restyled or hidden and shown keeps it, as on a page loaded afresh.
+TEST_F(ChildParts, AFrameChangedAfterItsPageCameBackLoadsAgainOnlyWhenMoved)
 {
     server.serve("/typed", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
     server.serve(
         "/framing", "<div id=d><iframe id=f name=f src=typed></iframe></div><style>div { display: table }</style>");
-    const std::function<void()> changes[] = {
-        [&] {
-            int code = 0;
-            const DOM::Ref<DOM::NodeImpl> frame = page.element("f");
-            page.element("d")->removeChild(frame.get(), code);
-            page.element("d")->appendChild(frame.get(), code);
-        },
-        [&] { page.element("f")->setAttribute(DOM::AttrId::Style, "display: block"); },
-        [&] {
-            page.element("d")->setAttribute(DOM::AttrId::Style, "display: none");
-            page.document()->updateLayout();
-            page.element("d")->setAttribute(DOM::AttrId::Style, "display: block");
-        },
-        [&] { page.element("f")->setAttribute(DOM::AttrId::Src, "typed"); },
-    };
-    for (int index = 0; const auto& change : changes) {
+    for (int index = 0; const FrameElementChange& item : frameElementChanges()) {
         SCOPED_TRACE(index++);
+        const bool loadsAgain = item.loadsAgain;
         open("/framing");
         ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
         part->findFrame(u"f"_s)->xmlDocImpl()->getElementById(u"i"_s)->setAttribute(DOM::AttrId::Value, "typed");
@@ -319,15 +338,61 @@ TEST_F(ChildParts, AFrameChangedAfterItsPageCameBackLoadsAgain)
         open("/elsewhere");
         host.restoreState(state);
         ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findFrame(u"f"_s); }));
+        const QStringList formState = part->findFrame(u"f"_s)->xmlDocImpl()->state();
 
         const qsizetype requestCount = server.requests().size();
-        change();
+        item.change(page);
         page.document()->updateLayout();
-        ASSERT_TRUE(waitUntil([&] { return server.requests().size() > requestCount && part->isComplete(); }));
+        if (loadsAgain) {
+            ASSERT_TRUE(waitUntil([&] { return server.requests().size() > requestCount && part->isComplete(); }));
+        }
         const auto frame = [&] { return part->findFrame(u"f"_s); };
-        ASSERT_TRUE(waitUntil([&] { return frame() && frame()->isComplete() && frame()->xmlDocImpl(); }));
-        EXPECT_EQ(frame()->xmlDocImpl()->state(), QStringList { u"text:0:default."_s });
-        EXPECT_EQ(server.requests().size(), requestCount + 1);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* box = dynamic_cast<mirel::RenderWidget*>(page.element("f")->renderer());
+            return part->isComplete() && frame() && frame()->isComplete() && frame()->xmlDocImpl() && box
+                && box->widget() == frame()->view();
+        }));
+        runEventLoopTurn();
+        EXPECT_EQ(frame()->xmlDocImpl()->state(), loadsAgain ? QStringList { u"text:0:default."_s } : formState);
+        EXPECT_EQ(server.requests().size(), requestCount + (loadsAgain ? 1 : 0));
+    }
+}
+
+// A frame whose element a script restyles, or hides and shows again, still shows the page that the user went to in
+// it, with what was typed there; one that is moved loads its source again.
+TEST_F(ChildParts, AFrameRestyledByTheHostPageKeepsThePageTheUserWentTo)
+{
+    server.serve("/typed", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
+    server.serve("/next", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
+    server.serve("/framing", "<div id=d><iframe id=f name=f src=typed></iframe></div>");
+    for (int index = 0; const FrameElementChange& item : frameElementChanges()) {
+        SCOPED_TRACE(index++);
+        const bool loadsAgain = item.loadsAgain;
+        open("/framing");
+        const auto frame = [&] { return part->findFrame(u"f"_s); };
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && frame(); }));
+        const QPointer<MirelPart> before = frame();
+        before->urlSelected(u"next"_s);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && before->url().path() == u"/next"_s; }));
+        before->xmlDocImpl()->getElementById(u"i"_s)->setAttribute(DOM::AttrId::Value, "typed");
+        const QStringList formState = before->xmlDocImpl()->state();
+
+        const qsizetype requestCount = server.requests().size();
+        item.change(page);
+        page.document()->updateLayout();
+        const QString shown = loadsAgain ? u"/typed"_s : u"/next"_s;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* box = dynamic_cast<mirel::RenderWidget*>(page.element("f")->renderer());
+            return part->isComplete() && frame() && frame()->isComplete() && frame()->url().path() == shown
+                && frame()->xmlDocImpl() && box && box->widget() == frame()->view();
+        }));
+        runEventLoopTurn();
+        ASSERT_TRUE(frame());
+        if (!loadsAgain) {
+            EXPECT_EQ(frame(), before.data());
+            EXPECT_EQ(frame()->xmlDocImpl()->state(), formState);
+            EXPECT_EQ(server.requests().size(), requestCount);
+        }
     }
 }
 

@@ -431,28 +431,32 @@ TEST_F(ScriptFrames, AScriptFinishesAfterRemovingItsOwnFrame)
     page.expect({ { "[typeof hit, typeof frames[0]]", "undefined,undefined" } });
 }
 
-// The page around a frame lays itself out for a measure in the frame, and so ends the frame that a script hid.
-TEST_F(ScriptFrames, AMeasureInAFrameThatIsHiddenGivesNothing)
+// The page around a frame lays itself out for a measure in the frame. A frame that a script hid keeps its page and
+// measures as one hidden from the start; one that a script moved ends, and its window measures nothing.
+TEST_F(ScriptFrames, AMeasureInAFrameThatIsHiddenOrMovedIsSafe)
 {
     home.serve("/measure",
-        "<script>function measure(code) { var html = document.documentElement;"
-        " parent.box.style.display = 'none'; return eval(code) }</script>");
+        "<script>function measure(code, hide) { var html = document.documentElement, box = parent.box;"
+        " if (hide) box.style.display = 'none'; else box.parentNode.appendChild(box);"
+        " try { return eval(code) } catch (e) { return 'ended' } }</script>");
     const struct {
         const char* code;
-        const char* result;
+        const char* hidden;
     } cases[] = {
-        { "innerWidth", "0" },
+        { "innerWidth", "300" },
         { "pageYOffset", "0" },
-        { "screenY", "0" },
         { "scrollTo(1, 1)", "undefined" },
         { "scrollBy(1, 1)", "undefined" },
-        { "html.offsetLeft", "undefined" },
-        { "html.scrollTop", "undefined" },
+        { "html.offsetLeft", "0" },
+        { "html.scrollTop", "0" },
     };
     for (const auto& measure : cases) {
         show(u"<iframe id=box name=f src=measure></iframe>"_s);
-        EXPECT_EQ(page.eval(u"'' + f.measure('%1')"_s.arg(QLatin1StringView(measure.code))),
-            QLatin1StringView(measure.result))
+        EXPECT_EQ(page.eval(u"'' + f.measure('%1', true)"_s.arg(QLatin1StringView(measure.code))),
+            QLatin1StringView(measure.hidden))
+            << measure.code;
+        show(u"<iframe id=box name=f src=measure></iframe>"_s);
+        EXPECT_EQ(page.eval(u"'' + f.measure('%1', false)"_s.arg(QLatin1StringView(measure.code))), u"ended"_s)
             << measure.code;
     }
 }
