@@ -396,6 +396,79 @@ TEST_F(ChildParts, AFrameRestyledByTheHostPageKeepsThePageTheUserWentTo)
     }
 }
 
+// A frame that the page's sheets hide stays hidden while the page runs on, as when the user shows it again later.
+// It keeps the page that the user went to in it, however often it is hidden and shown, and leaves nothing behind;
+// a source set while it is hidden or as its box is rebuilt loads as ever.
+TEST_F(ChildParts, AFrameHiddenWhileThePageRunsOnKeepsItsPage)
+{
+    server.serve("/typed", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
+    server.serve("/next", "<input id=i value=default>", "text/html", { "Cache-Control: no-store" });
+    server.serve("/other", "<input id=i value=other>", "text/html", { "Cache-Control: no-store" });
+    server.serve("/hiding",
+        "<style>.h { display: none } .d iframe { display: none } .b iframe { display: block }</style>"
+        "<div id=d><iframe id=f name=f src=typed></iframe></div>");
+    const auto frame = [&] { return part->findFrame(u"f"_s); };
+    const auto shownPath = [&] {
+        const auto* box = dynamic_cast<mirel::RenderWidget*>(page.element("f")->renderer());
+        return frame() && box && box->widget() == frame()->view() ? frame()->url().path() : QString();
+    };
+    const auto settle = [&] {
+        page.document()->updateLayout();
+        for (int turn = 0; turn < 3; ++turn)
+            runEventLoopTurn();
+    };
+    const struct {
+        const char* id;
+        DOM::AttrId attr;
+        const char* hidden;
+        const char* shown;
+        const char* source; // Set while hidden, or with the change that shows the frame.
+    } cases[] = {
+        { "f", DOM::AttrId::Class, "h", "", nullptr },
+        { "d", DOM::AttrId::Class, "d", "", nullptr },
+        { "d", DOM::AttrId::Style, "display: none", "display: table", nullptr },
+        { "f", DOM::AttrId::Style, "display: none", "float: left", nullptr },
+        { "f", DOM::AttrId::Class, "h", "", "other" },
+        { "d", DOM::AttrId::Class, "", "b", "other" },
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.id) + ' ' + item.hidden + " / " + item.shown);
+        open("/hiding");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && frame(); }));
+        const QPointer<MirelPart> before = frame();
+        before->urlSelected(u"next"_s);
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && before && before->url().path() == u"/next"_s; }));
+        before->xmlDocImpl()->getElementById(u"i"_s)->setAttribute(DOM::AttrId::Value, "typed");
+        const qsizetype requestCount = server.requests().size();
+        const qsizetype objectCount = part->findChildren<QObject*>().size();
+
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            page.element(item.id)->setAttribute(item.attr, item.hidden);
+            settle();
+            page.element(item.id)->setAttribute(item.attr, item.shown);
+            settle();
+            page.element(item.id)->setAttribute(item.attr, "");
+            settle();
+        }
+        ASSERT_TRUE(before);
+        ASSERT_EQ(frame(), before.data());
+        EXPECT_EQ(shownPath(), u"/next"_s);
+        EXPECT_EQ(frame()->xmlDocImpl()->state(), QStringList { u"text:0:typed."_s });
+        EXPECT_EQ(server.requests().size(), requestCount);
+        EXPECT_EQ(part->findChildren<QObject*>().size(), objectCount);
+        EXPECT_EQ(part->frameNames(), QStringList { u"f"_s });
+
+        if (item.source) {
+            page.element(item.id)->setAttribute(item.attr, item.hidden);
+            settle();
+            page.element("f")->setAttribute(DOM::AttrId::Src, item.source);
+            page.element(item.id)->setAttribute(item.attr, item.shown);
+            settle();
+            EXPECT_TRUE(waitUntil([&] { return shownPath() == u"/other"_s && frame()->isComplete(); }));
+        }
+    }
+}
+
 // An inline frame loads its page while it is hidden. Shown at last, it keeps that page and what was typed in it, and
 // fetches nothing more, whether its source came with the page or from a script while it was hidden.
 TEST_F(ChildParts, AHiddenFrameShownKeepsThePageItLoaded)
