@@ -125,6 +125,7 @@ private:
     int staticLeft() const;
     int staticRight(int total) const;
     int staticTop() const;
+    int initialBlockHeight(const RenderObject* html) const;
 };
 
 } // namespace mirel

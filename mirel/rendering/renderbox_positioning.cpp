@@ -183,6 +183,8 @@ void RenderBox::calcAbsoluteVertical()
         total = saturate(block->paddingTop() + blockHeight.value() + block->paddingBottom());
     else if (!block->isInline())
         total -= block->borderTop() + block->borderBottom();
+    if (block->isHtml() && !blockHeight.isFixed())
+        total = std::max(total, initialBlockHeight(block));
     Axis axis { total, resolve(s->top(), total), resolve(s->bottom(), total), resolve(s->marginTop(), total),
         resolve(s->marginBottom(), total) };
     if (s->top().isStatic() || (!axis.start && !axis.end))
@@ -205,6 +207,18 @@ void RenderBox::calcAbsoluteVertical()
     m_marginTop = *axis.marginStart;
     m_marginBottom = *axis.marginEnd;
     setPos(m_x, saturate(int64_t(*axis.start) + m_marginTop + block->borderTop() - above));
+}
+
+// The document element stands for the initial containing block, which is as high as the view even when the content
+// is shorter: a box put at the bottom of a short page goes to the bottom of the view, not over the content.
+int RenderBox::initialBlockHeight(const RenderObject* html) const
+{
+    const RenderRoot* root = findRoot();
+    if (!root)
+        return 0;
+    const_cast<RenderBox*>(this)->setDependsOnViewHeight();
+    return saturate(int64_t(root->viewHeight()) - html->marginTop() - html->marginBottom() - html->borderTop()
+        - html->borderBottom());
 }
 
 // Where the content of the block that held this box begins, in the containing block, from its padding edge: inside

@@ -158,6 +158,32 @@ TEST(Canvas, APercentageHeightInTheBodyFollowsTheView)
     EXPECT_TRUE(waitUntil([&] { return page.box("i").height() == 100; }));
 }
 
+TEST(Canvas, AnOffsetFromTheBottomOfTheDocumentCountsFromTheView)
+{
+    const struct {
+        const char* content;
+        const char* style;
+        QRect box;
+    } cases[] = {
+        { "50px", "bottom:10px; height:40px", { 0, 550, 20, 40 } },
+        { "50px", "top:50%; height:20px", { 0, 300, 20, 20 } },
+        { "50px", "top:0; bottom:0", { 0, 0, 20, 600 } },
+        { "50px", "bottom:0; height:10%", { 0, 540, 20, 60 } },
+        { "1000px", "bottom:0; height:10px", { 0, 990, 20, 10 } },
+    };
+    for (const auto& [content, style, box] : cases) {
+        const Page page(u"<body style='margin:0'><div style='height:%1'></div>"
+                        "<div id=t style='position:absolute; left:0; width:20px; %2'></div>"_s.arg(
+                            QLatin1StringView(content), QLatin1StringView(style)));
+        EXPECT_EQ(page.box("t"), box) << content << " " << style;
+    }
+
+    const Page page(u"<body style='margin:0'><p>text</p>"
+                    "<div id=t style='position:absolute; bottom:10px; height:40px'></div>"_s);
+    page.view()->resize(800, 200);
+    EXPECT_TRUE(waitUntil([&] { return page.box("t").y() == 150; })) << page.box("t").y();
+}
+
 TEST(Canvas, APercentagePaddingOfAFixedWidthFollowsTheView)
 {
     const Page page(u"<body style='margin:0'><div id=a style='width:10px; padding-top:10%'></div>"_s);
