@@ -239,7 +239,8 @@ TEST(View, PrintsOverlappingPagesAndRestoresTheScreen)
 TEST(View, PrintsAtThePapersWidthButKeepsHeightsThatReferToTheView)
 {
     ::Test::Page page;
-    for (const char* content : { "<div style='padding-top:100%'></div>", "<img style='width:9px; height:200%'>" }) {
+    for (const char* content : { "<div style='padding-top:100%'></div>", "<img style='width:9px; height:200%'>",
+             "<div style='position:absolute; top:0; height:200%'></div>" }) {
         page.load(u"<body style='margin:0'>"_s + QLatin1StringView(content));
         EXPECT_EQ(printedPages(*page.view()), 3) << content;
     }

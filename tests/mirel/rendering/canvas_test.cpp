@@ -177,6 +177,13 @@ TEST(Canvas, AnOffsetFromTheBottomOfTheDocumentCountsFromTheView)
                             QLatin1StringView(content), QLatin1StringView(style)));
         EXPECT_EQ(page.box("t"), box) << content << " " << style;
     }
+    // A picture and a table have their heights their own ways.
+    for (const char* box : { "<img id=t width=20 height=40 style='position:absolute; bottom:10px'>",
+             "<table id=t cellspacing=0 cellpadding=0 style='position:absolute; bottom:10px'>"
+             "<tr><td style='width:20px; height:40px'></td></tr></table>" }) {
+        const Page page(u"<body style='margin:0'><div style='height:50px'></div>"_s + QLatin1StringView(box));
+        EXPECT_EQ(page.box("t"), QRect(0, 550, 20, 40)) << box;
+    }
 
     const Page page(u"<body style='margin:0'><p>text</p>"
                     "<div id=t style='position:absolute; bottom:10px; height:40px'></div>"_s);
