@@ -370,13 +370,14 @@ bool ElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* ev
     // As forEachChild(), but the children that the index passes over are not even referenced: one list can be long.
     const HitTestIndex* index = document() ? &document()->hitTestIndex() : nullptr;
     const QPoint point = QPoint(x, y) - position; // as the children keep their bounds
-    for (NodeImpl* child = index ? index->nextToVisit(firstChild(), point.x(), point.y()) : firstChild(); child;) {
+    for (NodeImpl* child = index ? index->firstToVisit(*this, point.x(), point.y()) : firstChild(); child;) {
         const Ref<NodeImpl> visited(child);
         WalkCounter::step();
         inside |= visited->prepareMouseEvent(x, y, position.x(), position.y(), event);
-        child = visited->parentNode() == this ? visited->nextSibling() : nullptr;
-        if (index)
-            child = index->nextToVisit(child, point.x(), point.y());
+        if (visited->parentNode() != this)
+            child = nullptr;
+        else
+            child = index ? index->nextToVisit(*visited, point.x(), point.y()) : visited->nextSibling();
     }
     event->leaveFloatPainter(renderer());
     updateMouseState(inside, *event, mark);
@@ -416,7 +417,7 @@ QRect ElementImpl::measureHitBounds(int tx, int ty, uint32_t generation)
             __builtin_prefetch(next);
         content |= child->measureHitBounds(position.x(), position.y(), generation);
         contentMoves &= child->m_hitMoves;
-        index.measured(*child);
+        index.measured(*child, mark);
         child = next;
     }
     index.divide(*this, mark);

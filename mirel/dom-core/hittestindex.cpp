@@ -8,6 +8,7 @@
 #include "mirel/rendering/renderroot.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace DOM {
 
@@ -68,8 +69,7 @@ void HitTestIndex::measure(DocumentImpl& document, mirel::RenderRoot* root)
         m_generation = nextNumber();
         m_tree = document.docPtr();
         m_structureVersion = m_tree->structureVersion();
-        m_runs.clear();
-        m_runStarts.clear();
+        m_lists.clear();
     }
     // With the offsets that DocumentImpl::prepareMouseEvent() hands to the document element.
     document.documentElement()->measureHitBounds(0, 0, m_generation);
@@ -92,33 +92,28 @@ void HitTestIndex::markStatePaths()
         for (NodeImpl* node = remembered.get(); node && node->m_stateWalk != m_walk; node = node->parentNode()) {
             node->m_stateWalk = m_walk;
             if (runs)
-                markRunOf(*node);
+                markInList(*node);
         }
     }
 }
 
-// The runs that hold the node, if its parent has runs, are not to be passed over either.
-void HitTestIndex::markRunOf(NodeImpl& node)
+// The node, if its parent keeps a list, and the runs that hold it, are not to be passed over either.
+void HitTestIndex::markInList(NodeImpl& node)
 {
     const NodeImpl* parent = node.parentNode();
     if (!parent || !parent->m_hitDivided || parent->m_hitGeneration != m_generation)
         return;
-    // The same few nodes have states from one move to the next.
-    NodeImpl*& start = m_runStarts[&node];
-    for (start = start ? start : &node; start && !start->m_hitRunStart;)
-        start = start->previousSibling();
-    // Each start's runs hold the node from the level above the last one marked; the run above begins elsewhere.
-    int marked = -1;
-    for (NodeImpl* at = start; at;) {
-        const auto starts = m_runs.find(at);
-        if (starts == m_runs.end())
-            return;
-        for (Run& run : starts->runs) {
-            if (run.level > marked)
-                run.stateWalk = m_walk;
-        }
-        marked = starts->runs.front().level;
-        at = starts->enclosing;
+    const auto found = m_lists.find(parent);
+    if (found == m_lists.end())
+        return;
+    List& list = *found;
+    size_t at = placeOf(list, node);
+    if (at == list.nodes.size())
+        return;
+    list.stateWalks[at] = m_walk;
+    for (Level& level : list.levels) {
+        at /= fanOut;
+        level.stateWalks[at] = m_walk;
     }
 }
 
@@ -135,83 +130,126 @@ bool HitTestIndex::runsHold() const
     return m_tree && m_tree->structureVersion() == m_structureVersion;
 }
 
-NodeImpl* HitTestIndex::nextToVisit(NodeImpl* child, int x, int y) const
+const HitTestIndex::List* HitTestIndex::listOf(const NodeImpl& parent) const
+{
+    if (!parent.m_hitDivided || parent.m_hitGeneration != m_generation || !runsHold())
+        return nullptr;
+    const auto found = m_lists.constFind(&parent);
+    return found != m_lists.cend() ? &*found : nullptr;
+}
+
+NodeImpl* HitTestIndex::firstToVisit(const NodeImpl& parent, int x, int y) const
 {
     if (!holds())
-        return child;
-    const bool runs = runsHold();
-    while (child) {
-        WalkCounter::pass();
-        if (runs && child->m_hitRunStart && child->m_hitGeneration == m_generation) {
-            // A run inside one that cannot be passed over may yet be.
-            const auto starts = m_runs.constFind(child);
-            const Run* passed = nullptr;
-            if (starts != m_runs.cend()) {
-                const auto runs = std::ranges::find_if(starts->runs,
-                    [&](const Run& run) { return run.stateWalk != m_walk && !run.bounds.contains(x, y); });
-                passed = runs != starts->runs.end() ? &*runs : nullptr;
-            }
-            if (passed) {
-                child = passed->end;
-                continue;
+        return parent.firstChild();
+    if (const List* list = listOf(parent)) {
+        const size_t at = nextInList(*list, 0, x, y);
+        return at < list->nodes.size() ? list->nodes[at] : nullptr;
+    }
+    return nextSiblingToVisit(parent.firstChild(), x, y);
+}
+
+NodeImpl* HitTestIndex::nextToVisit(const NodeImpl& visited, int x, int y) const
+{
+    if (!holds())
+        return visited.nextSibling();
+    const NodeImpl* parent = visited.parentNode();
+    if (const List* list = parent ? listOf(*parent) : nullptr) {
+        const size_t at = placeOf(*list, visited);
+        if (at < list->nodes.size()) {
+            const size_t next = nextInList(*list, at + 1, x, y);
+            return next < list->nodes.size() ? list->nodes[next] : nullptr;
+        }
+    }
+    return nextSiblingToVisit(visited.nextSibling(), x, y);
+}
+
+size_t HitTestIndex::placeOf(const List& list, const NodeImpl& node)
+{
+    const size_t first = size_t(node.m_hitRun) * fanOut;
+    const size_t end = std::min(first + fanOut, list.nodes.size());
+    for (size_t at = first; at < end; ++at) {
+        if (list.nodes[at] == &node)
+            return at;
+    }
+    return list.nodes.size();
+}
+
+size_t HitTestIndex::nextInList(const List& list, size_t at, int x, int y) const
+{
+    const size_t count = list.nodes.size();
+    while (at < count) {
+        // The longest run that begins here and can be passed over; a run inside one that cannot may yet be.
+        bool passed = false;
+        if (at % fanOut == 0) {
+            size_t length = fanOut;
+            for (size_t level = 1; level < list.levels.size() && at % (length * fanOut) == 0; ++level)
+                length *= fanOut;
+            for (size_t level = std::countr_zero(length) / std::countr_zero(fanOut); level-- > 0; length /= fanOut) {
+                WalkCounter::pass();
+                const size_t run = at / length;
+                if (list.levels[level].stateWalks[run] != m_walk && !list.levels[level].bounds[run].contains(x, y)) {
+                    at = std::min(at + length, count);
+                    passed = true;
+                    break;
+                }
             }
         }
+        if (passed)
+            continue;
+        WalkCounter::pass();
+        if (list.stateWalks[at] == m_walk || list.bounds[at].contains(x, y))
+            return at;
+        ++at;
+    }
+    return count;
+}
+
+NodeImpl* HitTestIndex::nextSiblingToVisit(NodeImpl* child, int x, int y) const
+{
+    for (; child; child = child->nextSibling()) {
+        WalkCounter::pass();
+        WalkCounter::passNode();
         if (child->m_stateWalk == m_walk || child->m_hitGeneration != m_generation || child->m_hitBounds.contains(x, y))
             return child;
-        child = child->nextSibling();
     }
     return nullptr;
 }
 
-void HitTestIndex::measured(NodeImpl& child)
+void HitTestIndex::measured(NodeImpl& child, size_t mark)
 {
+    child.m_hitRun = static_cast<uint32_t>((m_measured.size() - mark) / fanOut % (longestList / fanOut));
     m_measured.push_back({ &child, child.m_hitBounds });
 }
 
 void HitTestIndex::divide(NodeImpl& parent, size_t mark)
 {
     const size_t count = m_measured.size() - mark;
-    if (count < longList) {
+    if (count < longList || count > longestList) {
         m_measured.resize(mark);
         return;
     }
     parent.m_hitDivided = true;
     const Measured* children = m_measured.data() + mark;
-    const auto childAt = [&](size_t i) { return i < count ? children[i].node : nullptr; }; // null ends the last run
-
+    List& list = m_lists[&parent];
+    list.nodes.resize(count);
+    list.bounds.resize(count);
+    list.stateWalks.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        list.nodes[i] = children[i].node;
+        list.bounds[i] = children[i].bounds;
+    }
     // The rectangles of one level's runs, from those of the level below; the first level's from the children.
-    std::vector<QRect> bounds(count);
-    for (size_t i = 0; i < count; ++i)
-        bounds[i] = children[i].bounds;
-    // Every first level run begins at a multiple of `fanOut`; the longer runs begin where some of those do.
-    std::vector<Starts> startsAt((count + fanOut - 1) / fanOut);
+    list.levels.clear();
+    const std::vector<QRect>* below = &list.bounds;
     size_t length = 1; // of a run of the level below, in children
     for (int level = 0; level == 0 || length * fanOut < count; ++level) {
-        std::vector<QRect> joined((bounds.size() + fanOut - 1) / fanOut);
-        for (size_t i = 0; i < bounds.size(); ++i)
-            joined[i / fanOut] |= bounds[i];
+        std::vector<QRect> joined((below->size() + fanOut - 1) / fanOut);
+        for (size_t i = 0; i < below->size(); ++i)
+            joined[i / fanOut] |= (*below)[i];
         length *= fanOut;
-        for (size_t run = 0; run < joined.size(); ++run) {
-            const size_t first = run * length;
-            std::vector<Run>& runs = startsAt[first / fanOut].runs;
-            runs.insert(runs.begin(), { joined[run], childAt(std::min(first + length, count)), 0, level });
-        }
-        bounds = std::move(joined);
-    }
-    const size_t levels = startsAt.front().runs.size();
-    for (size_t at = 0; at < startsAt.size(); ++at) {
-        Starts& starts = startsAt[at];
-        // The run one level above the longest that begins here, if there is that level, begins at a multiple of its
-        // length.
-        const size_t top = starts.runs.front().level;
-        if (top + 1 < levels) {
-            size_t above = fanOut;
-            for (size_t level = 0; level <= top; ++level)
-                above *= fanOut;
-            starts.enclosing = childAt(at * fanOut / above * above);
-        }
-        childAt(at * fanOut)->m_hitRunStart = true;
-        m_runs.insert(childAt(at * fanOut), std::move(starts));
+        list.levels.push_back({ std::move(joined), std::vector<uint32_t>((count + length - 1) / length, 0) });
+        below = &list.levels.back().bounds;
     }
     m_measured.resize(mark);
 }

@@ -26,8 +26,9 @@ class NodeImpl;
 // mirrors the hit test's own, from the position of the parent. The rectangles hold until the next layout, or while
 // the view scrolls fixed boxes along; then they are measured again, but for the content of the boxes that the layout
 // has left as they were. The hit test still enters every node whose hover or active state is set, which it must
-// clear, and the nodes above them. A long list of children is cut into runs, each with the rectangle of all its
-// members, and runs into runs of runs, so that the test passes over a run at once while the tree keeps its nodes.
+// clear, and the nodes above them. A long list of children is copied into arrays of its nodes and their rectangles,
+// and cut into runs, each with the rectangle of all its members, and runs into runs of runs, so that the test passes
+// over a run at once, and over the members of the run that holds the point without reading the nodes.
 class HitTestIndex {
 public:
     // The rectangle of the nodes whose hit test does not stay within their boxes.
@@ -51,14 +52,16 @@ public:
     static bool farFromTheEdges(const QRect& bounds);
     static bool farFromTheEdges(QPoint position) { return farFromTheEdges(QRect(position, position)); }
 
-    // From `child` on, the first sibling that the hit test at (x, y) has to enter, or null. Outside a Scope, or once
-    // the hit test has changed a style, that is `child` itself.
-    NodeImpl* nextToVisit(NodeImpl* child, int x, int y) const;
+    // The first child of `parent`, or the first sibling after `visited`, that the hit test at (x, y) has to enter,
+    // or null; (x, y) is taken from the parent's position. Outside a Scope, or once the hit test has changed a style,
+    // that is the first child or the next sibling itself.
+    NodeImpl* firstToVisit(const NodeImpl& parent, int x, int y) const;
+    NodeImpl* nextToVisit(const NodeImpl& visited, int x, int y) const;
     // Called by a parent as it is measured: the mark before its children, each of them once it has been measured,
     // and then divide(), which cuts a long list of them into runs. Taking the bounds as they come spares a second
     // walk through a long list, whose nodes are no longer in the processor's cache by its end.
     size_t childrenMark() const { return m_measured.size(); }
-    void measured(NodeImpl& child);
+    void measured(NodeImpl& child, size_t mark);
     void divide(NodeImpl& parent, size_t mark);
     // A node whose hover or active state has been set, which the hit test is to visit until that is clear.
     void remember(NodeImpl& node);
@@ -67,28 +70,37 @@ public:
     uint32_t generation() const { return m_generation; }
 
 private:
-    // Siblings from a node marked as a run's start up to `end`. The runs nest: a run of the first level holds
-    // `fanOut` siblings, one of the next level `fanOut` runs of the level below, and so on, so that passing over the
-    // list and down into the run that holds the point takes steps in proportion to the logarithm of its length.
-    struct Run {
-        QRect bounds;
-        NodeImpl* end = nullptr;
-        // Equal to m_walk while a node of the run is on the path to one with a state.
-        uint32_t stateWalk = 0;
-        int level = 0;
+    // The children of a long list in order, with their rectangles, and the runs that they make. A run of the first
+    // level holds `fanOut` children, one of the next level `fanOut` runs of the level below, and so on, so that
+    // passing over the list and down into the run that holds the point takes steps in proportion to the logarithm of
+    // its length. Each child and run keeps the walk in which it lies on the path to a node with a state.
+    struct Level {
+        std::vector<QRect> bounds;
+        std::vector<uint32_t> stateWalks;
     };
-    // The runs that begin at one node, the longest first, and where the run one level above its longest begins.
-    struct Starts {
-        std::vector<Run> runs;
-        NodeImpl* enclosing = nullptr;
+    struct List {
+        std::vector<NodeImpl*> nodes;
+        std::vector<QRect> bounds;
+        std::vector<uint32_t> stateWalks;
+        std::vector<Level> levels;
     };
     // Fewer children are passed over one by one.
     static constexpr size_t longList = 64;
     static constexpr size_t fanOut = 16;
 
+    // A longer list is passed over one by one: the nodes cannot number its runs.
+    static constexpr size_t longestList = fanOut << 22;
+
+    const List* listOf(const NodeImpl& parent) const;
+    // Where the node is in the list, or the list's length if it is not there.
+    static size_t placeOf(const List& list, const NodeImpl& node);
+    // From the child at `at` on, the first that the hit test at (x, y) has to enter, or the list's length.
+    size_t nextInList(const List& list, size_t at, int x, int y) const;
+    // From `child` on, without a list: each sibling is looked at.
+    NodeImpl* nextSiblingToVisit(NodeImpl* child, int x, int y) const;
     bool holds() const;
     bool runsHold() const;
-    void markRunOf(NodeImpl& node);
+    void markInList(NodeImpl& node);
     bool isCurrent(const mirel::RenderRoot* root) const;
     void measure(DocumentImpl& document, mirel::RenderRoot* root);
     void markStatePaths();
@@ -98,12 +110,11 @@ private:
     int m_layoutCount = -1;
     QPoint m_viewOrigin;
     uint32_t m_generation = 0;
-    // The runs hold while no node has been linked or unlinked since they were measured: they keep plain pointers.
+    // The lists hold while no node has been linked or unlinked since they were measured: they keep plain pointers.
     const DocumentPtr* m_tree = nullptr;
     uint64_t m_structureVersion = 0;
-    QHash<const NodeImpl*, Starts> m_runs;
-    // The start of the run of each node on a path to a state, as far as they have been looked for.
-    QHash<const NodeImpl*, NodeImpl*> m_runStarts;
+    // By the parent.
+    QHash<const NodeImpl*, List> m_lists;
 
     // The children measured so far of the parents whose measuring is under way, in order.
     struct Measured {

@@ -187,7 +187,6 @@ QRect NodeImpl::measureHitBounds(int tx, int ty, uint32_t generation)
 QRect NodeImpl::storeHitBounds(const QRect& bounds, QPoint parentPosition, uint32_t generation, bool moves)
 {
     m_hitGeneration = generation;
-    m_hitRunStart = false;
     const bool everywhere = bounds == HitTestIndex::everywhere;
     m_hitMoves = moves && !everywhere;
     m_hitBounds = everywhere ? bounds : bounds.translated(-parentPosition);

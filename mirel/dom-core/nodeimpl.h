@@ -272,11 +272,13 @@ private:
     bool m_attachingChildren : 1 = false;
     // In the list of the document's hit test index.
     bool m_stateRemembered : 1 = false;
-    // The index has cut the children into runs, of which this node starts one.
+    // The index keeps the children in a list, cut into runs.
     bool m_hitDivided : 1 = false;
-    bool m_hitRunStart : 1 = false;
     // The hit bounds move with the parent.
     bool m_hitMoves : 1 = false;
+    // Which run of the parent's children holds the node, if the index keeps them in a list. The bits left before the
+    // next field number the runs of a list of 64 million children.
+    uint32_t m_hitRun : 22 = 0;
     // What the hit test index knows of the node.
     uint32_t m_hitGeneration = 0;
     uint32_t m_stateWalk = 0;

@@ -14,6 +14,9 @@ public:
     // The nodes and runs of them that a search looks at only to pass over, as the hit test does between its visits.
     static uint64_t passes() { return s_passes; }
     static void pass() { ++s_passes; }
+    // Of those, the nodes that are read, each from wherever it lies in memory, where the index keeps no copy.
+    static uint64_t nodesPassed() { return s_nodesPassed; }
+    static void passNode() { ++s_nodesPassed; }
     // The styles that elements are given as they are attached or restyled.
     static uint64_t styles() { return s_styles; }
     static void style() { ++s_styles; }
@@ -46,6 +49,7 @@ public:
 private:
     static inline uint64_t s_steps = 0;
     static inline uint64_t s_passes = 0;
+    static inline uint64_t s_nodesPassed = 0;
     static inline uint64_t s_styles = 0;
     static inline uint64_t s_indexed = 0;
     static inline uint64_t s_selectors = 0;

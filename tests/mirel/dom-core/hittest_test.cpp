@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,25 @@ TEST(HitTest, AMoveOverALongListLooksAtFewOfItsItems)
     // Eight times the items: a few steps more, through one more run at each level, not eight times as many.
     const uint64_t few = looks(2000);
     EXPECT_LT(looks(16000), few * 3 / 2);
+}
+
+TEST(HitTest, AMoveOverALongListReadsNoneOfTheItemsThatItPassesOver)
+{
+    // The hovered and pressed items lie on the paths that each move enters; the others are passed over from the
+    // index's own copy of their bounds, not from the nodes, which lie all over memory.
+    const Page page(longList(2000, u"a:hover { color: red } a:active { color: blue }"_s));
+    DocumentImpl& document = *page.document();
+    hitTest(document, { 5, 5 }, HitType::Move, false);
+    hitTest(document, { 15, 20 * 700 + 5 }, HitType::Press, false);
+    uint64_t most = 0;
+    for (const int item : { 3, 17, 255, 256, 1000, 1999, 700, 4 }) {
+        const uint64_t before = WalkCounter::nodesPassed();
+        hitTest(document, { 15, 20 * item + 5 }, HitType::Move, false);
+        most = std::max(most, WalkCounter::nodesPassed() - before);
+    }
+    // Only the nodes of the short lists on the way are read: fewer than the members of one run, all of which a walk
+    // over the nodes reads whenever the point lies in their run.
+    EXPECT_LT(most, 16u);
 }
 
 TEST(HitTest, AHoverThatMovesBoxesMeasuresAgainOnlyWhatTheLayoutHasChanged)
