@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,69 @@ TEST(HitTest, PassingOverRunsOfALongListGivesTheAnswersAndStatesOfAWalkThroughEv
     });
     for (const int item : { 20, 150, 1, 299, 40, 41 })
         copies.expectAlike(itemAt(item), HitType::Move, "after the change, at item " + std::to_string(item));
+}
+
+TEST(HitTest, ListsAroundTheLengthThatIsKeptGiveTheAnswersOfAWalkAfterEachChange)
+{
+    // Paragraphs 20 pixels high, each with a link, and no other children: the list is exactly that long.
+    const auto list = [](int items) {
+        QString html = u"<style>a:hover { color: red } a:active { color: blue }</style><body style='margin:0'><div>"_s;
+        for (int i = 0; i < items; ++i)
+            html += u"<p style='height:20px;margin:0'><a href=i%1>item %1</a></p>"_s.arg(i);
+        return html + u"</div>"_s;
+    };
+    const auto item = [](DocumentImpl& document, int at) {
+        return static_cast<ElementImpl*>(document.getElementsByTagName("p")->item(at));
+    };
+    const auto styled = [&](int at, const char* style) {
+        return [=](DocumentImpl& document) { item(document, at)->setAttribute("style", style); };
+    };
+    // Changes between moves that keep the tree and move boxes, and ones that link, unlink and reorder children.
+    const auto changes = [&](int items) {
+        const int last = items - 1;
+        return std::vector<std::pair<std::string, std::function<void(DocumentImpl&)>>> {
+            { "taller", styled(1, "height:60px;margin:0") },
+            { "hidden", styled(2, "display:none") },
+            { "shown", styled(2, "height:20px;margin:0") },
+            { "moved up", styled(last, "height:20px;margin:0;position:relative;top:-700px;left:100px") },
+            { "floated", styled(last - 1, "float:right;width:80px;height:30px;margin:0") },
+            { "placed", styled(last - 2, "position:absolute;left:40px;top:15px;z-index:2;width:90px") },
+            { "invisible", styled(0, "visibility:hidden;height:20px;margin:0") },
+            { "inline", styled(5, "display:inline;font-size:30px") },
+            { "removed",
+                [&](DocumentImpl& document) {
+                    int code = 0;
+                    item(document, 3)->parentNode()->removeChild(item(document, 3), code);
+                } },
+            { "reordered",
+                [&](DocumentImpl& document) {
+                    int code = 0;
+                    const Ref<NodeImpl> first(item(document, 0));
+                    first->parentNode()->appendChild(first.get(), code);
+                } },
+            { "inserted",
+                [&](DocumentImpl& document) {
+                    int code = 0;
+                    ElementImpl* p = item(document, 4);
+                    p->parentNode()->insertBefore(document.createElement("p"), p, code);
+                    p->parentNode()->insertBefore(document.createElement("p"), p, code);
+                } },
+        };
+    };
+    // Either side of the length at which the index keeps a list, and of a second level of runs.
+    for (const int items : { 63, 64, 65, 256, 257 }) {
+        Copies copies(list(items));
+        copies.expectAlike({ 15, 25 }, HitType::Press, std::to_string(items) + " pressed");
+        for (const auto& [name, change] : changes(items)) {
+            copies.change(change);
+            const std::string where = std::to_string(items) + " items, " + name;
+            for (int y = 3; y < 20 * items + 40; y += 20 * items / 37)
+                for (const int x : { 15, 60, 130 })
+                    copies.expectAlike(
+                        { x, y }, HitType::Move, where + " at " + std::to_string(x) + "," + std::to_string(y));
+        }
+        copies.expectAlike({ 15, 25 }, HitType::Release, std::to_string(items) + " released");
+    }
 }
 
 TEST(HitTest, AMoveOverALongListLooksAtFewOfItsItems)
