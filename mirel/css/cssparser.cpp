@@ -34,7 +34,8 @@ void parseProperty(QStringView text, const StyleBaseImpl& context, CSSPropertyLi
     const qsizetype colon = findDelimiter(text, u":");
     if (colon == text.size())
         return;
-    const CSSProperty property = getPropertyID(text.first(findDelimiter(text, u": ")));
+    const QStringView name = text.first(findDelimiter(text, u": "));
+    const CSSProperty property = getPropertyID(name.contains(u'\\') ? unescape(name).toLower() : name);
     if (property == CSSProperty::Invalid)
         return;
 

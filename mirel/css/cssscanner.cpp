@@ -224,6 +224,36 @@ QString unescape(QStringView text)
     return result;
 }
 
+QString unescapeNames(QStringView text)
+{
+    const auto isNameCharacter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'_' || c.unicode() >= 0x80;
+    };
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        qsizetype end = i + 1;
+        if (isQuote(c)) {
+            end = endOfString(text, i);
+        } else if (c == u'(') {
+            end = i + findDelimiter(text.sliced(i + 1), u")") + 2;
+        } else if (c == u'\\') {
+            end = i + escapeLength(text, i);
+            const QString character = unescape(text.sliced(i, end - i));
+            if (character.size() == 1 && isNameCharacter(character[0])) {
+                result.append(character[0].toLower());
+                i = end;
+                continue;
+            }
+        }
+        end = std::min(end, text.size());
+        result.append(text.sliced(i, end - i));
+        i = end;
+    }
+    return result;
+}
+
 CSSPieces splitAt(QStringView text, char16_t delimiter)
 {
     CSSPieces pieces;

@@ -40,6 +40,11 @@ qsizetype escapeLength(QStringView text, qsizetype start);
 // A code point of 0 or beyond Unicode becomes U+FFFD.
 QString unescape(QStringView text);
 
+// A value's text with each escape outside quotes and parentheses that stands for a letter, "-", "_" or a character
+// beyond ASCII replaced by that character in lower case, so that "r\65 d" is the keyword "red". Escapes of other
+// characters stay, since reading them would change where the value is cut or what number it holds.
+QString unescapeNames(QStringView text);
+
 // The pieces between the delimiters, empty ones included.
 CSSPieces splitAt(QStringView text, char16_t delimiter);
 CSSPieces splitWords(QStringView text);

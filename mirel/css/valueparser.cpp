@@ -137,6 +137,9 @@ CSSPropertyList ValueParser::parse(
     CSSProperty property, QStringView text, const StyleBaseImpl& context, Options options)
 {
     ValueParser parser(context, options);
+    const QString unescaped = text.contains(u'\\') ? unescapeNames(text) : QString();
+    if (!unescaped.isNull())
+        text = unescaped;
     if (property == CSSProperty::Invalid || !parser.parseValue(property, trimSpace(text)))
         return {};
     return std::move(parser.m_entries);

@@ -63,6 +63,23 @@ TEST(CssValues, PropertiesTakeTheirKeywordsAndUnits)
     });
 }
 
+// An escape in a name or a keyword stands for its letter; one that would make a number, a blank, a comma or a quote
+// is no part of a keyword and leaves the value as it was.
+TEST(CssValues, EscapedNamesAndKeywordsAreReadAsTheirLetters)
+{
+    expectParsed({
+        { "\\63 olor: red; \\62 ackground-color:\\79 ellow", "color:#ff0000 background-color:#ffff00" },
+        { "COL\\4f R: r\\65 d", "color:#ff0000" },
+        { "color:\\72\\65\\64; display:\\6e one; font-weight:b\\6Fld", "color:#ff0000 display:none font-weight:bold" },
+        { "text-decoration:under\\6c ine \\6f verline; float:\\00006C eft",
+            "text-decoration:underline|overline float:left" },
+        { "width:1\\70 x; height:1p\\78", "width:1px height:1px" },
+        { "width:1\\30 px; display:no\\20 ne; display:\\\"none", "" },
+        { "font-family:a\\62 c, 'x y'", "font-family:abc|x y" },
+        { "background-image:url(a\\62.png)", "background-image:a\\62.png" },
+    });
+}
+
 TEST(CssValues, ImagesAreOneUrlAndALaterListLeavesTheEarlierImage)
 {
     expectParsed({
