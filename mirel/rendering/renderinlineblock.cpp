@@ -28,7 +28,7 @@ int RenderInlineBlock::intrinsicWidth() const
         0);
 }
 
-// The last leaf that makes a piece of a line, or none.
+// The last leaf that makes a piece of a line, or none. An empty block or inline box makes none, however high it is.
 const RenderObject* RenderInlineBlock::lastPlacedLeaf() const
 {
     const RenderObject* leaf = lastChild();
@@ -37,7 +37,7 @@ const RenderObject* RenderInlineBlock::lastPlacedLeaf() const
             leaf = leaf->lastChild();
             continue;
         }
-        if (!leaf->isText() || !static_cast<const RenderText*>(leaf)->slaves().empty())
+        if (leaf->isText() ? !static_cast<const RenderText*>(leaf)->slaves().empty() : leaf->isReplaced())
             return leaf;
         while (leaf != this && !leaf->previousSibling())
             leaf = leaf->parent();

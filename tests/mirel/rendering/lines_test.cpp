@@ -447,6 +447,19 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
         EXPECT_EQ(page.box("d").top() + page.text("d")->slaves().front().y, page.text("a")->slaves().front().y)
             << test.button << " " << test.inner;
     }
+    // An empty box after the content makes no line, however much room it takes below it: the button stands as
+    // without it.
+    for (const char* content : { "x", "x<br><br>", "<b>x</b>" }) {
+        page.show(u"<p>a <button style='line-height:30px'>%1</button> b"_s.arg(QLatin1StringView(content)));
+        const std::string pieces = page.pieces();
+        for (const char* empty :
+            { "<div></div>", "<div style='height:20px'></div>", "<div style='margin-bottom:16px'></div>",
+                "<div><div style='padding-bottom:9px'></div></div>", "<span></span>", "<hr>", "<table></table>" }) {
+            page.show(u"<p>a <button style='line-height:30px'>%1%2</button> b"_s.arg(
+                QLatin1StringView(content), QLatin1StringView(empty)));
+            EXPECT_EQ(page.pieces(), pieces) << content << empty;
+        }
+    }
     // The lines of a float or a positioned box in it are none of its own: however many they are, they do not move it.
     for (const char* box : { "float:left", "position:absolute" }) {
         int tops[2];
