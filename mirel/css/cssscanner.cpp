@@ -241,7 +241,10 @@ QString unescapeNames(QStringView text)
         } else if (c == u'\\') {
             end = i + escapeLength(text, i);
             const QString character = unescape(text.sliced(i, end - i));
-            if (character.size() == 1 && isNameCharacter(character[0])) {
+            // "\-5px" is a name, not the number -5px.
+            const bool startsNumber = character == u"-" && end < text.size()
+                && ((text[end] >= u'0' && text[end] <= u'9') || text[end] == u'.');
+            if (character.size() == 1 && isNameCharacter(character[0]) && !startsNumber) {
                 result.append(character[0].toLower());
                 i = end;
                 continue;

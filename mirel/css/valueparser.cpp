@@ -137,7 +137,8 @@ CSSPropertyList ValueParser::parse(
     CSSProperty property, QStringView text, const StyleBaseImpl& context, Options options)
 {
     ValueParser parser(context, options);
-    const QString unescaped = text.contains(u'\\') ? unescapeNames(text) : QString();
+    // An HTML attribute's value is no CSS text: a backslash in it is a backslash.
+    const QString unescaped = !options.nonCSSHint && text.contains(u'\\') ? unescapeNames(text) : QString();
     if (!unescaped.isNull())
         text = unescaped;
     if (property == CSSProperty::Invalid || !parser.parseValue(property, trimSpace(text)))

@@ -77,7 +77,14 @@ TEST(CssValues, EscapedNamesAndKeywordsAreReadAsTheirLetters)
         { "width:1\\30 px; display:no\\20 ne; display:\\\"none", "" },
         { "font-family:a\\62 c, 'x y'", "font-family:abc|x y" },
         { "background-image:url(a\\62.png)", "background-image:a\\62.png" },
+        { "margin-left:\\-5px; margin-top:\\2d .5em; list-style-type:\\-wand-x; display:\\-wand-ruler",
+            "display:-wand-ruler" },
     });
+    // The value of an HTML attribute is no CSS text.
+    CSSStyleDeclarationImpl hints;
+    hints.setProperty(CSSProperty::FontFamily, "a\\62 c", false, true);
+    hints.setProperty(CSSProperty::Color, "r\\65 d", false, true);
+    EXPECT_EQ(::Test::describe(hints), "font-family:a\\62 c?");
 }
 
 TEST(CssValues, ImagesAreOneUrlAndALaterListLeavesTheEarlierImage)
