@@ -183,7 +183,8 @@ void RenderBox::calcAbsoluteVertical()
         total = saturate(block->paddingTop() + blockHeight.value() + block->paddingBottom());
     else if (!block->isInline())
         total -= block->borderTop() + block->borderBottom();
-    if (block->isHtml() && !blockHeight.isFixed())
+    // A positioned document element is a containing block of its own, as high as its content.
+    if (block->isHtml() && !blockHeight.isFixed() && !block->isRelPositioned() && !block->isPositioned())
         total = std::max(total, initialBlockHeight(block));
     Axis axis { total, resolve(s->top(), total), resolve(s->bottom(), total), resolve(s->marginTop(), total),
         resolve(s->marginBottom(), total) };

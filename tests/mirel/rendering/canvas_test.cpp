@@ -177,6 +177,10 @@ TEST(Canvas, AnOffsetFromTheBottomOfTheDocumentCountsFromTheView)
                             QLatin1StringView(content), QLatin1StringView(style)));
         EXPECT_EQ(page.box("t"), box) << content << " " << style;
     }
+    // A document element positioned relatively is the containing block itself, which ends with the content.
+    const Page relative(u"<html style='position:relative'><body style='margin:0'><div style='height:50px'></div>"
+                        "<div id=t style='position:absolute; left:0; bottom:0; width:20px; height:10px'></div>"_s);
+    EXPECT_EQ(relative.box("t"), QRect(0, 40, 20, 10));
     // A picture and a table have their heights their own ways.
     for (const char* box : { "<img id=t width=20 height=40 style='position:absolute; bottom:10px'>",
              "<table id=t cellspacing=0 cellpadding=0 style='position:absolute; bottom:10px'>"
