@@ -44,9 +44,15 @@ qsizetype pathLength(const VHttpCookie& cookie)
     return cookie.path.size();
 }
 
+// A cookie without a path goes wherever one with the path "/" goes, so the two are one cookie.
+QString comparedPath(const VHttpCookie& cookie)
+{
+    return cookie.path.isEmpty() ? u"/"_s : cookie.escapedPath();
+}
+
 bool isNamesake(const VHttpCookie& stored, const VHttpCookie& cookie)
 {
-    return stored.name == cookie.name && stored.escapedPath() == cookie.escapedPath()
+    return stored.name == cookie.name && comparedPath(stored) == comparedPath(cookie)
         && (stored.host == cookie.host || (!cookie.domain.isEmpty() && stored.domain == cookie.domain));
 }
 

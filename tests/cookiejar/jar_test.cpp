@@ -144,6 +144,14 @@ TEST(CookieJar, ReplacesNamesakesAndPutsTheLongestPathFirst)
     EXPECT_EQ(jar.findCookies(shop + u"x/y"_s, true), u"c=1; b=1; d=1; a=1"_s);
     receive(jar, shop, { "a=2; path=/; domain=example.com", "b=; path=/x; max-age=0", "c=2; path=/x/y" });
     EXPECT_EQ(jar.findCookies(shop + u"x/y"_s, true), u"c=2; a=2; d=1"_s);
+
+    // A server or a script that leaves out the path replaces the cookie set for "/", and the other way round.
+    VCookieJar lang;
+    receive(lang, shop, { "lang=en; path=/" });
+    receive(lang, shop, { "lang=fr" });
+    EXPECT_EQ(lang.findCookies(shop + u"x"_s, false), u"Cookie: lang=fr"_s);
+    receive(lang, shop, { "lang=de; path=/" });
+    EXPECT_EQ(lang.findCookies(shop + u"x"_s, false), u"Cookie: lang=de"_s);
 }
 
 TEST(CookieJar, WritesVersionedCookiesOneToALine)
