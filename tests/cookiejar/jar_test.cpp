@@ -217,6 +217,76 @@ TEST(CookieJar, KeepsABoundedNumberOfCookiesInAll)
     EXPECT_EQ(reloaded.findCookies(shop, true), u"theme=2; login=1"_s);
 }
 
+// Taking a file in whole keeps the very cookies that storing its lines one at a time keeps, whatever the order of
+// its lines: grouped by site or not, over the limit of a site, with expired lines and with lines that replace
+// earlier ones.
+TEST(CookieJar, KeepsWhatReadingTheLinesOneByOneKept)
+{
+    struct Line {
+        int host;
+        int name;
+        int value;
+        bool expired;
+    };
+    const auto singles = [](int hosts) {
+        QList<Line> lines;
+        for (int host = 0; host < hosts; ++host)
+            lines.append({ host, 0, 0, false });
+        return lines;
+    };
+    QList<Line> grouped;
+    for (int host = 0, name = 0; grouped.size() < 4500; ++host) {
+        for (int count = 0; count < host % 150 + 1; ++count, ++name)
+            grouped.append({ host, name, name, false });
+    }
+    QList<Line> mixed;
+    QList<Line> withExpired;
+    for (int line = 0; line < 5000; ++line) {
+        mixed.append({ line * 7919 % 30, line, line, false });
+        withExpired.append({ line * 7919 % 50, line, line, line % 3 == 0 });
+    }
+    QList<Line> lateLines = singles(3200);
+    for (int line = 0; line < 300; ++line)
+        lateLines.append({ line * 10, line + 1, line, false });
+    QList<Line> replacing = singles(3100);
+    for (int host = 0; host < 200; host += 2)
+        replacing.append({ host, 0, 1, false });
+    const QList<std::pair<const char*, QList<Line>>> cases { { "grouped by site", grouped },
+        { "sites mixed, over the limit of a site", mixed }, { "with expired lines", withExpired },
+        { "later lines for early sites", lateLines }, { "lines replacing earlier ones", replacing } };
+
+    const auto saved = [](VCookieJar& jar) {
+        const QString name = homePath(u"saved"_s);
+        EXPECT_TRUE(jar.saveCookies(name));
+        return readFile(name);
+    };
+    for (const auto& [label, lines] : cases) {
+        SCOPED_TRACE(label);
+        QByteArray text = "# VYL Cookie File\n#\n";
+        VCookieJar oneByOne;
+        for (const Line& line : lines) {
+            const QByteArray host = "www.h" + QByteArray::number(line.host) + ".org";
+            text += host + " \"\" \"/\" " + (line.expired ? "1000" : "9999999999") + " 100 n"
+                + QByteArray::number(line.name) + ' ' + QByteArray::number(line.value) + " 0\n";
+            // Expired lines are left out as they are read.
+            if (!line.expired) {
+                VHttpCookie cookie;
+                cookie.host = QString::fromLatin1(host);
+                cookie.path = u"/"_s;
+                cookie.name = u"n%1"_s.arg(line.name);
+                cookie.value = QString::number(line.value);
+                cookie.expireDate = 9999999999;
+                oneByOne.addCookie(cookie);
+            }
+        }
+        writeFile(homePath(u"cookies"_s), text);
+        VCookieJar whole;
+        whole.loadCookies(homePath(u"cookies"_s));
+        EXPECT_EQ(countCookies(whole), 3000);
+        EXPECT_EQ(saved(whole), saved(oneByOne));
+    }
+}
+
 TEST(CookieJar, TakesTheAdviceOfTheCookiesKeyThenOfItsHostsDomains)
 {
     VCookieJar jar;
