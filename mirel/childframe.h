@@ -64,6 +64,7 @@ struct ChildFrame : DOM::DomShared {
     // An object's element: while the part is kept for it, the next box that the element gets shows that part.
     WeakPtr<DOM::ElementImpl> m_objectElement;
     bool m_notifyHost = false; // The next load makes a history entry.
+    bool m_hostRequest = false; // The load asked for is the page's own for the element.
     bool m_dropped = false; // No longer in the part's lists.
 };
 

@@ -75,22 +75,39 @@ bool MirelImage::openURL(const VURL& url)
     Nuv::Job* job = m_htmlPart ? mirel::writeImagePage(*m_htmlPart, url, args) : nullptr;
     updateWindowCaption();
 
+    m_job = job;
+    m_quietJob = nullptr;
     emit started(job);
-    if (job)
+    if (job) {
         connect(job, &Nuv::Job::result, this, &MirelImage::slotImageJobFinished, Qt::UniqueConnection);
-    else
+        if (auto* transfer = qobject_cast<Nuv::TransferJob*>(job)) {
+            connect(transfer, &Nuv::TransferJob::data, this, [this, transfer] {
+                if (m_quietJob == transfer)
+                    m_quietJob = nullptr;
+            });
+        }
+    } else {
         emit completed();
+    }
     return true;
+}
+
+void MirelImage::quietenFailedLoad()
+{
+    // The page may have been fetching the picture for a while.
+    m_quietJob = m_job && !mirel::Cache::loader()->requestHasData(m_url.url()) ? m_job : nullptr;
 }
 
 // The HTML part has restored the scroll position by now.
 void MirelImage::slotImageJobFinished(Nuv::Job* job)
 {
+    const bool showsError = job != std::exchange(m_quietJob, nullptr);
     if (job->error()) {
         // The broken image is all that the frame will show, so its page waits no longer.
         emit canceled(job->errorString());
         emit completed();
-        job->showErrorDialog(nullptr);
+        if (showsError)
+            job->showErrorDialog(nullptr);
         return;
     }
     QTimer::singleShot(0, this, &MirelImage::updateWindowCaption);

@@ -27,6 +27,8 @@ public:
 
     bool openURL(const VURL& url) override;
     bool closeURL() override { return true; }
+    // The picture under way tells no box if it fails before its first data.
+    void quietenFailedLoad();
 
 protected:
     virtual bool openFile() { return true; }
@@ -39,6 +41,8 @@ private:
     QPointer<MirelPart> m_htmlPart;
     MirelImageBrowserExtension* m_ext;
     QString m_mimeType;
+    QPointer<Nuv::Job> m_job; // The picture's fetch, while it lasts.
+    QPointer<Nuv::Job> m_quietJob;
 };
 
 class MirelImageBrowserExtension : public Segmal::BrowserExtension {

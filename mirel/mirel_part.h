@@ -167,6 +167,9 @@ public:
     // Whether a load that a script or the page asked for is due at once, other than a jump within this page.
     bool loadIsWaiting() const;
     bool isComplete() const;
+    // The load under way tells no box if it fails before its first data: it fails in its place, as that of an
+    // inline frame or object whose type had to be found out does.
+    virtual void quietenFailedLoad();
     virtual void begin(const VURL& url = VURL(), int xOffset = 0, int yOffset = 0);
     virtual void write(const char* data, int length = -1);
     virtual void write(const QString& text);

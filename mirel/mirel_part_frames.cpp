@@ -7,6 +7,7 @@
 #include "mirel/html/htmlframeelements.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_extensions.h"
+#include "mirel/mirel_image.h"
 #include "mirel/mirel_run.h"
 #include "mirel/mirel_view.h"
 #include "mirel/rendering/renderpart.h"
@@ -295,7 +296,10 @@ bool MirelPart::requestEmbedded(ChildFrame* child, const VURL& url, const URLArg
         if (isSamePage(url, ancestor->d->m_shownURL))
             return false;
     }
-    return requestObject(child, url, args);
+    const bool wasHostRequest = std::exchange(child->m_hostRequest, true);
+    const bool requested = requestObject(child, url, args);
+    child->m_hostRequest = wasHostRequest;
+    return requested;
 }
 
 bool MirelPart::requestObject(ChildFrame* child, const VURL& url, const URLArgs& args)
@@ -333,6 +337,7 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
 {
     const BusyScope busy(this);
     const DOM::Ref holder(child);
+    const bool hostRequest = std::exchange(child->m_hostRequest, false);
     // It is done, and deletes itself. The page may have waited for the type of an object.
     if (std::exchange(child->m_run, nullptr) && child->m_kind == ChildFrame::Object)
         QTimer::singleShot(0, this, &MirelPart::checkCompleted);
@@ -363,8 +368,20 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
         return url.isEmpty();
     }
     child->m_completed = false;
-    if (!isWritten)
-        return child->m_part->openURL(url);
+    if (!isWritten) {
+        const bool quiet = hostRequest && child->m_kind != ChildFrame::Frame;
+        const QPointer part = child->m_part;
+        const bool opened = part->openURL(url);
+        // The page's own request for an inline frame or object whose type it gave fails in its place, as one
+        // whose type had to be found out does.
+        if (quiet) {
+            if (auto* page = qobject_cast<MirelPart*>(part.data()))
+                page->quietenFailedLoad();
+            else if (auto* image = qobject_cast<MirelImage*>(part.data()))
+                image->quietenFailedLoad();
+        }
+        return opened;
+    }
 
     const BusyScope childBusy(htmlPart);
     htmlPart->closeURL();

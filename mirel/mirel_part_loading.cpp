@@ -144,6 +144,7 @@ void MirelPart::setShownURL(const VURL& url)
 void MirelPart::startJob(const VURL& url, const Segmal::URLArgs& args)
 {
     d->m_reloading = args.reload;
+    d->m_quietJob = nullptr;
     d->m_job = mirel::startPageJob(url, args, args.reload);
     d->m_job->addMetaData(u"main_frame_request"_s, metaDataFlag(!parentPart()));
     d->m_job->addMetaData(u"ssl_was_in_use"_s, metaDataFlag(d->m_security.inUse));
@@ -389,6 +390,7 @@ bool MirelPart::beginAwaitedPage()
 void MirelPart::slotData(Nuv::Job*, const QByteArray& data)
 {
     const BusyScope busy(this);
+    d->m_quietJob = nullptr;
     if (d->m_awaitingData) {
         if (!beginAwaitedPage())
             return;
@@ -517,6 +519,7 @@ void MirelPart::slotFinished(Nuv::Job* job)
 {
     const QPointer self(this);
     const BusyScope busy(this);
+    const bool showsError = job->error() && job != std::exchange(d->m_quietJob, nullptr);
     d->m_job = nullptr;
     if (job->error())
         cancelUnfinishedCacheEntry();
@@ -533,8 +536,13 @@ void MirelPart::slotFinished(Nuv::Job* job)
     if (self)
         checkCompleted();
     // Last, since anything can happen while the dialog is open.
-    if (job->error())
+    if (showsError)
         job->showErrorDialog(nullptr);
+}
+
+void MirelPart::quietenFailedLoad()
+{
+    d->m_quietJob = d->m_awaitingData ? d->m_job : nullptr;
 }
 
 void MirelPart::finishCacheEntries()

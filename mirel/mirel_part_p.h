@@ -75,6 +75,7 @@ struct MirelPartPrivate {
 
     // The load.
     QPointer<Nuv::TransferJob> m_job;
+    QPointer<Nuv::TransferJob> m_quietJob; // Fails without a box until its first data.
     // Unload handlers can open a dialog, during which another load can start and even finish.
     // Whoever runs them compares this number before and after.
     unsigned m_stopCount = 0;

@@ -1,10 +1,14 @@
 #include "src/htmlview.h"
 
 #include "dropin/nuv/job.h"
+#include "mirel/loader/cache.h"
+#include "mirel/loader/loader.h"
 #include "mirel/mirel_extensions.h"
 #include "mirel/mirel_image.h"
 
 #include <QDataStream>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,22 +34,42 @@ void HTMLView::openImage(const VURL& url, const Segmal::URLArgs& args)
     const BusyScope busy(this);
     closeURL();
     Nuv::Job* job = mirel::writeImagePage(*this, url, args);
+    m_imageJob = job;
+    m_quietImageJob = nullptr;
     emit started(job);
-    if (job)
+    if (job) {
         m_imageJobResult = connect(job, &Nuv::Job::result, this, &HTMLView::slotImageJobFinished);
-    else
+        if (auto* transfer = qobject_cast<Nuv::TransferJob*>(job)) {
+            connect(transfer, &Nuv::TransferJob::data, this, [this, transfer] {
+                if (m_quietImageJob == transfer)
+                    m_quietImageJob = nullptr;
+            });
+        }
+    } else {
         emit completed();
+    }
+}
+
+void HTMLView::quietenFailedLoad()
+{
+    if (!m_imageMode)
+        return MirelPart::quietenFailedLoad();
+    // The page may have been fetching the image for a while.
+    const bool hasData = m_imageJob && mirel::Cache::loader()->requestHasData(url().url());
+    m_quietImageJob = hasData ? nullptr : m_imageJob;
 }
 
 // The page has restored its scroll position by now.
 void HTMLView::slotImageJobFinished(Nuv::Job* job)
 {
+    const bool showsError = job != std::exchange(m_quietImageJob, nullptr);
     if (!job->error()) {
         emit completed();
         return;
     }
     emit canceled(job->errorString());
-    job->showErrorDialog(nullptr);
+    if (showsError)
+        job->showErrorDialog(nullptr);
 }
 
 void HTMLView::saveState(QDataStream& stream)

@@ -5,6 +5,8 @@
 #include "mirel/mirel_part.h"
 #include "mirel/mirel_view.h"
 
+#include <QPointer>
+
 class HTMLView : public MirelPart {
     Q_OBJECT
 
@@ -15,6 +17,7 @@ public:
     bool openURL(const VURL& url) override;
     void saveState(QDataStream& stream) override;
     void restoreState(QDataStream& stream) override;
+    void quietenFailedLoad() override;
 
     using MirelPart::slotSecurity;
 
@@ -28,6 +31,8 @@ private:
 
     bool m_imageMode = false;
     QMetaObject::Connection m_imageJobResult;
+    QPointer<Nuv::Job> m_imageJob; // The image's fetch, while it lasts.
+    QPointer<Nuv::Job> m_quietImageJob; // Fails without a box until its first data.
 };
 
 // Paints nothing before its part has taken it over, or after that is gone.

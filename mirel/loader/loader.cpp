@@ -170,4 +170,10 @@ Nuv::Job* Loader::jobForRequest(const DOM::DOMString& url) const
     return object && object->request() ? object->request()->job : nullptr;
 }
 
+bool Loader::requestHasData(const DOM::DOMString& url) const
+{
+    const CachedObject* object = Cache::find(url.string());
+    return object && object->request() && !object->request()->buffer.isEmpty();
+}
+
 } // namespace mirel

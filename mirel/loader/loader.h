@@ -38,6 +38,8 @@ public:
     void cancelRequests(DocLoader* docLoader);
     void cancelAll();
     Nuv::Job* jobForRequest(const DOM::DOMString& url) const;
+    // Whether the fetch under way for the address has brought any of its bytes yet.
+    bool requestHasData(const DOM::DOMString& url) const;
 
 signals:
     // Once for each document that waited for the object.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -566,6 +567,88 @@ TEST_F(ChildParts, AFrameShownBeforeItsPageCameFetchesItOnce)
     }));
     EXPECT_EQ(frame()->url().path(), u"/slow"_s);
     EXPECT_EQ(server.requestsFor("/slow").size(), 1);
+}
+
+// The page's own fetch for an object or inline frame that fails before any of it has come leaves the object empty in
+// its place, whether the page gave its type or not, as often as the page has them. What fails after its first data,
+// a frame of a frameset and the page itself still tell the user.
+TEST_F(ChildParts, AnObjectWhoseSourceFailsAtOnceShowsNoBox)
+{
+    const QByteArray picture = plainImage(60, 60, Qt::red);
+    server.on("/gone", [](const HttpExchange& exchange) { exchange.reset(); });
+    const auto cutAfter = [&](const QByteArray& type, const QByteArray& beginning) {
+        return [=](const HttpExchange& exchange) {
+            exchange.write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: 9999\r\n\r\n" + beginning);
+            QTimer::singleShot(50, [exchange] { exchange.reset(); });
+        };
+    };
+    server.on("/cut", cutAfter("text/html", "<p>the beginning"));
+    server.on("/cut.png", cutAfter("image/png", picture.first(40)));
+    const QString local = writeFile(u"objects.html"_s,
+        "<p>x<object type=text/html data=nothing-here.html width=60 height=60></object>"
+        "<embed type=image/png src=none.png width=60 height=60>");
+    const struct {
+        const char* markup; // Null: the page itself is the one that fails.
+        qsizetype boxes;
+        bool local = false;
+    } cases[] = {
+        { "<p><object type=text/html data=gone></object><object type=text/html data=gone></object>", 0 },
+        { "<p><embed type=image/png src=gone><embed type=image/png src=gone><object type=image/png data=gone></object>",
+            0 },
+        { nullptr, 0, true },
+        { "<p><object data=gone width=60 height=60></object><iframe src=gone></iframe><embed src=gone width=60 "
+          "height=60>",
+            0 },
+        { "<p><object type=text/html data=cut></object>", 1 },
+        { "<p><iframe src=cut></iframe>", 1 },
+        { "<p><embed type=image/png src=cut.png>", 1 },
+        { "<p><img src=cut.png><embed type=image/png src=cut.png>", 1 },
+        { "<frameset cols=*,*><frame src=a><frame src=gone></frameset>", 1 },
+        { nullptr, 1 },
+    };
+    for (int index = 0; const auto& item : cases) {
+        SCOPED_TRACE(item.markup ? item.markup : item.local ? "local" : "page");
+        const QByteArray path = "/failing" + QByteArray::number(index++);
+        if (item.markup)
+            server.serve(path, item.markup);
+        host.boxes.clear();
+        if (item.local)
+            page.open(local);
+        else
+            open(item.markup ? path.constData() : "/gone");
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<MirelPart*> children = part->findChildren<MirelPart*>();
+            return part->isComplete() && std::ranges::all_of(children, &MirelPart::isComplete)
+                && host.boxes.size() >= item.boxes;
+        }));
+        runEventLoopTurn();
+        EXPECT_EQ(host.boxes.size(), item.boxes) << host.boxes.join(u' ').toStdString();
+    }
+}
+
+// Only the page's own first fetch for a typed object is quiet: the object's later loads tell of their failures.
+TEST_F(ChildParts, AnObjectsLaterFailedLoadsShowTheirBoxes)
+{
+    server.on("/gone", [](const HttpExchange& exchange) { exchange.reset(); });
+    server.on("/cut", [](const HttpExchange& exchange) {
+        exchange.write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 9999\r\n\r\n<p>the beginning");
+        QTimer::singleShot(50, [exchange] { exchange.reset(); });
+    });
+    server.serve("/inside", "<a href=cut>away</a>");
+    server.serve("/page", "<p><object type=text/html data=inside width=200 height=100></object>");
+    open("/page");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->findChild<MirelPart*>(); }));
+    QPointer object = part->findChild<MirelPart*>();
+    ASSERT_TRUE(object && object->url().path() == u"/inside"_s);
+    EXPECT_TRUE(host.boxes.isEmpty());
+
+    object->urlSelected(u"cut"_s, Qt::LeftButton, {}, {}); // Fails after its first data.
+    EXPECT_TRUE(waitUntil([&] { return host.boxes.size() == 1; }));
+    ASSERT_TRUE(object);
+    object->openURL(server.url(u"/gone"_s)); // Its own load, before any data.
+    EXPECT_TRUE(waitUntil([&] { return host.boxes.size() == 2; }));
+    runEventLoopTurn();
+    EXPECT_EQ(host.boxes.size(), 2);
 }
 
 TEST_F(ChildParts, BackEmptiesAFrameThatHadNoPage)

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -971,6 +972,38 @@ TEST_F(Navigation, TheWindowCanCloseUnderAScript)
     });
     view()->openURL(server.url("/page"));
     EXPECT_TRUE(waitUntil([&] { return !shown; }));
+}
+
+// The page's own fetch for an image object whose type it gave, failing before any of the image has come, leaves the
+// object empty in its place; one that breaks off after its first data still tells the user.
+TEST_F(Navigation, AnImageObjectWhoseSourceFailsAtOnceShowsNoBox)
+{
+    server.on("/gone", [](const HttpExchange& exchange) { exchange.reset(); });
+    server.on("/cut.png", [](const HttpExchange& exchange) {
+        exchange.write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 9999\r\n\r\n"
+            + plainImage(60, 60, Qt::red).first(40));
+        QTimer::singleShot(300, [exchange] { exchange.reset(); });
+    });
+    server.serve("/quiet",
+        "<p>x<embed type=image/png src=gone width=60 height=60><object type=image/png data=gone width=60 "
+        "height=60></object>");
+    server.serve("/told", "<p>x<embed type=image/png src=cut.png width=60 height=60>");
+    start();
+    const struct {
+        const char* path;
+        qsizetype boxes;
+    } cases[] = { { "/quiet", 0 }, { "/told", 1 } };
+    for (const auto& item : cases) {
+        messages.clear();
+        open(server.url(QString::fromLatin1(item.path)));
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<MirelPart*> children = part()->findChildren<MirelPart*>();
+            return part()->isComplete() && std::ranges::all_of(children, &MirelPart::isComplete)
+                && messages.size() >= item.boxes;
+        })) << item.path;
+        runEventLoopTurn();
+        EXPECT_EQ(messages.size(), item.boxes) << item.path << messages.join(u' ').toStdString();
+    }
 }
 
 TEST_F(Navigation, ANewWindowIsMadeOnlyForAnUnknownName)
