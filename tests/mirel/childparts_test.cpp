@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -649,6 +650,51 @@ TEST_F(ChildParts, AnObjectsLaterFailedLoadsShowTheirBoxes)
     EXPECT_TRUE(waitUntil([&] { return host.boxes.size() == 2; }));
     runEventLoopTurn();
     EXPECT_EQ(host.boxes.size(), 2);
+}
+
+// An inline frame whose source is set again to the page it shows loads it under the type that it has, without finding
+// it out; that fetch, failing before any of it has come, leaves the frame in its place as a fresh source would. One
+// that breaks off after its first data still tells the user.
+TEST_F(ChildParts, AnInlineFrameLoadedAgainThatFailsAtOnceShowsNoBox)
+{
+    const auto failsLater = [](const QByteArray& secondly) {
+        return [secondly, count = std::make_shared<int>(0)](const HttpExchange& exchange) {
+            if ((*count)++ == 0) {
+                exchange.reply("<p>first", "text/html", { "Cache-Control: no-store" });
+            } else if (secondly.isEmpty()) {
+                exchange.reset();
+            } else {
+                exchange.write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 9999\r\n\r\n" + secondly);
+                QTimer::singleShot(50, [exchange] { exchange.reset(); });
+            }
+        };
+    };
+    const struct {
+        QByteArray secondly; // Empty: reset before any data.
+        qsizetype boxes;
+    } cases[] = { { {}, 0 }, { "<p>the beginning", 1 } };
+    for (int index = 0; const auto& item : cases) {
+        SCOPED_TRACE(item.secondly.toStdString());
+        const QByteArray path = "/again" + QByteArray::number(index++);
+        server.on(path, failsLater(item.secondly));
+        server.serve("/host" + path, "<p><iframe id=f src=" + path + "></iframe>");
+        host.boxes.clear();
+        open(("/host" + path).constData());
+        const auto frame = [&] { return part->findChild<MirelPart*>(); };
+        ASSERT_TRUE(waitUntil([&] {
+            return part->isComplete() && frame() && frame()->isComplete()
+                && frame()->url().path() == QLatin1StringView(path);
+        }));
+        ASSERT_TRUE(host.boxes.isEmpty());
+        page.element("f")->setAttribute(DOM::AttrId::Src, path.constData());
+        page.document()->updateLayout();
+        EXPECT_TRUE(waitUntil([&] {
+            return server.requestsFor(path).size() >= 2 && part->isComplete() && frame() && frame()->isComplete()
+                && host.boxes.size() >= item.boxes;
+        }));
+        runEventLoopTurn();
+        EXPECT_EQ(host.boxes.size(), item.boxes) << host.boxes.join(u' ').toStdString();
+    }
 }
 
 TEST_F(ChildParts, BackEmptiesAFrameThatHadNoPage)
