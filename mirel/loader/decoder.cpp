@@ -32,6 +32,13 @@ QTextCodec* findCodec(const QByteArray& name)
     return known && !name.isEmpty() ? codec : nullptr;
 }
 
+// Names of Hebrew in logical order, which shares its codec with Hebrew in visual order.
+bool namesLogicalHebrew(QByteArrayView lowerCaseName)
+{
+    constexpr QByteArrayView logicalNames[] = { "csiso88598i", "logical" };
+    return lowerCaseName.endsWith("-i") || std::ranges::find(logicalNames, lowerCaseName) != std::end(logicalNames);
+}
+
 // The length of the sequence at the end of the bytes that lacks continuation bytes, or 0.
 qsizetype unfinishedUtf8Length(QByteArrayView bytes)
 {
@@ -95,8 +102,7 @@ bool Decoder::setEncoding(const QByteArray& name, bool force)
     QTextCodec* codec = findCodec(m_encoding);
     if (!codec)
         return false;
-    // Visual and logical Hebrew share a codec; only the name tells them apart.
-    if (codec->mibEnum() == VisualHebrew && !m_encoding.endsWith("-i"))
+    if (codec->mibEnum() == VisualHebrew && !namesLogicalHebrew(m_encoding))
         m_visuallyOrdered = true;
     m_fixed = force;
     setCodec(codec);

@@ -236,8 +236,8 @@ TEST(Decoder, HoldsTheHeadBackUnlessTheEncodingIsForced)
 
 TEST(Decoder, TellsVisualFromLogicalHebrewByName)
 {
-    for (const auto& [name, visual] :
-        { std::pair("visual", true), { "ISO-8859-8", true }, { "iso-8859-8-i", false } }) {
+    for (const auto& [name, visual] : { std::pair("visual", true), { "ISO-8859-8", true }, { "iso-8859-8-i", false },
+             { "csISO88598I", false }, { "logical", false }, { "csiso88598e", true } }) {
         Decoder decoder;
         decoder.setEncoding(name, true);
         EXPECT_EQ(decoder.decode("\xE0"), u"א"_s) << name;
