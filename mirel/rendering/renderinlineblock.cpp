@@ -1,5 +1,6 @@
 #include "mirel/rendering/renderinlineblock.h"
 
+#include "mirel/rendering/renderbr.h"
 #include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/textmetrics.h"
 
@@ -28,7 +29,8 @@ int RenderInlineBlock::intrinsicWidth() const
         0);
 }
 
-// The last leaf that makes a piece of a line, or none. An empty block or inline box makes none, however high it is.
+// The last leaf that makes a piece of a line or ends one, or none. An empty block or inline box makes none, however
+// high it is.
 const RenderObject* RenderInlineBlock::lastPlacedLeaf() const
 {
     const RenderObject* leaf = lastChild();
@@ -37,7 +39,8 @@ const RenderObject* RenderInlineBlock::lastPlacedLeaf() const
             leaf = leaf->lastChild();
             continue;
         }
-        if (leaf->isText() ? !static_cast<const RenderText*>(leaf)->slaves().empty() : leaf->isReplaced())
+        if (leaf->isBR()
+            || (leaf->isText() ? !static_cast<const RenderText*>(leaf)->slaves().empty() : leaf->isReplaced()))
             return leaf;
         while (leaf != this && !leaf->previousSibling())
             leaf = leaf->parent();
@@ -63,6 +66,12 @@ int RenderInlineBlock::baselinePosition() const
         belowBaseline = std::max(0, lineHeight - (lineHeight - metrics.height()) / 2 - metrics.ascent());
         if (const std::optional<int64_t> bottom = lastLineBottom(leaf, block))
             lineBottom = *bottom;
+    } else if (leaf && leaf->style()->verticalAlign() == EVerticalAlign::Baseline && !leaf->isFloating()
+        && !leaf->isPositioned()) {
+        // An image or a control on the baseline of the last line gives it, whatever lies below that line.
+        if (const std::optional<int64_t> baseline
+            = offsetInThis(leaf->containingBlock(), int64_t { leaf->yPos() } + leaf->baselinePosition()))
+            return saturate(*baseline);
     }
     return saturate(lineBottom - belowBaseline);
 }
@@ -71,12 +80,26 @@ int RenderInlineBlock::baselinePosition() const
 // blocks around it, such as those of a list in a BUTTON, lie below it. None when the text's lines are not known.
 std::optional<int64_t> RenderInlineBlock::lastLineBottom(const RenderObject* leaf, const RenderObject* block) const
 {
-    if (!leaf->isText() || !block)
+    if (leaf->isBR()) {
+        // A break ends its line where the next one would begin, unless it clears floats.
+        if (leaf->style()->clear() != EClear::None)
+            return {};
+        return offsetInThis(block, static_cast<const RenderBR*>(leaf)->followingLineTop());
+    }
+    if (!leaf->isText())
         return {};
     const std::span<const TextSlave> pieces = static_cast<const RenderText*>(leaf)->slaves();
     if (pieces.empty() || pieces.back().line.isEmpty())
         return {};
-    int64_t offset = pieces.back().line.bottom;
+    return offsetInThis(block, pieces.back().line.bottom);
+}
+
+// A height in the block, from the top of this box; none when the block is not known or lies out of the flow.
+std::optional<int64_t> RenderInlineBlock::offsetInThis(const RenderObject* block, int64_t y) const
+{
+    if (!block)
+        return {};
+    int64_t offset = y;
     for (const RenderObject* box = block; box != this; box = box->parent()) {
         if (!box || box->isFloating() || box->isPositioned())
             return {}; // The line of a box out of the flow, or placed outside this one.

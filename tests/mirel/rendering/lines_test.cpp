@@ -449,7 +449,7 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
     }
     // An empty box after the content makes no line, however much room it takes below it: the button stands as
     // without it.
-    for (const char* content : { "x", "x<br><br>", "<b>x</b>" }) {
+    for (const char* content : { "x", "x<br><br>", "<b>x</b>", "x<img width=20 height=20>" }) {
         page.show(u"<p>a <button style='line-height:30px'>%1</button> b"_s.arg(QLatin1StringView(content)));
         const std::string pieces = page.pieces();
         for (const char* empty :
@@ -459,6 +459,13 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
                 QLatin1StringView(content), QLatin1StringView(empty)));
             EXPECT_EQ(page.pieces(), pieces) << content << empty;
         }
+    }
+    // A line that a break ends is a line, empty or not.
+    for (const char* content : { "x<br>", "x<br><br>", "x<br><br><br>", "x<br><span></span><br>" }) {
+        page.show(u"<p><span id=a>a</span> <button>%1</button>"_s.arg(QLatin1StringView(content)));
+        const int top = page.text("a")->slaves().front().y;
+        page.show(u"<p><span id=a>a</span> <button>%1y</button>"_s.arg(QLatin1StringView(content).chopped(4)));
+        EXPECT_EQ(top, page.text("a")->slaves().front().y) << content;
     }
     // The lines of a float or a positioned box in it are none of its own: however many they are, they do not move it.
     for (const char* box : { "float:left", "position:absolute" }) {
@@ -486,8 +493,7 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
 TEST(Lines, AButtonEndingInAnImageStandsAsOnAPlainLine)
 {
     FlowPage page;
-    for (const char* content :
-        { "<img width=10 height=10>", "x<img width=10 height=10> ", "x<br><img width=10 height=10>" }) {
+    for (const char* content : { "<img width=10 height=10>", "x<br><img width=10 height=10>" }) {
         int bottoms[2];
         for (int i = 0; i < 2; ++i) {
             page.show(u"<p style='%1'><span id=a>a</span> <button id=b>%2</button> b"_s.arg(
@@ -496,6 +502,11 @@ TEST(Lines, AButtonEndingInAnImageStandsAsOnAPlainLine)
         }
         EXPECT_EQ(bottoms[1], bottoms[0]) << content;
     }
+    // Beside text the image stands on the baseline of the text's line, however tall, and so does the text beside the
+    // button.
+    page.show(u"<p style='line-height:30px'><span id=a>a</span> <button id=b>x<img width=10 height=10> </button> b"_s);
+    const auto* text = static_cast<const mirel::RenderText*>(page.renderer("b")->firstChild());
+    EXPECT_EQ(page.box("b").top() + text->slaves().front().y, page.text("a")->slaves().front().y) << page.pieces();
 }
 
 // Lines that a narrower or a wider view would leave as they are are kept, and all others come out as from a new layout.
