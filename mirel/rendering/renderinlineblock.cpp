@@ -66,14 +66,27 @@ int RenderInlineBlock::baselinePosition() const
         belowBaseline = std::max(0, lineHeight - (lineHeight - metrics.height()) / 2 - metrics.ascent());
         if (const std::optional<int64_t> bottom = lastLineBottom(leaf, block))
             lineBottom = *bottom;
-    } else if (leaf && leaf->style()->verticalAlign() == EVerticalAlign::Baseline && !leaf->isFloating()
-        && !leaf->isPositioned()) {
+    } else if (leaf && standsOnLineBaseline(leaf)) {
         // An image or a control on the baseline of the last line gives it, whatever lies below that line.
         if (const std::optional<int64_t> baseline
             = offsetInThis(leaf->containingBlock(), int64_t { leaf->yPos() } + leaf->baselinePosition()))
             return saturate(*baseline);
     }
     return saturate(lineBottom - belowBaseline);
+}
+
+// Whether the leaf stands on the baseline of its line: it and every inline box around it in its block are aligned
+// there, and it is in the flow.
+bool RenderInlineBlock::standsOnLineBaseline(const RenderObject* leaf) const
+{
+    if (leaf->isFloating() || leaf->isPositioned())
+        return false;
+    const RenderObject* block = leaf->containingBlock();
+    for (const RenderObject* box = leaf; box && box != block; box = box->parent()) {
+        if (box->style()->verticalAlign() != EVerticalAlign::Baseline)
+            return false;
+    }
+    return true;
 }
 
 // The bottom of the line that holds the text, from the top of this box: the padding, borders and margins of the

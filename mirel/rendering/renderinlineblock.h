@@ -23,6 +23,7 @@ public:
 
 private:
     const RenderObject* lastPlacedLeaf() const;
+    bool standsOnLineBaseline(const RenderObject* leaf) const;
     std::optional<int64_t> lastLineBottom(const RenderObject* leaf, const RenderObject* block) const;
     std::optional<int64_t> offsetInThis(const RenderObject* block, int64_t y) const;
 };

@@ -507,6 +507,13 @@ TEST(Lines, AButtonEndingInAnImageStandsAsOnAPlainLine)
     page.show(u"<p style='line-height:30px'><span id=a>a</span> <button id=b>x<img width=10 height=10> </button> b"_s);
     const auto* text = static_cast<const mirel::RenderText*>(page.renderer("b")->firstChild());
     EXPECT_EQ(page.box("b").top() + text->slaves().front().y, page.text("a")->slaves().front().y) << page.pieces();
+    // An image raised or lowered with its inline box does not stand on the line's baseline, so it does not give it.
+    for (const char* wrapper : { "sup" }) {
+        page.show(u"<p><span id=a>a</span> <button id=b>x<%1><img width=10 height=10></%1></button> b"_s.arg(
+            QLatin1StringView(wrapper)));
+        const auto* x = static_cast<const mirel::RenderText*>(page.renderer("b")->firstChild());
+        EXPECT_EQ(page.box("b").top() + x->slaves().front().y, page.text("a")->slaves().front().y) << wrapper;
+    }
 }
 
 // Lines that a narrower or a wider view would leave as they are are kept, and all others come out as from a new layout.
