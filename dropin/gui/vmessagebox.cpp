@@ -1,5 +1,7 @@
 #include "dropin/gui/vmessagebox.h"
 
+#include "dropin/gui/activationreturn.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -94,38 +96,6 @@ bool hasClosingWindow()
         return widget->isVisible() && widget->testAttribute(Qt::WA_QuitOnClose) && window && !window->transientParent();
     });
 }
-
-// Gives the keys back, once a box has closed, to the window that had them when it opened: a box beneath it, or the
-// window behind. Neither the window system nor a window manager knows the box beneath, and without a window manager
-// the keys would go nowhere. A box that lost the keys to another program before it closed takes nothing back.
-class ActivationReturn {
-public:
-    explicit ActivationReturn(QDialog* dialog)
-        : m_dialog(dialog)
-        , m_before(QApplication::activeWindow())
-    {
-        m_watch = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, dialog, [this](const QWindow* focus) {
-            if (m_dialog->isVisible())
-                m_hadKeys = focus && focus == m_dialog->windowHandle();
-        });
-    }
-    ~ActivationReturn()
-    {
-        QObject::disconnect(m_watch);
-        if (m_dialog && m_dialog->isVisible())
-            return;
-        const QWidget* active = QApplication::activeWindow();
-        if (m_hadKeys && m_before && m_before->isVisible() && (!active || active == m_dialog))
-            m_before->activateWindow();
-    }
-    Q_DISABLE_COPY_MOVE(ActivationReturn)
-
-private:
-    QPointer<QDialog> m_dialog;
-    QPointer<QWidget> m_before;
-    QMetaObject::Connection m_watch;
-    bool m_hadKeys = false; // The box had the keys when it was last shown.
-};
 
 // The dialog's result code; 0 when it was destroyed, or its loop ended with the program's.
 int execute(QDialog* dialog, const VMessageBox::Box& box)

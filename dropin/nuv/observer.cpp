@@ -1,5 +1,6 @@
 #include "dropin/nuv/observer.h"
 
+#include "dropin/gui/activationreturn.h"
 #include "dropin/gui/vmessagebox.h"
 #include "dropin/nuv/passdlg.h"
 #include "dropin/vlocale.h"
@@ -25,6 +26,7 @@ bool Observer::openPassDlg(AuthInfo& info, QObject* asker)
 
     if (asker)
         QObject::connect(asker, &QObject::destroyed, &dialog, &QDialog::reject);
+    const ActivationReturn activation(&dialog);
     info.dialogAccepted = dialog.exec() == QDialog::Accepted;
     if (info.dialogAccepted) {
         info.userName = dialog.user();

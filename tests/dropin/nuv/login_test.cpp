@@ -5,6 +5,7 @@
 #include "tests/dropin/nuv/scriptedslave.h"
 #include "tests/support/environment.h"
 #include "tests/support/transfer.h"
+#include "tests/support/wait.h"
 #include "vylcore/datastream.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -138,6 +141,33 @@ TEST(PasswordDialog, AnswersTheSlaveWithWhatTheUserDid)
     EXPECT_EQ(answers[0].command, 78);
     EXPECT_EQ(answers[0].data, pack(info));
     EXPECT_EQ(answers[1].command, 65);
+}
+
+// However the dialog is closed, the keys go back to the window that had them, as the shortcuts of the browser need.
+TEST(PasswordDialog, GivesTheKeysBackToTheWindowBehindOnceClosed)
+{
+    const struct {
+        const char* way;
+        std::function<void(PassDlg*)> close;
+    } cases[] = {
+        { "Return", [](PassDlg* dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); } },
+        { "Escape", [](PassDlg* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); } },
+        { "close button", [](PassDlg* dialog) { dialog->close(); } },
+    };
+    for (const auto& testCase : cases) {
+        QWidget window;
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        ScriptedSlave slave;
+        AuthInfo info;
+        info.realm = u"realm"_s;
+        askForPassword(slave, info, [&](PassDlg* dialog) {
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+            testCase.close(dialog);
+        });
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; })) << testCase.way;
+    }
 }
 
 // The resources of a page behind one login ask for it all at once; those that ask while its dialog is open get what the
