@@ -1,6 +1,8 @@
 // What the shell's dialogs have in common.
 #pragma once
 
+#include "dropin/gui/activationreturn.h"
+
 #include <QDialog>
 #include <QFrame>
 #include <QPointer>
@@ -36,11 +38,17 @@ QLabel* makeLabel(const QString& text, QWidget* buddy, const char* name = nullpt
 QFrame* makeLine(QWidget* parent, QFrame::Shape shape, const char* name = nullptr);
 
 // Runs a new dialog and deletes it. A page's script can close the window, and the dialog with it, in the meantime.
+// The keys go back to the window, or the dialog, that had them before.
 template<typename Dialog>
 void run(Dialog* newDialog, auto whenAccepted)
 {
     const QPointer dialog(newDialog);
-    if (dialog->exec() == QDialog::Accepted && dialog)
+    bool accepted = false;
+    {
+        const ActivationReturn activation(dialog);
+        accepted = dialog->exec() == QDialog::Accepted && dialog;
+    }
+    if (accepted)
         whenAccepted(*dialog);
     delete dialog;
 }

@@ -824,6 +824,24 @@ TEST_F(Window, ClosesAfterAMenuThatAPressOpened)
     QTest::mouseRelease(window->windowHandle(), *held, {}, QPoint(1, 1));
 }
 
+// However the preferences or the bookmark editor are closed, the keys go back to the window, for its shortcuts.
+TEST_F(Window, GetsTheKeysBackOnceItsDialogsClose)
+{
+    start();
+    for (const char* opener : { "Preferences...", "Edit Bookmarks..." }) {
+        for (const char* button : { "okButton", "cancelButton" }) {
+            QTimer::singleShot(0, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                ASSERT_TRUE(dialog);
+                EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+                child<QAbstractButton>(dialog, button)->click();
+            });
+            trigger(opener);
+            EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); })) << opener << " " << button;
+        }
+    }
+}
+
 class PreferencesDialog : public Browser {
 protected:
     void edit(const std::function<void(QWidget*)>& use, const char* button = "okButton")
