@@ -9,7 +9,8 @@ ActivationReturn::ActivationReturn(QDialog* dialog)
     , m_before(QApplication::activeWindow())
 {
     m_watch = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, dialog, [this](const QWindow* focus) {
-        if (m_dialog->isVisible())
+        // A popup, such as the completion list of a field in it, has the keys on the dialog's behalf.
+        if (m_dialog->isVisible() && !(focus && focus->type() == Qt::Popup))
             m_hadKeys = focus && focus == m_dialog->windowHandle();
     });
 }

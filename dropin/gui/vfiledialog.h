@@ -1,6 +1,8 @@
 // Asks the user for an existing file.
 #pragma once
 
+#include "dropin/gui/activationreturn.h"
+
 #include <QFileDialog>
 #include <QObject>
 #include <QPointer>
@@ -20,7 +22,11 @@ public:
         dialog->setFileMode(QFileDialog::ExistingFile);
         QObject::connect(closesWith, &QObject::destroyed, dialog, &QDialog::reject);
         const QPointer<QObject> closer(closesWith);
-        const bool accepted = dialog->exec() == QDialog::Accepted && dialog && closer;
+        bool accepted = false;
+        {
+            const ActivationReturn activation(dialog); // The keys go back to the window behind once it closes.
+            accepted = dialog->exec() == QDialog::Accepted && dialog && closer;
+        }
         const QString name = accepted ? dialog->selectedUrls().value(0).toLocalFile() : QString();
         delete dialog.data();
         return name;

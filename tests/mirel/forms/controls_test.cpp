@@ -55,6 +55,25 @@ TEST(Input, TheFirstTypeIsFinal)
     EXPECT_EQ(page.widget<QLineEdit>("b")->echoMode(), QLineEdit::Password);
 }
 
+// Chosen or cancelled, the dialog gives the keys back to the page's window, so that its keys and shortcuts work.
+TEST(Input, TheFileDialogGivesTheKeysBack)
+{
+    FormPage page("<input id=u type=file>");
+    activateWindow(page);
+    for (const bool accept : { true, false }) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+            if (accept)
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(writeFile("chosen", "x"));
+            accept ? static_cast<QDialog*>(dialog)->accept() : dialog->reject();
+        });
+        page.widget("u")->findChild<QPushButton*>()->click();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == page.view()->window(); })) << accept;
+    }
+}
+
 TEST(Input, TheFileDialogFillsTheFieldAndEndsWithItsPage)
 {
     FormPage page("<input id=u type=file>");
