@@ -1,5 +1,6 @@
 #include "cookiejar/vcookiewin.h"
 
+#include "dropin/gui/activationreturn.h"
 #include "dropin/gui/viconloader.h"
 #include "dropin/vglobal.h"
 #include "dropin/vlocale.h"
@@ -193,7 +194,11 @@ QLayout* VCookieWin::createButtons()
 
 VCookieAdvice VCookieWin::advice(VCookieJar& jar, const VHttpCookie& cookie)
 {
-    const VCookieAdvice answer = exec() == Accepted ? VCookieAccept : VCookieReject;
+    VCookieAdvice answer = VCookieReject;
+    {
+        const ActivationReturn activation(this); // The keys go back to the window behind once it closes.
+        answer = exec() == Accepted ? VCookieAccept : VCookieReject;
+    }
     if (m_dismissed)
         return VCookieReject;
     const int scope = m_btnGrp->checkedId();

@@ -2,6 +2,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/wait.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -72,6 +73,25 @@ TEST(CookieDialog, AppliesTheAnswerToTheChosenScope)
         EXPECT_EQ(jar.cookieAdvice(other), row.forOthers);
         EXPECT_EQ(jar.defaultRadioButton(), row.scope);
         EXPECT_TRUE(jar.showCookieDetails());
+    }
+}
+
+// Answered by either key, the dialog gives the keys back to the window that had them, for its shortcuts.
+TEST(CookieDialog, GivesTheKeysBackOnceAnswered)
+{
+    const VHttpCookieGroup cookies = cookiesOf("Set-Cookie: a=1\n");
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Escape }) {
+        QWidget window;
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        const CookieUser user([&](VCookieWin& dialog) {
+            EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+            QTest::keyClick(&dialog, key);
+        });
+        VCookieJar jar;
+        VCookieWin(nullptr, cookies, VCookieWin::TheseCookies, true).advice(jar, cookies.first());
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; })) << key;
     }
 }
 
