@@ -39,6 +39,8 @@ bool isPublicSuffix(const QStringList& labels)
         || isGenericPair(labels);
 }
 
+quint64 keysPassedSoFar = 0;
+
 qsizetype pathLength(const VHttpCookie& cookie)
 {
     return cookie.path.size();
@@ -157,38 +159,48 @@ void VCookieJar::storeCookie(VHttpCookie cookie)
     if (cookie.isExpired(now))
         return;
 
-    QList<VHttpCookie>& cookies = ensureList(stripDomain(cookie)).cookies;
+    const QString key = stripDomain(cookie);
+    QList<VHttpCookie>& cookies = ensureList(key).cookies;
     if (cookies.size() >= maxCookiesPerKey)
         cookies.removeIf([now](const VHttpCookie& stored) { return stored.isExpired(now); });
     if (cookies.size() >= maxCookiesPerKey)
         cookies.removeFirst();
     cookies.append(std::move(cookie));
+    reindex(key);
     m_cookiesChanged = true;
     removeExcessCookies(now);
 }
 
-// The key that holds the most cookies, the oldest key among equals, gives up its oldest.
+// The expired cookies go first, and with them every key left without cookies or advice. Then the key that holds the
+// most cookies, the oldest key among equals, gives up its oldest.
 void VCookieJar::removeExcessCookies(qint64 now)
 {
-    const auto countCookies = [this] {
-        qsizetype count = 0;
-        for (const VHttpCookieList& list : std::as_const(m_cookieDomains))
-            count += list.cookies.size();
-        return count;
-    };
-    qsizetype count = countCookies();
-    if (count <= maxCookies)
+    if (m_cookieCount <= maxCookies)
         return;
-    for (const QString& key : getDomainList()) {
+    while (!m_keysByExpiry.empty() && m_keysByExpiry.begin()->first < now) {
+        ++keysPassedSoFar;
+        const QString key = m_domainList.at(m_keysByExpiry.begin()->second);
         findList(key)->cookies.removeIf([now](const VHttpCookie& stored) { return stored.isExpired(now); });
-        removeListIfUnused(key);
+        reindex(key);
     }
-    const auto size = [this](const QString& key) { return m_cookieDomains.constFind(key)->cookies.size(); };
-    for (count = countCookies(); count > maxCookies; --count) {
-        const QString key = *std::ranges::max_element(m_domainList, std::less(), size);
+    while (!m_unusedKeys.empty()) {
+        ++keysPassedSoFar;
+        const qint64 order = *m_unusedKeys.begin();
+        m_unusedKeys.erase(m_unusedKeys.begin());
+        removeListIfUnused(m_domainList.at(order));
+    }
+    while (m_cookieCount > maxCookies) {
+        ++keysPassedSoFar;
+        const QString key = m_domainList.at(m_keysBySize.begin()->second);
         findList(key)->cookies.removeFirst();
+        reindex(key);
         removeListIfUnused(key);
     }
+}
+
+quint64 VCookieJar::keysPassed()
+{
+    return keysPassedSoFar;
 }
 
 // A cookie that names its own host and one that names no domain replace each other, though their keys differ.
@@ -215,8 +227,10 @@ void VCookieJar::removeNamesakes(const VHttpCookie& cookie)
 {
     for (const QString& key : namesakeKeys(cookie)) {
         VHttpCookieList* list = findList(key);
-        if (list && list->cookies.removeIf([&](const VHttpCookie& stored) { return isNamesake(stored, cookie); }))
+        if (list && list->cookies.removeIf([&](const VHttpCookie& stored) { return isNamesake(stored, cookie); })) {
+            reindex(key);
             m_cookiesChanged = true;
+        }
     }
 }
 
@@ -250,6 +264,7 @@ void VCookieJar::setDomainAdvice(const QString& domain, VCookieAdvice advice)
     m_configChanged = true;
     m_adviceDecided.insert(domain);
     ensureList(domain).advice = advice;
+    reindex(domain);
     removeListIfUnused(domain);
 }
 
@@ -292,8 +307,10 @@ void VCookieJar::removeCookie(const VHttpCookie& cookie)
     const auto isSame
         = [&](const VHttpCookie& stored) { return stored.domain == cookie.domain && isNamesake(stored, cookie); };
     VHttpCookieList* list = findList(key);
-    if (list && list->cookies.removeIf(isSame))
+    if (list && list->cookies.removeIf(isSame)) {
+        reindex(key);
         m_cookiesChanged = true;
+    }
     removeListIfUnused(key);
 }
 
@@ -305,6 +322,7 @@ void VCookieJar::eatCookiesForDomain(const QString& domain)
     for (const VHttpCookie& cookie : std::as_const(list->cookies))
         recordChange(cookie, true);
     list->cookies.clear();
+    reindex(domain);
     removeListIfUnused(domain);
     m_cookiesChanged = true;
 }
@@ -317,13 +335,15 @@ void VCookieJar::eatSessionCookies(qint32 windowId)
 
 void VCookieJar::eatSessionCookies(const QString& fqdn, qint32 windowId, bool isFQDN)
 {
-    if (VHttpCookieList* list = findList(isFQDN ? stripDomain(fqdn) : fqdn)) {
+    const QString key = isFQDN ? stripDomain(fqdn) : fqdn;
+    if (VHttpCookieList* list = findList(key)) {
         list->cookies.removeIf([&](const VHttpCookie& cookie) {
             const bool eaten = cookie.isSessionCookie() && cookie.windowId == windowId;
             if (eaten)
                 recordChange(cookie, true);
             return eaten;
         });
+        reindex(key);
     }
 }
 
@@ -339,18 +359,60 @@ VCookieJar::VHttpCookieList* VCookieJar::findList(const QString& domain)
     return found == m_cookieDomains.end() ? nullptr : &*found;
 }
 
+QStringList VCookieJar::getDomainList() const
+{
+    QStringList keys;
+    keys.reserve(qsizetype(m_domainList.size()));
+    for (const auto& entry : m_domainList)
+        keys.append(entry.second);
+    return keys;
+}
+
 VCookieJar::VHttpCookieList& VCookieJar::ensureList(const QString& domain)
 {
-    if (!m_cookieDomains.contains(domain))
-        m_domainList.append(domain);
-    return m_cookieDomains[domain];
+    if (VHttpCookieList* list = findList(domain))
+        return *list;
+    VHttpCookieList& list = m_cookieDomains[domain];
+    list.order = m_nextOrder++;
+    m_domainList.emplace(list.order, domain);
+    return list;
 }
 
 void VCookieJar::removeListIfUnused(const QString& domain)
 {
     const VHttpCookieList* list = findList(domain);
     if (list && list->cookies.isEmpty() && list->advice == VCookieDunno) {
+        unindex(*list);
+        m_domainList.erase(list->order);
         m_cookieDomains.remove(domain);
-        m_domainList.removeOne(domain);
     }
+}
+
+void VCookieJar::unindex(const VHttpCookieList& list)
+{
+    m_cookieCount -= list.indexedSize;
+    m_keysBySize.erase({ -list.indexedSize, list.order });
+    m_keysByExpiry.erase({ list.indexedExpiry, list.order });
+    m_unusedKeys.erase(list.order);
+}
+
+void VCookieJar::reindex(const QString& domain)
+{
+    VHttpCookieList* list = findList(domain);
+    if (!list)
+        return;
+    unindex(*list);
+    list->indexedSize = list->cookies.size();
+    list->indexedExpiry = neverExpires;
+    for (const VHttpCookie& cookie : std::as_const(list->cookies)) {
+        if (!cookie.isSessionCookie())
+            list->indexedExpiry = std::min(list->indexedExpiry, cookie.expireDate);
+    }
+    m_cookieCount += list->indexedSize;
+    if (list->indexedSize > 0)
+        m_keysBySize.emplace(-list->indexedSize, list->order);
+    else if (list->advice == VCookieDunno)
+        m_unusedKeys.insert(list->order);
+    if (list->indexedExpiry != neverExpires)
+        m_keysByExpiry.emplace(list->indexedExpiry, list->order);
 }

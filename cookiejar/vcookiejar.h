@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
 class VConfig;
@@ -50,7 +52,7 @@ public:
     void setGlobalAdvice(VCookieAdvice advice);
 
     // The keys, oldest first.
-    QStringList getDomainList() const { return m_domainList; }
+    QStringList getDomainList() const;
     // Shortest path first, and newest first among equals.
     QList<VHttpCookie> getCookieList(const QString& domain) const;
 
@@ -63,6 +65,9 @@ public:
 
     // Saving does not reset this.
     bool changed() const { return m_cookiesChanged || m_configChanged; }
+
+    // The keys looked at to keep the number of cookies bounded, in all jars since the start.
+    static quint64 keysPassed();
 
     // When the file is the one that was last loaded or saved, and another browser has saved it since, what it holds
     // now replaces the cookies that were read from it, and the cookies taken and deleted here since are applied to
@@ -82,9 +87,15 @@ public:
     void setDialogState(int defaultRadioButton, bool showCookieDetails);
 
 private:
+    static constexpr qint64 neverExpires = std::numeric_limits<qint64>::max();
+
     struct VHttpCookieList {
         QList<VHttpCookie> cookies; // Oldest first.
         VCookieAdvice advice = VCookieDunno;
+        qint64 order = 0; // Its place among the keys.
+        // As the indexes of the jar have it.
+        qsizetype indexedSize = 0;
+        qint64 indexedExpiry = neverExpires;
     };
 
     // A cookie taken or deleted here since the file was last saved, as the last change of that cookie.
@@ -108,6 +119,9 @@ private:
     VHttpCookieList* findList(const QString& domain);
     VHttpCookieList& ensureList(const QString& domain);
     void removeListIfUnused(const QString& domain);
+    // Brings the count and the indexes up to date after the key's cookies or advice changed.
+    void reindex(const QString& domain);
+    void unindex(const VHttpCookieList& list);
     // The keys under which the cookie's namesakes can be.
     QStringList namesakeKeys(const VHttpCookie& cookie) const;
     void removeNamesakes(const VHttpCookie& cookie);
@@ -115,7 +129,15 @@ private:
     int m_defaultRadioButton = 0;
     bool m_showCookieDetails = false;
     QHash<QString, VHttpCookieList> m_cookieDomains;
-    QStringList m_domainList;
+    std::map<qint64, QString> m_domainList; // By order, oldest first.
+    qint64 m_nextOrder = 0;
+    // What keeping the number of cookies bounded needs, without going through every key: the number of cookies,
+    // the keys that hold cookies by size, largest first, then by order; the keys by their earliest expiry; and the
+    // keys without cookies or advice.
+    qsizetype m_cookieCount = 0;
+    std::set<std::pair<qsizetype, qint64>> m_keysBySize; // Negated size, order.
+    std::set<std::pair<qint64, qint64>> m_keysByExpiry; // Earliest expiry, order.
+    std::set<qint64> m_unusedKeys;
     VCookieAdvice m_globalAdvice = VCookieDunno;
     bool m_configChanged = false;
     // Domains whose advice, and whether the global advice, was set since the policy was loaded or saved.

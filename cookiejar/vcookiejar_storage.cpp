@@ -192,6 +192,7 @@ bool VCookieJar::saveCookies(const QString& filename, QString* reason)
     for (const QString& key : getDomainList()) {
         QList<VHttpCookie>& cookies = m_cookieDomains[key].cookies;
         cookies.removeIf([now](const VHttpCookie& cookie) { return cookie.isExpired(now); });
+        reindex(key);
         if (std::ranges::all_of(cookies, &VHttpCookie::isSessionCookie))
             continue;
         // They are written oldest first, so that loading gives them their order of age again.
@@ -266,8 +267,10 @@ void VCookieJar::takeInFile(const QString& filename)
     m_fileDamaged = !whole;
     if (m_fileDamaged)
         return;
-    for (VHttpCookieList& list : m_cookieDomains)
-        list.cookies.removeIf([](const VHttpCookie& cookie) { return !cookie.isSessionCookie(); });
+    for (const QString& key : getDomainList()) {
+        m_cookieDomains[key].cookies.removeIf([](const VHttpCookie& cookie) { return !cookie.isSessionCookie(); });
+        reindex(key);
+    }
     for (const VHttpCookie& cookie : cookies)
         storeCookie(cookie);
     for (const auto& [order, change] : m_changes) {
@@ -334,7 +337,7 @@ void VCookieJar::saveConfig(VConfig* config)
             items.append(decided(key));
         written.insert(key);
     }
-    for (const QString& key : m_domainList) {
+    for (const QString& key : getDomainList()) {
         if (m_adviceDecided.contains(key) && !written.contains(key) && getDomainAdvice(key) != VCookieDunno)
             items.append(decided(key));
     }

@@ -287,6 +287,34 @@ TEST(CookieJar, KeepsWhatReadingTheLinesOneByOneKept)
     }
 }
 
+// A file that another program wrote with far more cookies than the jar keeps is read in work that grows with its
+// length, not with its length times what the jar keeps, and its newest cookies stay.
+TEST(CookieJar, ReadsAHugeFileInWorkLinearInItsLength)
+{
+    for (const int hosts : { 4000, 16000 }) {
+        SCOPED_TRACE(hosts);
+        QByteArray text = "# VYL Cookie File\n#\n";
+        int lines = 0;
+        for (int host = 0; host < hosts; ++host, ++lines) {
+            text += "www.e" + QByteArray::number(host) + ".org \"\" \"/\" 9999999999   100 a 1 0\n";
+            // A few sites come back all along, with cookies of their own.
+            if (host % 10 == 0) {
+                text += "www.r" + QByteArray::number(host % 70) + ".org \"\" \"/\" 9999999999   100 n"
+                    + QByteArray::number(host % 300) + " 1 0\n";
+                ++lines;
+            }
+        }
+        writeFile(homePath(u"cookies"_s), text);
+        VCookieJar jar;
+        const quint64 before = VCookieJar::keysPassed();
+        jar.loadCookies(homePath(u"cookies"_s));
+        EXPECT_LT(VCookieJar::keysPassed() - before, quint64(2 * lines));
+        EXPECT_EQ(countCookies(jar), 3000);
+        EXPECT_EQ(jar.findCookies(u"http://www.e%1.org/"_s.arg(hosts - 1), false), u"Cookie: a=1"_s);
+        EXPECT_EQ(jar.findCookies(u"http://www.e%1.org/"_s.arg(hosts - 3001), false), QString());
+    }
+}
+
 TEST(CookieJar, TakesTheAdviceOfTheCookiesKeyThenOfItsHostsDomains)
 {
     VCookieJar jar;
