@@ -203,6 +203,36 @@ quint64 VCookieJar::keysPassed()
     return keysPassedSoFar;
 }
 
+bool VCookieJar::indexesAgree() const
+{
+    qsizetype count = 0;
+    std::set<std::pair<qsizetype, qint64>> bySize;
+    std::set<std::pair<qint64, qint64>> byExpiry;
+    std::set<qint64> unused;
+    for (auto it = m_cookieDomains.cbegin(); it != m_cookieDomains.cend(); ++it) {
+        const VHttpCookieList& list = it.value();
+        const auto entry = m_domainList.find(list.order);
+        if (entry == m_domainList.end() || entry->second != it.key())
+            return false;
+        qint64 earliest = neverExpires;
+        for (const VHttpCookie& cookie : list.cookies) {
+            if (!cookie.isSessionCookie())
+                earliest = std::min(earliest, cookie.expireDate);
+        }
+        if (list.indexedSize != list.cookies.size() || list.indexedExpiry != earliest)
+            return false;
+        count += list.cookies.size();
+        if (!list.cookies.isEmpty())
+            bySize.emplace(-list.cookies.size(), list.order);
+        else if (list.advice == VCookieDunno)
+            unused.insert(list.order);
+        if (earliest != neverExpires)
+            byExpiry.emplace(earliest, list.order);
+    }
+    return count == m_cookieCount && qsizetype(m_domainList.size()) == m_cookieDomains.size() && bySize == m_keysBySize
+        && byExpiry == m_keysByExpiry && unused == m_unusedKeys;
+}
+
 // A cookie that names its own host and one that names no domain replace each other, though their keys differ.
 QStringList VCookieJar::namesakeKeys(const VHttpCookie& cookie) const
 {

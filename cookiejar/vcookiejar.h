@@ -68,6 +68,8 @@ public:
 
     // The keys looked at to keep the number of cookies bounded, in all jars since the start.
     static quint64 keysPassed();
+    // Whether the count of cookies and the indexes of the keys agree with the cookies and advice held.
+    bool indexesAgree() const;
 
     // When the file is the one that was last loaded or saved, and another browser has saved it since, what it holds
     // now replaces the cookies that were read from it, and the cookies taken and deleted here since are applied to

@@ -15,7 +15,9 @@
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -312,6 +314,77 @@ TEST(CookieJar, ReadsAHugeFileInWorkLinearInItsLength)
         EXPECT_EQ(countCookies(jar), 3000);
         EXPECT_EQ(jar.findCookies(u"http://www.e%1.org/"_s.arg(hosts - 1), false), u"Cookie: a=1"_s);
         EXPECT_EQ(jar.findCookies(u"http://www.e%1.org/"_s.arg(hosts - 3001), false), QString());
+    }
+}
+
+// Whatever mix of taking, replacing, expiring, eating, advising and saving a full jar goes through, its count and
+// the order of its keys by size and by expiry stay what a recount of its cookies gives.
+TEST(CookieJar, KeepsItsIndexesThroughAnyMixOfChanges)
+{
+    std::mt19937 random(46);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    VCookieJar jar;
+    VCookieJar other;
+    const QString file = homePath(u"cookies"_s);
+    const auto anyKey = [&] {
+        const QStringList keys = jar.getDomainList();
+        return keys.isEmpty() ? u".h0.org"_s : keys.at(pick(int(keys.size())));
+    };
+    for (const bool shortLived : { true, false }) {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        bool full = false;
+        // It starts full, in the first round with many cookies that soon expire.
+        for (int i = 0; i < 3200; ++i) {
+            VHttpCookie cookie;
+            cookie.host = u"www.h%1.org"_s.arg(i % 80);
+            cookie.path = u"/"_s;
+            cookie.name = u"f%1"_s.arg(i);
+            cookie.value = u"1"_s;
+            cookie.expireDate = shortLived && i % 2 ? now + 1 : 9999999999;
+            jar.addCookie(cookie);
+        }
+        for (int step = 0; step < 4000; ++step) {
+            const int what = pick(100);
+            if (what < 60) {
+                VHttpCookie cookie;
+                const int host = pick(80);
+                cookie.host = (pick(2) ? u"www.h%1.org"_s : u"h%1.org"_s).arg(host);
+                if (pick(3) == 0)
+                    cookie.domain = u".h%1.org"_s.arg(host);
+                cookie.path = pick(4) ? u"/"_s : u"/a"_s;
+                cookie.name = u"n%1"_s.arg(pick(200));
+                cookie.value = QString::number(step);
+                const int life = pick(4);
+                cookie.expireDate = life == 0 ? VHttpCookie::sessionOnly
+                    : life == 1 && shortLived ? now + 1
+                                              : 9999999999;
+                cookie.windowId = pick(3);
+                (pick(10) ? jar : other).addCookie(cookie);
+            } else if (what < 66) {
+                const QList<VHttpCookie> cookies = jar.getCookieList(anyKey());
+                if (!cookies.isEmpty())
+                    jar.eatCookie(cookies.at(pick(int(cookies.size()))));
+            } else if (what < 67) {
+                jar.eatCookiesForDomain(anyKey());
+            } else if (what < 70) {
+                jar.eatSessionCookies(pick(3));
+            } else if (what < 90) {
+                const VCookieAdvice advice[] = { VCookieAccept, VCookieReject, VCookieDunno, VCookieDunno };
+                jar.setDomainAdvice(pick(2) ? anyKey() : u".h%1.org"_s.arg(pick(80)), advice[pick(4)]);
+            } else if (what < 99) {
+                // Saving after the other jar has saved takes in what it wrote.
+                EXPECT_TRUE((pick(20) ? jar : other).saveCookies(file));
+            } else if (pick(100) == 0) {
+                jar.eatAllCookies();
+            }
+            ASSERT_TRUE(jar.indexesAgree()) << "step " << step;
+            ASSERT_TRUE(other.indexesAgree()) << "step " << step;
+            full = full || countCookies(jar) == 3000;
+        }
+        // The jar was kept at its limit along the way.
+        EXPECT_TRUE(full);
+        if (shortLived)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     }
 }
 
