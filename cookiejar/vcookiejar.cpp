@@ -187,7 +187,9 @@ void VCookieJar::removeExcessCookies(qint64 now)
         ++keysPassedSoFar;
         const qint64 order = *m_unusedKeys.begin();
         m_unusedKeys.erase(m_unusedKeys.begin());
-        removeListIfUnused(m_domainList.at(order));
+        // A copy: removing the key frees the name held in the list of keys.
+        const QString key = m_domainList.at(order);
+        removeListIfUnused(key);
     }
     while (m_cookieCount > maxCookies) {
         ++keysPassedSoFar;
