@@ -97,20 +97,49 @@ int64_t RenderListItem::value() const
     return m_marker ? m_marker->value() : noValue;
 }
 
+namespace {
+
+// A block that a list makes around its floats and inline content: a floated item may lie in one.
+bool isListWrapper(const RenderObject* renderer)
+{
+    return renderer->isAnonymousBox() && renderer->isFlow() && !renderer->isListItem() && !renderer->isTable()
+        && !renderer->isTableCell() && !renderer->isTableCaption();
+}
+
+// The renderer beside `renderer` among the items of its list, in and out of the list's wrappers.
+RenderObject* besideInList(RenderObject* renderer, bool forward)
+{
+    RenderObject* beside = forward ? renderer->nextSibling() : renderer->previousSibling();
+    while (true) {
+        if (beside && isListWrapper(beside) && beside->firstChild()) {
+            beside = forward ? beside->firstChild() : beside->lastChild();
+            continue;
+        }
+        if (beside || !renderer->parent() || !isListWrapper(renderer->parent()))
+            return beside;
+        renderer = renderer->parent();
+        beside = forward ? renderer->nextSibling() : renderer->previousSibling();
+    }
+}
+
+RenderListItem* numberedItemBeside(const RenderListItem* item, bool forward)
+{
+    RenderObject* beside = besideInList(const_cast<RenderListItem*>(item), forward);
+    while (beside && !(beside->isListItem() && static_cast<const RenderListItem*>(beside)->marker()))
+        beside = besideInList(beside, forward);
+    return static_cast<RenderListItem*>(beside);
+}
+
+} // namespace
+
 RenderListItem* RenderListItem::previousNumberedItem() const
 {
-    RenderObject* previous = previousSibling();
-    while (previous && !(previous->isListItem() && static_cast<const RenderListItem*>(previous)->m_marker))
-        previous = previous->previousSibling();
-    return static_cast<RenderListItem*>(previous);
+    return numberedItemBeside(this, false);
 }
 
 RenderListItem* RenderListItem::nextNumberedItem() const
 {
-    RenderObject* next = nextSibling();
-    while (next && !(next->isListItem() && static_cast<const RenderListItem*>(next)->m_marker))
-        next = next->nextSibling();
-    return static_cast<RenderListItem*>(next);
+    return numberedItemBeside(this, true);
 }
 
 // The list asks every item for its widths and its layout whenever one of them has changed. Positioned items are laid

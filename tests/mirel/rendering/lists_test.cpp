@@ -199,6 +199,36 @@ TEST(Lists, CountsOnFromAPositionedItemWhenOneComesBeforeIt)
     EXPECT_EQ(markers(page), " 1.  2.  3.  4. ");
 }
 
+// A list that begins with floats holds them in a block of its own, with the items that follow beside that block.
+TEST(Lists, CountOnThroughTheBlockAroundFloatedItems)
+{
+    const auto allMarkers = [](const FlowPage& page) {
+        QString result;
+        const RenderObject* list = page.renderer("t");
+        for (const RenderObject* item = list->firstChild(); item; item = item->traverseNext(list)) {
+            if (const auto* marker = item->isListItem() ? static_cast<const RenderListItem*>(item)->marker() : nullptr)
+                result += marker->text();
+        }
+        return result.toStdString();
+    };
+    const struct {
+        const char *html, *expected;
+    } cases[] = {
+        { "<ol id=t><li style='float:right'>a<li>b<li>c", " 1.  2.  3. " },
+        { "<ol id=t><li style='float:left'>a<li style='float:left'>b<li style='clear:left'>c", " 1.  2.  3. " },
+        { "<ol id=t><li>a<li style='float:left'>b<li>c", " 1.  2.  3. " },
+        { "<ol id=t><li style='float:left'>a<li style='position:absolute'>b<li>c", " 1.  2.  3. " },
+    };
+    FlowPage page;
+    for (const auto& [html, expected] : cases) {
+        page.show(QLatin1StringView(html));
+        EXPECT_EQ(allMarkers(page), expected) << html;
+    }
+    page.show(u"<ol id=t><li style='float:left'>a<li style='float:left'>b<li>c"_s);
+    insertItem(page, page.element("t")->firstChild());
+    EXPECT_EQ(allMarkers(page), " 1.  2.  3.  4. ");
+}
+
 // Positioned boxes are laid out in the order in which they were added, so here the last item goes before the one
 // inserted ahead of it.
 TEST(Lists, NumbersPositionedItemsAtTheEndInTheirOrder)
