@@ -187,10 +187,22 @@ void RenderListItem::invalidateMarker()
     }
 }
 
+namespace {
+
+// A block, a table or a rule with a background or a border shows without any text in it.
+bool paintsBoxOfItsOwn(const RenderObject& renderer)
+{
+    const RenderStyle* style = renderer.style();
+    return !renderer.isInline() && !renderer.isText() && style
+        && (style->hasBorder() || style->backgroundColor().isValid() || style->backgroundImage());
+}
+
+} // namespace
+
 bool RenderListItem::checkChildren() const
 {
     for (const RenderObject* renderer = firstChild(); renderer; renderer = renderer->traverseNext(this)) {
-        if (renderer != m_marker && (renderer->isText() || renderer->isReplaced()))
+        if (renderer != m_marker && (renderer->isText() || renderer->isReplaced() || paintsBoxOfItsOwn(*renderer)))
             return true;
     }
     return false;

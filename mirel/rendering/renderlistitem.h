@@ -44,7 +44,8 @@ private:
     RenderListItem* previousNumberedItem() const;
     RenderListItem* nextNumberedItem() const;
     void invalidateMarker();
-    // Whether there is any text or replaced box in the item, other than the marker.
+    // Whether there is any text or replaced box in the item, other than the marker, or a block that paints a background
+    // or a border.
     bool checkChildren() const;
     const RenderObject* firstPlacedLeaf(bool& emptyLine) const;
     bool showsContent() const;

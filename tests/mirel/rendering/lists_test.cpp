@@ -325,6 +325,32 @@ TEST(Lists, KeepAListPictureInTheLineOfItsText)
     }
 }
 
+// A block or a table that paints a background or a border shows, and gives its item room and a marker, with no text
+// in it; one that paints nothing leaves the item empty.
+TEST(Lists, ShowAnItemWhoseOnlyContentIsABoxThatPaints)
+{
+    const struct {
+        const char* content;
+        int height;
+    } cases[] = {
+        { "<div style='height:30px;background:#00ff00'></div>", 30 },
+        { "<div style='height:30px;border:1px solid #00ff00'></div>", 32 },
+        { "<table style='background:#00ff00' width=50 height=40 cellspacing=0><tr><td></table>", 40 },
+        { "<a href=x style='display:block;height:20px;background:#00ff00'></a>", 20 },
+        { "<div style='height:30px'></div>", 0 },
+    };
+    for (const auto& [content, height] : cases) {
+        FlowPage page;
+        page.show(u"<ul><li id=t>%1</ul>"_s.arg(QLatin1StringView(content)));
+        const RenderObject* item = page.renderer("t");
+        EXPECT_EQ(item->height(), height) << content;
+        int x = 0;
+        int y = 0;
+        item->absolutePosition(x, y);
+        EXPECT_EQ(page.pixel(x, y + height / 2), height ? "#00ff00" : "#ffffff") << content;
+    }
+}
+
 // An item whose content makes no line, white space beside an empty inline box, takes no room and shows no marker, as
 // an empty item does, instead of painting its marker over that of the next item; text put into it shows it again.
 TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
