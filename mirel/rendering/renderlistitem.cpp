@@ -189,11 +189,11 @@ void RenderListItem::invalidateMarker()
 
 namespace {
 
-// A block, a table or a rule with a background or a border shows without any text in it.
+// A visible block, table or rule with a background or a border shows without any text in it.
 bool paintsBoxOfItsOwn(const RenderObject& renderer)
 {
     const RenderStyle* style = renderer.style();
-    return !renderer.isInline() && !renderer.isText() && style
+    return !renderer.isInline() && !renderer.isText() && style && style->visiblity() == EVisiblity::Visible
         && (style->hasBorder() || style->backgroundColor().isValid() || style->backgroundImage());
 }
 

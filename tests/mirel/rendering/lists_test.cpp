@@ -338,6 +338,7 @@ TEST(Lists, ShowAnItemWhoseOnlyContentIsABoxThatPaints)
         { "<table style='background:#00ff00' width=50 height=40 cellspacing=0><tr><td></table>", 40 },
         { "<a href=x style='display:block;height:20px;background:#00ff00'></a>", 20 },
         { "<div style='height:30px'></div>", 0 },
+        { "<div style='height:30px;background:#00ff00;visibility:hidden'></div>", 0 },
     };
     for (const auto& [content, height] : cases) {
         FlowPage page;
