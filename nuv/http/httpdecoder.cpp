@@ -136,7 +136,9 @@ private:
     State start()
     {
         WindowBits format = GzipFormat;
-        if (m_coding == Coding::Deflate)
+        if (m_coding == Coding::Deflate && m_signature == gzipSignature)
+            format = GzipFormat; // Some servers call gzip deflate; no raw stream can begin with this signature.
+        else if (m_coding == Coding::Deflate)
             format = hasZlibHeader(m_signature) ? ZlibFormat : RawFormat;
         else if (m_signature != gzipSignature && !m_sawEndMark && hasZlibHeader(m_signature)) {
             // Some servers call the zlib format gzip, but a body that is not compressed may begin like it too.

@@ -281,6 +281,7 @@ TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
             ok + "Transfer-Encoding: GZIP, chunked\r\nContent-Encoding: deflate\r\n\r\n"
                 + chunk(compressed(compressed("body", Wrapper::Zlib))) + chunk({}) },
         { "/raw-deflate", coded("deflate", compressed("body", Wrapper::Raw)) },
+        { "/gzip-as-deflate", coded("deflate", gzipped) },
         { "/mislabelled", coded("gzip", "body") },
         { "/zlib-as-gzip", coded("gzip", compressed("body", Wrapper::Zlib)) },
         { "/like-zlib", coded("gzip", "x = 1"), "x = 1" },
