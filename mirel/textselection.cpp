@@ -36,14 +36,17 @@ bool isShownAsBlock(const NodeImpl& element)
         && !static_cast<const RenderFlow*>(box)->isSplitInline();
 }
 
-void addBreakBefore(QString& text, const NodeImpl& element)
+// Returns whether the element is a block that begins a line of its own: that line begins with the first text that
+// follows, so that a block without text adds no line.
+bool addBreakBefore(QString& text, const NodeImpl& element)
 {
     if (paragraphTags.contains(element.id()))
         text += u"\n\n";
     else if (lineTags.contains(element.id()))
         text += u'\n';
-    else if ((blockTags.contains(element.id()) || isShownAsBlock(element)) && !text.isEmpty() && !text.endsWith(u'\n'))
-        text += u'\n';
+    else
+        return blockTags.contains(element.id()) || isShownAsBlock(element);
+    return false;
 }
 
 // Whether a block that is shown ends between two nodes that follow each other in document order: the earlier one,
@@ -277,7 +280,10 @@ QString TextSelection::text() const
             }
         } else if (isShown && node->isElementNode()) {
             const qsizetype before = result.size();
-            addBreakBefore(result, *node);
+            // A break after a block ends the empty line that it begins.
+            if (afterBlock && node->id() == TagId::Br && !result.isEmpty() && !result.endsWith(u'\n'))
+                result += u'\n';
+            afterBlock = addBreakBefore(result, *node) || afterBlock;
             breakLine(before);
         }
         if (isLast)

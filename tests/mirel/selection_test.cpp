@@ -297,6 +297,10 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<center>c</center><address>d</address><form>e<div><div>f</div></div></form><table><tr><td>g</table>"_s,
             u"c\nd\ne\nf\n\n\ng"_s },
         { u"a<fieldset><legend>title</legend>content</fieldset>b"_s, u"a\ntitle\ncontent\nb"_s },
+        // A block without text adds no line; a break after a block shows an empty line.
+        { u"<p>one</p><div></div><p>two</p>three<div><span></span></div><center></center>four<div></div><br>five"
+          "<div>six</div><br>seven"_s,
+            u"one\n\ntwo\nthree\nfour\n\nfive\nsix\n\nseven"_s },
         // Elements that a sheet makes blocks begin lines too.
         { u"<style>.b { display: block }</style><p>while (x)<span class=b>y = 0;</span>// done <b class=b>c</b> "
           "<a class=b>d</a>e</p>"_s,
