@@ -9,6 +9,8 @@ namespace DOM {
 
 namespace {
 
+constexpr QByteArrayView hzShiftToAscii = "~}";
+
 bool isWideUnicode(const QTextCodec* codec)
 {
     return codec->name().startsWith("UTF-16") || codec->name().startsWith("UTF-32");
@@ -28,7 +30,11 @@ QByteArray quoted(QByteArray text)
 
 QByteArray fixUpfromUnicode(const QTextCodec* codec, const QString& text)
 {
-    const QByteArray bytes = codec->fromUnicode(text);
+    QByteArray bytes = codec->fromUnicode(text);
+    // The HZ encoder opens every text with the shift back to ASCII, which a text begins in (RFC 1843) and which
+    // strict readers refuse. A tilde of the text itself is written doubled, so this shift is never the text's own.
+    if (codec->name() == "HZ-GB-2312" && bytes.startsWith(hzShiftToAscii))
+        bytes.remove(0, hzShiftToAscii.size());
     return bytes.first(qstrnlen(bytes.constData(), bytes.size()));
 }
 

@@ -76,6 +76,14 @@ TEST(FormData, UsesTheFirstAcceptedCharset)
     }
 }
 
+// Each name and value begins in ASCII, which a shift out of the Chinese set must not open.
+TEST(FormData, EncodesEachTextOfAnHzFormOnItsOwn)
+{
+    FormPage page("<form id=f accept-charset=hz-gb-2312><input name=a value=x><input name=b value='&#x4e2d;y'>"
+                  "<input name=c value='~'></form>");
+    EXPECT_EQ(page.form()->formData(), "a=x&b=%7E%7BVP%7E%7Dy&c=%7E%7E");
+}
+
 // A saved section's suffix comes back as the page gave it, with its final blank lines.
 TEST(FormData, KeepsTheLineBreaksThatAValueEndsIn)
 {
