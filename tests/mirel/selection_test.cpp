@@ -301,6 +301,10 @@ TEST(Selection, SelectsAllTextWithBreaksForBlocks)
         { u"<p>one</p><div></div><p>two</p>three<div><span></span></div><center></center>four<div></div><br>five"
           "<div>six</div><br>seven"_s,
             u"one\n\ntwo\nthree\nfour\n\nfive\nsix\n\nseven"_s },
+        // The same for a list, a table, an element that style makes a block and a paragraph in a block.
+        { u"<ul><li>a</ul><br>b<table><tr><td>c</table><br>d<span style=display:block>e</span><br><br>f"
+          "<div><p>g</p></div>h<div></div><hr>i"_s,
+            u"a\n\nb\n\n\nc\n\nd\ne\n\n\nf\n\ng\nh\ni"_s },
         // Elements that a sheet makes blocks begin lines too.
         { u"<style>.b { display: block }</style><p>while (x)<span class=b>y = 0;</span>// done <b class=b>c</b> "
           "<a class=b>d</a>e</p>"_s,
