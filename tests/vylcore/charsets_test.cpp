@@ -64,6 +64,15 @@ TEST_F(Charsets, FindsCodecsByName)
         { "csiso88596e", "\xC7", "ا" },
         { "csiso88596i", "\xC7", "ا" },
         { "csiso88598e", "\xE0", "א" },
+        { "iso-latin-1", "\xE9", "é" },
+        { "ms-ansi", "\x93", "\u201C" },
+        { "x-mac-hebrew", "\xE0\xF9", "אש" },
+        { "x-mac-arabic", "\xC7", "ا" },
+        { "x-mac-thai", "\xC3", "ร" },
+        { "x-mac-japanese", "\x82\xA0", "あ" },
+        { "x-mac-chinesetrad", "\xA4\xA4", "中" },
+        { "x-mac-chinesesimp", "\xD6\xD0", "中" },
+        { "x-mac-korean", "\xC7\xD1", "한" },
     };
     for (const auto& [encoding, bytes, text] : cases) {
         EXPECT_TRUE(knows(encoding)) << encoding;
