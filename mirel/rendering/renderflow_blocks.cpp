@@ -154,8 +154,9 @@ void RenderFlow::layoutContent()
     else
         layoutBlockChildren(formerFloatBottom);
     giveBackMarkers();
-    // A caption is laid out by its table, which lets nothing that follows make way for floats that hang out of it.
-    if (isFloating() || isTableCell() || isTableCaption())
+    // A caption is laid out by its table, which lets nothing that follows make way for floats that hang out of it. A
+    // box that stands in a line, such as a BUTTON, holds its floats too: its border is drawn around them.
+    if (isFloating() || isTableCell() || isTableCaption() || isReplaced())
         m_height = std::max(m_height, floatBottom());
     setHeight(std::max(m_height, 0) + borderBottom() + paddingBottom());
 }

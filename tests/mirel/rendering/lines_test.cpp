@@ -418,6 +418,15 @@ TEST(Lines, AButtonIsOneBoxAroundAllItsContent)
 
     page.show(u"<p style='width:56px'><button id=t>aa bb</button>"_s);
     EXPECT_EQ(page.box("t"), QRect(0, 0, 56, 26));
+
+    // A float inside is held too, and what follows the line stands below it.
+    for (const char* content : { "x<span style='float:left;width:8px;height:60px'></span>",
+             "<div style='float:right;width:8px;height:60px'></div>" }) {
+        page.show(u"<p style='margin:0'>a <button id=t>%1</button> b<p id=n style='margin:0'>c"_s.arg(
+            QLatin1StringView(content)));
+        EXPECT_EQ(page.box("t").height(), 60 + 2 * 2 + 2 * 1) << content;
+        EXPECT_GE(page.box("n").top(), page.box("t").bottom()) << content;
+    }
 }
 
 // The text of a button stands on the baseline of the line around it, whatever the line heights of the two.
@@ -468,14 +477,17 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
         EXPECT_EQ(top, page.text("a")->slaves().front().y) << content;
     }
     // The lines of a float or a positioned box in it are none of its own: however many they are, they do not move it.
+    // It grows around a float, and so stands on its bottom; a positioned box takes no room in it.
     for (const char* box : { "float:left", "position:absolute" }) {
-        int tops[2];
+        const bool grows = box[0] == 'f';
+        int edges[2];
         for (int i = 0; i < 2; ++i) {
             page.show(u"<p><span id=a>a</span> <button id=b><div style='%1'>x%2</div></button> b"_s.arg(
                 QLatin1StringView(box), i ? u"<br>y<br>z"_s : QString()));
-            tops[i] = page.box("b").top() - page.text("a")->slaves().front().y;
+            const QRect button = page.box("b");
+            edges[i] = (grows ? button.bottom() : button.top()) - page.text("a")->slaves().front().y;
         }
-        EXPECT_EQ(tops[1], tops[0]) << box;
+        EXPECT_EQ(edges[1], edges[0]) << box;
     }
     // The same holds for the last line of a table cell or of a list item ended by a line break.
     for (const char* content : { "<table><tr><td>x</table>", "<table cellpadding=9><tr><td height=60>x</table>",
