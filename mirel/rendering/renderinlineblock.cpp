@@ -64,29 +64,59 @@ int RenderInlineBlock::baselinePosition() const
         const int lineHeight = used < 1 ? metrics.height() : used;
         // A line takes no less room below its baseline than none, however low its line height.
         belowBaseline = std::max(0, lineHeight - (lineHeight - metrics.height()) / 2 - metrics.ascent());
+        if (const std::optional<int64_t> baseline = shiftedTextBaseline(leaf, block))
+            return saturate(*baseline);
         if (const std::optional<int64_t> bottom = lastLineBottom(leaf, block))
             lineBottom = *bottom;
-    } else if (leaf && standsOnLineBaseline(leaf)) {
-        // An image or a control on the baseline of the last line gives it, whatever lies below that line.
-        if (const std::optional<int64_t> baseline
-            = offsetInThis(leaf->containingBlock(), int64_t { leaf->yPos() } + leaf->baselinePosition()))
+    } else if (leaf) {
+        // An image or a control aligned from the baseline of the last line gives it, whatever lies below that line.
+        if (const std::optional<int64_t> baseline = lineBaselineBy(leaf))
             return saturate(*baseline);
     }
     return saturate(lineBottom - belowBaseline);
 }
 
-// Whether the leaf stands on the baseline of its line: it and every inline box around it in its block are aligned
-// there, and it is in the flow.
-bool RenderInlineBlock::standsOnLineBaseline(const RenderObject* leaf) const
+// How far the SUB and SUP from the box up to the block lower what is in it below the baseline of its line; none when
+// another alignment places it.
+std::optional<int64_t> RenderInlineBlock::shiftOnLine(const RenderObject* box, const RenderObject* block)
+{
+    int64_t shift = 0;
+    for (; box && box != block; box = box->parent()) {
+        const EVerticalAlign align = box->style()->verticalAlign();
+        if (align == EVerticalAlign::Sub || align == EVerticalAlign::Super)
+            shift += box->baselineShift();
+        else if (align != EVerticalAlign::Baseline)
+            return {};
+    }
+    return shift;
+}
+
+// The baseline of the leaf's line, from the top of this box, when the leaf is aligned from it. None for a leaf out of
+// the flow or aligned otherwise.
+std::optional<int64_t> RenderInlineBlock::lineBaselineBy(const RenderObject* leaf) const
 {
     if (leaf->isFloating() || leaf->isPositioned())
-        return false;
+        return {};
     const RenderObject* block = leaf->containingBlock();
-    for (const RenderObject* box = leaf; box && box != block; box = box->parent()) {
-        if (box->style()->verticalAlign() != EVerticalAlign::Baseline)
-            return false;
-    }
-    return true;
+    const std::optional<int64_t> shift = shiftOnLine(leaf, block);
+    if (!shift)
+        return {};
+    return offsetInThis(block, int64_t { leaf->yPos() } + leaf->baselinePosition() - *shift);
+}
+
+// The baseline of the line of a text in SUB or SUP, which its glyphs do not stand on: that line may also reach as far
+// below them as it would below unshifted text. None for a text on the baseline, left to the line's own measures.
+std::optional<int64_t> RenderInlineBlock::shiftedTextBaseline(const RenderObject* leaf, const RenderObject* block) const
+{
+    if (!leaf->isText() || leaf->isBR())
+        return {};
+    const auto* text = static_cast<const RenderText*>(leaf);
+    // A text has the style of its parent, and so is shifted with it.
+    const std::optional<int64_t> shift = shiftOnLine(text->parent(), block);
+    if (!shift || *shift == 0 || text->slaves().empty())
+        return {};
+    const TextSlave& piece = text->slaves().back();
+    return offsetInThis(block, int64_t { piece.y } + text->metrics(piece.firstLine).ascent() - *shift);
 }
 
 // The bottom of the line that holds the text, from the top of this box: the padding, borders and margins of the

@@ -23,7 +23,9 @@ public:
 
 private:
     const RenderObject* lastPlacedLeaf() const;
-    bool standsOnLineBaseline(const RenderObject* leaf) const;
+    static std::optional<int64_t> shiftOnLine(const RenderObject* box, const RenderObject* block);
+    std::optional<int64_t> lineBaselineBy(const RenderObject* leaf) const;
+    std::optional<int64_t> shiftedTextBaseline(const RenderObject* leaf, const RenderObject* block) const;
     std::optional<int64_t> lastLineBottom(const RenderObject* leaf, const RenderObject* block) const;
     std::optional<int64_t> offsetInThis(const RenderObject* block, int64_t y) const;
 };

@@ -277,6 +277,8 @@ public:
     virtual int lineHeight() const;
     virtual int baselinePosition() const;
     virtual VerticalPosition verticalPositionHint() const;
+    // How far vertical-align puts this renderer's baseline below its parent's.
+    int baselineShift() const;
     VerticalPosition contentPositionHint() const;
     virtual int length() const { return 1; }
     virtual void position(int x, int y, int from, int len, int width, bool reverse, bool firstLine);
@@ -420,7 +422,6 @@ private:
         bool inDocument = false;
     };
     Place place() const;
-    int baselineShift() const;
 
     Ref<RenderStyle> m_style;
     RenderObject* m_parent = nullptr;

@@ -519,12 +519,14 @@ TEST(Lines, AButtonEndingInAnImageStandsAsOnAPlainLine)
     page.show(u"<p style='line-height:30px'><span id=a>a</span> <button id=b>x<img width=10 height=10> </button> b"_s);
     const auto* text = static_cast<const mirel::RenderText*>(page.renderer("b")->firstChild());
     EXPECT_EQ(page.box("b").top() + text->slaves().front().y, page.text("a")->slaves().front().y) << page.pieces();
-    // An image raised or lowered with its inline box does not stand on the line's baseline, so it does not give it.
-    for (const char* wrapper : { "sup" }) {
-        page.show(u"<p><span id=a>a</span> <button id=b>x<%1><img width=10 height=10></%1></button> b"_s.arg(
-            QLatin1StringView(wrapper)));
+    // An image or a text raised or lowered with its inline box does not stand on the line's baseline, and a lowered
+    // one reaches further below it.
+    for (const char* content : { "<sup><img width=10 height=10></sup>", "<sub><img width=10 height=10></sub>",
+             "<sub><sub><b><img width=10 height=10></b></sub></sub>", "<sub><sup><img width=10 height=10></sup></sub>",
+             "<sup>y</sup>", "<sub>y</sub>", "<big><sub>y</sub></big>", "<sub style='line-height:40px'>y</sub>" }) {
+        page.show(u"<p><span id=a>a</span> <button id=b>x%1</button> b"_s.arg(QLatin1StringView(content)));
         const auto* x = static_cast<const mirel::RenderText*>(page.renderer("b")->firstChild());
-        EXPECT_EQ(page.box("b").top() + x->slaves().front().y, page.text("a")->slaves().front().y) << wrapper;
+        EXPECT_EQ(page.box("b").top() + x->slaves().front().y, page.text("a")->slaves().front().y) << content;
     }
 }
 
