@@ -131,10 +131,16 @@ std::optional<int64_t> RenderInlineBlock::lastLineBottom(const RenderObject* lea
     }
     if (!leaf->isText())
         return {};
-    const std::span<const TextSlave> pieces = static_cast<const RenderText*>(leaf)->slaves();
+    const auto* text = static_cast<const RenderText*>(leaf);
+    const std::span<const TextSlave> pieces = text->slaves();
     if (pieces.empty() || pieces.back().line.isEmpty())
         return {};
-    return offsetInThis(block, pieces.back().line.bottom);
+    // The first line feed after the last piece ends its line; each further one ends an empty line of its own.
+    int lineFeeds = 0;
+    for (int position = pieces.back().end(); position < text->length(); ++position)
+        lineFeeds += text->isForcedBreak(position) ? 1 : 0;
+    const int64_t emptyLines = std::max(lineFeeds - 1, 0);
+    return offsetInThis(block, pieces.back().line.bottom + emptyLines * text->lineHeight(false));
 }
 
 // A height in the block, from the top of this box; none when the block is not known or lies out of the flow.

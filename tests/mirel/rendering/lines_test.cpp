@@ -476,6 +476,15 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
         page.show(u"<p><span id=a>a</span> <button>%1y</button>"_s.arg(QLatin1StringView(content).chopped(4)));
         EXPECT_EQ(top, page.text("a")->slaves().front().y) << content;
     }
+    // So is a line that a line feed of preformatted text ends, one after another.
+    for (const char* content : { "x\n", "x\n\n", "x\n\n\n", "x\n \n\n" }) {
+        page.show(u"<p><span id=a>a</span> <button><pre style='margin:0'>%1</pre></button>"_s.arg(
+            QLatin1StringView(content)));
+        const int top = page.text("a")->slaves().front().y;
+        page.show(u"<p><span id=a>a</span> <button><pre style='margin:0'>%1y</pre></button>"_s.arg(
+            QLatin1StringView(content).chopped(1)));
+        EXPECT_EQ(top, page.text("a")->slaves().front().y) << content;
+    }
     // The lines of a float or a positioned box in it are none of its own: however many they are, they do not move it.
     // It grows around a float, and so stands on its bottom; a positioned box takes no room in it.
     for (const char* box : { "float:left", "position:absolute" }) {
