@@ -135,12 +135,34 @@ std::optional<int64_t> RenderInlineBlock::lastLineBottom(const RenderObject* lea
     const std::span<const TextSlave> pieces = text->slaves();
     if (pieces.empty() || pieces.back().line.isEmpty())
         return {};
-    // The first line feed after the last piece ends its line; each further one ends an empty line of its own.
-    int lineFeeds = 0;
-    for (int position = pieces.back().end(); position < text->length(); ++position)
-        lineFeeds += text->isForcedBreak(position) ? 1 : 0;
-    const int64_t emptyLines = std::max(lineFeeds - 1, 0);
-    return offsetInThis(block, pieces.back().line.bottom + emptyLines * text->lineHeight(false));
+    // The first line feed after the last piece ends its line; each further one ends an empty line of its own, also
+    // when it stands in a later text of the block that makes no piece, such as one after a comment or in a B.
+    int64_t emptyLines = 0;
+    bool lineEnded = false;
+    int from = pieces.back().end();
+    for (const RenderObject* next = text; next; next = nextInside(next), from = 0) {
+        if (!next->isText() || next->containingBlock() != block)
+            continue;
+        const auto* feeds = static_cast<const RenderText*>(next);
+        for (int position = from; position < feeds->length(); ++position) {
+            if (!feeds->isForcedBreak(position))
+                continue;
+            if (lineEnded)
+                emptyLines += feeds->lineHeight(false);
+            lineEnded = true;
+        }
+    }
+    return offsetInThis(block, pieces.back().line.bottom + emptyLines);
+}
+
+// The renderer after this one in the tree order inside this box, or none.
+const RenderObject* RenderInlineBlock::nextInside(const RenderObject* object) const
+{
+    if (object->firstChild())
+        return object->firstChild();
+    while (object != this && !object->nextSibling())
+        object = object->parent();
+    return object == this ? nullptr : object->nextSibling();
 }
 
 // A height in the block, from the top of this box; none when the block is not known or lies out of the flow.

@@ -26,6 +26,7 @@ private:
     static std::optional<int64_t> shiftOnLine(const RenderObject* box, const RenderObject* block);
     std::optional<int64_t> lineBaselineBy(const RenderObject* leaf) const;
     std::optional<int64_t> shiftedTextBaseline(const RenderObject* leaf, const RenderObject* block) const;
+    const RenderObject* nextInside(const RenderObject* object) const;
     std::optional<int64_t> lastLineBottom(const RenderObject* leaf, const RenderObject* block) const;
     std::optional<int64_t> offsetInThis(const RenderObject* block, int64_t y) const;
 };

@@ -477,13 +477,18 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
         EXPECT_EQ(top, page.text("a")->slaves().front().y) << content;
     }
     // So is a line that a line feed of preformatted text ends, one after another.
-    for (const char* content : { "x\n", "x\n\n", "x\n\n\n", "x\n \n\n" }) {
+    const struct {
+        const char *content, *filled;
+    } feeds[] = { { "x\n", "xy" }, { "x\n\n", "x\ny" }, { "x\n\n\n", "x\n\ny" }, { "x\n \n\n", "x\n \ny" },
+        { "x<b>\n\n</b>", "x<b>\ny</b>" }, { "x<!---->\n\n", "x<!---->\ny" }, { "x\n<b>\n</b>", "x\n<b>y</b>" },
+        { "x<b>\n</b>\n", "x<b>\n</b>y" } };
+    for (const auto& row : feeds) {
         page.show(u"<p><span id=a>a</span> <button><pre style='margin:0'>%1</pre></button>"_s.arg(
-            QLatin1StringView(content)));
+            QLatin1StringView(row.content)));
         const int top = page.text("a")->slaves().front().y;
-        page.show(u"<p><span id=a>a</span> <button><pre style='margin:0'>%1y</pre></button>"_s.arg(
-            QLatin1StringView(content).chopped(1)));
-        EXPECT_EQ(top, page.text("a")->slaves().front().y) << content;
+        page.show(u"<p><span id=a>a</span> <button><pre style='margin:0'>%1</pre></button>"_s.arg(
+            QLatin1StringView(row.filled)));
+        EXPECT_EQ(top, page.text("a")->slaves().front().y) << row.content;
     }
     // The lines of a float or a positioned box in it are none of its own: however many they are, they do not move it.
     // It grows around a float, and so stands on its bottom; a positioned box takes no room in it.
