@@ -93,13 +93,16 @@ bool MirelPart::isReferenceJump(const VURL& url, const Segmal::URLArgs& args) co
 {
     // A link to the place the page is at already goes there again: fetched anew, the page would lose what the
     // user typed into it; a link to "#" goes to its top. The same address without a place is a new fetch, as when
-    // it is entered again, and so is a refresh or a move that the page scheduled. A page of frames has no places of
-    // its own; one that holds inline frames keeps them, and what was typed into them, as it moves.
+    // it is entered again, and so is a refresh or a move that the page scheduled, also after a jump to a place in
+    // it. A page of frames has no places of its own; one that holds inline frames keeps them, and what was typed
+    // into them, as it moves.
     const bool toAPlace = url.hasHTMLRef() || (url == d->m_linkToTop && !url.isEmpty());
+    const bool placeDiffers = url.htmlRef() != m_url.htmlRef();
+    const bool movedByPage = args.lockHistory();
     const bool holdsFrames
         = std::ranges::any_of(d->m_frames, [](const auto& child) { return child->m_kind == mirel::ChildFrame::Frame; });
     return d->m_doc && !d->m_awaitingData && !holdsFrames && !args.doPost() && !args.reload
-        && (url.htmlRef() != m_url.htmlRef() || (toAPlace && !args.lockHistory()))
+        && (toAPlace ? placeDiffers || !movedByPage : placeDiffers && !movedByPage)
         && urlcmp(url.url(), m_url.url(), true, true);
 }
 
@@ -121,8 +124,6 @@ bool MirelPart::openURL(const VURL& url)
 
 void MirelPart::jumpToReference(const VURL& url)
 {
-    if (d->m_complete)
-        cancelRedirection();
     setShownURL(url);
     emit started(nullptr);
     if (url.hasHTMLRef())

@@ -522,6 +522,30 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// A page that refreshes itself, as a monitor's does, still refreshes after the user has gone to a place in it: the
+// refresh waits on and then fetches the page anew, at its own address.
+TEST_F(Loading, AJumpToAPlaceKeepsThePagesRefreshWhichFetchesItAgain)
+{
+    const QByteArray tall = "<body style=margin:0><p style='margin:900px 0' id=x>x</p>";
+    const std::pair<const char*, QByteArray> refreshes[]
+        = { { "/header", "" }, { "/meta", "<meta http-equiv=refresh content=1>" } };
+    server.serve("/header", tall, "text/html", { "Refresh: 1" });
+    server.serve("/meta", refreshes[1].second + tall);
+    for (const auto& [path, markup] : refreshes) {
+        open(path);
+        ASSERT_TRUE(part->hasWaitingNavigation()) << path;
+        const VURL place = server.url(QString::fromLatin1(path) + u"#x"_s);
+        ASSERT_TRUE(part->isReferenceJump(place, {})) << path;
+        part->openURL(place);
+        EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50) << path;
+        EXPECT_TRUE(part->hasWaitingNavigation()) << path;
+        ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << path;
+        const Host::Request refresh = host.requests.takeFirst();
+        EXPECT_EQ(refresh.url, server.url(QString::fromLatin1(path))) << path;
+        EXPECT_FALSE(part->isReferenceJump(refresh.url, refresh.args)) << path;
+    }
+}
+
 // The line of an anchor comes to the top of the view, from its start. When nothing shown follows an anchor, the row
 // where what is shown before it in its block ends does, or else the top of that block. An anchor that shows nothing
 // leaves the view where it was.
