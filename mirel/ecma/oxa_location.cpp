@@ -102,8 +102,11 @@ void writeHash(const Location& location, const QString& text)
     VURL url = location.url();
     const QString current = url.htmlRef();
     setHash(url, text);
-    if (url.htmlRef() != current)
-        writeComponent<setHash>(location, text);
+    if (url.htmlRef() == current || !isSafeScriptFor(location.part()))
+        return;
+    // An empty reference leads to the top of the page. Without its "#" the URL would be the page's own address,
+    // which is fetched anew.
+    navigate(location.part(), url.hasRef() ? url.url() : url.url() + u'#');
 }
 
 void setHref(const Location& location, const QString& url)

@@ -601,6 +601,44 @@ TEST_F(Navigation, ALinkToAnEmptyPlaceGoesToTheTopOfThePageWithoutFetchingIt)
     }
 }
 
+// From a place in the page, a script's move to the page's own address fetches it again, as the address typed in
+// does; its move to "#" only goes to the top.
+TEST_F(Navigation, AScriptThatMovesThePageFromAPlaceToItsAddressFetchesItAgain)
+{
+    const struct {
+        const char* script;
+        bool fetched;
+    } cases[] = {
+        { "location.href = location.pathname", true },
+        { "location.replace('page')", true },
+        { "setTimeout(\"location = 'page'\", 0)", true },
+        { "location.hash = ''", false },
+        { "location.hash = '#'", false },
+        { "location.href = '#'", false },
+    };
+    home.serve("/page",
+        "<body style='margin:0'><form><input name=a value=sent></form><div style='height:3000px'></div><a name=n>n</a>",
+        "text/html", { "Cache-Control: no-store" });
+    for (const auto& [script, fetched] : cases) {
+        SCOPED_TRACE(script);
+        open("/page");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->url().path() == u"/page"; }));
+        start("/page#n");
+        ASSERT_GT(part->view()->contentsY(), 0);
+        page.eval("document.forms[0].a.value = 'typed'");
+        const qsizetype before = home.log().size();
+        page.eval(script);
+        if (fetched) {
+            ASSERT_TRUE(waitUntil([&] { return home.log().size() > before && part->isComplete(); }));
+        }
+        settle();
+        EXPECT_EQ(home.log().mid(before), fetched ? QByteArrayList { "GET /page" } : QByteArrayList {});
+        EXPECT_EQ(page.eval("document.forms[0].a.value"), fetched ? "sent" : "typed");
+        EXPECT_EQ(part->url().htmlRef(), u"");
+        EXPECT_EQ(part->view()->contentsY(), 0);
+    }
+}
+
 TEST_F(Navigation, APostThatIsAnsweredWithSeeOtherEndsAtThatPage)
 {
     home.redirect("/go", "/done", "303 See Other");
