@@ -9,6 +9,7 @@
 
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
@@ -437,8 +438,12 @@ void ElementImpl::updateMouseState(bool inside, MouseEvent& event, size_t mark)
     const bool wasInside = mouseInside();
     const bool wasActive = active();
     setMouseInside(inside);
-    if (inside)
+    if (inside) {
+        // The innermost element comes first, as deep in the walk as the elements around it that follow are many.
+        if (event.insideElements.empty())
+            event.insideElements.reserve(size_t(std::max(event.walkDepth, 1)));
         event.insideElements.emplace_back(this);
+    }
     if (!inside || event.type == MouseEventType::Release)
         m_active = false;
     else if (event.type == MouseEventType::Press)
@@ -456,7 +461,8 @@ void ElementImpl::updateMouseState(bool inside, MouseEvent& event, size_t mark)
 void ElementImpl::leaveCoveredElements(MouseEvent& event)
 {
     const std::vector<Ref<NodeImpl>> found = std::exchange(event.insideElements, {});
-    std::vector<const NodeImpl*> pointedAt;
+    // Kept off the heap for the depths of real pages: every move of the pointer comes here.
+    QVarLengthArray<const NodeImpl*, 128> pointedAt;
     for (const NodeImpl* inner : { event.innerNode.get(), event.innerPicture.get() }) {
         for (const NodeImpl* node = inner; node; node = node->parentNode())
             pointedAt.push_back(node);

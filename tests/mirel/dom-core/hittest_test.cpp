@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,70 @@ using namespace DOM;
 using namespace Test;
 using namespace Qt::StringLiterals;
 using HitType = NodeImpl::MouseEventType;
+
+// Every allocation of this program is counted, so that a test can tell how many a pointer move makes. Each plain
+// form of new and delete is replaced, so that all of them take their memory from one place.
+namespace {
+std::atomic<uint64_t> allocations = 0;
+
+void* allocate(std::size_t size) noexcept
+{
+    ++allocations;
+    return std::malloc(size ? size : 1);
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* memory = allocate(size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -626,4 +693,29 @@ TEST(HitTest, OnlyTheTopmostBoxAndWhatHoldsItArePointedAt)
             }
         }
     }
+}
+
+TEST(HitTest, AMoveDeepInATreeAllocatesNoMoreThanOneNearTheTop)
+{
+    // Every move is a hit test, and each element around the point is remembered as found under it: the memory for
+    // that is taken at once, not again each time it has filled, and the ancestors of the inner node take none.
+    const auto allocationsOfAMove = [](int depth) {
+        const Page page(u"<style>div:hover { color: red }</style><body style='margin:0'>"_s + u"<div>"_s.repeated(depth)
+            + u"text"_s + u"</div>"_s.repeated(depth));
+        DocumentImpl& document = *page.document();
+        // The first move restyles what it comes into; those after it, within the same text, change no state.
+        hitTest(document, { 4, 5 }, HitType::Move, false);
+        uint64_t most = 0;
+        for (int x = 0; x < 6; ++x) {
+            NodeImpl::MouseEvent event(Qt::NoButton, HitType::Move);
+            const uint64_t before = allocations;
+            document.prepareMouseEvent(5 + x, 5, 0, 0, &event);
+            most = std::max(most, allocations - before);
+            EXPECT_TRUE(event.innerNode && event.innerNode->isTextNode());
+            EXPECT_EQ(event.innerNode ? event.innerNode->depth() : 0, depth + 3);
+        }
+        return most;
+    };
+    const uint64_t shallow = allocationsOfAMove(2);
+    EXPECT_LE(allocationsOfAMove(90), shallow);
 }
