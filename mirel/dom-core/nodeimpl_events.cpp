@@ -124,10 +124,15 @@ void updateRenderingAfterDispatch(DocumentPtr* holder)
         documentsToUpdate.emplace_back(holder);
     if (dispatchDepth > 0)
         return;
-    for (const Ref<DocumentPtr>& pending : std::exchange(documentsToUpdate, {})) {
-        if (const Ref<DocumentImpl> document = pending->document())
+    std::vector<Ref<DocumentPtr>> pending = std::exchange(documentsToUpdate, {});
+    for (const Ref<DocumentPtr>& entry : pending) {
+        if (const Ref<DocumentImpl> document = entry->document())
             document->updateRendering();
     }
+    // Each event ends here, each pointer move among them: the list keeps its room for the next one.
+    pending.clear();
+    if (documentsToUpdate.empty())
+        documentsToUpdate.swap(pending);
 }
 
 bool send(NodeImpl& target, const Ref<EventImpl>& event)

@@ -1,3 +1,4 @@
+#include "mirel/dom-core/eventimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/dom-core/walkcounter.h"
@@ -718,4 +719,24 @@ TEST(HitTest, AMoveDeepInATreeAllocatesNoMoreThanOneNearTheTop)
     };
     const uint64_t shallow = allocationsOfAMove(2);
     EXPECT_LE(allocationsOfAMove(90), shallow);
+}
+
+TEST(HitTest, AMoveThatNobodyListensToTakesMemoryOnlyForItsPath)
+{
+    // Each move sends "mousemove" to the node under the pointer, through the elements around it.
+    const Page page(u"<body style='margin:0'>"_s + u"<div>"_s.repeated(20) + u"text"_s + u"</div>"_s.repeated(20));
+    DocumentImpl& document = *page.document();
+    NodeImpl::MouseEvent hit(Qt::NoButton, HitType::Move);
+    document.prepareMouseEvent(5, 5, 0, 0, &hit);
+    ASSERT_TRUE(hit.innerNode);
+    MouseState state;
+    state.button = MouseState::NoButton;
+    hit.innerNode->dispatchMouseEvent(EventId::MouseMove, state, 0);
+    constexpr uint64_t moves = 20;
+    const uint64_t before = allocations;
+    for (uint64_t move = 0; move < moves; ++move) {
+        state.client = { 5 + int(move), 5 };
+        hit.innerNode->dispatchMouseEvent(EventId::MouseMove, state, 0);
+    }
+    EXPECT_LE(allocations - before, moves);
 }
