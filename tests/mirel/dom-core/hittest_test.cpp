@@ -1,5 +1,6 @@
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/dom-core/objectpool.h"
 #include "mirel/dom-core/textimpl.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/mirel_view.h"
@@ -701,8 +702,11 @@ TEST(HitTest, AMoveDeepInATreeAllocatesNoMoreThanOneNearTheTop)
     // Every move is a hit test, and each element around the point is remembered as found under it: the memory for
     // that is taken at once, not again each time it has filled, and the ancestors of the inner node take none.
     const auto allocationsOfAMove = [](int depth) {
+        const uint64_t beforePage = allocations;
         const Page page(u"<style>div:hover { color: red }</style><body style='margin:0'>"_s + u"<div>"_s.repeated(depth)
             + u"text"_s + u"</div>"_s.repeated(depth));
+        // Building a page allocates: a count that missed what the library takes would find every move free.
+        EXPECT_GT(allocations - beforePage, 0u);
         DocumentImpl& document = *page.document();
         // The first move restyles what it comes into; those after it, within the same text, change no state.
         hitTest(document, { 4, 5 }, HitType::Move, false);
@@ -724,7 +728,9 @@ TEST(HitTest, AMoveDeepInATreeAllocatesNoMoreThanOneNearTheTop)
 TEST(HitTest, AMoveThatNobodyListensToTakesMemoryOnlyForItsPath)
 {
     // Each move sends "mousemove" to the node under the pointer, through the elements around it.
+    const uint64_t beforePage = allocations;
     const Page page(u"<body style='margin:0'>"_s + u"<div>"_s.repeated(20) + u"text"_s + u"</div>"_s.repeated(20));
+    EXPECT_GT(allocations - beforePage, 0u);
     DocumentImpl& document = *page.document();
     NodeImpl::MouseEvent hit(Qt::NoButton, HitType::Move);
     document.prepareMouseEvent(5, 5, 0, 0, &hit);
@@ -738,5 +744,7 @@ TEST(HitTest, AMoveThatNobodyListensToTakesMemoryOnlyForItsPath)
         state.client = { 5 + int(move), 5 };
         hit.innerNode->dispatchMouseEvent(EventId::MouseMove, state, 0);
     }
-    EXPECT_LE(allocations - before, moves);
+    // The path, and where the event objects bypass their pool (under a sanitizer) the event itself.
+    const uint64_t perMove = ObjectPool::enabled ? 1 : 2;
+    EXPECT_LE(allocations - before, moves * perMove);
 }
