@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryFile>
 
@@ -198,6 +199,13 @@ void endWhenLeft(MirelPart& part, QEventLoop& loop, Done done)
     });
 }
 
+// A page may close its own window, which takes the part with it.
+template<typename Done>
+void endWhenClosed(MirelPart& part, QEventLoop& loop, Done done)
+{
+    QObject::connect(&part, &QObject::destroyed, &loop, done);
+}
+
 // True when the page has completed without an error.
 bool load(MirelPart& part, const VURL& url)
 {
@@ -207,6 +215,10 @@ bool load(MirelPart& part, const VURL& url)
     QObject::connect(&part, qOverload<>(&MirelPart::completed), &loop, &QEventLoop::quit);
     QObject::connect(&part, qOverload<bool>(&MirelPart::completed), &loop, &QEventLoop::quit);
     endWhenLeft(part, loop, [&loop] { loop.quit(); });
+    endWhenClosed(part, loop, [&] {
+        failed = true;
+        loop.quit();
+    });
     part.openURL(url);
     loop.exec();
     return !failed;
@@ -232,15 +244,18 @@ bool loadInPieces(MirelPart& part, const VURL& url, int pieceSize)
     QObject::connect(&part, qOverload<>(&MirelPart::completed), &loop, complete);
     QObject::connect(&part, qOverload<bool>(&MirelPart::completed), &loop, complete);
     endWhenLeft(part, loop, complete);
+    endWhenClosed(part, loop, complete);
+    const QPointer<MirelPart> alive(&part);
     part.begin(url);
-    for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
+    for (qsizetype at = 0; alive && at < bytes.size(); at += pieceSize) {
         part.write(bytes.constData() + at, int(std::min<qsizetype>(pieceSize, bytes.size() - at)));
         QCoreApplication::processEvents();
     }
-    part.end();
+    if (alive)
+        part.end();
     if (!completed)
         loop.exec();
-    return true;
+    return alive;
 }
 
 } // namespace
@@ -267,15 +282,22 @@ int main(int argc, char** argv)
     MirelFactory::registerLibrary();
     Oxa::registerLibrary();
 
-    MirelPart part;
-    part.setJScriptEnabled(options.scripts);
-    part.view()->setFrameShape(QFrame::NoFrame);
+    // On the heap: a page that closes its window deletes the part.
+    const QPointer<MirelPart> part = new MirelPart;
+    part->setJScriptEnabled(options.scripts);
+    part->view()->setFrameShape(QFrame::NoFrame);
     // Scroll bars would take their room from the viewport.
-    part.view()->verticalScrollBar()->setStyleSheet(u"QScrollBar { width: 0 }"_s);
-    part.view()->horizontalScrollBar()->setStyleSheet(u"QScrollBar { height: 0 }"_s);
-    part.view()->resize(options.size);
-    part.view()->show();
+    part->view()->verticalScrollBar()->setStyleSheet(u"QScrollBar { width: 0 }"_s);
+    part->view()->horizontalScrollBar()->setStyleSheet(u"QScrollBar { height: 0 }"_s);
+    part->view()->resize(options.size);
+    part->view()->show();
     const bool loaded
-        = options.pieceSize > 0 ? loadInPieces(part, options.url, options.pieceSize) : load(part, options.url);
-    return loaded ? report(part, options) : Failure;
+        = options.pieceSize > 0 ? loadInPieces(*part, options.url, options.pieceSize) : load(*part, options.url);
+    if (!part) {
+        printLine(stderr, u"The page closed its window"_s);
+        return Failure;
+    }
+    const ExitStatus status = loaded ? report(*part, options) : Failure;
+    delete part.data();
+    return status;
 }

@@ -134,6 +134,34 @@ TEST(MirelRun, EndsWhenThePageFollowsALinkWhileItLoads)
     }
 }
 
+// A page that closes its window takes the part with it. Closed before the page is done, the program says so and
+// fails; closed as it ends, the page may be shown first. It never falls over.
+TEST(MirelRun, FailsWhenThePageClosesItsWindow)
+{
+    const struct {
+        const char* page;
+        bool closedBeforeDone;
+    } cases[] = {
+        { "<script>window.close()</script><p>after", true },
+        { "<p>before<script>close(); close()</script><img src=missing.png>", true },
+        { "<body onload='window.close()'><p>loaded", false },
+        { "<script>setTimeout('close()', 0)</script><p>later", false },
+    };
+    for (const auto& testCase : cases) {
+        const QString file = writeFile(u"closes.html"_s, testCase.page);
+        for (const QStringList& how : { QStringList(), QStringList { u"--pieces"_s, u"10"_s } }) {
+            QProcess program;
+            program.start(QCoreApplication::applicationDirPath() + u"/mirel-run"_s,
+                how + QStringList { u"--timeout"_s, u"600"_s, u"--scripts"_s, u"--render-tree"_s, file });
+            EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; })) << testCase.page;
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << testCase.page << how.join(' ');
+            const bool said = program.readAllStandardError().contains("The page closed its window");
+            EXPECT_EQ(program.exitCode(), said ? 1 : 0) << testCase.page << how.join(' ');
+            EXPECT_TRUE(said || !testCase.closedBeforeDone) << testCase.page << how.join(' ');
+        }
+    }
+}
+
 TEST(MirelRun, MeasuresTheBoxesAsTheSheetsPlaceThem)
 {
     HttpServer server;
