@@ -225,12 +225,14 @@ void RuleSet::collect(const ElementImpl& element, Qt::CaseSensitivity sensitivit
 {
     if (m_buckets.isEmpty())
         return;
+    ClassWords classes(element, sensitivity);
     for (const size_t key : bucketsOf(element)) {
         const auto bucket = m_buckets.constFind(key);
         if (bucket == m_buckets.cend())
             continue;
         for (const Selection* selection : *bucket) {
-            if (ancestors.mayHave(selection->ofAncestors) && checkSelector(*selection->selector, element, sensitivity))
+            if (ancestors.mayHave(selection->ofAncestors)
+                && checkSelector(*selection->selector, element, sensitivity, &classes))
                 selections.push_back(selection);
         }
     }

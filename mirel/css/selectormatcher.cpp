@@ -40,8 +40,17 @@ bool isEqual(QStringView a, QStringView b, Qt::CaseSensitivity sensitivity)
     return a.size() == b.size() && a.compare(b, sensitivity) == 0;
 }
 
-bool checkAttribute(const SimpleSelector& simple, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
+// How a selector is checked: the sensitivity of attribute values, and the styled element's classes when known.
+struct Check {
+    Qt::CaseSensitivity sensitivity;
+    ClassWords* classes;
+};
+
+bool checkAttribute(const SimpleSelector& simple, const ElementImpl& element, const Check& check)
 {
+    if (check.classes && &check.classes->element() == &element && simple.isClassCondition())
+        return check.classes->contains(simple.value);
+    const Qt::CaseSensitivity sensitivity = check.sensitivity;
     const DOMString attribute
         = simple.attr == AttrId::None ? element.getAttribute(simple.attrName) : element.getAttribute(simple.attr);
     if (attribute.isNull())
@@ -76,7 +85,7 @@ bool checkPseudo(Pseudo pseudo, const ElementImpl& element)
     }
 }
 
-bool checkOneSelector(const SimpleSelector& simple, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
+bool checkOneSelector(const SimpleSelector& simple, const ElementImpl& element, const Check& check)
 {
     if (simple.unknownTag || (simple.tag && *simple.tag != element.id()))
         return false;
@@ -84,12 +93,12 @@ bool checkOneSelector(const SimpleSelector& simple, const ElementImpl& element, 
         return true;
     if (simple.match == SimpleSelector::MatchPseudo)
         return checkPseudo(simple.pseudo, element);
-    return checkAttribute(simple, element, sensitivity);
+    return checkAttribute(simple, element, check);
 }
 
-Outcome checkChain(Chain chain, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
+Outcome checkChain(Chain chain, const ElementImpl& element, const Check& check)
 {
-    if (!checkOneSelector(chain.front(), element, sensitivity))
+    if (!checkOneSelector(chain.front(), element, check))
         return Outcome::FailsHere;
     const Chain rest = chain.subspan(1);
     if (rest.empty())
@@ -97,13 +106,13 @@ Outcome checkChain(Chain chain, const ElementImpl& element, Qt::CaseSensitivity 
 
     const SimpleSelector::Relation relation = chain.front().relation;
     if (relation == SimpleSelector::Self)
-        return checkChain(rest, element, sensitivity);
+        return checkChain(rest, element, check);
     if (relation == SimpleSelector::Preceding) {
         const ElementImpl* sibling = previousElement(element);
-        return sibling ? checkChain(rest, *sibling, sensitivity) : Outcome::FailsHere;
+        return sibling ? checkChain(rest, *sibling, check) : Outcome::FailsHere;
     }
     for (const ElementImpl* ancestor = parentElement(element); ancestor; ancestor = parentElement(*ancestor)) {
-        const Outcome outcome = checkChain(rest, *ancestor, sensitivity);
+        const Outcome outcome = checkChain(rest, *ancestor, check);
         if (outcome != Outcome::FailsHere || relation == SimpleSelector::Parent)
             return outcome;
     }
@@ -141,9 +150,34 @@ bool containsWord(QStringView list, QStringView wanted, Qt::CaseSensitivity sens
     return false;
 }
 
-bool checkSelector(const CSSSelector& selector, const ElementImpl& element, Qt::CaseSensitivity sensitivity)
+ClassWords::ClassWords(const ElementImpl& element, Qt::CaseSensitivity sensitivity)
+    : m_element(element)
+    , m_list(element.getAttribute(AttrId::Class))
+    , m_sensitivity(sensitivity)
 {
-    return checkChain(selector.chain, element, sensitivity) == Outcome::Matches;
+}
+
+bool ClassWords::contains(QStringView wanted)
+{
+    constexpr qsizetype longList = 256;
+    if (!m_words && m_list.length() <= longList)
+        return containsWord(m_list.view(), wanted, m_sensitivity);
+    const auto key = [this](QStringView word) {
+        return m_sensitivity == Qt::CaseSensitive ? word.toString() : word.toString().toCaseFolded();
+    };
+    if (!m_words) {
+        m_words.emplace();
+        QStringView list = m_list.view();
+        for (QStringView word = takeWord(list); !word.isEmpty(); word = takeWord(list))
+            m_words->insert(key(word));
+    }
+    return m_words->contains(key(wanted));
+}
+
+bool checkSelector(
+    const CSSSelector& selector, const ElementImpl& element, Qt::CaseSensitivity sensitivity, ClassWords* classes)
+{
+    return checkChain(selector.chain, element, { sensitivity, classes }) == Outcome::Matches;
 }
 
 } // namespace mirel

@@ -176,12 +176,40 @@ TEST(SelectorMatcher, FindsAWordAsTheSplitListWould)
               "item item-active", "item-active item", "\U00010428", "\U00010400 x", "\u212a", "x \u017f", "K k" };
     const QStringList words = { "a", "A", "ab", "b", "x", "item", "item-active", "é", "É", "\U00010400", "", " ", "a b",
         "a\t", "\va", "a\u00a0", "k", "s", "\u212a" };
-    for (const QString& list : lists) {
-        for (const QString& word : words) {
-            for (const auto sensitivity : { Qt::CaseSensitive, Qt::CaseInsensitive })
-                EXPECT_EQ(containsWord(list, word, sensitivity), split(list, word, sensitivity))
-                    << "\"" << list.toStdString() << "\" ~= \"" << word.toStdString() << "\", " << sensitivity;
+    // An element's classes answer alike, and so does a list long enough to be taken apart into a set.
+    ::Test::Page page(html({}, u"<p id=t>x"_s));
+    DOM::ElementImpl& element = *page.element("t");
+    const QString longTail = u" y"_s.repeated(300);
+    for (const QString& shortList : lists) {
+        for (const QString& list : { shortList, shortList + longTail, longTail + shortList }) {
+            element.setAttribute(AttrId::Class, list);
+            for (const auto sensitivity : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
+                ClassWords classes(element, sensitivity);
+                for (const QString& word : words) {
+                    const bool expected = split(list, word, sensitivity);
+                    EXPECT_EQ(containsWord(list, word, sensitivity), expected)
+                        << "\"" << list.toStdString() << "\" ~= \"" << word.toStdString() << "\", " << sensitivity;
+                    EXPECT_EQ(classes.contains(word), expected)
+                        << "\"" << list.toStdString() << "\" has \"" << word.toStdString() << "\", " << sensitivity;
+                }
+            }
         }
+    }
+}
+
+// An element of many classes, each asked for by a rule of its own, takes each of them once.
+TEST(Cascade, ManyClassesOfOneElementMatchTheirRules)
+{
+    constexpr int count = 20000;
+    QString sheet, classes;
+    for (int i = 0; i < count; ++i) {
+        sheet += u".c%1{z-index:%1}"_s.arg(i);
+        classes += u"c%1 "_s.arg(i);
+    }
+    for (const bool strict : { true, false }) {
+        const ::Test::Page page(
+            (strict ? strictDoctype : QString()) + html(sheet, u"<p id=t class='%1'>x"_s.arg(classes)));
+        EXPECT_EQ(styleOf(page).zIndex(), count - 1) << strict;
     }
 }
 
