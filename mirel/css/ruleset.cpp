@@ -225,7 +225,7 @@ void RuleSet::collect(const ElementImpl& element, Qt::CaseSensitivity sensitivit
 {
     if (m_buckets.isEmpty())
         return;
-    ClassWords classes(element, sensitivity);
+    ClassWords classes(sensitivity);
     for (const size_t key : bucketsOf(element)) {
         const auto bucket = m_buckets.constFind(key);
         if (bucket == m_buckets.cend())

@@ -48,8 +48,8 @@ struct Check {
 
 bool checkAttribute(const SimpleSelector& simple, const ElementImpl& element, const Check& check)
 {
-    if (check.classes && &check.classes->element() == &element && simple.isClassCondition())
-        return check.classes->contains(simple.value);
+    if (check.classes && simple.isClassCondition())
+        return check.classes->contains(element, simple.value);
     const Qt::CaseSensitivity sensitivity = check.sensitivity;
     const DOMString attribute
         = simple.attr == AttrId::None ? element.getAttribute(simple.attrName) : element.getAttribute(simple.attr);
@@ -150,28 +150,30 @@ bool containsWord(QStringView list, QStringView wanted, Qt::CaseSensitivity sens
     return false;
 }
 
-ClassWords::ClassWords(const ElementImpl& element, Qt::CaseSensitivity sensitivity)
-    : m_element(element)
-    , m_list(element.getAttribute(AttrId::Class))
-    , m_sensitivity(sensitivity)
+ClassWords::ClassWords(Qt::CaseSensitivity sensitivity)
+    : m_sensitivity(sensitivity)
 {
 }
 
-bool ClassWords::contains(QStringView wanted)
+QString ClassWords::keyOf(QStringView word) const
+{
+    return m_sensitivity == Qt::CaseSensitive ? word.toString() : word.toString().toCaseFolded();
+}
+
+bool ClassWords::contains(const ElementImpl& element, QStringView wanted)
 {
     constexpr qsizetype longList = 256;
-    if (!m_words && m_list.length() <= longList)
-        return containsWord(m_list.view(), wanted, m_sensitivity);
-    const auto key = [this](QStringView word) {
-        return m_sensitivity == Qt::CaseSensitive ? word.toString() : word.toString().toCaseFolded();
-    };
-    if (!m_words) {
-        m_words.emplace();
-        QStringView list = m_list.view();
-        for (QStringView word = takeWord(list); !word.isEmpty(); word = takeWord(list))
-            m_words->insert(key(word));
+    const DOMString list = element.getAttribute(AttrId::Class);
+    if (list.length() <= longList)
+        return containsWord(list.view(), wanted, m_sensitivity);
+    auto known = std::ranges::find(m_longLists, &element, &Words::element);
+    if (known == m_longLists.end()) {
+        known = m_longLists.insert(known, { &element, {} });
+        QStringView words = list.view();
+        for (QStringView word = takeWord(words); !word.isEmpty(); word = takeWord(words))
+            known->words.insert(keyOf(word));
     }
-    return m_words->contains(key(wanted));
+    return known->words.contains(keyOf(wanted));
 }
 
 bool checkSelector(

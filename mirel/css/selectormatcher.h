@@ -4,13 +4,11 @@
 #include "mirel/css/cssscanner.h"
 #include "mirel/css/cssselector.h"
 
-#include "mirel/dom-core/domstring.h"
-
 #include <QSet>
 #include <QStringView>
 
 #include <algorithm>
-#include <optional>
+#include <vector>
 
 namespace DOM {
 class ElementImpl;
@@ -18,24 +16,28 @@ class ElementImpl;
 
 namespace mirel {
 
-// The words of one element's CLASS attribute, for asking of it class after class. A pass over the list is quick for a
-// short one; an element of many thousand classes, which as many rules may each ask for, has them taken apart once.
+// The words of the CLASS attributes that one element's selectors ask about, its own and its ancestors', for asking of
+// them class after class. A pass over a list is quick for a short one; an element of many thousand classes, which as
+// many rules may each ask for, has them taken apart once.
 class ClassWords {
 public:
-    ClassWords(const DOM::ElementImpl& element, Qt::CaseSensitivity sensitivity);
-    const DOM::ElementImpl& element() const { return m_element; }
-    bool contains(QStringView wanted);
+    explicit ClassWords(Qt::CaseSensitivity sensitivity);
+    bool contains(const DOM::ElementImpl& element, QStringView wanted);
 
 private:
-    const DOM::ElementImpl& m_element;
-    const DOM::DOMString m_list;
+    struct Words {
+        const DOM::ElementImpl* element;
+        QSet<QString> words;
+    };
+    QString keyOf(QStringView word) const;
+
     const Qt::CaseSensitivity m_sensitivity;
-    std::optional<QSet<QString>> m_words;
+    std::vector<Words> m_longLists; // Few: an element and some of its ancestors.
 };
 
 // Whether the tree fits the selector. Hover, focus and active conditions and pseudo-elements count as met: they do not
-// depend on the tree, and RuleSet decides them. Attribute values are compared with the given sensitivity. The classes
-// of the element, when given, answer its class conditions.
+// depend on the tree, and RuleSet decides them. Attribute values are compared with the given sensitivity. The class
+// words, when given, answer the class conditions; they are to be made with the same sensitivity.
 bool checkSelector(const DOM::CSSSelector& selector, const DOM::ElementImpl& element, Qt::CaseSensitivity sensitivity,
     ClassWords* classes = nullptr);
 

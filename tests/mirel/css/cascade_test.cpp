@@ -184,12 +184,12 @@ TEST(SelectorMatcher, FindsAWordAsTheSplitListWould)
         for (const QString& list : { shortList, shortList + longTail, longTail + shortList }) {
             element.setAttribute(AttrId::Class, list);
             for (const auto sensitivity : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
-                ClassWords classes(element, sensitivity);
+                ClassWords classes(sensitivity);
                 for (const QString& word : words) {
                     const bool expected = split(list, word, sensitivity);
                     EXPECT_EQ(containsWord(list, word, sensitivity), expected)
                         << "\"" << list.toStdString() << "\" ~= \"" << word.toStdString() << "\", " << sensitivity;
-                    EXPECT_EQ(classes.contains(word), expected)
+                    EXPECT_EQ(classes.contains(element, word), expected)
                         << "\"" << list.toStdString() << "\" has \"" << word.toStdString() << "\", " << sensitivity;
                 }
             }
@@ -197,19 +197,23 @@ TEST(SelectorMatcher, FindsAWordAsTheSplitListWould)
     }
 }
 
-// An element of many classes, each asked for by a rule of its own, takes each of them once.
+// An element of many classes, each asked for by a rule of its own, on itself or as an ancestor, takes each of them
+// once.
 TEST(Cascade, ManyClassesOfOneElementMatchTheirRules)
 {
     constexpr int count = 20000;
-    QString sheet, classes;
-    for (int i = 0; i < count; ++i) {
-        sheet += u".c%1{z-index:%1}"_s.arg(i);
+    QString classes;
+    for (int i = 0; i < count; ++i)
         classes += u"c%1 "_s.arg(i);
-    }
-    for (const bool strict : { true, false }) {
-        const ::Test::Page page(
-            (strict ? strictDoctype : QString()) + html(sheet, u"<p id=t class='%1'>x"_s.arg(classes)));
-        EXPECT_EQ(styleOf(page).zIndex(), count - 1) << strict;
+    for (const char* rule : { ".c%1{z-index:%1}", ".c%1 p{z-index:%1}", "div.x.c%1>p{z-index:%1}" }) {
+        QString sheet;
+        for (int i = 0; i < count; ++i)
+            sheet += QString::fromLatin1(rule).arg(i);
+        for (const bool strict : { true, false }) {
+            const ::Test::Page page((strict ? strictDoctype : QString())
+                + html(sheet, u"<div class='x %1'><p id=t class='%1'>x</div>"_s.arg(classes)));
+            EXPECT_EQ(styleOf(page).zIndex(), count - 1) << rule << strict;
+        }
     }
 }
 
