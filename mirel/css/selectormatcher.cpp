@@ -35,6 +35,15 @@ const ElementImpl* previousElement(const ElementImpl& element)
     return static_cast<const ElementImpl*>(sibling);
 }
 
+uint64_t classCharactersReadSoFar = 0;
+
+// A CLASS attribute read word by word, for a class condition.
+QStringView readClassList(const DOMString& list)
+{
+    classCharactersReadSoFar += uint64_t(list.length());
+    return list.view();
+}
+
 bool isEqual(QStringView a, QStringView b, Qt::CaseSensitivity sensitivity)
 {
     return a.size() == b.size() && a.compare(b, sensitivity) == 0;
@@ -55,7 +64,7 @@ bool checkAttribute(const SimpleSelector& simple, const ElementImpl& element, co
         = simple.attr == AttrId::None ? element.getAttribute(simple.attrName) : element.getAttribute(simple.attr);
     if (attribute.isNull())
         return false;
-    const QStringView text = attribute.view();
+    const QStringView text = simple.isClassCondition() ? readClassList(attribute) : attribute.view();
     switch (simple.match) {
     case SimpleSelector::MatchExact:
         return isEqual(text, simple.value, sensitivity);
@@ -165,15 +174,20 @@ bool ClassWords::contains(const ElementImpl& element, QStringView wanted)
     constexpr qsizetype longList = 256;
     const DOMString list = element.getAttribute(AttrId::Class);
     if (list.length() <= longList)
-        return containsWord(list.view(), wanted, m_sensitivity);
+        return containsWord(readClassList(list), wanted, m_sensitivity);
     auto known = std::ranges::find(m_longLists, &element, &Words::element);
     if (known == m_longLists.end()) {
         known = m_longLists.insert(known, { &element, {} });
-        QStringView words = list.view();
+        QStringView words = readClassList(list);
         for (QStringView word = takeWord(words); !word.isEmpty(); word = takeWord(words))
             known->words.insert(keyOf(word));
     }
     return known->words.contains(keyOf(wanted));
+}
+
+uint64_t classCharactersRead()
+{
+    return classCharactersReadSoFar;
 }
 
 bool checkSelector(

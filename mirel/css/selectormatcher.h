@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace DOM {
@@ -40,6 +41,11 @@ private:
 // words, when given, answer the class conditions; they are to be made with the same sensitivity.
 bool checkSelector(const DOM::CSSSelector& selector, const DOM::ElementImpl& element, Qt::CaseSensitivity sensitivity,
     ClassWords* classes = nullptr);
+
+// How many characters of CLASS attributes class conditions have read so far, short lists passed over and long ones
+// taken apart alike: what matching an element of many classes costs, for tests that check it grows with the length of
+// the lists and not with that times the number of rules.
+uint64_t classCharactersRead();
 
 // Whether a list of words separated by white space, such as a CLASS attribute, holds the word.
 bool containsWord(QStringView list, QStringView wanted, Qt::CaseSensitivity sensitivity);

@@ -170,18 +170,30 @@ TEST(SelectorMatcher, FindsAWordAsTheSplitListWould)
         }
         return false;
     };
-    const QStringList lists
-        = { "", " ", "a", "ab", "ba", "aba", "a b", " a", "a ", "\ta\t", "x\na", "a\rx", "b\fa\fb", "aa a", "ab  a",
-              "ba\t\nab", "b  b a", "A", "x A y", "é", "É x", "ab ab", "a-b a_b", "\va", "a\u00a0", "xa ax xax",
-              "item item-active", "item-active item", "\U00010428", "\U00010400 x", "\u212a", "x \u017f", "K k" };
+    const QStringList lists = { "", " ", "a", "ab", "ba", "aba", "a b", " a", "a ", "\ta\t", "x\na", "a\rx", "b\fa\fb",
+        "aa a", "ab  a", "ba\t\nab", "b  b a", "A", "x A y", "é", "É x", "ab ab", "a-b a_b", "\va", "a\u00a0",
+        "xa ax xax", "item item-active", "item-active item", "\U00010428", "\U00010400 x", "\u212a", "x \u017f", "K k",
+        "\u00df", "ss SS", "\u1e9e", "\u0130 i", "I\u0307", "\ufb00", "ff", "\u03c2 \u03a3" };
     const QStringList words = { "a", "A", "ab", "b", "x", "item", "item-active", "é", "É", "\U00010400", "", " ", "a b",
-        "a\t", "\va", "a\u00a0", "k", "s", "\u212a" };
+        "a\t", "\va", "a\u00a0", "k", "s", "\u212a", "\u00df", "ss", "\u1e9e", "\u0130", "i", "i\u0307", "\ufb00", "FF",
+        "\u03c3" };
     // An element's classes answer alike, and so does a list long enough to be taken apart into a set.
     ::Test::Page page(html({}, u"<p id=t>x"_s));
     DOM::ElementImpl& element = *page.element("t");
     const QString longTail = u" y"_s.repeated(300);
+    // Blanks of every kind that bring a list to just below, at and just over the length where it is taken apart.
+    const auto blanksTo = [](qsizetype size) {
+        QString blanks;
+        while (blanks.size() < size)
+            blanks += u" \t\n\r\f"_s[blanks.size() % 5];
+        return blanks;
+    };
     for (const QString& shortList : lists) {
-        for (const QString& list : { shortList, shortList + longTail, longTail + shortList }) {
+        QStringList variants = { shortList, shortList + longTail, longTail + shortList };
+        for (const qsizetype size : { 255, 256, 257 })
+            variants
+                += { shortList + blanksTo(size - shortList.size()), blanksTo(size - shortList.size()) + shortList };
+        for (const QString& list : variants) {
             element.setAttribute(AttrId::Class, list);
             for (const auto sensitivity : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
                 ClassWords classes(sensitivity);
@@ -210,9 +222,12 @@ TEST(Cascade, ManyClassesOfOneElementMatchTheirRules)
         for (int i = 0; i < count; ++i)
             sheet += QString::fromLatin1(rule).arg(i);
         for (const bool strict : { true, false }) {
+            const uint64_t before = classCharactersRead();
             const ::Test::Page page((strict ? strictDoctype : QString())
                 + html(sheet, u"<div class='x %1'><p id=t class='%1'>x</div>"_s.arg(classes)));
             EXPECT_EQ(styleOf(page).zIndex(), count - 1) << rule << strict;
+            // The lists of the DIV and the P are each read once or twice, not once for each rule.
+            EXPECT_LE(classCharactersRead() - before, 4 * uint64_t(classes.size())) << rule << strict;
         }
     }
 }
@@ -232,12 +247,15 @@ TEST(Cascade, ClassSelectorsFollowTheAttributeInBothModes)
         { "div.b p.a", "", "c\fb", true, false, true },
     };
     ::Test::Page page;
-    for (const auto& [selector, before, after, strict, matchesBefore, matchesAfter] : cases) {
-        const QString body = u"<div id=d class='%1'><p id=t class=a>x</div>"_s.arg(before);
-        openAsFile(page, (strict ? strictDoctype : QString()) + html(selector + "{z-index:7}"_L1, body));
-        EXPECT_EQ(styleOf(page).zIndex() == 7, matchesBefore) << selector << " in " << before;
-        page.element("d")->setAttribute(AttrId::Class, after);
-        EXPECT_EQ(styleOf(page).zIndex() == 7, matchesAfter) << selector << " in " << after;
+    // Also as lists long enough to be taken apart into words: a change must not be answered from the old words.
+    for (const QString& more : { QString(), u" z z"_s.repeated(100) }) {
+        for (const auto& [selector, before, after, strict, matchesBefore, matchesAfter] : cases) {
+            const QString body = u"<div id=d class='%1'><p id=t class=a>x</div>"_s.arg(before + more);
+            openAsFile(page, (strict ? strictDoctype : QString()) + html(selector + "{z-index:7}"_L1, body));
+            EXPECT_EQ(styleOf(page).zIndex() == 7, matchesBefore) << selector << " in " << before << more.size();
+            page.element("d")->setAttribute(AttrId::Class, more + u" "_s + after);
+            EXPECT_EQ(styleOf(page).zIndex() == 7, matchesAfter) << selector << " in " << after << more.size();
+        }
     }
 }
 
