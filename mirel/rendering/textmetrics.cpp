@@ -27,6 +27,7 @@ constexpr char16_t leftToRightMark = 0x200e;
 constexpr char16_t popDirection = 0x202c;
 constexpr char16_t leftToRightOverride = 0x202d;
 constexpr char16_t rightToLeftOverride = 0x202e;
+constexpr char16_t softHyphen = 0x00ad;
 
 // The blocks of the scripts whose letters change their form or order with their neighbours.
 constexpr struct {
@@ -177,6 +178,9 @@ const TextMetrics::Glyph& TextMetrics::newGlyph(char16_t character) const
 
 TextMetrics::Glyph TextMetrics::measure(char16_t character) const
 {
+    // No line is broken at a soft hyphen, so it never shows; shaped, the toolkit would draw it at the end of a text.
+    if (character == softHyphen)
+        return { 0, 0 };
     if (needsShaping(character))
         return { Glyph::needsShaping, 0 };
     const QString text(isBlank(character) || character == QChar::Nbsp ? u' ' : character);

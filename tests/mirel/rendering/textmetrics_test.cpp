@@ -190,6 +190,27 @@ TEST_F(Metrics, ACharacterMeasuredAsTakingNoRoomIsPaintedSo)
     }
 }
 
+// No line breaks at a soft hyphen, so it never shows: not at the end of a text, where the toolkit would draw a hyphen,
+// nor inside a word whose letters join.
+TEST_F(Metrics, ASoftHyphenTakesNoRoomAndShowsNothing)
+{
+    const Ref<RenderStyle> style = styleWithFontSize(15);
+    const TextMetrics& metrics = style->metrics();
+    const auto picture = [&](QStringView text, Qt::LayoutDirection direction) {
+        return painted({ 0, 0, 200, 30 }, [&](QPainter* p) { metrics.draw(p, 0, 20, text, direction); });
+    };
+    for (const auto& [hyphenated, plain] :
+        { std::pair(u"abc\u00ad", u"abc"), { u"abc\u00ad\u00ad", u"abc" }, { u"ab\u00adcd", u"abcd" },
+            { u"\u0627\u0644\u00ad\u0639", u"\u0627\u0644\u0639" }, { u"e\u0301\u00ad", u"e\u0301" } }) {
+        const QString text = QString::fromUtf16(hyphenated);
+        EXPECT_EQ(metrics.width(text), metrics.width(QString::fromUtf16(plain))) << text.toStdString();
+        for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+            EXPECT_TRUE(picture(text, direction) == picture(QString::fromUtf16(plain), direction))
+                << text.toStdString() << direction;
+        }
+    }
+}
+
 TEST_F(Metrics, RightToLeftTextIsReversedAndMirrored)
 {
     const Ref<RenderStyle> style = styleWithFontSize(15);
