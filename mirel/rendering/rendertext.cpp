@@ -380,10 +380,15 @@ void RenderText::spliced(RenderObject& container, RenderObject* previous, Render
             changed(end);
     }
 
+    const RenderObject* element = inserted && !inserted->isText() ? inserted : nullptr;
     while (inserted && inserted->isInlineContent() && !inserted->isText())
         inserted = inserted->firstChild();
-    if (inserted)
+    if (inserted) {
         changed(inserted);
+        // The texts further inside an inserted element go on from the line that it joins, as its first one does.
+        if (element)
+            tabColumnsMayChangeFrom(leafAfter(inserted));
+    }
     // A splice at the end of an inline element concerns the text after the element.
     RenderObject* after = next ? firstLeafFrom(next) : container.isInlineContent() ? leafAfter(&container) : nullptr;
     leadingSpacesMayChangeFrom(after);

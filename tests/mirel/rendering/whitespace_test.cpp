@@ -503,6 +503,25 @@ TEST(WhiteSpace, TabsInAScriptsTextStopWhereThoseOfThePageDo)
     }
 }
 
+// An element moved into the block that wraps the lines before a block still follows the text before it in its line,
+// for its texts after the first too.
+TEST(WhiteSpace, TabsInAnElementThatABlockWrapsKeepTheirColumns)
+{
+    const struct {
+        const char16_t* html;
+        const char* lines;
+    } cases[] = {
+        { u"<div style='white-space:pre'>Name:<span> x <b>y</b>&#9;z</span><p>block</p></div>",
+            "Name: x y       z/block" },
+        { u"<p style='white-space:pre'>ab<i><b>c</b>&#9;d<b>e</b>&#9;f</i><span style='display:block'>x</span></p>",
+            "abc     de      f/x" },
+    };
+    for (const auto& [html, lines] : cases) {
+        const QString body = u"<body style='margin:0'>"_s + QString::fromUtf16(html);
+        EXPECT_EQ(linesOf(::Test::Page(body)), lines) << body.toStdString();
+    }
+}
+
 // Lining up a script's tabs looks back and on only as far as the line goes: a listing built line by line, and a change
 // to the start of each line, cost the same for each line however long the listing.
 TEST(WhiteSpace, TabsOfAScriptsTextLookNoFurtherThanTheirLine)
