@@ -272,10 +272,17 @@ void RenderObject::repaintRestyled(const RenderStyle& old)
 
 void RenderObject::repaintOutline(int) {}
 
+// A text that shows nothing, as white space that collapses into the space before it, takes no place in the line: the
+// edges of the element around it go to what comes after or before it.
+bool RenderObject::takesPlaceInLine() const
+{
+    return !isFloating() && !isPositioned() && !(isText() && length() == 0);
+}
+
 bool RenderObject::hasInFlowSiblingBefore() const
 {
     for (const RenderObject* sibling = m_previous; sibling; sibling = sibling->m_previous) {
-        if (!sibling->isFloating() && !sibling->isPositioned())
+        if (sibling->takesPlaceInLine())
             return true;
     }
     return false;
@@ -284,7 +291,7 @@ bool RenderObject::hasInFlowSiblingBefore() const
 bool RenderObject::hasInFlowSiblingAfter() const
 {
     for (const RenderObject* sibling = m_next; sibling; sibling = sibling->m_next) {
-        if (!sibling->isFloating() && !sibling->isPositioned())
+        if (sibling->takesPlaceInLine())
             return true;
     }
     return false;

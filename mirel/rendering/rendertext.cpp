@@ -132,6 +132,8 @@ void RenderText::setStyle(RenderStyle* style)
     surroundingsChanged();
     // With its white space, whether it ends in a space that collapses may have changed.
     if (parent()) {
+        if ((shown->length() == 0) != (length() == 0))
+            neighbourEdgesMayChange();
         leadingSpacesMayChangeFrom(leafAfter(this));
         tabColumnsMayChangeFrom(leafAfter(this));
     }
@@ -141,6 +143,7 @@ void RenderText::setText(DOMStringImpl* text)
 {
     if (text == m_source)
         return;
+    const bool wasEmpty = length() == 0;
     m_source = text ? text : new DOMStringImpl;
     m_hasBidiText = needsBidiAnalysis(m_source->view());
     m_hasTabs = m_source->view().contains(u'\t');
@@ -149,6 +152,8 @@ void RenderText::setText(DOMStringImpl* text)
     updateSize();
     // The space that ends it may have come or gone, and where the line goes on after it.
     if (parent()) {
+        if (wasEmpty != (length() == 0))
+            neighbourEdgesMayChange();
         leadingSpacesMayChangeFrom(leafAfter(this));
         tabColumnsMayChangeFrom(leafAfter(this));
     }
@@ -271,7 +276,31 @@ bool RenderText::updateLeadingSpace()
         return false;
     deleteSlaves();
     updateSize();
+    if ((oldLength == 0) != (length() == 0))
+        neighbourEdgesMayChange();
     return true;
+}
+
+// Whether the text shows anything decides whether the inline elements around it begin or end with its neighbours,
+// which measure their edges.
+void RenderText::neighbourEdgesMayChange()
+{
+    const auto leafOf = [](RenderObject* renderer, bool first) {
+        while (renderer->isInlineContent() && !renderer->isText()
+            && (first ? renderer->firstChild() : renderer->lastChild()))
+            renderer = first ? renderer->firstChild() : renderer->lastChild();
+        return renderer;
+    };
+    RenderObject* before = previousSibling();
+    while (before && !before->takesPlaceInLine())
+        before = before->previousSibling();
+    RenderObject* after = nextSibling();
+    while (after && !after->takesPlaceInLine())
+        after = after->nextSibling();
+    if (before)
+        leafOf(before, false)->updateSize();
+    if (after)
+        leafOf(after, true)->updateSize();
 }
 
 bool RenderText::countsTabColumn() const

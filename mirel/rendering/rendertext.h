@@ -182,6 +182,7 @@ private:
     // Whether the text begins with a space that collapses into one that ends the text before it in its lines, and
     // shows without it. Returns whether what it shows has changed.
     bool updateLeadingSpace();
+    void neighbourEdgesMayChange();
     // The column at which the text begins in its line, as preformatted tabs count it: the characters shown since the
     // last line feed before it in its lines, or since a text with tabs that holds its own column.
     int columnBefore() const;

@@ -337,6 +337,45 @@ TEST(Lines, ContentComingOrGoingBeyondAFloatMovesTheEdgeOfTheElement)
     }
 }
 
+// White space that collapses into the space before it shows nothing and has no piece: the edges of the element that it
+// begins or ends go to the content after or before it, as if it were not there, also once a script empties a text.
+TEST(Lines, ATextThatShowsNothingLeavesTheEdgesOfItsElementToItsNeighbours)
+{
+    const auto span = [](const std::string& content) {
+        return QString::fromStdString("<table><tr><td id=c>a <span id=s style='padding:0 30px;border:2px solid'>"
+            + content + "</span> c</table>");
+    };
+    // Where the pieces are, and how wide the cell is that holds them.
+    const auto placed
+        = [](const FlowPage& page) { return page.pieces() + " in " + std::to_string(page.renderer("c")->width()); };
+    const std::pair<std::string, std::string> same[] = {
+        { "\n  <b>x</b>", "<b>x</b>" },
+        { "<b>x </b>\n", "<b>x </b>" },
+        { " <b>x </b> ", "<b>x </b>" },
+    };
+    for (const auto& [spaced, plain] : same) {
+        SCOPED_TRACE(spaced);
+        FlowPage fresh;
+        fresh.show(span(plain));
+        FlowPage page;
+        page.show(span(spaced));
+        EXPECT_EQ(placed(page), placed(fresh));
+    }
+
+    // The first text of the element comes to show nothing, and then something again.
+    FlowPage fresh;
+    fresh.show(span("<b>x</b>"));
+    FlowPage page;
+    page.show(span("y<b>x</b>"));
+    page.pieces();
+    auto* first = static_cast<DOM::TextImpl*>(page.element("s")->firstChild());
+    first->setData("");
+    EXPECT_EQ(placed(page), placed(fresh));
+    first->setData("y");
+    fresh.show(span("y<b>x</b>"));
+    EXPECT_EQ(placed(page), placed(fresh));
+}
+
 // An inline element taken out of the flow by its position breaks no line and takes no room on it. Where nothing places
 // it, it stands below the line that it comes in.
 TEST(Lines, LeaveAPositionedInlineElementOutOfTheFlow)
