@@ -64,9 +64,13 @@ int RenderInlineBlock::baselinePosition() const
         const int lineHeight = used < 1 ? metrics.height() : used;
         // A line takes no less room below its baseline than none, however low its line height.
         belowBaseline = std::max(0, lineHeight - (lineHeight - metrics.height()) / 2 - metrics.ascent());
-        if (const std::optional<int64_t> baseline = shiftedTextBaseline(leaf, block))
+        const std::optional<int64_t> bottom = lastLineBottom(leaf, block);
+        // A break that ends a line of text leaves the baseline where that text gives it.
+        const RenderObject* lineText = leaf->isBR() && bottom ? textEndedBy(static_cast<const RenderBR*>(leaf)) : leaf;
+        if (const std::optional<int64_t> baseline
+            = lineText ? textBaseline(lineText, block, bottom.has_value()) : std::nullopt)
             return saturate(*baseline);
-        if (const std::optional<int64_t> bottom = lastLineBottom(leaf, block))
+        if (bottom)
             lineBottom = *bottom;
     } else if (leaf) {
         // An image or a control aligned from the baseline of the last line gives it, whatever lies below that line.
@@ -74,6 +78,28 @@ int RenderInlineBlock::baselinePosition() const
             return saturate(*baseline);
     }
     return saturate(lineBottom - belowBaseline);
+}
+
+// The text whose line the break ends, in the same block; none when the break ends an empty line, or one whose last
+// leaf is not a text.
+const RenderText* RenderInlineBlock::textEndedBy(const RenderBR* br) const
+{
+    for (const RenderObject* object = previousInside(br); object; object = previousInside(object)) {
+        if (object->firstChild())
+            continue;
+        if (object->isBR() || object->isReplaced())
+            return nullptr;
+        if (!object->isText())
+            continue;
+        const auto* text = static_cast<const RenderText*>(object);
+        if (text->slaves().empty())
+            continue;
+        const Extent& line = text->slaves().back().line;
+        const bool ended = text->containingBlock() == br->containingBlock() && !line.isEmpty()
+            && line.bottom == br->followingLineTop();
+        return ended ? text : nullptr;
+    }
+    return nullptr;
 }
 
 // How far the SUB and SUP from the box up to the block lower what is in it below the baseline of its line; none when
@@ -104,16 +130,22 @@ std::optional<int64_t> RenderInlineBlock::lineBaselineBy(const RenderObject* lea
     return offsetInThis(block, int64_t { leaf->yPos() } + leaf->baselinePosition() - *shift);
 }
 
-// The baseline of the line of a text in SUB or SUP, which its glyphs do not stand on: that line may also reach as far
-// below them as it would below unshifted text. None for a text on the baseline, left to the line's own measures.
-std::optional<int64_t> RenderInlineBlock::shiftedTextBaseline(const RenderObject* leaf, const RenderObject* block) const
+// The baseline of the line of the last text, from where its glyphs stand: what else is on that line, such as a lowered
+// text or image before it, may make the line reach further below them. A text in SUB or SUP is shifted off that
+// baseline, and that line may also reach as far below its glyphs as it would below unshifted text. None for a text
+// aligned otherwise, and for one on the baseline when the line feeds after it end lines of their own, which the line's
+// own measures give.
+std::optional<int64_t> RenderInlineBlock::textBaseline(
+    const RenderObject* leaf, const RenderObject* block, bool lineBottomKnown) const
 {
     if (!leaf->isText() || leaf->isBR())
         return {};
     const auto* text = static_cast<const RenderText*>(leaf);
     // A text has the style of its parent, and so is shifted with it.
     const std::optional<int64_t> shift = shiftOnLine(text->parent(), block);
-    if (!shift || *shift == 0 || text->slaves().empty())
+    if (!shift || text->slaves().empty())
+        return {};
+    if (*shift == 0 && (!lineBottomKnown || trailingEmptyLines(text, block) != 0))
         return {};
     const TextSlave& piece = text->slaves().back();
     return offsetInThis(block, int64_t { piece.y } + text->metrics(piece.firstLine).ascent() - *shift);
@@ -135,11 +167,17 @@ std::optional<int64_t> RenderInlineBlock::lastLineBottom(const RenderObject* lea
     const std::span<const TextSlave> pieces = text->slaves();
     if (pieces.empty() || pieces.back().line.isEmpty())
         return {};
-    // The first line feed after the last piece ends its line; each further one ends an empty line of its own, also
-    // when it stands in a later text of the block that makes no piece, such as one after a comment or in a B.
+    return offsetInThis(block, pieces.back().line.bottom + trailingEmptyLines(text, block));
+}
+
+// The height of the empty lines that line feeds after the last piece of the text end. The first line feed ends the
+// piece's line; each further one ends an empty line of its own, also when it stands in a later text of the block that
+// makes no piece, such as one after a comment or in a B.
+int64_t RenderInlineBlock::trailingEmptyLines(const RenderText* text, const RenderObject* block) const
+{
     int64_t emptyLines = 0;
     bool lineEnded = false;
-    int from = pieces.back().end();
+    int from = text->slaves().back().end();
     for (const RenderObject* next = text; next; next = nextInside(next), from = 0) {
         if (!next->isText() || next->containingBlock() != block)
             continue;
@@ -152,7 +190,7 @@ std::optional<int64_t> RenderInlineBlock::lastLineBottom(const RenderObject* lea
             lineEnded = true;
         }
     }
-    return offsetInThis(block, pieces.back().line.bottom + emptyLines);
+    return emptyLines;
 }
 
 // The renderer after this one in the tree order inside this box, or none.
@@ -163,6 +201,20 @@ const RenderObject* RenderInlineBlock::nextInside(const RenderObject* object) co
     while (object != this && !object->nextSibling())
         object = object->parent();
     return object == this ? nullptr : object->nextSibling();
+}
+
+// The renderer before this one in the tree order inside this box, or none; a box comes after what is in it.
+const RenderObject* RenderInlineBlock::previousInside(const RenderObject* object) const
+{
+    if (object == this)
+        return nullptr;
+    if (const RenderObject* previous = object->previousSibling()) {
+        while (previous->lastChild())
+            previous = previous->lastChild();
+        return previous;
+    }
+    const RenderObject* parent = object->parent();
+    return parent == this ? nullptr : parent;
 }
 
 // A height in the block, from the top of this box; none when the block is not known or lies out of the flow.

@@ -9,6 +9,9 @@
 
 namespace mirel {
 
+class RenderBR;
+class RenderText;
+
 class RenderInlineBlock final : public RenderFlow {
 public:
     const char* renderName() const override { return "RenderInlineBlock"; }
@@ -25,8 +28,12 @@ private:
     const RenderObject* lastPlacedLeaf() const;
     static std::optional<int64_t> shiftOnLine(const RenderObject* box, const RenderObject* block);
     std::optional<int64_t> lineBaselineBy(const RenderObject* leaf) const;
-    std::optional<int64_t> shiftedTextBaseline(const RenderObject* leaf, const RenderObject* block) const;
+    std::optional<int64_t> textBaseline(
+        const RenderObject* leaf, const RenderObject* block, bool lineBottomKnown) const;
+    int64_t trailingEmptyLines(const RenderText* text, const RenderObject* block) const;
+    const RenderText* textEndedBy(const RenderBR* br) const;
     const RenderObject* nextInside(const RenderObject* object) const;
+    const RenderObject* previousInside(const RenderObject* object) const;
     std::optional<int64_t> lastLineBottom(const RenderObject* leaf, const RenderObject* block) const;
     std::optional<int64_t> offsetInThis(const RenderObject* block, int64_t y) const;
 };

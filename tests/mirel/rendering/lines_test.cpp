@@ -581,6 +581,20 @@ TEST(Lines, AButtonEndingInAnImageStandsAsOnAPlainLine)
         const auto* x = static_cast<const mirel::RenderText*>(page.renderer("b")->firstChild());
         EXPECT_EQ(page.box("b").top() + x->slaves().front().y, page.text("a")->slaves().front().y) << content;
     }
+    // Nor does one that reaches below the baseline before the last text of the last line, also one that a break
+    // ends: that text gives it.
+    for (const char* content : { "<sub>y</sub>", "<sub><img width=10 height=10></sub>", "<small><sub>y</sub></small>",
+             "<img width=10 height=30 style='vertical-align:middle'>", "<span style='vertical-align:-9px'>y</span>",
+             "<sup>y</sup>", "a<br><sub>y</sub>" }) {
+        for (const char* end : { "", "<br>" }) {
+            page.show(u"<p><span id=a>a</span> <button id=b>%1x%2</button> b"_s.arg(
+                QLatin1StringView(content), QLatin1StringView(end)));
+            const mirel::RenderObject* last = page.renderer("b")->lastChild();
+            const auto* x = static_cast<const mirel::RenderText*>(*end ? last->previousSibling() : last);
+            EXPECT_EQ(page.box("b").top() + x->slaves().front().y, page.text("a")->slaves().front().y)
+                << content << end;
+        }
+    }
 }
 
 // Lines that a narrower or a wider view would leave as they are are kept, and all others come out as from a new layout.
