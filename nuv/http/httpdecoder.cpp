@@ -109,8 +109,8 @@ private:
         if (status == Z_STREAM_END) {
             settleGuess();
             m_sawEndMark = true;
-            // One gzip member may be followed by another.
-            m_state = m_coding == Coding::Gzip ? State::AwaitingSignature : State::IgnoringRest;
+            // One gzip member may be followed by another, also in a body that its server calls deflate.
+            m_state = m_format == GzipFormat ? State::AwaitingSignature : State::IgnoringRest;
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
             m_state = State::Corrupt;
         }
@@ -135,17 +135,20 @@ private:
 
     State start()
     {
+        if (m_sawEndMark && m_signature != gzipSignature)
+            return State::IgnoringRest; // What follows the last gzip member is not part of the body.
         WindowBits format = GzipFormat;
         if (m_coding == Coding::Deflate && m_signature == gzipSignature)
             format = GzipFormat; // Some servers call gzip deflate; no raw stream can begin with this signature.
         else if (m_coding == Coding::Deflate)
             format = hasZlibHeader(m_signature) ? ZlibFormat : RawFormat;
-        else if (m_signature != gzipSignature && !m_sawEndMark && hasZlibHeader(m_signature)) {
+        else if (m_signature != gzipSignature && hasZlibHeader(m_signature)) {
             // Some servers call the zlib format gzip, but a body that is not compressed may begin like it too.
             format = ZlibFormat;
             m_guessing = true;
         } else if (m_signature != gzipSignature)
-            return m_sawEndMark ? State::IgnoringRest : State::Copying;
+            return State::Copying;
+        m_format = format;
         const int status = m_sawEndMark ? inflateReset(&m_stream) : inflateInit2(&m_stream, format);
         return status == Z_OK ? State::Inflating : State::Corrupt;
     }
@@ -173,6 +176,7 @@ private:
     const Sink m_sink;
     const bool& m_stopped;
     State m_state = State::AwaitingSignature;
+    WindowBits m_format = GzipFormat;
     bool m_sawEndMark = false;
     bool m_guessing = false;
     QByteArray m_heldInput;

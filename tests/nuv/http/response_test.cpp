@@ -282,6 +282,8 @@ TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
                 + chunk(compressed(compressed("body", Wrapper::Zlib))) + chunk({}) },
         { "/raw-deflate", coded("deflate", compressed("body", Wrapper::Raw)) },
         { "/gzip-as-deflate", coded("deflate", gzipped) },
+        { "/gzip-members-as-deflate", coded("deflate", gzipped + compressed("more")), "bodymore" },
+        { "/gzip-as-deflate-padded", coded("deflate", gzipped + "padding") },
         { "/mislabelled", coded("gzip", "body") },
         { "/zlib-as-gzip", coded("gzip", compressed("body", Wrapper::Zlib)) },
         { "/like-zlib", coded("gzip", "x = 1"), "x = 1" },
