@@ -91,6 +91,8 @@ void MainWindow::init()
 
     resize(normalSize.boundedTo(screen()->availableSize()));
     showMaximized();
+    // Without a window manager nobody else gives the window the keyboard, and its keys would do nothing until a click.
+    activateWindow();
 }
 
 void MainWindow::initActions()

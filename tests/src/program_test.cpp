@@ -48,7 +48,8 @@ protected:
 
     // Returns when the page with that title is shown. The program is started with the given standard descriptors
     // closed.
-    void start(const QStringList& arguments, const QString& title, const std::vector<int>& closed = {})
+    void start(
+        const QStringList& arguments, const QString& title, const std::vector<int>& closed = {}, bool focused = true)
     {
         QProcess& browser = m_browsers[m_current];
         browser.setProcessEnvironment(m_environment);
@@ -70,7 +71,8 @@ protected:
         m_sessions[m_current] = browser.processId();
         QString& window = m_windows[m_current];
         ASSERT_TRUE(waitUntil([&] { return !(window = windowTitled(title)).isEmpty(); }));
-        xdotool("windowfocus --sync " + window); // There is no window manager to do it.
+        if (focused)
+            xdotool("windowfocus --sync " + window); // There is no window manager to do it.
     }
 
     // The window that start() found. A page that moves by itself is not found again by its title: from the start of
@@ -218,6 +220,14 @@ TEST_F(Program, BrowsesAsAPersonWould)
     xdotool("key ctrl+b ctrl+w");
     expectCleanExit();
     EXPECT_TRUE(readFile("vyl/share/apps/wand-embed/bookmarks.xml").contains("<title>Found</title>"));
+}
+
+// With no window manager to give it the keyboard, its keys work before any click.
+TEST_F(Program, TakesItsKeysFromTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ writeFile("page.html", "<title>Page</title>") }, "Page", {}, false));
+    xdotool("key ctrl+w");
+    expectCleanExit();
 }
 
 TEST_F(Program, ExitsInTheMiddleOfALoad)
