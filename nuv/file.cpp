@@ -67,10 +67,19 @@ QList<ListedName> namesQtLeavesOut(const QByteArray& directory, bool all)
     return names;
 }
 
+// The parent of the root is the root itself, but a cleaned path keeps the "/.." that climbs above it, and each step up
+// from there would add one more.
+QByteArray withinRoot(QByteArray path)
+{
+    while (path.startsWith("/..") && (path.size() == 3 || path[3] == '/'))
+        path.remove(0, 3);
+    return path.isEmpty() ? "/" : path;
+}
+
 QByteArray listingLine(const ListedName& entry)
 {
-    return "<a href=\"file:" + entry.onDisk.toPercentEncoding("/") + "\">" + entry.shown.toHtmlEscaped().toUtf8()
-        + "</a>\n";
+    return "<a href=\"file:" + withinRoot(entry.onDisk).toPercentEncoding("/") + "\">"
+        + entry.shown.toHtmlEscaped().toUtf8() + "</a>\n";
 }
 
 // Pages are saved and negotiated under names such as "page.html.en" or "page.shtml", which the database does not

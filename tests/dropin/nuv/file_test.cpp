@@ -64,6 +64,23 @@ TEST(FileSlave, ListsADirectoryWithLinksThatWork)
     }
 }
 
+// The root is its own parent: its listing, and that of a path that climbs above it, link to no path above the root.
+TEST(FileSlave, ListsTheRootAsItsOwnParent)
+{
+    const struct {
+        const char *path, *self;
+    } cases[] = { { "file:/", "file:/" }, { "file:/..", "file:/" }, { "file:/../../tmp", "file:/tmp" } };
+    for (const auto& [path, self] : cases) {
+        const Transfer listing { VURL(path) };
+        ASSERT_TRUE(listing.wait()) << path;
+        const QString body = QString::fromUtf8(listing.body());
+        EXPECT_TRUE(body.contains(u"<a href=\"%1\">.</a>\n<a href=\"file:/\">..</a>\n"_s.arg(QLatin1StringView(self))))
+            << path;
+        EXPECT_TRUE(body.contains(u"<a href=\"file:/tmp\">"_s)) << path;
+        EXPECT_FALSE(body.contains(u"file:/.."_s)) << path;
+    }
+}
+
 // A name that is no UTF-8 is opened by its bytes, as its link in a listing gives them escaped.
 TEST(FileSlave, ServesAndListsNamesThatAreNoUtf8)
 {
