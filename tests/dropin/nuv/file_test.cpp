@@ -69,7 +69,8 @@ TEST(FileSlave, ListsTheRootAsItsOwnParent)
 {
     const struct {
         const char *path, *self;
-    } cases[] = { { "file:/", "file:/" }, { "file:/..", "file:/" }, { "file:/../../tmp", "file:/tmp" } };
+    } cases[] = { { "file:/", "file:/" }, { "file:/..", "file:/" }, { "file:/%2E%2E/", "file:/" },
+        { "file://localhost/..", "file:/" }, { "file:/../../tmp", "file:/tmp" } };
     for (const auto& [path, self] : cases) {
         const Transfer listing { VURL(path) };
         ASSERT_TRUE(listing.wait()) << path;
