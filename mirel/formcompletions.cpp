@@ -5,8 +5,12 @@
 #include "vylcore/vsharedfile.h"
 #include "vylcore/vstandarddirs.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +75,8 @@ FormCompletions::~FormCompletions()
     std::map<QString, QStringList> mine;
     for (const auto& [name, change] : m_changed)
         mine[name] = items(name);
+    // The folder was made when the store was opened, and the user may have cleared it away since.
+    VStandardDirs::makeDir(QFileInfo(m_path).absolutePath(), S_IRWXU);
     // Another browser of the same user may have saved its own since the file was read, or be saving them now, as
     // when both quit at once.
     const VFolderLock lock(m_path, lockTime);

@@ -1,5 +1,7 @@
 #include "src/bookmarkfile.h"
 
+#include "vylcore/vstandarddirs.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -222,6 +226,8 @@ bool BookmarkFile::reload()
 
 bool BookmarkFile::save()
 {
+    // The folder was made at start, and the user may have cleared it away since.
+    VStandardDirs::makeDir(QFileInfo(m_path).absolutePath(), S_IRWXU);
     // Keeps another browser from saving between the reload and the rename.
     const VFolderLock lock(m_path, lockTime);
     reload();

@@ -166,4 +166,24 @@ TEST_F(Saving, FormCompletionsTellEachKindOfFailureOnce)
     EXPECT_EQ(readFile(path), "[<default>]\nq=3\n");
 }
 
+// The user may clear the folder of the browser's files while it runs, to start afresh.
+TEST_F(Saving, PutsBackTheFoldersRemovedWhileRunning)
+{
+    const QString completionsFile = u".vyl/share/apps/mirel/formcompletions"_s;
+    start();
+    trigger("Add Bookmark");
+    part()->view()->addFormCompletionItem(u"q"_s, u"1"_s);
+    ASSERT_TRUE(QFileInfo::exists(homePath(bookmarkFile)));
+    ASSERT_TRUE(QDir(homePath(u".vyl"_s)).removeRecursively());
+
+    trigger("Add Bookmark");
+    inDialog([&] { action("Preferences...")->trigger(); },
+        [](QWidget* dialog) { child<QCheckBox>(dialog, "enableJavaScript")->click(); });
+    delete window;
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(readFile(bookmarkFile).count("<bookmark "), 2);
+    EXPECT_TRUE(readFile(settingsFile).contains("EnableJavaScript=true"));
+    EXPECT_EQ(readFile(completionsFile), "[<default>]\nq=1\n");
+}
+
 } // namespace
