@@ -5,6 +5,7 @@
 #include "vylcore/vsharedfile.h"
 #include "vylcore/vstandarddirs.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ std::shared_ptr<FormCompletions> FormCompletions::shared()
 
 FormCompletions::FormCompletions(const QString& path)
     : m_path(path)
+    , m_hadFolder(QFileInfo(path).dir().exists())
     , m_config(path, false, false)
 {
 }
@@ -75,8 +77,9 @@ FormCompletions::~FormCompletions()
     std::map<QString, QStringList> mine;
     for (const auto& [name, change] : m_changed)
         mine[name] = items(name);
-    // The folder was made when the store was opened, and the user may have cleared it away since.
-    VStandardDirs::makeDir(QFileInfo(m_path).absolutePath(), S_IRWXU);
+    // The user may have cleared the folder away since it was made for the store.
+    if (m_hadFolder)
+        VStandardDirs::makeDir(QFileInfo(m_path).path(), S_IRWXU);
     // Another browser of the same user may have saved its own since the file was read, or be saving them now, as
     // when both quit at once.
     const VFolderLock lock(m_path, lockTime);

@@ -34,6 +34,8 @@ private:
     };
 
     QString m_path;
+    // Whether the file's folder was there when the store was opened; only such a folder is made again for the save.
+    bool m_hadFolder;
     VConfig m_config;
     std::map<QString, Change> m_changed;
 };

@@ -2,6 +2,7 @@
 
 #include "vylcore/vstandarddirs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -175,6 +176,7 @@ void applyChanges(const XMLElement& base, const XMLElement& mine, XMLElement& th
 
 BookmarkFile::BookmarkFile(const QString& path)
     : m_path(path)
+    , m_hadFolder(QFileInfo(path).dir().exists())
     , m_stamp(VFileStamp::of(path))
 {
     const std::optional<QByteArray> bytes = readFile(path);
@@ -226,8 +228,9 @@ bool BookmarkFile::reload()
 
 bool BookmarkFile::save()
 {
-    // The folder was made at start, and the user may have cleared it away since.
-    VStandardDirs::makeDir(QFileInfo(m_path).absolutePath(), S_IRWXU);
+    // The user may have cleared the folder away since it was made at start.
+    if (m_hadFolder)
+        VStandardDirs::makeDir(QFileInfo(m_path).path(), S_IRWXU);
     // Keeps another browser from saving between the reload and the rename.
     const VFolderLock lock(m_path, lockTime);
     reload();

@@ -39,6 +39,9 @@ private:
     bool keepDamagedFile();
 
     QString m_path;
+    // Whether the file's folder was there when the file was first read. Only such a folder is made again for a save,
+    // after the user has cleared it away: not the stand-in that a home which cannot hold the usual folders is given.
+    bool m_hadFolder;
     std::unique_ptr<XMLElement> m_root;
     // What the file held when it was last read or written. Kept as text, which takes less room than a tree, and is
     // parsed only to take in what another browser saved.

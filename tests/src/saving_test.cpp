@@ -186,4 +186,18 @@ TEST_F(Saving, PutsBackTheFoldersRemovedWhileRunning)
     EXPECT_EQ(readFile(completionsFile), "[<default>]\nq=1\n");
 }
 
+// Where the usual folders cannot be made, the files are looked for in stand-ins beside them, which are not made.
+TEST_F(Saving, MakesNoStandInFolders)
+{
+    writeFile(u".vyl/share"_s, "");
+    start();
+    trigger("Add Bookmark");
+    part()->view()->addFormCompletionItem(u"q"_s, u"1"_s);
+    delete window;
+    EXPECT_EQ(messages,
+        (QStringList { "Could not save the bookmarks to\n" + homePath(u".vyl/wand-embed/bookmarks.xml"_s),
+            "Could not save the form completions to\n" + homePath(u".vyl/mirel/formcompletions"_s) }));
+    EXPECT_EQ(QDir(homePath(u".vyl"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
 } // namespace
