@@ -10,6 +10,7 @@ namespace DOM {
 namespace {
 
 constexpr QByteArrayView hzShiftToAscii = "~}";
+constexpr QByteArrayView hzShiftToGb = "~{";
 
 bool isWideUnicode(const QTextCodec* codec)
 {
@@ -26,15 +27,44 @@ QByteArray quoted(QByteArray text)
     return '"' + text.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A") + '"';
 }
 
+// RFC 1843: a text begins in ASCII, where a tilde is written doubled; "~{" shifts to pairs of GB 2312 bytes without
+// their high bits, and "~}" back to ASCII, which the text ends in. The toolkit's HZ encoder opens every text with a
+// shift to ASCII, leaves a text that ends in Chinese in the Chinese set, and writes a tilde after Chinese unshifted.
+QByteArray hzFromUnicode(const QString& text)
+{
+    const QTextCodec* gb = QTextCodec::codecForName("GB2312");
+    QByteArray bytes;
+    bool inGb = false;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        const QStringView character = QStringView(text).sliced(at, length);
+        at += length;
+        const QByteArray pair = character[0].unicode() < 0x80 || !gb ? QByteArray() : gb->fromUnicode(character);
+        const bool isGb = pair.size() == 2 && quint8(pair[0]) >= 0xa1 && quint8(pair[1]) >= 0xa1;
+        if (isGb != inGb)
+            bytes += isGb ? hzShiftToGb : hzShiftToAscii;
+        inGb = isGb;
+        if (isGb) {
+            bytes += char(pair[0] & 0x7f);
+            bytes += char(pair[1] & 0x7f);
+        } else if (character[0].unicode() < 0x80) {
+            bytes += character[0].toLatin1();
+            if (character[0] == u'~')
+                bytes += '~';
+        } else {
+            bytes += '?';
+        }
+    }
+    if (inGb)
+        bytes += hzShiftToAscii;
+    return bytes;
+}
+
 } // namespace
 
 QByteArray fixUpfromUnicode(const QTextCodec* codec, const QString& text)
 {
-    QByteArray bytes = codec->fromUnicode(text);
-    // The HZ encoder opens every text with the shift back to ASCII, which a text begins in (RFC 1843) and which
-    // strict readers refuse. A tilde of the text itself is written doubled, so this shift is never the text's own.
-    if (codec->name() == "HZ-GB-2312" && bytes.startsWith(hzShiftToAscii))
-        bytes.remove(0, hzShiftToAscii.size());
+    const QByteArray bytes = codec->name() == "HZ-GB-2312" ? hzFromUnicode(text) : codec->fromUnicode(text);
     return bytes.first(qstrnlen(bytes.constData(), bytes.size()));
 }
 

@@ -76,12 +76,15 @@ TEST(FormData, UsesTheFirstAcceptedCharset)
     }
 }
 
-// Each name and value begins in ASCII, which a shift out of the Chinese set must not open.
+// Each name and value begins in ASCII, which a shift out of the Chinese set must not open, and ends in it.
 TEST(FormData, EncodesEachTextOfAnHzFormOnItsOwn)
 {
     FormPage page("<form id=f accept-charset=hz-gb-2312><input name=a value=x><input name=b value='&#x4e2d;y'>"
-                  "<input name=c value='~'></form>");
-    EXPECT_EQ(page.form()->formData(), "a=x&b=%7E%7BVP%7E%7Dy&c=%7E%7E");
+                  "<input name=c value='~'><input name='&#x4e2d;' value='y&#x4e2d;&#x4e2d;'>"
+                  "<input name=e value='&#x4e2d;~'><textarea name=t>&#x4e2d;&#10;b</textarea></form>");
+    EXPECT_EQ(page.form()->formData(),
+        "a=x&b=%7E%7BVP%7E%7Dy&c=%7E%7E&%7E%7BVP%7E%7D=y%7E%7BVPVP%7E%7D&e=%7E%7BVP%7E%7D%7E%7E"
+        "&t=%7E%7BVP%7E%7D%0D%0Ab");
 }
 
 // A saved section's suffix comes back as the page gave it, with its final blank lines.
