@@ -28,8 +28,9 @@ QByteArray quoted(QByteArray text)
 }
 
 // RFC 1843: a text begins in ASCII, where a tilde is written doubled; "~{" shifts to pairs of GB 2312 bytes without
-// their high bits, and "~}" back to ASCII, which the text ends in. The toolkit's HZ encoder opens every text with a
-// shift to ASCII, leaves a text that ends in Chinese in the Chinese set, and writes a tilde after Chinese unshifted.
+// their high bits, and "~}" back to ASCII, which the text ends in. The toolkit's HZ encoder opens a text with a shift
+// to ASCII, carries its mode from one text to the next, leaves a text that ends in Chinese in the Chinese set, and
+// writes a tilde after Chinese unshifted.
 QByteArray hzFromUnicode(const QString& text)
 {
     const QTextCodec* gb = QTextCodec::codecForName("GB2312");
@@ -40,7 +41,9 @@ QByteArray hzFromUnicode(const QString& text)
         const QStringView character = QStringView(text).sliced(at, length);
         at += length;
         const QByteArray pair = character[0].unicode() < 0x80 || !gb ? QByteArray() : gb->fromUnicode(character);
-        const bool isGb = pair.size() == 2 && quint8(pair[0]) >= 0xa1 && quint8(pair[1]) >= 0xa1;
+        // A pair of the last row would open with a tilde, which a reader takes for the start of a shift.
+        const bool isGb
+            = pair.size() == 2 && quint8(pair[0]) >= 0xa1 && quint8(pair[0]) < 0xfe && quint8(pair[1]) >= 0xa1;
         if (isGb != inGb)
             bytes += isGb ? hzShiftToGb : hzShiftToAscii;
         inGb = isGb;

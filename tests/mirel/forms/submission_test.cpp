@@ -86,11 +86,12 @@ TEST(FormData, EncodesEachTextOfAnHzFormOnItsOwn)
         "a=x&b=%7E%7BVP%7E%7Dy&c=%7E%7E&%7E%7BVP%7E%7D=y%7E%7BVPVP%7E%7D&e=%7E%7BVP%7E%7D%7E%7E"
         "&t=%7E%7BVP%7E%7D%0D%0Ab");
 
-    // A character the Chinese set lacks goes as "?" in ASCII, and the boundary after a part is read in ASCII.
+    // A character the Chinese set lacks, or one of its last row, goes as "?" in ASCII, and the boundary after a part is
+    // read in ASCII.
     FormPage multipart("<form id=f accept-charset=hz-gb-2312 enctype=multipart/form-data>"
-                       "<input name='&#x4e2d;' value='&#x4e2d;&#x20ac;&#x4e2d;'></form>");
+                       "<input name='&#x4e2d;' value='&#x4e2d;&#x20ac;&#xe468;&#x4e2d;'></form>");
     EXPECT_EQ(multipart.form()->formData(),
-        "------------0xMiReLbOuNdArY\r\nContent-Disposition: form-data; name=\"~{VP~}\"\r\n\r\n~{VP~}?~{VP~}\r\n"
+        "------------0xMiReLbOuNdArY\r\nContent-Disposition: form-data; name=\"~{VP~}\"\r\n\r\n~{VP~}??~{VP~}\r\n"
         "------------0xMiReLbOuNdArY--\r\n");
 }
 
