@@ -276,7 +276,18 @@ void RenderObject::repaintOutline(int) {}
 // edges of the element around it go to what comes after or before it.
 bool RenderObject::takesPlaceInLine() const
 {
-    return !isFloating() && !isPositioned() && !(isText() && length() == 0);
+    if (isFloating() || isPositioned())
+        return false;
+    if (isText())
+        return length() != 0;
+    if (!isInlineContent())
+        return true;
+    // An inline element holding only such things has no piece in the line either.
+    for (const RenderObject* child = firstChild(); child; child = child->nextSibling()) {
+        if (child->takesPlaceInLine())
+            return true;
+    }
+    return false;
 }
 
 bool RenderObject::hasInFlowSiblingBefore() const

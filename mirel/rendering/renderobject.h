@@ -96,8 +96,9 @@ public:
     void setPreviousSibling(RenderObject* previous) { m_previous = previous; }
     void setNextSibling(RenderObject* next) { m_next = next; }
     // Whether something of the line stands before or after this renderer among its siblings: floats and positioned
-    // boxes stand outside the line, and a text that shows nothing has no piece in it, so an inline element whose
-    // content they begin or end still begins on its first piece and ends on its last.
+    // boxes stand outside the line, and a text that shows nothing, or an inline element holding only such things, has
+    // no piece in it, so an inline element whose content they begin or end still begins on its first piece and ends
+    // on its last.
     bool takesPlaceInLine() const;
     bool hasInFlowSiblingBefore() const;
     bool hasInFlowSiblingAfter() const;

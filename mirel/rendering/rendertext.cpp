@@ -291,16 +291,21 @@ void RenderText::neighbourEdgesMayChange()
             renderer = first ? renderer->firstChild() : renderer->lastChild();
         return renderer;
     };
-    RenderObject* before = previousSibling();
-    while (before && !before->takesPlaceInLine())
-        before = before->previousSibling();
-    RenderObject* after = nextSibling();
-    while (after && !after->takesPlaceInLine())
-        after = after->nextSibling();
-    if (before)
-        leafOf(before, false)->updateSize();
-    if (after)
-        leafOf(after, true)->updateSize();
+    // An inline element that this text alone places in the line comes or goes with it, and so do its edges.
+    for (RenderObject* renderer = this; renderer;) {
+        RenderObject* before = renderer->previousSibling();
+        while (before && !before->takesPlaceInLine())
+            before = before->previousSibling();
+        RenderObject* after = renderer->nextSibling();
+        while (after && !after->takesPlaceInLine())
+            after = after->nextSibling();
+        if (before)
+            leafOf(before, false)->updateSize();
+        if (after)
+            leafOf(after, true)->updateSize();
+        RenderObject* element = renderer->parent();
+        renderer = !before && !after && element && element->isInlineContent() ? element : nullptr;
+    }
 }
 
 bool RenderText::countsTabColumn() const

@@ -352,6 +352,9 @@ TEST(Lines, ATextThatShowsNothingLeavesTheEdgesOfItsElementToItsNeighbours)
         { "\n  <b>x</b>", "<b>x</b>" },
         { "<b>x </b>\n", "<b>x </b>" },
         { " <b>x </b> ", "<b>x </b>" },
+        { "x <b> </b>", "x " },
+        { "<b> </b>x", "x" },
+        { "<i>\n<b> </b></i>x <i><b>\n</b> </i>", "x " },
     };
     for (const auto& [spaced, plain] : same) {
         SCOPED_TRACE(spaced);
@@ -373,6 +376,13 @@ TEST(Lines, ATextThatShowsNothingLeavesTheEdgesOfItsElementToItsNeighbours)
     EXPECT_EQ(placed(page), placed(fresh));
     first->setData("y");
     fresh.show(span("y<b>x</b>"));
+    EXPECT_EQ(placed(page), placed(fresh));
+
+    // So does an element whose only text comes to show nothing.
+    fresh.show(span("x "));
+    page.show(span("x <b id=b>y</b>"));
+    page.pieces();
+    static_cast<DOM::TextImpl*>(page.element("b")->firstChild())->setData(" ");
     EXPECT_EQ(placed(page), placed(fresh));
 }
 
