@@ -561,12 +561,21 @@ const RenderStyle* RenderText::lineStyle(bool firstLine) const
 
 bool RenderText::opensElement(int from) const
 {
-    return from == 0 && !hasInFlowSiblingBefore() && inInlineElement() && !parent()->continuesBefore();
+    return beginsAt(from) && !hasInFlowSiblingBefore() && inInlineElement() && !parent()->continuesBefore();
 }
 
 bool RenderText::closesElement(int to) const
 {
     return !hasInFlowSiblingAfter() && reachesEnd(to) && inInlineElement() && !parent()->continuesAfter();
+}
+
+// The spaces that begin or end a line are gone, and with them nothing of what begins or ends with the text.
+bool RenderText::beginsAt(int from) const
+{
+    int start = 0;
+    while (start < from && isDroppableSpace(start))
+        ++start;
+    return start == from;
 }
 
 // The spaces that end a line are gone, and with them nothing of what ends with the text.

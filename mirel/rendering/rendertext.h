@@ -198,6 +198,7 @@ private:
     bool inInlineElement() const { return parent() && parent()->isInlineContent(); }
     bool opensElement(int from) const;
     bool closesElement(int to) const;
+    bool beginsAt(int from) const;
     bool reachesEnd(int to) const;
     int leftEdge(int from, bool preferred = false) const;
     int rightEdge(int to, bool preferred = false) const;
@@ -225,7 +226,7 @@ private:
     EnclosingElements enclosingElements() const;
     bool opens(const EnclosingElement& element, const TextSlave& slave) const
     {
-        return element.atStart && slave.from == 0;
+        return element.atStart && beginsAt(slave.from);
     }
     bool closes(const EnclosingElement& element, const TextSlave& slave) const
     {

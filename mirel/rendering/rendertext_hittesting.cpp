@@ -99,7 +99,7 @@ QRect RenderText::checkPointBounds(int tx, int ty) const
     const int closing = borderRight() + paddingRight();
     int left = maxCoordinate, right = -maxCoordinate, top = maxCoordinate, bottom = -maxCoordinate;
     for (const TextSlave& slave : m_lines) {
-        left = std::min(left, slave.x - (slave.from == 0 ? opening : 0));
+        left = std::min(left, slave.x - (beginsAt(slave.from) ? opening : 0));
         // A piece that ends in spaces that the line drops closes the element too.
         right = std::max(right, slave.x + slave.width + (closesElement(slave.end()) ? closing : 0));
         const Extent rows = hitRowsOf(slave);

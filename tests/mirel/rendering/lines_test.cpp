@@ -386,6 +386,32 @@ TEST(Lines, ATextThatShowsNothingLeavesTheEdgesOfItsElementToItsNeighbours)
     EXPECT_EQ(placed(page), placed(fresh));
 }
 
+// A space that the line drops where it begins takes nothing of the element that the text begins with: its left edge
+// stays before the first character shown, measured and painted.
+TEST(Lines, ASpaceDroppedAtTheStartOfALineLeavesTheElementItsLeftEdge)
+{
+    const auto page = [](const char* before, const char* content) {
+        return QString::fromUtf8(before) + "<span style='padding:0 20px;border-left:4px solid blue'>"
+            + QString::fromUtf8(content) + "</span> c";
+    };
+    const std::pair<const char*, const char*> same[] = {
+        { "", " x" },
+        { "", "\n\t x y" },
+        { "a<br>", " x" },
+        { "<div>a</div>", " x" },
+    };
+    for (const auto& [before, spaced] : same) {
+        SCOPED_TRACE(std::string(before) + spaced);
+        const std::string plain = QString::fromUtf8(spaced).trimmed().toStdString();
+        FlowPage fresh;
+        fresh.show(page(before, plain.c_str()));
+        FlowPage spacedPage;
+        spacedPage.show(page(before, spaced));
+        EXPECT_EQ(spacedPage.pieces(), fresh.pieces());
+        EXPECT_EQ(blueArea(spacedPage.picture()), blueArea(fresh.picture()));
+    }
+}
+
 // An inline element taken out of the flow by its position breaks no line and takes no room on it. Where nothing places
 // it, it stands below the line that it comes in.
 TEST(Lines, LeaveAPositionedInlineElementOutOfTheFlow)
