@@ -476,6 +476,8 @@ void RenderText::updateFirstLetter()
     const auto letterStyle = makeRef<RenderStyle>(*pseudo);
     letterStyle->setDisplay(EDisplay::Inline);
     letterStyle->setPosition(EPosition::Static);
+    // The paragraph's indent is that of its first line, which the letter begins, and not again inside a floated letter.
+    letterStyle->setTextIndent(Length(0, LengthType::Fixed));
     auto* letterText = new RenderText(m_source->substring(0, sourceOffset(m_start)));
     letterText->setStyle(letterStyle);
     m_firstLetter = createForStyle(letterStyle);

@@ -1024,6 +1024,14 @@ TEST(Text, OwnsItsFirstLetter)
 
     page.show(u"<style>p:first-letter { float:left; height:20px }</style><p style='width:30px'>abc de fg"_s);
     EXPECT_EQ(page.pieces(), "0,0:a|10,0:bc|10,10:de|0,20:fg");
+
+    // The paragraph's indent goes before the letter, and not again inside it when it floats.
+    for (const char* letter : { "color:red", "float:left" }) {
+        page.show(u"<style>p:first-letter { "_s + QString::fromUtf8(letter)
+            + "}</style><p id=p style='text-indent:20px'>abc");
+        EXPECT_EQ(page.pieces(), "20,0:a|30,0:bc") << letter;
+        EXPECT_EQ(page.renderer("p")->firstChild()->firstChild()->width(), 10) << letter;
+    }
 }
 
 TEST(Text, TellsPunctuationFromLettersByCodePoint)
