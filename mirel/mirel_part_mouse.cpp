@@ -178,7 +178,7 @@ void MirelPart::reportHover(const mirel::MouseEvent& event)
         }
         return;
     }
-    url += query;
+    url = DOM::HTMLImageElementImpl::withServerMapPoint(url, query);
     if (std::exchange(d->m_overURL, url) != url)
         overURL(url, target, event.qmouseEvent()->modifiers().testFlag(Qt::ShiftModifier));
 }

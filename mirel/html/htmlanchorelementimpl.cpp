@@ -147,8 +147,8 @@ void HTMLAnchorElementImpl::followLink(const MouseEventImpl& click)
     if (!part || m_href.isNull())
         return;
     const bool middle = click.button() == MouseState::MiddleButton;
-    part->urlSelected(m_href.string() + serverMapQuery(click), middle ? Qt::MiddleButton : Qt::LeftButton,
-        modifiersOf(click), middle ? u"_blank"_s : m_target.string());
+    part->urlSelected(HTMLImageElementImpl::withServerMapPoint(m_href.string(), serverMapQuery(click)),
+        middle ? Qt::MiddleButton : Qt::LeftButton, modifiersOf(click), middle ? u"_blank"_s : m_target.string());
 }
 
 } // namespace DOM

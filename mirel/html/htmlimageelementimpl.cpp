@@ -130,6 +130,12 @@ bool HTMLImageElementImpl::isServerMap() const
     return hasAttribute(AttrId::IsMap) && m_mapReference.isEmpty();
 }
 
+QString HTMLImageElementImpl::withServerMapPoint(const QString& url, const QString& point)
+{
+    const qsizetype fragment = url.indexOf(u'#');
+    return fragment < 0 ? url + point : QString(url).insert(fragment, point);
+}
+
 HTMLMapElementImpl* HTMLImageElementImpl::clientMap() const
 {
     const HTMLDocumentImpl* owner = mapOwner();

@@ -27,6 +27,9 @@ public:
 
     // Whether a link around the image is to be told where it was clicked.
     bool isServerMap() const;
+    // A link's address with the point of a click on a server-side map, "?x,y", put where a query goes: before the
+    // fragment, which the server never sees.
+    static QString withServerMapPoint(const QString& url, const QString& point);
     // Whether the image passes hit tests on to a map of the document.
     bool showsClientMap() const { return renderer() && clientMap(); }
     // Null without a renderer.

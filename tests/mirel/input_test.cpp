@@ -497,6 +497,12 @@ TEST(ViewMouse, ReportsPositionsOnAServerSideMap)
     page.moveMouse(page.box("f").topLeft() + QPoint(1, 2 + 3 + 10));
     page.moveMouse(page.box("f").topLeft() + QPoint(5, 2 + 3 + 50 + 3 + 1));
     EXPECT_EQ(urls.join(u' '), "f?5,10 f?0,10 f?0,49");
+
+    // Before a fragment, as a click sends it.
+    page.load(u"<body style='margin:20px'><a href=m#top><img ismap border=0 width=50 height=50></a>"_s);
+    urls.clear();
+    page.moveMouse({ 25, 30 });
+    EXPECT_EQ(urls.join(u' '), "m?5,10#top");
 }
 
 TEST(ViewKeys, ScrollUnlessTheBarIsOff)

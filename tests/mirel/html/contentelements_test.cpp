@@ -276,6 +276,11 @@ TEST_F(LinkClick, TellsAServerSideMapThePointInTheImage)
     EXPECT_EQ(click(picture - QPoint(6, 1)), "http://h/f?0,0|");
     EXPECT_EQ(click(picture + QPoint(50 + 4 + 2, 12)), "http://h/f?49,12|");
     EXPECT_EQ(click(picture + QPoint(3, 50 + 1)), "http://h/f?3,49|");
+
+    // The point is a query, which goes before a fragment.
+    show(u"<a href=m#top><img ismap width=50 height=50></a><a href='q?a=1#x#y'><img ismap width=50 height=50></a>"_s);
+    EXPECT_EQ(click({ 12, 34 }), "http://h/m?12,34#top|");
+    EXPECT_EQ(click({ 62, 34 }), "http://h/q?a=1?12,34#x#y|");
 }
 
 TEST(Image, LoadsItsSourceAndANewOne)
