@@ -208,7 +208,11 @@ bool MirelPart::requestFrame(
     URLArgs args;
     if (d->m_reloading && !d->m_complete)
         args.metaData().insert(u"cache"_s, u"reload"_s); // The probe's job is the one that fetches the frame.
-    return requestEmbedded(child, url.isEmpty() ? VURL() : completeURL(url), args);
+    // "about:blank" is the empty page that a frame without a source shows: no protocol fetches it.
+    const VURL source = url.isEmpty() ? VURL() : completeURL(url);
+    const bool blank = source.protocol().compare(u"about", Qt::CaseInsensitive) == 0
+        && source.path().compare(u"blank", Qt::CaseInsensitive) == 0;
+    return requestEmbedded(child, blank ? VURL() : source, args);
 }
 
 bool MirelPart::requestObject(

@@ -715,6 +715,30 @@ TEST_F(ChildParts, BackEmptiesAFrameThatHadNoPage)
     EXPECT_NE(frameE->view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
+// A frame whose source is "about:blank" is an empty page, as one without a source is: no box, and what the other
+// frames send to it arrives.
+TEST_F(ChildParts, AnAboutBlankFrameIsAnEmptyPage)
+{
+    for (const char* source : { "about:blank", "ABOUT:Blank" }) {
+        server.serve("/blank",
+            "<frameset cols=*,*,*><frame name=a src=a><frame name=e src='"_qba + source
+                + "'><frame name=i src=inline></frameset>");
+        server.serve("/inline", "<iframe name=f src='"_qba + source + "'></iframe>");
+        open("/blank");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); })) << source;
+        EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join(u' ').toStdString();
+        MirelPart* frameE = part->findFrame(u"e"_s);
+        ASSERT_TRUE(frameE) << source;
+        EXPECT_TRUE(frameE->url().isEmpty());
+        MirelPart* inlineFrame = part->findFrame(u"i"_s)->findFrame(u"f"_s);
+        ASSERT_TRUE(inlineFrame) << source;
+        EXPECT_GT(inlineFrame->view()->width(), 0);
+
+        part->findFrame(u"a"_s)->submitForm("post", u"x"_s, "q=1", u"e"_s);
+        EXPECT_TRUE(waitUntil([&] { return part->isComplete() && frameE->url().path() == "/x"_L1; })) << source;
+    }
+}
+
 TEST_F(ChildParts, FramesThatMultiplyAreBounded)
 {
     server.onOther([](const HttpExchange& exchange) {
