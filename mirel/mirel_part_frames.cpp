@@ -211,7 +211,7 @@ bool MirelPart::requestFrame(
     // "about:blank" is the empty page that a frame without a source shows: no protocol fetches it.
     const VURL source = url.isEmpty() ? VURL() : completeURL(url);
     const bool blank = source.protocol().compare(u"about", Qt::CaseInsensitive) == 0
-        && source.path().compare(u"blank", Qt::CaseInsensitive) == 0;
+        && source.path().section(u'#', 0, 0).compare(u"blank", Qt::CaseInsensitive) == 0;
     return requestEmbedded(child, blank ? VURL() : source, args);
 }
 

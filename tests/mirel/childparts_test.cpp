@@ -719,12 +719,17 @@ TEST_F(ChildParts, BackEmptiesAFrameThatHadNoPage)
 // frames send to it arrives.
 TEST_F(ChildParts, AnAboutBlankFrameIsAnEmptyPage)
 {
-    for (const char* source : { "about:blank", "ABOUT:Blank" }) {
-        server.serve("/blank",
+    int round = 0;
+    for (const char* source : { "about:blank", "ABOUT:Blank", "about:blank#x", "about:blank?x", " about:blank " }) {
+        // A page of its own for each spelling, so that no frame of an earlier round stands in for this one.
+        const QByteArray page = "/blank" + QByteArray::number(++round);
+        const QByteArray inlinePage = "/inline" + QByteArray::number(round);
+        server.serve(page,
             "<frameset cols=*,*,*><frame name=a src=a><frame name=e src='"_qba + source
-                + "'><frame name=i src=inline></frameset>");
-        server.serve("/inline", "<iframe name=f src='"_qba + source + "'></iframe>");
-        open("/blank");
+                + "'><frame name=i src=" + inlinePage.mid(1) + "></frameset>");
+        server.serve(inlinePage, "<iframe name=f src='"_qba + source + "'></iframe>");
+        host.boxes.clear();
+        open(page.constData());
         ASSERT_TRUE(waitUntil([&] { return part->isComplete(); })) << source;
         EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join(u' ').toStdString();
         MirelPart* frameE = part->findFrame(u"e"_s);
