@@ -95,9 +95,9 @@ void RenderTable::calcMinMaxWidth()
     }
     // Columns that leave the captions no room at all would hide them: the table then takes the room that they need.
     // Columns narrower than a caption's longest word would break it between its letters: the table takes that much.
-    const int64_t frame = borderWidths() + paddingWidths();
+    const int64_t frame = borderWidths() + captionPaddingWidths(false);
     m_minWidth = std::max(m_minWidth, saturate(m_captionMinWidth + frame));
-    if (m_columns.maxWidth() <= paddingWidths())
+    if (m_columns.maxWidth() <= captionPaddingWidths(false))
         m_maxWidth = std::max(m_maxWidth, saturate(m_captionMaxWidth + frame));
     m_maxWidth = std::max(m_maxWidth, m_minWidth);
     setMinMaxKnown();
@@ -182,7 +182,7 @@ void RenderTable::calcWidth()
         setWidth(saturate(int64_t(std::max(m_captionMinWidth, std::min(m_captionMaxWidth, inner))) + borderWidths()
             + paddingWidths()));
     }
-    setWidth(std::max(m_width, saturate(int64_t(m_captionMinWidth) + borderWidths() + paddingWidths())));
+    setWidth(std::max(m_width, saturate(int64_t(m_captionMinWidth) + borderWidths() + captionPaddingWidths(true))));
 
     if (isPositioned()) {
         calcAbsoluteHorizontal();
@@ -192,6 +192,17 @@ void RenderTable::calcWidth()
     } else {
         calcHorizontalMargins(left, right, room);
     }
+}
+
+// The padding beside the captions. A percentage of it is of the containing block's width: it counts for nothing in the
+// table's own widths, which that width goes to find, nor where no caption needs the room, so that a CELLPADDING in
+// percent, which is meant for the cells, does not widen the table.
+int RenderTable::captionPaddingWidths(bool widthKnown) const
+{
+    const bool percentCounts = widthKnown && m_captionMaxWidth > 0;
+    const auto side
+        = [percentCounts](Length length, int resolved) { return length.isPercent() && !percentCounts ? 0 : resolved; };
+    return side(style()->paddingLeft(), paddingLeft()) + side(style()->paddingRight(), paddingRight());
 }
 
 void RenderTable::calcColWidth()

@@ -57,6 +57,7 @@ private:
     int spacing() const { return std::max(style()->borderSpacing(), 0); }
     int borderWidths() const { return borderLeft() + borderRight(); }
     int paddingWidths() const { return paddingLeft() + paddingRight(); }
+    int captionPaddingWidths(bool widthKnown) const;
 
     int addColumnInfos(const RenderObject& parent, int col);
     // The columns of `column` among the column elements within `parent`, which start at `col`: found, or else the

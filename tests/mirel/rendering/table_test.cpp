@@ -331,6 +331,27 @@ TEST_F(Table, MakesRoomForTheWordsOfItsCaptions)
     }
 }
 
+// A percentage CELLPADDING is the table's padding, of the containing block's width, and the cells', of the table's: it
+// gives the table no width of its own where there is no caption to make room for.
+TEST_F(Table, TakesNoWidthFromAPaddingInPercent)
+{
+    const Case cases[] = {
+        { "<table id=t style='padding:50%' width=100 border=1><tr><td>a<td>b</table>", "0,0 102x14" },
+        { "<table id=t style='padding:50%' border=1><tr><td style='padding:0'>a<td style='padding:0'>b</table>",
+            "0,0 26x14" },
+        { "<div style='float:left'><table id=t style='padding:0 30%'><tr><td style='padding:0'>ab</table></div>",
+            "0,0 20x10" },
+        { "<table id=t style='padding:0 30%' width=50><tr><td style='padding:0'>ab</table>", "0,0 50x10" },
+        // A fixed padding still frames a table that has no cells.
+        { "<table id=t style='padding:0 15px'><tbody><tr><td style='padding:0'></table>", "0,0 30x0" },
+    };
+    for (const auto& [html, expected] : cases) {
+        show(QString::fromUtf8(html));
+        page.document()->updateLayout();
+        EXPECT_EQ(text(page.box("t")), expected) << html;
+    }
+}
+
 TEST_F(Table, PaintsTheWholeOfATallCellAlsoOnPaper)
 {
     ::Test::writeFile(u"blue.png"_s, ::Test::plainImage(4, 4, Qt::blue));
