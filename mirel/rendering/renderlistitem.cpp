@@ -243,10 +243,23 @@ void RenderListItem::layout()
             RenderFlow::layout();
         }
     }
-    if (m_marker->isInside())
+    if (m_marker->isInside()) {
         alignInsideMarkerWithText();
-    else
+    } else {
         alignMarkerWithContent();
+        holdMarkerWithoutLine();
+    }
+}
+
+// An item whose content makes no line, as one that holds only a rule, is as high as that content, which may be less
+// than its marker: the marker would then lie on the next item's. The item holds it, as a line of it would.
+void RenderListItem::holdMarkerWithoutLine()
+{
+    bool emptyLine = false;
+    if (m_showsNothing || firstPlacedLeaf(emptyLine))
+        return;
+    const int64_t bottom = int64_t(yWithin(m_marker)) + m_marker->height() + borderBottom() + paddingBottom();
+    m_height = std::max(m_height, saturate(bottom));
 }
 
 // The first text or replaced box of the item; or the break, a BR or a kept line feed, that ends its first line when

@@ -51,6 +51,7 @@ private:
     bool showsContent() const;
     void alignMarkerWithContent();
     void alignInsideMarkerWithText();
+    void holdMarkerWithoutLine();
     int yWithin(const RenderObject* renderer) const;
 
     RenderListMarker* m_marker = nullptr;

@@ -352,6 +352,38 @@ TEST(Lists, ShowAnItemWhoseOnlyContentIsABoxThatPaints)
     }
 }
 
+// An item whose content shows but makes no line, such as a rule, may be less high than its marker: it holds the marker,
+// which would otherwise lie on the next item's.
+TEST(Lists, HoldTheMarkerOfAnItemWithoutALine)
+{
+    const struct {
+        const char* content;
+        int height;
+    } cases[] = {
+        { "<hr style='margin:0'>", 8 },
+        { "<hr style='margin:3px 0'>", 8 },
+        { "<div style='height:2px;background:#00ff00'></div>", 8 },
+        { "<div style='height:30px;background:#00ff00'></div>", 30 },
+        { "<hr style='margin:0'>a", 12 },
+        { "a<hr style='margin:0'>", 12 },
+    };
+    for (const char* type : { "disc", "decimal" }) {
+        for (const auto& [content, height] : cases) {
+            FlowPage page;
+            page.show(u"<ul style='list-style-type:%1'><li id=t>%2<li id=n>b</ul>"_s.arg(
+                QLatin1StringView(type), QLatin1StringView(content)));
+            const auto* item = static_cast<const RenderListItem*>(page.renderer("t"));
+            EXPECT_EQ(item->height(), height) << type << ' ' << content;
+            int x = 0;
+            int markerTop = 0;
+            item->marker()->absolutePosition(x, markerTop);
+            int next = 0;
+            page.renderer("n")->absolutePosition(x, next);
+            EXPECT_LE(markerTop + item->marker()->height(), next) << type << ' ' << content;
+        }
+    }
+}
+
 // An item whose content makes no line, white space beside an empty inline box, takes no room and shows no marker, as
 // an empty item does, instead of painting its marker over that of the next item; text put into it shows it again.
 TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
