@@ -179,8 +179,11 @@ BidiIterator LineLayout::newLine(BidiIterator end)
         ++following;
     if (!following.atBreakElement())
         return end;
-    m_flow.moveBelowFloats(following.object()->style()->clear());
-    static_cast<RenderBR*>(following.object())->setFollowingLineTop(m_flow.height());
+    auto* br = static_cast<RenderBR*>(following.object());
+    const int lineBottom = m_flow.height();
+    m_flow.moveBelowFloats(br->style()->clear());
+    br->setFollowingLineTop(m_flow.height());
+    br->setClearedFloats(m_flow.height() != lineBottom);
     return following.nextLeaf();
 }
 

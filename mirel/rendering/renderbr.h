@@ -24,9 +24,13 @@ public:
     // flow just after the break has its static position there.
     int followingLineTop() const { return m_followingLineTop; }
     void setFollowingLineTop(int y) { m_followingLineTop = y; }
+    // Whether that line begins below floats that the break clears, rather than where the break's own line ends.
+    bool clearedFloats() const { return m_clearedFloats; }
+    void setClearedFloats(bool cleared) { m_clearedFloats = cleared; }
 
 private:
     int m_followingLineTop = 0;
+    bool m_clearedFloats = false;
 };
 
 } // namespace mirel

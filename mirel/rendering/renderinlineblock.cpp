@@ -156,10 +156,11 @@ std::optional<int64_t> RenderInlineBlock::textBaseline(
 std::optional<int64_t> RenderInlineBlock::lastLineBottom(const RenderObject* leaf, const RenderObject* block) const
 {
     if (leaf->isBR()) {
-        // A break ends its line where the next one would begin, unless it clears floats.
-        if (leaf->style()->clear() != EClear::None)
+        // A break ends its line where the next one would begin, unless that one begins below floats that it clears.
+        const auto* br = static_cast<const RenderBR*>(leaf);
+        if (br->clearedFloats())
             return {};
-        return offsetInThis(block, static_cast<const RenderBR*>(leaf)->followingLineTop());
+        return offsetInThis(block, br->followingLineTop());
     }
     if (!leaf->isText())
         return {};

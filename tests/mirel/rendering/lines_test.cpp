@@ -551,6 +551,16 @@ TEST(Lines, AButtonsTextSharesTheBaselineOfItsLine)
         page.show(u"<p><span id=a>a</span> <button>%1y</button>"_s.arg(QLatin1StringView(content).chopped(4)));
         EXPECT_EQ(top, page.text("a")->slaves().front().y) << content;
     }
+    // A break that clears floats where there are none ends its line as any break does, also after lowered text.
+    for (const char* content : { "x", "<sub>y</sub>x", "<span style='vertical-align:-6px'>y</span>x" }) {
+        page.show(u"<p><span id=a>a</span> <button>%1<br></button> b"_s.arg(QLatin1StringView(content)));
+        const int top = page.text("a")->slaves().front().y;
+        for (const char* clear : { "all", "left", "right" }) {
+            page.show(u"<p><span id=a>a</span> <button>%1<br clear=%2></button> b"_s.arg(
+                QLatin1StringView(content), QLatin1StringView(clear)));
+            EXPECT_EQ(page.text("a")->slaves().front().y, top) << content << ' ' << clear;
+        }
+    }
     // So is a line that a line feed of preformatted text ends, one after another.
     const struct {
         const char *content, *filled;
