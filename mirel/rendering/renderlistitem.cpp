@@ -243,16 +243,16 @@ void RenderListItem::layout()
             RenderFlow::layout();
         }
     }
-    if (m_marker->isInside()) {
+    if (m_marker->isInside())
         alignInsideMarkerWithText();
-    } else {
+    else
         alignMarkerWithContent();
-        holdMarkerWithoutLine();
-    }
+    holdMarkerWithoutLine();
 }
 
 // An item whose content makes no line, as one that holds only a rule, is as high as that content, which may be less
-// than its marker: the marker would then lie on the next item's. The item holds it, as a line of it would.
+// than its marker: the marker would then lie on the next item's, or, inside, push it aside. The item holds it, as a
+// line of it would.
 void RenderListItem::holdMarkerWithoutLine()
 {
     bool emptyLine = false;

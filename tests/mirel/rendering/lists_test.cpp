@@ -353,7 +353,7 @@ TEST(Lists, ShowAnItemWhoseOnlyContentIsABoxThatPaints)
 }
 
 // An item whose content shows but makes no line, such as a rule, may be less high than its marker: it holds the marker,
-// which would otherwise lie on the next item's.
+// which would otherwise lie on the next item's, or push an inside one aside.
 TEST(Lists, HoldTheMarkerOfAnItemWithoutALine)
 {
     const struct {
@@ -367,19 +367,27 @@ TEST(Lists, HoldTheMarkerOfAnItemWithoutALine)
         { "<hr style='margin:0'>a", 12 },
         { "a<hr style='margin:0'>", 12 },
     };
-    for (const char* type : { "disc", "decimal" }) {
-        for (const auto& [content, height] : cases) {
-            FlowPage page;
-            page.show(u"<ul style='list-style-type:%1'><li id=t>%2<li id=n>b</ul>"_s.arg(
-                QLatin1StringView(type), QLatin1StringView(content)));
-            const auto* item = static_cast<const RenderListItem*>(page.renderer("t"));
-            EXPECT_EQ(item->height(), height) << type << ' ' << content;
-            int x = 0;
-            int markerTop = 0;
-            item->marker()->absolutePosition(x, markerTop);
-            int next = 0;
-            page.renderer("n")->absolutePosition(x, next);
-            EXPECT_LE(markerTop + item->marker()->height(), next) << type << ' ' << content;
+    for (const char* position : { "outside", "inside" }) {
+        for (const char* type : { "disc", "decimal" }) {
+            for (const auto& [content, height] : cases) {
+                FlowPage page;
+                page.show(u"<ul style='list-style:%1 %2'><li id=t>%3<li id=n>b</ul>"_s.arg(
+                    QLatin1StringView(type), QLatin1StringView(position), QLatin1StringView(content)));
+                const auto* item = static_cast<const RenderListItem*>(page.renderer("t"));
+                const auto* next = static_cast<const RenderListItem*>(page.renderer("n"));
+                EXPECT_EQ(item->height(), height) << position << ' ' << type << ' ' << content;
+                int markerX = 0;
+                int markerTop = 0;
+                item->marker()->absolutePosition(markerX, markerTop);
+                int x = 0;
+                int nextTop = 0;
+                next->absolutePosition(x, nextTop);
+                EXPECT_LE(markerTop + item->marker()->height(), nextTop) << position << ' ' << type << ' ' << content;
+                int nextMarkerX = 0;
+                int y = 0;
+                next->marker()->absolutePosition(nextMarkerX, y);
+                EXPECT_EQ(nextMarkerX, markerX) << position << ' ' << type << ' ' << content;
+            }
         }
     }
 }
