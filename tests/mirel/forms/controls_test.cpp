@@ -726,6 +726,24 @@ TEST(Select, AChangeHandlerMayRemoveIt)
     }
 }
 
+// A button made of the page's own boxes looks disabled as the controls with widgets do, as long as it is.
+TEST(Buttons, ADisabledButtonWithoutAWidgetLooksDisabled)
+{
+    FormPage page("<form><button id=a disabled>a</button><button id=b type=button>b</button>"
+                  "<button id=c disabled style='color: red'>c</button></form>");
+    const auto colour = [&](const char* id) {
+        page.document()->updateLayout();
+        return page.element(id)->style()->color();
+    };
+    const QColor enabled = colour("b");
+    EXPECT_NE(colour("a"), enabled);
+    EXPECT_EQ(colour("c"), QColor(Qt::red));
+    page.element("a")->removeAttribute(AttrId::Disabled);
+    page.element("b")->setAttribute(AttrId::Disabled, "");
+    EXPECT_EQ(colour("a"), enabled);
+    EXPECT_NE(colour("b"), enabled);
+}
+
 TEST(Buttons, RadioGroupsAndCheckBoxesFollowClicks)
 {
     FormPage page("<form id=f><input type=radio name=a value=1 checked><input id=a type=radio name=a value=2>"
