@@ -10,7 +10,8 @@ namespace Http {
 namespace {
 
 constexpr qsizetype outputBlockSize = 64 * 1024;
-// How much a body that is called gzip but begins like the zlib format must give or take before it is taken for that.
+// How much a body whose coding is only guessed (one called gzip that begins like the zlib format, or raw deflate) must
+// give or take before it is taken for coded.
 constexpr qsizetype guessProofSize = 64 * 1024;
 constexpr qsizetype signatureSize = 2;
 constexpr QByteArrayView gzipSignature = "\x1f\x8b";
@@ -66,11 +67,14 @@ public:
             m_sink(m_signature);
         else if (isOneByte)
             m_state = State::Corrupt;
-        else if (m_state == State::Inflating && m_guessing) {
+        else if (m_state == State::Inflating && m_guessing && m_format == ZlibFormat) {
             m_state = State::Copying;
             m_sink(std::exchange(m_heldInput, {}));
-        } else if (m_state == State::Inflating)
+        } else if (m_state == State::Inflating) {
+            // Plain text almost never passes for raw deflate data as far as its end, but raw data that was cut does.
+            settleGuess();
             m_state = State::StoppedShort;
+        }
     }
 
     bool isCorrupt() const { return m_state == State::Corrupt; }
@@ -140,9 +144,13 @@ private:
         WindowBits format = GzipFormat;
         if (m_coding == Coding::Deflate && m_signature == gzipSignature)
             format = GzipFormat; // Some servers call gzip deflate; no raw stream can begin with this signature.
-        else if (m_coding == Coding::Deflate)
-            format = hasZlibHeader(m_signature) ? ZlibFormat : RawFormat;
-        else if (m_signature != gzipSignature && hasZlibHeader(m_signature)) {
+        else if (m_coding == Coding::Deflate && hasZlibHeader(m_signature))
+            format = ZlibFormat;
+        else if (m_coding == Coding::Deflate) {
+            // Some servers call a body that is not compressed at all deflate; as raw data it soon fails to inflate.
+            format = RawFormat;
+            m_guessing = true;
+        } else if (m_signature != gzipSignature && hasZlibHeader(m_signature)) {
             // Some servers call the zlib format gzip, but a body that is not compressed may begin like it too.
             format = ZlibFormat;
             m_guessing = true;

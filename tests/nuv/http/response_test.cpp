@@ -163,6 +163,43 @@ TEST(Decoder, TakesABodyCalledGzipInTheZlibFormatOnlyIfItInflates)
     }
 }
 
+// Some servers call a body that is not compressed at all deflate. Without the zlib header it is taken for raw deflate
+// data, which plain text soon shows not to be.
+TEST(Decoder, TakesABodyCalledDeflateForRawDataOnlyIfItInflates)
+{
+    const QByteArray page = "<html><head><title>T</title></head><body><p>Hello.</p></body></html>\n";
+    const QByteArray text = QByteArray("some text ").repeated(20000);
+    const struct {
+        QByteArray input, expected;
+        bool stoppedShort = false;
+    } cases[] = {
+        { page, page },
+        { page.repeated(2000), page.repeated(2000) },
+        { "Hello, world", "Hello, world" },
+        { compressed(page, Wrapper::Raw), page },
+        { compressed(text, Wrapper::Raw), text },
+        { compressed(text, Wrapper::Zlib), text },
+        // A stream that has not failed by the time it stops is coded data, cut.
+        { compressed(text, Wrapper::Raw).left(200), {}, true },
+        { compressed(text, Wrapper::Raw).left(10), {}, true },
+    };
+    for (const auto& [input, expected, stoppedShort] : cases) {
+        for (const qsizetype step : { 1, 3, 1000000 }) {
+            QByteArray output;
+            Http::Decoder decoder({ Http::Coding::Deflate }, [&](QByteArrayView block) { output += block; });
+            for (qsizetype offset = 0; offset < input.size(); offset += step)
+                decoder.feed(input.mid(offset, step));
+            decoder.finish();
+            EXPECT_FALSE(decoder.isCorrupt()) << expected.left(20).constData() << step;
+            EXPECT_EQ(decoder.stoppedShort(), stoppedShort) << expected.left(20).constData() << step;
+            if (stoppedShort)
+                EXPECT_TRUE(text.startsWith(output)) << step;
+            else
+                EXPECT_TRUE(output == expected) << expected.left(20).constData() << step;
+        }
+    }
+}
+
 // The input is damaged after the first block of output, which decoding on would find.
 TEST(Decoder, WhenStoppedByItsSinkDecodesNoMoreOfTheBlockAtHand)
 {
@@ -285,6 +322,7 @@ TEST_F(Response, IsDeliveredInEveryFormAndEndsWithAnEmptyBlock)
         { "/gzip-members-as-deflate", coded("deflate", gzipped + compressed("more")), "bodymore" },
         { "/gzip-as-deflate-padded", coded("deflate", gzipped + "padding") },
         { "/mislabelled", coded("gzip", "body") },
+        { "/mislabelled-deflate", coded("deflate", "<p>body</p>"), "<p>body</p>" },
         { "/zlib-as-gzip", coded("gzip", compressed("body", Wrapper::Zlib)) },
         { "/like-zlib", coded("gzip", "x = 1"), "x = 1" },
         { "/empty-gzip", coded("gzip", ""), "" },
