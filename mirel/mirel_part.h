@@ -363,6 +363,8 @@ private:
     void scheduleRefresh(const QString& header);
     void startRedirectionTimer();
     void cancelRedirection();
+    // Once the page completes again, the refresh that a stop took from it waits anew for its whole time.
+    void resumeStoppedRedirection();
     // Tells the host through the outermost part's extension.
     void announceWaitingNavigationChanged();
     void slotRedirect();

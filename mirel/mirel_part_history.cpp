@@ -155,9 +155,11 @@ void MirelPart::restoreState(QDataStream& stream)
         restoreOtherPage(state);
 }
 
+// The page stays as it is, and so does its refresh: as after a jump to a place in it by a link.
 void MirelPart::restoreSamePage(const PartState& state)
 {
-    cancelRedirection();
+    d->m_redirectionTimer.stop();
+    resumeStoppedRedirection();
     setShownURL(state.url);
     // Each frame that the page still holds gets what was kept of it: the page may have removed frames since, and
     // those after them have moved up in its list.

@@ -235,7 +235,11 @@ void MirelPart::stopLoading()
     if (d->m_doc)
         mirel::Cache::loader()->cancelRequests(d->m_doc->docLoader());
     stopChildren();
+    std::optional<MirelPartPrivate::StoppedRedirection> stopped = d->m_redirectURL.isEmpty()
+        ? std::exchange(d->m_stoppedRedirection, std::nullopt)
+        : MirelPartPrivate::StoppedRedirection { d->m_redirectDelay, d->m_redirectURL };
     cancelRedirection();
+    d->m_stoppedRedirection = std::move(stopped);
     d->m_pendingSubmit.reset();
     // No sheet comes any more: a focus that waited for them comes back among the links that show without them.
     if (d->m_doc && !d->m_parsing)

@@ -301,6 +301,16 @@ void MirelPart::cancelRedirection()
 {
     d->m_redirectionTimer.stop();
     d->m_redirectURL.clear();
+    d->m_stoppedRedirection.reset();
+}
+
+void MirelPart::resumeStoppedRedirection()
+{
+    if (const auto stopped = std::exchange(d->m_stoppedRedirection, std::nullopt);
+        stopped && d->m_redirectURL.isEmpty()) {
+        d->m_redirectDelay = stopped->delay;
+        d->m_redirectURL = stopped->url;
+    }
 }
 
 void MirelPart::slotRedirect()

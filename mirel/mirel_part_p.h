@@ -124,6 +124,12 @@ struct MirelPartPrivate {
     QTimer m_redirectionTimer;
     int m_redirectDelay = 0;
     QString m_redirectURL;
+    // What a stop of the page took from it; going back or forward to another place in the page takes it up again.
+    struct StoppedRedirection {
+        int delay;
+        QString url;
+    };
+    std::optional<StoppedRedirection> m_stoppedRedirection;
     bool m_httpRefresh = false; // The next link that is followed bypasses the cache.
     std::optional<OpenRequest> m_pendingSubmit;
 

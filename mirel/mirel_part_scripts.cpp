@@ -92,6 +92,7 @@ void MirelPart::stopScripts()
     endWaitingScripts();
     d->m_extension->dropDelayedOpenURLRequest();
     d->m_linkToTop = {};
+    d->m_stoppedRedirection.reset();
     if (const auto script = d->m_script)
         script->dropTimers();
     for (const mirel::ChildFrame* child : allChildren()) {

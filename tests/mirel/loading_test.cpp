@@ -522,8 +522,8 @@ TEST_F(Loading, AJumpToAFragmentNeitherFetchesNorStopsThePage)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-// A page that refreshes itself, as a monitor's does, still refreshes after the user has gone to a place in it: the
-// refresh waits on and then fetches the page anew, at its own address.
+// A page that refreshes itself, as a monitor's does, still refreshes after the user has gone to a place in it, by a
+// link or by Back and Forward: the refresh waits on and then fetches the page anew, at its own address.
 TEST_F(Loading, AJumpToAPlaceKeepsThePagesRefreshWhichFetchesItAgain)
 {
     const QByteArray tall = "<body style=margin:0><p style='margin:900px 0' id=x>x</p>";
@@ -536,9 +536,16 @@ TEST_F(Loading, AJumpToAPlaceKeepsThePagesRefreshWhichFetchesItAgain)
         ASSERT_TRUE(part->hasWaitingNavigation()) << path;
         const VURL place = server.url(QString::fromLatin1(path) + u"#x"_s);
         ASSERT_TRUE(part->isReferenceJump(place, {})) << path;
+        const QByteArray atTop = host.saveState();
         part->openURL(place);
         EXPECT_EQ(page.view()->contentsY(), page.box("x").y() - 50) << path;
         EXPECT_TRUE(part->hasWaitingNavigation()) << path;
+        const QByteArray atPlace = host.saveState();
+        for (const QByteArray& state : { atTop, atPlace }) {
+            restore(state);
+            EXPECT_TRUE(part->hasWaitingNavigation()) << path;
+        }
+        EXPECT_EQ(part->url().ref(), "x") << path;
         ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << path;
         const Host::Request refresh = host.requests.takeFirst();
         EXPECT_EQ(refresh.url, server.url(QString::fromLatin1(path))) << path;

@@ -121,6 +121,34 @@ TEST_F(Navigation, AFragmentLinkAddsAnEntryWithoutARequest)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// A page that refreshes itself still does after Back and Forward between places in it, as after the link between
+// them, waiting anew for its whole time. The user's Stop ends the refresh for good.
+TEST_F(Navigation, GoingBetweenPlacesInAPageKeepsItsRefreshUntilTheUserStopsIt)
+{
+    server.serve("/c",
+        "<meta http-equiv=refresh content='30; url=/later'><a id=link href=#x>down</a>"
+        "<div style='height:3000px'></div><a name=x>x</a>");
+    start({ address("/c") });
+    QAction* stop = action("Stop Loading");
+    click("link");
+    ASSERT_EQ(location(), address("/c#x"));
+    ASSERT_TRUE(part()->hasWaitingNavigation());
+    for (const char* move : { "Backward", "Forward" }) {
+        trigger(QString::fromLatin1(move));
+        settle();
+        EXPECT_TRUE(part()->hasWaitingNavigation()) << move;
+        EXPECT_TRUE(stop->isEnabled()) << move;
+    }
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(part()->hasWaitingNavigation());
+    trigger("Backward");
+    settle();
+    EXPECT_EQ(location(), address("/c"));
+    EXPECT_FALSE(part()->hasWaitingNavigation());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
 // A page that holds an inline frame goes to its places as one without does, by a link, the history, a typed address
 // or a script: the page, the frame's page and what was typed into it stay, and nothing is fetched.
 TEST_F(Navigation, APlaceInAPageThatHoldsAnInlineFrameIsReachedWithoutARequest)
