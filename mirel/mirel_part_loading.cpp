@@ -235,9 +235,10 @@ void MirelPart::stopLoading()
     if (d->m_doc)
         mirel::Cache::loader()->cancelRequests(d->m_doc->docLoader());
     stopChildren();
-    std::optional<MirelPartPrivate::StoppedRedirection> stopped = d->m_redirectURL.isEmpty()
-        ? std::exchange(d->m_stoppedRedirection, std::nullopt)
-        : MirelPartPrivate::StoppedRedirection { d->m_redirectDelay, d->m_redirectURL };
+    // Only the last stop keeps what it took: a refresh that an earlier one ended stays ended.
+    std::optional<MirelPartPrivate::StoppedRedirection> stopped;
+    if (!d->m_redirectURL.isEmpty())
+        stopped = MirelPartPrivate::StoppedRedirection { d->m_redirectDelay, d->m_redirectURL };
     cancelRedirection();
     d->m_stoppedRedirection = std::move(stopped);
     d->m_pendingSubmit.reset();

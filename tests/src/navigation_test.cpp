@@ -149,6 +149,34 @@ TEST_F(Navigation, GoingBetweenPlacesInAPageKeepsItsRefreshUntilTheUserStopsIt)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// A load that breaks off before it brings a page leaves the page without its refresh, as it was; Back and Forward
+// between places in it do not bring the refresh back, in the page or in a frame of it.
+TEST_F(Navigation, GoingBetweenPlacesInAPageDoesNotBringBackARefreshThatALoadEnded)
+{
+    const VMessageBox::Responder dismiss([](const VMessageBox::Box&) { return VMessageBox::Ok; });
+    const QByteArray links = "<a id=gone href=/gone>gone</a><a id=link href=#x>down</a>"
+                             "<div style='height:3000px'></div><a name=x>x</a>";
+    server.serve("/c", "<meta http-equiv=refresh content='30; url=/later'>" + links);
+    server.serve("/framed", "<iframe src=/c></iframe>" + links);
+    server.on("/gone", [](const HttpExchange& exchange) { exchange.reset(); });
+    start();
+    for (const char* path : { "/c", "/framed" }) {
+        SCOPED_TRACE(path);
+        open(server.url(QString::fromLatin1(path)));
+        ASSERT_TRUE(part()->hasWaitingNavigation());
+        click("gone");
+        ASSERT_EQ(location(), address(path));
+        EXPECT_FALSE(part()->hasWaitingNavigation());
+        click("link");
+        trigger("Backward");
+        settle();
+        EXPECT_EQ(location(), address(path));
+        EXPECT_FALSE(part()->hasWaitingNavigation());
+        EXPECT_FALSE(view()->hasSomethingToStop());
+    }
+    EXPECT_EQ(server.requestsFor("/gone").size(), 2);
+}
+
 // A page that holds an inline frame goes to its places as one without does, by a link, the history, a typed address
 // or a script: the page, the frame's page and what was typed into it stay, and nothing is fetched.
 TEST_F(Navigation, APlaceInAPageThatHoldsAnInlineFrameIsReachedWithoutARequest)
