@@ -28,6 +28,13 @@ bool isSamePage(const VURL& a, const VURL& b)
     return urlcmp(a.url(), b.url(), true, true);
 }
 
+// An "about" URL keeps its reference in its path.
+bool isBlankPage(const VURL& url)
+{
+    return url.protocol().compare(u"about", Qt::CaseInsensitive) == 0
+        && url.path().section(u'#', 0, 0).compare(u"blank", Qt::CaseInsensitive) == 0;
+}
+
 template<typename... Arguments>
 void relay(BrowserExtension* from, BrowserExtension* to, void (BrowserExtension::*signal)(Arguments...))
 {
@@ -208,11 +215,7 @@ bool MirelPart::requestFrame(
     URLArgs args;
     if (d->m_reloading && !d->m_complete)
         args.metaData().insert(u"cache"_s, u"reload"_s); // The probe's job is the one that fetches the frame.
-    // "about:blank" is the empty page that a frame without a source shows: no protocol fetches it.
-    const VURL source = url.isEmpty() ? VURL() : completeURL(url);
-    const bool blank = source.protocol().compare(u"about", Qt::CaseInsensitive) == 0
-        && source.path().section(u'#', 0, 0).compare(u"blank", Qt::CaseInsensitive) == 0;
-    return requestEmbedded(child, blank ? VURL() : source, args);
+    return requestEmbedded(child, url.isEmpty() ? VURL() : completeURL(url), args);
 }
 
 bool MirelPart::requestObject(
@@ -315,6 +318,16 @@ bool MirelPart::requestObject(ChildFrame* child, const VURL& url, const URLArgs&
         if (const auto* part = qobject_cast<MirelPart*>(child->m_part); part && part->isComplete())
             settleChild(child);
         return false;
+    }
+
+    // "about:blank" is an empty page that no protocol fetches: the frame writes it itself, as it does the markup of
+    // a script, whatever it showed before.
+    if (isBlankPage(url)) {
+        VURL written;
+        written.setProtocol(u"javascript"_s);
+        URLArgs writtenArgs = args;
+        writtenArgs.serviceType = u"text/html"_s;
+        return requestObject(child, written, writtenArgs);
     }
 
     child->abandonProbe();

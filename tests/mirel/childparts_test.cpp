@@ -744,6 +744,51 @@ TEST_F(ChildParts, AnAboutBlankFrameIsAnEmptyPage)
     }
 }
 
+// A link into a frame, or a new source of an inline frame, that is "about:blank" takes the page that the frame showed
+// away, with no box, and the frame's history goes back to that page.
+TEST_F(ChildParts, ALinkOrASourceOfAboutBlankEmptiesTheFrame)
+{
+    const auto isEmptied = [](const MirelPart* frame) {
+        return frame->isComplete() && frame->url().isEmpty() && frame->docImpl() && !frame->docImpl()->firstChild();
+    };
+    open("/");
+    for (const QString& source : { u"about:blank"_s, u"ABOUT:Blank#x"_s, u"about:blank?y"_s }) {
+        part->findFrame(u"a"_s)->urlSelected(u"x"_s, Qt::LeftButton, {}, u"b"_s);
+        ASSERT_TRUE(waitForB("/x")) << source.toStdString();
+        const QByteArray atX = host.saveState();
+        host.takeEvents();
+        part->findFrame(u"a"_s)->urlSelected(source, Qt::LeftButton, {}, u"b"_s);
+        EXPECT_TRUE(waitUntil([&] { return part->isComplete() && isEmptied(frameB()); })) << source.toStdString();
+        EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join(u' ').toStdString();
+        EXPECT_TRUE(host.takeEvents().startsWith(u"notify"_s)) << source.toStdString();
+        host.restoreState(atX);
+        EXPECT_TRUE(waitForB("/x")) << source.toStdString();
+    }
+
+    server.serve("/inline", "<iframe id=f name=f src=x></iframe>");
+    open("/inline");
+    MirelPart* inlineFrame = part->findFrame(u"f"_s);
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete() && inlineFrame->url().path() == "/x"_L1; }));
+    page.element("f")->setAttribute(DOM::AttrId::Src, "about:blank");
+    page.document()->updateRendering();
+    EXPECT_TRUE(waitUntil([&] { return part->isComplete() && isEmptied(inlineFrame); }));
+    EXPECT_EQ(part->findFrame(u"f"_s), inlineFrame);
+    EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join(u' ').toStdString();
+
+    // An object of that data shows the same empty page, whether or not it gives a type.
+    for (const char* markup :
+        { "<p><object id=o data=about:blank></object>", "<p><object id=o data=about:blank type=image/png>" }) {
+        server.serve("/object", markup);
+        open("/object");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); })) << markup;
+        const auto* box = dynamic_cast<mirel::RenderWidget*>(page.element("o")->renderer());
+        const auto* view = box ? qobject_cast<MirelView*>(box->widget()) : nullptr;
+        ASSERT_TRUE(view && view->part()) << markup;
+        EXPECT_TRUE(isEmptied(view->part())) << markup;
+        EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join(u' ').toStdString();
+    }
+}
+
 TEST_F(ChildParts, FramesThatMultiplyAreBounded)
 {
     server.onOther([](const HttpExchange& exchange) {
