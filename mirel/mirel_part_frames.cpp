@@ -321,10 +321,11 @@ bool MirelPart::requestObject(ChildFrame* child, const VURL& url, const URLArgs&
     }
 
     // "about:blank" is an empty page that no protocol fetches: the frame writes it itself, as it does the markup of
-    // a script, whatever it showed before.
+    // a script, whatever it showed before. Its scripts find the body that such a page has.
     if (isBlankPage(url)) {
         VURL written;
         written.setProtocol(u"javascript"_s);
+        written.setPath(u"<html><head></head><body></body></html>"_s);
         URLArgs writtenArgs = args;
         writtenArgs.serviceType = u"text/html"_s;
         return requestObject(child, written, writtenArgs);

@@ -749,7 +749,8 @@ TEST_F(ChildParts, AnAboutBlankFrameIsAnEmptyPage)
 TEST_F(ChildParts, ALinkOrASourceOfAboutBlankEmptiesTheFrame)
 {
     const auto isEmptied = [](const MirelPart* frame) {
-        return frame->isComplete() && frame->url().isEmpty() && frame->docImpl() && !frame->docImpl()->firstChild();
+        const DOM::HTMLElementImpl* body = frame->docImpl() ? frame->docImpl()->body() : nullptr;
+        return frame->isComplete() && frame->url().isEmpty() && body && !body->firstChild();
     };
     open("/");
     for (const QString& source : { u"about:blank"_s, u"ABOUT:Blank#x"_s, u"about:blank?y"_s }) {
