@@ -66,6 +66,7 @@ struct ChildFrame : DOM::DomShared {
     bool m_notifyHost = false; // The next load makes a history entry.
     bool m_hostRequest = false; // The load asked for is the page's own for the element.
     bool m_dropped = false; // No longer in the part's lists.
+    bool m_blank = false; // It shows the empty page that it wrote for "about:blank".
 };
 
 } // namespace mirel

@@ -61,6 +61,8 @@ QString splitUrlTarget(const QString& url, QString* target = nullptr);
 QString refreshURL(const QString& url);
 // The script of a "javascript:" URL; a null string for any other URL.
 QString scriptOfUrl(const QString& url);
+// "about:blank", in any case and with any query or reference: the empty page, which no protocol fetches.
+bool isBlankPage(const VURL& url);
 // "http://host" becomes "http://host/".
 VURL withRootPath(VURL url);
 } // namespace mirel

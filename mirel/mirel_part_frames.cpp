@@ -28,13 +28,6 @@ bool isSamePage(const VURL& a, const VURL& b)
     return urlcmp(a.url(), b.url(), true, true);
 }
 
-// An "about" URL keeps its reference in its path.
-bool isBlankPage(const VURL& url)
-{
-    return url.protocol().compare(u"about", Qt::CaseInsensitive) == 0
-        && url.path().section(u'#', 0, 0).compare(u"blank", Qt::CaseInsensitive) == 0;
-}
-
 template<typename... Arguments>
 void relay(BrowserExtension* from, BrowserExtension* to, void (BrowserExtension::*signal)(Arguments...))
 {
@@ -49,6 +42,13 @@ void setPanelShadow(Segmal::Part* part, QFrame::Shadow shadow)
 }
 
 } // namespace
+
+// An "about" URL keeps its reference in its path.
+bool mirel::isBlankPage(const VURL& url)
+{
+    return url.protocol().compare(u"about", Qt::CaseInsensitive) == 0
+        && url.path().section(u'#', 0, 0).compare(u"blank", Qt::CaseInsensitive) == 0;
+}
 
 MirelPart* MirelPart::parentPart() const
 {
@@ -322,13 +322,15 @@ bool MirelPart::requestObject(ChildFrame* child, const VURL& url, const URLArgs&
 
     // "about:blank" is an empty page that no protocol fetches: the frame writes it itself, as it does the markup of
     // a script, whatever it showed before. Its scripts find the body that such a page has.
-    if (isBlankPage(url)) {
+    if (mirel::isBlankPage(url)) {
         VURL written;
         written.setProtocol(u"javascript"_s);
         written.setPath(u"<html><head></head><body></body></html>"_s);
         URLArgs writtenArgs = args;
         writtenArgs.serviceType = u"text/html"_s;
-        return requestObject(child, written, writtenArgs);
+        const bool wrote = requestObject(child, written, writtenArgs);
+        child->m_blank = wrote;
+        return wrote;
     }
 
     child->abandonProbe();
@@ -370,6 +372,7 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
     child->m_restoredURL = VURL();
     child->m_restoredState.clear();
     child->m_restoredPart = false;
+    child->m_blank = false;
     if (!providePart(child, mimeType))
         return false;
 

@@ -109,7 +109,10 @@ void MirelPart::saveState(QDataStream& stream)
             state.frameStates << child->m_restoredState;
             continue;
         }
-        state.frameURLs << (child->m_part ? child->m_part->url() : VURL());
+        // The empty page of "about:blank" has no address of its own: the frame comes back to it, and not to the
+        // source of its element.
+        const VURL shown = child->m_part ? child->m_part->url() : VURL();
+        state.frameURLs << (shown.isEmpty() && child->m_blank ? VURL(QStringLiteral("about:blank")) : shown);
         VDataStream frameStream(&state.frameStates.emplace_back());
         if (Segmal::BrowserExtension* extension = child->extension())
             extension->saveState(frameStream);
@@ -210,6 +213,13 @@ void MirelPart::restoreFrame(ChildFrame* child, const PartState& state, qsizetyp
     const VURL& url = state.frameURLs[index];
     child->m_restoredURL = url;
     child->m_restoredState = state.frameStates[index];
+    if (mirel::isBlankPage(url)) {
+        child->m_name = state.frameNames[index];
+        // A frame that still shows it keeps what its scripts made of it.
+        if (!child->m_blank || !child->m_part || !child->m_part->url().isEmpty())
+            requestObject(child, url, {});
+        return;
+    }
     if (url.isEmpty()) {
         if (!child->m_part || child->m_part->url().isEmpty())
             return; // A script made its document, which stays.

@@ -762,6 +762,14 @@ TEST_F(ChildParts, ALinkOrASourceOfAboutBlankEmptiesTheFrame)
         EXPECT_TRUE(waitUntil([&] { return part->isComplete() && isEmptied(frameB()); })) << source.toStdString();
         EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join(u' ').toStdString();
         EXPECT_TRUE(host.takeEvents().startsWith(u"notify"_s)) << source.toStdString();
+        // It is empty again when the page comes back from another one, and not showing its own source.
+        const QByteArray atBlank = host.saveState();
+        open("/y");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete() && part->url().path() == "/y"_L1; }));
+        host.restoreState(atBlank);
+        EXPECT_TRUE(waitUntil([&] { return part->isComplete() && frameB() && isEmptied(frameB()); }))
+            << source.toStdString();
+        EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join(u' ').toStdString();
         host.restoreState(atX);
         EXPECT_TRUE(waitForB("/x")) << source.toStdString();
     }
