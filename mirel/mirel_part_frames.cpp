@@ -407,6 +407,9 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
     const BusyScope childBusy(htmlPart);
     htmlPart->closeURL();
     htmlPart->begin();
+    // The markup came from this page's script and has no address of its own: its links and pictures are this page's.
+    if (htmlPart->url().isEmpty())
+        htmlPart->setBaseURL(baseURL());
     // Another page can take the frame during any script's dialog.
     if (htmlPart->url().isEmpty())
         htmlPart->write(url.path());

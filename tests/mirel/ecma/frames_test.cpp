@@ -296,6 +296,28 @@ TEST_F(ScriptFrames, AKeptDocumentRunsNothingInTheNextSite)
     EXPECT_EQ(inFrame("typeof hit"), u"undefined");
 }
 
+// A frame whose markup the page's script gives has no address of its own, but its links and pictures are the page's:
+// they resolve against the page that wrote it, unless the markup has a BASE of its own.
+TEST_F(ScriptFrames, AFrameThatAScriptWritesResolvesAgainstItsPage)
+{
+    home.serve("/dir/frames",
+        "<head><script>function menu(head) { return (head || '') + \"<a href=next>next</a><img src=pic>\" }</script>"
+        "</head>"
+        "<frameset cols='50%,50%'><frame name=a src='javascript:menu()'>"
+        "<frame name=b src=\"javascript:menu('<base href="
+            + home.url(u"/other/"_s).url().toUtf8() + ">')\"></frameset>");
+    show(u"<iframe name=f src=dir/frames></iframe>"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
+    MirelPart* written = frame()->findFrame(u"a"_s);
+    MirelPart* based = frame()->findFrame(u"b"_s);
+    ASSERT_TRUE(written && based);
+    EXPECT_EQ(written->completeURL(u"next"_s).url(), home.url(u"/dir/next"_s).url());
+    EXPECT_EQ(based->completeURL(u"next"_s).url(), home.url(u"/other/next"_s).url());
+    EXPECT_TRUE(written->url().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/dir/pic").isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/other/pic").isEmpty(); }));
+}
+
 TEST_F(ScriptFrames, ARedirectionLendsNoOrigin)
 {
     const QByteArray script = "<script>parent.hit=1</script>";
