@@ -58,7 +58,9 @@ void HTMLBaseElementImpl::attach()
         // A base that does not parse would leave no relative address of the page to load: the page keeps the one
         // it had.
         if (const DOMString href = mirel::parseURL(getAttribute(AttrId::Href)); !href.isEmpty()) {
-            if (const VURL base(part->url(), href.string()); base.isValid())
+            // A frame that its page's script wrote has no address of its own, only the base of the page.
+            const VURL from = part->url().isEmpty() ? part->baseURL() : part->url();
+            if (const VURL base(from, href.string()); base.isValid())
                 part->setBaseURL(base);
         }
         if (const DOMString target = getAttribute(AttrId::Target); !target.isEmpty())

@@ -297,7 +297,7 @@ TEST_F(ScriptFrames, AKeptDocumentRunsNothingInTheNextSite)
 }
 
 // A frame whose markup the page's script gives has no address of its own, but its links and pictures are the page's:
-// they resolve against the page that wrote it, unless the markup has a BASE of its own.
+// they resolve against the page that wrote it, unless the markup has a BASE of its own, which is read from there too.
 TEST_F(ScriptFrames, AFrameThatAScriptWritesResolvesAgainstItsPage)
 {
     home.serve("/dir/frames",
@@ -305,17 +305,22 @@ TEST_F(ScriptFrames, AFrameThatAScriptWritesResolvesAgainstItsPage)
         "</head>"
         "<frameset cols='50%,50%'><frame name=a src='javascript:menu()'>"
         "<frame name=b src=\"javascript:menu('<base href="
-            + home.url(u"/other/"_s).url().toUtf8() + ">')\"></frameset>");
+            + home.url(u"/other/"_s).url().toUtf8()
+            + ">')\">"
+              "<frame name=c src=\"javascript:menu('<base href=../near/>')\"></frameset>");
     show(u"<iframe name=f src=dir/frames></iframe>"_s);
-    ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 3; }));
     MirelPart* written = frame()->findFrame(u"a"_s);
     MirelPart* based = frame()->findFrame(u"b"_s);
-    ASSERT_TRUE(written && based);
+    MirelPart* near = frame()->findFrame(u"c"_s);
+    ASSERT_TRUE(written && based && near);
     EXPECT_EQ(written->completeURL(u"next"_s).url(), home.url(u"/dir/next"_s).url());
     EXPECT_EQ(based->completeURL(u"next"_s).url(), home.url(u"/other/next"_s).url());
+    EXPECT_EQ(near->completeURL(u"next"_s).url(), home.url(u"/near/next"_s).url());
     EXPECT_TRUE(written->url().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/dir/pic").isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/other/pic").isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/near/pic").isEmpty(); }));
 }
 
 TEST_F(ScriptFrames, ARedirectionLendsNoOrigin)
