@@ -37,6 +37,9 @@ constexpr qsizetype maxNameSize = 200; // Leaves room for the hash and the tempo
 // The values come from one response's header, which has this limit too. A longer line makes the file no entry: read
 // whole, a damaged or foreign file without line feeds would take as much memory as it is large.
 constexpr qsizetype maxLineSize = maxHeaderSize;
+// A line is read a piece at a time: QIODevice::readLine(n) allocates n bytes at once, and each short line of every
+// entry that a load or the cleaner opens would allocate the whole limit.
+constexpr qsizetype linePiece = 1024;
 // An entry is written under its name, a dot, six random characters and this.
 constexpr QLatin1StringView temporarySuffix(".new");
 constexpr qsizetype temporaryNameSize = 6 + temporarySuffix.size();
@@ -51,6 +54,20 @@ std::atomic<bool> isWritingEntry = false; // Tells the handler when the name is 
 static_assert(std::atomic<bool>::is_always_lock_free);
 pid_t writingProcess = 0; // A child forked without a new program, as the cache cleaner is, keeps the handler.
 constexpr std::array endingSignals = { SIGTERM, SIGINT, SIGHUP };
+
+// The line with its line feed, or what there was of it when it ends early or runs on beyond `limit` bytes.
+QByteArray readLine(QIODevice& file, qsizetype limit)
+{
+    QByteArray line;
+    while (!line.endsWith('\n') && line.size() < limit) {
+        // QIODevice::readLine(n) gives at most n - 1 bytes.
+        const QByteArray piece = file.readLine(std::min(linePiece, limit - line.size()) + 1);
+        if (piece.isEmpty())
+            break;
+        line += piece;
+    }
+    return line;
+}
 
 void removeEntryBeingWritten()
 {
@@ -168,7 +185,7 @@ std::optional<CacheHeader> CacheHeader::read(QIODevice& file)
 {
     std::array<QByteArray, LineCount> lines;
     for (QByteArray& line : lines) {
-        line = file.readLine(maxLineSize + 1);
+        line = readLine(file, maxLineSize);
         if (!line.endsWith('\n'))
             return std::nullopt;
         line.chop(1);

@@ -1,6 +1,8 @@
 #include "nuv/http/http_cache_cleaner.h"
+#include "nuv/http/httpresponse.h"
 #include "tests/nuv/http/httptest.h"
 
+#include <QBuffer>
 #include <QDateTime>
 
 #include <csignal>
@@ -67,6 +69,27 @@ private:
     qint64 m_delivered = 0;
 };
 
+// A file unbuffered, so that the reader's every request reaches it; it keeps the most room asked for a line.
+class LineRoomFile : public QBuffer {
+public:
+    explicit LineRoomFile(const QByteArray& data)
+    {
+        setData(data);
+        open(ReadOnly | Unbuffered);
+    }
+    qint64 largestRoom() const { return m_largestRoom; }
+
+protected:
+    qint64 readLineData(char* data, qint64 size) override
+    {
+        m_largestRoom = std::max(m_largestRoom, size);
+        return QBuffer::readLineData(data, size);
+    }
+
+private:
+    qint64 m_largestRoom = 0;
+};
+
 } // namespace
 
 TEST(CacheKey, FilesAURLUnderASafeName)
@@ -93,6 +116,34 @@ TEST(CacheHeader, GivesUpALineThatRunsOn)
         RunOnFile file(start, 64 * 1024 * 1024);
         EXPECT_FALSE(Http::CacheHeader::read(file).has_value()) << start.constData();
         EXPECT_LE(file.delivered(), 1024 * 1024) << start.constData();
+    }
+}
+
+// Every load and every pass of the cleaner reads the header of an entry: its short lines take little memory, up to the
+// limit of a line, which is the limit of a response's header.
+TEST(CacheHeader, ReadsEachLineInTheRoomThatItNeeds)
+{
+    const struct {
+        qsizetype urlSize;
+        bool read;
+        qint64 mostRoom;
+    } cases[] = {
+        { 9, true, 2 * 1024 },
+        { Http::maxHeaderSize - 1, true, Http::maxHeaderSize + 1 },
+        { Http::maxHeaderSize, false, Http::maxHeaderSize + 1 },
+    };
+    for (const auto& [urlSize, read, mostRoom] : cases) {
+        const Http::CacheHeader header { QByteArray(urlSize, 'u'), 1, 2, "\"e\"", "then", "text/html", "utf-8" };
+        LineRoomFile file(header.toLines() + "body");
+        const std::optional<Http::CacheHeader> found = Http::CacheHeader::read(file);
+        EXPECT_EQ(found.has_value(), read) << urlSize;
+        EXPECT_LE(file.largestRoom(), mostRoom) << urlSize;
+        if (found) {
+            EXPECT_EQ(found->url.size(), urlSize);
+            EXPECT_EQ(found->mimeType, "text/html");
+            EXPECT_EQ(found->charset, "utf-8");
+            EXPECT_EQ(file.readAll(), "body");
+        }
     }
 }
 
