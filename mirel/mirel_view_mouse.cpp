@@ -32,6 +32,43 @@ constexpr int autoScrollMargin = 5;
 // Farther out than any box can be laid out: the hit test there finds nothing.
 constexpr QPoint nowhere(-(1 << 30), -(1 << 30));
 
+// The part of a widget that the widgets around it leave in sight, in its own coordinates: a frame inside a page may
+// reach past what the page's viewport shows.
+QRect shownPartOf(const QWidget& widget)
+{
+    QRect shown = widget.rect();
+    for (const QWidget* outer = widget.isWindow() ? nullptr : widget.parentWidget(); outer;
+         outer = outer->isWindow() ? nullptr : outer->parentWidget())
+        shown &= QRect(widget.mapFrom(outer, QPoint()), outer->size());
+    return shown;
+}
+
+// The pages around a frame bring in the part of it that they hide, towards the pointer; never beyond the frame's edge,
+// for the frame then scrolls itself. Returns whether one of them moved.
+bool scrollPagesAround(const MirelView& frame, const QPoint& global)
+{
+    const QRect edges = frame.viewport()->rect();
+    const QPoint pointer = frame.viewport()->mapFromGlobal(global);
+    const QPoint inFrame(
+        std::clamp(pointer.x(), edges.left(), edges.right()), std::clamp(pointer.y(), edges.top(), edges.bottom()));
+    bool moved = false;
+    const MirelView* inner = &frame;
+    for (const MirelPart* part = frame.part(); part && part->parentPart(); part = part->parentPart()) {
+        MirelView* outer = part->parentPart()->view();
+        if (!outer || !outer->viewport()->isAncestorOf(inner->viewport()))
+            break;
+        if (const QPoint point = frame.viewport()->mapTo(outer->viewport(), inFrame);
+            !outer->viewport()->rect().contains(point)) {
+            const QPoint shown(outer->contentsX(), outer->contentsY());
+            const QPoint target = outer->viewportToContents(point);
+            outer->ensureVisible(target.x(), target.y(), 0, autoScrollMargin);
+            moved = moved || QPoint(outer->contentsX(), outer->contentsY()) != shown;
+        }
+        inner = outer;
+    }
+    return moved;
+}
+
 struct CursorShape {
     ECursor value;
     Qt::CursorShape shape;
@@ -329,18 +366,24 @@ void MirelView::wheelEvent(QWheelEvent* event)
 
 void MirelView::doAutoScroll()
 {
-    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
-    if (viewport()->rect().contains(pointer))
+    const QPoint global = QCursor::pos();
+    const QPoint pointer = viewport()->mapFromGlobal(global);
+    if (shownPartOf(*viewport()).contains(pointer))
         return;
-    const QPoint target = viewportToContents(pointer);
-    const QPoint shown(contentsX(), contentsY());
-    ensureVisible(target.x(), target.y(), 0, autoScrollMargin);
-    if (QPoint(contentsX(), contentsY()) == shown)
+    bool moved = false;
+    if (!viewport()->rect().contains(pointer)) {
+        const QPoint target = viewportToContents(pointer);
+        const QPoint shown(contentsX(), contentsY());
+        ensureVisible(target.x(), target.y(), 0, autoScrollMargin);
+        moved = QPoint(contentsX(), contentsY()) != shown;
+    }
+    // A frame may reach past what the page around it shows.
+    moved = scrollPagesAround(*this, global) || moved;
+    if (!moved)
         return;
     // The page has moved under the pointer, which is now over other text: the selection goes on to that.
-    const QPoint global = QCursor::pos();
-    QMouseEvent event(QEvent::MouseMove, pointer, global, Qt::NoButton, QGuiApplication::mouseButtons(),
-        QGuiApplication::keyboardModifiers());
+    QMouseEvent event(QEvent::MouseMove, viewport()->mapFromGlobal(global), global, Qt::NoButton,
+        QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
     MouseDispatch(this, &event, HitType::Move).move();
 }
 

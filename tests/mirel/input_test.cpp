@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using DOM::EventId;
 
@@ -1246,6 +1248,48 @@ TEST(ViewInFrames, TheWheelPassedOnSelectsOnInTheFrame)
     const int line = (page.view()->contentsY() + held.y()) / 10;
     EXPECT_TRUE(frame->selectedText().endsWith(u"line %1\n\nl"_s.arg(line - 1)))
         << frame->selectedText().right(20).toStdString() << ' ' << line;
+}
+
+// A frame taller than the view reaches below it: held there, the pointer is over the part of the frame that the page
+// hides, and the page scrolls it in. The selection goes on to what comes under the pointer.
+TEST(ViewInFrames, ThePageAroundAFrameScrollsTowardsThePointerWhileSelecting)
+{
+    QString lines = u"<body style='margin:0'>"_s;
+    for (int i = 0; i < 200; ++i)
+        lines += u"<p style='margin:0'>line %1</p>"_s.arg(i);
+    ::Test::writeFile(u"lines.html"_s, lines.toUtf8());
+    ::Test::Page page(u"<body style='margin:0'><div style='height:300px'></div><iframe name=f src=lines.html "
+                      "frameborder=0 scrolling=no style='display:block;width:200px;height:2000px'></iframe>"
+                      "<p>after</p>"_s);
+    MirelPart* frame = page.part()->findFrame(u"f"_s);
+    ASSERT_TRUE(::Test::waitUntil([&] { return frame->view()->isVisible() && !frame->view()->isLayoutPending(); }));
+    ::Test::runEventLoopTurn();
+    QWidget* viewport = frame->view()->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const auto selectTo = [&](QPoint from, QPoint held, const std::function<bool()>& until) {
+        QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), from));
+        QTest::mouseMove(window, viewport->mapTo(viewport->window(), held));
+        QCursor::setPos(viewport->mapToGlobal(held));
+        EXPECT_TRUE(::Test::waitUntil(until));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), held));
+    };
+
+    // Below the view, over the frame: the page brings in the lines that come under the pointer.
+    const QPoint below(15, page.view()->visibleHeight() - 300 + 100);
+    selectTo({ 15, 5 }, below, [&] { return page.view()->contentsY() > 500; });
+    EXPECT_EQ(frame->view()->contentsY(), 0);
+    const int line = below.y() / 10;
+    EXPECT_TRUE(frame->selectedText().endsWith(u"line %1\n\nl"_s.arg(line - 1)))
+        << frame->selectedText().right(20).toStdString() << ' ' << line;
+
+    // Above the view and the frame, whose top it hides: the page goes back as far as that top, and no farther.
+    page.view()->setContentsPos(0, 350);
+    selectTo({ 15, 100 }, { 15, -100 }, [&] { return page.view()->contentsY() < 350; });
+    ::Test::runEventLoopTurn();
+    EXPECT_GE(page.view()->contentsY(), 290);
+    EXPECT_LE(page.view()->contentsY(), 300);
+    EXPECT_TRUE(frame->selectedText().trimmed().startsWith(u"line 0\n\nline 1"_s))
+        << frame->selectedText().left(20).toStdString();
 }
 
 namespace {
