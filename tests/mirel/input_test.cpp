@@ -1254,10 +1254,7 @@ TEST(ViewInFrames, TheWheelPassedOnSelectsOnInTheFrame)
 // hides, and the page scrolls it in. The selection goes on to what comes under the pointer.
 TEST(ViewInFrames, ThePageAroundAFrameScrollsTowardsThePointerWhileSelecting)
 {
-    QString lines = u"<body style='margin:0'>"_s;
-    for (int i = 0; i < 200; ++i)
-        lines += u"<p style='margin:0'>line %1</p>"_s.arg(i);
-    ::Test::writeFile(u"lines.html"_s, lines.toUtf8());
+    ::Test::writeFile(u"lines.html"_s, twoHundredLines().toUtf8());
     ::Test::Page page(u"<body style='margin:0'><div style='height:300px'></div><iframe name=f src=lines.html "
                       "frameborder=0 scrolling=no style='display:block;width:200px;height:2000px'></iframe>"
                       "<p>after</p>"_s);
@@ -1290,6 +1287,27 @@ TEST(ViewInFrames, ThePageAroundAFrameScrollsTowardsThePointerWhileSelecting)
     EXPECT_LE(page.view()->contentsY(), 300);
     EXPECT_TRUE(frame->selectedText().trimmed().startsWith(u"line 0\n\nline 1"_s))
         << frame->selectedText().left(20).toStdString();
+}
+
+// A frame the page shows whole scrolls itself when the pointer passes its edge, even below the view; the page around
+// it has nothing of the frame to bring in and stays put.
+TEST(ViewInFrames, AFrameInSightScrollsItselfAndNotThePageWhileSelecting)
+{
+    ::Test::writeFile(u"lines.html"_s, twoHundredLines().toUtf8());
+    ::Test::Page page(u"<body style='margin:0'><iframe name=f src=lines.html frameborder=0 "
+                      "style='display:block;width:200px;height:200px'></iframe><div style='height:3000px'></div>"_s);
+    MirelPart* frame = page.part()->findFrame(u"f"_s);
+    ASSERT_TRUE(::Test::waitUntil([&] { return frame->view()->isVisible() && !frame->view()->isLayoutPending(); }));
+    ::Test::runEventLoopTurn();
+    QWidget* viewport = frame->view()->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const QPoint held(15, page.view()->visibleHeight() + 100);
+    QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), QPoint(15, 5)));
+    QTest::mouseMove(window, viewport->mapTo(viewport->window(), held));
+    QCursor::setPos(viewport->mapToGlobal(held));
+    EXPECT_TRUE(::Test::waitUntil([&] { return frame->view()->contentsY() > 200; }));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, viewport->mapTo(viewport->window(), held));
+    EXPECT_EQ(page.view()->contentsY(), 0);
 }
 
 namespace {
