@@ -246,6 +246,8 @@ public:
     // measure of DOM::DocumentImpl::admitScriptText().
     qsizetype scriptTextOfPage() const;
     MirelPart* findFrame(const QString& name) const;
+    // Whether this is a frame that still shows the empty page that it wrote for "about:blank".
+    bool showsBlankPage() const;
     // Whether a frame of the name is shown, by another renderer than the one given.
     bool frameExists(const QString& name, const mirel::RenderPart* besides = nullptr) const;
     QStringList frameNames() const;

@@ -97,6 +97,16 @@ MirelPart* MirelPart::findFrame(const QString& name) const
     return child ? qobject_cast<MirelPart*>(child->m_part) : nullptr;
 }
 
+bool MirelPart::showsBlankPage() const
+{
+    const MirelPart* parent = parentPart();
+    if (!parent || !url().isEmpty())
+        return false;
+    const auto found
+        = std::ranges::find_if(parent->d->m_frames, [this](const auto& child) { return child->m_part == this; });
+    return found != parent->d->m_frames.end() && (*found)->m_blank;
+}
+
 bool MirelPart::frameExists(const QString& name, const mirel::RenderPart* besides) const
 {
     const ChildFrame* child = frameNamed(name);

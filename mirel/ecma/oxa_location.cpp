@@ -11,11 +11,15 @@ namespace Oxa {
 
 namespace {
 
-// Of the document that is shown, never of one that has only been asked for.
+// Of the document that is shown, never of one that has only been asked for. The empty page that a frame writes for
+// "about:blank" has no address of its own, but pages ask for that one.
 VURL shownURL(const MirelPart* part)
 {
     const DOM::DocumentImpl* document = part ? part->xmlDocImpl() : nullptr;
-    return document ? VURL(document->URL().string()) : VURL();
+    if (!document)
+        return {};
+    const VURL url(document->URL().string());
+    return url.isEmpty() && part->showsBlankPage() ? VURL(u"about:blank"_s) : url;
 }
 
 QString port(const VURL& url)

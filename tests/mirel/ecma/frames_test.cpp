@@ -323,6 +323,18 @@ TEST_F(ScriptFrames, AFrameThatAScriptWritesResolvesAgainstItsPage)
     EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/near/pic").isEmpty(); }));
 }
 
+// Pages test for the empty page by its address, though the frame writes it itself.
+TEST_F(ScriptFrames, AnEmptyFrameReadsItsAddressAsAboutBlank)
+{
+    show(u"<iframe name=f src=about:blank></iframe>"_s);
+    ASSERT_TRUE(waitUntil([&] { return frame() && frame()->isComplete(); }));
+    page.expect({
+        { "[f.location.href, String(f.location), f.location.protocol, f.location.pathname]",
+            "about:blank,about:blank,about:,blank" },
+    });
+    EXPECT_EQ(inFrame("location.href"), u"about:blank"_s);
+}
+
 TEST_F(ScriptFrames, ARedirectionLendsNoOrigin)
 {
     const QByteArray script = "<script>parent.hit=1</script>";
