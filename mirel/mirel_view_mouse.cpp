@@ -6,6 +6,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/dom-core/walkcounter.h"
+#include "mirel/html/htmlgenericformelementimpl.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/mirel_events.h"
 #include "mirel/mirel_part.h"
@@ -88,6 +89,18 @@ constexpr CursorShape cursorShapes[] = {
     { ECursor::Text, Qt::IBeamCursor },
     { ECursor::Wait, Qt::WaitCursor },
 };
+
+// A disabled button takes no presses or clicks, nor does anything inside it, as the widget of a disabled input
+// takes none: its handlers are not run.
+bool isInDisabledButton(const DOM::NodeImpl* node)
+{
+    for (; node; node = node->parentNode()) {
+        if ((node->hasTag(DOM::TagId::Button) || node->hasTag(DOM::TagId::Input))
+            && static_cast<const DOM::HTMLGenericFormElementImpl*>(node)->disabled())
+            return true;
+    }
+    return false;
+}
 
 // The picture of a cursor goes to the window system in one request. That of a large picture is longer than the window
 // system takes, and it drops the connection; past 16 bits a side, the copy made for it is overrun.
@@ -274,7 +287,8 @@ bool MirelView::MouseDispatch::dispatch(EventId id, int detail)
     if (!isCurrent())
         return false;
     page().nodeUnderMouse = m_hit.innerNode;
-    return !m_hit.innerNode || m_hit.innerNode->dispatchMouseEvent(id, m_state, detail);
+    return !m_hit.innerNode || isInDisabledButton(m_hit.innerNode)
+        || m_hit.innerNode->dispatchMouseEvent(id, m_state, detail);
 }
 
 void MirelView::MouseDispatch::click()
@@ -283,7 +297,7 @@ void MirelView::MouseDispatch::click()
     const bool doubleClick = page().doubleClick;
     updateHoveredNode();
     const bool prevented = !dispatch(EventId::Click, count);
-    if (isCurrent() && m_hit.innerNode)
+    if (isCurrent() && m_hit.innerNode && !isInDisabledButton(m_hit.innerNode))
         m_hit.innerNode->dispatchViewClick(m_state, count, doubleClick, prevented);
 }
 

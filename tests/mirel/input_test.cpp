@@ -115,6 +115,32 @@ TEST(ViewMouse, DispatchesHoverClicksAndDoubleClicks)
     EXPECT_EQ(take(), "mouseout@a:0 mouseover@b:0");
 }
 
+// As the widget of a disabled input takes no clicks, a disabled button and what it holds run no handlers.
+TEST(ViewMouse, ADisabledButtonTakesNoPressesOrClicks)
+{
+    ::Test::Page page(u"<body style='margin:0'><button id=a disabled style='display:block;height:50px'><span>x</span>"
+                      "</button><button id=b style='display:block;height:50px'>y</button></body>"_s);
+    QStringList log;
+    for (const char* name : { "a", "b" }) {
+        for (EventId id : { EventId::MouseDown, EventId::MouseUp, EventId::Click, EventId::ViewClick }) {
+            listen(page.element(name), id, [&log, name](DOM::EventImpl& event) {
+                log << (event.id() == EventId::ViewClick ? u"view"_s : event.type().string()) + u'@' + name;
+            });
+        }
+    }
+    for (const QPoint point : { QPoint(400, 10), QPoint(400, 66) }) {
+        page.moveMouse(point);
+        page.click(point);
+    }
+    EXPECT_EQ(log.join(u' '), "mousedown@b mouseup@b click@b view@b");
+
+    log.clear();
+    page.element("a")->removeAttribute(DOM::AttrId::Disabled);
+    page.moveMouse({ 400, 10 });
+    page.click({ 400, 10 });
+    EXPECT_EQ(log.join(u' '), "mousedown@a mouseup@a click@a view@a");
+}
+
 TEST(ViewMouse, APointerThatLeavesTheViewLeavesWhatItWasOver)
 {
     QStringList log;
