@@ -287,8 +287,9 @@ bool MirelView::MouseDispatch::dispatch(EventId id, int detail)
     if (!isCurrent())
         return false;
     page().nodeUnderMouse = m_hit.innerNode;
-    return !m_hit.innerNode || isInDisabledButton(m_hit.innerNode)
-        || m_hit.innerNode->dispatchMouseEvent(id, m_state, detail);
+    // The mouse still moves over a disabled button, as it passes over it.
+    const bool refused = id != EventId::MouseMove && isInDisabledButton(m_hit.innerNode);
+    return !m_hit.innerNode || refused || m_hit.innerNode->dispatchMouseEvent(id, m_state, detail);
 }
 
 void MirelView::MouseDispatch::click()

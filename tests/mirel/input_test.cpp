@@ -122,7 +122,8 @@ TEST(ViewMouse, ADisabledButtonTakesNoPressesOrClicks)
                       "</button><button id=b style='display:block;height:50px'>y</button></body>"_s);
     QStringList log;
     for (const char* name : { "a", "b" }) {
-        for (EventId id : { EventId::MouseDown, EventId::MouseUp, EventId::Click, EventId::ViewClick }) {
+        for (EventId id :
+            { EventId::MouseMove, EventId::MouseDown, EventId::MouseUp, EventId::Click, EventId::ViewClick }) {
             listen(page.element(name), id, [&log, name](DOM::EventImpl& event) {
                 log << (event.id() == EventId::ViewClick ? u"view"_s : event.type().string()) + u'@' + name;
             });
@@ -132,13 +133,13 @@ TEST(ViewMouse, ADisabledButtonTakesNoPressesOrClicks)
         page.moveMouse(point);
         page.click(point);
     }
-    EXPECT_EQ(log.join(u' '), "mousedown@b mouseup@b click@b view@b");
+    EXPECT_EQ(log.join(u' '), "mousemove@a mousemove@b mousedown@b mouseup@b click@b view@b");
 
     log.clear();
     page.element("a")->removeAttribute(DOM::AttrId::Disabled);
     page.moveMouse({ 400, 10 });
     page.click({ 400, 10 });
-    EXPECT_EQ(log.join(u' '), "mousedown@a mouseup@a click@a view@a");
+    EXPECT_EQ(log.join(u' '), "mousemove@a mousedown@a mouseup@a click@a view@a");
 }
 
 TEST(ViewMouse, APointerThatLeavesTheViewLeavesWhatItWasOver)
