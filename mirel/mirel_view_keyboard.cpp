@@ -11,6 +11,7 @@
 #include "mirel/html/htmlmapelementimpl.h"
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderpart.h"
+#include "mirel/rendering/renderstyle.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -60,14 +61,25 @@ MirelView* frameView(const DOM::ElementImpl& element)
     return frame ? frame->childView() : nullptr;
 }
 
+// A box of position "fixed", or one inside it, moves along with the view when it scrolls.
+bool movesWithTheView(const mirel::RenderObject* renderer)
+{
+    for (; renderer; renderer = renderer->parent()) {
+        if (renderer->isPositioned() && renderer->style()->position() == mirel::EPosition::Fixed)
+            return true;
+    }
+    return false;
+}
+
 // An area of an image map has no box of its own and shows through its image. Without a box, a rectangle at the page's
-// corner would take the view there: the view stays where it is.
+// corner would take the view there: the view stays where it is. So it does for a box that moves with the view, which
+// scrolling cannot bring nearer: each Tab to it would move the page by the border for nothing.
 QRect placeOf(const MirelView& view, const DOM::ElementImpl& element)
 {
     const DOM::ElementImpl* shown = &element;
     if (element.hasTag(DOM::TagId::Area))
         shown = static_cast<const DOM::HTMLAreaElementImpl&>(element).shownImage();
-    return shown && shown->renderer()
+    return shown && shown->renderer() && !movesWithTheView(shown->renderer())
         ? shown->getRect()
         : QRect(view.contentsX() + view.visibleWidth() / 2, view.contentsY() + view.visibleHeight() / 2, 0, 0);
 }

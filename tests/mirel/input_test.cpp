@@ -638,6 +638,36 @@ TEST(ViewKeys, TabGoesStraightToEachLinkOfATinyView)
     }
 }
 
+// A bar of position "fixed" is always in view: Tab through its links leaves the page where the reader had it, at
+// either edge of the view and from either side.
+TEST(ViewKeys, TabThroughABarThatStaysInViewDoesNotScroll)
+{
+    ::Test::Page page;
+    for (const char* edge : { "top", "bottom" }) {
+        for (const bool forward : { true, false }) {
+            SCOPED_TRACE(std::string(edge) + (forward ? " forward" : " backward"));
+            page.load(u"<body style='margin:0'><a id=m href=m style='position:absolute;top:1000px'>m</a>"
+                      "<div style='height:3000px'></div><a id=n href=n style='position:absolute;top:1050px'>n</a>"
+                      "<div style='position:fixed;left:0;%1:0'><a id=f1 href=f1>f1</a> <a id=f2 href=f2>f2</a>"
+                      "</div>"_s.arg(QLatin1String(edge)));
+            MirelView* view = page.view();
+            view->resize(300, 200);
+            view->setContentsPos(0, 900);
+            page.document()->setFocusNode(page.element(forward ? "n" : "f2"));
+            QStringList reached;
+            QList<int> positions;
+            for (int step = 0; step < (forward ? 2 : 3); ++step) {
+                ASSERT_TRUE(forward ? view->gotoNextLink() : view->gotoPrevLink());
+                const DOM::ElementImpl* focus = page.document()->focusNode();
+                reached << (focus ? focus->getAttribute(DOM::AttrId::Id).string() : u"-"_s);
+                positions << view->contentsY();
+            }
+            EXPECT_EQ(reached.join(u' '), forward ? "f1 f2" : "f1 n m");
+            EXPECT_EQ(positions, forward ? QList({ 900, 900 }) : QList({ 900, 900, 900 }));
+        }
+    }
+}
+
 TEST(ViewKeys, TabReachesLinksAndReturnFollowsThem)
 {
     ::Test::Page page;
