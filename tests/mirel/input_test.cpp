@@ -639,17 +639,24 @@ TEST(ViewKeys, TabGoesStraightToEachLinkOfATinyView)
 }
 
 // A bar of position "fixed" is always in view: Tab through its links leaves the page where the reader had it, at
-// either edge of the view and from either side.
+// either edge of the view and from either side. So it does for a fixed column taller than the view, whose links
+// lie partly or wholly beyond its edges: scrolling cannot bring them nearer either.
 TEST(ViewKeys, TabThroughABarThatStaysInViewDoesNotScroll)
 {
+    const char* const bars[] = {
+        "<div style='position:fixed;left:0;top:0'><a id=f1 href=f1>f1</a> <a id=f2 href=f2>f2</a></div>",
+        "<div style='position:fixed;left:0;bottom:0'><a id=f1 href=f1>f1</a> <a id=f2 href=f2>f2</a></div>",
+        "<div style='position:fixed;left:0;top:-8px;width:40px'><a id=f1 href=f1>f1</a>"
+        "<div style='height:600px'></div><input id=f2></div>",
+    };
     ::Test::Page page;
-    for (const char* edge : { "top", "bottom" }) {
+    for (const char* bar : bars) {
         for (const bool forward : { true, false }) {
-            SCOPED_TRACE(std::string(edge) + (forward ? " forward" : " backward"));
-            page.load(u"<body style='margin:0'><a id=m href=m style='position:absolute;top:1000px'>m</a>"
-                      "<div style='height:3000px'></div><a id=n href=n style='position:absolute;top:1050px'>n</a>"
-                      "<div style='position:fixed;left:0;%1:0'><a id=f1 href=f1>f1</a> <a id=f2 href=f2>f2</a>"
-                      "</div>"_s.arg(QLatin1String(edge)));
+            SCOPED_TRACE(std::string(bar) + (forward ? " forward" : " backward"));
+            page.load(
+                u"<body style='margin:0'><a id=m href=m style='position:absolute;top:1000px'>m</a>"
+                "<div style='height:3000px'></div><a id=n href=n style='position:absolute;top:1050px'>n</a>%1"_s.arg(
+                    QLatin1String(bar)));
             MirelView* view = page.view();
             view->resize(300, 200);
             view->setContentsPos(0, 900);
