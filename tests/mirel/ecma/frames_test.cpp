@@ -307,16 +307,20 @@ TEST_F(ScriptFrames, AFrameThatAScriptWritesResolvesAgainstItsPage)
         "<frame name=b src=\"javascript:menu('<base href="
             + home.url(u"/other/"_s).url().toUtf8()
             + ">')\">"
-              "<frame name=c src=\"javascript:menu('<base href=../near/>')\"></frameset>");
+              "<frame name=c src=\"javascript:menu('<base href=../near/>')\">"
+              "<frame name=d src=\"javascript:menu('<base href=one/><base href=two/>')\"></frameset>");
     show(u"<iframe name=f src=dir/frames></iframe>"_s);
-    ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return frame()->isComplete() && frame()->frames().size() == 4; }));
     MirelPart* written = frame()->findFrame(u"a"_s);
     MirelPart* based = frame()->findFrame(u"b"_s);
     MirelPart* near = frame()->findFrame(u"c"_s);
-    ASSERT_TRUE(written && based && near);
+    MirelPart* twice = frame()->findFrame(u"d"_s);
+    ASSERT_TRUE(written && based && near && twice);
     EXPECT_EQ(written->completeURL(u"next"_s).url(), home.url(u"/dir/next"_s).url());
     EXPECT_EQ(based->completeURL(u"next"_s).url(), home.url(u"/other/next"_s).url());
     EXPECT_EQ(near->completeURL(u"next"_s).url(), home.url(u"/near/next"_s).url());
+    // As in a page with an address, each BASE is read from the page's base, and the last one holds.
+    EXPECT_EQ(twice->completeURL(u"next"_s).url(), home.url(u"/dir/two/next"_s).url());
     EXPECT_TRUE(written->url().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/dir/pic").isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/other/pic").isEmpty(); }));
