@@ -192,6 +192,9 @@ public:
 
     VURL baseURL() const; // The part's URL when the document sets none.
     void setBaseURL(const VURL& url);
+    // What a BASE of the document resolves against: the part's URL, or for markup that a page's script gave, the base
+    // that page had then.
+    VURL baseElementOrigin() const;
     QString baseTarget() const;
     void setBaseTarget(const QString& target);
     VURL completeURL(const QString& url, const QString& target = {}) const;

@@ -418,8 +418,10 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
     htmlPart->closeURL();
     htmlPart->begin();
     // The markup came from this page's script and has no address of its own: its links and pictures are this page's.
-    if (htmlPart->url().isEmpty())
+    if (htmlPart->url().isEmpty()) {
+        htmlPart->d->m_writerBaseURL = baseURL();
         htmlPart->setBaseURL(baseURL());
+    }
     // Another page can take the frame during any script's dialog.
     if (htmlPart->url().isEmpty())
         htmlPart->write(url.path());

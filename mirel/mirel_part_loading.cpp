@@ -304,7 +304,7 @@ void MirelPart::clear()
     cancelRedirection();
     d->m_pendingSubmit.reset();
     d->m_httpRefresh = false;
-    d->m_shownURL = d->m_baseURL = VURL();
+    d->m_shownURL = d->m_baseURL = d->m_writerBaseURL = VURL();
     d->m_baseTarget.clear();
     d->m_cacheId = 0;
     d->m_firstWrite = true;

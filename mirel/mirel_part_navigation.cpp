@@ -180,6 +180,11 @@ void MirelPart::setBaseURL(const VURL& url)
     d->m_baseURL = mirel::withRootPath(url);
 }
 
+VURL MirelPart::baseElementOrigin() const
+{
+    return m_url.isEmpty() ? d->m_writerBaseURL : m_url;
+}
+
 QString MirelPart::baseTarget() const
 {
     return d->m_baseTarget;

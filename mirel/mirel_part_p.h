@@ -96,6 +96,7 @@ struct MirelPartPrivate {
     VURL m_shownURL;
     VURL m_creatorURL;
     VURL m_baseURL;
+    VURL m_writerBaseURL; // Of the page whose script gave the document, which has no address of its own.
     QString m_baseTarget;
     QString m_referrer;
     MirelPageCache::Id m_cacheId = 0;

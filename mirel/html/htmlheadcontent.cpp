@@ -58,11 +58,8 @@ void HTMLBaseElementImpl::attach()
         // A base that does not parse would leave no relative address of the page to load: the page keeps the one
         // it had.
         if (const DOMString href = mirel::parseURL(getAttribute(AttrId::Href)); !href.isEmpty()) {
-            // A frame that its page's script wrote has no address of its own, only the base of the page, which
-            // stays what it was when another BASE of the frame has already set the frame's own.
-            const MirelPart* page = part->parentPart();
-            const VURL from = !part->url().isEmpty() ? part->url() : page ? page->baseURL() : part->baseURL();
-            if (const VURL base(from, href.string()); base.isValid())
+            // Each BASE reads from the same place, whatever an earlier one or the page around a written frame set.
+            if (const VURL base(part->baseElementOrigin(), href.string()); base.isValid())
                 part->setBaseURL(base);
         }
         if (const DOMString target = getAttribute(AttrId::Target); !target.isEmpty())

@@ -321,6 +321,11 @@ TEST_F(ScriptFrames, AFrameThatAScriptWritesResolvesAgainstItsPage)
     EXPECT_EQ(near->completeURL(u"next"_s).url(), home.url(u"/near/next"_s).url());
     // As in a page with an address, each BASE is read from the page's base, and the last one holds.
     EXPECT_EQ(twice->completeURL(u"next"_s).url(), home.url(u"/dir/two/next"_s).url());
+    // A BASE that comes later reads from the page's base as it was when the frame was written, not as it is now.
+    frame()->setBaseURL(home.url(u"/moved/"_s));
+    inFrame("var d = frames.d.document, b = d.createElement('base'); b.href = 'late/';"
+            "d.getElementsByTagName('HEAD')[0].appendChild(b)");
+    EXPECT_EQ(twice->completeURL(u"next"_s).url(), home.url(u"/dir/late/next"_s).url());
     EXPECT_TRUE(written->url().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/dir/pic").isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return !home.requestsFor("/other/pic").isEmpty(); }));
