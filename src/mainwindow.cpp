@@ -50,6 +50,26 @@ QString withoutMarkup(QString text)
 
 } // namespace
 
+class MainWindow::ModalScope {
+public:
+    explicit ModalScope(MainWindow* window)
+        : m_window(window)
+    {
+        ++m_window->m_modalDepth;
+    }
+
+    ~ModalScope()
+    {
+        if (--m_window->m_modalDepth == 0 && std::exchange(m_window->m_closeAfterModal, false))
+            QTimer::singleShot(0, m_window, &QWidget::close);
+    }
+
+    Q_DISABLE_COPY_MOVE(ModalScope)
+
+private:
+    MainWindow* m_window;
+};
+
 MainWindow::MainWindow()
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -336,6 +356,7 @@ void MainWindow::showPreferences()
     // A save of the settings, as of the answer to a cookie question, takes in what another browser on the same home
     // saved since the engine read them: the dialog shows what they are now, and does not write the old values back.
     MirelFactory::defaultHTMLSettings()->init();
+    const ModalScope modal(this);
     Forms::run(new Preferences(this), [this](const Preferences& preferences) {
         if (!preferences.save()) {
             VGlobal::config()->reparseConfiguration(); // The slaves would go on with what the file says.
@@ -357,11 +378,10 @@ void MainWindow::popupMenu(const QString& url, const QPoint&)
     const QPointer menu = new QMenu(this);
     menu->addAction(u"Open link in new window"_s, this, [this, link] { createNewView(link); });
     menu->addAction(u"Bookmark this link"_s, this, [this, link] { addBookmark(link, {}); });
+    const ModalScope modal(this);
     m_linkMenu = menu;
     menu->exec(QCursor::pos());
     delete menu;
-    if (std::exchange(m_closeAfterLinkMenu, false))
-        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void MainWindow::initBookmarks()
@@ -397,6 +417,7 @@ void MainWindow::addBookmark(const VURL& url, const QString& title)
 void MainWindow::editBookmarks()
 {
     reloadBookmarks();
+    const ModalScope modal(this);
     Forms::run(new BookmarkEditor(m_bookmarks->tree().clone(), this), [this](BookmarkEditor& editor) {
         m_bookmarks->setTree(editor.donateBookmarks());
         saveBookmarks();

@@ -143,9 +143,12 @@ private:
     QTimer m_statusBarTimer { this };
     std::unique_ptr<BookmarkFile> m_bookmarks;
 
-    // A close that comes while the link menu is shown waits until the menu has returned.
+    // The link menu, the preferences and the bookmark editor run inside the delivery of the click or key that opened
+    // them, to a widget of the window. A close that comes meanwhile ends them and waits until they have returned.
+    class ModalScope;
     QPointer<QMenu> m_linkMenu;
-    bool m_closeAfterLinkMenu = false;
+    int m_modalDepth = 0;
+    bool m_closeAfterModal = false;
 
     QList<View*> m_views;
     View* m_activeView = nullptr;

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QPointer>
 #include <QStackedWidget>
 
@@ -168,10 +169,14 @@ void MainWindow::closeView()
 // A script that waits in a dialog of a page ends before the program does.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The link menu runs inside the delivery of the click that opened it, which must not outlive the window.
-    if (m_linkMenu) {
-        m_closeAfterLinkMenu = true;
-        m_linkMenu->close();
+    if (m_modalDepth > 0) {
+        m_closeAfterModal = true;
+        if (m_linkMenu)
+            m_linkMenu->close();
+        for (QDialog* dialog : findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                dialog->reject();
+        }
         event->ignore();
         return;
     }

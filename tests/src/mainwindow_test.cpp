@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -822,6 +823,40 @@ TEST_F(Window, ClosesAfterAMenuThatAPressOpened)
     // The button comes up at last, so that the tests after this one have no press that they did not make.
     start();
     QTest::mouseRelease(window->windowHandle(), *held, {}, QPoint(1, 1));
+}
+
+// Chosen from the main menu, the preferences and the bookmark editor run inside the menu's key press, so that a page
+// that closes its window meanwhile must take the window, the menu and its actions away only once they have returned.
+TEST_F(Window, ClosesOnceTheDialogThatItsMenuOpenedHasReturned)
+{
+    for (const char* opener : { "Preferences...", "Edit Bookmarks..." }) {
+        SCOPED_TRACE(opener);
+        start();
+        bool chosen = false;
+        bool closing = false;
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || std::exchange(chosen, true))
+                return;
+            menu->setActiveAction(action(opener));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTimer closeUnderTheDialog;
+        QObject::connect(&closeUnderTheDialog, &QTimer::timeout, [&] {
+            if (!qobject_cast<QDialog*>(QApplication::activeModalWidget()) || std::exchange(closing, true))
+                return;
+            part()->destroyWhenIdle();
+        });
+        choose.start(10);
+        closeUnderTheDialog.start(10);
+        QWidget* button = window->findChild<QToolBar*>()->widgetForAction(action("Menu"));
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
+        EXPECT_TRUE(waitUntil([&] { return !window; }));
+        EXPECT_TRUE(closing);
+    }
+    start();
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
 }
 
 // However the preferences or the bookmark editor are closed, the keys go back to the window, for its shortcuts.
