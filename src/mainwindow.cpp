@@ -183,6 +183,7 @@ void MainWindow::urlEntered(const QString& entered)
     if (url.isMalformed() && text.startsWith(u"www"))
         url = u"http://"_s + text;
     if (url.isMalformed()) {
+        const ModalScope modal(this); // The box runs inside the location bar's key press.
         VMessageBox::error(this, i18n("Malformed URL\n%1").arg(url.prettyURL()));
     } else if (m_activeView) {
         m_activeView->document()->widget()->setFocus();

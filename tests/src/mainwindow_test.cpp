@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProxyStyle>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -857,6 +858,34 @@ TEST_F(Window, ClosesOnceTheDialogThatItsMenuOpenedHasReturned)
     }
     start();
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
+}
+
+// The box about a malformed address runs inside the location bar's key press, which must not outlive the window.
+TEST_F(Window, ClosesOnceTheBoxOfTheLocationBarHasReturned)
+{
+    start();
+    bool windowOutlivedTheBox = false;
+    const VMessageBox::Responder shown([&](const VMessageBox::Box& box) {
+        const QPointer dialog
+            = new QMessageBox(QMessageBox::Critical, box.caption, box.text, QMessageBox::Ok, box.parent);
+        dialog->exec();
+        delete dialog.data();
+        windowOutlivedTheBox = window;
+        return VMessageBox::No;
+    });
+    bool closing = false;
+    QTimer closeUnderTheBox;
+    QObject::connect(&closeUnderTheBox, &QTimer::timeout, [&] {
+        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) || std::exchange(closing, true))
+            return;
+        part()->destroyWhenIdle();
+    });
+    closeUnderTheBox.start(10);
+    locationBar()->lineEdit()->setText(u"file:"_s);
+    QTest::keyClick(locationBar()->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !window; }));
+    EXPECT_TRUE(closing);
+    EXPECT_TRUE(windowOutlivedTheBox);
 }
 
 // However the preferences or the bookmark editor are closed, the keys go back to the window, for its shortcuts.
