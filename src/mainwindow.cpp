@@ -427,6 +427,7 @@ void MainWindow::editBookmarks()
 
 void MainWindow::saveBookmarks()
 {
+    const ModalScope modal(this); // Its boxes may run inside the main menu's key press or click.
     const bool saved = m_bookmarks->save();
     m_bookmarkMenu->refill(m_bookmarks->topFolder());
     if (const QString copy = m_bookmarks->takeDamagedCopy(); !copy.isEmpty())

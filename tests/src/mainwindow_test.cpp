@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -860,32 +861,56 @@ TEST_F(Window, ClosesOnceTheDialogThatItsMenuOpenedHasReturned)
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
 }
 
-// The box about a malformed address runs inside the location bar's key press, which must not outlive the window.
-TEST_F(Window, ClosesOnceTheBoxOfTheLocationBarHasReturned)
+// The box about a malformed address runs inside the location bar's key press, and the one about bookmarks that could
+// not be saved inside the main menu's: neither must outlive the window.
+TEST_F(Window, ClosesOnceTheBoxThatAKeyOpenedHasReturned)
 {
+    const QString unwritable = homePath(u".vyl/share/apps/wand-embed/bookmarks.xml"_s);
+    for (const bool fromTheMenu : { false, true }) {
+        SCOPED_TRACE(fromTheMenu);
+        start();
+        bool windowOutlivedTheBox = false;
+        const VMessageBox::Responder shown([&](const VMessageBox::Box& box) {
+            const QPointer dialog
+                = new QMessageBox(QMessageBox::Critical, box.caption, box.text, QMessageBox::Ok, box.parent);
+            dialog->exec();
+            delete dialog.data();
+            windowOutlivedTheBox = window;
+            return VMessageBox::No;
+        });
+        QTimer choose; // The box runs inside it.
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menu->setActiveAction(action("Add Bookmark"));
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+        bool closing = false;
+        QTimer closeUnderTheBox;
+        QObject::connect(&closeUnderTheBox, &QTimer::timeout, [&] {
+            if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) || std::exchange(closing, true))
+                return;
+            part()->destroyWhenIdle();
+        });
+        choose.start(10);
+        closeUnderTheBox.start(10);
+        if (fromTheMenu) {
+            QFile::remove(unwritable);
+            ASSERT_TRUE(QDir().mkpath(unwritable));
+            QWidget* button = window->findChild<QToolBar*>()->widgetForAction(action("Menu"));
+            QTest::mousePress(
+                window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
+        } else {
+            locationBar()->lineEdit()->setText(u"file:"_s);
+            QTest::keyClick(locationBar()->lineEdit(), Qt::Key_Return);
+        }
+        EXPECT_TRUE(waitUntil([&] { return !window; }));
+        EXPECT_TRUE(closing);
+        EXPECT_TRUE(windowOutlivedTheBox);
+    }
+    QDir().rmdir(unwritable);
     start();
-    bool windowOutlivedTheBox = false;
-    const VMessageBox::Responder shown([&](const VMessageBox::Box& box) {
-        const QPointer dialog
-            = new QMessageBox(QMessageBox::Critical, box.caption, box.text, QMessageBox::Ok, box.parent);
-        dialog->exec();
-        delete dialog.data();
-        windowOutlivedTheBox = window;
-        return VMessageBox::No;
-    });
-    bool closing = false;
-    QTimer closeUnderTheBox;
-    QObject::connect(&closeUnderTheBox, &QTimer::timeout, [&] {
-        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) || std::exchange(closing, true))
-            return;
-        part()->destroyWhenIdle();
-    });
-    closeUnderTheBox.start(10);
-    locationBar()->lineEdit()->setText(u"file:"_s);
-    QTest::keyClick(locationBar()->lineEdit(), Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return !window; }));
-    EXPECT_TRUE(closing);
-    EXPECT_TRUE(windowOutlivedTheBox);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
 }
 
 // However the preferences or the bookmark editor are closed, the keys go back to the window, for its shortcuts.
