@@ -244,6 +244,7 @@ private:
     // Whether a float here or in the flows around covers part of row y from `left` to `right`.
     bool floatsMeet(int left, int right, int y) const;
     Room lineRoom(int y) const;
+    void moveTableBelowFloats(RenderObject* child);
 
     std::unique_ptr<SpecialObjects> m_special;
     // As of the last layout of the content: the flow's width and padding, and its height before the style had its say.

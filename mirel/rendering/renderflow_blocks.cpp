@@ -244,6 +244,7 @@ void RenderFlow::layoutStackedChild(RenderObject* child, MarginState& margin)
     if (m_special && floatReach().bottom() > child->yPos())
         child->setLayouted(false);
     child->layout();
+    moveTableBelowFloats(child);
     child->setPos(xForChild(child), child->yPos());
 
     // The wrapper of an anchor, a float or white space between two blocks does not keep their margins apart.
@@ -253,6 +254,27 @@ void RenderFlow::layoutStackedChild(RenderObject* child, MarginState& margin)
     }
     if (child->isFlow())
         addOverHangingFloats(static_cast<RenderFlow*>(child));
+}
+
+// A table sits beside the floats, but one that is wider than the room there goes down to where it fits, or below
+// them, rather than over a float or out of its block.
+void RenderFlow::moveTableBelowFloats(RenderObject* child)
+{
+    if (!child->isTable() || !child->flowsAroundFloats() || !m_special)
+        return;
+    const int width = saturate(int64_t { child->width() } + child->marginLeft() + child->marginRight());
+    const Room content { leftOffset(), rightOffset() };
+    int y = child->yPos();
+    Room room = lineRoom(y);
+    if (room.right - room.left >= width || room.bottom <= y)
+        return;
+    while (room.right - room.left < std::min(width, content.right - content.left) && room.bottom > y) {
+        y = room.bottom;
+        room = lineRoom(y);
+    }
+    child->setPos(child->xPos(), y);
+    child->setLayouted(false);
+    child->layout();
 }
 
 void RenderFlow::noteRelativeReach(const RenderObject* child)

@@ -94,6 +94,27 @@ TEST(BlockFlow, PlacesFloats)
     });
 }
 
+// A table sits beside the floats where it fits; one wider than the room there goes down to where it fits.
+TEST(BlockFlow, ATableTooWideForTheRoomBesideFloatsGoesDownToWhereItFits)
+{
+    const char* const table = "<table id=t width=700 cellspacing=0 cellpadding=0><tr><td>a</table>";
+    const struct {
+        const char* floats;
+        QRect box;
+    } cases[] = {
+        { "<p class=l style='width:50px;height:30px'></p>", { 50, 0, 700, 10 } },
+        { "<p class=r style='width:150px;height:30px'></p>", { 0, 30, 700, 10 } },
+        { "<p class=l style='width:150px;height:30px'></p>", { 0, 30, 700, 10 } },
+        { "<p class=l style='width:50px;height:40px'></p><p class=r style='width:100px;height:20px'></p>",
+            { 50, 20, 700, 10 } },
+    };
+    FlowPage page;
+    for (const auto& [floats, box] : cases) {
+        page.show(QString::fromUtf8(floats) + QString::fromUtf8(table));
+        EXPECT_EQ(page.box("t"), box) << floats;
+    }
+}
+
 // A float that clears a side goes below the floats on that side, as floated labels of a form stack each on a row of
 // its own; floats on the other side do not hold it back.
 TEST(BlockFlow, AFloatThatClearsGoesBelowTheFloatsOnThatSide)
