@@ -113,6 +113,27 @@ TEST(BlockFlow, ATableTooWideForTheRoomBesideFloatsGoesDownToWhereItFits)
         page.show(QString::fromUtf8(floats) + QString::fromUtf8(table));
         EXPECT_EQ(page.box("t"), box) << floats;
     }
+
+    // Widths that give way to the floats stay beside them; a minimum width that does not fit goes down too.
+    const char* const left = "<p class=l style='width:150px;height:30px'></p>";
+    for (const auto& [html, box] :
+        std::initializer_list<BoxCase> {
+            { "<table id=t width=100% cellspacing=0 cellpadding=0><tr><td>a</table>", { 150, 0, 650, 10 } },
+            { "<table id=t cellspacing=0 cellpadding=0><tr><td>a</table>", { 150, 0, 10, 10 } },
+            { "<table id=t cellspacing=0 cellpadding=0><tr><td><p style='width:700px'>a</table>", { 0, 30, 700, 10 } },
+            { "<table id=t align=center width=700 cellspacing=0 cellpadding=0><tr><td>a</table>", { 50, 30, 700, 10 } },
+            { "<div dir=rtl><table id=t width=700 cellspacing=0 cellpadding=0><tr><td>a</table></div>",
+                { 100, 30, 700, 10 } },
+        }) {
+        page.show(QString::fromUtf8(left) + QString::fromUtf8(html));
+        EXPECT_EQ(page.box("t"), box) << html;
+    }
+
+    // Once the float gives it room, the table comes back up beside it.
+    page.show(u"<p id=f class=l style='width:150px;height:30px'></p>"_s + QString::fromUtf8(table));
+    EXPECT_EQ(page.box("t"), QRect(0, 30, 700, 10));
+    setStyle(page.element("f"), "width:50px;height:30px");
+    EXPECT_EQ(page.box("t"), QRect(50, 0, 700, 10));
 }
 
 // A float that clears a side goes below the floats on that side, as floated labels of a form stack each on a row of
