@@ -75,6 +75,11 @@ void putInVisualOrder(std::vector<BidiRun>& runs)
 
 } // namespace
 
+Type bidiClassAt(QStringView text, qsizetype i)
+{
+    return classAt(text, i);
+}
+
 bool needsBidiAnalysis(QStringView text)
 {
     constexpr Type types[] = { DirR, DirAL, DirAN, DirRLE, DirRLO, DirLRE, DirLRO };
@@ -92,7 +97,7 @@ BidiResolver::BidiResolver(bool rightToLeft)
 {
 }
 
-void BidiResolver::reorderLine(std::vector<BidiRun>& runs)
+void BidiResolver::reorderLine(std::vector<BidiRun>& runs, std::optional<Type> following)
 {
     if (runs.empty())
         return;
@@ -102,7 +107,7 @@ void BidiResolver::reorderLine(std::vector<BidiRun>& runs)
         for (int i = run.from; i < run.to; ++i)
             appendUnit(text.isEmpty() ? DirON : classAt(text, i));
     }
-    resolveLevels();
+    resolveLevels(following);
     runs = splitByLevel(runs);
     putInVisualOrder(runs);
 }
@@ -139,18 +144,17 @@ void BidiResolver::openEmbedding(bool rightToLeft, bool overrides)
 }
 
 // Rules X10, I1 and I2.
-void BidiResolver::resolveLevels()
+void BidiResolver::resolveLevels(std::optional<Type> following)
 {
     for (auto first = m_units.begin(); first != m_units.end();) {
         const uint8_t level = first->level;
         const auto end = std::find_if(first, m_units.end(), [level](Unit unit) { return unit.level != level; });
         const Type before = level == m_lastLevel ? m_lastStrongClass : directionOf(std::max(level, m_lastLevel));
-        const Type after = directionOf(end == m_units.end() ? level : std::max(level, end->level));
 
         const std::span<Unit> units(first, end);
         m_lastStrongClass = resolveWeakTypes(units, before);
         m_lastLevel = level;
-        resolveNeutralTypes(units, before, after);
+        resolveNeutralTypes(units, before, after(end, level, following));
         for (Unit& unit : units)
             unit.level = implicitLevel(level, unit.type);
         first = end;
@@ -196,6 +200,19 @@ Type BidiResolver::resolveWeakTypes(std::span<Unit> units, Type before)
             unit.type = DirL;
     }
     return strong;
+}
+
+// The class that the units of `level` before `end` are followed by, for the neutrals among them. The text of the
+// paragraph that follows the line counts: a line break does not end a paragraph.
+Type BidiResolver::after(std::vector<Unit>::const_iterator end, uint8_t level, std::optional<Type> following) const
+{
+    if (end != m_units.end())
+        return directionOf(std::max(level, end->level));
+    if (!following)
+        return directionOf(level);
+    if (*following == DirEN) // Rules W2 and W7, with the strong class before it.
+        return m_lastStrongClass == DirL ? DirL : DirR;
+    return sideOf(*following);
 }
 
 // Rules N1 and N2.

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct BidiRun {
     int width = 0;
 };
 
+// The class of the character at `i`; both halves of a surrogate pair have the class of the pair.
+QChar::Direction bidiClassAt(QStringView text, qsizetype i);
+
 // Whether the text has anything that could take a left-to-right paragraph off level 0.
 bool needsBidiAnalysis(QStringView text);
 
@@ -32,8 +36,9 @@ class BidiResolver {
 public:
     explicit BidiResolver(bool rightToLeft);
 
-    // Takes the runs of the next line in logical order.
-    void reorderLine(std::vector<BidiRun>& runs);
+    // Takes the runs of the next line in logical order. `following` is the class of the paragraph's first strong
+    // character or number after the line, at the level that the line ends on; nothing if there is none.
+    void reorderLine(std::vector<BidiRun>& runs, std::optional<QChar::Direction> following);
 
 private:
     struct BidiContext {
@@ -48,7 +53,9 @@ private:
 
     void appendUnit(QChar::Direction type);
     void openEmbedding(bool rightToLeft, bool overrides);
-    void resolveLevels();
+    void resolveLevels(std::optional<QChar::Direction> following);
+    QChar::Direction after(
+        std::vector<Unit>::const_iterator end, uint8_t level, std::optional<QChar::Direction> following) const;
     static QChar::Direction resolveWeakTypes(std::span<Unit> units, QChar::Direction before);
     static void resolveNeutralTypes(std::span<Unit> units, QChar::Direction before, QChar::Direction after);
     std::vector<BidiRun> splitByLevel(const std::vector<BidiRun>& runs) const;

@@ -348,10 +348,48 @@ void LineLayout::bidiReorderLine(const BidiIterator& start, const BidiIterator& 
 {
     collectRuns(start, end);
     if (m_bidi)
-        m_bidi->reorderLine(m_runs);
+        m_bidi->reorderLine(m_runs, directionAfter(end));
     const int height = alignRunsVertically();
     placeRuns(height);
     m_flow.setHeight(m_flow.height() + height);
+}
+
+// The class of the first strong character or number of the paragraph after the line at `end`. Nothing if the
+// paragraph ends first (at the end, a break element or a kept line feed), or an embedding begins or ends. A search that
+// went past the end of the line before holds while the line does not hold where it stopped: the content in between has
+// neither.
+std::optional<QChar::Direction> LineLayout::directionAfter(const BidiIterator& end)
+{
+    const auto holdsStop = [this](const BidiRun& run) {
+        return run.object == m_lookahead->stop.object() && run.from <= m_lookahead->stop.position()
+            && m_lookahead->stop.position() < run.to;
+    };
+    if (m_lookahead && std::ranges::none_of(m_runs, holdsStop))
+        return m_lookahead->direction;
+    m_lookahead = Lookahead { end, std::nullopt };
+    for (BidiIterator& position = m_lookahead->stop; !position.atEnd() && !position.atBreakElement(); ++position) {
+        if (!position.text())
+            continue;
+        switch (const QChar::Direction type = bidiClassAt(position.text()->text(), position.position())) {
+        case QChar::DirL:
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirEN:
+        case QChar::DirAN:
+            m_lookahead->direction = type;
+            return type;
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirB: // a line feed that the style keeps
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 // An empty line takes its height from its break.

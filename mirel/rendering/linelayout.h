@@ -98,6 +98,7 @@ private:
 
     // Building.
     void bidiReorderLine(const BidiIterator& start, const BidiIterator& end);
+    std::optional<QChar::Direction> directionAfter(const BidiIterator& end);
     void collectRuns(const BidiIterator& start, const BidiIterator& end);
     void dropTrailingSpaces();
     static RunBox boxOf(const RenderObject* leaf, bool firstLine);
@@ -109,6 +110,12 @@ private:
     RenderFlow& m_flow;
     std::optional<BidiResolver> m_bidi; // Only if there is something to reorder.
     std::vector<BidiRun> m_runs;
+    // Where the search for the direction after a line stopped, and what it found.
+    struct Lookahead {
+        BidiIterator stop;
+        std::optional<QChar::Direction> direction;
+    };
+    std::optional<Lookahead> m_lookahead;
     std::vector<RunBox> m_runBoxes; // of the runs, while the line is aligned
     // How far the relatively positioned inline elements around it move what an inline element holds, for each element
     // asked about, so that each is found once however deep the elements nest.

@@ -470,6 +470,14 @@ TEST(Lines, ReordersBidirectionalText)
         { "<p style='direction:rtl;margin-right:700px'>ab!", "70,0<!|80,0:ab" },
         { "<p style='direction:rtl;margin-right:700px'>ب 12%", "50,0<%|60,0:12|80,0<ب " },
         { "<p style='width:40px'>\u202eabc de\u202c f", "0,0<\u202eabc|0,10<de|20,10:\u202c|0,20:f" },
+        // Neutrals that end a line take their direction from the text that the paragraph goes on with.
+        { "<p style='width:40px'>אב, גד", "0,0<אב,|0,10<גד" },
+        { "<p style='width:40px'>אב, cd", "0,0<אב|20,0:,|0,10:cd" },
+        { "<p style='width:40px'>אב, 12", "0,0<אב,|0,10:12" },
+        { "<p style='direction:rtl;width:40px'>ab! cd", "10,0:ab!|20,10:cd" },
+        { "<p style='direction:rtl;width:40px'>ab. גד", "10,0<.|20,0:ab|20,10<גד" },
+        { "<p style='width:40px'>אב,<br>גד", "0,0<אב|20,0:,|0,10<גד" },
+        { "<pre>אב,\nגד</pre>", "0,0<אב|20,0:,|0,10<גד" },
     });
 }
 
