@@ -478,6 +478,9 @@ TEST(Lines, ReordersBidirectionalText)
         { "<p style='direction:rtl;width:40px'>ab. גד", "10,0<.|20,0:ab|20,10<גד" },
         { "<p style='width:40px'>אב,<br>גד", "0,0<אב|20,0:,|0,10<גד" },
         { "<pre>אב,\nגד</pre>", "0,0<אב|20,0:,|0,10<גד" },
+        // Across lines of neutrals only.
+        { "<p style='width:40px'>אב, !! !! גד", "0,0<אב,|0,10<!!|0,20<!!|0,30<גד" },
+        { "<p style='width:40px'>אב, !! !! cd", "0,0<אב|20,0:,|0,10:!!|0,20:!!|0,30:cd" },
     });
 }
 
