@@ -646,8 +646,8 @@ TEST(ViewKeys, TabThroughABarThatStaysInViewDoesNotScroll)
     const char* const bars[] = {
         "<div style='position:fixed;left:0;top:0'><a id=f1 href=f1>f1</a> <a id=f2 href=f2>f2</a></div>",
         "<div style='position:fixed;left:0;bottom:0'><a id=f1 href=f1>f1</a> <a id=f2 href=f2>f2</a></div>",
-        "<div style='position:fixed;left:0;top:-8px;width:40px'><a id=f1 href=f1>f1</a>"
-        "<div style='height:600px'></div><input id=f2></div>",
+        ("<div style='position:fixed;left:0;top:-8px;width:40px'><a id=f1 href=f1>f1</a>"
+         "<div style='height:600px'></div><input id=f2></div>"),
     };
     ::Test::Page page;
     for (const char* bar : bars) {
