@@ -344,6 +344,29 @@ TEST_F(ScriptFrames, AnEmptyFrameReadsItsAddressAsAboutBlank)
     EXPECT_EQ(inFrame("location.href"), u"about:blank"_s);
 }
 
+// A place in an empty frame is sought in what the page's scripts built there; the same address without a place is a
+// new empty page.
+TEST_F(ScriptFrames, APlaceInAnEmptyFrameKeepsWhatScriptsBuiltThere)
+{
+    const char* build
+        = "var d = f.document, a = d.createElement('a'); a.name = 'x'; a.appendChild(d.createTextNode('X'));"
+          "d.body.appendChild(d.createElement('div')).style.height = '2000px'; d.body.appendChild(a); 1";
+    for (const char* move : { "f.location.hash = 'x'", "f.location = 'about:blank#x'", "fe.src = 'about:blank#x'" }) {
+        show(u"<iframe id=fe name=f src=about:blank width=200 height=100></iframe>"_s);
+        ASSERT_TRUE(waitUntil([&] { return frame() && frame()->isComplete(); }));
+        MirelPart* shown = frame();
+        page.eval(QString::fromLatin1(build));
+        page.eval(QString::fromLatin1(move));
+        page.document()->updateRendering();
+        settle();
+        EXPECT_EQ(frame(), shown) << move;
+        EXPECT_EQ(inFrame("document.body.lastChild.innerHTML + ' ' + location.href"), u"X about:blank"_s) << move;
+        EXPECT_GT(frame()->view()->contentsY(), 1000) << move;
+    }
+    page.eval(u"f.location = 'about:blank'"_s);
+    EXPECT_TRUE(waitUntil([&] { return frame()->isComplete() && inFrame("document.body.innerHTML").isEmpty(); }));
+}
+
 TEST_F(ScriptFrames, ARedirectionLendsNoOrigin)
 {
     const QByteArray script = "<script>parent.hit=1</script>";
