@@ -333,13 +333,16 @@ bool MirelPart::requestObject(ChildFrame* child, const VURL& url, const URLArgs&
     // "about:blank" is an empty page that no protocol fetches: the frame writes it itself, as it does the markup of
     // a script, whatever it showed before. Its scripts find the body that such a page has.
     if (mirel::isBlankPage(url)) {
-        // A place in the empty page that the frame shows is sought in what scripts have built there since. One that
-        // comes behind a link still on its way is no longer that page's.
+        // A place in the empty page that the frame shows is sought in what scripts have built there since; an empty
+        // place is its top. One that comes behind a link still on its way is no longer that page's.
         auto* shown = qobject_cast<MirelPart*>(child->m_part);
         if (const qsizetype mark = url.path().indexOf(u'#');
             mark >= 0 && shown && shown->showsBlankPage() && !child->m_run && !args.reload) {
             child->m_notifyHost = false;
-            shown->gotoAnchor(url.path().mid(mark + 1));
+            if (const QString place = url.path().sliced(mark + 1); !place.isEmpty())
+                shown->gotoAnchor(place);
+            else if (MirelView* view = shown->view())
+                view->setContentsPos(0, 0);
             return true;
         }
         VURL written;

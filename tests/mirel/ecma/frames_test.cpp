@@ -344,8 +344,8 @@ TEST_F(ScriptFrames, AnEmptyFrameReadsItsAddressAsAboutBlank)
     EXPECT_EQ(inFrame("location.href"), u"about:blank"_s);
 }
 
-// A place in an empty frame is sought in what the page's scripts built there; the same address without a place is a
-// new empty page.
+// A place in an empty frame is sought in what the page's scripts built there, and an empty place is its top; the same
+// address without a place is a new empty page.
 TEST_F(ScriptFrames, APlaceInAnEmptyFrameKeepsWhatScriptsBuiltThere)
 {
     const char* build
@@ -363,6 +363,10 @@ TEST_F(ScriptFrames, APlaceInAnEmptyFrameKeepsWhatScriptsBuiltThere)
         EXPECT_EQ(inFrame("document.body.lastChild.innerHTML + ' ' + location.href"), u"X about:blank"_s) << move;
         EXPECT_GT(frame()->view()->contentsY(), 1000) << move;
     }
+    page.eval(u"fe.src = 'about:blank#'"_s);
+    settle();
+    EXPECT_EQ(inFrame("document.body.lastChild.innerHTML"), u"X"_s);
+    EXPECT_EQ(frame()->view()->contentsY(), 0);
     page.eval(u"f.location = 'about:blank'"_s);
     EXPECT_TRUE(waitUntil([&] { return frame()->isComplete() && inFrame("document.body.innerHTML").isEmpty(); }));
 }
