@@ -427,7 +427,17 @@ TEST_F(Program, OneRemovesWhileTheOtherAdds)
     // The main menu's button, then its entry for the editor; in the editor the first row, then its button to delete.
     xdotool("windowraise " + windowTitled("A"));
     press("A", "Escape");
-    xdotool("mousemove 20 18 click 1 sleep 0.3 mousemove 84 138 click 1");
+    xdotool("mousemove 20 18 click 1");
+    // A busy machine can take longer than any fixed pause to show the menu; its popup bears the program's name alone.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& id :
+            xdotool("search --onlyvisible --classname wand-embed").split('\n', Qt::SkipEmptyParts)) {
+            if (xdotool("getwindowname " + id) == "Wanderlin"_L1)
+                return true;
+        }
+        return false;
+    }));
+    xdotool("mousemove 84 138 click 1");
     ASSERT_TRUE(reach("Edit Bookmarks"));
     const QString editor = windowTitled("Edit Bookmarks");
     xdotool(
