@@ -437,7 +437,8 @@ TEST_F(Program, OneRemovesWhileTheOtherAdds)
         }
         return false;
     }));
-    xdotool("mousemove 84 138 click 1");
+    // Its entry by keys: where it lies depends on the fonts installed.
+    xdotool("key Down Down Down Down Down Return");
     ASSERT_TRUE(reach("Edit Bookmarks"));
     const QString editor = windowTitled("Edit Bookmarks");
     xdotool(
