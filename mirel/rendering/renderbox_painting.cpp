@@ -112,7 +112,8 @@ void RenderBox::repaintRectangle(int x, int y, int w, int h)
     if (!holder || holder == this)
         return;
     addOrigin(x, y);
-    const QPoint scroll = style()->position() == EPosition::Fixed ? viewRect().topLeft() : QPoint();
+    const bool fixed = isPositioned() && style()->position() == EPosition::Fixed;
+    const QPoint scroll = fixed ? viewRect().topLeft() : QPoint();
     holder->repaintRectangle(x + scroll.x(), y + scroll.y(), w, h);
 }
 

@@ -94,7 +94,9 @@ int64_t bottomOf(const RenderObject* previous)
 bool RenderBox::absolutePosition(int& x, int& y, bool fixed) const
 {
     const RenderObject* holder = container();
-    if (!holder || !holder->absolutePosition(x, y, fixed || style()->position() == EPosition::Fixed)) {
+    // A cell or a caption of position "fixed" stays in its table, which does not move with the view.
+    const bool ownFixed = isPositioned() && style()->position() == EPosition::Fixed;
+    if (!holder || !holder->absolutePosition(x, y, fixed || ownFixed)) {
         x = 0;
         y = 0;
         return false;

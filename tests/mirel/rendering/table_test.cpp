@@ -240,6 +240,31 @@ TEST_F(Table, IsPlacedLikeOtherBoxes)
     });
 }
 
+// A cell or a caption stays where the table puts it whatever its position says, and so do the boxes measured in it,
+// wherever the view has scrolled to: focus and Tab go by them.
+TEST_F(Table, MeasuresACellOrCaptionOfAFixedPositionWhereItIsDrawn)
+{
+    const QString parts[] = { u"<table><tr><td%1><a id=l href=l>a</a></table>"_s,
+        u"<table><caption%1><a id=l href=l>a</a></caption><tr><td>b</table>"_s };
+    for (const QString& part : parts) {
+        for (const char* position : { "fixed", "absolute" }) {
+            const QString positioned = part.arg(u" style='position:%1'"_s.arg(QLatin1String(position)));
+            SCOPED_TRACE(positioned.toStdString());
+            const QString tall = u"<div style='height:100px'></div>%1<div style='height:2000px'></div>"_s;
+            show(tall.arg(part.arg(QString())));
+            page.view()->resize(300, 200);
+            page.view()->setContentsPos(0, 50);
+            const QRect inFlow = page.box("l");
+            const QRect focus = page.element("l")->getRect();
+            show(tall.arg(positioned));
+            page.view()->resize(300, 200);
+            page.view()->setContentsPos(0, 50);
+            EXPECT_EQ(page.box("l"), inFlow);
+            EXPECT_EQ(page.element("l")->getRect(), focus);
+        }
+    }
+}
+
 TEST_F(Table, WrapsStrayPartsInAnonymousBoxes)
 {
     expectCells({
