@@ -83,6 +83,8 @@ public:
     {
         const RenderStyle& style = *box.style();
         const bool block = style.position() != mirel::EPosition::Static;
+        // A cell or a caption of position "fixed" stays in its table, painted with it.
+        const bool fixed = box.isPositioned() && style.position() == mirel::EPosition::Fixed;
         const RenderObject* painter = box.isPositioned() || box.isFloating() ? box.containingBlock() : nullptr;
         const bool placed = box.isPositioned()
             || (box.isFloating() && painter && painter->style()->position() != mirel::EPosition::Static);
@@ -93,13 +95,12 @@ public:
         m_outer = event.currentLevels;
         m_hits = event.hits;
         if (box.isPositioned()) {
-            const NodeImpl::MouseEvent::ContainingBlock* holder
-                = style.position() == mirel::EPosition::Fixed ? nullptr : entryOf(painter, event);
+            const NodeImpl::MouseEvent::ContainingBlock* holder = fixed ? nullptr : entryOf(painter, event);
             const size_t floats = holder ? std::min(holder->floats, event.floatPainters.size()) : 0;
             m_escaped.assign(event.floatPainters.begin() + ptrdiff_t(floats), event.floatPainters.end());
             event.floatPainters.resize(floats);
         }
-        if (style.position() == mirel::EPosition::Fixed) {
+        if (fixed) {
             event.currentLevels = { style.zIndex(), sequenceIn(painter, box) };
         } else if (placed) {
             // Of a float and a positioned box of one z-index, the float is painted first.
@@ -109,7 +110,7 @@ public:
                 event.currentLevels.push_back(sequenceIn(painter, box));
         }
         m_block = block;
-        m_placed = placed || style.position() == mirel::EPosition::Fixed;
+        m_placed = placed || fixed;
         // A relatively positioned flow is painted in the flow around it, and paints its positioned boxes with it:
         // under all that the boxes around it paint after their flow.
         m_paintsPositioned = block && !m_placed && box.isFlow() && paintedInFlowOrder(box);

@@ -543,3 +543,24 @@ TEST(Rendering, FreedControlsLeaveTheFocusAndTheState)
     EXPECT_FALSE(page.document()->focusNode());
     EXPECT_TRUE(page.document()->state().isEmpty());
 }
+
+// A cell or a caption stays in its table whatever its position says, and is painted there, under a box that lies over
+// it: so it takes the hits.
+TEST(Rendering, ACellOrCaptionOfAFixedPositionIsHitAsItIsPainted)
+{
+    const char* const parts[] = { "<table cellspacing=0 cellpadding=0><tr><td style='position:%1'>%2</table>",
+        "<table cellspacing=0 cellpadding=0><caption style='position:%1'>%2</caption></table>" };
+    for (const char* part : parts) {
+        for (const char* position : { "static", "relative", "fixed", "absolute" }) {
+            const QString table = QString::fromLatin1(part).arg(QLatin1String(position),
+                u"<a href=cell style='display:block;width:100px;height:40px;background:red'></a>"_s);
+            SCOPED_TRACE(table.toStdString());
+            const Page page(u"<body style='margin:0'>"_s + table
+                + u"<a href=over style='position:absolute;left:0;top:0;display:block;width:50px;height:20px;"
+                  "background:lime'></a>"_s);
+            EXPECT_EQ(page.pixel(10, 10), "#00ff00");
+            EXPECT_EQ(textOf(hitTest(page, 10, 10).url), "over");
+            EXPECT_EQ(textOf(hitTest(page, 80, 10).url), "cell");
+        }
+    }
+}
