@@ -258,6 +258,7 @@ public:
     }
 
     void clear() { m_region = {}; }
+    const QRegion& region() const { return m_region; }
 
 private:
     bool eventFilter(QObject*, QEvent* event) override
@@ -566,6 +567,31 @@ TEST(Restyle, AnInvisibleInlineElementDrawsNoOutlineAroundWhatShowsInside)
                 EXPECT_EQ(red, 0);
             else
                 EXPECT_GT(red, 0);
+        }
+    }
+}
+
+// A cell or a caption stays in its table whatever its position says: what is inside it repaints where it is drawn,
+// wherever the view has scrolled to.
+TEST(Restyle, WhatIsInACellOrCaptionOfAFixedPositionRepaintsWhereItIsDrawn)
+{
+    const char* const parts[] = { "<table><tr><td style='position:%1'>%2</table>",
+        "<table><caption style='position:%1'>%2</caption><tr><td>b</table>" };
+    for (const char* part : parts) {
+        for (const char* position : { "static", "fixed", "absolute" }) {
+            const QString table = QString::fromLatin1(part).arg(
+                QLatin1String(position), u"<div id=l style='width:40px;height:20px'></div>"_s);
+            SCOPED_TRACE(table.toStdString());
+            ::Test::Page page(u"<body style='margin:0'><div style='height:100px'></div>"_s + table
+                + u"<div style='height:2000px'></div>"_s);
+            page.view()->setContentsPos(0, 50);
+            ::Test::runEventLoopTurn();
+            PaintedRegion painted(page.view()->viewport());
+            const QRect shown = page.box("l").translated(0, -page.view()->contentsY());
+            page.element("l")->renderer()->repaint();
+            ::Test::runEventLoopTurn();
+            EXPECT_EQ(painted.region().intersected(shown), QRegion(shown));
+            EXPECT_EQ(page.view()->contentsY(), 50);
         }
     }
 }
