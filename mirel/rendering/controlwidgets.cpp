@@ -305,6 +305,17 @@ void ListBoxWidget::keyboardSearch(const QString& search)
         Q_EMIT itemSelectionChanged();
 }
 
+// The keys that move in the list are its own also at its first or last row, as a text area's are at its ends: passed
+// on, they would scroll the page away from the list that the user is going through.
+void ListBoxWidget::keyPressEvent(QKeyEvent* event)
+{
+    VListBox::keyPressEvent(event);
+    const bool moves = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp
+        || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    if (moves && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
+        event->accept();
+}
+
 // A click on a label leaves the selection as it was. With Shift held, it leaves the row where the range began as
 // well, as a Shift click on an option does, so that the next Shift click still reaches from there.
 QItemSelectionModel::SelectionFlags ListBoxWidget::selectionCommand(const QModelIndex& index, const QEvent* event) const

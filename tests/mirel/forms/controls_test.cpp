@@ -1713,6 +1713,47 @@ TEST(Controls, TheWheelTurnsAControlOnlyTheWayItScrolls)
     }
 }
 
+// The keys that move in a control stay with it at its ends, and the page stays where it is.
+TEST(Controls, KeysThatMoveInAControlDoNotScrollThePageAtItsEnds)
+{
+    const char* const controls[] = {
+        "<textarea id=s rows=2>a\nb\nc\nd</textarea>",
+        "<select id=s size=2><option>a<option>b<option>c<option>d</select>",
+        "<select id=s><option>a<option>b<option>c<option>d</select>",
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        { Qt::Key_Down, {} },
+        { Qt::Key_PageDown, {} },
+        { Qt::Key_End, {} },
+        { Qt::Key_End, Qt::ControlModifier },
+        { Qt::Key_Up, {} },
+        { Qt::Key_PageUp, {} },
+        { Qt::Key_Home, {} },
+    };
+    for (const char* control : controls) {
+        FormPage page(QString::fromLatin1(control) + u"<div style='width:3000px;height:3000px'></div>"_s);
+        activateWindow(page);
+        page.view()->setContentsPos(0, 0);
+        page.clickWidget("s");
+        page.widget("s")->setFocus();
+        for (const auto& [key, modifiers] : keys) {
+            SCOPED_TRACE(std::string(control) + " " + QKeySequence(key | modifiers).toString().toStdString());
+            const bool down = key == Qt::Key_Down || key == Qt::Key_PageDown || key == Qt::Key_End;
+            // To the end that the key goes to, then once more.
+            for (int press = 0; press < 5; ++press)
+                QTest::keyClick(QApplication::focusWidget(), down ? Qt::Key_Down : Qt::Key_Up, modifiers);
+            // A little down, so that keys that go up would show too.
+            page.view()->setContentsPos(0, 5);
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            EXPECT_EQ(page.view()->contentsY(), 5);
+        }
+    }
+}
+
 TEST(Controls, ARestyleKeepsTheSelection)
 {
     FormPage page("<input id=t maxlength=3>");
