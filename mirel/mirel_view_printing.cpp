@@ -6,8 +6,10 @@
 #include "mirel/childframe.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/mirel_part.h"
+#include "mirel/rendering/length.h"
 #include "mirel/rendering/renderformelement.h"
 #include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <QGuiApplication>
@@ -121,6 +123,43 @@ private:
     QPointer<QWidget> m_keyboard;
 };
 
+bool runsRightToLeft(const mirel::RenderObject* box)
+{
+    return box && box->style() && box->style()->direction() == mirel::EDirection::Rtl;
+}
+
+// How far what is set right to left runs past the paper's left edge: the paper may be narrower than the widest lines,
+// tables and blocks of a right-to-left page or block, which are set against its right edge. Whatever a left-to-right
+// block places there stays where it is, and so do boxes placed absolutely or fixed, as on the screen.
+int leftOverflow(const mirel::RenderRoot& root)
+{
+    int left = 0;
+    const auto visit = [&left](const auto& self, const mirel::RenderObject* box) -> void {
+        int x = 0;
+        int y = 0;
+        if (box->isText()) {
+            const auto* text = static_cast<const mirel::RenderText*>(box);
+            const mirel::RenderObject* block = text->containingBlock();
+            if (runsRightToLeft(block) && !text->slaves().empty()) {
+                block->absolutePosition(x, y);
+                left = std::min(left, mirel::saturate(int64_t { x } + text->minXPos()));
+            }
+            return;
+        }
+        if (!box->isInlineContent() && runsRightToLeft(box->parent())) {
+            box->absolutePosition(x, y);
+            left = std::min(left, x);
+        }
+        for (const mirel::RenderObject* child = box->firstChild(); child; child = child->nextSibling()) {
+            if (!child->isPositioned())
+                self(self, child);
+        }
+    };
+    for (const mirel::RenderObject* child = root.firstChild(); child; child = child->nextSibling())
+        visit(visit, child);
+    return -left;
+}
+
 void printPages(mirel::RenderRoot& root, QPrinter& printer, QPainter& painter)
 {
     QSize page(printer.width(), printer.height());
@@ -128,16 +167,20 @@ void printPages(mirel::RenderRoot& root, QPrinter& printer, QPainter& painter)
         return;
     int overlap = pageOverlap;
     painter.setClipRect(QRect({}, page));
-    if (root.docWidth() > page.width()) {
-        const double scale = double(page.width()) / root.docWidth();
+    const int left = leftOverflow(root);
+    const int width = mirel::saturate(int64_t { root.docWidth() } + left);
+    if (width > page.width()) {
+        const double scale = double(page.width()) / width;
         painter.scale(scale, scale);
-        page = { root.docWidth(), int(page.height() / scale) };
+        page = { width, int(page.height() / scale) };
         overlap = int(overlap / scale);
     }
+    if (left > 0)
+        painter.translate(left, 0);
 
     const int advance = std::max(1, page.height() - overlap);
     for (int top = 0;; top += advance) {
-        root.print(&painter, 0, top, page.width(), page.height(), 0, 0);
+        root.print(&painter, -left, top, page.width(), page.height(), 0, 0);
         if (top + page.height() >= root.docHeight() || !printer.newPage())
             return;
         painter.translate(0, -advance);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -26,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <span>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +57,53 @@ qsizetype printedPages(MirelView& view)
     view.print(printer);
     return ::Test::readFile(u"out.pdf"_s).count("/Type /Page\n");
 }
+
+// A printer of one sheet of 1000 by 500 that keeps where each rectangle of a colour was filled on it.
+class FillRecordingPrinter : public QPrinter {
+public:
+    FillRecordingPrinter()
+    {
+        setOutputFileName(::Test::homePath(u"out.pdf"_s));
+        setResolution(72);
+        setPageLayout({ QPageSize(QSize(1000, 500), {}, QPageSize::ExactMatch), QPageLayout::Portrait, {} });
+    }
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    std::optional<QRect> fillOf(QColor colour) const
+    {
+        for (const auto& [filled, rect] : m_engine.fills) {
+            if (filled == colour)
+                return rect;
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine()
+            : QPaintEngine(AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF* rects, int count) override
+        {
+            for (const QRectF& rect : std::span(rects, size_t(count)))
+                fills.emplace_back(painter()->brush().color(), painter()->combinedTransform().mapRect(rect).toRect());
+        }
+        void drawRects(const QRect* rects, int count) override
+        {
+            for (const QRect& rect : std::span(rects, size_t(count)))
+                drawRects(std::array { QRectF(rect) }.data(), 1);
+        }
+        Type type() const override { return User; }
+        std::vector<std::pair<QColor, QRect>> fills;
+    };
+    mutable Engine m_engine;
+};
 
 } // namespace
 
@@ -243,6 +293,40 @@ TEST(View, PrintsAtThePapersWidthButKeepsHeightsThatReferToTheView)
              "<div style='position:absolute; top:0; height:200%'></div>" }) {
         page.load(u"<body style='margin:0'>"_s + QLatin1StringView(content));
         EXPECT_EQ(printedPages(*page.view()), 3) << content;
+    }
+}
+
+// A right-to-left page or block sets what is wider than the paper against its right edge; it is scaled to fit whole,
+// as a left-to-right one is.
+TEST(View, PrintsWhatRunsPastTheLeftEdgeOfRightToLeftContent)
+{
+    const char* wide[] = {
+        "<table width=2000><tr><td>%1</td><td>%2</td></tr></table>",
+        "<pre>%1 %3 %2</pre>",
+        "<p style='white-space:nowrap'>%1 %3 %2</p>",
+        "<div style='width:2000px'>%1 %3 %2</div>",
+        "<div style='float:right; width:2000px'>%1 %3 %2</div>",
+    };
+    const char* directions[] = { "<html dir=rtl><body>", "<body dir=rtl>", "<body style='direction:rtl'>",
+        "<style>html { direction: rtl }</style><body>", "<body>", "<body><div dir=rtl>" };
+    const QColor first(0xff, 0, 0);
+    const QColor last(0, 0, 0xff);
+    ::Test::Page page;
+    for (const char* content : wide) {
+        for (const char* direction : directions) {
+            if (direction == directions[4] && content == wide[4])
+                continue; // A left-to-right page prints what runs past its left edge as the screen shows it.
+            page.load((QLatin1StringView(direction) + QLatin1StringView(content))
+                          .arg(u"<span style='background:#f00'>FIRST</span>"_s,
+                              u"<span style='background:#00f'>LAST</span>"_s, u"x"_s.repeated(300)));
+            FillRecordingPrinter printer;
+            page.view()->print(printer);
+            for (const QColor& colour : { first, last }) {
+                const std::optional<QRect> fill = printer.fillOf(colour);
+                EXPECT_TRUE(fill && fill->left() >= 0 && fill->right() < 1000)
+                    << direction << content << " " << colour.name().toStdString() << " " << (fill ? fill->left() : -1);
+            }
+        }
     }
 }
 
