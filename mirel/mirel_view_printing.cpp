@@ -128,6 +128,14 @@ bool runsRightToLeft(const mirel::RenderObject* box)
     return box && box->style() && box->style()->direction() == mirel::EDirection::Rtl;
 }
 
+// Whether a box paints something of its own across its whole width. A plain block paints only its lines and its
+// children, which are measured themselves, so that a block shifted left by a negative margin or an offset does not
+// count what it leaves empty.
+bool paintsItsWidth(const mirel::RenderObject* box)
+{
+    return box->isReplaced() || box->isTable() || !box->isFlow() || box->hasSpecialObjects();
+}
+
 // How far what is set right to left runs past the paper's left edge: the paper may be narrower than the widest lines,
 // tables and blocks of a right-to-left page or block, which are set against its right edge. Whatever a left-to-right
 // block places there stays where it is, and so do boxes placed absolutely or fixed, as on the screen.
@@ -146,7 +154,7 @@ int leftOverflow(const mirel::RenderRoot& root)
             }
             return;
         }
-        if (!box->isInlineContent() && runsRightToLeft(box->parent())) {
+        if (!box->isInlineContent() && runsRightToLeft(box->parent()) && paintsItsWidth(box)) {
             box->absolutePosition(x, y);
             left = std::min(left, x);
         }

@@ -328,6 +328,21 @@ TEST(View, PrintsWhatRunsPastTheLeftEdgeOfRightToLeftContent)
             }
         }
     }
+
+    // A block moved left by a negative margin or an offset leaves its left part empty: the page is not shrunk for it.
+    const char* shifted[] = { "<p>%1</p>", "<p style='position:relative; left:-300px'>%1</p>",
+        "<div style='margin-left:-300px'>%1</div>", "<div style='margin-left:-300px'><p>%1</p></div>" };
+    std::optional<QRect> unshifted;
+    for (const char* content : shifted) {
+        page.load(
+            (u"<body dir=rtl>"_s + QLatin1StringView(content)).arg(u"<span style='background:#f00'>FIRST</span>"_s));
+        FillRecordingPrinter printer;
+        page.view()->print(printer);
+        const std::optional<QRect> fill = printer.fillOf(first);
+        if (!unshifted)
+            unshifted = fill;
+        EXPECT_TRUE(fill && fill->size() == unshifted->size() && fill->left() >= 0) << content;
+    }
 }
 
 TEST(View, PrintsWithTheSheetsForPrintAndShowsWithThoseForTheScreen)
