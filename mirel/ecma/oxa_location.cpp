@@ -2,7 +2,9 @@
 
 #include "dropin/vlocale.h"
 #include "mirel/dom-core/documentimpl.h"
+#include "mirel/ecma/oxa_proxy.h"
 #include "mirel/ecma/oxa_window.h"
+#include "mirel/mirel_extensions.h"
 #include "mirel/mirel_view.h"
 
 using namespace Qt::StringLiterals;
@@ -175,9 +177,14 @@ void navigate(MirelPart* part, const QString& url)
     const ScriptPage* page = ScriptPage::active();
     const MirelPart* source = page ? page->part() : nullptr;
     const QPointer target(part);
-    if (part && source && page->isShown() && !source->isUnloading() && !url.isEmpty() && maySend(*page, part, url)
-        && target)
-        part->scheduleRedirection(0, "target://_self/#"_L1 + url);
+    if (!part || !source || !page->isShown() || source->isUnloading() || url.isEmpty() || !maySend(*page, part, url)
+        || !target)
+        return;
+    // A window that a script has just opened has not begun the load that open() asked for. A place that it is given
+    // before then is the one meant, as in a popup that is opened and sent on in one go, and that load would end it.
+    if (part->url().isEmpty() && ScriptProxy::of(part).isOpenedByScript())
+        part->browserExtension()->dropDelayedOpenURLRequest();
+    part->scheduleRedirection(0, "target://_self/#"_L1 + url);
 }
 
 // Loading the page again would run its scripts again, and a script that moves the page to the place that it is at as

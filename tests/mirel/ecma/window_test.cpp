@@ -661,6 +661,29 @@ TEST_F(ScriptWindow, OpenTakesTheUrlWithoutItsBlanksAndLineBreaks)
     page.expect({ { "[w.location.pathname, b.location.href]", "/p.html," } });
 }
 
+// A page that opens a window and at once gives it the place that it means, as pickers in a popup do.
+TEST_F(ScriptWindow, AWindowSentElsewhereAsItOpensLoadsTheLaterPlace)
+{
+    home.serve("/p.html", "<script>var v = 1</script>");
+    home.serve("/q.html", "<script>var v = location.search</script>");
+    // A window without a page has no address that replace() could resolve a relative one against.
+    const QString sends[] = { u"w.location.href = 'q.html?a'"_s, u"w.location = 'q.html?a'"_s,
+        u"w.location.replace('%1')"_s.arg(home.url(u"/q.html?a"_s).url()) };
+    for (const QString& send : sends) {
+        show(u"<script>var w = open('p.html', 'n%1'); %2</script>"_s.arg(QString::number(windows.size()), send));
+        ASSERT_TRUE(becomesTrue("!!w.v")) << send.toStdString();
+        settle();
+        page.expect({ { "w.v", "?a" } });
+        EXPECT_TRUE(home.requestsFor("/p.html").isEmpty()) << send.toStdString();
+    }
+    // Parts of an address have no page to apply to yet: the window loads what it was opened with.
+    for (const char* send : { "w.location.hash = 'x'", "w.location.search = '?b'", "w.location.reload()" }) {
+        show(u"<script>var w = open('p.html', 'n%1'); %2</script>"_s.arg(
+            QString::number(windows.size()), QLatin1StringView(send)));
+        EXPECT_TRUE(becomesTrue("w.v == 1")) << send;
+    }
+}
+
 TEST_F(ScriptWindow, ABlankWindowBelongsToItsOpenerUntilItHasAPage)
 {
     abroad.hold("/");
