@@ -548,19 +548,26 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
             .arg(cell->getCSSProperty(CSSProperty::BorderTopWidth).string());
     };
     const auto styleOf = [](EBorderStyle style) { return QString::number(int(style)); };
-    const QString inset = styleOf(EBorderStyle::Inset), solid = styleOf(EBorderStyle::Solid);
+    const QString none = styleOf(EBorderStyle::None), inset = styleOf(EBorderStyle::Inset),
+                  solid = styleOf(EBorderStyle::Solid);
+    // A width without a style draws a line only in a table with a BORDER, as a sheet that gives all cells a right
+    // and a bottom width for its bordered tables means.
     const struct {
         const char* html;
         QString expected;
     } cases[] = {
-        { "<table><tr><td id=c>a", "0 0 0 0 " + inset + " 0px" },
-        { "<table border=0><tr><td id=c>a", "0 0 0 0 " + inset + " 0px" },
+        { "<table><tr><td id=c>a", "0 0 0 0 " + none + " 0px" },
+        { "<table border=0><tr><td id=c>a", "0 0 0 0 " + none + " 0px" },
         { "<table border=1><tr><td id=c>a", "1 1 1 1 " + inset + " " },
-        { "<table><tr><td id=c border=2>a", "2 2 2 2 " + inset + " 2px" },
+        { "<table border><tr><th id=c>a", "1 1 1 1 " + inset + " " },
+        { "<table><tr><td id=c border=2>a", "0 0 0 0 " + none + " 2px" },
         { "<table bordercolor=red><tr><td id=c>a", "0 0 0 0 " + solid + " 0px" },
         { "<table border=2 bordercolor=red><tr><td id=c>a", "1 1 1 1 " + solid + " " },
         { "<style>td { border: 3px solid }</style><table><tr><td id=c>a", "3 3 3 3 " + solid + " 0px" },
-        { "<table><tr><td id=c style='border-top-width: 4px'>a", "4 0 0 0 " + inset + " 4px" },
+        { "<table><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
+        { "<table border=0><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
+        { "<table border=1><tr><td id=c style='border-top-width: 4px'>a", "4 1 1 1 " + inset + " 4px" },
+        { "<table border=1><tr><td><table><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
     };
     for (const auto& [html, expected] : cases) {
         show(QString::fromUtf8(html));
@@ -592,7 +599,7 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
     page.element("b")->appendChild(page.element("c"), exceptioncode);
     EXPECT_EQ(border(), "1 1 1 1 " + inset + " ");
     page.element("a")->appendChild(page.element("c"), exceptioncode);
-    EXPECT_EQ(border(), "0 0 0 0 " + inset + " 0px");
+    EXPECT_EQ(border(), "0 0 0 0 " + none + " 0px");
 }
 
 // A cell is the containing block of a box that it positions from the edges of the space its row gives it, inside its
