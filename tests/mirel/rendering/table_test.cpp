@@ -574,6 +574,27 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
         EXPECT_EQ(border(), expected) << html;
     }
 
+    // The frame around the table is drawn for a BORDER alone too, whatever width a sheet gives it.
+    const auto frame = [this] {
+        page.document()->updateLayout();
+        const RenderStyle* style = static_cast<HTMLElementImpl*>(page.element("t"))->renderer()->style();
+        return u"%1 %2"_s.arg(QString::number(style->borderTopWidth()), QString::number(int(style->borderTopStyle())));
+    };
+    const QString outset = styleOf(EBorderStyle::Outset);
+    const struct {
+        const char* html;
+        QString expected;
+    } frames[] = {
+        { "<table id=t style='border-top-width: 4px'><tr><td>a", "0 " + none },
+        { "<table id=t border=0 style='border-top-width: 4px'><tr><td>a", "4 " + outset },
+        { "<table id=t border=2><tr><td>a", "2 " + outset },
+        { "<table id=t bordercolor=red><tr><td>a", "0 " + solid },
+    };
+    for (const auto& [html, expected] : frames) {
+        show(QString::fromUtf8(html));
+        EXPECT_EQ(frame(), expected) << html;
+    }
+
     // The hints are those that parsing "0" for the shorthand makes: the four sides, in order, sharing one value.
     const auto entries = [](const CSSStyleDeclarationImpl& declaration) {
         QStringList texts;
