@@ -550,8 +550,8 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
     const auto styleOf = [](EBorderStyle style) { return QString::number(int(style)); };
     const QString none = styleOf(EBorderStyle::None), inset = styleOf(EBorderStyle::Inset),
                   solid = styleOf(EBorderStyle::Solid);
-    // A width without a style draws a line only in a table with a BORDER, as a sheet that gives all cells a right
-    // and a bottom width for its bordered tables means.
+    // A width without a style draws a line only in a table with a BORDER or in a cell with one of its own, as a sheet
+    // that gives all cells a right and a bottom width for its bordered tables means.
     const struct {
         const char* html;
         QString expected;
@@ -560,7 +560,9 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
         { "<table border=0><tr><td id=c>a", "0 0 0 0 " + none + " 0px" },
         { "<table border=1><tr><td id=c>a", "1 1 1 1 " + inset + " " },
         { "<table border><tr><th id=c>a", "1 1 1 1 " + inset + " " },
-        { "<table><tr><td id=c border=2>a", "0 0 0 0 " + none + " 2px" },
+        { "<table><tr><td id=c border=2>a", "2 2 2 2 " + inset + " 2px" },
+        { "<table border=0><tr><th id=c border=2>a", "2 2 2 2 " + inset + " 2px" },
+        { "<table border=1><tr><td><table><tr><td id=c border=2>a", "2 2 2 2 " + inset + " 2px" },
         { "<table bordercolor=red><tr><td id=c>a", "0 0 0 0 " + solid + " 0px" },
         { "<table border=2 bordercolor=red><tr><td id=c>a", "1 1 1 1 " + solid + " " },
         { "<style>td { border: 3px solid }</style><table><tr><td id=c>a", "3 3 3 3 " + solid + " 0px" },
