@@ -96,9 +96,34 @@ void HTMLTableCellElementImpl::parseAttribute(AttrImpl* attr)
         return addCSSLength(Height, value);
     case AttrId::VAlign:
         return addCSSProperty(VerticalAlign, value);
+    case AttrId::RowSpan:
+    case AttrId::ColSpan:
+    case AttrId::NoWrap:
+        return passSpansTo(renderer(), attr);
     default:
         return HTMLTablePartElementImpl::parseAttribute(attr);
     }
+}
+
+// A span or NOWRAP changed after the cell was made moves the cells of the whole table.
+void HTMLTableCellElementImpl::passSpansTo(mirel::RenderObject* renderer, const AttrImpl* changed) const
+{
+    if (!renderer || !renderer->isTableCell())
+        return;
+    auto* cell = static_cast<mirel::RenderTableCell*>(renderer);
+    const DOMString& value = changed->value();
+    switch (changed->attrId()) {
+    case AttrId::RowSpan:
+        cell->setRowSpan(spanFrom(value));
+        break;
+    case AttrId::ColSpan:
+        cell->setColSpan(spanFrom(value));
+        break;
+    default:
+        cell->setNoWrap(!value.isNull());
+        break;
+    }
+    cell->updateSize();
 }
 
 void HTMLTableCellElementImpl::attach()
@@ -144,7 +169,12 @@ mirel::RenderObject* HTMLTableCellElementImpl::createRenderer()
 
 int HTMLTableCellElementImpl::spanOf(AttrId attribute) const
 {
-    const int span = parseInteger(getAttribute(attribute)).value_or(1);
+    return spanFrom(getAttribute(attribute));
+}
+
+int HTMLTableCellElementImpl::spanFrom(const DOMString& value)
+{
+    const int span = parseInteger(value).value_or(1);
     return span >= 1 && span <= mirel::maxTableSpan ? span : 1;
 }
 

@@ -39,6 +39,8 @@ private:
     mirel::RenderObject* createRenderer() override;
 
     int spanOf(AttrId attribute) const;
+    static int spanFrom(const DOMString& value);
+    void passSpansTo(mirel::RenderObject* renderer, const AttrImpl* changed) const;
     void takeBordersFromTable();
 };
 

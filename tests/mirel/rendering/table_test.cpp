@@ -414,6 +414,38 @@ TEST_F(Table, FollowsChangesOfItsParts)
     EXPECT_EQ(text(page.box("t")), "0,0 0x0");
 }
 
+// A span or NOWRAP that a script sets or takes away after the table was laid out places the cells as the same markup
+// written so from the start does.
+TEST_F(Table, FollowsChangesOfTheSpansOfItsCells)
+{
+    const auto markup = [](const char* attribute) {
+        return u"<div style='width:30px'><table><tr><td id=a %1>a a<td>b<tr><td>c<td>d<td>e</table></div>"_s.arg(
+            QString::fromUtf8(attribute));
+    };
+    show(markup(""));
+    const QString plain = cells();
+    const struct {
+        AttrId attribute;
+        const char* value;
+        const char* written;
+    } cases[] = {
+        { AttrId::ColSpan, "2", "colspan=2" },
+        { AttrId::RowSpan, "2", "rowspan=2" },
+        { AttrId::NoWrap, "", "nowrap" },
+    };
+    for (const auto& [attribute, value, written] : cases) {
+        show(markup(written));
+        const QString expected = cells();
+        EXPECT_NE(expected, plain) << written;
+        show(markup(""));
+        cells();
+        page.element("a")->setAttribute(attribute, QString::fromUtf8(value));
+        EXPECT_EQ(cells(), expected) << written;
+        page.element("a")->removeAttribute(attribute);
+        EXPECT_EQ(cells(), plain) << written;
+    }
+}
+
 // A box whose width is a percentage of its cell, with a border and padding, leaves the cell as wide as it was at each
 // new layout, whether the box fills the cell or takes a share of it.
 TEST_F(Table, KeepsItsWidthAroundABoxOfAPercentageWidthAtEveryLayout)
