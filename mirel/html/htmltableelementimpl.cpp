@@ -49,10 +49,12 @@ void HTMLTableElementImpl::parseAttribute(AttrImpl* attr)
     case AttrId::Height:
         return addCSSLength(CSSProperty::Height, value);
     case AttrId::Border:
-        return setBorder(value);
+        setBorder(value);
+        return passBordersToCells();
     case AttrId::BorderColor:
         addCSSProperty(CSSProperty::BorderColor, value);
-        return addCSSProperty(CSSProperty::BorderStyle, value.isEmpty() ? DOMString() : "solid");
+        addCSSProperty(CSSProperty::BorderStyle, value.isEmpty() ? DOMString() : "solid");
+        return passBordersToCells();
     case AttrId::BgColor:
         return addCSSProperty(CSSProperty::BackgroundColor, value);
     case AttrId::Background:
@@ -76,6 +78,23 @@ void HTMLTableElementImpl::setBorder(const DOMString& width)
     const int pixels = withoutValue ? 1 : parseInteger(width).value_or(0);
     m_hasBorder = pixels != 0;
     addCSSLength(CSSProperty::BorderWidth, QString::number(pixels));
+}
+
+// The cells take their borders from BORDER and BORDERCOLOR as they are made. A change after that reaches the cells
+// that are there, but not those of the tables inside them, which have their own.
+void HTMLTableElementImpl::passBordersToCells()
+{
+    if (!attached())
+        return;
+    for (NodeImpl* node = firstChild(); node;) {
+        if (node->hasTag(TagId::Table)) {
+            node = node->traverseNextSibling(this);
+            continue;
+        }
+        if (node->hasTag(TagId::Td) || node->hasTag(TagId::Th))
+            static_cast<HTMLTableCellElementImpl*>(node)->takeBordersFromTable();
+        node = node->traverseNextNode(this);
+    }
 }
 
 void HTMLTableElementImpl::setCellPadding(const DOMString& padding)

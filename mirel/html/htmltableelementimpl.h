@@ -55,6 +55,7 @@ private:
     void adoptParts(const std::vector<Ref<NodeImpl>>& inserted);
 
     void setBorder(const DOMString& width);
+    void passBordersToCells();
     void setCellPadding(const DOMString& padding);
 
     NodeImpl* rowAt(int32_t index);

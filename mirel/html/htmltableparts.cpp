@@ -153,6 +153,8 @@ void HTMLTableCellElementImpl::takeBordersFromTable()
     }
     if (table->hasAttribute(AttrId::BorderColor))
         addCSSProperty(CSSProperty::BorderStyle, "solid");
+    else
+        removeCSSProperty(CSSProperty::BorderStyle);
 }
 
 mirel::RenderObject* HTMLTableCellElementImpl::createRenderer()

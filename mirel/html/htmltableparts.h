@@ -34,6 +34,8 @@ public:
     int colSpan() const { return spanOf(AttrId::ColSpan); }
     // The number of cells before this one in its row.
     int32_t cellIndex() const;
+    // Gives the cell the borders that the BORDER and BORDERCOLOR of its table ask for.
+    void takeBordersFromTable();
 
 private:
     mirel::RenderObject* createRenderer() override;
@@ -41,7 +43,6 @@ private:
     int spanOf(AttrId attribute) const;
     static int spanFrom(const DOMString& value);
     void passSpansTo(mirel::RenderObject* renderer, const AttrImpl* changed) const;
-    void takeBordersFromTable();
 };
 
 class HTMLTableRowElementImpl final : public HTMLTablePartElementImpl {

@@ -655,6 +655,33 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
     EXPECT_EQ(border(), "1 1 1 1 " + inset + " ");
     page.element("a")->appendChild(page.element("c"), exceptioncode);
     EXPECT_EQ(border(), "0 0 0 0 " + none + " 0px");
+
+    // A table's BORDER or BORDERCOLOR changed later reaches its own cells, but not those of a table in one of them.
+    const struct {
+        const char* html;
+        AttrId attribute;
+        const char* value; // Null takes the attribute away.
+        QString expected;
+    } changes[] = {
+        { "<table id=t><tr><td id=c>a", AttrId::Border, "1", "1 1 1 1 " + inset + " " },
+        { "<table id=t border=1><tr><td id=c>a", AttrId::Border, "0", "0 0 0 0 " + none + " 0px" },
+        { "<table id=t border=1><tr><td id=c>a", AttrId::Border, nullptr, "0 0 0 0 " + none + " 0px" },
+        { "<table id=t border=1><tr><td id=c>a", AttrId::BorderColor, "red", "1 1 1 1 " + solid + " " },
+        { "<table id=t border=1 bordercolor=red><tr><td id=c>a", AttrId::BorderColor, nullptr,
+            "1 1 1 1 " + inset + " " },
+        { "<table id=t><tr><td id=c border=2>a", AttrId::Border, "1", "2 2 2 2 " + inset + " 2px" },
+    };
+    for (const auto& [html, attribute, value, expected] : changes) {
+        show(QString::fromUtf8(html) + u"<table><tr><td id=n>b</table>"_s);
+        border();
+        auto* table = static_cast<HTMLElementImpl*>(page.element("t"));
+        if (value)
+            table->setAttribute(attribute, QString::fromUtf8(value));
+        else
+            table->removeAttribute(attribute);
+        EXPECT_EQ(border(), expected) << html << " " << int(attribute) << "=" << (value ? value : "(none)");
+        EXPECT_EQ(page.element("n")->renderer()->style()->borderTopWidth(), 0) << html;
+    }
 }
 
 // A cell is the containing block of a box that it positions from the edges of the space its row gives it, inside its
