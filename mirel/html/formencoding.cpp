@@ -63,11 +63,23 @@ QByteArray hzFromUnicode(const QString& text)
     return bytes;
 }
 
+// The toolkit's encoders for ISO-2022-JP, ISO-2022-KR, UTF-7 and the like leave a text that ends in another set in
+// that set, so that what follows it on the server's side (the next field, the rest of a page that echoes it) is
+// misread. An ASCII letter after the text makes them shift back, and the letter alone is then cut off.
+QByteArray endedInAscii(const QTextCodec* codec, const QString& text)
+{
+    QByteArray bytes = codec->fromUnicode(text + u'a');
+    if (!bytes.endsWith('a'))
+        return codec->fromUnicode(text);
+    bytes.chop(1);
+    return bytes;
+}
+
 } // namespace
 
 QByteArray fixUpfromUnicode(const QTextCodec* codec, const QString& text)
 {
-    const QByteArray bytes = codec->name() == "HZ-GB-2312" ? hzFromUnicode(text) : codec->fromUnicode(text);
+    const QByteArray bytes = codec->name() == "HZ-GB-2312" ? hzFromUnicode(text) : endedInAscii(codec, text);
     return bytes.first(qstrnlen(bytes.constData(), bytes.size()));
 }
 

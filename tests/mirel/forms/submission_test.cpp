@@ -95,6 +95,32 @@ TEST(FormData, EncodesEachTextOfAnHzFormOnItsOwn)
         "------------0xMiReLbOuNdArY--\r\n");
 }
 
+// A text that ends in another set than ASCII shifts back to it, so that the next field, or a page that shows the value,
+// is read in ASCII again.
+TEST(FormData, EndsEachTextOfAShiftingEncodingInAscii)
+{
+    const struct {
+        const char *charset, *expected;
+    } cases[] = {
+        { "iso-2022-jp", "%1B%24BF%7C%1B%28B=x%1B%24BF%7CK%5C%1B%28B&b=y" },
+        { "iso-2022-kr", "%1B%24%29C%0Elm%0F=%1B%24%29Cx%0Elm%5Cb%0F&%1B%24%29Cb=%1B%24%29Cy" },
+        { "utf-7", "%2BZeU-=x%2BZeVnLA-&b=y" },
+        { "shift_jis", "%93%FA=x%93%FA%96%7B&b=y" },
+    };
+    FormPage page("");
+    for (const auto& [charset, expected] : cases) {
+        page.load(QString("<form id=f accept-charset=") + charset
+            + "><input name='&#x65e5;' value='x&#x65e5;&#x672c;'><input name=b value=y></form>");
+        EXPECT_EQ(page.form()->formData(), expected) << charset;
+    }
+
+    FormPage multipart("<form id=f accept-charset=iso-2022-jp enctype=multipart/form-data>"
+                       "<input name=a value='&#x65e5;'></form>");
+    EXPECT_EQ(multipart.form()->formData(),
+        "------------0xMiReLbOuNdArY\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n\x1b$BF|\x1b(B\r\n"
+        "------------0xMiReLbOuNdArY--\r\n");
+}
+
 // A saved section's suffix comes back as the page gave it, with its final blank lines.
 TEST(FormData, KeepsTheLineBreaksThatAValueEndsIn)
 {
