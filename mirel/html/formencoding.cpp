@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace DOM {
 
 namespace {
@@ -65,13 +67,15 @@ QByteArray hzFromUnicode(const QString& text)
 
 // The toolkit's encoders for ISO-2022-JP, ISO-2022-KR, UTF-7 and the like leave a text that ends in another set in
 // that set, so that what follows it on the server's side (the next field, the rest of a page that echoes it) is
-// misread. An ASCII letter after the text makes them shift back, and the letter alone is then cut off.
+// misread. ASCII letters after the text make them shift back, and the letters alone are then cut off. Two of them,
+// because an encoding that writes each character as its distance from the one before can end the sequence of the
+// first in the letter's byte by chance; the second one then is no letter byte.
 QByteArray endedInAscii(const QTextCodec* codec, const QString& text)
 {
-    QByteArray bytes = codec->fromUnicode(text + u'a');
-    if (!bytes.endsWith('a'))
+    QByteArray bytes = codec->fromUnicode(text + u"aa"_s);
+    if (!bytes.endsWith("aa"))
         return codec->fromUnicode(text);
-    bytes.chop(1);
+    bytes.chop(2);
     return bytes;
 }
 

@@ -113,6 +113,9 @@ TEST(FormData, EndsEachTextOfAShiftingEncodingInAscii)
             + "><input name='&#x65e5;' value='x&#x65e5;&#x672c;'><input name=b value=y></form>");
         EXPECT_EQ(page.form()->formData(), expected) << charset;
     }
+    // BOCU-1 writes a letter after U+0101 as "Oa", a distance, not the letter: the text stays as the encoder gives it.
+    page.load("<form id=f accept-charset=bocu-1><input name=b value='&#x101;'></form>");
+    EXPECT_EQ(page.form()->formData(), "%B2=%D0%8E");
 
     FormPage multipart("<form id=f accept-charset=iso-2022-jp enctype=multipart/form-data>"
                        "<input name=a value='&#x65e5;'></form>");
