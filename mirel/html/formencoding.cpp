@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace DOM {
 
 namespace {
@@ -67,16 +65,20 @@ QByteArray hzFromUnicode(const QString& text)
 
 // The toolkit's encoders for ISO-2022-JP, ISO-2022-KR, UTF-7 and the like leave a text that ends in another set in
 // that set, so that what follows it on the server's side (the next field, the rest of a page that echoes it) is
-// misread. ASCII letters after the text make them shift back, and the letters alone are then cut off. Two of them,
-// because an encoding that writes each character as its distance from the one before can end the sequence of the
-// first in the letter's byte by chance; the second one then is no letter byte.
+// misread. Two ASCII characters after the text make them shift back, and are then cut off again. Backslashes come
+// first, for ISO-2022-JP writes letters in its Roman set as well, which lacks the backslash; letters next, for UTF-7
+// writes backslashes in base64. And two, for an encoding that writes each character as a distance from the one
+// before may end the bytes of the first in that character by chance.
 QByteArray endedInAscii(const QTextCodec* codec, const QString& text)
 {
-    QByteArray bytes = codec->fromUnicode(text + u"aa"_s);
-    if (!bytes.endsWith("aa"))
-        return codec->fromUnicode(text);
-    bytes.chop(2);
-    return bytes;
+    for (const char* end : { "\\\\", "aa" }) {
+        QByteArray bytes = codec->fromUnicode(text + QLatin1StringView(end));
+        if (bytes.endsWith(end)) {
+            bytes.chop(2);
+            return bytes;
+        }
+    }
+    return codec->fromUnicode(text);
 }
 
 } // namespace

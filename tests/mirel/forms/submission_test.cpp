@@ -113,6 +113,9 @@ TEST(FormData, EndsEachTextOfAShiftingEncodingInAscii)
             + "><input name='&#x65e5;' value='x&#x65e5;&#x672c;'><input name=b value=y></form>");
         EXPECT_EQ(page.form()->formData(), expected) << charset;
     }
+    // The yen sign is in the Roman set of ISO-2022-JP, whose letters and digits are ASCII's: the text leaves it too.
+    page.load("<form id=f accept-charset=iso-2022-jp><input name=p value='&#xa5;100'></form>");
+    EXPECT_EQ(page.form()->formData(), "p=%1B%28J%5C100%1B%28B");
     // BOCU-1 writes a letter after U+0101 as "Oa", a distance, not the letter: the text stays as the encoder gives it.
     page.load("<form id=f accept-charset=bocu-1><input name=b value='&#x101;'></form>");
     EXPECT_EQ(page.form()->formData(), "%B2=%D0%8E");
