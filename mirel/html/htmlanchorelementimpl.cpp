@@ -4,7 +4,9 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/dom-core/walkcounter.h"
+#include "mirel/html/htmlbuttonelementimpl.h"
 #include "mirel/html/htmlimageelementimpl.h"
+#include "mirel/html/htmlinputelementimpl.h"
 #include "mirel/mirel_part.h"
 #include "mirel/rendering/renderobject.h"
 
@@ -44,13 +46,40 @@ bool isOnImageMap(const NodeImpl& node)
         || (node.hasTag(TagId::Img) && static_cast<const HTMLImageElementImpl&>(node).showsClientMap());
 }
 
-// A click also reaches the links around the one that was hit, and their requests would replace its own.
-bool isForInnerLink(const EventImpl& click, const NodeImpl* link)
+// A button that submits or resets its form does so when clicked, as one with a widget does.
+bool isFormButton(const NodeImpl& node)
 {
-    const NodeImpl* node = click.target();
-    while (node && !isLink(*node) && !isOnImageMap(*node))
+    if (node.hasTag(TagId::Button)) {
+        const auto& button = static_cast<const HTMLButtonElementImpl&>(node);
+        return button.form() && !button.disabled() && button.action() != HTMLButtonElementImpl::Action::None;
+    }
+    if (node.hasTag(TagId::Input)) {
+        const auto& input = static_cast<const HTMLInputElementImpl&>(node);
+        return input.form() && !input.disabled() && input.inputType() == HTMLInputElementImpl::Type::Image;
+    }
+    return false;
+}
+
+// The innermost link or map around the node, or form button when it counts, which is what a click on it works.
+const NodeImpl* clickTaker(const NodeImpl* node, bool withButtons)
+{
+    while (node && !isLink(*node) && !isOnImageMap(*node) && !(withButtons && isFormButton(*node)))
         node = node->parentNode();
-    return node && node != link;
+    return node;
+}
+
+// A click also reaches the links around the one that was hit, or around the button that it pressed, and their
+// requests would replace its own. Only the left button presses a button.
+bool isForInnerLink(const MouseEventImpl& click, const NodeImpl* link)
+{
+    const NodeImpl* taker = clickTaker(click.target(), click.button() == MouseState::LeftButton);
+    return taker && taker != link;
+}
+
+bool isOnFormButton(const NodeImpl* node)
+{
+    const NodeImpl* taker = clickTaker(node, true);
+    return taker && isFormButton(*taker);
 }
 
 Qt::KeyboardModifiers modifiersOf(const MouseEventImpl& click)
@@ -98,7 +127,7 @@ bool HTMLAnchorElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, Mous
     const bool inside = HTMLElementImpl::prepareMouseEvent(x, y, tx, ty, event);
     // Whether the link is shown is up to its own hover rules.
     event->restyleFrom(mark);
-    if (inside && event->url.isEmpty() && !event->noHref && renderer()
+    if (inside && event->url.isEmpty() && !event->noHref && !isOnFormButton(event->innerNode.get()) && renderer()
         && renderer()->style()->visiblity() == mirel::EVisiblity::Visible)
         event->url = recordedLink();
     return inside;
@@ -130,13 +159,15 @@ DOMString HTMLAnchorElementImpl::composeRecordedLink() const
 
 void HTMLAnchorElementImpl::defaultEventHandler(EventImpl* event)
 {
-    if (event->id() != EventId::ViewClick || !event->isMouseEvent() || m_href.isNull() || isForInnerLink(*event, this))
+    if (event->id() != EventId::ViewClick || !event->isMouseEvent() || m_href.isNull())
+        return;
+    const auto& click = static_cast<const MouseEventImpl&>(*event);
+    if (isForInnerLink(click, this))
         return;
 
     const Ref self(this); // Moving the focus runs handlers.
     if (document())
         document()->setFocusNode(this);
-    const auto& click = static_cast<const MouseEventImpl&>(*event);
     if (click.button() != MouseState::RightButton && !click.defaultPrevented())
         followLink(click);
 }

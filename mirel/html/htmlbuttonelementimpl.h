@@ -17,6 +17,7 @@ public:
     DOMString type() const override { return getAttribute(AttrId::Type); }
     // Holds until a TYPE says otherwise.
     void setAction(Action action) { m_action = action; }
+    Action action() const { return m_action; }
 
     void parseAttribute(AttrImpl* attr) override;
     void defaultEventHandler(EventImpl* event) override;

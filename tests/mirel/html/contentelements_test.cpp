@@ -230,6 +230,26 @@ TEST_F(LinkClick, OpensOnlyTheInnermostLink)
     EXPECT_EQ(linkAt(page, { 5, 5 }), "inner");
 }
 
+// A button in a link that submits or resets its form takes the click for itself, and the pointer over it is over no
+// link; one that does nothing leaves the click to the link, and so do the other mouse buttons.
+TEST_F(LinkClick, LeavesAClickOnAFormButtonToTheButton)
+{
+    const QString size = u"style='display:block;width:40px;height:20px'"_s;
+    show(u"<form action=f><a href=l1><button id=b1 name=b value=v %1><b>x</b></button></a>"
+         "<a href=l2><input id=i type=image name=i %1></a><a href=l3><button id=b3 type=button %1>x</button></a>"
+         "</form><a href=l5><button id=b5 %1>x</button></a>"_s.arg(size));
+    EXPECT_EQ(click(page.box("b1").topLeft() + QPoint(10, 10)), "http://h/f?b=v|");
+    EXPECT_EQ(click(page.box("b1").center()), "http://h/f?b=v|");
+    EXPECT_EQ(click(page.box("i").topLeft() + QPoint(12, 14)), "http://h/f?i.x=12&i.y=14|");
+    EXPECT_EQ(click(page.box("b1").center(), Qt::MiddleButton), "http://h/l1|_blank");
+    EXPECT_EQ(click(page.box("b3").center()), "http://h/l3|");
+    EXPECT_EQ(click(page.box("b5").center()), "http://h/l5|");
+    // The status line tells what the click will do.
+    EXPECT_EQ(linkAt(page, page.box("b1").center()), "");
+    EXPECT_EQ(linkAt(page, page.box("i").center()), "");
+    EXPECT_EQ(linkAt(page, page.box("b3").center()), "l3");
+}
+
 // Attribute values keep their line breaks, but an address is what lies between them.
 TEST_F(LinkClick, AnAddressOnALineOfItsOwnLeadsThere)
 {
