@@ -46,7 +46,7 @@ bool isOnImageMap(const NodeImpl& node)
         || (node.hasTag(TagId::Img) && static_cast<const HTMLImageElementImpl&>(node).showsClientMap());
 }
 
-// A button that submits or resets its form does so when clicked, as one with a widget does.
+// A button that submits or resets its form does so when clicked.
 bool isFormButton(const NodeImpl& node)
 {
     if (node.hasTag(TagId::Button)) {
@@ -54,8 +54,11 @@ bool isFormButton(const NodeImpl& node)
         return button.form() && !button.disabled() && button.action() != HTMLButtonElementImpl::Action::None;
     }
     if (node.hasTag(TagId::Input)) {
+        using Type = HTMLInputElementImpl::Type;
         const auto& input = static_cast<const HTMLInputElementImpl&>(node);
-        return input.form() && !input.disabled() && input.inputType() == HTMLInputElementImpl::Type::Image;
+        const Type type = input.inputType();
+        return input.form() && !input.disabled()
+            && (type == Type::Submit || type == Type::Reset || type == Type::Image);
     }
     return false;
 }

@@ -4,15 +4,18 @@
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/htmlelementfactory.h"
 #include "mirel/html/htmlimageelementimpl.h"
+#include "mirel/html/htmlinputelementimpl.h"
 #include "mirel/html/htmlmapelementimpl.h"
 #include "mirel/html/htmltableelementimpl.h"
 #include "mirel/rendering/renderlistitem.h"
+#include "mirel/rendering/renderwidget.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/tree.h"
 #include "tests/support/wait.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -189,6 +192,16 @@ protected:
     QString click(QPoint point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {})
     {
         page.click(point, button, modifiers);
+        return requests();
+    }
+    // A control with a widget of its own is clicked on the widget.
+    QString clickWidget(const char* id)
+    {
+        QTest::mouseClick(static_cast<mirel::RenderWidget*>(page.element(id)->renderer())->widget(), Qt::LeftButton);
+        return requests();
+    }
+    QString requests()
+    {
         runEventLoopTurn();
         QStringList requests;
         for (const auto& [url, args] : std::exchange(host.requests, {}))
@@ -237,17 +250,25 @@ TEST_F(LinkClick, LeavesAClickOnAFormButtonToTheButton)
     const QString size = u"style='display:block;width:40px;height:20px'"_s;
     show(u"<form action=f><a href=l1><button id=b1 name=b value=v %1><b>x</b></button></a>"
          "<a href=l2><input id=i type=image name=i %1></a><a href=l3><button id=b3 type=button %1>x</button></a>"
-         "</form><a href=l5><button id=b5 %1>x</button></a>"_s.arg(size));
+         "<a href=l4><input id=s type=submit name=s value=w></a><a href=l6><input id=r type=reset></a>"
+         "<input id=t value=d></form><a href=l5><button id=b5 %1>x</button></a>"_s.arg(size));
     EXPECT_EQ(click(page.box("b1").topLeft() + QPoint(10, 10)), "http://h/f?b=v|");
     EXPECT_EQ(click(page.box("b1").center()), "http://h/f?b=v|");
     EXPECT_EQ(click(page.box("i").topLeft() + QPoint(12, 14)), "http://h/f?i.x=12&i.y=14|");
     EXPECT_EQ(click(page.box("b1").center(), Qt::MiddleButton), "http://h/l1|_blank");
     EXPECT_EQ(click(page.box("b3").center()), "http://h/l3|");
     EXPECT_EQ(click(page.box("b5").center()), "http://h/l5|");
+    EXPECT_EQ(clickWidget("s"), "http://h/f?s=w|");
+    auto* field = static_cast<HTMLInputElementImpl*>(page.element("t"));
+    field->setValue(u"typed"_s);
+    EXPECT_EQ(clickWidget("r"), "");
+    EXPECT_EQ(field->value(), "d");
     // The status line tells what the click will do.
     EXPECT_EQ(linkAt(page, page.box("b1").center()), "");
     EXPECT_EQ(linkAt(page, page.box("i").center()), "");
     EXPECT_EQ(linkAt(page, page.box("b3").center()), "l3");
+    EXPECT_EQ(linkAt(page, page.box("s").center()), "");
+    EXPECT_EQ(linkAt(page, page.box("r").center()), "");
 }
 
 // Attribute values keep their line breaks, but an address is what lies between them.
