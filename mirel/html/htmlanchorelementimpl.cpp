@@ -79,12 +79,6 @@ bool isForInnerLink(const MouseEventImpl& click, const NodeImpl* link)
     return taker && taker != link;
 }
 
-bool isOnFormButton(const NodeImpl* node)
-{
-    const NodeImpl* taker = clickTaker(node, true);
-    return taker && isFormButton(*taker);
-}
-
 Qt::KeyboardModifiers modifiersOf(const MouseEventImpl& click)
 {
     Qt::KeyboardModifiers modifiers;
@@ -130,7 +124,7 @@ bool HTMLAnchorElementImpl::prepareMouseEvent(int x, int y, int tx, int ty, Mous
     const bool inside = HTMLElementImpl::prepareMouseEvent(x, y, tx, ty, event);
     // Whether the link is shown is up to its own hover rules.
     event->restyleFrom(mark);
-    if (inside && event->url.isEmpty() && !event->noHref && !isOnFormButton(event->innerNode.get()) && renderer()
+    if (inside && event->url.isEmpty() && !event->noHref && renderer()
         && renderer()->style()->visiblity() == mirel::EVisiblity::Visible)
         event->url = recordedLink();
     return inside;

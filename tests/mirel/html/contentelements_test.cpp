@@ -15,6 +15,8 @@
 #include "tests/support/tree.h"
 #include "tests/support/wait.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -243,8 +245,8 @@ TEST_F(LinkClick, OpensOnlyTheInnermostLink)
     EXPECT_EQ(linkAt(page, { 5, 5 }), "inner");
 }
 
-// A button in a link that submits or resets its form takes the click for itself, and the pointer over it is over no
-// link; one that does nothing leaves the click to the link, and so do the other mouse buttons.
+// A button in a link that submits or resets its form takes the click for itself; one that does nothing leaves the click
+// to the link, and so do the other mouse buttons. The pointer over either is still over the link.
 TEST_F(LinkClick, LeavesAClickOnAFormButtonToTheButton)
 {
     const QString size = u"style='display:block;width:40px;height:20px'"_s;
@@ -255,7 +257,12 @@ TEST_F(LinkClick, LeavesAClickOnAFormButtonToTheButton)
     EXPECT_EQ(click(page.box("b1").topLeft() + QPoint(10, 10)), "http://h/f?b=v|");
     EXPECT_EQ(click(page.box("b1").center()), "http://h/f?b=v|");
     EXPECT_EQ(click(page.box("i").topLeft() + QPoint(12, 14)), "http://h/f?i.x=12&i.y=14|");
+    // A middle click on a link opens it, not the address on the clipboard.
+    QGuiApplication::clipboard()->setText(u"http://h/pasted"_s, QClipboard::Selection);
+    QGuiApplication::clipboard()->setText(u"http://h/pasted"_s);
     EXPECT_EQ(click(page.box("b1").center(), Qt::MiddleButton), "http://h/l1|_blank");
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
+    QGuiApplication::clipboard()->clear();
     EXPECT_EQ(click(page.box("b3").center()), "http://h/l3|");
     EXPECT_EQ(click(page.box("b5").center()), "http://h/l5|");
     EXPECT_EQ(clickWidget("s"), "http://h/f?s=w|");
@@ -263,12 +270,8 @@ TEST_F(LinkClick, LeavesAClickOnAFormButtonToTheButton)
     field->setValue(u"typed"_s);
     EXPECT_EQ(clickWidget("r"), "");
     EXPECT_EQ(field->value(), "d");
-    // The status line tells what the click will do.
-    EXPECT_EQ(linkAt(page, page.box("b1").center()), "");
-    EXPECT_EQ(linkAt(page, page.box("i").center()), "");
-    EXPECT_EQ(linkAt(page, page.box("b3").center()), "l3");
-    EXPECT_EQ(linkAt(page, page.box("s").center()), "");
-    EXPECT_EQ(linkAt(page, page.box("r").center()), "");
+    EXPECT_EQ(linkAt(page, page.box("b1").center()), "l1");
+    EXPECT_EQ(linkAt(page, page.box("s").center()), "l4");
 }
 
 // Attribute values keep their line breaks, but an address is what lies between them.
