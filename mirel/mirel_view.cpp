@@ -263,6 +263,16 @@ void MirelView::prepareContents()
         document()->updateLayout();
 }
 
+// The body's direction decides where the page begins, as it does for the lines of the page.
+bool MirelView::contentsStartAtRight() const
+{
+    const DOM::DocumentImpl* shown = document();
+    const DOM::ElementImpl* body = bodyOf(m_part);
+    const DOM::ElementImpl* start = body ? body : shown ? shown->documentElement() : nullptr;
+    const mirel::RenderObject* box = start ? start->renderer() : nullptr;
+    return box && box->style() && box->style()->direction() == mirel::EDirection::Rtl;
+}
+
 void MirelView::drawContents(QPainter* painter, int x, int y, int width, int height)
 {
     mirel::RenderRoot* root = renderRoot();

@@ -119,6 +119,7 @@ protected slots:
 
 protected:
     void prepareContents() override;
+    bool contentsStartAtRight() const override;
     void drawContents(QPainter* painter, int x, int y, int width, int height) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -292,8 +292,12 @@ void ScrollView::updateScrollBars()
     const QSize whole = maximumViewportSize();
     const bool fitsWithout = asNeeded && contentsWidth() <= whole.width() && contentsHeight() <= whole.height();
     const QSize visible = fitsWithout ? whole : QSize(visibleWidth(), visibleHeight());
-    const bool horizontal = fitBar(*horizontalScrollBar(), contentsWidth(), visible.width());
+    QScrollBar& across = *horizontalScrollBar();
+    const bool atRightEdge = across.value() == across.maximum() && contentsStartAtRight();
+    const bool horizontal = fitBar(across, contentsWidth(), visible.width());
     const bool vertical = fitBar(*verticalScrollBar(), contentsHeight(), visible.height());
+    if (atRightEdge)
+        moveBar(across, across.maximum());
     if (horizontal || vertical)
         m_scrollBarsDue = true;
 }

@@ -54,6 +54,9 @@ signals:
 protected:
     // Precedes drawContents(). It may resize the contents and ask for updates.
     virtual void prepareContents() {}
+    // Contents that begin at their right edge: a view that shows that edge keeps it in view when the contents or the
+    // view change width, and a view over new contents starts there.
+    virtual bool contentsStartAtRight() const { return false; }
     // Must paint every pixel of the rectangle. The painter and the rectangle are in contents coordinates.
     virtual void drawContents(QPainter* painter, int x, int y, int width, int height) = 0;
 

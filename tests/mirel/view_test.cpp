@@ -204,6 +204,45 @@ TEST(View, TakesAndDropsBothBarsAcrossTheSizeOfItsPage)
     }
 }
 
+// A page wider than the view opens at the side where its body begins, and keeps that side in view as the view or
+// the page changes width; a view that the reader has moved away from that side stays where it was put.
+TEST(View, ShowsTheStartOfAWideRightToLeftPage)
+{
+    const QString wide = u"<div id=a style='width:2000px;height:10px'></div>"_s;
+    const struct {
+        QString markup;
+        bool fromRight;
+    } cases[] = {
+        { u"<html dir=rtl><body>"_s + wide, true },
+        { u"<body dir=rtl>"_s + wide, true },
+        { u"<html style=direction:rtl><body>"_s + wide, true },
+        { u"<style>body { direction: rtl }</style>"_s + wide, true },
+        { u"<html dir=rtl><body dir=ltr>"_s + wide, false },
+        { u"<body>"_s + wide, false },
+        { u"<body dir=rtl><div style=height:10px></div>"_s, false },
+    };
+    for (const auto& [markup, fromRight] : cases) {
+        ::Test::Page page(markup);
+        runEventLoopTurns();
+        MirelView& view = *page.view();
+        const std::string what = markup.toStdString();
+        const auto rightEdge = [&] { return view.contentsWidth() - view.visibleWidth(); };
+        EXPECT_EQ(view.contentsX(), fromRight ? rightEdge() : 0) << what;
+        view.resize(500, 400);
+        runEventLoopTurns();
+        EXPECT_EQ(view.contentsX(), fromRight ? rightEdge() : 0) << what;
+        if (!fromRight)
+            continue;
+        page.element("a")->setAttribute(DOM::AttrId::Style, "width:2400px;height:10px");
+        EXPECT_TRUE(::Test::waitUntil([&] { return view.contentsWidth() > 2400; })) << what;
+        EXPECT_EQ(view.contentsX(), rightEdge()) << what;
+        view.setContentsPos(100, 0);
+        view.resize(700, 400);
+        runEventLoopTurns();
+        EXPECT_EQ(view.contentsX(), 100) << what;
+    }
+}
+
 // The next page starts without the old page's horizontal bar, so that its first paint already has the size that
 // the viewport keeps, and neither the viewport nor the bars are painted once more as they were.
 TEST(View, PaintsTheNextPageOnlyAtTheSizeThatItKeeps)
