@@ -116,20 +116,13 @@ void scrollToMatch(MirelView& view, const NodeImpl& text, int offset, int endOff
     const mirel::RenderText& renderer = rendererOf(text);
     renderer.posOfChar(offset, x, y);
     view.setContentsPos(x - matchMargin, y - matchMargin);
-    // That is where the match's line begins; a match far along a line wider than the view is brought in from the side,
-    // its end first where that is on the same row, so that all of it shows when it fits and its start when it does not.
-    int matchX = x;
-    int matchY = y;
-    int height = 0;
-    renderer.cursorPos(offset, matchX, matchY, height);
-    if (matchX > x) {
-        int endX = matchX;
-        int endY = matchY;
-        renderer.cursorPos(endOffset, endX, endY, height);
-        if (endY == matchY)
-            view.ensureVisible(endX, y, matchMargin, 0);
-        view.ensureVisible(matchX, y, matchMargin, 0);
-        x = matchX;
+    // That is where the match's piece of its line begins; a match far along a line wider than the view is brought in
+    // from the side, its end first where that is on the same row, so that all of it shows when it fits and its start
+    // when it does not. Right-to-left characters begin at their right.
+    if (const QLine match = renderer.stretchOfChars(offset, endOffset); !match.isNull() && match.x1() > x) {
+        view.ensureVisible(match.x2(), y, matchMargin, 0);
+        view.ensureVisible(match.x1(), y, matchMargin, 0);
+        x = match.x1();
     }
     // In a frame the match shows only when the pages around the frame show that place of it too.
     QPoint shown = view.contentsToViewport({ x, y });

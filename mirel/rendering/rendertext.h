@@ -160,6 +160,10 @@ public:
     void cursorPos(int offset, int& x, int& y, int& height) const override;
     // The document position of the piece that holds the character.
     void posOfChar(int offset, int& x, int& y) const;
+    // In document coordinates, on the row of the character at `from`: from the edge at which it begins to the edge at
+    // which the characters before `to` end, within the piece that holds it. Right-to-left pieces begin at their right.
+    // Null when no piece holds it.
+    QLine stretchOfChars(int from, int to) const;
     SelectionState selectionState() const override { return m_selectionState; }
     // Gives the first letter, where it has one of its own, the same state.
     void setSelectionState(SelectionState state) override;
@@ -209,6 +213,8 @@ private:
     // pointer meets the text. A piece's y is the top of its glyphs.
     Extent lineRowsOf(const TextSlave& slave) const;
     const TextSlave* findTextSlave(int offset) const;
+    // Also a reversed piece, where findTextSlave() resolves none.
+    const TextSlave* pieceHolding(int offset) const;
     int offsetAt(const TextSlave& slave, int x) const;
     int widthUpTo(const TextSlave& slave, int offset) const;
 

@@ -232,6 +232,34 @@ const TextSlave* RenderText::findTextSlave(int offset) const
     return found && !found->reversed ? found : nullptr;
 }
 
+const TextSlave* RenderText::pieceHolding(int offset) const
+{
+    if (const TextSlave* slave = findTextSlave(offset))
+        return slave;
+    const auto holds = [offset](const TextSlave& slave) { return slave.from <= offset && offset < slave.end(); };
+    const auto found = std::ranges::find_if(m_lines, holds);
+    return found != m_lines.end() ? &*found : nullptr;
+}
+
+QLine RenderText::stretchOfChars(int sourceFrom, int sourceTo) const
+{
+    const int from = shownOffset(sourceFrom);
+    if (from < m_start && firstLetterText())
+        return firstLetterText()->stretchOfChars(from, std::min(shownOffset(sourceTo), m_start));
+    int x = 0;
+    int y = 0;
+    const TextSlave* slave = pieceHolding(from);
+    if (!slave || !RenderObject::absolutePosition(x, y))
+        return {};
+    const int to = std::clamp(shownOffset(sourceTo), from, slave->end());
+    const auto edge = [&](int offset) {
+        const int before = widthUpTo(*slave, offset);
+        return saturate(x + slave->x + (slave->reversed ? slave->width - before : before));
+    };
+    y = saturate(y + slave->y);
+    return { edge(from), y, edge(to), y };
+}
+
 void RenderText::cursorPos(int sourceOffset, int& x, int& y, int& height) const
 {
     const int offset = shownOffset(sourceOffset);
@@ -257,7 +285,7 @@ void RenderText::posOfChar(int sourceOffset, int& x, int& y) const
         return;
     }
     parent()->absolutePosition(x, y);
-    if (const TextSlave* slave = findTextSlave(offset)) {
+    if (const TextSlave* slave = pieceHolding(offset)) {
         x = saturate(x + slave->x);
         y = saturate(y + slave->y);
     }

@@ -5,6 +5,7 @@
 #include "mirel/mirel_extensions.h"
 #include "mirel/rendering/renderobject.h"
 #include "mirel/rendering/renderroot.h"
+#include "mirel/rendering/rendertext.h"
 #include "tests/support/images.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
@@ -255,6 +256,42 @@ TEST(Find, BringsAMatchFarAlongAWideLineIntoView)
         ASSERT_TRUE(page.part()->findTextNext(QRegularExpression(QRegularExpression::escape(text)), true)) << what;
         EXPECT_EQ(view.contentsX(), placeX) << what;
         EXPECT_EQ(view.contentsY(), placeY) << what;
+    }
+}
+
+// On a right-to-left page wider than the view, a match in right-to-left text, whose characters are drawn from the
+// right, is brought into view on its own row; so is one in a left-to-right word amid them, and one in a later line.
+TEST(Find, BringsAMatchInRightToLeftTextIntoView)
+{
+    const QString hebrew = u"\u05e9\u05dc\u05d5\u05dd "_s;
+    const QString word = u"\u05de\u05d9\u05dc\u05d9\u05dd"_s;
+    const QString wide = u"<div style='width:3000px'></div>"_s;
+    const struct {
+        QString html;
+        QString text;
+    } cases[] = {
+        { u"<p>"_s + hebrew.repeated(5) + u"ZEBRA "_s + hebrew + word + u" "_s + hebrew.repeated(5) + u"</p>"_s, word },
+        { u"<p>"_s + hebrew.repeated(5) + u"ZEBRA "_s + hebrew + word + u"</p>"_s, u"ZEBRA"_s },
+        { u"<p>"_s + hebrew.repeated(200) + word + u" "_s + hebrew.repeated(200) + u"</p>"_s, word },
+        { u"<p style='white-space:nowrap'>"_s + hebrew.repeated(200) + word + u"</p>"_s, word },
+        { u"<p>"_s + hebrew.repeated(900) + word + u" "_s + hebrew.repeated(50) + u"</p>"_s, word },
+    };
+    for (const auto& [html, text] : cases) {
+        ::Test::Page page(
+            u"<html dir=rtl><body style='margin:0'>"_s + wide + u"<div style='height:1000px'></div>"_s + html + wide);
+        const std::string what = html.left(20).toStdString() + " " + std::to_string(html.size());
+        MirelView& view = *page.view();
+        view.setContentsPos(0, 0);
+        ASSERT_TRUE(page.part()->findTextNext(text, true, true)) << what;
+        const DOM::Range match = page.part()->selection();
+        const auto* renderer = static_cast<const mirel::RenderText*>(
+            static_cast<const DOM::NodeImpl*>(match.startContainer().handle())->renderer());
+        const QLine drawn = renderer->stretchOfChars(int(match.startOffset()), int(match.endOffset()));
+        ASSERT_FALSE(drawn.isNull()) << what;
+        EXPECT_GE(std::min(drawn.x1(), drawn.x2()), view.contentsX()) << what;
+        EXPECT_LE(std::max(drawn.x1(), drawn.x2()), view.contentsX() + view.visibleWidth()) << what;
+        EXPECT_GE(drawn.y1(), view.contentsY()) << what;
+        EXPECT_LT(drawn.y1(), view.contentsY() + view.visibleHeight()) << what;
     }
 }
 
