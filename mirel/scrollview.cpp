@@ -292,12 +292,14 @@ void ScrollView::updateScrollBars()
     const QSize whole = maximumViewportSize();
     const bool fitsWithout = asNeeded && contentsWidth() <= whole.width() && contentsHeight() <= whole.height();
     const QSize visible = fitsWithout ? whole : QSize(visibleWidth(), visibleHeight());
+    // A view at the side where the contents begin stays there, also when they turn to begin at the other side.
     QScrollBar& across = *horizontalScrollBar();
-    const bool atRightEdge = across.value() == across.maximum() && contentsStartAtRight();
+    const bool atStart = across.value() == (m_startsAtRight ? across.maximum() : 0);
+    m_startsAtRight = contentsStartAtRight();
     const bool horizontal = fitBar(across, contentsWidth(), visible.width());
     const bool vertical = fitBar(*verticalScrollBar(), contentsHeight(), visible.height());
-    if (atRightEdge)
-        moveBar(across, across.maximum());
+    if (atStart)
+        moveBar(across, m_startsAtRight ? across.maximum() : 0);
     if (horizontal || vertical)
         m_scrollBarsDue = true;
 }

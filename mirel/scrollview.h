@@ -54,8 +54,9 @@ signals:
 protected:
     // Precedes drawContents(). It may resize the contents and ask for updates.
     virtual void prepareContents() {}
-    // Contents that begin at their right edge: a view that shows that edge keeps it in view when the contents or the
-    // view change width, and a view over new contents starts there.
+    // Contents that begin at their right edge: a view that shows the edge where the contents begin keeps it in view
+    // when the contents or the view change width, or the contents turn to begin at the other edge; a view over new
+    // contents starts there.
     virtual bool contentsStartAtRight() const { return false; }
     // Must paint every pixel of the rectangle. The painter and the rectangle are in contents coordinates.
     virtual void drawContents(QPainter* painter, int x, int y, int width, int height) = 0;
@@ -76,6 +77,7 @@ private:
     bool m_paintingAgain = false;
     bool m_staticBackground = false;
     bool m_scrollBarsDue = false;
+    bool m_startsAtRight = false;
     unsigned m_scrollRequests = 0;
 };
 

@@ -241,6 +241,18 @@ TEST(View, ShowsTheStartOfAWideRightToLeftPage)
         runEventLoopTurns();
         EXPECT_EQ(view.contentsX(), 100) << what;
     }
+
+    // A sheet that comes late may turn the page around: a view at the side where it began goes to where it begins now.
+    ::Test::Page page(u"<body id=b>"_s + wide);
+    MirelView& view = *page.view();
+    for (const auto& step : { std::pair { "direction:rtl", 1216 }, { "direction:ltr", 0 }, { "", 0 } }) {
+        page.element("b")->setAttribute(DOM::AttrId::Style, step.first);
+        EXPECT_TRUE(::Test::waitUntil([&] { return view.contentsX() == step.second; })) << step.first;
+    }
+    view.setContentsPos(100, 0);
+    page.element("b")->setAttribute(DOM::AttrId::Style, "direction:rtl");
+    runEventLoopTurns();
+    EXPECT_EQ(view.contentsX(), 100);
 }
 
 // The next page starts without the old page's horizontal bar, so that its first paint already has the size that
