@@ -293,6 +293,25 @@ TEST(Find, BringsAMatchInRightToLeftTextIntoView)
         EXPECT_GE(drawn.y1(), view.contentsY()) << what;
         EXPECT_LT(drawn.y1(), view.contentsY() + view.visibleHeight()) << what;
     }
+
+    // Seen on the screen: the match, in a colour of its own, is painted in the view.
+    const QString red = u"<font color=#ff0000>"_s + word + u"</font>"_s;
+    for (const QString& html :
+        { u"<p style='white-space:nowrap'>"_s + hebrew.repeated(200) + red + hebrew.repeated(200),
+            u"<p>"_s + hebrew.repeated(900) + red + u" "_s + hebrew.repeated(50) }) {
+        ::Test::Page page(u"<html dir=rtl><body style='margin:0'>"_s + wide + html + u"</p>"_s + wide);
+        page.view()->setContentsPos(0, 0);
+        ASSERT_TRUE(page.part()->findTextNext(word, true, true));
+        const QImage shown = page.picture();
+        int reds = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor colour = shown.pixelColor(x, y);
+                reds += colour.red() > 200 && colour.green() < 80 && colour.blue() < 80;
+            }
+        }
+        EXPECT_GT(reds, 20) << html.size();
+    }
 }
 
 TEST(Find, CopesWithTextThatChangesOrGoes)
