@@ -1063,6 +1063,31 @@ TEST_F(Loading, APageStoppedBeforeItsLastSheetGetsItsFocusBack)
     }
 }
 
+// A wide right-to-left page comes back where it was left: at its start, at its right edge, or where the user moved
+// it to; a left-to-right one at its left edge or where it was moved to.
+TEST_F(Loading, AWidePageComesBackWhereItWasLeftAcross)
+{
+    const QString other = writeFile(u"other.html"_s, "other");
+    for (const char* direction : { "rtl", "ltr" }) {
+        SCOPED_TRACE(direction);
+        const QByteArray path = "/wide-"_ba + direction;
+        server.serve(path, "<body dir="_ba + direction + "><div style='width:3000px;height:3000px'></div>"_ba);
+        open(path.constData());
+        MirelView& view = *page.view();
+        const int start = std::string_view(direction) == "rtl" ? view.contentsWidth() - view.visibleWidth() : 0;
+        ASSERT_GT(view.contentsWidth(), view.visibleWidth());
+        EXPECT_EQ(view.contentsX(), start);
+        for (const int x : { start, 300 }) {
+            view.setContentsPos(x, 600);
+            const QByteArray left = host.saveState();
+            page.open(other);
+            restore(left);
+            EXPECT_EQ(view.contentsX(), x);
+            EXPECT_EQ(view.contentsY(), 600);
+        }
+    }
+}
+
 // Left again before it has come back, from the page cache or the network, a page keeps the position that it is to
 // come back to, unless the user has scrolled it meanwhile.
 TEST_F(Loading, APageLeftWhileItComesBackKeepsThePositionItComesBackTo)
