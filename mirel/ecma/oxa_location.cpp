@@ -153,9 +153,11 @@ QString resolveAgainst(const MirelPart& part, const QString& url)
     const QString text = trimmedURL(url);
     if (isScriptURL(text))
         return text;
-    // An empty place leaves no "#" in the URL, and the URL could no longer be told from the page's own address.
+    // An empty place leaves no "#" in the URL, and the URL could no longer be told from the page's own address. An
+    // opaque URL, such as "about:blank#", keeps its "#" in its path.
     const VURL link = part.completeURL(text);
-    return link.hasRef() || !text.endsWith(u'#') ? link.url() : link.url() + u'#';
+    const QString complete = link.url();
+    return link.hasRef() || !text.endsWith(u'#') || complete.endsWith(u'#') ? complete : complete + u'#';
 }
 
 QString resolveForScript(const QString& url)

@@ -371,6 +371,30 @@ TEST_F(ScriptFrames, APlaceInAnEmptyFrameKeepsWhatScriptsBuiltThere)
     EXPECT_TRUE(waitUntil([&] { return frame()->isComplete() && inFrame("document.body.innerHTML").isEmpty(); }));
 }
 
+// However a script spells it, an empty place in the empty page leads to its top.
+TEST_F(ScriptFrames, AnEmptyPlaceInAnEmptyFrameIsItsTop)
+{
+    const char* build
+        = "var d = f.document, a = d.createElement('a'); a.name = 'x'; a.appendChild(d.createTextNode('X'));"
+          "d.body.appendChild(d.createElement('div')).style.height = '2000px'; d.body.appendChild(a); 1";
+    for (const char* move : { "f.location = 'about:blank#'", "f.location.href = 'about:blank#'",
+             "f.location.replace('about:blank#')", "open('about:blank#', 'f')", "fe.src = 'about:blank#'" }) {
+        show(u"<iframe id=fe name=f src=about:blank width=200 height=100></iframe>"_s);
+        ASSERT_TRUE(waitUntil([&] { return frame() && frame()->isComplete(); }));
+        MirelPart* shown = frame();
+        page.eval(QString::fromLatin1(build));
+        page.eval(u"f.location.hash = 'x'"_s);
+        page.document()->updateRendering();
+        settle();
+        ASSERT_GT(frame()->view()->contentsY(), 1000) << move;
+        page.eval(QString::fromLatin1(move));
+        settle();
+        EXPECT_EQ(frame(), shown) << move;
+        EXPECT_EQ(inFrame("document.body.lastChild.innerHTML"), u"X"_s) << move;
+        EXPECT_EQ(frame()->view()->contentsY(), 0) << move;
+    }
+}
+
 TEST_F(ScriptFrames, ARedirectionLendsNoOrigin)
 {
     const QByteArray script = "<script>parent.hit=1</script>";
