@@ -14,6 +14,7 @@
 #include "src/popuphandler.h"
 #include "src/processtuning.h"
 #include "src/quitsignals.h"
+#include "src/windowloss.h"
 
 #include <QPointer>
 
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
     registerPictures();
 
     const QPointer window = MainWindow::instantiate();
+    WindowLossWatcher windowLoss(window, quitAsOnTerminationSignal);
+    application.installNativeEventFilter(&windowLoss);
     QStringList arguments; // The toolkit has taken its own out.
     for (int i = 1; i < argc; ++i)
         arguments << MainWindow::argumentAddress(argv[i]);

@@ -91,3 +91,11 @@ void quitOnTerminationSignals(QObject* parent, std::function<void()> saveFirst)
             sigaction(quitSignals[index], &action, nullptr);
     }
 }
+
+void quitAsOnTerminationSignal()
+{
+    if (getpid() != owner)
+        return;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wakeUpPipe[1], &byte, 1);
+}

@@ -10,3 +10,7 @@ class QObject;
 
 // Call once the application object exists. A signal that was ignored at start, as nohup does, stays ignored.
 void quitOnTerminationSignals(QObject* parent, std::function<void()> saveFirst = {});
+
+// Ends the browser as a termination signal does, from the event loop, after the caller has returned. For a window
+// that has gone without being closed, as when another program on the display destroyed it.
+void quitAsOnTerminationSignal();
