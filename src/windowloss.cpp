@@ -1,6 +1,7 @@
 #include "src/windowloss.h"
 
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdint>
 #include <utility>
@@ -35,9 +36,15 @@ bool WindowLossWatcher::nativeEventFilter(const QByteArray& eventType, void* mes
         return false;
     // The toolkit destroys a window itself when it makes the widget a new one, or deletes the widget: by the time
     // the notice comes, the widget has another window or is gone.
-    if (event->window == 0 || event->window != m_window->internalWinId())
+    if (event->window == 0)
         return false;
-    // The toolkit still has to see the notice; what ends the browser waits for the event loop.
-    QTimer::singleShot(0, std::exchange(m_lost, {}));
+    // The toolkit still has to see the notice; what ends the browser, or closes a box, waits for the event loop.
+    if (event->window == m_window->internalWinId()) {
+        QTimer::singleShot(0, std::exchange(m_lost, {}));
+    } else if (QWidget* other = QWidget::find(event->window); other && other->isWindow()) {
+        // A box or dialog that is gone would block the main window, with nothing left to answer: it is closed as its
+        // title bar's close button would close it.
+        QTimer::singleShot(0, other, &QWidget::close);
+    }
     return false;
 }

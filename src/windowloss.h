@@ -10,8 +10,8 @@
 
 class WindowLossWatcher : public QAbstractNativeEventFilter {
 public:
-    // `lost` runs once, from the event loop, when the native window of `window` is destroyed by someone else. Install
-    // the watcher on the application object.
+    // `lost` runs once, from the event loop, when the native window of `window` is destroyed by someone else; another
+    // of the program's windows that is destroyed so is closed. Install the watcher on the application object.
     WindowLossWatcher(QWidget* window, std::function<void()> lost);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

@@ -1,6 +1,7 @@
 #include "src/windowloss.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,24 @@ TEST(WindowLoss, TheDisplayDestroyingTheWindowEndsTheBrowserOnce)
     for (const auto& other : others)
         deliver(other.type, other.event);
     EXPECT_EQ(lost, 0);
+
+    // A box whose window is gone is closed, as by its close button, and the browser goes on; a part of a window that
+    // has a native window of its own is no box.
+    {
+        QDialog box(window.get());
+        box.setResult(QDialog::Accepted);
+        box.show();
+        QWidget part(window.get());
+        part.winId();
+        part.show();
+        deliver("xcb_generic_event_t", xcbEvent(destroyNotify, static_cast<uint32_t>(part.internalWinId())));
+        EXPECT_TRUE(box.isVisible() && part.isVisible());
+        deliver("xcb_generic_event_t", xcbEvent(destroyNotify, static_cast<uint32_t>(box.internalWinId())));
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_EQ(box.result(), QDialog::Rejected);
+        EXPECT_TRUE(part.isVisible());
+        EXPECT_EQ(lost, 0);
+    }
 
     deliver("xcb_generic_event_t", xcbEvent(destroyNotify, id));
     EXPECT_EQ(lost, 1);
