@@ -178,6 +178,9 @@ public:
     virtual void end();
     // Of several redirections the one with the shortest delay wins. The time runs from the page's completion.
     void scheduleRedirection(int delaySeconds, const QString& url);
+    // A refresh that the page or its server asks for. It fetches the page anew, since a copy kept in the cache would
+    // show nothing new.
+    void scheduleRefresh(int delaySeconds, const QString& url);
 
     // The URL that the shown document has its rights from: its own or, if it has none, that of the page that made it.
     VURL originURL() const;

@@ -272,7 +272,12 @@ void MirelPart::scheduleRefresh(const QString& header)
     if (!match.hasMatch())
         return;
     const double seconds = std::min<double>(match.captured(1).toDouble(), maxRedirectSeconds);
-    scheduleRedirection(int(seconds), mirel::refreshURL(completeURL(match.captured(2)).url()));
+    scheduleRefresh(int(seconds), completeURL(match.captured(2)).url());
+}
+
+void MirelPart::scheduleRefresh(int delaySeconds, const QString& url)
+{
+    scheduleRedirection(delaySeconds, mirel::refreshURL(url));
     d->m_httpRefresh = true;
 }
 

@@ -94,8 +94,7 @@ void HTMLMetaElementImpl::applyHeader(MirelPart& part)
 
     if (name.equalsIgnoringCase("refresh"_L1) && part.metaRefreshEnabled()) {
         if (const std::optional<Refresh> refresh = parseRefresh(content))
-            part.scheduleRedirection(
-                refresh->delaySeconds, mirel::refreshURL(refresh->url.isEmpty() ? url.url() : refresh->url));
+            part.scheduleRefresh(refresh->delaySeconds, refresh->url.isEmpty() ? url.url() : refresh->url);
     } else if (name.equalsIgnoringCase("expires"_L1) && fromHTTP) {
         document()->docLoader()->setExpireDate(content.toInt());
     } else if (name.equalsIgnoringCase("pragma"_L1) && fromHTTP) {

@@ -553,6 +553,25 @@ TEST_F(Loading, AJumpToAPlaceKeepsThePagesRefreshWhichFetchesItAgain)
     }
 }
 
+// A page that refreshes itself, as a monitor's does, shows what is new each time: the refresh that its server or its
+// markup asks for fetches it anew, and not from the cache that its first answer went into.
+TEST_F(Loading, ARefreshFetchesThePageAnew)
+{
+    server.serve("/header", "header", "text/html", { "Refresh: 0" });
+    server.serve("/meta", "<meta http-equiv=refresh content=0>meta");
+    for (const char* path : { "/header", "/meta" }) {
+        open(path);
+        for (int refreshes = 1; refreshes <= 2; ++refreshes) {
+            ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << path;
+            const Host::Request refresh = host.requests.takeFirst();
+            part->browserExtension()->setURLArgs(refresh.args); // As the browser does with the request.
+            part->openURL(refresh.url);
+            ASSERT_TRUE(waitUntil([&] { return part->isComplete(); })) << path;
+            EXPECT_EQ(server.requestsFor(path).size(), 1 + refreshes) << path;
+        }
+    }
+}
+
 // The line of an anchor comes to the top of the view, from its start. When nothing shown follows an anchor, the row
 // where what is shown before it in its block ends does, or else the top of that block. An anchor that shows nothing
 // leaves the view where it was.
