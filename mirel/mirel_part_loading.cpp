@@ -258,11 +258,19 @@ void MirelPart::revertToShownPage()
 {
     if (!std::exchange(d->m_awaitingData, false))
         return;
-    d->m_workingURL = VURL();
+    const VURL awaited = std::exchange(d->m_workingURL, VURL());
     m_url = d->m_shownURL;
     if (d->m_cleared)
         removeChildren(); // They were restored for a document that will not come.
-    emit d->m_extension->setLocationBarURL(m_url.prettyURL());
+    if (d->m_doc) {
+        emit d->m_extension->setLocationBarURL(m_url.prettyURL());
+        return;
+    }
+    // The page that was shown has been put away for this one, as going back to another page does: what the user
+    // sees is where the view meant to go, with no caption of a page that has gone.
+    emit d->m_extension->setLocationBarURL(awaited.prettyURL());
+    if (!parentPart())
+        emit setWindowCaption(captionFor(awaited));
 }
 
 // A call from within an unload handler does all that is left, and the interrupted call then has no more to do.

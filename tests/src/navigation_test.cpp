@@ -654,6 +654,29 @@ TEST_F(Navigation, ReloadingOrMovingInTheHistoryEndsAProbe)
     EXPECT_EQ(location(), address("/a"));
 }
 
+// Going back to a page that can no longer be fetched shows where the view meant to go: the address of that page, in
+// the bar and as the caption, and not the bar emptied under the caption of the page that was left.
+TEST_F(Navigation, GoingBackToAPageThatIsGoneShowsItsAddress)
+{
+    auto gone = std::make_unique<::Test::HttpServer>();
+    gone->serve("/gone", "<title>Gone</title>gone", "text/html", { "Cache-Control: no-store" });
+    const VURL address = gone->url(u"/gone"_s);
+    start({ address.url() });
+    // Enough pages that the page cache holds no copy of it either.
+    const int later = 13;
+    for (int page = 0; page < later; ++page)
+        open(server.url(page % 2 ? u"/a"_s : u"/b"_s));
+    gone.reset();
+
+    view()->goHistoryDelayed(-later);
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+    settle();
+    EXPECT_EQ(location(), address.prettyURL());
+    EXPECT_EQ(window->windowTitle(), address.prettyURL());
+    EXPECT_FALSE(action("Backward")->isEnabled());
+    EXPECT_TRUE(action("Forward")->isEnabled());
+}
+
 TEST_F(Navigation, ABlankViewHasNoEntryToUpdate)
 {
     start();
