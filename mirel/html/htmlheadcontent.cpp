@@ -93,8 +93,14 @@ void HTMLMetaElementImpl::applyHeader(MirelPart& part)
     const bool fromHTTP = url.protocol().startsWith("http"_L1);
 
     if (name.equalsIgnoringCase("refresh"_L1) && part.metaRefreshEnabled()) {
-        if (const std::optional<Refresh> refresh = parseRefresh(content))
-            part.scheduleRefresh(refresh->delaySeconds, refresh->url.isEmpty() ? url.url() : refresh->url);
+        if (const std::optional<Refresh> refresh = parseRefresh(content)) {
+            // A page that reloads itself is fetched anew, or the cache would show it unchanged each time. One that
+            // sends the user on to another page may come from the cache, as a link to it does.
+            if (refresh->url.isEmpty() || urlcmp(part.completeURL(refresh->url).url(), url.url(), false, true))
+                part.scheduleRefresh(refresh->delaySeconds, refresh->url.isEmpty() ? url.url() : refresh->url);
+            else
+                part.scheduleRedirection(refresh->delaySeconds, mirel::refreshURL(refresh->url));
+        }
     } else if (name.equalsIgnoringCase("expires"_L1) && fromHTTP) {
         document()->docLoader()->setExpireDate(content.toInt());
     } else if (name.equalsIgnoringCase("pragma"_L1) && fromHTTP) {

@@ -559,7 +559,8 @@ TEST_F(Loading, ARefreshFetchesThePageAnew)
 {
     server.serve("/header", "header", "text/html", { "Refresh: 0" });
     server.serve("/meta", "<meta http-equiv=refresh content=0>meta");
-    for (const char* path : { "/header", "/meta" }) {
+    server.serve("/named", "<meta http-equiv=refresh content='0; url=named'>named");
+    for (const char* path : { "/header", "/meta", "/named" }) {
         open(path);
         for (int refreshes = 1; refreshes <= 2; ++refreshes) {
             ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << path;
@@ -570,6 +571,14 @@ TEST_F(Loading, ARefreshFetchesThePageAnew)
             EXPECT_EQ(server.requestsFor(path).size(), 1 + refreshes) << path;
         }
     }
+
+    // Markup that sends the user on to another page asks for it as a link to it does, which the cache may answer.
+    server.serve("/away", "<meta http-equiv=refresh content='0; url=next'>away");
+    open("/away");
+    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
+    const Host::Request onward = host.requests.takeFirst();
+    EXPECT_EQ(onward.url, server.url(u"/next"_s));
+    EXPECT_FALSE(onward.args.metaData().contains(u"cache"_s));
 }
 
 // The line of an anchor comes to the top of the view, from its start. When nothing shown follows an anchor, the row
