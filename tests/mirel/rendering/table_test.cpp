@@ -600,6 +600,11 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
         { "<style>td { border: 3px solid }</style><table><tr><td id=c>a", "3 3 3 3 " + solid + " 0px" },
         { "<table><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
         { "<table border=0><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
+        { "<table border=00><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
+        { "<table border=0px><tr><th id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
+        { "<table border=' 0'><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
+        { "<table border=0px bordercolor=red><tr><td id=c>a", "0 0 0 0 " + solid + " 0px" },
+        { "<table border=0px><tr><td id=c border=2>a", "2 2 2 2 " + inset + " 2px" },
         { "<table border=1><tr><td id=c style='border-top-width: 4px'>a", "4 1 1 1 " + inset + " 4px" },
         { "<table border=1><tr><td><table><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
     };
@@ -655,6 +660,9 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
     EXPECT_EQ(border(), "1 1 1 1 " + inset + " ");
     page.element("a")->appendChild(page.element("c"), exceptioncode);
     EXPECT_EQ(border(), "0 0 0 0 " + none + " 0px");
+    show(u"<table border=0px><tr id=a><td id=c>a</table><table border=1><tr id=b><td>b</table>"_s);
+    page.element("b")->appendChild(page.element("c"), exceptioncode);
+    EXPECT_EQ(border(), "1 1 1 1 " + inset + " ");
 
     // A table's BORDER or BORDERCOLOR changed later reaches its own cells, but not those of a table in one of them.
     const struct {
