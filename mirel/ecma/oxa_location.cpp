@@ -184,7 +184,8 @@ void navigate(MirelPart* part, const QString& url)
         return;
     // A window that a script has just opened has not begun the load that open() asked for. A place that it is given
     // before then is the one meant, as in a popup that is opened and sent on in one go, and that load would end it.
-    if (part->url().isEmpty() && ScriptProxy::of(part).isOpenedByScript())
+    // A script URL is run there and goes nowhere, so it leaves that load as it is.
+    if (part->url().isEmpty() && ScriptProxy::of(part).isOpenedByScript() && !isScriptURL(url))
         part->browserExtension()->dropDelayedOpenURLRequest();
     part->scheduleRedirection(0, "target://_self/#"_L1 + url);
 }
