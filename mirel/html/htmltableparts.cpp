@@ -143,22 +143,22 @@ void HTMLTableCellElementImpl::takeBordersFromTable()
     if (!hasAttribute(AttrId::Border)) {
         if (table->hasBorder()) {
             removeCSSProperty(BorderWidth);
-            removeCSSProperty(BorderStyle);
         } else if (CSSStyleDeclarationImpl* declaration = styleRules()) {
             // As parsing "0" would leave them: no shorthand entry, and one value for the four sides.
             declaration->removeProperty(BorderWidth, true);
             const Ref<CSSValueImpl> zero = makeRef<CSSPrimitiveValueImpl>(0.0f, CSS_PX);
             for (const CSSProperty side : { BorderTopWidth, BorderRightWidth, BorderBottomWidth, BorderLeftWidth })
                 declaration->setProperty(side, zero, false, true);
-            // The default sheet takes only BORDER=0 for no border; "00", "0px" or " 0" are no border either.
-            if (table->hasAttribute(AttrId::Border))
-                addCSSProperty(BorderStyle, "none");
         }
     }
+    // The default sheet takes only BORDER=0 for no border; "00", "0px" or " 0" are no border either.
+    const bool zeroBorder = !hasAttribute(AttrId::Border) && table->hasAttribute(AttrId::Border) && !table->hasBorder();
     if (table->hasAttribute(AttrId::BorderColor))
-        addCSSProperty(CSSProperty::BorderStyle, "solid");
+        addCSSProperty(BorderStyle, "solid");
+    else if (zeroBorder)
+        addCSSProperty(BorderStyle, "none");
     else
-        removeCSSProperty(CSSProperty::BorderStyle);
+        removeCSSProperty(BorderStyle);
 }
 
 mirel::RenderObject* HTMLTableCellElementImpl::createRenderer()

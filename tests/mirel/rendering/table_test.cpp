@@ -605,6 +605,10 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
         { "<table border=' 0'><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
         { "<table border=0px bordercolor=red><tr><td id=c>a", "0 0 0 0 " + solid + " 0px" },
         { "<table border=0px><tr><td id=c border=2>a", "2 2 2 2 " + inset + " 2px" },
+        { "<style>td { border: 3px dotted }</style><table border=0px><tr><td id=c>a",
+            "3 3 3 3 " + styleOf(EBorderStyle::Dotted) + " 0px" },
+        { "<table border=''><tr><td id=c>a", "1 1 1 1 " + inset + " " },
+        { "<table border=1px><tr><td id=c>a", "1 1 1 1 " + inset + " " },
         { "<table border=1><tr><td id=c style='border-top-width: 4px'>a", "4 1 1 1 " + inset + " 4px" },
         { "<table border=1><tr><td><table><tr><td id=c style='border-top-width: 4px'>a", "0 0 0 0 " + none + " 4px" },
     };
@@ -678,6 +682,10 @@ TEST_F(Table, GivesItsCellsTheBordersOfTheTable)
         { "<table id=t border=1 bordercolor=red><tr><td id=c>a", AttrId::BorderColor, nullptr,
             "1 1 1 1 " + inset + " " },
         { "<table id=t><tr><td id=c border=2>a", AttrId::Border, "1", "2 2 2 2 " + inset + " 2px" },
+        { "<table id=t border=1><tr><td id=c>a", AttrId::Border, "0px", "0 0 0 0 " + none + " 0px" },
+        { "<table id=t border=0px><tr><td id=c>a", AttrId::Border, "1", "1 1 1 1 " + inset + " " },
+        { "<table id=t border=0px bordercolor=red><tr><td id=c>a", AttrId::BorderColor, nullptr,
+            "0 0 0 0 " + none + " 0px" },
     };
     for (const auto& [html, attribute, value, expected] : changes) {
         show(QString::fromUtf8(html) + u"<table><tr><td id=n>b</table>"_s);
