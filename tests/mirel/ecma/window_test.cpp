@@ -679,7 +679,8 @@ TEST_F(ScriptWindow, AWindowSentElsewhereAsItOpensLoadsTheLaterPlace)
     // Parts of an address have no page to apply to yet, and a script URL goes nowhere: the window loads what it was
     // opened with.
     for (const char* send : { "w.location.hash = 'x'", "w.location.search = '?b'", "w.location.reload()",
-             "w.location = 'javascript:void(0)'", "w.location.href = ' javascript:void(0)'" }) {
+             "w.location = 'javascript:void(0)'", "w.location.href = ' javascript:void(0)'",
+             "w.location.replace('JavaScript:void(0)')", "open('javascript:void(0)', w.name)" }) {
         show(u"<script>var w = open('p.html', 'n%1'); %2</script>"_s.arg(
             QString::number(windows.size()), QLatin1StringView(send)));
         EXPECT_TRUE(becomesTrue("w.v == 1")) << send;
