@@ -188,9 +188,12 @@ bool RenderImage::sizeDependsOnPicture() const
     return !style() || !style()->width().isFixed() || !style()->height().isFixed();
 }
 
+// While a scaled picture arrives, its copy is made again only once its rows reach the next step of the box; at its end,
+// whole or cut short, it shows all the rows that came.
 void RenderImage::repaintPicture(const QRect& changed)
 {
-    const int step = m_scaled.pixmap().isNull() ? 0 : contentHeight() / repaintSteps;
+    const bool arriving = m_image->status() == CachedObject::Loading && !m_image->hasEnded();
+    const int step = m_scaled.pixmap().isNull() || !arriving ? 0 : contentHeight() / repaintSteps;
     const int decodedRows = m_image->valid_rect().height();
     if (step > 0 && decodedRows < intrinsicHeight()
         && scaled(decodedRows, contentHeight(), intrinsicHeight()) / step == m_scaled.pixmap().height() / step)

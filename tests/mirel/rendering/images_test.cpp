@@ -321,6 +321,44 @@ TEST_F(Images, TheFrameInPlaceOfAPictureGoesWithItsFirstRows)
     EXPECT_LT(rows.height(), 200);
 }
 
+// Repaints of a scaled picture wait for its rows to reach the next fifth of the box; a picture cut short never gets
+// there, and shows at its end all the rows that came.
+TEST_F(Images, AScaledPictureCutShortShowsAllItsRows)
+{
+    // Noise that does not compress, so that each piece of the data holds a row or two.
+    QImage noise(100, 100, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1664525 + 1013904223) >> 8);
+    }
+    const QByteArray png = encodeImage(noise);
+    RenderImage* renderer = appendImage("cut", sized(50, 50));
+    CachedImage* arriving = image("cut");
+    const auto rowsShown = [&] { return arriving->valid_rect().height() / 2; };
+    qsizetype length = 0;
+    const auto feedUntilShown = [&](int rows) {
+        while (rowsShown() < rows && length < png.size()) {
+            const int before = arriving->valid_rect().height();
+            length += png.size() / 50;
+            arriving->data(png.left(length), false);
+            (void)waitUntil([&] { return arriving->valid_rect().height() > before; });
+        }
+    };
+    const QRect box(0, 0, 50, 50);
+    // Into the second fifth of the box, and painted there; then further within that fifth, where the data ends.
+    feedUntilShown(10);
+    ASSERT_LT(rowsShown(), 15);
+    painted(box, *renderer);
+    feedUntilShown(16);
+    ASSERT_LT(rowsShown(), 20);
+    arriving->error(1, QStringLiteral("cut off"), png.left(length));
+    ASSERT_FALSE(arriving->isErrorImage());
+    ASSERT_GE(rowsShown(), 16);
+
+    EXPECT_EQ(painted(box, *renderer), painted(box, *appendImage("cut", sized(50, 50))));
+}
+
 TEST_F(Images, PicturesAreScaledToTheirBoxAtAnySize)
 {
     deliver("a", fourColours());
