@@ -2,9 +2,11 @@
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/docloader.h"
+#include "mirel/loader/loader.h"
 #include "mirel/rendering/renderimage.h"
 #include "mirel/rendering/textmetrics.h"
 #include "tests/mirel/rendering/rendertree.h"
+#include "tests/support/httpserver.h"
 #include "tests/support/images.h"
 #include "tests/support/wait.h"
 
@@ -321,8 +323,8 @@ TEST_F(Images, TheFrameInPlaceOfAPictureGoesWithItsFirstRows)
     EXPECT_LT(rows.height(), 200);
 }
 
-// Repaints of a scaled picture wait for its rows to reach the next fifth of the box; a picture cut short never gets
-// there, and shows at its end all the rows that came.
+// Repaints of a scaled picture wait, while it arrives, for its rows to reach the next fifth of the box; a picture cut
+// short or stopped never gets there, and shows at its end all the rows that came.
 TEST_F(Images, AScaledPictureCutShortShowsAllItsRows)
 {
     // Noise that does not compress, so that each piece of the data holds a row or two.
@@ -333,30 +335,51 @@ TEST_F(Images, AScaledPictureCutShortShowsAllItsRows)
             noise.setPixel(x, y, (seed = seed * 1664525 + 1013904223) >> 8);
     }
     const QByteArray png = encodeImage(noise);
-    RenderImage* renderer = appendImage("cut", sized(50, 50));
-    CachedImage* arriving = image("cut");
-    const auto rowsShown = [&] { return arriving->valid_rect().height() / 2; };
-    qsizetype length = 0;
-    const auto feedUntilShown = [&](int rows) {
-        while (rowsShown() < rows && length < png.size()) {
-            const int before = arriving->valid_rect().height();
-            length += png.size() / 50;
-            arriving->data(png.left(length), false);
-            (void)waitUntil([&] { return arriving->valid_rect().height() > before; });
-        }
-    };
-    const QRect box(0, 0, 50, 50);
-    // Into the second fifth of the box, and painted there; then further within that fifth, where the data ends.
-    feedUntilShown(10);
-    ASSERT_LT(rowsShown(), 15);
-    painted(box, *renderer);
-    feedUntilShown(16);
-    ASSERT_LT(rowsShown(), 20);
-    arriving->error(1, QStringLiteral("cut off"), png.left(length));
-    ASSERT_FALSE(arriving->isErrorImage());
-    ASSERT_GE(rowsShown(), 16);
+    // The loads stay open, so that the pictures are arriving while the test hands them their bytes.
+    HttpServer server;
+    server.hold("/cut.png");
+    server.hold("/stopped.png");
+    loader.setAutoloadImages(true);
+    const QByteArray cutUrl = server.url(QStringLiteral("/cut.png")).url().toLatin1();
+    const QByteArray stoppedUrl = server.url(QStringLiteral("/stopped.png")).url().toLatin1();
+    RenderImage* cut = appendImage(cutUrl.constData(), sized(50, 50));
+    RenderImage* stopped = appendImage(stoppedUrl.constData(), sized(50, 50));
+    loader.setAutoloadImages(false);
 
-    EXPECT_EQ(painted(box, *renderer), painted(box, *appendImage("cut", sized(50, 50))));
+    const QRect box(0, 0, 50, 50);
+    for (const bool stop : { false, true }) {
+        SCOPED_TRACE(stop ? "stopped" : "cut off");
+        RenderImage* renderer = stop ? stopped : cut;
+        CachedImage* arriving = image(stop ? stoppedUrl.constData() : cutUrl.constData());
+        ASSERT_EQ(arriving->status(), CachedObject::Loading);
+        const auto rowsShown = [&] { return arriving->valid_rect().height() / 2; };
+        qsizetype length = 0;
+        const auto feedUntilShown = [&](int rows) {
+            while (rowsShown() < rows && length < png.size()) {
+                const int before = arriving->valid_rect().height();
+                length += png.size() / 50;
+                arriving->data(png.left(length), false);
+                (void)waitUntil([&] { return arriving->valid_rect().height() > before; });
+            }
+        };
+        // Into the second fifth of the box, and painted there; then further within that fifth, where the data ends.
+        feedUntilShown(10);
+        ASSERT_LT(rowsShown(), 15);
+        const QImage early = painted(box, *renderer);
+        feedUntilShown(16);
+        ASSERT_LT(rowsShown(), 20);
+        EXPECT_EQ(painted(box, *renderer), early) << "repainted within a fifth while arriving";
+        if (stop)
+            Cache::loader()->cancelRequests(&loader);
+        else
+            arriving->error(1, QStringLiteral("cut off"), png.left(length));
+        ASSERT_FALSE(arriving->isErrorImage());
+        ASSERT_GE(rowsShown(), 16);
+
+        const std::string whole = "whole-" + std::to_string(length);
+        deliver(whole.c_str(), png.left(length));
+        EXPECT_EQ(painted(box, *renderer), painted(box, *appendImage(whole.c_str(), sized(50, 50))));
+    }
 }
 
 TEST_F(Images, PicturesAreScaledToTheirBoxAtAnySize)
