@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace DOM {
 
 namespace {
@@ -47,6 +49,12 @@ void HTMLTablePartElementImpl::parseAttribute(AttrImpl* attr)
         return addCSSProperty(CSSProperty::BackgroundColor, attr->value());
     case AttrId::Background:
         return addBackgroundImage(mirel::parseURL(attr->value()));
+    case AttrId::Align:
+        // Centred as by DIV's ALIGN: the tables and sized blocks in the cells centre with their lines, unless a
+        // sheet sets the cells' alignment.
+        if (attr->value().equalsIgnoringCase("center"_L1))
+            return addCSSProperty(CSSProperty::TextAlign, "-wand-center");
+        return HTMLElementImpl::parseAttribute(attr);
     default:
         return HTMLElementImpl::parseAttribute(attr);
     }

@@ -210,6 +210,17 @@ TEST_F(Table, IsPlacedLikeOtherBoxes)
         { "<table align=center><tr><td>aa", "390,0 20x10" },
         { "<center><table><tr><td>aa", "390,0 20x10" },
         { "<table align=right><tr><td>aa", "780,0 20x10" },
+        // A cell, row or section centred by its ALIGN centres a table in it, as CENTER does, unless a sheet sets the
+        // cell's alignment; no other value moves it.
+        { "<table width=100><tr><td align=center><table><tr><td>aa", "0,0 100x10|40,0 20x10" },
+        { "<table width=100><tr><th align=CENTER><table><tr><td>aa", "0,0 100x10|40,0 20x10" },
+        { "<table width=100><tr align=center><td><table><tr><td>aa", "0,0 100x10|40,0 20x10" },
+        { "<table width=100><tbody align=center><tr><td><table><tr><td>aa", "0,0 100x10|40,0 20x10" },
+        { "<table width=100><tr><td align=center><table width=50%><tr><td>aa", "0,0 100x10|25,0 50x10" },
+        { "<style>td { text-align: left }</style><table width=100><tr><td align=center><table><tr><td>aa",
+            "0,0 100x10|0,0 20x10" },
+        { "<table width=100><tr align=center><td style='text-align:left'><table><tr><td>aa", "0,0 100x10|0,0 20x10" },
+        { "<table width=100><tr><td align=middle><table><tr><td>aa", "0,0 100x10|0,0 20x10" },
         { "<div style='float:left;width:100px;height:50px'></div><table><tr><td width=100%>a", "100,0 700x10" },
         // Any box of display table keeps clear of floats, and a percentage is of the room beside them.
         { "<div style='float:left;width:100px;height:50px'></div><div style='display:table'>aa</div>", "100,0 20x10" },
