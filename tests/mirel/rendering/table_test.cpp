@@ -221,6 +221,10 @@ TEST_F(Table, IsPlacedLikeOtherBoxes)
             "0,0 100x10|0,0 20x10" },
         { "<table width=100><tr align=center><td style='text-align:left'><table><tr><td>aa", "0,0 100x10|0,0 20x10" },
         { "<table width=100><tr><td align=middle><table><tr><td>aa", "0,0 100x10|0,0 20x10" },
+        // The alignment is inherited like that of lines: through a DIV, but not into the cells of a table in the cell.
+        { "<table width=100><tr><td align=center><div><table><tr><td>aa", "0,0 100x10|40,0 20x10" },
+        { "<table width=100><tr><td align=center><table width=60><tr><td><table><tr><td>aa",
+            "0,0 100x10|20,0 60x10|20,0 20x10" },
         { "<div style='float:left;width:100px;height:50px'></div><table><tr><td width=100%>a", "100,0 700x10" },
         // Any box of display table keeps clear of floats, and a percentage is of the room beside them.
         { "<div style='float:left;width:100px;height:50px'></div><div style='display:table'>aa</div>", "100,0 20x10" },
@@ -249,6 +253,14 @@ TEST_F(Table, IsPlacedLikeOtherBoxes)
         { "<table style='position:relative;left:5px;top:6px'><tr><td>a", "5,6 10x10" },
         { "<div>aa<table style='display:inline-table'><tr><td>b</table>", "20,0 10x10" },
     });
+
+    // A cell's ALIGN given or taken away later moves the table in it.
+    show(u"<table width=100><tr><td id=c><table><tr><td>aa"_s);
+    cells();
+    page.element("c")->setAttribute(AttrId::Align, u"center"_s);
+    EXPECT_EQ(cells(), "0,0 100x10|40,0 20x10");
+    page.element("c")->removeAttribute(AttrId::Align);
+    EXPECT_EQ(cells(), "0,0 100x10|0,0 20x10");
 }
 
 // A cell or a caption stays where the table puts it whatever its position says, and so do the boxes measured in it,
