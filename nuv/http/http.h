@@ -181,7 +181,7 @@ protected:
     virtual AuthResult getAuthorization();
     bool loginWithoutPrompt();
     bool takeCachedLogin(const VURL& url, Http::Login& login, const Http::Login& given);
-    bool retryInLatin1();
+    bool retryInUtf8();
     bool retryWithCachedLogin();
     bool retryPrompt();
     bool promptForLogin();

@@ -171,7 +171,7 @@ HTTPProtocol::AuthResult HTTPProtocol::getAuthorization()
         ++m_session.repeatsWithoutPrompt;
         return AuthResult::Repeat;
     }
-    if (retryInLatin1() || retryWithCachedLogin())
+    if (retryInUtf8() || retryWithCachedLogin())
         return AuthResult::Repeat;
     if ((!refused || retryPrompt()) && promptForLogin())
         return AuthResult::Repeat;
@@ -187,7 +187,7 @@ bool HTTPProtocol::loginWithoutPrompt()
     login.user = forServer ? m_req.user : url.user();
     login.password = forServer ? m_req.password : url.pass();
     login.space.clear();
-    login.latin1 = false;
+    login.utf8 = false;
     return login.hasCredentials() || takeCachedLogin(url, login, login);
 }
 
@@ -205,7 +205,7 @@ bool HTTPProtocol::takeCachedLogin(const VURL& url, Login& login, const Login& g
     login.user = known.user;
     login.password = known.password;
     login.space = known.space;
-    login.latin1 = known.latin1;
+    login.utf8 = known.utf8;
     return true;
 }
 
@@ -234,11 +234,11 @@ bool HTTPProtocol::retryWithCachedLogin()
     return true;
 }
 
-// An older server holds its passwords in Latin-1: once it has refused a login, the same one goes again in that.
-bool HTTPProtocol::retryInLatin1()
+// A newer server holds its passwords in UTF-8: once it has refused a login, the same one goes again in that.
+bool HTTPProtocol::retryInUtf8()
 {
     const int code = m_session.responseCode;
-    if (code != m_session.prevResponseCode || !loginFor(code).fallBackToLatin1())
+    if (code != m_session.prevResponseCode || !loginFor(code).fallBackToUtf8())
         return false;
     ++m_session.repeatsWithoutPrompt;
     return true;
@@ -272,7 +272,7 @@ bool HTTPProtocol::promptForLogin()
     login.user = info.userName;
     login.password = info.password;
     login.space.clear();
-    login.latin1 = false;
+    login.utf8 = false;
     m_session.repeatsWithoutPrompt = 0;
     return true;
 }

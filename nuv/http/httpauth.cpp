@@ -23,7 +23,7 @@ constexpr struct {
 };
 
 constexpr int nonceCountDigits = 8;
-constexpr char latin1Line[] = "latin1";
+constexpr char utf8Line[] = "utf8";
 
 AuthScheme schemeNamed(const QByteArray& name)
 {
@@ -159,7 +159,7 @@ bool mayGoAsLatin1(const Login& login)
 
 QByteArray encoded(const QString& text, const Login& login)
 {
-    return login.latin1 && mayGoAsLatin1(login) ? text.toLatin1() : text.toUtf8();
+    return !login.utf8 && mayGoAsLatin1(login) ? text.toLatin1() : text.toUtf8();
 }
 
 QByteArray userOf(const Login& login)
@@ -266,7 +266,7 @@ bool Challenge::asksForUtf8() const
 }
 
 // Lines: the challenge as its header gave it, the nonce count, then the paths of the space, and a last line
-// "latin1" where the server took the credentials only in that. The whole challenge, for Basic too, keeps the charset
+// "utf8" where the server took the credentials only in that. The whole challenge, for Basic too, keeps the charset
 // that it asked for.
 Login Login::fromCacheText(const QString& user, const QString& password, const QString& text)
 {
@@ -277,7 +277,7 @@ Login Login::fromCacheText(const QString& user, const QString& password, const Q
     Login login { user, password, challenge, {} };
     if (!lines.isEmpty())
         login.challenge.nonceCount = lines.takeFirst().toUInt();
-    login.latin1 = lines.contains(latin1Line);
+    login.utf8 = lines.contains(utf8Line);
     login.widenSpace(lines);
     return login;
 }
@@ -286,16 +286,16 @@ QString Login::cacheText() const
 {
     const QByteArray scheme = challenge.scheme == AuthScheme::Digest ? "Digest " : "Basic ";
     QByteArrayList lines = QByteArrayList { scheme + challenge.text, QByteArray::number(challenge.nonceCount) } + space;
-    if (latin1)
-        lines.append(latin1Line);
+    if (utf8)
+        lines.append(utf8Line);
     return QString::fromLatin1(lines.join('\n'));
 }
 
-bool Login::fallBackToLatin1()
+bool Login::fallBackToUtf8()
 {
-    if (latin1 || !mayGoAsLatin1(*this) || (isAscii(user) && isAscii(password)))
+    if (utf8 || !mayGoAsLatin1(*this) || (isAscii(user) && isAscii(password)))
         return false;
-    latin1 = true;
+    utf8 = true;
     return true;
 }
 

@@ -126,7 +126,7 @@ HTTPProtocol::AuthResult HTTPSProtocol::getAuthorization()
     const bool refused = m_session.responseCode == m_session.prevResponseCode;
     if (!refused && useCachedLogin())
         return AuthResult::Repeat;
-    if (retryInLatin1())
+    if (retryInUtf8())
         return AuthResult::Repeat;
     return (!refused || retryPrompt()) && promptForLogin() ? AuthResult::Repeat : AuthResult::Cancel;
 }
@@ -140,7 +140,7 @@ bool HTTPSProtocol::useCachedLogin()
         return false;
     login.user = info.userName;
     login.password = info.password;
-    login.latin1 = Http::Login::fromCacheText(info.userName, info.password, info.digestInfo).latin1;
+    login.utf8 = Http::Login::fromCacheText(info.userName, info.password, info.digestInfo).utf8;
     return true;
 }
 

@@ -501,7 +501,7 @@ TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
         { "Basic realm=\"u8\", charset=\"UTF-8\"", "jürgen:pässwörd€",
             "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
         { "Basic realm=\"u8\", charset=\"UTF-8\"", "jürgen:pässwörd?", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd?" },
-        { "Basic realm=\"l1\"", "jürgen:pässwörd", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd" },
+        { "Basic realm=\"l1\"", "jürgen:pässwörd", "j\xfcrgen:p\xe4ssw\xf6rd" },
         { "Basic realm=\"l1\"", "jürgen:pässwörd€", "j\xc3\xbcrgen:p\xc3\xa4ssw\xc3\xb6rd\xe2\x82\xac" },
         { "Basic realm=\"l1\"", "ю:pässwörd", "\xd1\x8e:p\xc3\xa4ssw\xc3\xb6rd" },
         { "Basic realm=\"l1\"", "ю:pw", "\xd1\x8e:pw" },
@@ -536,8 +536,8 @@ TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
     EXPECT_TRUE(user.prompts.last().contains(u"<b>Grüß</b>"_s)) << user.prompts.last();
 }
 
-// UTF-8 first, as a server's password file now holds it; Latin-1 once, for an older one.
-TEST_F(Login, TriesLatin1OnceWhereUtf8IsRefused)
+// Latin-1 first, as Basic and Digest define it; UTF-8 once, for a server whose password file holds that.
+TEST_F(Login, TriesUtf8OnceWhereLatin1IsRefused)
 {
     const QByteArray utf8 = "m\xc3\xbcller:gr\xc3\xbc\xc3\x9f"
                             "e";
@@ -550,9 +550,9 @@ TEST_F(Login, TriesLatin1OnceWhereUtf8IsRefused)
         QByteArrayList sent; // Of each request with credentials.
         int questions; // Whether to retry.
     } cases[] = {
-        { "Basic realm=r", "müller:grüße", { utf8 }, { utf8 }, 0 },
-        { "Basic realm=r", "müller:grüße", { latin1 }, { utf8, latin1 }, 0 },
-        { "Basic realm=r", "müller:grüße", {}, { utf8, latin1 }, 1 },
+        { "Basic realm=r", "müller:grüße", { latin1 }, { latin1 }, 0 },
+        { "Basic realm=r", "müller:grüße", { utf8 }, { latin1, utf8 }, 0 },
+        { "Basic realm=r", "müller:grüße", {}, { latin1, utf8 }, 1 },
         { "Basic realm=r, charset=UTF-8", "müller:grüße", { latin1 }, { utf8 }, 1 },
         { "Basic realm=r", "ann:secret", {}, { "ann:secret" }, 1 },
         { "Basic realm=r", "müller:€", {}, { "m\xc3\xbcller:\xe2\x82\xac" }, 1 },
@@ -580,8 +580,8 @@ TEST_F(Login, TriesLatin1OnceWhereUtf8IsRefused)
     // The cache remembers what the server took, so the next request sends it at once; Digest hashes the same bytes.
     DigestSite digest;
     digest.realm = "r";
-    digest.user = "m\xfcller";
-    digest.password = "gr\xfc\xdf"
+    digest.user = "m\xc3\xbcller";
+    digest.password = "gr\xc3\xbc\xc3\x9f"
                       "e";
     server.on("/", digest.handler());
     user.logins = QStringList { u"müller:grüße"_s };
@@ -589,7 +589,7 @@ TEST_F(Login, TriesLatin1OnceWhereUtf8IsRefused)
     const qsizetype asked = server.requests().size();
     EXPECT_EQ(fetch("/")->body(), "welcome");
     EXPECT_EQ(server.requests().size(), asked + 1);
-    EXPECT_TRUE(server.requests().last().header("Authorization").contains("username=\"m\xfcller\""));
+    EXPECT_TRUE(server.requests().last().header("Authorization").contains("username=\"m\xc3\xbcller\""));
 }
 
 TEST_F(Login, CountsTheRequestsOnANonceInEverySlave)
