@@ -81,11 +81,27 @@ QByteArray endedInAscii(const QTextCodec* codec, const QString& text)
     return codec->fromUnicode(text);
 }
 
+// RFC 1557: ISO-2022-KR opens every text with the designation of its Korean set, which a text in ASCII alone does
+// without; kept there, it would become part of a field's name and of the bare keywords of a searchable index.
+QByteArray withoutIdleDesignation(const QTextCodec* codec, const QString& text, QByteArray bytes)
+{
+    const QByteArray plain = text.toLatin1();
+    if (!std::ranges::all_of(text, [](QChar c) { return c.unicode() < 0x80; }) || !bytes.endsWith(plain))
+        return bytes;
+    QByteArray designation = codec->fromUnicode(QString(u'a'));
+    if (!designation.endsWith('a'))
+        return bytes;
+    designation.chop(1);
+    return !designation.isEmpty() && bytes == designation + plain ? plain : bytes;
+}
+
 } // namespace
 
 QByteArray fixUpfromUnicode(const QTextCodec* codec, const QString& text)
 {
-    const QByteArray bytes = codec->name() == "HZ-GB-2312" ? hzFromUnicode(text) : endedInAscii(codec, text);
+    const QByteArray bytes = codec->name() == "HZ-GB-2312"
+        ? hzFromUnicode(text)
+        : withoutIdleDesignation(codec, text, endedInAscii(codec, text));
     return bytes.first(qstrnlen(bytes.constData(), bytes.size()));
 }
 

@@ -103,7 +103,7 @@ TEST(FormData, EndsEachTextOfAShiftingEncodingInAscii)
         const char *charset, *expected;
     } cases[] = {
         { "iso-2022-jp", "%1B%24BF%7C%1B%28B=x%1B%24BF%7CK%5C%1B%28B&b=y" },
-        { "iso-2022-kr", "%1B%24%29C%0Elm%0F=%1B%24%29Cx%0Elm%5Cb%0F&%1B%24%29Cb=%1B%24%29Cy" },
+        { "iso-2022-kr", "%1B%24%29C%0Elm%0F=%1B%24%29Cx%0Elm%5Cb%0F&b=y" },
         { "utf-7", "%2BZeU-=x%2BZeVnLA-&b=y" },
         { "shift_jis", "%93%FA=x%93%FA%96%7B&b=y" },
     };
@@ -113,6 +113,10 @@ TEST(FormData, EndsEachTextOfAShiftingEncodingInAscii)
             + "><input name='&#x65e5;' value='x&#x65e5;&#x672c;'><input name=b value=y></form>");
         EXPECT_EQ(page.form()->formData(), expected) << charset;
     }
+    // A text in ASCII alone needs no designation of the Korean set: a searchable index sends its bare keywords.
+    page.load("<form id=f accept-charset=iso-2022-kr><input type=mirel_isindex name=isindex value='a b'>"
+              "<input name=k value='&#xd55c;'></form>");
+    EXPECT_EQ(page.form()->formData(), "a+b&k=%1B%24%29C%0EGQ%0F");
     // The yen sign is in the Roman set of ISO-2022-JP, whose letters and digits are ASCII's: the text leaves it too.
     page.load("<form id=f accept-charset=iso-2022-jp><input name=p value='&#xa5;100'></form>");
     EXPECT_EQ(page.form()->formData(), "p=%1B%28J%5C100%1B%28B");
