@@ -181,7 +181,6 @@ protected:
     virtual AuthResult getAuthorization();
     bool loginWithoutPrompt();
     bool takeCachedLogin(const VURL& url, Http::Login& login, const Http::Login& given);
-    bool retryInUtf8();
     bool retryWithCachedLogin();
     bool retryPrompt();
     bool promptForLogin();

@@ -171,7 +171,7 @@ HTTPProtocol::AuthResult HTTPProtocol::getAuthorization()
         ++m_session.repeatsWithoutPrompt;
         return AuthResult::Repeat;
     }
-    if (retryInUtf8() || retryWithCachedLogin())
+    if (retryWithCachedLogin())
         return AuthResult::Repeat;
     if ((!refused || retryPrompt()) && promptForLogin())
         return AuthResult::Repeat;
@@ -187,7 +187,6 @@ bool HTTPProtocol::loginWithoutPrompt()
     login.user = forServer ? m_req.user : url.user();
     login.password = forServer ? m_req.password : url.pass();
     login.space.clear();
-    login.utf8 = false;
     return login.hasCredentials() || takeCachedLogin(url, login, login);
 }
 
@@ -205,7 +204,6 @@ bool HTTPProtocol::takeCachedLogin(const VURL& url, Login& login, const Login& g
     login.user = known.user;
     login.password = known.password;
     login.space = known.space;
-    login.utf8 = known.utf8;
     return true;
 }
 
@@ -230,16 +228,6 @@ bool HTTPProtocol::retryWithCachedLogin()
     if (!takeCachedLogin(url, cached, sameUser) || cached.password == login.password)
         return false;
     login = cached;
-    ++m_session.repeatsWithoutPrompt;
-    return true;
-}
-
-// A newer server holds its passwords in UTF-8: once it has refused a login, the same one goes again in that.
-bool HTTPProtocol::retryInUtf8()
-{
-    const int code = m_session.responseCode;
-    if (code != m_session.prevResponseCode || !loginFor(code).fallBackToUtf8())
-        return false;
     ++m_session.repeatsWithoutPrompt;
     return true;
 }
@@ -272,7 +260,6 @@ bool HTTPProtocol::promptForLogin()
     login.user = info.userName;
     login.password = info.password;
     login.space.clear();
-    login.utf8 = false;
     m_session.repeatsWithoutPrompt = 0;
     return true;
 }

@@ -23,7 +23,6 @@ constexpr struct {
 };
 
 constexpr int nonceCountDigits = 8;
-constexpr char utf8Line[] = "utf8";
 
 AuthScheme schemeNamed(const QByteArray& name)
 {
@@ -146,11 +145,6 @@ bool fitsLatin1(const QString& text)
     return std::ranges::all_of(text, [](QChar c) { return c.unicode() <= 0xff; });
 }
 
-bool isAscii(const QString& text)
-{
-    return std::ranges::all_of(text, [](QChar c) { return c.unicode() < 0x80; });
-}
-
 // Never replaces a character: both go in one encoding, since a server that checks them holds them in one.
 bool mayGoAsLatin1(const Login& login)
 {
@@ -159,7 +153,7 @@ bool mayGoAsLatin1(const Login& login)
 
 QByteArray encoded(const QString& text, const Login& login)
 {
-    return !login.utf8 && mayGoAsLatin1(login) ? text.toLatin1() : text.toUtf8();
+    return mayGoAsLatin1(login) ? text.toLatin1() : text.toUtf8();
 }
 
 QByteArray userOf(const Login& login)
@@ -265,9 +259,8 @@ bool Challenge::asksForUtf8() const
     return parameters.value("charset").compare("utf-8", Qt::CaseInsensitive) == 0;
 }
 
-// Lines: the challenge as its header gave it, the nonce count, then the paths of the space, and a last line
-// "utf8" where the server took the credentials only in that. The whole challenge, for Basic too, keeps the charset
-// that it asked for.
+// Lines: the challenge as its header gave it, the nonce count, then the paths of the space. The whole challenge, for
+// Basic too, keeps the charset that it asked for.
 Login Login::fromCacheText(const QString& user, const QString& password, const QString& text)
 {
     QByteArrayList lines = text.toLatin1().split('\n');
@@ -277,7 +270,6 @@ Login Login::fromCacheText(const QString& user, const QString& password, const Q
     Login login { user, password, challenge, {} };
     if (!lines.isEmpty())
         login.challenge.nonceCount = lines.takeFirst().toUInt();
-    login.utf8 = lines.contains(utf8Line);
     login.widenSpace(lines);
     return login;
 }
@@ -286,17 +278,7 @@ QString Login::cacheText() const
 {
     const QByteArray scheme = challenge.scheme == AuthScheme::Digest ? "Digest " : "Basic ";
     QByteArrayList lines = QByteArrayList { scheme + challenge.text, QByteArray::number(challenge.nonceCount) } + space;
-    if (utf8)
-        lines.append(utf8Line);
     return QString::fromLatin1(lines.join('\n'));
-}
-
-bool Login::fallBackToUtf8()
-{
-    if (utf8 || !mayGoAsLatin1(*this) || (isAscii(user) && isAscii(password)))
-        return false;
-    utf8 = true;
-    return true;
 }
 
 bool Login::covers(QByteArrayView path) const

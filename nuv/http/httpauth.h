@@ -1,6 +1,6 @@
 // The Basic and Digest schemes of RFC 7617 and RFC 7616: reading challenges and writing their answers. Names and
-// passwords go out as Latin-1 where it holds both and the challenge asks for no other charset; as UTF-8 otherwise, and
-// once after a server has refused them as Latin-1.
+// passwords go out as Latin-1 where it holds both and the challenge asks for no other charset, and as UTF-8 otherwise,
+// so that no character is ever replaced.
 #pragma once
 
 #include <QByteArray>
@@ -52,14 +52,11 @@ struct Login {
     // Whether the path, as in the request line but without the query, lies at or below one of the space's paths.
     bool covers(QByteArrayView path) const;
     void widenSpace(const QByteArrayList& paths);
-    // Once only, and where the bytes would differ: after a refusal, tries UTF-8, which newer password files hold.
-    bool fallBackToUtf8();
 
     QString user;
     QString password;
     Challenge challenge;
     QByteArrayList space; // Where the credentials go unasked (RFC 7617, 2.2; RFC 7616, 3.3).
-    bool utf8 = false;
 };
 
 } // namespace Http

@@ -126,8 +126,6 @@ HTTPProtocol::AuthResult HTTPSProtocol::getAuthorization()
     const bool refused = m_session.responseCode == m_session.prevResponseCode;
     if (!refused && useCachedLogin())
         return AuthResult::Repeat;
-    if (retryInUtf8())
-        return AuthResult::Repeat;
     return (!refused || retryPrompt()) && promptForLogin() ? AuthResult::Repeat : AuthResult::Cancel;
 }
 
@@ -140,7 +138,6 @@ bool HTTPSProtocol::useCachedLogin()
         return false;
     login.user = info.userName;
     login.password = info.password;
-    login.utf8 = Http::Login::fromCacheText(info.userName, info.password, info.digestInfo).utf8;
     return true;
 }
 

@@ -536,8 +536,9 @@ TEST_F(Login, SendsUtf8WhereAskedAndNeverReplacesACharacter)
     EXPECT_TRUE(user.prompts.last().contains(u"<b>Grüß</b>"_s)) << user.prompts.last();
 }
 
-// Latin-1 first, as Basic and Digest define it; UTF-8 once, for a server whose password file holds that.
-TEST_F(Login, TriesUtf8OnceWhereLatin1IsRefused)
+// Latin-1 where it holds the login and the challenge asks for no charset, and no second try in another encoding: a
+// refused password costs one attempt, and the user is asked.
+TEST_F(Login, SendsARefusedLoginOnceInOneEncoding)
 {
     const QByteArray utf8 = "m\xc3\xbcller:gr\xc3\xbc\xc3\x9f"
                             "e";
@@ -551,8 +552,8 @@ TEST_F(Login, TriesUtf8OnceWhereLatin1IsRefused)
         int questions; // Whether to retry.
     } cases[] = {
         { "Basic realm=r", "müller:grüße", { latin1 }, { latin1 }, 0 },
-        { "Basic realm=r", "müller:grüße", { utf8 }, { latin1, utf8 }, 0 },
-        { "Basic realm=r", "müller:grüße", {}, { latin1, utf8 }, 1 },
+        { "Basic realm=r", "müller:grüße", { utf8 }, { latin1 }, 1 },
+        { "Basic realm=r", "müller:grüße", {}, { latin1 }, 1 },
         { "Basic realm=r, charset=UTF-8", "müller:grüße", { latin1 }, { utf8 }, 1 },
         { "Basic realm=r", "ann:secret", {}, { "ann:secret" }, 1 },
         { "Basic realm=r", "müller:€", {}, { "m\xc3\xbcller:\xe2\x82\xac" }, 1 },
@@ -577,11 +578,11 @@ TEST_F(Login, TriesUtf8OnceWhereLatin1IsRefused)
         VAuthCacheServer().wipeAuthCache();
     }
 
-    // The cache remembers what the server took, so the next request sends it at once; Digest hashes the same bytes.
+    // The next request sends the same bytes at once from the cache; Digest hashes them too.
     DigestSite digest;
     digest.realm = "r";
-    digest.user = "m\xc3\xbcller";
-    digest.password = "gr\xc3\xbc\xc3\x9f"
+    digest.user = "m\xfcller";
+    digest.password = "gr\xfc\xdf"
                       "e";
     server.on("/", digest.handler());
     user.logins = QStringList { u"müller:grüße"_s };
@@ -589,7 +590,7 @@ TEST_F(Login, TriesUtf8OnceWhereLatin1IsRefused)
     const qsizetype asked = server.requests().size();
     EXPECT_EQ(fetch("/")->body(), "welcome");
     EXPECT_EQ(server.requests().size(), asked + 1);
-    EXPECT_TRUE(server.requests().last().header("Authorization").contains("username=\"m\xc3\xbcller\""));
+    EXPECT_TRUE(server.requests().last().header("Authorization").contains("username=\"m\xfcller\""));
 }
 
 TEST_F(Login, CountsTheRequestsOnANonceInEverySlave)
