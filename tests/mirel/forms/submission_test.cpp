@@ -115,8 +115,8 @@ TEST(FormData, EndsEachTextOfAShiftingEncodingInAscii)
     }
     // A text in ASCII alone needs no designation of the Korean set: a searchable index sends its bare keywords.
     page.load("<form id=f accept-charset=iso-2022-kr><input type=mirel_isindex name=isindex value='a b'>"
-              "<input name=k value='&#xd55c;'></form>");
-    EXPECT_EQ(page.form()->formData(), "a+b&k=%1B%24%29C%0EGQ%0F");
+              "<input name=e value=''><input name=k value='&#xd55c;'></form>");
+    EXPECT_EQ(page.form()->formData(), "a+b&e=&k=%1B%24%29C%0EGQ%0F");
     // The yen sign is in the Roman set of ISO-2022-JP, whose letters and digits are ASCII's: the text leaves it too.
     page.load("<form id=f accept-charset=iso-2022-jp><input name=p value='&#xa5;100'></form>");
     EXPECT_EQ(page.form()->formData(), "p=%1B%28J%5C100%1B%28B");
@@ -128,6 +128,11 @@ TEST(FormData, EndsEachTextOfAShiftingEncodingInAscii)
                        "<input name=a value='&#x65e5;'></form>");
     EXPECT_EQ(multipart.form()->formData(),
         "------------0xMiReLbOuNdArY\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n\x1b$BF|\x1b(B\r\n"
+        "------------0xMiReLbOuNdArY--\r\n");
+    multipart.load("<form id=f accept-charset=iso-2022-kr enctype=multipart/form-data>"
+                   "<input name=a value='&#xd55c;'></form>");
+    EXPECT_EQ(multipart.form()->formData(),
+        "------------0xMiReLbOuNdArY\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n\x1b$)C\x0eGQ\x0f\r\n"
         "------------0xMiReLbOuNdArY--\r\n");
 }
 
