@@ -238,7 +238,7 @@ void MirelPart::stopLoading()
     // Only the last stop keeps what it took: a refresh that an earlier one ended stays ended.
     std::optional<MirelPartPrivate::StoppedRedirection> stopped;
     if (!d->m_redirectURL.isEmpty())
-        stopped = MirelPartPrivate::StoppedRedirection { d->m_redirectDelay, d->m_redirectURL };
+        stopped = MirelPartPrivate::StoppedRedirection { d->m_redirectDelay, d->m_redirectURL, d->m_redirectFresh };
     cancelRedirection();
     d->m_stoppedRedirection = std::move(stopped);
     d->m_pendingSubmit.reset();

@@ -277,8 +277,11 @@ void MirelPart::scheduleRefresh(const QString& header)
 
 void MirelPart::scheduleRefresh(int delaySeconds, const QString& url)
 {
-    scheduleRedirection(delaySeconds, mirel::refreshURL(url));
-    d->m_httpRefresh = true;
+    const QString refresh = mirel::refreshURL(url);
+    scheduleRedirection(delaySeconds, refresh);
+    // Only when it is the one that will be followed: a user's click on a page that waits to refresh is a plain link.
+    if (d->m_redirectURL == refresh)
+        d->m_redirectFresh = true;
 }
 
 void MirelPart::scheduleRedirection(int delaySeconds, const QString& url)
@@ -288,6 +291,7 @@ void MirelPart::scheduleRedirection(int delaySeconds, const QString& url)
         return;
     d->m_redirectDelay = delaySeconds;
     d->m_redirectURL = url;
+    d->m_redirectFresh = false;
     if (d->m_complete) {
         startRedirectionTimer();
         announceWaitingNavigationChanged();
@@ -311,6 +315,7 @@ void MirelPart::cancelRedirection()
 {
     d->m_redirectionTimer.stop();
     d->m_redirectURL.clear();
+    d->m_redirectFresh = false;
     d->m_stoppedRedirection.reset();
 }
 
@@ -320,6 +325,7 @@ void MirelPart::resumeStoppedRedirection()
         stopped && d->m_redirectURL.isEmpty()) {
         d->m_redirectDelay = stopped->delay;
         d->m_redirectURL = stopped->url;
+        d->m_redirectFresh = stopped->fresh;
     }
 }
 
@@ -327,6 +333,7 @@ void MirelPart::slotRedirect()
 {
     QString target;
     const QString url = mirel::splitUrlTarget(std::exchange(d->m_redirectURL, {}), &target);
+    d->m_httpRefresh = std::exchange(d->m_redirectFresh, false);
     // Sent to a new window, a page that refreshes itself would open one window after another.
     if (target.isEmpty() && d->m_baseTarget.compare(u"_blank", Qt::CaseInsensitive) == 0)
         target = u"_self"_s;
@@ -334,8 +341,10 @@ void MirelPart::slotRedirect()
     args.setLockHistory(true);
     const QPointer self(this);
     urlSelected(url, Qt::NoButton, {}, target, args);
-    if (self)
-        announceWaitingNavigationChanged();
+    if (!self)
+        return;
+    d->m_httpRefresh = false; // Also where the refresh was a jump within the page, which fetches nothing.
+    announceWaitingNavigationChanged();
 }
 
 void MirelPart::announceWaitingNavigationChanged()

@@ -125,10 +125,12 @@ struct MirelPartPrivate {
     QTimer m_redirectionTimer;
     int m_redirectDelay = 0;
     QString m_redirectURL;
+    bool m_redirectFresh = false; // The redirection fetches its page anew, not from the cache.
     // What a stop of the page took from it; going back or forward to another place in the page takes it up again.
     struct StoppedRedirection {
         int delay;
         QString url;
+        bool fresh;
     };
     std::optional<StoppedRedirection> m_stoppedRedirection;
     bool m_httpRefresh = false; // The next link that is followed bypasses the cache.
