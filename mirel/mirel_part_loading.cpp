@@ -427,8 +427,11 @@ void MirelPart::readResponseMetaData()
     takeDeclaredEncoding(metaData.value(u"charset"_s));
     d->m_plainText = isPlainTextType(metaData.value(u"content-type"_s));
     d->m_xmlText = isXmlType(metaData.value(u"content-type"_s));
-    if (const QString refresh = metaData.value(u"http-refresh"_s); !refresh.isEmpty() && d->m_metaRefreshEnabled)
+    if (const QString refresh = metaData.value(u"http-refresh"_s); !refresh.isEmpty() && d->m_metaRefreshEnabled) {
         scheduleRefresh(refresh);
+        // What the server asked for: the next link followed, whichever it is, fetches anew.
+        d->m_httpRefresh = true;
+    }
 }
 
 void MirelPart::takeDeclaredEncoding(const QString& encoding)

@@ -279,7 +279,7 @@ void MirelPart::scheduleRefresh(int delaySeconds, const QString& url)
 {
     const QString refresh = mirel::refreshURL(url);
     scheduleRedirection(delaySeconds, refresh);
-    // Only when it is the one that will be followed: a user's click on a page that waits to refresh is a plain link.
+    // Only when it is the one that will be followed: a click on a page whose markup waits to refresh is a plain link.
     if (d->m_redirectURL == refresh)
         d->m_redirectFresh = true;
 }
@@ -333,7 +333,9 @@ void MirelPart::slotRedirect()
 {
     QString target;
     const QString url = mirel::splitUrlTarget(std::exchange(d->m_redirectURL, {}), &target);
-    d->m_httpRefresh = std::exchange(d->m_redirectFresh, false);
+    const bool fresh = std::exchange(d->m_redirectFresh, false);
+    if (fresh)
+        d->m_httpRefresh = true;
     // Sent to a new window, a page that refreshes itself would open one window after another.
     if (target.isEmpty() && d->m_baseTarget.compare(u"_blank", Qt::CaseInsensitive) == 0)
         target = u"_self"_s;
@@ -343,7 +345,8 @@ void MirelPart::slotRedirect()
     urlSelected(url, Qt::NoButton, {}, target, args);
     if (!self)
         return;
-    d->m_httpRefresh = false; // Also where the refresh was a jump within the page, which fetches nothing.
+    if (fresh)
+        d->m_httpRefresh = false; // Also where the refresh was a jump within the page, which fetches nothing.
     announceWaitingNavigationChanged();
 }
 

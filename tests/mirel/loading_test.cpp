@@ -581,27 +581,35 @@ TEST_F(Loading, ARefreshFetchesThePageAnew)
     EXPECT_FALSE(onward.args.metaData().contains(u"cache"_s));
 }
 
-// Only the refresh itself fetches anew. A link that the reader follows from a page that waits to refresh, or the
-// quicker move that wins over a later refresh of the page, may come from the cache as any link does.
-TEST_F(Loading, OnlyTheRefreshThatIsFollowedFetchesAnew)
+// Of what the markup asks for, only the refresh itself fetches anew. A link that the reader follows from a page that
+// waits to refresh, or the quicker move that wins over a later refresh of the page, may come from the cache as any
+// link does. A refresh that the server asked for makes the next link followed, whichever it is, fetch anew.
+TEST_F(Loading, WhichLinksARefreshFetchesAnew)
 {
     server.serve("/waits-header", "waits", "text/html", { "Refresh: 60" });
     server.serve("/waits-meta", "<meta http-equiv=refresh content=60>waits");
-    for (const char* path : { "/waits-header", "/waits-meta" }) {
-        open(path);
-        part->urlSelected(u"next"_s);
-        ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << path;
-        const Host::Request clicked = host.requests.takeFirst();
-        EXPECT_EQ(clicked.url, server.url(u"/next"_s)) << path;
-        EXPECT_FALSE(clicked.args.metaData().contains(u"cache"_s)) << path;
-    }
-
     server.serve("/moves", "<meta http-equiv=refresh content='0; url=next'><meta http-equiv=refresh content=5>moves");
-    open("/moves");
-    ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); }));
-    const Host::Request onward = host.requests.takeFirst();
-    EXPECT_EQ(onward.url, server.url(u"/next"_s));
-    EXPECT_FALSE(onward.args.metaData().contains(u"cache"_s));
+    server.serve(
+        "/moves-header", "<meta http-equiv=refresh content='0; url=next'>moves", "text/html", { "Refresh: 5" });
+    const struct {
+        const char* path;
+        bool click;
+        bool anew;
+    } cases[] = {
+        { "/waits-header", true, true },
+        { "/waits-meta", true, false },
+        { "/moves", false, false },
+        { "/moves-header", false, true },
+    };
+    for (const auto& c : cases) {
+        open(c.path);
+        if (c.click)
+            part->urlSelected(u"next"_s);
+        ASSERT_TRUE(waitUntil([&] { return !host.requests.isEmpty(); })) << c.path;
+        const Host::Request followed = host.requests.takeFirst();
+        EXPECT_EQ(followed.url, server.url(u"/next"_s)) << c.path;
+        EXPECT_EQ(followed.args.metaData().value(u"cache"_s), c.anew ? u"reload"_s : QString()) << c.path;
+    }
 }
 
 // The line of an anchor comes to the top of the view, from its start. When nothing shown follows an anchor, the row
