@@ -369,6 +369,16 @@ void applyFontSize(Context context, const CSSValueImpl& value)
         resizeFont(context, fontSizeOf(context, *primitive));
 }
 
+// The families alone: size, style and weight have properties of their own.
+void inheritFontFamily(Context context)
+{
+    const QFont& inherited = context.parent->font();
+    QFont font = context.style.font();
+    font.setFamilies(inherited.families());
+    font.setStyleHint(inherited.styleHint());
+    context.style.setFont(font);
+}
+
 void applyFontFamily(Context context, const CSSValueImpl& value)
 {
     if (!value.isValueList())
@@ -554,7 +564,7 @@ constexpr PropertyRule propertyRules[] = {
     fieldWithoutInherit<&Style::setTextDecorationColor, toColor>(P::TextDecorationColor),
     { P::Cursor, inheritField<&Style::cursor, &Style::setCursor>, applyCursor },
 
-    { P::FontFamily, nullptr, applyFontFamily },
+    { P::FontFamily, inheritFontFamily, applyFontFamily },
     { P::FontSize, inheritFontSize, applyFontSize },
     fontField<&QFont::italic, &QFont::setItalic, toItalic>(P::FontStyle),
     fontField<&QFont::weight, &QFont::setWeight, toWeight>(P::FontWeight),

@@ -557,6 +557,17 @@ TEST(ApplyRule, ShorthandsGiveWhatTheyLeaveOutItsInitialValue)
     EXPECT_FALSE(item.listStyleImage());
 }
 
+// The default sheet gives CODE and PRE a fixed font; resets give them their parent's back.
+TEST(ApplyRule, InheritedFamiliesReplaceTheElementsOwn)
+{
+    const ::Test::Page page(html("#p code, #p pre{font-family:monospace} #p code, #p pre{font-family:inherit}",
+        "<div id=p style='font-family:serif'><code id=t>x</code><pre id=pre>x</pre></div><code id=fixed>x</code>"));
+    const QStringList parentFamilies = styleOf(page, "p").font().families();
+    EXPECT_EQ(styleOf(page).font().families(), parentFamilies);
+    EXPECT_EQ(styleOf(page, "pre").font().families(), parentFamilies);
+    EXPECT_NE(styleOf(page, "fixed").font().families(), parentFamilies);
+}
+
 TEST(ApplyRule, LaterEntriesUndoEarlierOnesUnlessUnsupported)
 {
     const ::Test::Page page(html("p{background:red 5px 5px;clear:left;height:1px;border:solid red;z-index:3}"
