@@ -160,7 +160,7 @@ bool ValueParser::parseValue(CSSProperty property, QStringView text)
     const CSSKeyword keyword = findValue(text);
     const bool isKeyword = keyword != CSSKeyword::Invalid;
     if (keyword == CSSKeyword::Inherit)
-        return setParsedValue(property, makeRef<CSSInheritedValueImpl>());
+        return setInherited(property);
     if (syntax.accepts(keyword))
         return setParsedValue(property, keywordValue(keyword));
 
@@ -199,6 +199,17 @@ bool ValueParser::parseValue(CSSProperty property, QStringView text)
 }
 
 // False for a null value, which is how the readers of single values refuse a text.
+// "font" is applied before every other property, but most of its long-hands after: they inherit each in its own place
+// of the cascade, as though they had been written out, so that a default sheet's weight does not outrank them.
+bool ValueParser::setInherited(CSSProperty property)
+{
+    if (property != CSSProperty::Font)
+        return setParsedValue(property, makeRef<CSSInheritedValueImpl>());
+    for (const CSSProperty longhand : longhandsOf(property))
+        setParsedValue(longhand, makeRef<CSSInheritedValueImpl>());
+    return true;
+}
+
 bool ValueParser::setParsedValue(CSSProperty property, Value value)
 {
     if (!value)

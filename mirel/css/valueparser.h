@@ -30,6 +30,7 @@ private:
     ValueParser(const DOM::StyleBaseImpl& context, Options options);
 
     bool parseValue(DOM::CSSProperty property, QStringView text);
+    bool setInherited(DOM::CSSProperty property);
     bool setParsedValue(DOM::CSSProperty property, Value value);
 
     Value parseUnit(QStringView text, unsigned kinds) const;

@@ -568,6 +568,22 @@ TEST(ApplyRule, InheritedFamiliesReplaceTheElementsOwn)
     EXPECT_NE(styleOf(page, "fixed").font().families(), parentFamilies);
 }
 
+// As style sheets that reset every element write it: headings lose the default sheet's size and weight.
+TEST(ApplyRule, AnInheritedFontReplacesEveryPartOfTheElementsOwn)
+{
+    const ::Test::Page page(html("#p h1, #p code{font:inherit}",
+        "<div id=p style='font:italic 10px/30px serif'><h1 id=t>x</h1><code id=code>x</code></div>"));
+    const RenderStyle& parent = styleOf(page, "p");
+    for (const char* id : { "t", "code" }) {
+        const RenderStyle& style = styleOf(page, id);
+        EXPECT_EQ(style.font().pixelSize(), 10) << id;
+        EXPECT_FALSE(style.font().bold()) << id;
+        EXPECT_TRUE(style.font().italic()) << id;
+        EXPECT_EQ(style.font().families(), parent.font().families()) << id;
+        EXPECT_EQ(style.lineHeight(), parent.lineHeight()) << id;
+    }
+}
+
 TEST(ApplyRule, LaterEntriesUndoEarlierOnesUnlessUnsupported)
 {
     const ::Test::Page page(html("p{background:red 5px 5px;clear:left;height:1px;border:solid red;z-index:3}"

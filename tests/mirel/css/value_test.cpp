@@ -55,6 +55,9 @@ TEST(CssValues, PropertiesTakeTheirKeywordsAndUnits)
         { "font-weight:500", "font-weight:normal" },
         { "font-weight:600; font-weight:450", "font-weight:bold" },
         { "margin:inherit; overflow:hidden", "margin:inherit overflow:hidden" },
+        { "font:inherit; font-weight:bold",
+            "font-style:inherit font-variant:inherit font-size:inherit line-height:inherit font-family:inherit "
+            "font-weight:bold" },
         { "text-decoration:underline foo overline", "text-decoration:underline|overline" },
         { "counter-reset:\"a\",b,,c", "counter-reset:a|b" },
         { "outline-color:invert; color:invert", "outline-color:transparent" },
