@@ -580,6 +580,7 @@ constexpr PropertyRule propertyRules[] = {
     shorthand<P::Background>, shorthand<P::Margin>, shorthand<P::Padding>,
     shorthand<P::Border>, shorthand<P::BorderStyle>, shorthand<P::BorderWidth>,
     shorthand<P::BorderTop>, shorthand<P::BorderRight>, shorthand<P::BorderBottom>, shorthand<P::BorderLeft>,
+    shorthand<P::ListStyle>, shorthand<P::Outline>,
     { P::BorderColor, inheritLonghands<P::BorderColor>, applyToLonghands<P::BorderColor> }, // For "transparent".
 };
 // clang-format on

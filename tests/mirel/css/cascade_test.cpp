@@ -584,6 +584,20 @@ TEST(ApplyRule, AnInheritedFontReplacesEveryPartOfTheElementsOwn)
     }
 }
 
+TEST(ApplyRule, ListStylesAndOutlinesInheritAsAWhole)
+{
+    const ::Test::Page page(html("ul{list-style:square inside} ul ul{list-style:circle} ul ul.i{list-style:inherit}",
+        "<ul><li><ul class=i><li id=t>x</ul></ul><div style='outline:2px dashed red'><p id=o "
+        "style='outline:inherit'>x"));
+    const RenderStyle& item = styleOf(page);
+    EXPECT_EQ(item.listStyleType(), EListStyleType::Square);
+    EXPECT_EQ(item.listStylePosition(), EListStylePosition::Inside);
+    const RenderStyle& outlined = styleOf(page, "o");
+    EXPECT_EQ(outlined.outlineWidth(), 2);
+    EXPECT_EQ(outlined.outlineStyle(), EBorderStyle::Dashed);
+    EXPECT_EQ(outlined.outlineColor().name(), "#ff0000");
+}
+
 TEST(ApplyRule, LaterEntriesUndoEarlierOnesUnlessUnsupported)
 {
     const ::Test::Page page(html("p{background:red 5px 5px;clear:left;height:1px;border:solid red;z-index:3}"
