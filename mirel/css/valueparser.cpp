@@ -198,7 +198,6 @@ bool ValueParser::parseValue(CSSProperty property, QStringView text)
     return false;
 }
 
-// False for a null value, which is how the readers of single values refuse a text.
 // "font" is applied before every other property, but most of its long-hands after: they inherit each in its own place
 // of the cascade, as though they had been written out, so that a default sheet's weight does not outrank them.
 bool ValueParser::setInherited(CSSProperty property)
@@ -210,6 +209,7 @@ bool ValueParser::setInherited(CSSProperty property)
     return true;
 }
 
+// False for a null value, which is how the readers of single values refuse a text.
 bool ValueParser::setParsedValue(CSSProperty property, Value value)
 {
     if (!value)
