@@ -571,8 +571,9 @@ TEST(ApplyRule, InheritedFamiliesReplaceTheElementsOwn)
 // As style sheets that reset every element write it: headings lose the default sheet's size and weight.
 TEST(ApplyRule, AnInheritedFontReplacesEveryPartOfTheElementsOwn)
 {
-    const ::Test::Page page(html("#p h1, #p code{font:inherit}",
-        "<div id=p style='font:italic 10px/30px serif'><h1 id=t>x</h1><code id=code>x</code></div>"));
+    const ::Test::Page page(html("#p h1.b{font-weight:bold;font-size:20px} #p h1, #p code{font:inherit}",
+        "<div id=p style='font:italic 10px/30px serif'><h1 id=t>x</h1><code id=code>x</code>"
+        "<h1 id=b class=b>x</h1></div>"));
     const RenderStyle& parent = styleOf(page, "p");
     for (const char* id : { "t", "code" }) {
         const RenderStyle& style = styleOf(page, id);
@@ -582,6 +583,11 @@ TEST(ApplyRule, AnInheritedFontReplacesEveryPartOfTheElementsOwn)
         EXPECT_EQ(style.font().families(), parent.font().families()) << id;
         EXPECT_EQ(style.lineHeight(), parent.lineHeight()) << id;
     }
+    // Each part keeps its place in the cascade: a more specific rule still wins, though written first.
+    const QFont& specific = styleOf(page, "b").font();
+    EXPECT_TRUE(specific.bold());
+    EXPECT_EQ(specific.pixelSize(), 20);
+    EXPECT_TRUE(specific.italic());
 }
 
 TEST(ApplyRule, ListStylesAndOutlinesInheritAsAWhole)
