@@ -127,9 +127,11 @@ void RenderBox::calcHorizontalMargins(Length left, Length right, int available)
     if (isFloating())
         return;
 
+    // A centring parent centres the blocks that leave their place to it, not one whose auto margin on one side puts it
+    // against the other (HR ALIGN=left or right).
     const int room = available - m_width;
-    const bool centered
-        = left.isVariable() ? right.isVariable() : containingBlock()->style()->textAlign() == ETextAlign::WandCenter;
+    const bool centered = left.isVariable() == right.isVariable()
+        && (left.isVariable() || containingBlock()->style()->textAlign() == ETextAlign::WandCenter);
     if (centered)
         m_marginLeft = std::max(room / 2, 0);
     if (centered || right.isVariable())

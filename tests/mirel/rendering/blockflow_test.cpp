@@ -951,6 +951,27 @@ TEST(BlockFlow, DrawsARuleAsItsBorderBox)
     });
 }
 
+// CENTER, DIV ALIGN=center and a cell of ALIGN=center centre a rule, but its own ALIGN=left or right still puts it at
+// that side, and a table of ALIGN=left floats there.
+TEST(BlockFlow, PutsARuleWhereItsAlignSaysAlsoInACentredBlock)
+{
+    FlowPage page;
+    const QString containers[] = { u"<center>%1</center>"_s, u"<div align=center>%1</div>"_s,
+        u"<table width=800 cellspacing=0 style='padding:0'><tr><td align=center style='padding:0'>%1</table>"_s };
+    const struct {
+        const char* rule;
+        int x;
+    } cases[] = { { "<hr id=t width=50% align=left>", 1 }, { "<hr id=t width=50% align=right>", 399 },
+        { "<hr id=t width=50% align=center>", 200 }, { "<hr id=t width=50%>", 200 },
+        { "<table id=t align=left><tr><td>a</table>", 0 } };
+    for (const QString& container : containers) {
+        for (const auto& [rule, x] : cases) {
+            page.show(container.arg(QLatin1StringView(rule)));
+            EXPECT_EQ(page.box("t").x(), x) << qPrintable(container.arg(QLatin1StringView(rule)));
+        }
+    }
+}
+
 TEST(FloatList, FindsExactlyTheBoxesInABand)
 {
     FloatList list;

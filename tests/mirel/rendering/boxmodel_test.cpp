@@ -52,6 +52,31 @@ TEST(BoxModel, ACentringParentCentresBlocksButNotFloats)
     EXPECT_EQ(floating->width(), 80);
 }
 
+// A block with an auto margin on one side only, as HR ALIGN=left and right give, goes to the other side; the centring
+// parent takes over only where neither margin or both are auto.
+TEST(BoxModel, ACentringParentLeavesABlockWithOneAutoMarginWhereThatPutsIt)
+{
+    const struct {
+        Length left, right;
+        int expected;
+    } cases[] = {
+        { px(1), automatic, 1 },
+        { automatic, px(1), 399 },
+        { px(10), px(20), 200 },
+        { automatic, automatic, 200 },
+    };
+    for (const auto& item : cases) {
+        const auto top = topBox(500, 0, [](RenderStyle& style) { style.setTextAlign(ETextAlign::WandCenter); });
+        PlainBox* block = append(*top, [&item](RenderStyle& style) {
+            style.setWidth(px(100));
+            style.setMarginLeft(item.left);
+            style.setMarginRight(item.right);
+        });
+        block->layout();
+        EXPECT_EQ(block->marginLeft(), item.expected);
+    }
+}
+
 TEST(BoxModel, AHeightOnlyEverEnlargesABox)
 {
     const struct {
