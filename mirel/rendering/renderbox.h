@@ -117,9 +117,9 @@ protected:
     int m_maxWidth = -1;
 
     int percentPaddingWidth() const;
+    virtual int availableWidth() const;
 
 private:
-    int availableWidth() const;
     std::optional<int> percentHeightReference() const;
     void calcShrinkToFitWidths();
     int staticLeft() const;

@@ -95,9 +95,9 @@ void RenderTable::calcMinMaxWidth()
     }
     // Columns that leave the captions no room at all would hide them: the table then takes the room that they need.
     // Columns narrower than a caption's longest word would break it between its letters: the table takes that much.
-    const int64_t frame = borderWidths() + captionPaddingWidths(false);
+    const int64_t frame = borderWidths() + captionPaddingWidths();
     m_minWidth = std::max(m_minWidth, saturate(m_captionMinWidth + frame));
-    if (m_columns.maxWidth() <= captionPaddingWidths(false))
+    if (m_columns.maxWidth() <= captionPaddingWidths())
         m_maxWidth = std::max(m_maxWidth, saturate(m_captionMaxWidth + frame));
     m_maxWidth = std::max(m_maxWidth, m_minWidth);
     setMinMaxKnown();
@@ -177,12 +177,12 @@ void RenderTable::calcWidth()
     const Length right = style()->marginRight();
     const int available = saturate(room - positiveFixed(left) - positiveFixed(right) - borderWidths());
     setWidth(m_columns.usedWidth(available) + borderWidths());
-    if (m_width - borderWidths() - paddingWidths() <= 0 && m_captionMaxWidth > 0) {
-        const int inner = saturate(int64_t(available) - paddingWidths());
+    if (m_width - borderWidths() - captionPaddingWidths() <= 0 && m_captionMaxWidth > 0) {
+        const int inner = saturate(int64_t(available) - captionPaddingWidths());
         setWidth(saturate(int64_t(std::max(m_captionMinWidth, std::min(m_captionMaxWidth, inner))) + borderWidths()
-            + paddingWidths()));
+            + captionPaddingWidths()));
     }
-    setWidth(std::max(m_width, saturate(int64_t(m_captionMinWidth) + borderWidths() + captionPaddingWidths(true))));
+    setWidth(std::max(m_width, saturate(int64_t(m_captionMinWidth) + borderWidths() + captionPaddingWidths())));
 
     if (isPositioned()) {
         calcAbsoluteHorizontal();
@@ -194,14 +194,12 @@ void RenderTable::calcWidth()
     }
 }
 
-// The padding beside the captions. A percentage of it is of the containing block's width: it counts for nothing in the
-// table's own widths, which that width goes to find, nor where no caption needs the room, so that a CELLPADDING in
-// percent, which is meant for the cells, does not widen the table.
-int RenderTable::captionPaddingWidths(bool widthKnown) const
+// The padding beside the captions. A percentage of it is of the containing block's width, which the table's widths go
+// to find, and is meant for the cells, as a CELLPADDING in percent is: it neither widens the table nor narrows the
+// captions.
+int RenderTable::captionPaddingWidths() const
 {
-    const bool percentCounts = widthKnown && m_captionMaxWidth > 0;
-    const auto side
-        = [percentCounts](Length length, int resolved) { return length.isPercent() && !percentCounts ? 0 : resolved; };
+    const auto side = [](Length length, int resolved) { return length.isPercent() ? 0 : resolved; };
     return side(style()->paddingLeft(), paddingLeft()) + side(style()->paddingRight(), paddingRight());
 }
 

@@ -47,6 +47,8 @@ public:
     // Negative: the background and the border leave the captions out.
     int borderTopExtra() const override { return -m_captionHeightAbove; }
     int borderBottomExtra() const override { return -m_captionHeightBelow; }
+    // The width that the captions share: inside the border and the padding, a padding in percent left out.
+    int captionWidth() const { return saturate(int64_t(m_width) - borderWidths() - captionPaddingWidths()); }
 
 private:
     struct Row {
@@ -56,8 +58,7 @@ private:
 
     int spacing() const { return std::max(style()->borderSpacing(), 0); }
     int borderWidths() const { return borderLeft() + borderRight(); }
-    int paddingWidths() const { return paddingLeft() + paddingRight(); }
-    int captionPaddingWidths(bool widthKnown) const;
+    int captionPaddingWidths() const;
 
     int addColumnInfos(const RenderObject& parent, int col);
     // The columns of `column` among the column elements within `parent`, which start at `col`: found, or else the

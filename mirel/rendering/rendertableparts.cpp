@@ -1,6 +1,7 @@
 #include "mirel/rendering/rendertableparts.h"
 
 #include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/rendertable.h"
 
 #include <algorithm>
 #include <vector>
@@ -226,6 +227,15 @@ Length RenderTableCol::columnWidth() const
     const Length width = style()->width();
     const bool inGroup = parent() && parent()->isTableCol();
     return inGroup && width.type() <= LengthType::Variable ? parent()->style()->width() : width;
+}
+
+// A percentage padding of the table is meant for its cells, as a CELLPADDING in percent is: it takes no room from the
+// captions.
+int RenderTableCaption::availableWidth() const
+{
+    const RenderObject* table = parent();
+    return table && table->isTable() ? static_cast<const RenderTable*>(table)->captionWidth()
+                                     : RenderFlow::availableWidth();
 }
 
 // The table places its caption whatever the style says.

@@ -81,6 +81,9 @@ public:
     const char* renderName() const override { return "RenderTableCaption"; }
     bool isTableCaption() const override { return true; }
     void setStyle(RenderStyle* style) override;
+
+protected:
+    int availableWidth() const override;
 };
 
 } // namespace mirel

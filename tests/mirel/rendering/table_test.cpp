@@ -371,6 +371,14 @@ TEST_F(Table, MakesRoomForTheWordsOfItsCaptions)
         { "<table><tr><td style='padding:0'><table id=t><caption id=c>abc</caption><tr><td style='padding:0'>a"
           "</table><td style='padding:0'>b</table>",
             "0,0 30x20 0,0 30x10" },
+        // A padding in percent, as a CELLPADDING in percent gives, is for the cells: the captions keep that room.
+        { "<table id=t style='padding:0 5px'><caption id=c>ab cd</caption><tr><td style='padding:0'>a</table>",
+            "0,0 60x20 0,0 50x10" },
+        { "<table id=t style='padding:0 30%'><caption id=c>ab cd</caption><tr><td style='padding:0'>a</table>",
+            "0,0 20x30 0,0 20x20" },
+        { "<table id=t width=100 style='padding:0 10%'><caption id=c>ab cd</caption><tr><td "
+          "style='padding:0'>a</table>",
+            "0,0 100x20 0,0 100x10" },
     };
     for (const auto& [html, expected] : cases) {
         show(QString::fromUtf8(html));
