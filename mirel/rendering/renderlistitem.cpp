@@ -247,16 +247,18 @@ void RenderListItem::layout()
         alignInsideMarkerWithText();
     else
         alignMarkerWithContent();
-    holdMarkerWithoutLine();
+    holdMarker();
 }
 
 // An item whose content makes no line, as one that holds only a rule, is as high as that content, which may be less
 // than its marker: the marker would then lie on the next item's, or, inside, push it aside. The item holds it, as a
-// line of it would.
-void RenderListItem::holdMarkerWithoutLine()
+// line of it would. An inside marker stands in the item's first line, and a picture higher than that line makes the
+// item as high as itself, as it would a line that held it; else it would push the next items' markers and lines aside
+// or down, also those of the next list.
+void RenderListItem::holdMarker()
 {
     bool emptyLine = false;
-    if (m_showsNothing || firstPlacedLeaf(emptyLine))
+    if (m_showsNothing || (!m_marker->isInside() && firstPlacedLeaf(emptyLine)))
         return;
     const int64_t bottom = int64_t(yWithin(m_marker)) + m_marker->height() + borderBottom() + paddingBottom();
     m_height = std::max(m_height, saturate(bottom));

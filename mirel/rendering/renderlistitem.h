@@ -51,7 +51,7 @@ private:
     bool showsContent() const;
     void alignMarkerWithContent();
     void alignInsideMarkerWithText();
-    void holdMarkerWithoutLine();
+    void holdMarker();
     int yWithin(const RenderObject* renderer) const;
 
     RenderListMarker* m_marker = nullptr;

@@ -392,6 +392,36 @@ TEST(Lists, HoldTheMarkerOfAnItemWithoutALine)
     }
 }
 
+// An inside picture higher than its line makes its item as high as itself, as the line would be that held it, so that
+// the next items, also those of the next list, keep their markers and text at the start of their lines. Outside, the
+// picture takes no room in the lines, and the item keeps the height of its text.
+TEST(Lists, HoldAnInsidePictureHigherThanItsLine)
+{
+    ::Test::writeFile(u"tall.png"_s, ::Test::plainImage(4, 30, Qt::red));
+    const struct {
+        const char* position;
+        int height;
+        const char* pieces;
+    } cases[] = { { "inside", 30, "109,0:a|109,30:b|108,60:c" }, { "outside", 10, "100,0:a|100,10:b|100,20:c" } };
+    for (const auto& [position, height, pieces] : cases) {
+        FlowPage page;
+        page.show(u"<ul style='list-style:%1 url(tall.png)'><li id=t>a<li id=n>b</ul><ul style='list-style:%1'>"
+                  "<li>c</ul>"_s.arg(QLatin1StringView(position)));
+        const auto* item = static_cast<const RenderListItem*>(page.renderer("t"));
+        ASSERT_TRUE(waitUntil([&] { return item->marker()->height() > 0; })) << position;
+        page.document()->updateLayout();
+        EXPECT_EQ(item->height(), height) << position;
+        const auto* next = static_cast<const RenderListItem*>(page.renderer("n"));
+        int markerX = 0;
+        int y = 0;
+        item->marker()->absolutePosition(markerX, y);
+        int nextMarkerX = 0;
+        next->marker()->absolutePosition(nextMarkerX, y);
+        EXPECT_EQ(nextMarkerX, markerX) << position;
+        EXPECT_EQ(page.pieces(), pieces) << position;
+    }
+}
+
 // An item whose content makes no line, white space beside an empty inline box, takes no room and shows no marker, as
 // an empty item does, instead of painting its marker over that of the next item; text put into it shows it again.
 TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
