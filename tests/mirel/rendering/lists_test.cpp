@@ -422,6 +422,38 @@ TEST(Lists, HoldAnInsidePictureHigherThanItsLine)
     }
 }
 
+// A line lower than its inside marker, as one of a small line height, holds the marker as a taller picture does, in
+// either direction: the next item's marker starts where this one's does.
+TEST(Lists, HoldAnInsideMarkerHigherThanItsLine)
+{
+    ::Test::writeFile(u"tall.png"_s, ::Test::plainImage(4, 30, Qt::red));
+    const char* const cases[] = {
+        "<ul dir=rtl style='list-style:inside url(tall.png)'><li id=t>a<li id=n>b</ul>",
+        "<ul style='list-style:inside disc;line-height:2px'><li id=t>a<li id=n>b</ul>",
+        "<ul dir=rtl style='list-style:inside decimal;line-height:2px'><li id=t>a<li id=n>b</ul>",
+        "<ul style='list-style:inside square'><li id=t><span style='line-height:2px'>a</span><li id=n>b</ul>",
+    };
+    for (const char* html : cases) {
+        FlowPage page;
+        page.show(QString::fromUtf8(html));
+        const auto* item = static_cast<const RenderListItem*>(page.renderer("t"));
+        ASSERT_TRUE(waitUntil([&] { return item->marker()->height() > 0; })) << html;
+        page.document()->updateLayout();
+        int x = 0;
+        int top = 0;
+        item->absolutePosition(x, top);
+        int markerX = 0;
+        int markerTop = 0;
+        item->marker()->absolutePosition(markerX, markerTop);
+        EXPECT_GE(top + item->height(), markerTop + item->marker()->height()) << html;
+        const auto* next = static_cast<const RenderListItem*>(page.renderer("n"));
+        int nextMarkerX = 0;
+        int y = 0;
+        next->marker()->absolutePosition(nextMarkerX, y);
+        EXPECT_EQ(nextMarkerX, markerX) << html;
+    }
+}
+
 // An item whose content makes no line, white space beside an empty inline box, takes no room and shows no marker, as
 // an empty item does, instead of painting its marker over that of the next item; text put into it shows it again.
 TEST(Lists, ShowsAnItemOfWhiteSpaceAsAnEmptyOne)
