@@ -2,6 +2,7 @@
 
 #include "dropin/nuv/job.h"
 #include "mirel/loader/cache.h"
+#include "mirel/loader/cachedimage.h"
 #include "vylcore/vurl.h"
 
 #include <algorithm>
@@ -67,7 +68,9 @@ void Loader::startRequest(CachedObject* object, const DOM::DOMString& baseURL)
         job->addMetaData(u"accept"_s, object->accept());
     if (const QString referrer = referrerFor(VURL(baseURL.string())); !referrer.isEmpty())
         job->addMetaData(u"referrer"_s, referrer);
-    job->addMetaData(u"errorPage"_s, u"false"_s); // The text of a 404 is neither script nor style sheet.
+    // The text of a 404 is neither script nor style sheet; a picture that a server sends with one is shown.
+    if (object->type() != CachedObject::Image)
+        job->addMetaData(u"errorPage"_s, u"false"_s);
     connect(job, &Nuv::TransferJob::data, this, &Loader::slotData);
     connect(job, &Nuv::Job::result, this, &Loader::slotFinished);
     m_requests.emplace(job, std::make_unique<Request>(object, job));
@@ -102,15 +105,15 @@ void Loader::slotFinished(Nuv::Job* job)
     const QPointer self(this); // A client may run a script, and that may close the last window.
     const bool failed = job->error() || static_cast<Nuv::TransferJob*>(job)->isErrorPage();
     if (failed) {
-        request->object->setFetchFailed();
-        for (const WeakPtr<DocLoader>& waiter : request->waiters) {
-            if (waiter)
-                waiter->m_missingURLs.insert(request->object->url().string());
-        }
+        markMissing(*request);
         request->object->error(job->error(), job->errorText(), request->buffer);
     } else {
         request->object->setResponseCharset(request->charset);
         request->object->data(request->buffer, true);
+        // No picture could be made of what came, such as the text of a 404: the next page asks again.
+        const CachedObject* object = request->object;
+        if (object->type() == CachedObject::Image && static_cast<const CachedImage*>(object)->isErrorImage())
+            markMissing(*request);
     }
     request->object->finish();
 
@@ -121,6 +124,15 @@ void Loader::slotFinished(Nuv::Job* job)
             emit requestFailed(waiter, request->object);
         else
             emit requestDone(waiter, request->object);
+    }
+}
+
+void Loader::markMissing(const Request& request)
+{
+    request.object->setFetchFailed();
+    for (const WeakPtr<DocLoader>& waiter : request.waiters) {
+        if (waiter)
+            waiter->m_missingURLs.insert(request.object->url().string());
     }
 }
 

@@ -49,6 +49,7 @@ signals:
 private:
     void startRequest(CachedObject* object, const DOM::DOMString& baseURL);
     std::unique_ptr<Request> takeRequest(Nuv::Job* job);
+    static void markMissing(const Request& request);
     void abort(Nuv::Job* job);
     void slotData(Nuv::Job* job, const QByteArray& data);
     void slotFinished(Nuv::Job* job);

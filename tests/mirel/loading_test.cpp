@@ -433,6 +433,31 @@ TEST_F(Loading, AStoppedPageShowsWhatStandsInForThePicturesThatHadNotCome)
     EXPECT_EQ(page.box("s").size(), QSize(50, 30));
 }
 
+// A server may answer a missing picture with one that says so: it is shown, while the text of a 404 stands for
+// nothing, as a picture whose server cannot be reached does.
+TEST_F(Loading, APictureThatComesWithAnErrorStatusIsShown)
+{
+    const QByteArray png = encodeImage(patternImage(40, 20));
+    server.serveRaw("/said.png", httpResponse("404 Not Found", { "Content-Type: image/png" }, png));
+    server.serveRaw("/busy.png", httpResponse("503 Service Unavailable", { "Content-Type: image/png" }, png));
+    server.serveRaw("/text.png", httpResponse("404 Not Found", { "Content-Type: text/html" }, "<p>Not here"));
+    server.serve("/p",
+        "<body style=margin:0><img id=a src=said.png alt=Missing><img id=b src=busy.png alt=Missing>"
+        "<br><img id=c src=text.png alt=Missing><br><img id=d src=http://127.0.0.1:1/ alt=Missing>");
+    open("/p");
+
+    EXPECT_EQ(page.picture().copy(page.box("a")).convertToFormat(QImage::Format_RGB32),
+        patternImage(40, 20).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(page.box("b").size(), QSize(40, 20));
+    EXPECT_EQ(page.box("c").size(), page.box("d").size());
+
+    // The next page asks again for what showed nothing, and takes what showed from the cache.
+    server.serve("/q", "<img src=said.png><img src=text.png>");
+    open("/q");
+    EXPECT_EQ(server.requestsFor("/said.png").size(), 1);
+    EXPECT_EQ(server.requestsFor("/text.png").size(), 2);
+}
+
 TEST_F(Loading, ADirectoryShowsItsNamesLiterallyAndItsLinksOpenTheFiles)
 {
     writeFile(u"dir/a<b>#%1é.txt"_s, "contents");
