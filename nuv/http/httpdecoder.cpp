@@ -15,6 +15,9 @@ constexpr qsizetype outputBlockSize = 64 * 1024;
 constexpr qsizetype guessProofSize = 64 * 1024;
 constexpr qsizetype signatureSize = 2;
 constexpr QByteArrayView gzipSignature = "\x1f\x8b";
+// RFC 1951, 3.2.4: the empty stored block with which a flush ends, byte-aligned. A server that sends a body as it makes
+// it flushes, and text that is not compressed never inflates as far as these bytes.
+constexpr QByteArrayView flushMark { "\0\0\xff\xff", 4 };
 
 // How zlib is told which wrapper to expect.
 enum WindowBits { ZlibFormat = MAX_WBITS, RawFormat = -MAX_WBITS, GzipFormat = MAX_WBITS + 16 };
@@ -132,9 +135,17 @@ private:
             m_sink(std::exchange(m_heldInput, {}));
             return input.sliced(part.size());
         }
-        if (m_heldInput.size() >= guessProofSize)
+        if (m_heldInput.size() >= guessProofSize || (m_guessing && passedFlushMark(m_heldInput.size() - unused)))
             settleGuess();
         return input.sliced(part.size() - unused);
+    }
+
+    // Whether the held input that inflate has taken holds a flush mark; each byte is looked at about once.
+    bool passedFlushMark(qsizetype taken)
+    {
+        const qsizetype from = std::max<qsizetype>(0, m_flushSearchedTo - (flushMark.size() - 1));
+        m_flushSearchedTo = std::max(m_flushSearchedTo, taken);
+        return m_state == State::Inflating && QByteArrayView(m_heldInput).first(taken).indexOf(flushMark, from) >= 0;
     }
 
     State start()
@@ -187,6 +198,7 @@ private:
     WindowBits m_format = GzipFormat;
     bool m_sawEndMark = false;
     bool m_guessing = false;
+    qsizetype m_flushSearchedTo = 0;
     QByteArray m_heldInput;
     QByteArray m_heldOutput;
     QByteArray m_signature;

@@ -200,6 +200,53 @@ TEST(Decoder, TakesABodyCalledDeflateForRawDataOnlyIfItInflates)
     }
 }
 
+// A server that sends a page as it makes it flushes the stream after each piece: what a guessed coding gives is not
+// held back past the mark of a flush, which plain text never inflates as far as.
+TEST(Decoder, GivesWhatAGuessedCodingInflatedUpToAFlushAtOnce)
+{
+    const struct {
+        Http::Coding coding;
+        Wrapper wrapper;
+    } cases[] = { { Http::Coding::Deflate, Wrapper::Raw }, { Http::Coding::Gzip, Wrapper::Zlib } };
+    for (const auto& [coding, wrapper] : cases) {
+        z_stream stream {};
+        deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, static_cast<int>(wrapper), MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+        const auto deflated = [&stream](const QByteArray& text, int flush) {
+            QByteArray output(deflateBound(&stream, text.size()) + 16, '\0');
+            stream.next_in = reinterpret_cast<const Bytef*>(text.constData());
+            stream.avail_in = text.size();
+            stream.next_out = reinterpret_cast<Bytef*>(output.data());
+            stream.avail_out = output.size();
+            deflate(&stream, flush);
+            return output.first(output.size() - stream.avail_out);
+        };
+        QByteArray output;
+        Http::Decoder decoder({ coding }, [&](QByteArrayView block) { output += block; });
+        const QByteArray first = deflated("<p>The first part", Z_SYNC_FLUSH);
+        for (const char byte : first)
+            decoder.feed(QByteArrayView(&byte, 1));
+        EXPECT_EQ(output, "<p>The first part") << int(wrapper);
+        decoder.feed(deflated(" and the rest", Z_FINISH));
+        decoder.finish();
+        deflateEnd(&stream);
+        EXPECT_EQ(output, "<p>The first part and the rest") << int(wrapper);
+        EXPECT_FALSE(decoder.isCorrupt() || decoder.stoppedShort()) << int(wrapper);
+    }
+
+    // Plain text shows as it is with the bytes of the mark in it, also when it begins like the zlib format.
+    const std::pair<Http::Coding, QByteArray> plainCases[] = {
+        { Http::Coding::Deflate, QByteArray("<p>Plain text\0\0\xff\xff", 18).repeated(3) },
+        { Http::Coding::Gzip, QByteArray("x^ Plain text\0\0\xff\xff", 17).repeated(3) },
+    };
+    for (const auto& [coding, plain] : plainCases) {
+        QByteArray output;
+        Http::Decoder decoder({ coding }, [&](QByteArrayView block) { output += block; });
+        decoder.feed(plain);
+        decoder.finish();
+        EXPECT_EQ(output, plain) << int(coding);
+    }
+}
+
 // The input is damaged after the first block of output, which decoding on would find.
 TEST(Decoder, WhenStoppedByItsSinkDecodesNoMoreOfTheBlockAtHand)
 {
