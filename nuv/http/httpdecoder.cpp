@@ -129,13 +129,15 @@ private:
         const QByteArrayView part = input.first(std::min(input.size(), guessProofSize - m_heldInput.size()));
         m_heldInput += part;
         const qsizetype unused = inflateSome(part).size();
+        // Data that fails after a flush mark is coded and damaged, however its bytes were split.
+        const bool flushed = m_guessing && passedFlushMark(m_heldInput.size() - unused);
         // It was not the zlib format after all, but a body that was not compressed.
-        if (m_guessing && m_state == State::Corrupt) {
+        if (m_guessing && m_state == State::Corrupt && !flushed) {
             m_state = State::Copying;
             m_sink(std::exchange(m_heldInput, {}));
             return input.sliced(part.size());
         }
-        if (m_heldInput.size() >= guessProofSize || (m_guessing && passedFlushMark(m_heldInput.size() - unused)))
+        if (m_heldInput.size() >= guessProofSize || flushed)
             settleGuess();
         return input.sliced(part.size() - unused);
     }
@@ -145,7 +147,7 @@ private:
     {
         const qsizetype from = std::max<qsizetype>(0, m_flushSearchedTo - (flushMark.size() - 1));
         m_flushSearchedTo = std::max(m_flushSearchedTo, taken);
-        return m_state == State::Inflating && QByteArrayView(m_heldInput).first(taken).indexOf(flushMark, from) >= 0;
+        return QByteArrayView(m_heldInput).first(taken).indexOf(flushMark, from) >= 0;
     }
 
     State start()

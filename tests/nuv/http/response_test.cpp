@@ -152,14 +152,23 @@ TEST(Decoder, TakesABodyCalledGzipInTheZlibFormatOnlyIfItInflates)
         }
     }
 
-    // What the guess holds back is bounded: a stream that fails only past that is damaged, not a plain body.
-    for (const auto& [blocks, corrupt] : { std::pair(emptyBlocks.left(500), false), std::pair(emptyBlocks, true) }) {
-        QByteArray output;
-        Http::Decoder decoder({ Http::Coding::Gzip }, [&](QByteArrayView block) { output += block; });
-        decoder.feed(zlibHeader + blocks + "\xff");
-        decoder.finish();
-        EXPECT_EQ(decoder.isCorrupt(), corrupt) << blocks.size();
-        EXPECT_EQ(output.size(), corrupt ? 0 : blocks.size() + 3) << blocks.size();
+    // What the guess holds back is bounded: a stream that fails only past that is damaged, not a plain body. So is one
+    // that fails past the mark of a flush, as stored blocks of no bytes are; fixed blocks of no bytes hold no such
+    // mark.
+    const QByteArray emptyFixedBlocks = QByteArray("\x02\x08\x20\x80\0", 5).repeated(100000);
+    const std::pair<QByteArray, bool> failingCases[]
+        = { { emptyFixedBlocks.left(500), false }, { emptyFixedBlocks, true }, { emptyBlocks.left(500), true } };
+    for (const auto& [blocks, corrupt] : failingCases) {
+        const QByteArray input = zlibHeader + blocks + "\xff";
+        for (const qsizetype step : { 1, 3, 1000000 }) {
+            QByteArray output;
+            Http::Decoder decoder({ Http::Coding::Gzip }, [&](QByteArrayView block) { output += block; });
+            for (qsizetype offset = 0; offset < input.size(); offset += step)
+                decoder.feed(input.mid(offset, step));
+            decoder.finish();
+            EXPECT_EQ(decoder.isCorrupt(), corrupt) << blocks.size() << ' ' << step;
+            EXPECT_EQ(output.size(), corrupt ? 0 : input.size()) << blocks.size() << ' ' << step;
+        }
     }
 }
 
@@ -220,9 +229,20 @@ TEST(Decoder, GivesWhatAGuessedCodingInflatedUpToAFlushAtOnce)
             deflate(&stream, flush);
             return output.first(output.size() - stream.avail_out);
         };
+        const QByteArray first = deflated("<p>The first part", Z_SYNC_FLUSH);
+        // A stream that fails after the flush is damaged, however its bytes come.
+        for (const qsizetype step : { 1, 3, 1000 }) {
+            const QByteArray damaged = first + "\xff";
+            QByteArray output;
+            Http::Decoder decoder({ coding }, [&](QByteArrayView block) { output += block; });
+            for (qsizetype offset = 0; offset < damaged.size(); offset += step)
+                decoder.feed(damaged.mid(offset, step));
+            decoder.finish();
+            EXPECT_TRUE(decoder.isCorrupt()) << int(wrapper) << ' ' << step;
+            EXPECT_EQ(output, "<p>The first part") << int(wrapper) << ' ' << step;
+        }
         QByteArray output;
         Http::Decoder decoder({ coding }, [&](QByteArrayView block) { output += block; });
-        const QByteArray first = deflated("<p>The first part", Z_SYNC_FLUSH);
         for (const char byte : first)
             decoder.feed(QByteArrayView(&byte, 1));
         EXPECT_EQ(output, "<p>The first part") << int(wrapper);
