@@ -441,21 +441,28 @@ TEST_F(Loading, APictureThatComesWithAnErrorStatusIsShown)
     server.serveRaw("/said.png", httpResponse("404 Not Found", { "Content-Type: image/png" }, png));
     server.serveRaw("/busy.png", httpResponse("503 Service Unavailable", { "Content-Type: image/png" }, png));
     server.serveRaw("/text.png", httpResponse("404 Not Found", { "Content-Type: text/html" }, "<p>Not here"));
+    server.serveRaw("/bad.png",
+        httpResponse("200 OK", { "Content-Type: image/png", "Cache-Control: no-store" }, "<p>Not a picture"));
     server.serve("/p",
         "<body style=margin:0><img id=a src=said.png alt=Missing><img id=b src=busy.png alt=Missing>"
-        "<br><img id=c src=text.png alt=Missing><br><img id=d src=http://127.0.0.1:1/ alt=Missing>");
+        "<br><img id=c src=text.png alt=Missing><br><img id=d src=http://127.0.0.1:1/ alt=Missing>"
+            + QByteArray("<img src=bad.png style='background:url(text.png)'>").repeated(20));
     open("/p");
+    EXPECT_EQ(server.requestsFor("/text.png").size(), 1);
+    EXPECT_EQ(server.requestsFor("/bad.png").size(), 1);
 
     EXPECT_EQ(page.picture().copy(page.box("a")).convertToFormat(QImage::Format_RGB32),
         patternImage(40, 20).convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(page.box("b").size(), QSize(40, 20));
     EXPECT_EQ(page.box("c").size(), page.box("d").size());
 
-    // The next page asks again for what showed nothing, and takes what showed from the cache.
-    server.serve("/q", "<img src=said.png><img src=text.png>");
+    // The next page asks again for what showed nothing, also when it came without an error, and takes what showed from
+    // the cache. One page asks once, however many elements show it.
+    server.serve("/q", "<img src=said.png><img src=text.png><img src=bad.png>");
     open("/q");
     EXPECT_EQ(server.requestsFor("/said.png").size(), 1);
     EXPECT_EQ(server.requestsFor("/text.png").size(), 2);
+    EXPECT_EQ(server.requestsFor("/bad.png").size(), 2);
 }
 
 TEST_F(Loading, ADirectoryShowsItsNamesLiterallyAndItsLinksOpenTheFiles)
