@@ -145,6 +145,7 @@ void MirelPart::restoreState(QDataStream& stream)
     d->m_security = state.security;
     updateSecurityAction();
     d->m_extension->setURLArgs(state.urlArgs());
+    d->m_scrollPositionSaved = true;
     // The sizes follow from the settings and the step. Those saved are of the settings then, which may have changed
     // since: a place in the page that is shown comes back with the sizes that the page has, as another page comes
     // back with those of the settings now.

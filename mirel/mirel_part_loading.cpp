@@ -113,6 +113,7 @@ bool MirelPart::openURL(const VURL& url)
     const Segmal::URLArgs args = d->m_extension->urlArgs();
     const bool jump = isReferenceJump(target, args);
     d->m_linkToTop = {};
+    d->m_scrollPositionSaved = false;
     if (jump) {
         jumpToReference(target);
     } else {
@@ -666,7 +667,7 @@ void MirelPart::announceShortcutIcon()
 std::optional<QPoint> MirelPart::scrollPositionToRestore() const
 {
     const Segmal::URLArgs args = d->m_extension->urlArgs();
-    if ((args.xOffset == 0 && args.yOffset == 0) || m_url.hasHTMLRef())
+    if ((args.xOffset == 0 && args.yOffset == 0 && !d->m_scrollPositionSaved) || m_url.hasHTMLRef())
         return {};
     return QPoint(args.xOffset, args.yOffset);
 }
@@ -684,6 +685,7 @@ void MirelPart::restoreScrollPosition()
     }
     const DOM::Ref document = d->m_doc;
     const std::optional<QPoint> position = scrollPositionToRestore();
+    d->m_scrollPositionSaved = false;
     if (!document || !position)
         return;
     document->updateLayout();

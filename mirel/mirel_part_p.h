@@ -106,6 +106,9 @@ struct MirelPartPrivate {
     int m_focusLinkNumber = 0;
     // From the start of a load until its page has completed, which takes it to the position that it came back for.
     bool m_scrollRestorePending = false;
+    // The offsets of the arguments are a place that the reader left, even the top left corner, which a page that
+    // begins at its right edge does not open at.
+    bool m_scrollPositionSaved = false;
     std::optional<QPoint> m_anchorJumpPosition; // Where the view went to the place that the address names.
 
     // Its encoding.

@@ -1168,15 +1168,28 @@ TEST_F(Loading, AWidePageComesBackWhereItWasLeftAcross)
         const int start = std::string_view(direction) == "rtl" ? view.contentsWidth() - view.visibleWidth() : 0;
         ASSERT_GT(view.contentsWidth(), view.visibleWidth());
         EXPECT_EQ(view.contentsX(), start);
-        for (const int x : { start, 300 }) {
-            view.setContentsPos(x, 600);
+        for (const QPoint place : { QPoint(start, 600), QPoint(300, 600), QPoint(0, 0), QPoint(300, 0) }) {
+            view.setContentsPos(place.x(), place.y());
             const QByteArray left = host.saveState();
             page.open(other);
             restore(left);
-            EXPECT_EQ(view.contentsX(), x);
-            EXPECT_EQ(view.contentsY(), 600);
+            EXPECT_EQ(QPoint(view.contentsX(), view.contentsY()), place);
         }
     }
+
+    // So does one in an inline frame, left at its far edge.
+    server.serve("/framed", "<iframe name=f src=/wide-rtl width=400 height=300></iframe>");
+    open("/framed");
+    const auto frame = [&] { return part->findFrame(u"f"_s); };
+    ASSERT_TRUE(frame() && frame()->view());
+    ASSERT_GT(frame()->view()->contentsX(), 0);
+    frame()->view()->setContentsPos(0, 0);
+    const QByteArray left = host.saveState();
+    page.open(other);
+    restore(left);
+    ASSERT_TRUE(frame() && frame()->view());
+    EXPECT_TRUE(waitUntil([&] { return frame()->isComplete(); }));
+    EXPECT_EQ(QPoint(frame()->view()->contentsX(), frame()->view()->contentsY()), QPoint(0, 0));
 }
 
 // Left again before it has come back, from the page cache or the network, a page keeps the position that it is to
