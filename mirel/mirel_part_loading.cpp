@@ -675,6 +675,8 @@ std::optional<QPoint> MirelPart::scrollPositionToRestore() const
 void MirelPart::restoreScrollPosition()
 {
     d->m_scrollRestorePending = false;
+    const std::optional<QPoint> position = scrollPositionToRestore();
+    d->m_scrollPositionSaved = false;
     // Sheets and pictures that came after the page was parsed may have moved the place that its address names. The
     // view goes there again, unless the user has moved it since.
     const std::optional<QPoint> jumped = std::exchange(d->m_anchorJumpPosition, std::nullopt);
@@ -684,8 +686,6 @@ void MirelPart::restoreScrollPosition()
         return;
     }
     const DOM::Ref document = d->m_doc;
-    const std::optional<QPoint> position = scrollPositionToRestore();
-    d->m_scrollPositionSaved = false;
     if (!document || !position)
         return;
     document->updateLayout();

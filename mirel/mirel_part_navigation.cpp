@@ -238,6 +238,7 @@ bool MirelPart::setEncoding(const QString& name, bool override)
     if (const VURL url = m_url; !url.isEmpty()) {
         closeURL();
         d->m_extension->setURLArgs({});
+        d->m_scrollPositionSaved = false;
         startJob(url, {});
     }
     return true;

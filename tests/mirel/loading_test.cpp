@@ -1177,19 +1177,67 @@ TEST_F(Loading, AWidePageComesBackWhereItWasLeftAcross)
         }
     }
 
-    // So does one in an inline frame, left at its far edge.
+    // Opened anew by a link, it is at its start again.
+    open("/wide-rtl");
+    EXPECT_GT(page.view()->contentsX(), 0);
+
+    // So does one in an inline frame or a frame, left at its far edge.
     server.serve("/framed", "<iframe name=f src=/wide-rtl width=400 height=300></iframe>");
-    open("/framed");
-    const auto frame = [&] { return part->findFrame(u"f"_s); };
-    ASSERT_TRUE(frame() && frame()->view());
-    ASSERT_GT(frame()->view()->contentsX(), 0);
-    frame()->view()->setContentsPos(0, 0);
+    server.serve("/frameset", "<frameset cols=50%,50%><frame name=f src=/wide-rtl><frame src=/wide-ltr></frameset>");
+    for (const char* path : { "/framed", "/frameset" }) {
+        SCOPED_TRACE(path);
+        open(path);
+        const auto frame = [&] { return part->findFrame(u"f"_s); };
+        ASSERT_TRUE(frame() && frame()->view());
+        ASSERT_GT(frame()->view()->contentsX(), 0);
+        frame()->view()->setContentsPos(0, 0);
+        const QByteArray left = host.saveState();
+        page.open(other);
+        restore(left);
+        ASSERT_TRUE(frame() && frame()->view());
+        EXPECT_TRUE(waitUntil([&] { return frame()->isComplete(); }));
+        EXPECT_EQ(QPoint(frame()->view()->contentsX(), frame()->view()->contentsY()), QPoint(0, 0));
+    }
+}
+
+// Fetched again as it comes back, a wide right-to-left page left at its top left corner comes back there. Read in
+// another encoding before it has come, it is a new load of the page, which opens at its start.
+TEST_F(Loading, AWidePageFetchedAgainComesBackToItsCornerUnlessReadAnew)
+{
+    const QString other = writeFile(u"other.html"_s, "other");
+    const auto at = [&] { return QPoint(page.view()->contentsX(), page.view()->contentsY()); };
+    server.hold("/wide");
+    qsizetype answered = 0;
+    const auto answer = [&](const QByteArray& head, bool whole) {
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() > answered && server.held().last().isOpen(); }));
+        answered = server.held().size();
+        server.held().last().write(head + "<body dir=rtl><div style='width:3000px;height:3000px'></div>");
+        if (whole)
+            server.held().last().close();
+    };
+    // A page cut short is not kept in the page cache.
+    const QByteArray cut = "HTTP/1.1 200 OK\r\nContent-Length: 99999\r\n\r\n";
+    startLoading("/wide");
+    answer(cut, true);
+    page.waitUntilSettled();
+    const int start = at().x();
+    ASSERT_GT(start, 0);
+    page.view()->setContentsPos(0, 0);
     const QByteArray left = host.saveState();
-    page.open(other);
-    restore(left);
-    ASSERT_TRUE(frame() && frame()->view());
-    EXPECT_TRUE(waitUntil([&] { return frame()->isComplete(); }));
-    EXPECT_EQ(QPoint(frame()->view()->contentsX(), frame()->view()->contentsY()), QPoint(0, 0));
+    for (const bool readAnew : { false, true }) {
+        SCOPED_TRACE(readAnew);
+        page.open(other);
+        host.restoreState(left);
+        answer("HTTP/1.0 200 OK\r\n\r\n", !readAnew);
+        if (readAnew) {
+            ASSERT_TRUE(waitUntil([&] { return part->view()->contentsWidth() > 1000; }));
+            ASSERT_FALSE(part->isComplete());
+            part->setEncoding(u"iso-8859-1"_s, true);
+            answer(cut, true);
+        }
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+        EXPECT_EQ(at(), readAnew ? QPoint(start, 0) : QPoint(0, 0));
+    }
 }
 
 // Left again before it has come back, from the page cache or the network, a page keeps the position that it is to
