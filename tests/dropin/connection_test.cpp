@@ -88,14 +88,16 @@ TEST_F(Connection, TakesWhatHasArrivedOfAFrameWithoutWaitingForTheRest)
 TEST_F(Connection, TakesAFrameLargerThanThePipeInTurns)
 {
     const QByteArray payload = QByteArray("abc").repeated(100000);
-    const std::jthread writer([&] { EXPECT_TRUE(gui->sendnow(100, payload)); });
+    // The header and a first piece are there before the rest is written, so the first turn finds only part of it.
+    writeRaw(QByteArray::number(payload.size(), 16).rightJustified(6, ' ') + "_64_" + payload.first(1000));
+    EXPECT_EQ(slave->readArrived(&command, data), Nuv::Connection::Arrival::Incomplete);
+    const std::jthread writer([&] { writeRaw(payload.sliced(1000)); });
     Nuv::Connection::Arrival arrival;
-    int turns = 0;
     while ((arrival = slave->readArrived(&command, data)) == Nuv::Connection::Arrival::Incomplete)
-        ++turns;
+        std::this_thread::yield();
     EXPECT_EQ(arrival, Nuv::Connection::Arrival::Frame);
+    EXPECT_EQ(command, 100);
     EXPECT_TRUE(data == payload);
-    EXPECT_GT(turns, 0);
 }
 
 TEST_F(Connection, SendsFramesBehindOneThePipeCouldNotTakeInOrder)
