@@ -77,6 +77,15 @@ private:
     QLineEdit* m_edit;
 };
 
+// A text field keeps the keys it has no use for, Up, Down and the page keys, and in text that may not be written in
+// the letters and the space bar too: passed on, they would scroll the page away from the field that has the focus.
+// Alt and Meta go on, as they do from the other controls.
+void keepUnusedKey(QKeyEvent& event)
+{
+    if (!(event.modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
+        event.accept();
+}
+
 } // namespace
 
 LineEditWidget::LineEditWidget(QWidget* parent)
@@ -109,6 +118,7 @@ void LineEditWidget::keyPressEvent(QKeyEvent* event)
     VLineEdit::keyPressEvent(event);
     if (isReturn(*event))
         event->accept();
+    keepUnusedKey(*event);
 }
 
 void LineEditWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -230,6 +240,12 @@ TextAreaWidget::TextAreaWidget(bool wraps, QWidget* parent)
 bool TextAreaWidget::event(QEvent* event)
 {
     return (isReadOnly() && claimsMovementKey(*event)) || QPlainTextEdit::event(event);
+}
+
+void TextAreaWidget::keyPressEvent(QKeyEvent* event)
+{
+    QPlainTextEdit::keyPressEvent(event);
+    keepUnusedKey(*event);
 }
 
 // The page follows the pointer over its controls, so the editor is sent every move; it needs only those that drag

@@ -1754,6 +1754,56 @@ TEST(Controls, KeysThatMoveInAControlDoNotScrollThePageAtItsEnds)
     }
 }
 
+// A text field keeps the keys it has no use for: Up, Down and the page keys, and in text that may not be written in the
+// letters and the space bar as well. The page stays where it is, with the field in view.
+TEST(Controls, KeysThatATextFieldLeavesDoNotScrollThePage)
+{
+    const char* const fields[] = {
+        "<input id=s value=abc>",
+        "<input id=s readonly value=abc>",
+        "<input id=s type=password value=abc>",
+        "<input id=s type=file>",
+        "<textarea id=s readonly rows=2>a</textarea>",
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        { Qt::Key_Down, {} },
+        { Qt::Key_Up, {} },
+        { Qt::Key_PageDown, {} },
+        { Qt::Key_PageUp, {} },
+        { Qt::Key_Down, Qt::ControlModifier },
+        { Qt::Key_Space, {} },
+        { Qt::Key_Space, Qt::ShiftModifier },
+        { Qt::Key_J, {} },
+        { Qt::Key_K, {} },
+        { Qt::Key_L, {} },
+    };
+    for (const char* field : fields) {
+        FormPage page(QString::fromLatin1(field) + u"<div style='width:3000px;height:3000px'></div>"_s);
+        activateWindow(page);
+        page.clickWidget("s");
+        QWidget* widget = page.widget("s")->focusProxy() ? page.widget("s")->focusProxy() : page.widget("s");
+        widget->setFocus();
+        for (const auto& [key, modifiers] : keys) {
+            SCOPED_TRACE(std::string(field) + " " + QKeySequence(key | modifiers).toString().toStdString());
+            page.view()->setContentsPos(5, 5);
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            EXPECT_EQ(page.view()->contentsY(), 5);
+            EXPECT_EQ(page.view()->contentsX(), 5);
+        }
+    }
+    // Alt goes on to the page, as it does from every control.
+    FormPage page(u"<input id=s><div style='width:3000px;height:3000px'></div>"_s);
+    activateWindow(page);
+    page.clickWidget("s");
+    page.widget("s")->setFocus();
+    page.view()->setContentsPos(0, 5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_GT(page.view()->contentsY(), 5);
+}
+
 TEST(Controls, ARestyleKeepsTheSelection)
 {
     FormPage page("<input id=t maxlength=3>");
