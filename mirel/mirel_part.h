@@ -176,8 +176,9 @@ public:
     virtual void write(const char* data, int length = -1);
     virtual void write(const QString& text);
     virtual void end();
-    // Of several redirections the one with the shortest delay wins. The time runs from the page's completion.
-    void scheduleRedirection(int delaySeconds, const QString& url);
+    // Of several redirections the one with the shortest delay wins. The time runs from the page's completion. One
+    // that fetches anew asks past the cache for its page when it is followed.
+    void scheduleRedirection(int delaySeconds, const QString& url, bool fetchAnew = false);
     // A refresh that the page or its server asks for. It fetches the page anew, since a copy kept in the cache would
     // show nothing new.
     void scheduleRefresh(int delaySeconds, const QString& url);

@@ -285,14 +285,14 @@ void MirelPart::scheduleRefresh(int delaySeconds, const QString& url)
         d->m_redirectFresh = true;
 }
 
-void MirelPart::scheduleRedirection(int delaySeconds, const QString& url)
+void MirelPart::scheduleRedirection(int delaySeconds, const QString& url, bool fetchAnew)
 {
     delaySeconds = std::clamp(delaySeconds, 0, maxRedirectSeconds);
     if (d->m_clearing || (!d->m_redirectURL.isEmpty() && delaySeconds >= d->m_redirectDelay))
         return;
     d->m_redirectDelay = delaySeconds;
     d->m_redirectURL = url;
-    d->m_redirectFresh = false;
+    d->m_redirectFresh = fetchAnew;
     if (d->m_complete) {
         startRedirectionTimer();
         announceWaitingNavigationChanged();

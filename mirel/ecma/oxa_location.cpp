@@ -126,9 +126,10 @@ void replace(const Location& location, const QString& url)
         moveTo(part, resolveAgainst(*part, url));
 }
 
+// A reload is meant to show what is new; the copy that the cache kept would show the page as it was.
 void reload(const Location& location)
 {
-    navigate(location.part(), location.url().url());
+    navigate(location.part(), location.url().url(), true);
 }
 
 // The part drops a redirection with its document, so what is judged here cannot reach the next page.
@@ -174,7 +175,7 @@ bool mayFollow(const ScriptPage& page, const VURL& url)
 }
 
 // A page that is being left sends no window anywhere, neither its own nor another.
-void navigate(MirelPart* part, const QString& url)
+void navigate(MirelPart* part, const QString& url, bool fetchAnew)
 {
     const ScriptPage* page = ScriptPage::active();
     const MirelPart* source = page ? page->part() : nullptr;
@@ -187,7 +188,7 @@ void navigate(MirelPart* part, const QString& url)
     // A script URL is run there and goes nowhere, so it leaves that load as it is.
     if (part->url().isEmpty() && ScriptProxy::of(part).isOpenedByScript() && !isScriptURL(url))
         part->browserExtension()->dropDelayedOpenURLRequest();
-    part->scheduleRedirection(0, "target://_self/#"_L1 + url);
+    part->scheduleRedirection(0, "target://_self/#"_L1 + url, fetchAnew);
 }
 
 // Loading the page again would run its scripts again, and a script that moves the page to the place that it is at as

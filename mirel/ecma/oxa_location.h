@@ -19,8 +19,9 @@ QString resolveForScript(const QString& url);
 // Asks the user before a remote page's script opens a local file. False once the page has been cleared.
 bool mayFollow(const ScriptPage& page, const VURL& url);
 // Sends the part, which may be null, to the URL once the script has finished. A "javascript:" URL is ignored unless
-// the script has the part's origin, and any URL once the script's page has been cleared. This can run an event loop.
-void navigate(MirelPart* part, const QString& url);
+// the script has the part's origin, and any URL once the script's page has been cleared. One that fetches anew asks
+// past the cache. This can run an event loop.
+void navigate(MirelPart* part, const QString& url, bool fetchAnew = false);
 // The same for a URL that a script gives as the new address of the part; one that names the place where the part's page
 // is at already only takes it there again.
 void moveTo(MirelPart* part, const QString& url);

@@ -395,6 +395,34 @@ TEST_F(ScriptFrames, AnEmptyPlaceInAnEmptyFrameIsItsTop)
     }
 }
 
+// A page's own button that reloads it is meant to show what is new, as the browser's Reload does; a copy kept in
+// the cache would show nothing. Being sent to the address it already has may still be answered from the cache.
+TEST_F(ScriptFrames, ReloadingTheLocationFetchesThePageAnew)
+{
+    home.serve("/news", "<script>parent.loads = (parent.loads || 0) + 1</script>news");
+    const struct {
+        const char* move;
+        bool inFrame;
+        bool fetchedAgain;
+    } cases[] = {
+        { "f.location.reload()", false, true },
+        { "location.reload()", true, true },
+        { "f.location.href = f.location.href", false, false },
+    };
+    for (const auto& c : cases) {
+        show(u"<iframe name=f src=news></iframe>"_s);
+        ASSERT_TRUE(waitUntil([&] { return frame() && frame()->isComplete(); })) << c.move;
+        const qsizetype before = home.requestsFor("/news").size();
+        page.eval(u"loads = 0"_s);
+        if (c.inFrame)
+            inFrame(c.move);
+        else
+            page.eval(QString::fromLatin1(c.move));
+        ASSERT_TRUE(becomesTrue("loads == 1")) << c.move;
+        EXPECT_EQ(home.requestsFor("/news").size() - before, c.fetchedAgain ? 1 : 0) << c.move;
+    }
+}
+
 TEST_F(ScriptFrames, ARedirectionLendsNoOrigin)
 {
     const QByteArray script = "<script>parent.hit=1</script>";
