@@ -299,6 +299,24 @@ TEST_F(Navigation, ARefreshReplacesItsEntry)
     EXPECT_FALSE(action("Backward")->isEnabled());
 }
 
+// A page's own button that reloads it shows what is new, as Reload does, in place of its entry; the next link to the
+// page may be answered from the cache again.
+TEST_F(Navigation, APageThatReloadsItselfIsFetchedAnew)
+{
+    server.serve("/m",
+        "<title>M</title><button id=check onclick='location.reload()'>check</button>"
+        "<a id=link href=m>m</a>");
+    enableScripts();
+    start({ address("/m") });
+    click("check");
+    ASSERT_TRUE(waitUntil([&] { return server.requestsFor("/m").size() == 2 && part()->isComplete(); }));
+    EXPECT_EQ(server.requestsFor("/m").last().header("Cache-control"), "no-cache");
+    EXPECT_EQ(view()->historyLength(), 1);
+    click("link");
+    ASSERT_TRUE(waitUntil([&] { return view()->historyLength() == 2 && part()->isComplete(); }));
+    EXPECT_EQ(server.requestsFor("/m").size(), 2);
+}
+
 TEST_F(Navigation, ARedirectedPostIsSentOnce)
 {
     server.serve("/form", "<form method=post action=send><input type=hidden name=k value=v></form>");

@@ -407,6 +407,7 @@ TEST_F(ScriptFrames, ReloadingTheLocationFetchesThePageAnew)
     } cases[] = {
         { "f.location.reload()", false, true },
         { "location.reload()", true, true },
+        { "location.reload(); location.reload()", true, true },
         { "f.location.href = f.location.href", false, false },
     };
     for (const auto& c : cases) {
@@ -419,6 +420,10 @@ TEST_F(ScriptFrames, ReloadingTheLocationFetchesThePageAnew)
         else
             page.eval(QString::fromLatin1(c.move));
         ASSERT_TRUE(becomesTrue("loads == 1")) << c.move;
+        EXPECT_EQ(home.requestsFor("/news").size() - before, c.fetchedAgain ? 1 : 0) << c.move;
+        // The reload's own load uses up its fetching anew: the frame's next move to the address is a plain link.
+        page.eval(u"f.location.href = f.location.href"_s);
+        ASSERT_TRUE(becomesTrue("loads == 2")) << c.move;
         EXPECT_EQ(home.requestsFor("/news").size() - before, c.fetchedAgain ? 1 : 0) << c.move;
     }
 }
