@@ -4,6 +4,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/dom-core/walkcounter.h"
+#include "mirel/limits.h"
 #include "mirel/rendering/rendertext.h"
 
 #include <QStringView>
@@ -167,13 +168,28 @@ Ref<TextImpl> TextImpl::splitText(uint32_t offset, int& exceptioncode)
     const Ref self(this);
     const DOMString whole = data();
     const Ref<TextImpl> tail = createNew(string()->substring(offset, length()));
+    // The tail of a node that its page's scripts count, or of one in the page, which a script may have grown, is
+    // counted as a node of its own that holds what it takes over, so that taking either node out gives back what it
+    // holds, as deleting the text would. Marked before it goes in, for the listeners that see it.
+    countTail(*tail, scriptCounted() || inDocument());
     setData(string()->substring(0, offset));
     if (const Ref<NodeImpl> parent = parentNode())
         parent->insertBefore(tail, nextSibling(), exceptioncode);
     if (!exceptioncode)
         return tail;
+    countTail(*tail, false);
     setData(whole);
     return nullptr;
+}
+
+void TextImpl::countTail(TextImpl& tail, bool counted)
+{
+    DocumentImpl* document = this->document();
+    if (!document || tail.scriptCounted() == counted)
+        return;
+    tail.setScriptCounted(counted);
+    const qsizetype change = counted ? mirel::scriptNodeWeight : -mirel::scriptNodeWeight;
+    document->setScriptText(std::max<qsizetype>(0, document->scriptText() + change));
 }
 
 Ref<NodeImpl> TextImpl::cloneNode(bool, int&)

@@ -64,6 +64,10 @@ protected:
 
     // A node of the same class and document.
     virtual Ref<TextImpl> createNew(const DOMString& text) const;
+
+private:
+    // Puts a tail split off from this node into the count of what scripts put in, or takes it out again.
+    void countTail(TextImpl& tail, bool counted);
 };
 
 class CDATASectionImpl final : public TextImpl {

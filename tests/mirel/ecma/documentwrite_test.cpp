@@ -375,6 +375,18 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "var t = b.appendChild(document.createTextNode('')), r = document.createRange(); for (; n < 30; n++) {"
             "t.appendData(s); r.setStart(t, 1); r.setEnd(t, t.length); r.deleteContents() }",
             "30" },
+        { "split off and removed",
+            "var t = b.appendChild(document.createTextNode('')); for (; n < 30; n++) { t.data = s;"
+            "b.removeChild(t.splitText(1)) }",
+            "30" },
+        { "split by ranges and removed",
+            "var t = b.appendChild(document.createTextNode('')), r = document.createRange(); for (; n < 30; n++) {"
+            "t.data = s; r.setStart(t, 1); r.setEnd(t, 1); r.insertNode(document.createElement('i'));"
+            "b.removeChild(t.nextSibling.nextSibling); b.removeChild(t.nextSibling) }",
+            "30" },
+        { "split",
+            "var t = b.appendChild(document.createTextNode('')); for (;; n++) { t.appendData(s); t.splitText(1) }",
+            "7" },
         { "moved into the page from a range apart from it",
             "var r = document.createRange(); for (;; n++) { var d = document.createElement('div');"
             "d.appendChild(document.createTextNode(s)).addEventListener('DOMNodeRemoved', function (e) {"
