@@ -134,6 +134,11 @@ public:
     bool admitScriptText(qsizetype added, qsizetype replaced = 0, qsizetype others = 0);
     qsizetype scriptText() const { return m_scriptText; }
     void setScriptText(qsizetype count) { m_scriptText = count; } // For a change that took less, or more.
+    // What a counted node weighs, without its children, as the scripts' bindings measure it.
+    using ScriptWeigher = qsizetype (*)(const NodeImpl*);
+    static void setScriptWeigher(ScriptWeigher weigher);
+    // A counted node that is deleted, having been taken out or never put in, gives back its weight.
+    void giveBackScriptText(const NodeImpl& node);
     void finishParsing();
     void close();
     void clear();

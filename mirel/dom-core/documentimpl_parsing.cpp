@@ -184,6 +184,23 @@ void DocumentImpl::writeln(const DOMString& text)
     write(u"\n"_s);
 }
 
+namespace {
+
+DocumentImpl::ScriptWeigher scriptWeigher = nullptr;
+
+} // namespace
+
+void DocumentImpl::setScriptWeigher(ScriptWeigher weigher)
+{
+    scriptWeigher = weigher;
+}
+
+void DocumentImpl::giveBackScriptText(const NodeImpl& node)
+{
+    if (scriptWeigher && !m_beingDestroyed)
+        m_scriptText = std::max<qsizetype>(0, m_scriptText - scriptWeigher(&node));
+}
+
 bool DocumentImpl::admitScriptText(qsizetype added, qsizetype replaced, qsizetype others)
 {
     const qsizetype givenBack = std::clamp<qsizetype>(replaced, 0, m_scriptText);

@@ -5,8 +5,12 @@ namespace DOM {
 void DomShared::releaseLast()
 {
     m_refCount = 0;
-    if (deleteMe())
-        delete this;
+    if (!deleteMe())
+        return;
+    m_refCount = 1; // What the last call takes and drops does not delete the object again.
+    willBeDeleted();
+    m_refCount = 0;
+    delete this;
 }
 
 } // namespace DOM

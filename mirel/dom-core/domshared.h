@@ -33,6 +33,8 @@ public:
     uint32_t refCount() const { return m_refCount; }
 
 private:
+    // Called once, as the last holder lets go of an object that is to be deleted, while it is still whole.
+    virtual void willBeDeleted() {}
     void releaseLast();
 
     uint32_t m_refCount = 0;

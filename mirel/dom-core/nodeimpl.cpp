@@ -22,6 +22,13 @@ NodeImpl::~NodeImpl()
     clearWeakPointers();
 }
 
+// What the page's scripts put in and then dropped gives its share of their allowance back as it goes.
+void NodeImpl::willBeDeleted()
+{
+    if (DocumentImpl* document = m_scriptCounted ? this->document() : nullptr)
+        document->giveBackScriptText(*this);
+}
+
 void NodeImpl::setNodeValue(const DOMString&, int& exceptioncode)
 {
     exceptioncode = DOMException::NO_MODIFICATION_ALLOWED_ERR;

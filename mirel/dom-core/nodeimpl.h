@@ -248,6 +248,7 @@ private:
     friend class XMLElementImpl;
 
     void queueIfChanged();
+    void willBeDeleted() override;
 
     Ref<DocumentPtr> m_document;
     mirel::RenderObject* m_renderer = nullptr;

@@ -1,6 +1,8 @@
 #include "mirel/ecma/oxa_proxy.h"
 
 #include "dropin/vlibloader.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_page.h"
 #include "mirel/ecma/oxa_window.h"
 #include "mirel/ecma/oxa_window_timers.h"
@@ -17,6 +19,7 @@ namespace Oxa {
 
 void registerLibrary()
 {
+    DOM::DocumentImpl::setScriptWeigher(scriptWeightOfNode);
     VLibLoader::self()->library("oxa_html")->registerSymbol("oxa_html_init", oxa_html_init);
 }
 

@@ -312,6 +312,14 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "document.createElement('td')); c.appendChild(document.createTextNode(s)); tb.appendChild(r);"
             "tb.removeChild(r) }",
             "30" },
+        // What is built apart and dropped gives back as it is freed, and only then.
+        { "built apart and dropped",
+            "for (; n < 30; n++) { var d = document.createElement('div'); d.innerHTML = s + n;"
+            "d.appendChild(document.createElement('p')).title = s + n }",
+            "30" },
+        { "built apart and kept",
+            "var kept = []; for (;; n++) { var d = document.createElement('div'); d.innerHTML = s + n; kept[n] = d }",
+            "7" },
         { "deleted rows built apart",
             "var t = b.appendChild(document.createElement('table'));"
             "var tb = t.appendChild(document.createElement('tbody'));"
