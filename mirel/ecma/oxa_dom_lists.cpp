@@ -5,6 +5,7 @@
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/namednodemapimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_tablewrapper.h"
 #include "mirel/html/attrid.h"
 
@@ -24,12 +25,35 @@ DOM::NodeImpl* findById(const DOM::NodeListImpl& list, QStringView id)
     return nullptr;
 }
 
+DOM::ElementImpl* elementOf(const NamedNodeMap& map)
+{
+    const auto* attributes = dynamic_cast<const DOM::NamedAttrMapImpl*>(map.handle());
+    return attributes ? attributes->element() : nullptr;
+}
+
+// An element's attributes count against its page's allowance through its map as through the element's own methods: a
+// value given counts, and one taken away gives its weight back.
+DOM::Node setNamedItem(const NamedNodeMap& map, const DOM::Node& node)
+{
+    DOM::Node replaced;
+    countScriptChange(
+        elementOf(map), node.isNull() ? 0 : node.nodeValue().length(), [&] { replaced = map.setNamedItem(node); });
+    return replaced;
+}
+
+DOM::Node removeNamedItem(const NamedNodeMap& map, const DOM::DOMString& name)
+{
+    DOM::Node removed;
+    countScriptChange(elementOf(map), 0, [&] { removed = map.removeNamedItem(name); });
+    return removed;
+}
+
 const Interface mapMembers("NamedNodeMap", nullptr,
     {
         property<&NamedNodeMap::length>("length"),
         method<&NamedNodeMap::getNamedItem>("getNamedItem"),
-        method<&NamedNodeMap::setNamedItem>("setNamedItem"),
-        method<&NamedNodeMap::removeNamedItem>("removeNamedItem"),
+        method<setNamedItem>("setNamedItem"),
+        method<removeNamedItem>("removeNamedItem"),
         method<&NamedNodeMap::item>("item"),
     });
 

@@ -305,6 +305,12 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
             "t.deleteData(0, s.length) }",
             "30" },
         { "replaced value", "for (; n < 30; n++) p.setAttribute('title', s + n)", "30" },
+        { "values taken through the attribute map",
+            "for (; n < 30; n++) { p.setAttribute('title', s + n); p.attributes.removeNamedItem('title') }", "30" },
+        { "values given through the attribute map",
+            "for (; n < 30; n++) { var a = document.createAttribute('t' + n); a.value = s; "
+            "p.attributes.setNamedItem(a) }",
+            "7" },
         // What is built apart from the page counts once, as it is built, and not again as it is put in.
         { "rows built apart",
             "var tb = b.appendChild(document.createElement('table')).appendChild(document.createElement('tbody'));"
