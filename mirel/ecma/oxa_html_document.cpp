@@ -20,6 +20,7 @@
 #include "mirel/html/namedelementindex.h"
 #include "mirel/limits.h"
 #include "mirel/mirel_part.h"
+#include "oxa/collector.h"
 #include "oxa/runtime.h"
 
 #include <QCoreApplication>
@@ -167,8 +168,12 @@ bool admitScriptText(DOM::DocumentImpl& document, qsizetype added, qsizetype rep
     const MirelPart* part = document.part();
     const qsizetype others
         = part && part->xmlDocImpl() == &document ? part->scriptTextOfPage() - document.scriptText() : 0;
-    if (document.admitScriptText(added, replaced, others))
+    if (document.admitScriptText(added, replaced, others)) {
+        // What scripts build and drop is given back only as the collector frees it, so what they put in counts towards
+        // the next collection as their own memory does: markup taken from a string that they keep makes no garbage.
+        Collector::admit(size_t(std::max<qsizetype>(0, added)) * sizeof(QChar));
         return true;
+    }
     Runtime::abort("The page's scripts have put too much text into it");
     if (MirelPart* part = ScriptPage::active() ? ScriptPage::active()->part() : nullptr)
         showStatusLine(*part, i18n("A script was stopped: it put too much text into its page."));

@@ -1,6 +1,7 @@
 // Scripts that run while their page is being parsed.
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/mirel_part.h"
+#include "oxa/collector.h"
 #include "oxa/runtime.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scriptedpage.h"
@@ -456,6 +457,26 @@ TEST(ParserScripts, ScriptsPutABoundedNumberOfNodesAndValuesIntoTheirPage)
         EXPECT_EQ(page.eval("n"), QString::fromLatin1(count)) << name;
         EXPECT_LE(page.eval("document.getElementsByTagName('*').length").toInt(), 300000) << name;
         EXPECT_EQ(page.eval("1 + 1"), u"2"_s) << name;
+    }
+}
+
+// What scripts build apart from the page and drop is given back as the collector frees it, which it does as they go
+// on, though they make no garbage of their own: here collections come only when they are due, as in a page.
+TEST(ParserScripts, WhatScriptsBuildApartAndDropIsGivenBackAsTheyGoOn)
+{
+    const QString setUp = u"var s = 'x'; while (s.length < 1048576) s += s; var n = 0;"_s;
+    const struct {
+        const char *name, *body, *count;
+    } cases[] = {
+        { "markup from a kept string", "for (; n < 30; n++) document.createElement('div').innerHTML = s", "30" },
+        { "text from a kept string", "for (; n < 30; n++) document.createElement('p').title = s", "30" },
+        { "kept", "var kept = []; for (;; n++) (kept[n] = document.createElement('div')).innerHTML = s", "7" },
+    };
+    for (const auto& [name, body, count] : cases) {
+        ScriptedPage page;
+        Oxa::Collector::setCollectsAtEveryStatement(false);
+        page.load(u"<body style='display: none'><script>"_s + setUp + QString::fromLatin1(body) + u"</script>"_s);
+        EXPECT_EQ(page.eval("n"), QString::fromLatin1(count)) << name;
     }
 }
 
