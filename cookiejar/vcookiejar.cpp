@@ -14,6 +14,9 @@ namespace {
 constexpr qsizetype maxCookiesPerKey = 150;
 // Pages of ever new hosts could otherwise fill the memory and the cookie file.
 constexpr qsizetype maxCookies = 3000;
+// The longest name that DNS carries (RFC 1035, 2.3.4). No server has a longer one, and a host's domains take the
+// square of its length.
+constexpr qsizetype maxHostLength = 255;
 
 constexpr struct {
     VCookieAdvice advice;
@@ -99,7 +102,7 @@ bool VCookieJar::parseURL(const QString& url, QString& fqdn, QString& path)
     parsed.removeDotSegments();
     fqdn = parsed.host().toLower();
     path = parsed.path().isEmpty() ? u"/"_s : parsed.path();
-    return !fqdn.contains(u'/') && !fqdn.contains(u'%');
+    return fqdn.size() <= maxHostLength && !fqdn.contains(u'/') && !fqdn.contains(u'%');
 }
 
 QStringList VCookieJar::extractDomains(const QString& fqdn)

@@ -139,6 +139,22 @@ TEST(CookieJar, SendsACookieOnlyWhereItBelongs)
     }
 }
 
+// Each domain of a host is a suffix of it, so a host of many labels would cost the square of its length.
+TEST(CookieJar, KeepsNoCookiesForAHostLongerThanDNSCarries)
+{
+    const struct {
+        qsizetype labels;
+        bool kept;
+    } cases[] = { { 122, true }, { 123, false }, { 20000, false } };
+    for (const auto& [labels, kept] : cases) {
+        const QString url = "http://"_L1 + u"a."_s.repeated(labels) + "example.com/"_L1;
+        VCookieJar jar;
+        receive(jar, url, { "a=1" });
+        EXPECT_EQ(jar.findCookies(url, false), kept ? u"Cookie: a=1"_s : QString()) << labels;
+        EXPECT_EQ(parse(url, "b=2").name.isEmpty(), !kept) << labels;
+    }
+}
+
 TEST(CookieJar, ReplacesNamesakesAndPutsTheLongestPathFirst)
 {
     VCookieJar jar;
