@@ -251,9 +251,11 @@ bool MainWindow::hasTypedLocation() const
     return field->isModified() && field->text() != m_locationCombo->itemText(m_locationCombo->currentIndex());
 }
 
-void MainWindow::setCaption(QString caption)
+void MainWindow::setCaption(const QString& caption)
 {
-    setWindowTitle(caption.replace(u"[*]"_s, u"[*][*]"_s)); // Alone, it is Qt's mark for unsaved changes.
+    // The window system takes a title in one request, and ends the connection over one of a page's megabytes.
+    QString title = VMessageBox::shortened(caption);
+    setWindowTitle(title.replace(u"[*]"_s, u"[*][*]"_s)); // Alone, it is Qt's mark for unsaved changes.
 }
 
 void MainWindow::statusMessage(const QString& text)

@@ -109,7 +109,7 @@ private:
     void showViewLocation(const QString& text);
     void showMovedLocation();
     bool hasTypedLocation() const;
-    void setCaption(QString caption);
+    void setCaption(const QString& caption);
     void statusMessage(const QString& text);
     void showFindBar(bool shown);
     void find();

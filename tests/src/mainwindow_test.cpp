@@ -165,6 +165,16 @@ TEST_F(Window, KeepsTheLatestAddressesOfAPageThatMovesItselfWithoutEnd)
     EXPECT_TRUE(bar->itemText(0) == huge);
 }
 
+TEST_F(Window, ShowsTheStartOfATitleOfMegabytes)
+{
+    const QByteArray huge = "A " + QByteArray(1'000'000, 'x');
+    start({ writeFile("a.html", "<title>" + huge + "</title>") });
+    const QString title = window->windowTitle();
+    EXPECT_LE(title.size(), VMessageBox::maxTextLength + 1);
+    EXPECT_TRUE(title.startsWith(u"A xx"_s)) << title.left(10).toStdString();
+    EXPECT_EQ(view()->caption(), QString::fromLatin1(huge)); // The whole of it is kept, for a bookmark.
+}
+
 TEST_F(Window, StartsWithTheStartPage)
 {
     start({ "junk" });
