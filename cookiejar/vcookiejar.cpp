@@ -14,9 +14,6 @@ namespace {
 constexpr qsizetype maxCookiesPerKey = 150;
 // Pages of ever new hosts could otherwise fill the memory and the cookie file.
 constexpr qsizetype maxCookies = 3000;
-// The longest name that DNS carries (RFC 1035, 2.3.4). No server has a longer one, and a host's domains take the
-// square of its length.
-constexpr qsizetype maxHostLength = 255;
 
 constexpr struct {
     VCookieAdvice advice;

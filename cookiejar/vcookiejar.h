@@ -23,6 +23,10 @@ public:
     static QString adviceToStr(VCookieAdvice advice);
     static VCookieAdvice strToAdvice(const QString& text);
 
+    // The longest name that DNS carries (RFC 1035, 2.3.4). No server has a longer one, and a host's domains take the
+    // square of its length.
+    static constexpr qsizetype maxHostLength = 255;
+
     // Gives the host in lower case and the decoded path.
     static bool parseURL(const QString& url, QString& fqdn, QString& path);
     // The keys that a host's cookies can be under. The first is its home key, which has those without a domain.

@@ -237,7 +237,8 @@ std::pair<QList<VHttpCookie>, bool> VCookieJar::readCookieFile(const QString& fi
         const VHttpCookie cookie = parseCookie(line);
         if (!cookie.isWellFormed())
             whole = false;
-        else if (!cookie.isSessionCookie() && !cookie.isExpired(now))
+        // A host that no server can have would cost the square of its length to file, and its cookie is never sent.
+        else if (!cookie.isSessionCookie() && !cookie.isExpired(now) && cookie.host.size() <= maxHostLength)
             cookies.append(cookie);
     }
     return { cookies, whole };

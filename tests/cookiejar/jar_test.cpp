@@ -155,6 +155,19 @@ TEST(CookieJar, KeepsNoCookiesForAHostLongerThanDNSCarries)
     }
 }
 
+// Such a cookie may be in a file written before the jar refused those hosts.
+TEST(CookieJar, ReadsNoCookieOfAHostLongerThanDNSCarriesFromTheFile)
+{
+    const QByteArray longHost = QByteArray("a.").repeated(2000) + "example.com";
+    writeFile(homePath(u"cookies"_s),
+        "# VYL Cookie File\n[.example.com]\n" + longHost + " \"\" \"/\" 4000000000 100 a 1 0\n"
+            + "shop.example.com \"\" \"/\" 4000000000 100 b 2 0\n");
+    VCookieJar jar;
+    jar.loadCookies(homePath(u"cookies"_s));
+    EXPECT_EQ(jar.getDomainList(), QStringList(u".example.com"_s));
+    EXPECT_EQ(jar.findCookies(shop, false), u"Cookie: b=2"_s);
+}
+
 TEST(CookieJar, ReplacesNamesakesAndPutsTheLongestPathFirst)
 {
     VCookieJar jar;
