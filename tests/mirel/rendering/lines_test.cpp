@@ -99,6 +99,18 @@ TEST(Lines, KnowsTheBreakOpportunities)
         EXPECT_FALSE(isBreakable(&c, 0)) << int { c.unicode() };
 }
 
+// A vowel or tone mark is drawn on the letter before it, so a line never begins with one.
+TEST(Lines, AMarkStaysWithItsLetter)
+{
+    for (const QChar c : u"\u0e31\u0e34\u0e3a\u0e47\u0e49\u0e4e\u302a\u3099"_s)
+        EXPECT_FALSE(isBreakable(&c, 0)) << int { c.unicode() };
+    expectPieces({
+        { "<p style='width:25px'>\u0e01\u0e34\u0e19\u0e02\u0e49\u0e32\u0e27",
+            "0,0:\u0e01\u0e34|0,10:\u0e19|0,20:\u0e02\u0e49|0,30:\u0e32\u0e27" },
+        { "<p style='width:25px'>\u304b\u304b\u3099", "0,0:\u304b|0,10:\u304b\u3099" },
+    });
+}
+
 TEST(Lines, BreaksToFit)
 {
     expectPieces({
