@@ -108,6 +108,12 @@ TEST(Lines, AMarkStaysWithItsLetter)
         { "<p style='width:25px'>\u0e01\u0e34\u0e19\u0e02\u0e49\u0e32\u0e27",
             "0,0:\u0e01\u0e34|0,10:\u0e19|0,20:\u0e02\u0e49|0,30:\u0e32\u0e27" },
         { "<p style='width:25px'>\u304b\u304b\u3099", "0,0:\u304b|0,10:\u304b\u3099" },
+        // The narrowest width of a cell keeps them together too, also when the mark begins a text of its own.
+        { "<table width=1 cellpadding=0 cellspacing=0><tr><td>\u0e01\u0e34\u0e19\u0e02\u0e49\u0e32\u0e27</table>",
+            "0,0:\u0e01\u0e34|0,10:\u0e19|0,20:\u0e02\u0e49|0,30:\u0e32\u0e27" },
+        { "<table width=1 cellpadding=0 cellspacing=0><tr><td>\u0e01<b>\u0e34\u0e19</b></table>",
+            "0,0:\u0e01|10,0:\u0e34|0,10:\u0e19" },
+        { "<p style='width:25px'>\u0e02\u0e01<b>\u0e34\u0e19</b>", "0,0:\u0e02|0,10:\u0e01|10,10:\u0e34|0,20:\u0e19" },
     });
 }
 
