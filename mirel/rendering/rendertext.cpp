@@ -78,6 +78,14 @@ bool isSpaceOrPunctuationAt(QStringView text, int pos)
     return QChar::isSpace(character) || QChar::isPunct(character);
 }
 
+// An accent or other combining mark belongs to the character before it.
+bool isMarkAt(QStringView text, int pos)
+{
+    const bool pair = text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate();
+    const char32_t character = pair ? QChar::surrogateToUcs4(text[pos], text[pos + 1]) : text[pos].unicode();
+    return QChar::isMark(character);
+}
+
 Ref<DOMStringImpl> transformed(DOMStringImpl* text, const RenderStyle* style)
 {
     const bool smallCaps = style->fontVariant() == EFontVariant::SmallCaps;
@@ -471,6 +479,8 @@ void RenderText::updateFirstLetter()
     while (nextCharacter(letter) < length() && isSpaceOrPunctuationAt(text(), letter))
         letter = nextCharacter(letter);
     m_start = nextCharacter(letter);
+    while (m_start < length() && isMarkAt(text(), m_start))
+        m_start = nextCharacter(m_start);
     deleteSlaves();
 
     const auto letterStyle = makeRef<RenderStyle>(*pseudo);

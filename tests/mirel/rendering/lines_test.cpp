@@ -1083,6 +1083,10 @@ TEST(Text, TellsPunctuationFromLettersByCodePoint)
         { u"\U00010100ab", 3 }, // Punctuation beyond the Basic Multilingual Plane
         { u"\U00010400ab", 2 }, // and a letter there.
         { u"\U00010100", 2 },
+        { u"e\u0301cole", 2 }, // An accent stays with its letter,
+        { u"(a\u0308\u0304b", 4 }, // so do two,
+        { u"q\U0001D165x", 3 }, // and a mark beyond the Basic Multilingual Plane.
+        { u"\u0301", 1 },
     };
     FlowPage page;
     for (const auto& [text, letterLength] : cases) {
