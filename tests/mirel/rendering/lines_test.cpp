@@ -1086,6 +1086,7 @@ TEST(Text, TellsPunctuationFromLettersByCodePoint)
         { u"e\u0301cole", 2 }, // An accent stays with its letter,
         { u"(a\u0308\u0304b", 4 }, // so do two,
         { u"q\U0001D165x", 3 }, // and a mark beyond the Basic Multilingual Plane.
+        { u"\U0001D400\u0301", 3 }, // A letter beyond it takes its accent up to the end of the text.
         { u"\u0301", 1 },
     };
     FlowPage page;
