@@ -513,6 +513,13 @@ void MirelPart::connectChildPart(ChildFrame* child)
         connect(part, qOverload<bool>(&ReadOnlyPart::completed), this, childCompleted);
         connect(part, &Part::setStatusBarText, this, &Part::setStatusBarText);
     }
+    // The host hears this part alone, and completes a link against this page: a frame's link goes out whole.
+    if (auto* frame = qobject_cast<MirelPart*>(part)) {
+        connect(frame, qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu), this,
+            [this, frame](const QString& url, const QPoint& position) {
+                emit popupMenu(url.isEmpty() ? url : frame->completeURL(url).url(), position);
+            });
+    }
 
     BrowserExtension* inner = child->extension();
     if (!inner)

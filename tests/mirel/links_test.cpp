@@ -1,5 +1,6 @@
 #include "dropin/gui/vmessagebox.h"
 #include "mirel/dom-core/walkcounter.h"
+#include "tests/support/environment.h"
 #include "tests/support/host.h"
 #include "tests/support/page.h"
 #include "tests/support/wait.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,41 @@ TEST_F(Links, AreOfferedToTheContextMenuWhichMayDestroyThePart)
     page.click({ 5, 5 }, Qt::RightButton);
     EXPECT_EQ(offered, "a");
     EXPECT_TRUE(::Test::waitUntil([this] { return !page.part(); }));
+}
+
+// The host hears the top part alone and completes against its page, so a link in a frame, or in a frame within that,
+// comes up from each level completed against the page that holds it.
+TEST(LinksInFrames, AreOfferedToTheContextMenuOfThePageAround)
+{
+    ::Test::writeFile(u"other/f.html"_s,
+        "<body style='margin:0'><div><a href=x.html>x</a></div><iframe name=i src=g/i.html frameborder=0 "
+        "style='width:200px;height:100px'></iframe>");
+    ::Test::writeFile(u"other/g/i.html"_s, "<body style='margin:0'><a href='y.html?q=1#r'>y</a>");
+    ::Test::Page page(u"<body style='margin:0'><iframe name=f src=other/f.html frameborder=0 "
+                      "style='width:300px;height:300px'></iframe>"_s);
+    MirelPart* frame = page.part()->findFrame(u"f"_s);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(::Test::waitUntil([&] { return frame->findFrame(u"i"_s) != nullptr; }));
+    MirelPart* inner = frame->findFrame(u"i"_s);
+    ASSERT_TRUE(::Test::waitUntil([&] {
+        return inner->view()->isVisible() && !inner->view()->isLayoutPending() && !frame->view()->isLayoutPending();
+    }));
+    QStringList offered;
+    QObject::connect(page.part(), qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu),
+        [&](const QString& url) { offered << url; });
+
+    const QString other = VURL(page.part()->url(), u"other/"_s).url();
+    const struct {
+        MirelPart* part;
+        QPoint point;
+        QString url;
+    } cases[] = { { inner, { 5, 5 }, other + u"g/y.html?q=1#r"_s }, { frame, { 5, 5 }, other + u"x.html"_s },
+        { frame, { 250, 250 }, {} } };
+    for (const auto& [part, point, url] : cases) {
+        offered.clear();
+        QTest::mouseClick(part->view()->viewport(), Qt::RightButton, {}, point);
+        EXPECT_EQ(offered, QStringList { url }) << url.toStdString();
+    }
 }
 
 // A frame's name and a link's address are the page's to choose, and either may hold the text that parts the two.
