@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -253,4 +255,68 @@ TEST_F(Links, KeepTheirAddressApartFromTheirFramesName)
             EXPECT_EQ(takeRequest(),
                 (followed.isNull() ? u"http://u:pw@h/dir/"_s + href : followed) + u'|' + target + u"|http://h/dir/p"_s);
         }
+}
+
+// A frame's own base, an image link and an area of an image map give the addresses a click there would open.
+TEST(LinksInFrames, AreOfferedCompletedAgainstTheBaseOfTheirFrame)
+{
+    ::Test::writeFile(
+        u"other/b.html"_s, "<head><base href='http://h/based/'></head><body style='margin:0'><a href=z.html>z</a>");
+    ::Test::writeFile(u"other/m.html"_s,
+        "<body style='margin:0'><img src=none width=40 height=40 usemap=#m border=0><map name=m><area shape=rect "
+        "coords='0,0,40,40' href=area.html></map><br><a href=img.html><img src=none width=40 height=40 border=0></a>");
+    ::Test::Page page(u"<body style='margin:0'><iframe name=b src=other/b.html frameborder=0 "
+                      "style='width:300px;height:100px'></iframe><iframe name=m src=other/m.html frameborder=0 "
+                      "style='width:300px;height:100px'></iframe>"_s);
+    ASSERT_TRUE(::Test::waitUntil([&] {
+        return std::ranges::all_of(std::array { u"b"_s, u"m"_s }, [&](const QString& name) {
+            const MirelPart* frame = page.part()->findFrame(name);
+            return frame && !frame->view()->isLayoutPending();
+        });
+    }));
+    QStringList offered;
+    QObject::connect(page.part(), qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu),
+        [&](const QString& url) { offered << url; });
+
+    const QString other = VURL(page.part()->url(), u"other/"_s).url();
+    const struct {
+        QString frame;
+        QPoint point;
+        QString url;
+    } cases[] = { { u"b"_s, { 5, 5 }, u"http://h/based/z.html"_s }, { u"m"_s, { 5, 5 }, other + u"area.html"_s },
+        { u"m"_s, { 5, 50 }, other + u"img.html"_s } };
+    for (const auto& [frame, point, url] : cases) {
+        offered.clear();
+        QTest::mouseClick(page.part()->findFrame(frame)->view()->viewport(), Qt::RightButton, {}, point);
+        EXPECT_EQ(offered, QStringList { url }) << url.toStdString();
+    }
+}
+
+// The page around may drop the frames while its menu is open.
+TEST(LinksInFrames, MayLoseTheirFramesWhileTheMenuIsOpen)
+{
+    ::Test::writeFile(u"other/f.html"_s,
+        "<body style='margin:0'><iframe name=i src=g/i.html frameborder=0 style='width:200px;height:100px'></iframe>");
+    ::Test::writeFile(u"other/g/i.html"_s, "<body style='margin:0'><a href='y.html'>y</a>");
+    ::Test::Page page(u"<body style='margin:0'><iframe name=f src=other/f.html frameborder=0 "
+                      "style='width:300px;height:300px'></iframe>"_s);
+    MirelPart* frame = page.part()->findFrame(u"f"_s);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(::Test::waitUntil([&] { return frame->findFrame(u"i"_s) != nullptr; }));
+    const QPointer<MirelPart> inner = frame->findFrame(u"i"_s);
+    ASSERT_TRUE(::Test::waitUntil([&] { return inner->view()->isVisible() && !inner->view()->isLayoutPending(); }));
+    const QPointer<MirelPart> outer = frame;
+    const QString link = VURL(page.part()->url(), u"other/g/y.html"_s).url();
+    QStringList offered;
+    QObject::connect(
+        page.part(), qOverload<const QString&, const QPoint&>(&MirelPart::popupMenu), [&](const QString& url) {
+            offered << url;
+            page.part()->begin();
+            page.part()->write("<p>gone");
+            page.part()->end();
+            ::Test::runEventLoopTurn();
+        });
+    QTest::mouseClick(inner->view()->viewport(), Qt::RightButton, {}, { 5, 5 });
+    EXPECT_EQ(offered, QStringList { link });
+    EXPECT_TRUE(::Test::waitUntil([&] { return !inner && !outer; }));
 }
