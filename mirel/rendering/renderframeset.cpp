@@ -55,7 +55,9 @@ void RenderFrameSet::Axis::distribute(std::vector<Length> lengths, int room, int
     makeProportional(lengths);
     sizes.assign(lengths.size(), 0);
     movable.assign(lengths.size() - 1, true);
-    pointedBorder.reset();
+    // A drag in progress keeps its border through a layout (the view may be resized while the button is held).
+    if (pointedBorder && *pointedBorder >= movable.size())
+        pointedBorder.reset();
     const int available = std::max(0, saturate(room - int64_t(border) * std::ssize(movable)));
     int rest = available;
     const auto give = [&](size_t track, int64_t wanted) {
@@ -114,7 +116,7 @@ void RenderFrameSet::Axis::pointAt(int position, int border)
 
 void RenderFrameSet::Axis::drag(int distance)
 {
-    if (!pointedBorder)
+    if (!pointedBorder || !movable[*pointedBorder])
         return;
     int& before = sizes[*pointedBorder];
     int& after = sizes[*pointedBorder + 1];

@@ -54,7 +54,7 @@ private:
 
         std::vector<int> sizes;
         std::vector<bool> movable;
-        std::optional<size_t> pointedBorder; // Only one that is movable.
+        std::optional<size_t> pointedBorder; // Only one that was movable when pointed at.
     };
 
     MirelView* view() const;

@@ -116,6 +116,20 @@ TEST(FrameSet, BordersAreDraggedWithinBoundsUnlessAFrameForbidsIt)
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
+// The view may be laid out again while the button is held, as when the status bar below it hides: the release still
+// moves the border that the press took, from where that layout put it.
+TEST(FrameSet, KeepsADragThroughALayoutOfTheView)
+{
+    Page page(u"<frameset rows='*,*'><frame><frame></frameset>"_s);
+    frameGeometry(page);
+    QTest::mousePress(page.view()->viewport(), Qt::LeftButton, {}, { 50, 299 });
+    page.view()->resize(800, 620);
+    EXPECT_EQ(frameGeometry(page), "0,0,800,308 0,312,800,308");
+    QTest::mouseRelease(page.view()->viewport(), Qt::LeftButton, {}, { 50, 379 });
+    EXPECT_EQ(frameGeometry(page), "0,0,800,388 0,392,800,228");
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
 // Each move along a border asks for its cursor; the viewport changes it only when it is another.
 TEST(FrameSet, ChangesTheCursorOnlyFromOneBorderToAnother)
 {
