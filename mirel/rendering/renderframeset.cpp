@@ -236,11 +236,13 @@ bool RenderFrameSet::userResize(const DOM::MouseEventImpl* event)
     int top = 0;
     if (m_rows.sizes.empty() || !view() || !absolutePosition(left, top))
         return false;
-    const QPoint point(saturate(int64_t(event->clientX()) - left), saturate(int64_t(event->clientY()) - top));
+    const QPoint client(event->clientX(), event->clientY());
+    const QPoint point(saturate(int64_t(client.x()) - left), saturate(int64_t(client.y()) - top));
 
     if (event->id() == EventId::MouseUp && m_dragStart) {
-        m_cols.drag(point.x() - m_dragStart->x());
-        m_rows.drag(point.y() - m_dragStart->y());
+        // The distance that the pointer went: a layout while the button was held may have moved this frameset.
+        m_cols.drag(saturate(int64_t(client.x()) - m_dragStart->x()));
+        m_rows.drag(saturate(int64_t(client.y()) - m_dragStart->y()));
         endDrag();
         positionFrames();
         placeWidgetsBelow();
@@ -260,7 +262,7 @@ bool RenderFrameSet::userResize(const DOM::MouseEventImpl* event)
     // A listener's dialog may have taken the release: that press has ended and would leave the drag and its cursor
     // on with no release to come.
     if (isPress && QGuiApplication::mouseButtons() != Qt::NoButton) {
-        m_dragStart = point;
+        m_dragStart = client;
         QGuiApplication::setOverrideCursor(resizeCursor());
     }
     return isOnBorder(point);

@@ -66,7 +66,7 @@ private:
     DOM::HTMLFrameSetElementImpl* m_element;
     Axis m_rows;
     Axis m_cols;
-    std::optional<QPoint> m_dragStart;
+    std::optional<QPoint> m_dragStart; // In the view's coordinates.
     bool m_closed = false;
 };
 

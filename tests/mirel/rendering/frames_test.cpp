@@ -117,17 +117,46 @@ TEST(FrameSet, BordersAreDraggedWithinBoundsUnlessAFrameForbidsIt)
 }
 
 // The view may be laid out again while the button is held, as when the status bar below it hides: the release still
-// moves the border that the press took, from where that layout put it.
+// moves the border that the press took, if that is still one, by the distance that the pointer went, from where that
+// layout put it.
 TEST(FrameSet, KeepsADragThroughALayoutOfTheView)
 {
-    Page page(u"<frameset rows='*,*'><frame><frame></frameset>"_s);
-    frameGeometry(page);
-    QTest::mousePress(page.view()->viewport(), Qt::LeftButton, {}, { 50, 299 });
-    page.view()->resize(800, 620);
-    EXPECT_EQ(frameGeometry(page), "0,0,800,308 0,312,800,308");
-    QTest::mouseRelease(page.view()->viewport(), Qt::LeftButton, {}, { 50, 379 });
-    EXPECT_EQ(frameGeometry(page), "0,0,800,388 0,392,800,228");
-    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    const auto growView = [](Page&) {};
+    const struct {
+        const char* html;
+        QPoint press;
+        void (*change)(Page&);
+        const char* expected;
+    } cases[] = {
+        { "<frameset rows='*,*'><frame><frame></frameset>", { 50, 299 }, growView, "0,0,820,388 0,392,820,228" },
+        { "<frameset cols='*,*'><frame><frame></frameset>", { 400, 50 }, growView, "0,0,488,620 492,0,328,620" },
+        // The outer layout moves the inner frameset down.
+        { "<frameset rows='*,*'><frame><frameset rows='*,*'><frame><frame></frameset></frameset>", { 50, 451 },
+            growView, "0,0,820,308 0,312,820,232 0,548,820,72" },
+        { "<frameset rows='*,*'><frame><frameset cols='*,*'><frame><frame></frameset></frameset>", { 50, 300 },
+            growView, "0,0,820,388 0,392,408,228 412,392,408,228" },
+        { "<frameset rows='*,*'><frame id=f><frame></frameset>", { 50, 299 },
+            [](Page& page) { page.element("f")->setAttribute(AttrId::NoResize, ""); }, "0,0,820,308 0,312,820,308" },
+        // The border below the second row goes with the third frame.
+        { "<frameset rows='*,*,*'><frame><frame><frame id=f></frameset>", { 50, 400 },
+            [](Page& page) {
+                int ignored = 0;
+                DOM::ElementImpl* frame = page.element("f");
+                frame->parentNode()->removeChild(frame, ignored);
+            },
+            "0,0,820,308 0,312,820,308" },
+    };
+    for (const auto& [html, press, change, expected] : cases) {
+        Page page(QString::fromLatin1(html));
+        frameGeometry(page);
+        QTest::mousePress(page.view()->viewport(), Qt::LeftButton, {}, press);
+        change(page);
+        page.view()->resize(820, 620);
+        frameGeometry(page);
+        QTest::mouseRelease(page.view()->viewport(), Qt::LeftButton, {}, press + QPoint(80, 80));
+        EXPECT_EQ(frameGeometry(page), expected) << html;
+        EXPECT_FALSE(QGuiApplication::overrideCursor());
+    }
 }
 
 // Each move along a border asks for its cursor; the viewport changes it only when it is another.
