@@ -139,6 +139,7 @@ public:
     void setMetaData(const MetaData& metaData) { m_outgoingMetaData = metaData; }
     void addMetaData(const QString& key, const QString& value) { m_outgoingMetaData.insert(key, value); }
     void addMetaData(const QMap<QString, QString>& entries) { m_outgoingMetaData += entries; }
+    const MetaData& outgoingMetaData() const { return m_outgoingMetaData; }
 
     // Incoming metadata: the last map that the slave has sent.
     MetaData metaData() const { return m_incomingMetaData; }

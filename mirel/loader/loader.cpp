@@ -66,7 +66,7 @@ void Loader::startRequest(CachedObject* object, const DOM::DOMString& baseURL)
     Nuv::TransferJob* job = Nuv::get(VURL(object->url().string()), object->reload(), false);
     if (!object->accept().isEmpty())
         job->addMetaData(u"accept"_s, object->accept());
-    if (const QString referrer = referrerFor(VURL(baseURL.string())); !referrer.isEmpty())
+    if (const QString& referrer = referrerForBase(baseURL); !referrer.isEmpty())
         job->addMetaData(u"referrer"_s, referrer);
     // The text of a 404 is neither script nor style sheet; a picture that a server sends with one is shown.
     if (object->type() != CachedObject::Image)
@@ -74,6 +74,15 @@ void Loader::startRequest(CachedObject* object, const DOM::DOMString& baseURL)
     connect(job, &Nuv::TransferJob::data, this, &Loader::slotData);
     connect(job, &Nuv::Job::result, this, &Loader::slotFinished);
     m_requests.emplace(job, std::make_unique<Request>(object, job));
+}
+
+const QString& Loader::referrerForBase(const DOM::DOMString& baseURL)
+{
+    if (baseURL != m_referrerBase) {
+        m_referrerBase = baseURL;
+        m_referrer = referrerFor(VURL(baseURL.string()));
+    }
+    return m_referrer;
 }
 
 std::unique_ptr<Request> Loader::takeRequest(Nuv::Job* job)

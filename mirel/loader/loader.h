@@ -48,6 +48,8 @@ signals:
 
 private:
     void startRequest(CachedObject* object, const DOM::DOMString& baseURL);
+    // The pictures of a page share one base, and an address can be long: its requests share one text of it.
+    const QString& referrerForBase(const DOM::DOMString& baseURL);
     std::unique_ptr<Request> takeRequest(Nuv::Job* job);
     static void markMissing(const Request& request);
     void abort(Nuv::Job* job);
@@ -55,6 +57,8 @@ private:
     void slotFinished(Nuv::Job* job);
 
     std::unordered_map<Nuv::Job*, std::unique_ptr<Request>> m_requests;
+    DOM::DOMString m_referrerBase;
+    QString m_referrer;
 };
 
 } // namespace mirel

@@ -1,3 +1,4 @@
+#include "dropin/nuv/job.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/cachedtext.h"
@@ -579,6 +580,24 @@ TEST(Pictures, ATransferCutBeforeAnyRowShowsTheBrokenPicture)
     Page page;
     page.load(u"<img id=i src=picture alt=gone>"_s, server.url(u"/page.html"_s).url());
     EXPECT_EQ(page.box("i").size(), QSize(50, 20)); // The alternative text's.
+}
+
+// A page with a long address and many pictures would keep a copy of the address for each request.
+TEST_F(Loading, RequestsOfAPageShareOneReferrer)
+{
+    HttpServer server;
+    const DOM::DOMString longBase = server.url(u"/"_s + QString(1000, u'd') + u"/"_s).url();
+    const auto referrerOf = [&](const char* name) {
+        first.requestImage(name, longBase);
+        const auto* job = static_cast<const Nuv::TransferJob*>(
+            Cache::loader()->jobForRequest(Cache::completeURL(name, longBase).url()));
+        return job ? job->outgoingMetaData().value(u"referrer"_s) : QString();
+    };
+    const QString a = referrerOf("a.png"), b = referrerOf("b.png");
+    EXPECT_EQ(a, longBase.string());
+    EXPECT_EQ(b, a);
+    EXPECT_TRUE(b.isSharedWith(a));
+    EXPECT_TRUE(settle(first));
 }
 
 TEST(Referrer, TellsNoSecrets)
