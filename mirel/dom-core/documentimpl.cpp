@@ -101,7 +101,12 @@ MirelPart* DocumentImpl::part() const
 DOMString DocumentImpl::baseURL() const
 {
     const VURL base = part() ? part()->baseURL() : VURL();
-    return base.isEmpty() ? m_url : DOMString(base.url());
+    if (base.isEmpty())
+        return m_url;
+    // A base can be long, and a page can have thousands of pictures: they share one copy of it.
+    if (const QString text = base.url(); m_baseURL != text)
+        m_baseURL = text;
+    return m_baseURL;
 }
 
 Ref<ElementImpl> DocumentImpl::createElement(const DOMString& tagName)

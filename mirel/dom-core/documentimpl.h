@@ -296,6 +296,7 @@ private:
     Ref<DOMImplementationImpl> m_implementation;
     Ref<AbstractViewImpl> m_defaultView;
     DOMString m_url;
+    mutable DOMString m_baseURL; // The last one given out, which every picture of the page keeps.
     DOMString m_textColor = "#000000";
     int m_logicalDpiY = 96;
     qsizetype m_scriptText = 0;

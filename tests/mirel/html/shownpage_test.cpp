@@ -97,6 +97,17 @@ TEST(ShownPage, TitleAndBaseReachThePart)
     EXPECT_EQ(page.part()->baseTarget(), "t");
 }
 
+// A base can be long and a page can hold thousands of pictures, each keeping the base it was asked with.
+TEST(ShownPage, ThePicturesOfAPageShareOneCopyOfItsBase)
+{
+    Page page;
+    page.load(
+        u"<base href='http://h/%1/'><img src=a.png><img src=b.png>"_s.arg(QString(1000, u'd')), u"http://h/p.html"_s);
+    const DOM::DOMString first = page.document()->baseURL(), second = page.document()->baseURL();
+    EXPECT_EQ(first.length(), 1000 + 10);
+    EXPECT_EQ(first.implementation(), second.implementation());
+}
+
 // A base that does not parse leaves the page its own address, for every link and load that it resolves.
 TEST(ShownPage, ABaseThatDoesNotParseLeavesThePagesOwn)
 {
