@@ -106,6 +106,10 @@ TEST(ShownPage, ThePicturesOfAPageShareOneCopyOfItsBase)
     const DOM::DOMString first = page.document()->baseURL(), second = page.document()->baseURL();
     EXPECT_EQ(first.length(), 1000 + 10);
     EXPECT_EQ(first.implementation(), second.implementation());
+    // A new base gives a new copy, and the one handed out before keeps its text.
+    page.part()->setBaseURL(VURL(u"http://h/e/"_s));
+    EXPECT_EQ(page.document()->baseURL(), "http://h/e/");
+    EXPECT_EQ(first.length(), 1000 + 10);
 }
 
 // A base that does not parse leaves the page its own address, for every link and load that it resolves.
