@@ -53,7 +53,8 @@ public:
     void setExpireDate(int date);
 
     // For the cache and the loader.
-    bool canDelete() const { return m_clients.isEmpty() && !m_request && m_holders == 0; }
+    bool canDelete() const { return hasNoUsers() && !m_request; }
+    bool hasNoUsers() const { return m_clients.isEmpty() && m_holders == 0; }
     void setFree(bool free) { m_free = free; }
     Request* request() const { return m_request; }
     void setRequest(Request* request);

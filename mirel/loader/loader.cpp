@@ -168,6 +168,19 @@ void Loader::cancelRequests(DocLoader* docLoader)
     }
 }
 
+// A page that changes a picture faster than its server sends them would otherwise queue the loads without end.
+void Loader::dropReplaced(DocLoader* docLoader, CachedObject* replaced, CachedObject* replacement)
+{
+    Request* request = replaced->request();
+    if (!request || !request->job || !replaced->hasNoUsers() || !replacement->request()
+        || !docLoader->m_awaited.contains(replacement))
+        return;
+    docLoader->m_awaited.remove(replaced);
+    std::erase_if(request->waiters, [&](const WeakPtr<DocLoader>& waiter) { return !waiter || waiter == docLoader; });
+    if (request->waiters.empty() && request->cancellable)
+        abort(request->job);
+}
+
 void Loader::cancelAll()
 {
     while (!m_requests.empty())

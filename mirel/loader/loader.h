@@ -36,6 +36,9 @@ public:
     int numRequests(const DocLoader* docLoader, CachedObject::Type type) const;
     // The document waits for nothing any more. Loads that no other document waits for are ended, without a signal.
     void cancelRequests(DocLoader* docLoader);
+    // An element of the document has taken another picture, which the document now waits for, in place of one that is
+    // still coming. When nobody else uses or waits for the old one, its load is ended, without a signal.
+    void dropReplaced(DocLoader* docLoader, CachedObject* replaced, CachedObject* replacement);
     void cancelAll();
     Nuv::Job* jobForRequest(const DOM::DOMString& url) const;
     // Whether the fetch under way for the address has brought any of its bytes yet.

@@ -2,8 +2,10 @@
 
 #include "mirel/html/htmlimageelementimpl.h"
 #include "mirel/html/htmlmapelementimpl.h"
+#include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/docloader.h"
+#include "mirel/loader/loader.h"
 #include "mirel/rendering/textmetrics.h"
 
 #include <QApplication>
@@ -79,7 +81,12 @@ void RenderImage::setImageUrl(const DOM::DOMString& url, const DOM::DOMString& b
     if (std::exchange(m_broken, false))
         m_picture = {};
     m_scaled.clear();
-    imageUseChanged(std::exchange(m_image, image), image);
+    CachedImage* replaced = std::exchange(m_image, image);
+    // While it loads, the old picture cannot be deleted by letting it go.
+    const bool replacedLoads = replaced && replaced->request();
+    imageUseChanged(replaced, image);
+    if (replacedLoads)
+        Cache::loader()->dropReplaced(loader, replaced, image);
 }
 
 void RenderImage::dropImage()

@@ -1,4 +1,7 @@
 #include "dropin/nuv/job.h"
+#include "mirel/dom-core/documentimpl.h"
+#include "mirel/dom-core/elementimpl.h"
+#include "mirel/html/attrid.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/cachedtext.h"
@@ -449,6 +452,36 @@ TEST_F(Loading, APictureCountsOnceInEachPageThatShowsIt)
     const Ref c = request(second, "c.png");
     EXPECT_FALSE(c->isErrorImage());
     EXPECT_EQ(first.imageBudget().pixels() + second.imageBudget().pixels(), 1200);
+}
+
+// A page that changes a picture faster than its server sends them waits only for the latest, and the loads of those
+// that it gave up end, or they would queue without end.
+TEST_F(Loading, APictureReplacedWhileItComesIsNoLongerFetched)
+{
+    HttpServer server;
+    server.hold("/held");
+    Page page;
+    page.load(u"<img id=i>"_s, server.url(u"/page.html"_s).url());
+    DOM::ElementImpl* image = page.element("i");
+    constexpr int changes = 20;
+    for (int change = 1; change <= changes; ++change) {
+        image->setAttribute(AttrId::Src, DOM::DOMString("held?" + QString::number(change)));
+        page.document()->updateLayout();
+        EXPECT_EQ(Cache::loader()->numRequests(page.document()->docLoader()), 1) << change;
+    }
+    const QByteArray latest = "/held?" + QByteArray::number(changes);
+    const auto held = [&]() -> const HttpExchange* {
+        for (const HttpExchange& exchange : server.held()) {
+            if (exchange.request.target == latest)
+                return &exchange;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return held(); }));
+    held()->reply(plainImage(30, 40, Qt::red), "image/png");
+    ASSERT_TRUE(waitUntil([&] { return Cache::loader()->numRequests(page.document()->docLoader()) == 0; }));
+    page.document()->updateLayout();
+    EXPECT_EQ(page.box("i").size(), QSize(30, 40));
 }
 
 TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
