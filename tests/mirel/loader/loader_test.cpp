@@ -484,6 +484,65 @@ TEST_F(Loading, APictureReplacedWhileItComesIsNoLongerFetched)
     EXPECT_EQ(page.box("i").size(), QSize(30, 40));
 }
 
+// A picture that one element gives up while it comes still comes to the others that show it, and an element that
+// takes the given-up address back gets it.
+TEST_F(Loading, APictureGivenUpWhileItComesStillComesToItsOtherUsers)
+{
+    const struct {
+        const char* name;
+        QString page;
+        AttrId attribute; // Of j, which then uses held?a.
+        QString value;
+        QStringList sources; // Given to the image i in turn, after held?a.
+        const char* shown; // The box that shows held?a at last, at its size.
+    } cases[] = {
+        { "another image", u"<img id=i><img id=j>"_s, AttrId::Src, u"held?a"_s, { u"held?b"_s }, "j" },
+        { "a background", u"<img id=i><div id=j></div>"_s, AttrId::Style,
+            u"width:10px;height:10px;background:url(held?a)"_s, { u"held?b"_s }, nullptr },
+        { "an input image", u"<img id=i><input id=j type=image>"_s, AttrId::Src, u"held?a"_s, { u"held?b"_s }, "j" },
+        { "the same image again", u"<img id=i>"_s, AttrId::Src, {}, { u"held?b"_s, u"held?a"_s }, "i" },
+    };
+    for (const auto& test : cases) {
+        HttpServer server;
+        server.hold("/held");
+        Page page;
+        page.load(test.page, server.url(u"/page.html"_s).url());
+        page.element("i")->setAttribute(AttrId::Src, DOM::DOMString("held?a"));
+        if (!test.value.isEmpty())
+            page.element("j")->setAttribute(test.attribute, DOM::DOMString(test.value));
+        page.document()->updateLayout();
+        const auto askedFor = [&](const QByteArray& target) {
+            return std::ranges::count(
+                server.held(), target, [](const HttpExchange& held) { return held.request.target; });
+        };
+        ASSERT_TRUE(waitUntil([&] { return askedFor("/held?a") == 1; })) << test.name;
+        for (const QString& source : test.sources) {
+            page.element("i")->setAttribute(AttrId::Src, DOM::DOMString(source));
+            page.document()->updateLayout();
+        }
+        const QString url = server.url(u"/held?a"_s).url();
+        // The address taken back may be asked for anew: each request for it is answered as it comes.
+        qsizetype answered = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<HttpExchange>& held = server.held();
+            for (; answered < held.size(); ++answered) {
+                if (held[answered].request.target == "/held?a")
+                    held[answered].reply(plainImage(30, 40, Qt::red), "image/png");
+            }
+            const CachedObject* object = Cache::find(url);
+            return object && object->status() == CachedObject::Cached;
+        })) << test.name;
+        // The page waits for what i shows now, and for nothing that it gave up.
+        const int awaited = test.sources.last() == u"held?a" ? 0 : 1;
+        EXPECT_TRUE(waitUntil([&] { return Cache::loader()->numRequests(page.document()->docLoader()) == awaited; }))
+            << test.name;
+        if (test.shown) {
+            page.document()->updateLayout();
+            EXPECT_EQ(page.box(test.shown).size(), QSize(30, 40)) << test.name;
+        }
+    }
+}
+
 TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
 {
     const SheetClient client(first.requestStyleSheet("a.css", base));
