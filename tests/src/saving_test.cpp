@@ -1,5 +1,6 @@
 // The user's files when a save is cut short, by a full disk or by the death of the browser.
 
+#include "dropin/vfilenotices.h"
 #include "dropin/vglobal.h"
 #include "mirel/mirel_view.h"
 #include "tests/src/browser.h"
@@ -189,6 +190,10 @@ TEST_F(Saving, PutsBackTheFoldersRemovedWhileRunning)
 // Where the usual folders cannot be made, the files are looked for in stand-ins beside them, which are not made.
 TEST_F(Saving, MakesNoStandInFolders)
 {
+    const QString completions = homePath(u".vyl/mirel/formcompletions"_s);
+    // A failure is told once until the file is saved, and no other test saves this one: a run of this test earlier in
+    // the same program would keep the failure from being told again.
+    VFileNotices::tellSaved(completions);
     writeFile(u".vyl/share"_s, "");
     start();
     trigger("Add Bookmark");
@@ -196,7 +201,7 @@ TEST_F(Saving, MakesNoStandInFolders)
     delete window;
     EXPECT_EQ(messages,
         (QStringList { "Could not save the bookmarks to\n" + homePath(u".vyl/wand-embed/bookmarks.xml"_s),
-            "Could not save the form completions to\n" + homePath(u".vyl/mirel/formcompletions"_s) }));
+            "Could not save the form completions to\n" + completions }));
     EXPECT_EQ(QDir(homePath(u".vyl"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
