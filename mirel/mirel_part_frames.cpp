@@ -307,6 +307,14 @@ bool MirelPart::requestEmbedded(ChildFrame* child, const VURL& url, const URLArg
 {
     if (std::exchange(child->m_preloaded, false)) {
         child->showPart();
+        // The history gives a frame its empty page before this page has come, with neither its rights nor its base:
+        // the page's scripts would find no document there. It is written again as this page's own.
+        auto* shown = qobject_cast<MirelPart*>(child->m_part);
+        if (shown && child->m_blank && shown->url().isEmpty() && shown->originURL().isEmpty()
+            && !originURL().isEmpty()) {
+            shown->setCreator(*this);
+            return requestObject(child, VURL(u"about:blank"_s), args);
+        }
         return true;
     }
     for (const MirelPart* ancestor = this; ancestor && !url.isEmpty(); ancestor = ancestor->parentPart()) {

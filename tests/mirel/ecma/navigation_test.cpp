@@ -665,4 +665,35 @@ TEST_F(Navigation, AScriptNavigatesOnceItsPageHasCompletedButNotWhileThatUnloads
     EXPECT_EQ(home.log(), (QByteArrayList { "GET /p", "GET /next" }));
 }
 
+// An inline frame of "about:blank" comes back as an empty page that the page's scripts fill again, whose links are the
+// page's.
+TEST_F(Navigation, TheHistoryGivesAnAboutBlankFrameAnEmptyPageToFill)
+{
+    home.serve("/p",
+        "<body onload=\"frames.g.document.body.innerHTML = 'G'\"><iframe name=f src=about:blank></iframe>"
+        "<iframe name=g src=about:blank></iframe><script>frames.f.document.body.innerHTML = '<a "
+        "href=x>F</a>'</script>");
+    open("/p");
+    ASSERT_TRUE(completes());
+    const auto filled = [&] {
+        QString texts;
+        for (const char* name : { "f", "g" }) {
+            const MirelPart* frame = part->findFrame(QString::fromLatin1(name));
+            texts += frame && frame->xmlDocImpl() ? shownIn(frame) : u"- "_s;
+        }
+        return texts;
+    };
+    ASSERT_EQ(filled(), u" F G"_s);
+    EXPECT_EQ(part->findFrame(u"f"_s)->completeURL(u"x"_s), home.url(u"/x"_s));
+    const Host host(part);
+    const QByteArray state = host.saveState();
+    open("/other");
+    ASSERT_TRUE(completes());
+    host.restoreState(state);
+    ASSERT_TRUE(completes());
+    EXPECT_EQ(filled(), u" F G"_s);
+    const MirelPart* frame = part->findFrame(u"f"_s);
+    EXPECT_EQ(frame->completeURL(u"x"_s), home.url(u"/x"_s));
+}
+
 } // namespace
