@@ -696,4 +696,46 @@ TEST_F(Navigation, TheHistoryGivesAnAboutBlankFrameAnEmptyPageToFill)
     EXPECT_EQ(frame->completeURL(u"x"_s), home.url(u"/x"_s));
 }
 
+// What the page's scripts may reach in a frame is the same when the page comes back from the history as when it was
+// first shown: an empty page that the user took the frame to is the page's own, another host's page is not.
+TEST_F(Navigation, AFrameComesBackWithTheRightsThatItHadBefore)
+{
+    const QString away = abroad.url(u"/a"_s).url();
+    const struct {
+        QString html;
+        QString to;
+        const char* shown;
+        const char* reach;
+    } cases[] = {
+        { u"<iframe name=f src=about:blank></iframe>"_s, abroad.url(u"/b"_s).url(), "/b /b", "undefined" },
+        { u"<frameset rows=*><frame name=f src=about:blank></frameset>"_s, abroad.url(u"/b"_s).url(), "/b /b",
+            "undefined" },
+        { u"<iframe name=f src=\"%1\"></iframe>"_s.arg(away), u"about:blank"_s, " ", "object" },
+        { u"<frameset rows=*><frame name=f src=\"%1\"></frameset>"_s.arg(away), u"about:blank"_s, " ", "object" },
+    };
+    for (const bool fromPageCache : { true, false })
+        for (const auto& scene : cases) {
+            SCOPED_TRACE(
+                testing::Message() << (fromPageCache ? "page cache " : "network ") << scene.html.toStdString());
+            home.serve("/p", scene.html.toUtf8(), "text/html",
+                fromPageCache ? QByteArrayList {} : QByteArrayList { "Cache-Control: no-store" });
+            open("/p");
+            ASSERT_TRUE(completes());
+            part->findFrame(u"f"_s)->urlSelected(scene.to);
+            ASSERT_TRUE(comesToShow(part->findFrame(u"f"_s), scene.shown));
+            const QString reach = u"typeof frames.f.document"_s;
+            EXPECT_EQ(part->executeScript(reach).toString(), scene.reach);
+            const Host host(part);
+            const QByteArray state = host.saveState();
+            open("/other");
+            for (size_t index = 0; !fromPageCache && index <= MirelPageCache::maxEntries; ++index)
+                open(QByteArray("/push").append(QByteArray::number(index)).constData());
+            ASSERT_TRUE(completes());
+            host.restoreState(state);
+            ASSERT_TRUE(completes());
+            ASSERT_TRUE(comesToShow(part->findFrame(u"f"_s), scene.shown));
+            EXPECT_EQ(part->executeScript(reach).toString(), scene.reach);
+        }
+}
+
 } // namespace
