@@ -69,7 +69,7 @@ private:
     qint64 m_delivered = 0;
 };
 
-// A file unbuffered, so that the reader's every request reaches it; it keeps the most room asked for a line.
+// A file unbuffered, so that the reader's every request reaches it; it counts the most bytes asked for in one line.
 class LineRoomFile : public QBuffer {
 public:
     explicit LineRoomFile(const QByteArray& data)
@@ -77,17 +77,17 @@ public:
         setData(data);
         open(ReadOnly | Unbuffered);
     }
-    qint64 largestRoom() const { return m_largestRoom; }
+    qint64 mostBytesAskedForALine() const { return m_mostBytesAskedForALine; }
 
 protected:
     qint64 readLineData(char* data, qint64 size) override
     {
-        m_largestRoom = std::max(m_largestRoom, size);
+        m_mostBytesAskedForALine = std::max(m_mostBytesAskedForALine, size);
         return QBuffer::readLineData(data, size);
     }
 
 private:
-    qint64 m_largestRoom = 0;
+    qint64 m_mostBytesAskedForALine = 0;
 };
 
 } // namespace
@@ -126,18 +126,18 @@ TEST(CacheHeader, ReadsEachLineInTheRoomThatItNeeds)
     const struct {
         qsizetype urlSize;
         bool read;
-        qint64 mostRoom;
+        qint64 mostBytes;
     } cases[] = {
         { 9, true, 2 * 1024 },
         { Http::maxHeaderSize - 1, true, Http::maxHeaderSize + 1 },
         { Http::maxHeaderSize, false, Http::maxHeaderSize + 1 },
     };
-    for (const auto& [urlSize, read, mostRoom] : cases) {
+    for (const auto& [urlSize, read, mostBytes] : cases) {
         const Http::CacheHeader header { QByteArray(urlSize, 'u'), 1, 2, "\"e\"", "then", "text/html", "utf-8" };
         LineRoomFile file(header.toLines() + "body");
         const std::optional<Http::CacheHeader> found = Http::CacheHeader::read(file);
         EXPECT_EQ(found.has_value(), read) << urlSize;
-        EXPECT_LE(file.largestRoom(), mostRoom) << urlSize;
+        EXPECT_LE(file.mostBytesAskedForALine(), mostBytes) << urlSize;
         if (found) {
             EXPECT_EQ(found->url.size(), urlSize);
             EXPECT_EQ(found->mimeType, "text/html");
