@@ -198,11 +198,12 @@ bool ValueParser::parseValue(CSSProperty property, QStringView text)
     return false;
 }
 
-// "font" is applied before every other property, but most of its long-hands after: they inherit each in its own place
-// of the cascade, as though they had been written out, so that a default sheet's weight does not outrank them.
+// "font" is applied before every other property, but most of its long-hands after, and "background" after its image:
+// their long-hands inherit each in its own place of the cascade, as though they had been written out, so that a default
+// sheet's weight does not outrank them, nor an image inherited by a less specific rule a more specific rule's own.
 bool ValueParser::setInherited(CSSProperty property)
 {
-    if (property != CSSProperty::Font)
+    if (property != CSSProperty::Font && property != CSSProperty::Background)
         return setParsedValue(property, makeRef<CSSInheritedValueImpl>());
     for (const CSSProperty longhand : longhandsOf(property))
         setParsedValue(longhand, makeRef<CSSInheritedValueImpl>());

@@ -590,6 +590,25 @@ TEST(ApplyRule, AnInheritedFontReplacesEveryPartOfTheElementsOwn)
     EXPECT_TRUE(specific.italic());
 }
 
+// The image of a background is applied before its other parts: inherited, it still ranks by its own rule.
+TEST(ApplyRule, AnInheritedBackgroundImageKeepsItsPlaceInTheCascade)
+{
+    const ::Test::Page page(html("div p.x{background-image:url(b.png)} div p.s{background:url(b.png)}"
+                                 " div p.n{background-image:none} div{background:url(a.png) no-repeat}"
+                                 " p{background:inherit}",
+        "<div id=d><p id=t>x</p><p id=x class=x>x</p><p id=s class=s>x</p><p id=n class=n>x</p></div>"));
+    const RenderStyle& parent = styleOf(page, "d");
+    ASSERT_TRUE(parent.backgroundImage());
+    EXPECT_EQ(styleOf(page).backgroundImage(), parent.backgroundImage());
+    EXPECT_EQ(styleOf(page).backgroundRepeat(), EBackgroundRepeat::NoRepeat);
+    for (const char* id : { "x", "s" }) {
+        EXPECT_TRUE(styleOf(page, id).backgroundImage()) << id;
+        EXPECT_NE(styleOf(page, id).backgroundImage(), parent.backgroundImage()) << id;
+    }
+    EXPECT_EQ(styleOf(page, "x").backgroundRepeat(), EBackgroundRepeat::NoRepeat);
+    EXPECT_FALSE(styleOf(page, "n").backgroundImage());
+}
+
 TEST(ApplyRule, ListStylesAndOutlinesInheritAsAWhole)
 {
     const ::Test::Page page(html("ul{list-style:square inside} ul ul{list-style:circle} ul ul.i{list-style:inherit}",
