@@ -97,7 +97,7 @@ void RenderTable::calcMinMaxWidth()
     // Columns narrower than a caption's longest word would break it between its letters: the table takes that much.
     const int64_t frame = borderWidths() + captionPaddingWidths();
     m_minWidth = std::max(m_minWidth, saturate(m_captionMinWidth + frame));
-    if (m_columns.maxWidth() <= captionPaddingWidths())
+    if (m_columns.maxWidth() <= noRoomForCaptions())
         m_maxWidth = std::max(m_maxWidth, saturate(m_captionMaxWidth + frame));
     m_maxWidth = std::max(m_maxWidth, m_minWidth);
     setMinMaxKnown();
@@ -177,7 +177,7 @@ void RenderTable::calcWidth()
     const Length right = style()->marginRight();
     const int available = saturate(room - positiveFixed(left) - positiveFixed(right) - borderWidths());
     setWidth(m_columns.usedWidth(available) + borderWidths());
-    if (m_width - borderWidths() - captionPaddingWidths() <= 0 && m_captionMaxWidth > 0) {
+    if (m_width - borderWidths() <= noRoomForCaptions() && m_captionMaxWidth > 0) {
         const int inner = saturate(int64_t(available) - captionPaddingWidths());
         setWidth(saturate(int64_t(std::max(m_captionMinWidth, std::min(m_captionMaxWidth, inner))) + borderWidths()
             + captionPaddingWidths()));
@@ -201,6 +201,13 @@ int RenderTable::captionPaddingWidths() const
 {
     const auto side = [](Length length, int resolved) { return length.isPercent() ? 0 : resolved; };
     return side(style()->paddingLeft(), paddingLeft()) + side(style()->paddingRight(), paddingRight());
+}
+
+// The most width that columns can take and still leave the captions no room: the padding beside them, or the spacing
+// of columns with nothing in them, which no caption is laid out in either.
+int RenderTable::noRoomForCaptions() const
+{
+    return std::max(captionPaddingWidths(), m_columns.spacingWidth());
 }
 
 void RenderTable::calcColWidth()

@@ -59,6 +59,7 @@ private:
     int spacing() const { return std::max(style()->borderSpacing(), 0); }
     int borderWidths() const { return borderLeft() + borderRight(); }
     int captionPaddingWidths() const;
+    int noRoomForCaptions() const;
 
     int addColumnInfos(const RenderObject& parent, int col);
     // The columns of `column` among the column elements within `parent`, which start at `col`: found, or else the

@@ -39,6 +39,8 @@ public:
 
     int minWidth() const { return m_minWidth; }
     int maxWidth() const { return m_maxWidth; }
+    // What the spacing around the columns takes alone, with nothing in them.
+    int spacingWidth() const { return saturate(int64_t { m_spacing } * (int64_t(m_columns.size()) + 1)); }
     int usedWidth(int available) const;
     // The left edge of each column in a table of that width, and then the width.
     std::vector<int> columnPositions(int width) const;

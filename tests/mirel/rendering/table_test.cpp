@@ -359,6 +359,13 @@ TEST_F(Table, MakesRoomForTheWordsOfItsCaptions)
         { "<div style='width:30px'><table id=t><caption id=c>ab cd</caption></table></div>", "0,0 30x20 0,0 30x20" },
         { "<div style='width:10px'><table id=t><caption id=c>ab cd</caption></table></div>", "0,0 20x20 0,0 20x20" },
         { "<table id=t width=30><caption id=c>ab cd</caption></table>", "0,0 30x20 0,0 30x20" },
+        // The spacing of columns with nothing in them is no room either, whatever the padding beside the captions.
+        { "<table id=t style='border-spacing:2px'><caption id=c>ab cd</caption></table>", "0,0 50x12 0,0 50x10" },
+        { "<table id=t style='border-spacing:2px;padding:0 10%'><caption id=c>ab cd</caption></table>",
+            "0,0 50x12 0,0 50x10" },
+        { "<table id=t style='border-spacing:2px'><caption id=c>ab cd</caption><tr><td style='padding:0'></td>"
+          "<td style='padding:0'></td></tr></table>",
+            "0,0 50x14 0,0 50x10" },
         // Columns narrower than a word of a caption leave it whole; wider ones keep their width.
         { "<table id=t><caption id=c>ab cd</caption><tr><td style='padding:0'>abc</td></tr></table>",
             "0,0 30x30 0,0 30x20" },
