@@ -91,19 +91,25 @@ DOM::TextImpl* textNode(const FlowPage& page, const char* id)
 
 } // namespace
 
+// Whether a line may end before each character of the text, as a string of 'y' and 'n'.
+std::string breaksIn(const QString& text)
+{
+    std::string breaks;
+    for (int pos = 0; pos < text.size(); ++pos)
+        breaks += isBreakable(text.data(), pos) ? 'y' : 'n';
+    return breaks;
+}
+
 TEST(Lines, KnowsTheBreakOpportunities)
 {
-    for (const QChar c : u" \n\u0e01\u1100\u2e00\u3042\uac00\ufaff"_s)
-        EXPECT_TRUE(isBreakable(&c, 0)) << int { c.unicode() };
-    for (const QChar c : u"a-\t\r\u00a0\u0e81\u1200\u2dff\ufb00\uff01"_s)
-        EXPECT_FALSE(isBreakable(&c, 0)) << int { c.unicode() };
+    EXPECT_EQ(breaksIn(u" \n\u0e01\u1100\u2e00\u3042\uac00\ufaff"_s), "yyyyyyyy");
+    EXPECT_EQ(breaksIn(u"a-\t\r\u00a0\u0e81\u1200\u2dff\ufb00\uff01"_s), "nnnnnnnnnn");
 }
 
 // A vowel or tone mark is drawn on the letter before it, so a line never begins with one.
 TEST(Lines, AMarkStaysWithItsLetter)
 {
-    for (const QChar c : u"\u0e31\u0e34\u0e3a\u0e47\u0e49\u0e4e\u302a\u3099"_s)
-        EXPECT_FALSE(isBreakable(&c, 0)) << int { c.unicode() };
+    EXPECT_EQ(breaksIn(u"\u0e31\u0e34\u0e3a\u0e47\u0e49\u0e4e\u302a\u3099"_s), "nnnnnnnn");
     expectPieces({
         { "<p style='width:25px'>\u0e01\u0e34\u0e19\u0e02\u0e49\u0e32\u0e27",
             "0,0:\u0e01\u0e34|0,10:\u0e19|0,20:\u0e02\u0e49|0,30:\u0e32\u0e27" },
@@ -114,6 +120,20 @@ TEST(Lines, AMarkStaysWithItsLetter)
         { "<table width=1 cellpadding=0 cellspacing=0><tr><td>\u0e01<b>\u0e34\u0e19</b></table>",
             "0,0:\u0e01|10,0:\u0e34|0,10:\u0e19" },
         { "<p style='width:25px'>\u0e02\u0e01<b>\u0e34\u0e19</b>", "0,0:\u0e02|0,10:\u0e01|10,10:\u0e34|0,20:\u0e19" },
+    });
+}
+
+// A mark outside the Basic Multilingual Plane is a surrogate pair, and so is many an ideograph that bears a mark. The
+// vowel and final consonant of a Hangul syllable spelt in letters are drawn in the block of its initial.
+TEST(Lines, NoBreakBeforeAMarkOrInsideASyllable)
+{
+    EXPECT_EQ(breaksIn(u"\u4e2d\U0001D165\U00020000\U0001D165"_s), "ynnynnn");
+    EXPECT_EQ(breaksIn(u"\u1100\u1161\u11a8\uac00\u11a8\u1100\ud7b0\ud7cb"_s), "ynnynynn");
+    expectPieces({
+        { "<table width=1 cellpadding=0 cellspacing=0><tr><td>\u4e2d\U0001D165\u6587\U0001D165</table>",
+            "0,0:\u4e2d\U0001D165|0,10:\u6587\U0001D165" },
+        { "<table width=1 cellpadding=0 cellspacing=0><tr><td>\u1100\u1161\u11a8\u1100\u1161\u11a8</table>",
+            "0,0:\u1100\u1161\u11a8|0,10:\u1100\u1161\u11a8" },
     });
 }
 
