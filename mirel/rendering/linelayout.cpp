@@ -314,8 +314,9 @@ BidiIterator LineLayout::breakOverlongWord(const Line& line, RenderText* text, i
 
     const int first = line.start.position();
     int end = first;
+    // A mark is drawn on the letter before it, and a Hangul syllable is one block: neither is split.
     for (int64_t width = 0; end < wordEnd;) {
-        const int following = text->nextCharacter(end);
+        const int following = std::min(text->nextLetter(end), wordEnd);
         width += text->width(end, following - end, m_flow.m_firstLine);
         if (width >= line.available && end > first)
             break;

@@ -86,6 +86,12 @@ bool isMarkAt(QStringView text, int pos)
     return QChar::isMark(character);
 }
 
+// Hangul letters after the initial consonant of a syllable are drawn in its block.
+bool isHangulVowelOrFinal(QChar c)
+{
+    return (c >= u'\u1160' && c <= u'\u11ff') || (c >= u'\ud7b0' && c <= u'\ud7ff');
+}
+
 Ref<DOMStringImpl> transformed(DOMStringImpl* text, const RenderStyle* style)
 {
     const bool smallCaps = style->fontVariant() == EFontVariant::SmallCaps;
@@ -478,9 +484,7 @@ void RenderText::updateFirstLetter()
     int letter = 0;
     while (nextCharacter(letter) < length() && isSpaceOrPunctuationAt(text(), letter))
         letter = nextCharacter(letter);
-    m_start = nextCharacter(letter);
-    while (m_start < length() && isMarkAt(text(), m_start))
-        m_start = nextCharacter(m_start);
+    m_start = nextLetter(letter);
     deleteSlaves();
 
     const auto letterStyle = makeRef<RenderStyle>(*pseudo);
@@ -563,6 +567,14 @@ int RenderText::nextCharacter(int pos) const
     const QStringView characters = text();
     const bool pair = characters[pos].isHighSurrogate() && pos + 1 < length() && characters[pos + 1].isLowSurrogate();
     return pos + (pair ? 2 : 1);
+}
+
+int RenderText::nextLetter(int pos) const
+{
+    pos = nextCharacter(pos);
+    while (pos < length() && (isMarkAt(text(), pos) || isHangulVowelOrFinal(text()[pos])))
+        pos = nextCharacter(pos);
+    return pos;
 }
 
 const RenderStyle* RenderText::lineStyle(bool firstLine) const

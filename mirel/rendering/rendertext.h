@@ -87,6 +87,9 @@ public:
     int nextBreak(int pos) const;
     // Steps over both halves of a surrogate pair.
     int nextCharacter(int pos) const;
+    // Steps over the character at `pos` and what is drawn on it or in its block: marks, and the rest of a Hangul
+    // syllable.
+    int nextLetter(int pos) const;
     bool hasBidiText() const { return m_hasBidiText; }
 
     // Measuring. At the ends of an inline element, widths include its margin, border and padding; the preferred

@@ -148,6 +148,10 @@ TEST(Lines, BreaksToFit)
         { "<p style='width:35px'>abcdefg<b>h</b> i", "0,0:abcdefg|70,0:h|0,10:i" },
         { "<p style='width:25px'>😀😀😀", "0,0:😀😀|0,10:😀" },
         { "<p style='width:5px'>😀😀😀", "0,0:😀|0,10:😀|0,20:😀" },
+        // A word wider than the line is split between letters: a mark stays on its letter, a Hangul syllable whole.
+        { "<p style='width:15px'>e\u0301a\u0301 \U00020000\u0301", "0,0:e\u0301|0,10:a\u0301|0,20:\U00020000\u0301" },
+        { "<p style='width:5px'>\u0628\u0650\u0633\u0652 \u0627", "0,0<\u0628\u0650|0,10<\u0633\u0652|0,20<\u0627" },
+        { "<p style='width:15px'>\u1100\u1161\u11a8\uac00\u11a8", "0,0:\u1100\u1161\u11a8|0,10:\uac00\u11a8" },
         { "<p>a<br>b<br><br><br>c", "0,0:a|0,10:b|0,40:c" },
         { "<p style='width:20px'>aa <br>b", "0,0:aa|0,10:b" },
         { "<p style='width:50px'>a <img width=30 height=10 style='margin-left:5px'>b", "0,0:a|35,12:b" },
@@ -1107,6 +1111,7 @@ TEST(Text, TellsPunctuationFromLettersByCodePoint)
         { u"(a\u0308\u0304b", 4 }, // so do two,
         { u"q\U0001D165x", 3 }, // and a mark beyond the Basic Multilingual Plane.
         { u"\U0001D400\u0301", 3 }, // A letter beyond it takes its accent up to the end of the text.
+        { u"\u1100\u1161\u11a8x", 3 }, // A Hangul syllable spelt in letters is one letter.
         { u"\u0301", 1 },
     };
     FlowPage page;
