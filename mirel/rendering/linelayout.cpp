@@ -314,7 +314,7 @@ BidiIterator LineLayout::breakOverlongWord(const Line& line, RenderText* text, i
 
     const int first = line.start.position();
     int end = first;
-    // A mark is drawn on the letter before it, and a Hangul syllable is one block: neither is split.
+    // What is drawn as one letter or picture, such as a letter with its marks or a Hangul syllable, is not split.
     for (int64_t width = 0; end < wordEnd;) {
         const int following = std::min(text->nextLetter(end), wordEnd);
         width += text->width(end, following - end, m_flow.m_firstLine);

@@ -78,20 +78,6 @@ bool isSpaceOrPunctuationAt(QStringView text, int pos)
     return QChar::isSpace(character) || QChar::isPunct(character);
 }
 
-// An accent or other combining mark belongs to the character before it.
-bool isMarkAt(QStringView text, int pos)
-{
-    const bool pair = text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate();
-    const char32_t character = pair ? QChar::surrogateToUcs4(text[pos], text[pos + 1]) : text[pos].unicode();
-    return QChar::isMark(character);
-}
-
-// Hangul letters after the initial consonant of a syllable are drawn in its block.
-bool isHangulVowelOrFinal(QChar c)
-{
-    return (c >= u'\u1160' && c <= u'\u11ff') || (c >= u'\ud7b0' && c <= u'\ud7ff');
-}
-
 Ref<DOMStringImpl> transformed(DOMStringImpl* text, const RenderStyle* style)
 {
     const bool smallCaps = style->fontVariant() == EFontVariant::SmallCaps;
@@ -572,7 +558,7 @@ int RenderText::nextCharacter(int pos) const
 int RenderText::nextLetter(int pos) const
 {
     pos = nextCharacter(pos);
-    while (pos < length() && (isMarkAt(text(), pos) || isHangulVowelOrFinal(text()[pos])))
+    while (pos < length() && isDrawnWithCharacterBefore(m_shown->unicode(), pos))
         pos = nextCharacter(pos);
     return pos;
 }

@@ -87,8 +87,7 @@ public:
     int nextBreak(int pos) const;
     // Steps over both halves of a surrogate pair.
     int nextCharacter(int pos) const;
-    // Steps over the character at `pos` and what is drawn on it or in its block: marks, and the rest of a Hangul
-    // syllable.
+    // Steps over the character at `pos` and what is drawn with it (`isDrawnWithCharacterBefore`).
     int nextLetter(int pos) const;
     bool hasBidiText() const { return m_hasBidiText; }
 

@@ -125,10 +125,13 @@ TEST(Lines, AMarkStaysWithItsLetter)
 
 // A mark outside the Basic Multilingual Plane is a surrogate pair, and so is many an ideograph that bears a mark. The
 // vowel and final consonant of a Hangul syllable spelt in letters are drawn in the block of its initial.
-TEST(Lines, NoBreakBeforeAMarkOrInsideASyllable)
+TEST(Lines, NoBreakInsideWhatIsDrawnAsOne)
 {
     EXPECT_EQ(breaksIn(u"\u4e2d\U0001D165\U00020000\U0001D165"_s), "ynnynnn");
     EXPECT_EQ(breaksIn(u"\u1100\u1161\u11a8\uac00\u11a8\u1100\ud7b0\ud7cb"_s), "ynnynynn");
+    // A skin tone, a sequence of pictures joined by a zero width joiner, and a flag are drawn as one picture.
+    EXPECT_EQ(breaksIn(u"\U0001F44D\U0001F3FB\U0001F468\u200d\U0001F469\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA"_s),
+        "ynnnynnnnynnnynnn");
     expectPieces({
         { "<table width=1 cellpadding=0 cellspacing=0><tr><td>\u4e2d\U0001D165\u6587\U0001D165</table>",
             "0,0:\u4e2d\U0001D165|0,10:\u6587\U0001D165" },
@@ -152,6 +155,10 @@ TEST(Lines, BreaksToFit)
         { "<p style='width:15px'>e\u0301a\u0301 \U00020000\u0301", "0,0:e\u0301|0,10:a\u0301|0,20:\U00020000\u0301" },
         { "<p style='width:5px'>\u0628\u0650\u0633\u0652 \u0627", "0,0<\u0628\u0650|0,10<\u0633\u0652|0,20<\u0627" },
         { "<p style='width:15px'>\u1100\u1161\u11a8\uac00\u11a8", "0,0:\u1100\u1161\u11a8|0,10:\uac00\u11a8" },
+        { "<p style='width:15px'>\U0001F44D\U0001F3FB\U0001F468\u200d\U0001F469 "
+          "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA",
+            "0,0:\U0001F44D\U0001F3FB|0,10:\U0001F468\u200d\U0001F469|0,20:\U0001F1EB\U0001F1F7|0,30:"
+            "\U0001F1E9\U0001F1EA" },
         { "<p>a<br>b<br><br><br>c", "0,0:a|0,10:b|0,40:c" },
         { "<p style='width:20px'>aa <br>b", "0,0:aa|0,10:b" },
         { "<p style='width:50px'>a <img width=30 height=10 style='margin-left:5px'>b", "0,0:a|35,12:b" },
@@ -1112,6 +1119,8 @@ TEST(Text, TellsPunctuationFromLettersByCodePoint)
         { u"q\U0001D165x", 3 }, // and a mark beyond the Basic Multilingual Plane.
         { u"\U0001D400\u0301", 3 }, // A letter beyond it takes its accent up to the end of the text.
         { u"\u1100\u1161\u11a8x", 3 }, // A Hangul syllable spelt in letters is one letter.
+        { u"\U0001F44D\U0001F3FBx", 4 }, // An emoji takes its skin tone, and a flag both its halves.
+        { u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 4 },
         { u"\u0301", 1 },
     };
     FlowPage page;
