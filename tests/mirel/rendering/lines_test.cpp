@@ -89,8 +89,6 @@ DOM::TextImpl* textNode(const FlowPage& page, const char* id)
     return static_cast<DOM::TextImpl*>(page.element(id)->firstChild());
 }
 
-} // namespace
-
 // Whether a line may end before each character of the text, as a string of 'y' and 'n'.
 std::string breaksIn(const QString& text)
 {
@@ -99,6 +97,8 @@ std::string breaksIn(const QString& text)
         breaks += isBreakable(text.data(), pos) ? 'y' : 'n';
     return breaks;
 }
+
+} // namespace
 
 TEST(Lines, KnowsTheBreakOpportunities)
 {
