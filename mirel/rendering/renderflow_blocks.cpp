@@ -262,7 +262,10 @@ void RenderFlow::moveTableBelowFloats(RenderObject* child)
 {
     if (!child->isTable() || !child->flowsAroundFloats() || !m_special)
         return;
-    const int width = saturate(int64_t { child->width() } + child->marginLeft() + child->marginRight());
+    // The margins that only centre the table in the room left to it ask for no room of their own.
+    const RenderStyle& style = *child->style();
+    const int width = saturate(int64_t { child->width() } + style.marginLeft().minWidth(contentWidth())
+        + style.marginRight().minWidth(contentWidth()));
     const Room content { leftOffset(), rightOffset() };
     int y = child->yPos();
     Room room = lineRoom(y);

@@ -190,7 +190,8 @@ void RenderTable::calcWidth()
         m_marginLeft = left.minWidth(room);
         m_marginRight = right.minWidth(room);
     } else {
-        calcHorizontalMargins(left, right, room);
+        // A table beside floats is centred in the room that they leave it.
+        calcHorizontalMargins(left, right, availableWidth());
     }
 }
 

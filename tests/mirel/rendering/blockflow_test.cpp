@@ -136,6 +136,34 @@ TEST(BlockFlow, ATableTooWideForTheRoomBesideFloatsGoesDownToWhereItFits)
     EXPECT_EQ(page.box("t"), QRect(50, 0, 700, 10));
 }
 
+// A centred table that fits beside the floats stays there, centred in the room that they leave it.
+TEST(BlockFlow, ACentredTableThatFitsBesideFloatsIsCentredThere)
+{
+    expectBoxes({
+        { "<p class=l style='width:150px;height:30px'></p>"
+          "<table id=t align=center width=200 cellspacing=0 cellpadding=0><tr><td>a</table>",
+            { 375, 0, 200, 10 } },
+        { "<p class=l style='width:150px;height:30px'></p>"
+          "<table id=t align=center width=600 cellspacing=0 cellpadding=0><tr><td>a</table>",
+            { 175, 0, 600, 10 } },
+        { "<p class=l style='width:150px;height:30px'></p>"
+          "<table id=t style='margin:0 auto' width=200 cellspacing=0 cellpadding=0><tr><td>a</table>",
+            { 375, 0, 200, 10 } },
+        { "<p class=l style='width:150px;height:30px'></p>"
+          "<table id=t style='margin-left:auto' width=200 cellspacing=0 cellpadding=0><tr><td>a</table>",
+            { 600, 0, 200, 10 } },
+        { "<center><p class=r style='width:150px;height:30px'></p>"
+          "<table id=t width=200 cellspacing=0 cellpadding=0><tr><td>a</table></center>",
+            { 225, 0, 200, 10 } },
+        { "<div dir=rtl><p class=l style='width:150px;height:30px'></p>"
+          "<table id=t align=center width=200 cellspacing=0 cellpadding=0><tr><td>a</table></div>",
+            { 375, 0, 200, 10 } },
+        { "<p class=l style='width:150px;height:30px'></p>"
+          "<table id=t style='margin-left:300px' width=400 cellspacing=0 cellpadding=0><tr><td>a</table>",
+            { 300, 30, 400, 10 } },
+    });
+}
+
 // A float that clears a side goes below the floats on that side, as floated labels of a form stack each on a row of
 // its own; floats on the other side do not hold it back.
 TEST(BlockFlow, AFloatThatClearsGoesBelowTheFloatsOnThatSide)
