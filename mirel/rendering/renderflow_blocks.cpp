@@ -264,8 +264,9 @@ void RenderFlow::moveTableBelowFloats(RenderObject* child)
         return;
     // The margins that only centre the table in the room left to it ask for no room of their own.
     const RenderStyle& style = *child->style();
-    const int width = saturate(int64_t { child->width() } + style.marginLeft().minWidth(contentWidth())
-        + style.marginRight().minWidth(contentWidth()));
+    const int whole = child->containingBlockWidth();
+    const int width = saturate(
+        int64_t { child->width() } + style.marginLeft().minWidth(whole) + style.marginRight().minWidth(whole));
     const Room content { leftOffset(), rightOffset() };
     int y = child->yPos();
     Room room = lineRoom(y);

@@ -190,8 +190,11 @@ void RenderTable::calcWidth()
         m_marginLeft = left.minWidth(room);
         m_marginRight = right.minWidth(room);
     } else {
-        // A table beside floats is centred in the room that they leave it.
-        calcHorizontalMargins(left, right, availableWidth());
+        // A table beside floats is centred in the room that they leave it; a percentage stays of the whole room.
+        const auto ofRoom = [room](Length margin) {
+            return margin.isPercent() ? Length(margin.minWidth(room), LengthType::Fixed) : margin;
+        };
+        calcHorizontalMargins(ofRoom(left), ofRoom(right), availableWidth());
     }
 }
 

@@ -161,6 +161,14 @@ TEST(BlockFlow, ACentredTableThatFitsBesideFloatsIsCentredThere)
         { "<p class=l style='width:150px;height:30px'></p>"
           "<table id=t style='margin-left:300px' width=400 cellspacing=0 cellpadding=0><tr><td>a</table>",
             { 300, 30, 400, 10 } },
+        // A margin in percent is of the whole width, beside the floats as below them.
+        { "<p class=l style='width:150px;height:30px'></p>"
+          "<table id=t style='margin-left:10%' width=200 cellspacing=0 cellpadding=0><tr><td>a</table>",
+            { 230, 0, 200, 10 } },
+        { "<p class=l style='width:150px;height:30px'></p>"
+          "<table id=t style='margin-left:auto;margin-right:10%' width=200 cellspacing=0 "
+          "cellpadding=0><tr><td>a</table>",
+            { 520, 0, 200, 10 } },
     });
 }
 
