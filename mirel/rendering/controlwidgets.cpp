@@ -321,13 +321,18 @@ void ListBoxWidget::keyboardSearch(const QString& search)
         Q_EMIT itemSelectionChanged();
 }
 
-// The keys that move in the list are its own also at its first or last row, as a text area's are at its ends: passed
-// on, they would scroll the page away from the list that the user is going through.
+// The keys that move in the list are its own also at its first or last row, as a text area's are at its ends, and so
+// are Left and Right, which scroll a row wider than the list into view: passed on, they would scroll the page away
+// from the list that the user is going through.
 void ListBoxWidget::keyPressEvent(QKeyEvent* event)
 {
-    VListBox::keyPressEvent(event);
-    const bool moves = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp
-        || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    const bool sideways = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if (sideways && event->modifiers() == Qt::NoModifier)
+        QAbstractScrollArea::keyPressEvent(event);
+    else
+        VListBox::keyPressEvent(event);
+    const bool moves = isArrow(*event) || event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown
+        || event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
     if (moves && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
         event->accept();
 }

@@ -1754,6 +1754,38 @@ TEST(Controls, KeysThatMoveInAControlDoNotScrollThePageAtItsEnds)
     }
 }
 
+// Left and Right, pressed in a list box, stay in it: the page does not scroll sideways away from it, and the chosen
+// row stays. A row wider than the list is scrolled into view.
+TEST(Controls, SidewaysArrowsInAListBoxDoNotScrollThePage)
+{
+    const char* const lists[] = {
+        "<select id=s size=3><option>a<option selected>b<option>c</select>",
+        "<select id=s multiple><option>a<option selected>b<option>c</select>",
+        "<select id=s size=3 style='width:60px'><option>a<option selected>b b b b b b b b b b b b b b b b b b b"
+        "<option>c</select>",
+    };
+    for (const char* list : lists) {
+        FormPage page(QString::fromLatin1(list) + u"<div style='width:3000px;height:3000px'></div>"_s);
+        activateWindow(page);
+        page.clickWidget("s");
+        auto* box = qobject_cast<QListWidget*>(page.widget("s"));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->setCurrentRow(1);
+        const bool wide = box->horizontalScrollBar()->maximum() > 0;
+        EXPECT_EQ(wide, QString::fromLatin1(list).contains(u"width"_s));
+        for (const Qt::Key key : { Qt::Key_Right, Qt::Key_Left }) {
+            SCOPED_TRACE(std::string(list) + " " + QKeySequence(key).toString().toStdString());
+            page.view()->setContentsPos(5, 5);
+            QTest::keyClick(box, key);
+            EXPECT_EQ(page.view()->contentsX(), 5);
+            EXPECT_EQ(page.view()->contentsY(), 5);
+            EXPECT_EQ(box->currentRow(), 1);
+            EXPECT_EQ(box->horizontalScrollBar()->value() > 0, wide && key == Qt::Key_Right);
+        }
+    }
+}
+
 // A text field keeps the keys it has no use for: Up, Down and the page keys, and in text that may not be written in the
 // letters and the space bar as well. The page stays where it is, with the field in view.
 TEST(Controls, KeysThatATextFieldLeavesDoNotScrollThePage)
