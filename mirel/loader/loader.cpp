@@ -5,6 +5,8 @@
 #include "mirel/loader/cachedimage.h"
 #include "vylcore/vurl.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -172,13 +174,20 @@ void Loader::cancelRequests(DocLoader* docLoader)
 void Loader::dropReplaced(DocLoader* docLoader, CachedObject* replaced, CachedObject* replacement)
 {
     Request* request = replaced->request();
-    if (!request || !request->job || !replaced->hasNoUsers() || !replacement->request()
-        || !docLoader->m_awaited.contains(replacement))
+    if (!request || !request->job || !replaced->hasNoUsers())
         return;
-    docLoader->m_awaited.remove(replaced);
+    const bool awaited = docLoader->m_awaited.remove(replaced);
     std::erase_if(request->waiters, [&](const WeakPtr<DocLoader>& waiter) { return !waiter || waiter == docLoader; });
     if (request->waiters.empty() && request->cancellable)
         abort(request->job);
+    // The page may have nothing left to wait for. It hears so as of a load that ended, once the script that changed
+    // the picture has returned.
+    if (awaited && !(replacement && docLoader->m_awaited.contains(replacement))) {
+        QTimer::singleShot(0, this, [this, waiter = WeakPtr<DocLoader>(docLoader)] {
+            if (waiter)
+                emit requestDone(waiter, nullptr);
+        });
+    }
 }
 
 void Loader::cancelAll()

@@ -36,8 +36,8 @@ public:
     int numRequests(const DocLoader* docLoader, CachedObject::Type type) const;
     // The document waits for nothing any more. Loads that no other document waits for are ended, without a signal.
     void cancelRequests(DocLoader* docLoader);
-    // An element of the document has taken another picture, which the document now waits for, in place of one that is
-    // still coming. When nobody else uses or waits for the old one, its load is ended, without a signal.
+    // An element of the document has taken another picture, or none (a null replacement), in place of one that is
+    // still coming. When nobody else uses or waits for the old one, its load is ended, without a signal of its own.
     void dropReplaced(DocLoader* docLoader, CachedObject* replaced, CachedObject* replacement);
     void cancelAll();
     Nuv::Job* jobForRequest(const DOM::DOMString& url) const;
@@ -45,7 +45,8 @@ public:
     bool requestHasData(const DOM::DOMString& url) const;
 
 signals:
-    // Once for each document that waited for the object.
+    // Once for each document that waited for the object. Done with a null object: the document gave up one that it
+    // waited for, and may wait for nothing more.
     void requestDone(mirel::DocLoader* docLoader, mirel::CachedObject* object);
     void requestFailed(mirel::DocLoader* docLoader, mirel::CachedObject* object);
 

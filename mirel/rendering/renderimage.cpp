@@ -72,8 +72,14 @@ void RenderImage::setStyle(RenderStyle* style)
 void RenderImage::setImageUrl(const DOM::DOMString& url, const DOM::DOMString& baseUrl, DocLoader* loader)
 {
     // An empty address would name the page itself: the box is as if it had never had a source.
-    if (url.isEmpty())
-        return dropImage();
+    if (url.isEmpty()) {
+        CachedImage* replaced = m_image;
+        const bool replacedLoads = replaced && replaced->request();
+        dropImage();
+        if (replacedLoads && loader)
+            Cache::loader()->dropReplaced(loader, replaced, nullptr);
+        return;
+    }
     CachedImage* image = loader ? loader->requestImage(url, baseUrl) : nullptr;
     if (!image || image == m_image)
         return;

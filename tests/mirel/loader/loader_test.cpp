@@ -543,6 +543,32 @@ TEST_F(Loading, APictureGivenUpWhileItComesStillComesToItsOtherUsers)
     }
 }
 
+// The same when the picture that takes the place of one still coming is already in the cache, or when the source is
+// emptied: the old load ends, and the page completes without waiting for it.
+TEST_F(Loading, APictureReplacedWhileItComesByNoneOrACachedOneIsNoLongerFetched)
+{
+    const char* const sources[] = { "here.png", "" };
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        HttpServer server;
+        server.hold("/held");
+        server.serve("/here.png", plainImage(30, 40, Qt::red), "image/png");
+        Page page;
+        // Not loaded to its end, which would wait for the held picture.
+        page.part()->begin(server.url(u"/page.html"_s));
+        page.part()->write(u"<img src=here.png><img id=i src=held>"_s);
+        page.part()->end();
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return Cache::loader()->numRequests(page.document()->docLoader()) == 1; }));
+        ASSERT_FALSE(page.part()->isComplete());
+
+        page.element("i")->setAttribute(AttrId::Src, DOM::DOMString(source));
+        page.document()->updateLayout();
+        EXPECT_EQ(Cache::loader()->numRequests(page.document()->docLoader()), 0);
+        EXPECT_TRUE(waitUntil([&] { return page.part()->isComplete(); }));
+    }
+}
+
 TEST_F(Loading, ClientsAndDocumentsMayOutliveTheCache)
 {
     const SheetClient client(first.requestStyleSheet("a.css", base));
