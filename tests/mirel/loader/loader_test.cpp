@@ -544,28 +544,38 @@ TEST_F(Loading, APictureGivenUpWhileItComesStillComesToItsOtherUsers)
 }
 
 // The same when the picture that takes the place of one still coming is already in the cache, or when the source is
-// emptied: the old load ends, and the page completes without waiting for it.
+// emptied: the old load ends, and the page completes without waiting for it. While another image shows the old
+// picture, it comes on, and the page waits for it.
 TEST_F(Loading, APictureReplacedWhileItComesByNoneOrACachedOneIsNoLongerFetched)
 {
     const char* const sources[] = { "here.png", "" };
     for (const char* source : sources) {
-        SCOPED_TRACE(source);
-        HttpServer server;
-        server.hold("/held");
-        server.serve("/here.png", plainImage(30, 40, Qt::red), "image/png");
-        Page page;
-        // Not loaded to its end, which would wait for the held picture.
-        page.part()->begin(server.url(u"/page.html"_s));
-        page.part()->write(u"<img src=here.png><img id=i src=held>"_s);
-        page.part()->end();
-        ASSERT_TRUE(waitUntil([&] { return server.held().size() == 1; }));
-        ASSERT_TRUE(waitUntil([&] { return Cache::loader()->numRequests(page.document()->docLoader()) == 1; }));
-        ASSERT_FALSE(page.part()->isComplete());
+        for (const bool shared : { false, true }) {
+            SCOPED_TRACE(std::string(source) + (shared ? " shared" : ""));
+            HttpServer server;
+            server.hold("/held");
+            server.serve("/here.png", plainImage(30, 40, Qt::red), "image/png");
+            Page page;
+            // Not loaded to its end, which would wait for the held picture.
+            page.part()->begin(server.url(u"/page.html"_s));
+            page.part()->write(u"<img src=here.png><img id=i src=held>"_s + (shared ? u"<img src=held>"_s : QString()));
+            page.part()->end();
+            ASSERT_TRUE(waitUntil([&] { return server.held().size() == 1; }));
+            ASSERT_TRUE(waitUntil([&] { return Cache::loader()->numRequests(page.document()->docLoader()) == 1; }));
+            ASSERT_FALSE(page.part()->isComplete());
 
-        page.element("i")->setAttribute(AttrId::Src, DOM::DOMString(source));
-        page.document()->updateLayout();
-        EXPECT_EQ(Cache::loader()->numRequests(page.document()->docLoader()), 0);
-        EXPECT_TRUE(waitUntil([&] { return page.part()->isComplete(); }));
+            const DOM::DOMString held(server.url(u"/held"_s).url());
+            page.element("i")->setAttribute(AttrId::Src, DOM::DOMString(source));
+            page.document()->updateLayout();
+            EXPECT_EQ(Cache::loader()->jobForRequest(held) != nullptr, shared);
+            EXPECT_EQ(Cache::loader()->numRequests(page.document()->docLoader()), shared ? 1 : 0);
+            if (shared) {
+                QCoreApplication::processEvents(); // What the change queued.
+                EXPECT_FALSE(page.part()->isComplete());
+                server.held().first().reply(plainImage(30, 40, Qt::red), "image/png");
+            }
+            EXPECT_TRUE(waitUntil([&] { return page.part()->isComplete(); }));
+        }
     }
 }
 
