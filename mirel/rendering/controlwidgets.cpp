@@ -22,6 +22,9 @@ namespace mirel {
 
 namespace {
 
+// The columns between tab stops, as in preformatted text.
+constexpr int tabColumns = 8;
+
 bool hasLineBreaks(const QString& text)
 {
     return text.contains(u'\n') || text.contains(u'\r');
@@ -235,11 +238,26 @@ TextAreaWidget::TextAreaWidget(bool wraps, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
     document()->setDocumentMargin(1);
+    setTabStops();
 }
 
 bool TextAreaWidget::event(QEvent* event)
 {
     return (isReadOnly() && claimsMovementKey(*event)) || QPlainTextEdit::event(event);
+}
+
+// A tab goes on to the next stop of eight spaces of the editor's font, as in preformatted text: the toolkit's
+// own stops lie a fixed number of pixels apart, whatever the font.
+void TextAreaWidget::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        setTabStops();
+}
+
+void TextAreaWidget::setTabStops()
+{
+    setTabStopDistance(tabColumns * QFontMetricsF(font()).horizontalAdvance(u' '));
 }
 
 void TextAreaWidget::keyPressEvent(QKeyEvent* event)

@@ -60,9 +60,13 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setTabStops();
 };
 
 // Typing goes to the next row whose text begins with what was typed, with the indenting of a group's options left

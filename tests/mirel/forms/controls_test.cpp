@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -2079,6 +2080,39 @@ TEST(TextArea, SubmitsTheTextThatItWasWrittenWith)
         page.textArea("a")->setDefaultValue(text);
         holder->setInnerHTML(holder->innerHTML());
         expectText("a default value");
+    }
+}
+
+// A tab goes on to the next stop of eight spaces, as in preformatted text, in the text area's font as the page gives
+// it and as a script changes it. Where the letters are as wide as a space, that is the next eighth column.
+TEST(TextArea, PutsTabStopsEightSpacesApart)
+{
+    const auto leftOfX = [](QPlainTextEdit* editor, int block) {
+        QTextCursor cursor(editor->document()->findBlockByNumber(block));
+        cursor.setPosition(cursor.block().position() + int(cursor.block().text().indexOf(u'x')));
+        return editor->cursorRect(cursor).left();
+    };
+    const struct {
+        const char *style, *restyled;
+        int blocks;
+    } cases[] = {
+        { "", "font-size:23px", 6 },
+        { "font-size:31px", "font-family:monospace; font-size:9px", 6 },
+        { "font-family:serif; font-size:9px", "font-family:sans-serif; font-size:27px", 2 },
+    };
+    for (const auto& [style, restyled, blocks] : cases) {
+        SCOPED_TRACE(style);
+        FormPage page(QString("<textarea id=a cols=40 wrap=off style='%1'>\tx\n        x\nabc\tx\nabc     x\n"
+                              "abcdefgh\tx\nabcdefgh        x</textarea>")
+                          .arg(style));
+        for (const char* restyle : { "", restyled }) {
+            SCOPED_TRACE(restyle);
+            if (*restyle)
+                page.element("a")->setAttribute(DOM::AttrId::Style, restyle);
+            auto* editor = page.widget<QPlainTextEdit>("a");
+            for (int block = 0; block < blocks; block += 2)
+                EXPECT_NEAR(leftOfX(editor, block), leftOfX(editor, block + 1), 1) << block;
+        }
     }
 }
 
