@@ -110,6 +110,8 @@ public:
     void showPopup() override;
     // Whether the box is taking a key that moves its choice upwards.
     bool isSteppingBack() const { return m_steppingBack; }
+    // Whether the list is open; a box that has not opened it yet has not made it either.
+    bool isListShown() const { return m_popupMade && view()->isVisible(); }
 
 protected:
     void changeEvent(QEvent* event) override;

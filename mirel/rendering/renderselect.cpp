@@ -5,6 +5,7 @@
 #include "mirel/html/htmlselectelementimpl.h"
 #include "mirel/rendering/controlwidgets.h"
 
+#include <QAbstractItemView>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -152,6 +153,9 @@ void RenderSelect::updateItems()
 {
     m_selectionChanged = true;
     if (QComboBox* combo = comboBox()) {
+        // The open list keeps the row that the user has gone to, as a page changes its options on a timer.
+        const bool listShown = static_cast<const ComboBoxWidget*>(combo)->isListShown();
+        const int current = listShown ? combo->view()->currentIndex().row() : -1;
         combo->clear();
         combo->addItems(itemTexts());
         auto* items = static_cast<QStandardItemModel*>(combo->model());
@@ -159,6 +163,8 @@ void RenderSelect::updateItems()
             if (isDisabled(row))
                 items->item(row)->setEnabled(false);
         }
+        if (current >= 0 && current < combo->count())
+            combo->view()->setCurrentIndex(items->index(current, combo->modelColumn()));
         return;
     }
     QListWidget* list = listBox();

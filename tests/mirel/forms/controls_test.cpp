@@ -530,6 +530,42 @@ TEST(Select, ReturnOrSpaceOpensTheListAndTabLeavesIt)
     }
 }
 
+// A page that changes the options while the list is open, as on a timer, leaves the user on the row gone to with the
+// keys, and Return chooses it.
+TEST(Select, AnOpenListKeepsTheRowOfTheKeysWhenThePageChangesIt)
+{
+    const struct {
+        const char* name;
+        std::function<void(FormPage&)> change;
+    } cases[] = {
+        { "text",
+            [](FormPage& page) {
+                int ignored = 0;
+                page.element("a")->firstChild()->setNodeValue("a 1", ignored);
+            } },
+        { "label", [](FormPage& page) { page.element("a")->setAttribute(AttrId::Label, "first"); } },
+        { "disabled", [](FormPage& page) { page.element("a")->setAttribute(AttrId::Disabled, ""); } },
+        { "added", [](FormPage& page) { page.select("s")->add(page.document()->createElement("option"), nullptr); } },
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        FormPage page("<form id=f><select id=s name=s><option id=a>a<option>b<option>c<option>d</select></form>");
+        activateWindow(page);
+        auto* combo = page.widget<QComboBox>("s");
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Return);
+        ASSERT_TRUE(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        change(page);
+        ASSERT_EQ(page.widget<QComboBox>("s"), combo);
+        EXPECT_TRUE(combo->view()->isVisible());
+        EXPECT_EQ(combo->view()->currentIndex().row(), 2);
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        EXPECT_EQ(page.form()->formData(), "s=c");
+    }
+}
+
 // Qt hands the focus to the open list of a box; the page sees the box keep it until the user leaves the box.
 TEST(Select, AnOpenListKeepsTheFocusInTheBox)
 {
