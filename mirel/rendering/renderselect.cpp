@@ -96,6 +96,15 @@ QWidget* RenderSelect::createComboBox()
     return combo;
 }
 
+// The user on the old widget goes on with the keys on the new one.
+void RenderSelect::replaceWidget()
+{
+    const bool hadKeyboard = hasKeyboard();
+    createWidget();
+    if (hadKeyboard && selectElement()->focused())
+        focus();
+}
+
 void RenderSelect::close()
 {
     selectElement()->finishOptions();
@@ -121,7 +130,7 @@ void RenderSelect::updateWidget()
         if (isNotifying())
             QTimer::singleShot(retryInterval, this, [this] { updateSize(); });
         else
-            createWidget();
+            replaceWidget();
     }
 
     const QSignalBlocker blocker(widget());

@@ -43,6 +43,7 @@ private:
     QComboBox* comboBox() const;
 
     void createWidget();
+    void replaceWidget();
     QWidget* createListBox();
     QWidget* createComboBox();
     QStringList itemTexts() const;

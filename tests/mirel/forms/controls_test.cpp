@@ -566,6 +566,45 @@ TEST(Select, AnOpenListKeepsTheRowOfTheKeysWhenThePageChangesIt)
     }
 }
 
+// A page that turns a box into a list, or back, while the user is on it leaves the keys with the new widget, and
+// takes them from nothing else.
+TEST(Select, TheKeysGoOnWithTheWidgetThatReplacesTheBox)
+{
+    const struct {
+        const char* attributes;
+        AttrId attribute;
+        const char* value;
+    } cases[] = {
+        { "", AttrId::Size, "4" },
+        { "", AttrId::Multiple, "" },
+        { "size=4", AttrId::Size, "1" },
+        { "multiple", AttrId::Multiple, nullptr },
+    };
+    for (const auto& [attributes, attribute, value] : cases) {
+        SCOPED_TRACE(std::string(attributes) + " then " + (value ? value : "none"));
+        for (const char* focused : { "s", "t" }) {
+            SCOPED_TRACE(focused);
+            FormPage page(QString("<form id=f><select id=s name=s %1><option selected>a<option>b<option>c</select>"
+                                  "<input id=t></form>")
+                              .arg(attributes));
+            activateWindow(page);
+            page.widget(focused)->setFocus(Qt::MouseFocusReason);
+            ASSERT_EQ(page.document()->focusNode(), page.element(focused));
+            QWidget* old = page.widget("s");
+            if (value)
+                page.element("s")->setAttribute(attribute, value);
+            else
+                page.element("s")->removeAttribute(attribute);
+            ASSERT_NE(page.widget("s"), old);
+            ::Test::runEventLoopTurn();
+            EXPECT_EQ(QApplication::focusWidget(), page.widget(focused));
+            EXPECT_EQ(page.document()->focusNode(), page.element(focused));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            EXPECT_EQ(page.form()->formData(), QString(focused) == "s" ? "s=b" : "s=a");
+        }
+    }
+}
+
 // Qt hands the focus to the open list of a box; the page sees the box keep it until the user leaves the box.
 TEST(Select, AnOpenListKeepsTheFocusInTheBox)
 {
