@@ -35,6 +35,8 @@ RenderSelect::RenderSelect(HTMLSelectElementImpl* element)
     createWidget();
 }
 
+RenderSelect::~RenderSelect() = default;
+
 HTMLSelectElementImpl* RenderSelect::selectElement() const
 {
     return static_cast<HTMLSelectElementImpl*>(element());
@@ -162,9 +164,17 @@ void RenderSelect::updateItems()
 {
     m_selectionChanged = true;
     if (QComboBox* combo = comboBox()) {
-        // The open list keeps the row that the user has gone to, as a page changes its options on a timer.
+        // The open list stays on the option that the user has gone to, as a page changes its options on a timer, or
+        // on its row when that option has gone.
         const bool listShown = static_cast<const ComboBoxWidget*>(combo)->isListShown();
-        const int current = listShown ? combo->view()->currentIndex().row() : -1;
+        int current = listShown ? combo->view()->currentIndex().row() : -1;
+        const auto& listItems = selectElement()->listItems();
+        if (current >= 0 && size_t(current) < m_comboItems.size()) {
+            const auto found = std::find(listItems.begin(), listItems.end(), m_comboItems[size_t(current)].get());
+            if (found != listItems.end())
+                current = int(found - listItems.begin());
+        }
+        m_comboItems.assign(listItems.begin(), listItems.end());
         combo->clear();
         combo->addItems(itemTexts());
         auto* items = static_cast<QStandardItemModel*>(combo->model());
@@ -176,6 +186,7 @@ void RenderSelect::updateItems()
             combo->view()->setCurrentIndex(items->index(current, combo->modelColumn()));
         return;
     }
+    m_comboItems.clear();
     QListWidget* list = listBox();
     list->clear();
     list->addItems(itemTexts());

@@ -2,14 +2,18 @@
 // element's list items.
 #pragma once
 
+#include "mirel/dom-core/domshared.h"
 #include "mirel/rendering/renderformelement.h"
 
 #include <QStringList>
+
+#include <vector>
 
 class QComboBox;
 class QListWidget;
 
 namespace DOM {
+class HTMLGenericFormElementImpl;
 class HTMLOptionElementImpl;
 class HTMLSelectElementImpl;
 } // namespace DOM
@@ -19,6 +23,7 @@ namespace mirel {
 class RenderSelect final : public RenderFormElement {
 public:
     explicit RenderSelect(DOM::HTMLSelectElementImpl* element);
+    ~RenderSelect() override;
 
     const char* renderName() const override { return "RenderSelect"; }
     void close() override;
@@ -56,6 +61,8 @@ private:
     bool m_multiple = false;
     bool m_optionsChanged = true;
     bool m_selectionChanged = true;
+    // The list items that the box's rows were made from, so that an open list finds the option it was on again.
+    std::vector<Ref<DOM::HTMLGenericFormElementImpl>> m_comboItems;
 };
 
 } // namespace mirel

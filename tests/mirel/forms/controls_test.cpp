@@ -530,24 +530,33 @@ TEST(Select, ReturnOrSpaceOpensTheListAndTabLeavesIt)
     }
 }
 
-// A page that changes the options while the list is open, as on a timer, leaves the user on the row gone to with the
-// keys, and Return chooses it.
+// A page that changes the options while the list is open, as on a timer, leaves the user on the option gone to with
+// the keys, wherever its row now is, and Return chooses it; when that option goes, on its row.
 TEST(Select, AnOpenListKeepsTheRowOfTheKeysWhenThePageChangesIt)
 {
     const struct {
         const char* name;
         std::function<void(FormPage&)> change;
+        int row;
+        const char* chosen;
     } cases[] = {
         { "text",
             [](FormPage& page) {
                 int ignored = 0;
                 page.element("a")->firstChild()->setNodeValue("a 1", ignored);
-            } },
-        { "label", [](FormPage& page) { page.element("a")->setAttribute(AttrId::Label, "first"); } },
-        { "disabled", [](FormPage& page) { page.element("a")->setAttribute(AttrId::Disabled, ""); } },
-        { "added", [](FormPage& page) { page.select("s")->add(page.document()->createElement("option"), nullptr); } },
+            },
+            2, "s=c" },
+        { "label", [](FormPage& page) { page.element("a")->setAttribute(AttrId::Label, "first"); }, 2, "s=c" },
+        { "disabled", [](FormPage& page) { page.element("a")->setAttribute(AttrId::Disabled, ""); }, 2, "s=c" },
+        { "added", [](FormPage& page) { page.select("s")->add(page.document()->createElement("option"), nullptr); }, 2,
+            "s=c" },
+        { "added before",
+            [](FormPage& page) { page.select("s")->add(page.document()->createElement("option"), page.element("a")); },
+            3, "s=c" },
+        { "removed before", [](FormPage& page) { page.select("s")->remove(0); }, 1, "s=c" },
+        { "removed itself", [](FormPage& page) { page.select("s")->remove(2); }, 2, "s=d" },
     };
-    for (const auto& [name, change] : cases) {
+    for (const auto& [name, change, row, chosen] : cases) {
         SCOPED_TRACE(name);
         FormPage page("<form id=f><select id=s name=s><option id=a>a<option>b<option>c<option>d</select></form>");
         activateWindow(page);
@@ -560,9 +569,9 @@ TEST(Select, AnOpenListKeepsTheRowOfTheKeysWhenThePageChangesIt)
         change(page);
         ASSERT_EQ(page.widget<QComboBox>("s"), combo);
         EXPECT_TRUE(combo->view()->isVisible());
-        EXPECT_EQ(combo->view()->currentIndex().row(), 2);
+        EXPECT_EQ(combo->view()->currentIndex().row(), row);
         QTest::keyClick(combo->view(), Qt::Key_Return);
-        EXPECT_EQ(page.form()->formData(), "s=c");
+        EXPECT_EQ(page.form()->formData(), chosen);
     }
 }
 
