@@ -35,6 +35,7 @@ struct PartState {
     QList<QByteArray> frameStates;
     QString encoding;
     bool plainText = false;
+    bool atStart = false; // The view showed the side where the page begins.
 
     // The one list of the fields in their stream order, for both directions.
     template<typename Transfer>
@@ -44,8 +45,8 @@ struct PartState {
         transferAll(url, xOffset, yOffset, focusLinkNumber, cacheId, charset, documentState, fontSizes, fontBase,
             security.inUse);
         std::ranges::for_each(security.details, transfer);
-        transferAll(
-            frameCount, frameNames, frameMimeTypes, frameComponentNames, frameURLs, frameStates, encoding, plainText);
+        transferAll(frameCount, frameNames, frameMimeTypes, frameComponentNames, frameURLs, frameStates, encoding,
+            plainText, atStart);
     }
 
     // Never the arguments of an earlier request, which may hold a POST body.
@@ -73,6 +74,9 @@ void MirelPart::saveState(QDataStream& stream)
     if (position && d->m_scrollRestorePending && state.yOffset == 0) {
         state.xOffset = position->x();
         state.yOffset = position->y();
+        state.atStart = d->m_scrollPositionAtStart;
+    } else {
+        state.atStart = d->m_view && d->m_view->contentsX() == d->m_view->contentsStartX();
     }
     state.focusLinkNumber = focusLinkNumber();
     state.cacheId = d->m_cacheId;
@@ -146,6 +150,7 @@ void MirelPart::restoreState(QDataStream& stream)
     updateSecurityAction();
     d->m_extension->setURLArgs(state.urlArgs());
     d->m_scrollPositionSaved = true;
+    d->m_scrollPositionAtStart = state.atStart;
     // The sizes follow from the settings and the step. Those saved are of the settings then, which may have changed
     // since: a place in the page that is shown comes back with the sizes that the page has, as another page comes
     // back with those of the settings now.
@@ -181,7 +186,7 @@ void MirelPart::restoreSamePage(const PartState& state)
     if (const DOM::Ref document = d->m_doc)
         document->updateLayout();
     if (d->m_view)
-        d->m_view->setContentsPos(state.xOffset, state.yOffset);
+        d->m_view->setContentsPos(state.atStart ? d->m_view->contentsStartX() : state.xOffset, state.yOffset);
     checkCompleted();
 }
 

@@ -114,6 +114,7 @@ bool MirelPart::openURL(const VURL& url)
     const bool jump = isReferenceJump(target, args);
     d->m_linkToTop = {};
     d->m_scrollPositionSaved = false;
+    d->m_scrollPositionAtStart = false;
     if (jump) {
         jumpToReference(target);
     } else {
@@ -677,6 +678,7 @@ void MirelPart::restoreScrollPosition()
     d->m_scrollRestorePending = false;
     const std::optional<QPoint> position = scrollPositionToRestore();
     d->m_scrollPositionSaved = false;
+    const bool atStart = std::exchange(d->m_scrollPositionAtStart, false);
     // Sheets and pictures that came after the page was parsed may have moved the place that its address names. The
     // view goes there again, unless the user has moved it since.
     const std::optional<QPoint> jumped = std::exchange(d->m_anchorJumpPosition, std::nullopt);
@@ -691,22 +693,25 @@ void MirelPart::restoreScrollPosition()
     document->updateLayout();
     if (!d->m_view || d->m_view->contentsY() != 0)
         return;
-    d->m_view->setContentsPos(position->x(), position->y());
+    const auto target = [this, atStart, saved = *position] {
+        return QPoint(atStart ? d->m_view->contentsStartX() : saved.x(), saved.y());
+    };
+    d->m_view->setContentsPos(target().x(), target().y());
     const QPoint reached(d->m_view->contentsX(), d->m_view->contentsY());
-    if (reached == *position)
+    if (reached == target())
         return;
     // The page completes before its load handler runs, and that handler may make it long enough. Unless something else
     // moves the view meanwhile, or asks it to scroll (to the top it is at, or to a field that it shows), go on to the
     // position once the handler has had its turn.
-    QTimer::singleShot(0, this,
-        [this, shown = QPointer(document.get()), target = *position, reached, requests = d->m_view->scrollRequests()] {
+    QTimer::singleShot(
+        0, this, [this, shown = QPointer(document.get()), target, reached, requests = d->m_view->scrollRequests()] {
             if (!shown || !d->m_view || d->m_doc.get() != shown.data())
                 return;
             if (QPoint(d->m_view->contentsX(), d->m_view->contentsY()) != reached
                 || d->m_view->scrollRequests() != requests)
                 return;
             shown->updateLayout();
-            d->m_view->setContentsPos(target.x(), target.y());
+            d->m_view->setContentsPos(target().x(), target().y());
         });
 }
 

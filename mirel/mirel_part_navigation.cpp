@@ -239,6 +239,7 @@ bool MirelPart::setEncoding(const QString& name, bool override)
         closeURL();
         d->m_extension->setURLArgs({});
         d->m_scrollPositionSaved = false;
+        d->m_scrollPositionAtStart = false;
         startJob(url, {});
     }
     return true;

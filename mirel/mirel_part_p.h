@@ -109,6 +109,9 @@ struct MirelPartPrivate {
     // The offsets of the arguments are a place that the reader left, even the top left corner, which a page that
     // begins at its right edge does not open at.
     bool m_scrollPositionSaved = false;
+    // That place was the side where the page begins, which is where it goes back to in a view of another width: the
+    // right edge of a page that begins there moves with the width of the view.
+    bool m_scrollPositionAtStart = false;
     std::optional<QPoint> m_anchorJumpPosition; // Where the view went to the place that the address names.
 
     // Its encoding.

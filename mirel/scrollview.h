@@ -4,6 +4,8 @@
 
 #include <QAbstractScrollArea>
 
+#include <algorithm>
+
 namespace mirel {
 
 class ScrollView : public QAbstractScrollArea {
@@ -36,6 +38,8 @@ public:
     void ensureVisible(int x, int y, int xMargin = 50, int yMargin = 50);
     // How often the three calls above were made, including those that found the contents where asked.
     unsigned scrollRequests() const { return m_scrollRequests; }
+    // The contents x of the side where the contents begin: their right edge for contents that begin there.
+    int contentsStartX() const { return contentsStartAtRight() ? std::max(0, contentsWidth() - visibleWidth()) : 0; }
 
     void updateContents(const QRect& rect);
     void updateContents(int x, int y, int width, int height) { updateContents(QRect(x, y, width, height)); }

@@ -1789,3 +1789,66 @@ TEST(ImagePart, ShowsOneImageWhateverItsUrlHolds)
 }
 
 } // namespace
+
+// Left at its start, its right edge, a wide right-to-left page comes back at its start in a view that has become
+// narrower or wider since; left anywhere else, and a left-to-right page left anywhere, comes back where it was.
+TEST_F(Loading, AWideRightToLeftPageLeftAtItsStartComesBackThereInAnotherWidth)
+{
+    const QString other = writeFile(u"other.html"_s, "other");
+    server.serve("/wide-rtl", "<body dir=rtl><div style='width:3000px;height:3000px'></div>");
+    server.serve("/wide-ltr", "<body><div style='width:3000px;height:3000px'></div>");
+    MirelView& view = *page.view();
+    const auto rightEdge = [&] { return view.contentsWidth() - view.visibleWidth(); };
+    const int atStart = -1;
+    const struct {
+        const char* path;
+        int x, y;
+        QSize back;
+    } cases[] = {
+        { "/wide-rtl", atStart, 600, { 600, 400 } },
+        { "/wide-rtl", atStart, 0, { 600, 400 } },
+        { "/wide-rtl", atStart, 600, { 1000, 700 } },
+        { "/wide-rtl", 0, 600, { 600, 400 } },
+        { "/wide-rtl", 300, 0, { 600, 400 } },
+        { "/wide-ltr", 0, 600, { 600, 400 } },
+        { "/wide-ltr", 300, 600, { 600, 400 } },
+    };
+    for (const auto& [path, x, y, back] : cases) {
+        SCOPED_TRACE(testing::Message() << path << " " << x << "," << y << " " << back.width());
+        view.resize(800, 600);
+        open(path);
+        view.setContentsPos(x == atStart ? rightEdge() : x, y);
+        ASSERT_EQ(view.contentsX() == rightEdge(), x == atStart);
+        const QByteArray left = host.saveState();
+        page.open(other);
+        view.resize(back);
+        restore(left);
+        EXPECT_EQ(QPoint(view.contentsX(), view.contentsY()), QPoint(x == atStart ? rightEdge() : x, y));
+    }
+
+    // So does one that a jump within it has left, and that comes back without loading again.
+    view.resize(800, 600);
+    open("/wide-rtl");
+    ASSERT_EQ(view.contentsX(), rightEdge());
+    const QByteArray atItsStart = host.saveState();
+    view.setContentsPos(300, 900);
+    view.resize(600, 400);
+    restore(atItsStart);
+    EXPECT_EQ(QPoint(view.contentsX(), view.contentsY()), QPoint(rightEdge(), 0));
+
+    // So does one in a frame that the window's width shares out.
+    server.serve("/frameset", "<frameset cols=50%,50%><frame name=f src=/wide-rtl><frame src=/wide-ltr></frameset>");
+    view.resize(800, 600);
+    open("/frameset");
+    const auto frame = [&] { return part->findFrame(u"f"_s); };
+    ASSERT_TRUE(frame() && frame()->view());
+    const QByteArray left = host.saveState();
+    page.open(other);
+    view.resize(600, 400);
+    restore(left);
+    ASSERT_TRUE(frame() && frame()->view());
+    EXPECT_TRUE(waitUntil([&] { return frame()->isComplete(); }));
+    const MirelView& framed = *frame()->view();
+    EXPECT_LT(framed.visibleWidth(), 400);
+    EXPECT_EQ(framed.contentsX(), framed.contentsWidth() - framed.visibleWidth());
+}
