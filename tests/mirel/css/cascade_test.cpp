@@ -590,6 +590,21 @@ TEST(ApplyRule, AnInheritedFontReplacesEveryPartOfTheElementsOwn)
     EXPECT_TRUE(specific.italic());
 }
 
+// url() with nothing in it gives no picture, and does not fetch the page again as one.
+TEST(ApplyRule, AnEmptyImageAddressGivesNoImage)
+{
+    const ::Test::Page page(html("p{background:url(a.png)} #a{background-image:url()} #b{background:url('') red}"
+                                 " #c{background-image:url( )} #d{background-image:url(\"\")}"
+                                 " ul{list-style-image:url(a.png)} #l{list-style-image:url()}",
+        "<p id=a>x<p id=b>x<p id=c>x<p id=d>x<p id=t>x<ul><li id=l>x<li id=i>x</ul>"));
+    EXPECT_TRUE(styleOf(page).backgroundImage());
+    for (const char* id : { "a", "b", "c", "d" })
+        EXPECT_FALSE(styleOf(page, id).backgroundImage()) << id;
+    EXPECT_EQ(styleOf(page, "b").backgroundColor().name(), "#ff0000");
+    EXPECT_TRUE(styleOf(page, "i").listStyleImage());
+    EXPECT_FALSE(styleOf(page, "l").listStyleImage());
+}
+
 // The image of a background is applied before its other parts: inherited, it still ranks by its own rule.
 TEST(ApplyRule, AnInheritedBackgroundImageKeepsItsPlaceInTheCascade)
 {
