@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -291,7 +293,7 @@ public:
         const std::optional<QRect> shortInterlacing
             = m_format == "gif" ? takeShortInterlacing(allBytesSoFar) : std::nullopt;
         Reader reader(m_format, allBytesSoFar);
-        if (!setSize(reader->size()) || !screenWithinBound(allBytesSoFar))
+        if (!setSize(reader.size()) || !screenWithinBound(allBytesSoFar))
             return;
         m_animated = reader->supportsAnimation() && reader->imageCount() > 1;
         QImage image;
@@ -368,6 +370,13 @@ private:
             m_reader.setAutoDetectImageFormat(false);
         }
         QImageReader* operator->() { return &m_reader; }
+        // The header of a BMP stored from the top down gives its height as a negative number, which the reader gives
+        // as it stands.
+        QSize size()
+        {
+            const QSize size = m_reader.size();
+            return { size.width(), size.height() == INT_MIN ? 0 : std::abs(size.height()) };
+        }
 
     private:
         QBuffer m_buffer;
@@ -383,7 +392,7 @@ private:
         const QByteArray header = headerBytes(m_format, allBytesSoFar);
         if (header.isEmpty())
             return;
-        if (const QSize size = Reader(m_format, header)->size(); size.isValid())
+        if (const QSize size = Reader(m_format, header).size(); size.isValid())
             m_sizeRefused = !setSize(size) || !screenWithinBound(allBytesSoFar);
     }
 

@@ -1339,6 +1339,30 @@ TEST(CachedImage, ABmpCutShortShowsNothingWhereItsRowsDidNotCome)
     }
 }
 
+// A BMP whose header gives a negative height is stored from the top down.
+TEST(CachedImage, ABmpStoredFromTheTopDownIsShown)
+{
+    const QImage source = patternImage(64, 48);
+    const QByteArray bottomUp = encodeImage(source, "bmp");
+    const qsizetype dataStart = qFromLittleEndian<quint32>(bottomUp.constData() + 10);
+    const qsizetype rowLength = (bottomUp.size() - dataStart) / source.height();
+    QByteArray topDown = bottomUp.left(dataStart);
+    qToLittleEndian<qint32>(-source.height(), topDown.data() + 22);
+    for (int row = source.height() - 1; row >= 0; --row)
+        topDown += bottomUp.mid(dataStart + row * rowLength, rowLength);
+
+    const std::unique_ptr<ImageDecoder> arriving = ImageDecoder::create(topDown);
+    ASSERT_TRUE(arriving);
+    arriving->decode(topDown.left(dataStart + rowLength), false);
+    EXPECT_EQ(arriving->size(), source.size()) << "The box gets its size before the rows come.";
+
+    const Ref image = freeImage();
+    image->data(topDown, true);
+    ASSERT_FALSE(image->isErrorImage());
+    EXPECT_EQ(
+        image->pixmap().toImage().convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
+}
+
 // A bitmap cut short shows the rows that came, in the colours that the whole file has.
 TEST(CachedImage, ABitmapCutShortShowsItsRowsThatCame)
 {
