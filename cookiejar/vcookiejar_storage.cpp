@@ -134,11 +134,22 @@ QString parseField(QStringView& line)
     return field;
 }
 
-// The value may be empty or hold blanks, so it is everything up to the line's last field.
+bool isDecimal(QStringView text)
+{
+    return !text.isEmpty() && std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The value may be empty or hold blanks, so it is everything up to the line's last field. A line written by hand may
+// leave out that field, the flags, which is always a number: the value then runs to the end.
 QString parseVerbatimValue(QStringView& line)
 {
     line = withoutTrailingBlanks(line);
     const auto lastField = std::find_if(line.rbegin(), line.rend(), isBlank).base();
+    if (!isDecimal(QStringView(lastField, line.end()))) {
+        const QString value = line.toString();
+        line = {};
+        return value;
+    }
     const QStringView value(line.begin(), lastField);
     line = QStringView(lastField, line.end());
     return withoutTrailingBlanks(value).toString();

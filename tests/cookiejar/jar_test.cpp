@@ -635,6 +635,25 @@ TEST(CookieFile, ADamagedLineCostsOnlyItself)
     EXPECT_FALSE(jar.changed());
 }
 
+// A line written by hand may end at the value, without the flags that the jar writes after it.
+TEST(CookieFile, ReadsALineThatEndsAtItsValue)
+{
+    const struct {
+        const char *line, *sent;
+    } cases[] = {
+        { "h \"\" \"/\" 4102444800 100 n v", "n=v" },
+        { "h \"\" \"/\" 4102444800 100 n a b  ", "n=a b" },
+        { "h \"\" \"/\" 4102444800 100 n v 0", "n=v" },
+        { "h \"\" \"/\" 4102444800 100 n  0", "n=" },
+        { "h \"\" \"/\" 4102444800 100 n v 1", "" },
+    };
+    for (const auto& [line, sent] : cases) {
+        VCookieJar jar;
+        jar.loadCookies(writeFile(u"cookies"_s, "# VYL Cookie File\n"_ba + line));
+        EXPECT_EQ(jar.findCookies(u"http://h/"_s, true), QString::fromLatin1(sent)) << line;
+    }
+}
+
 // Each stored cookie, every field of it, in the order of the file.
 QStringList everyCookie(const VCookieJar& jar)
 {
