@@ -242,7 +242,10 @@ std::pair<QList<VHttpCookie>, bool> VCookieJar::readCookieFile(const QString& fi
     bool whole = file.error() == QFileDevice::NoError;
     QList<VHttpCookie> cookies;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (const QString& line : QString::fromLatin1(rest).split(u'\n')) {
+    for (QString line : QString::fromLatin1(rest).split(u'\n')) {
+        // A line edited on another system may end in a carriage return, which no field holds.
+        if (line.endsWith(u'\r'))
+            line.chop(1);
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u'['))
             continue;
         const VHttpCookie cookie = parseCookie(line);

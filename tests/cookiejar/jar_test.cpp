@@ -654,6 +654,20 @@ TEST(CookieFile, ReadsALineThatEndsAtItsValue)
     }
 }
 
+// Lines pasted from a file of another system end in a carriage return, and keep their flags.
+TEST(CookieFile, ReadsLinesThatEndInACarriageReturn)
+{
+    VCookieJar jar;
+    jar.loadCookies(writeFile(u"cookies"_s,
+        "# VYL Cookie File\n"
+        "h \"\" \"/\" 4102444800 100 plain v 0\r\n"
+        "h \"\" \"/\" 4102444800 100 secure s 1\r\n"
+        "h \"\" \"/\" 4102444800 1 old \"q\"\r\n"));
+    EXPECT_EQ(jar.findCookies(u"http://h/"_s, true), u"old=q; plain=v"_s);
+    EXPECT_EQ(jar.findCookies(u"https://h/"_s, true), u"old=q; secure=s; plain=v"_s);
+    EXPECT_FALSE(jar.saveCookies(homePath(u"cookies"_s)) && QFile::exists(homePath(u"cookies.damaged"_s)));
+}
+
 // Each stored cookie, every field of it, in the order of the file.
 QStringList everyCookie(const VCookieJar& jar)
 {
