@@ -155,6 +155,14 @@ QString parseVerbatimValue(QStringView& line)
     return withoutTrailingBlanks(value).toString();
 }
 
+// The blanks that an editor puts before a line, or leaves on a line of its own. Blanks before the quoted domain are
+// the padding of an empty host, as that of a cookie of a local file.
+QStringView withoutIndent(QStringView line)
+{
+    const QStringView rest = withoutLeadingBlanks(line);
+    return rest.isEmpty() || !rest.startsWith(u'"') ? rest : line;
+}
+
 VHttpCookie parseCookie(QStringView line)
 {
     VHttpCookie cookie;
@@ -246,9 +254,10 @@ std::pair<QList<VHttpCookie>, bool> VCookieJar::readCookieFile(const QString& fi
         // A line edited on another system may end in a carriage return, which no field holds.
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u'['))
+        const QStringView fields = withoutIndent(line);
+        if (fields.isEmpty() || fields.startsWith(u'#') || fields.startsWith(u'['))
             continue;
-        const VHttpCookie cookie = parseCookie(line);
+        const VHttpCookie cookie = parseCookie(fields);
         if (!cookie.isWellFormed())
             whole = false;
         // A host that no server can have would cost the square of its length to file, and its cookie is never sent.

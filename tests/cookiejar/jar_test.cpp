@@ -668,6 +668,22 @@ TEST(CookieFile, ReadsLinesThatEndInACarriageReturn)
     EXPECT_FALSE(jar.saveCookies(homePath(u"cookies"_s)) && QFile::exists(homePath(u"cookies.damaged"_s)));
 }
 
+// An indent or a line of blanks, as an editor leaves them, costs no cookie and damages nothing.
+TEST(CookieFile, ReadsIndentedLinesAndSkipsBlankOnes)
+{
+    VCookieJar jar;
+    jar.loadCookies(writeFile(u"cookies"_s,
+        "# VYL Cookie File\n"
+        "  [h]\n"
+        "  h \"\" \"/\" 4102444800 100 spaced v 0\n"
+        "\t h \"\" \"/\" 4102444800 100 tabbed w 1\n"
+        " \t \n"
+        "  # a note\n"));
+    EXPECT_EQ(jar.findCookies(u"https://h/"_s, true), u"tabbed=w; spaced=v"_s);
+    ASSERT_TRUE(jar.saveCookies(homePath(u"cookies"_s)));
+    EXPECT_FALSE(QFile::exists(homePath(u"cookies.damaged"_s)));
+}
+
 // Each stored cookie, every field of it, in the order of the file.
 QStringList everyCookie(const VCookieJar& jar)
 {
