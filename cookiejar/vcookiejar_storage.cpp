@@ -166,8 +166,9 @@ QStringView withoutIndent(QStringView line)
 VHttpCookie parseCookie(QStringView line)
 {
     VHttpCookie cookie;
-    cookie.host = hostOfBytes(parseField(line));
-    cookie.domain = parseField(line);
+    // Hosts and domains are kept in lower case, which a file written by hand need not use.
+    cookie.host = hostOfBytes(parseField(line)).toLower();
+    cookie.domain = parseField(line).toLower();
     cookie.path = parseField(line);
     cookie.expireDate = parseField(line).toLongLong();
     const qint64 version = parseField(line).toUInt();

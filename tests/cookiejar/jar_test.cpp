@@ -684,6 +684,18 @@ TEST(CookieFile, ReadsIndentedLinesAndSkipsBlankOnes)
     EXPECT_FALSE(QFile::exists(homePath(u"cookies.damaged"_s)));
 }
 
+// Host names are the same in any case, also where the file spells them in capitals.
+TEST(CookieFile, MatchesHostsAndDomainsOfTheFileInAnyCase)
+{
+    VCookieJar jar;
+    jar.loadCookies(writeFile(u"cookies"_s,
+        "# VYL Cookie File\n"
+        "Shop.Example.COM \"\" \"/\" 4102444800 100 host v 0\n"
+        "shop.example.com \".EXAMPLE.Com\" \"/\" 4102444800 100 domain w 0\n"));
+    EXPECT_EQ(jar.findCookies(shop, true), u"domain=w; host=v"_s);
+    EXPECT_EQ(jar.getDomainList(), QStringList { u".example.com"_s });
+}
+
 // Each stored cookie, every field of it, in the order of the file.
 QStringList everyCookie(const VCookieJar& jar)
 {
