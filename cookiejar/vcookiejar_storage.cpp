@@ -139,13 +139,13 @@ bool isDecimal(QStringView text)
     return !text.isEmpty() && std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// The value may be empty or hold blanks, so it is everything up to the line's last field. A line written by hand may
-// leave out that field, the flags, which is always a number: the value then runs to the end.
+// The value may be empty or hold blanks, so it is everything up to the line's last field, the flags. A line written by
+// hand may leave out the flags: a single field that is no number, as the flags always are, is then the value.
 QString parseVerbatimValue(QStringView& line)
 {
     line = withoutTrailingBlanks(line);
     const auto lastField = std::find_if(line.rbegin(), line.rend(), isBlank).base();
-    if (!isDecimal(QStringView(lastField, line.end()))) {
+    if (lastField == line.begin() && !isDecimal(line)) {
         const QString value = line.toString();
         line = {};
         return value;

@@ -642,7 +642,9 @@ TEST(CookieFile, ReadsALineThatEndsAtItsValue)
         const char *line, *sent;
     } cases[] = {
         { "h \"\" \"/\" 4102444800 100 n v", "n=v" },
-        { "h \"\" \"/\" 4102444800 100 n a b  ", "n=a b" },
+        { "h \"\" \"/\" 4102444800 100 n a b  ", "n=a" },
+        { "h \"\" \"/\" 4102444800 100 n v TRUE", "n=v" },
+        { "h \"\" \"/\" 4102444800 100 n a 1 0", "n=a 1" },
         { "h \"\" \"/\" 4102444800 100 n v 0", "n=v" },
         { "h \"\" \"/\" 4102444800 100 n  0", "n=" },
         { "h \"\" \"/\" 4102444800 100 n v 1", "" },
@@ -665,7 +667,8 @@ TEST(CookieFile, ReadsLinesThatEndInACarriageReturn)
         "h \"\" \"/\" 4102444800 1 old \"q\"\r\n"));
     EXPECT_EQ(jar.findCookies(u"http://h/"_s, true), u"old=q; plain=v"_s);
     EXPECT_EQ(jar.findCookies(u"https://h/"_s, true), u"old=q; secure=s; plain=v"_s);
-    EXPECT_FALSE(jar.saveCookies(homePath(u"cookies"_s)) && QFile::exists(homePath(u"cookies.damaged"_s)));
+    ASSERT_TRUE(jar.saveCookies(homePath(u"cookies"_s)));
+    EXPECT_FALSE(QFile::exists(homePath(u"cookies.damaged"_s)));
 }
 
 // An indent or a line of blanks, as an editor leaves them, costs no cookie and damages nothing.
