@@ -664,9 +664,11 @@ TEST(CookieFile, ReadsLinesThatEndInACarriageReturn)
         "# VYL Cookie File\n"
         "h \"\" \"/\" 4102444800 100 plain v 0\r\n"
         "h \"\" \"/\" 4102444800 100 secure s 1\r\n"
+        "h \"\" \"/\" 4102444800 100 blank  1\r\n"
+        "h \"\" \"/\" 4102444800 100 bare v\r\n"
         "h \"\" \"/\" 4102444800 1 old \"q\"\r\n"));
-    EXPECT_EQ(jar.findCookies(u"http://h/"_s, true), u"old=q; plain=v"_s);
-    EXPECT_EQ(jar.findCookies(u"https://h/"_s, true), u"old=q; secure=s; plain=v"_s);
+    EXPECT_EQ(jar.findCookies(u"http://h/"_s, true), u"old=q; bare=v; plain=v"_s);
+    EXPECT_EQ(jar.findCookies(u"https://h/"_s, true), u"old=q; bare=v; blank=; secure=s; plain=v"_s);
     ASSERT_TRUE(jar.saveCookies(homePath(u"cookies"_s)));
     EXPECT_FALSE(QFile::exists(homePath(u"cookies.damaged"_s)));
 }
