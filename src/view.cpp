@@ -243,11 +243,14 @@ void View::goHistory(int steps)
 void View::goHistoryDelayed(int steps)
 {
     m_bufferedSteps = steps;
-    QTimer::singleShot(0, this, &View::goHistoryFromBuffer);
+    // A script can ask in a loop: one call waits for all of its requests, which leave their last one's steps.
+    if (!std::exchange(m_bufferedMoveWaits, true))
+        QTimer::singleShot(0, this, &View::goHistoryFromBuffer);
 }
 
 void View::goHistoryFromBuffer()
 {
+    m_bufferedMoveWaits = false;
     goHistory(std::exchange(m_bufferedSteps, 0));
 }
 

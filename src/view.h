@@ -114,6 +114,7 @@ private:
     std::vector<HistoryEntry> m_history;
     qsizetype m_current = -1;
     int m_bufferedSteps = 0;
+    bool m_bufferedMoveWaits = false; // The buffered steps are due at the next turn of the event loop.
 
     QString m_caption;
     QString m_locationBarURL;

@@ -726,6 +726,27 @@ TEST_F(Navigation, ScriptsMoveOnlyWithinTheHistory)
     }
 }
 
+// A script that asks for a move in a loop leaves one call waiting for the view, and not one for each request.
+TEST_F(Navigation, AScriptThatMovesInALoopWaitsForOneMove)
+{
+    enableScripts();
+    start({ address("/a") });
+    open(server.url("/b"));
+    struct Calls : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::MetaCall;
+            return false;
+        }
+        int count = 0;
+    } calls;
+    view()->installEventFilter(&calls);
+    part()->executeScript(u"for (var i = 0; i < 1000; ++i) { history.forward(); history.back(); }"_s);
+    settle();
+    EXPECT_LT(calls.count, 10);
+    EXPECT_EQ(location(), address("/a"));
+}
+
 TEST_F(Navigation, GoingBackTwiceAtOnceLosesNoEntry)
 {
     start({ address("/a") });
