@@ -116,7 +116,8 @@ public:
     // For the user's Stop: besides, nothing that the scripts of the page and of its frames have set for later runs, nor
     // a navigation of theirs that waits for its turn, takes place.
     void stopScripts();
-    // A refresh or a change of location that the page or one of its frames has asked for waits for its time.
+    // A refresh or a change of location that the page or one of its frames has asked for waits for its time, or a
+    // frame waits to learn what its next page is.
     bool hasWaitingNavigation() const;
     // Lives until the waiting scripts are ended: the part's own boxes close, giving No, with it. See
     // MirelPartBrowserExtension::showPageBox().
@@ -407,6 +408,7 @@ private:
     void dropEmptyChild(mirel::ChildFrame* child);
     void settleChild(mirel::ChildFrame* child);
     void stopChildren();
+    void abandonChildProbe(mirel::ChildFrame* child);
     void removeChildren();
     void slotChildStarted(mirel::ChildFrame* child, Nuv::Job* job);
     void slotChildCompleted(mirel::ChildFrame* child);

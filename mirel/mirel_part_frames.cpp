@@ -256,7 +256,7 @@ void MirelPart::adoptRenderer(ChildFrame* child, mirel::RenderPart* renderer)
         return;
     // A part goes with the renderer that showed it.
     if (!child->m_preloaded) {
-        child->abandonProbe();
+        abandonChildProbe(child);
         destroyChildPart(child);
     }
     child->m_renderPart = renderer;
@@ -265,7 +265,7 @@ void MirelPart::adoptRenderer(ChildFrame* child, mirel::RenderPart* renderer)
         [this, child = DOM::Ref(child)] {
             if (child->m_renderPart || child->m_dropped)
                 return;
-            child->abandonProbe();
+            abandonChildProbe(child);
             destroyChildPart(child);
             dropEmptyChild(child);
         },
@@ -363,7 +363,7 @@ bool MirelPart::requestObject(ChildFrame* child, const VURL& url, const URLArgs&
         return wrote;
     }
 
-    child->abandonProbe();
+    abandonChildProbe(child);
     child->m_args = args;
     child->m_componentName.clear();
     if (!d->m_referrer.isEmpty() && !args.metaData().contains(u"referrer"_s))
@@ -379,6 +379,7 @@ bool MirelPart::requestObject(ChildFrame* child, const VURL& url, const URLArgs&
 
     child->m_completed = false;
     child->m_run = new MirelRun(this, child, url, child->m_args, child->m_kind != ChildFrame::Frame);
+    announceWaitingNavigationChanged(); // Until the server answers, there is nothing else to stop.
     return false;
 }
 
@@ -389,8 +390,11 @@ bool MirelPart::processObjectRequest(ChildFrame* child, VURL url, const QString&
     const DOM::Ref holder(child);
     const bool hostRequest = std::exchange(child->m_hostRequest, false);
     // It is done, and deletes itself. The page may have waited for the type of an object.
-    if (std::exchange(child->m_run, nullptr) && child->m_kind == ChildFrame::Object)
-        QTimer::singleShot(0, this, &MirelPart::checkCompleted);
+    if (std::exchange(child->m_run, nullptr)) {
+        announceWaitingNavigationChanged();
+        if (child->m_kind == ChildFrame::Object)
+            QTimer::singleShot(0, this, &MirelPart::checkCompleted);
+    }
     if (url.isEmpty() && mimeType.isEmpty()) {
         child->m_notifyHost = false;
         settleChild(child);
@@ -582,10 +586,18 @@ void MirelPart::settleChild(ChildFrame* child)
         QTimer::singleShot(0, this, &MirelPart::checkCompleted);
 }
 
+void MirelPart::abandonChildProbe(ChildFrame* child)
+{
+    if (!child->m_run)
+        return;
+    child->abandonProbe();
+    announceWaitingNavigationChanged();
+}
+
 void MirelPart::stopChildren()
 {
     for (ChildFrame* child : allChildren()) {
-        child->abandonProbe();
+        abandonChildProbe(child);
         child->m_completed = true;
         if (child->m_part)
             child->m_part->closeURL();
@@ -601,7 +613,7 @@ void MirelPart::removeChildren()
         if (std::exchange(child->m_dropped, true))
             continue;
         child->m_completed = true;
-        child->abandonProbe();
+        abandonChildProbe(child);
         children.emplace_back(child);
     }
     for (ChildFrame* child : children)

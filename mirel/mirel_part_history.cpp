@@ -240,7 +240,7 @@ void MirelPart::restoreFrame(ChildFrame* child, const PartState& state, qsizetyp
             return;
         }
     }
-    child->abandonProbe();
+    abandonChildProbe(child);
     if (!child->m_part || child->m_name != state.frameNames[index]
         || child->m_mimeType != state.frameMimeTypes[index]) {
         child->m_name = state.frameNames[index];

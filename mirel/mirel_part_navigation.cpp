@@ -3,6 +3,7 @@
 #include "mirel/mirel_part_p.h"
 
 #include "dropin/gui/vmessagebox.h"
+#include "dropin/nuv/vrun.h"
 #include "dropin/vglobal.h"
 #include "dropin/vlocale.h"
 #include "mirel/css/cssstyleselector.h"
@@ -309,7 +310,7 @@ bool MirelPart::hasWaitingNavigation() const
 {
     return d->m_redirectionTimer.isActive() || std::ranges::any_of(allChildren(), [](const auto& child) {
         const auto* frame = qobject_cast<const MirelPart*>(child->m_part);
-        return frame && frame->hasWaitingNavigation();
+        return child->m_run || (frame && frame->hasWaitingNavigation());
     });
 }
 

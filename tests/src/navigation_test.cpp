@@ -504,6 +504,40 @@ TEST_F(Navigation, StopIsLitWhileThereIsSomethingToStop)
     }
 }
 
+// A link in a frame to a server that has not answered yet can be stopped, in a frame set and in an inline frame, and
+// Stop goes dark again once the server has failed it.
+TEST_F(Navigation, StopIsLitWhileAFrameWaitsForItsServer)
+{
+    server.serve("/nav", "<a id=slow href=slow target=r>slow</a> <a id=gone href=gone target=r>gone</a>");
+    server.serve(
+        "/frameset", "<title>Frames</title><frameset cols='50%,*'><frame src=nav><frame name=r src=a></frameset>");
+    server.serve("/inline", "<title>Inline</title><iframe src=nav></iframe><iframe name=r src=a></iframe>");
+    server.hold("/slow");
+    server.serveRawAndClose("/gone", "");
+    start();
+    QAction* stop = action("Stop Loading");
+    for (const char* page : { "/frameset", "/inline" }) {
+        SCOPED_TRACE(page);
+        open(server.url(page));
+        ASSERT_FALSE(stop->isEnabled());
+        auto* links = qobject_cast<MirelPart*>(part()->frames().value(0));
+        ASSERT_TRUE(links);
+        const qsizetype held = server.held().size();
+        click("slow", links);
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() > held; }));
+        EXPECT_TRUE(waitUntil([&] { return stop->isEnabled(); }));
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(stop->isEnabled());
+        EXPECT_TRUE(waitUntil([&] { return !server.held().last().isOpen(); }));
+        EXPECT_EQ(part()->findFrame(u"r"_s)->url(), server.url("/a"));
+
+        const qsizetype tries = server.requestsFor("/gone").size();
+        click("gone", links);
+        ASSERT_TRUE(waitUntil([&] { return server.requestsFor("/gone").size() > tries; }));
+        EXPECT_TRUE(waitUntil([&] { return !stop->isEnabled(); }));
+    }
+}
+
 // A refresh that starts no load here leaves nothing to stop once it has been taken, in the page and in a frame of it,
 // whether it ran a script, was refused, went to a scheme that is not fetched, to another frame, to no window or to the
 // same page.
