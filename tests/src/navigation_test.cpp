@@ -504,24 +504,35 @@ TEST_F(Navigation, StopIsLitWhileThereIsSomethingToStop)
     }
 }
 
-// A link in a frame to a server that has not answered yet can be stopped, in a frame set and in an inline frame, and
-// Stop goes dark again once the server has failed it.
+// A link in a frame to a server that has not answered yet can be stopped, in a frame set, a frame set within one and
+// an inline frame, and Stop goes dark again once the server has failed it or the page has been left.
 TEST_F(Navigation, StopIsLitWhileAFrameWaitsForItsServer)
 {
     server.serve("/nav", "<a id=slow href=slow target=r>slow</a> <a id=gone href=gone target=r>gone</a>");
     server.serve(
         "/frameset", "<title>Frames</title><frameset cols='50%,*'><frame src=nav><frame name=r src=a></frameset>");
     server.serve("/inline", "<title>Inline</title><iframe src=nav></iframe><iframe name=r src=a></iframe>");
+    server.serve("/nested", "<title>Nested</title><frameset cols='50%,*'><frame src=nav><frame src=inner></frameset>");
+    server.serve("/inner", "<frameset rows='*'><frame name=r src=a></frameset>");
     server.hold("/slow");
     server.serveRawAndClose("/gone", "");
     start();
     QAction* stop = action("Stop Loading");
-    for (const char* page : { "/frameset", "/inline" }) {
+    const auto target = [&] {
+        MirelPart* frame = part()->findFrame(u"r"_s);
+        for (qsizetype i = 0; !frame && i < part()->frames().size(); ++i) {
+            if (auto* outer = qobject_cast<MirelPart*>(part()->frames().value(i)))
+                frame = outer->findFrame(u"r"_s);
+        }
+        return frame;
+    };
+    for (const char* page : { "/frameset", "/nested", "/inline" }) {
         SCOPED_TRACE(page);
         open(server.url(page));
         ASSERT_FALSE(stop->isEnabled());
         auto* links = qobject_cast<MirelPart*>(part()->frames().value(0));
         ASSERT_TRUE(links);
+        ASSERT_TRUE(target());
         const qsizetype held = server.held().size();
         click("slow", links);
         ASSERT_TRUE(waitUntil([&] { return server.held().size() > held; }));
@@ -529,12 +540,20 @@ TEST_F(Navigation, StopIsLitWhileAFrameWaitsForItsServer)
         press(Qt::Key_Escape);
         EXPECT_FALSE(stop->isEnabled());
         EXPECT_TRUE(waitUntil([&] { return !server.held().last().isOpen(); }));
-        EXPECT_EQ(part()->findFrame(u"r"_s)->url(), server.url("/a"));
+        EXPECT_EQ(target()->url(), server.url("/a"));
 
         const qsizetype tries = server.requestsFor("/gone").size();
         click("gone", links);
         ASSERT_TRUE(waitUntil([&] { return server.requestsFor("/gone").size() > tries; }));
         EXPECT_TRUE(waitUntil([&] { return !stop->isEnabled(); }));
+
+        click("slow", links);
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() > held + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return stop->isEnabled(); }));
+        open(server.url("/b"));
+        EXPECT_TRUE(waitUntil([&] { return !server.held().last().isOpen(); }));
+        EXPECT_TRUE(waitUntil([&] { return !stop->isEnabled(); }));
+        EXPECT_EQ(location(), address("/b"));
     }
 }
 
