@@ -13,12 +13,14 @@
 #include "mirel/rendering/textmetrics.h"
 
 #include <QGuiApplication>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -186,12 +188,21 @@ void printPages(mirel::RenderRoot& root, QPrinter& printer, QPainter& painter)
     if (left > 0)
         painter.translate(left, 0);
 
+    // The pages that the user picked in the printer's dialog, counted from 1; the others are laid out but not printed.
+    const QPageRanges picked = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
     const int advance = std::max(1, page.height() - overlap);
-    for (int top = 0;; top += advance) {
-        root.print(&painter, -left, top, page.width(), page.height(), 0, 0);
-        if (top + page.height() >= root.docHeight() || !printer.newPage())
+    bool printed = false;
+    for (int top = 0, number = 1;; top += advance, ++number) {
+        if (picked.isEmpty() || picked.contains(number)) {
+            if (std::exchange(printed, true) && !printer.newPage())
+                return;
+            painter.save();
+            painter.translate(0, -top);
+            root.print(&painter, -left, top, page.width(), page.height(), 0, 0);
+            painter.restore();
+        }
+        if (top + page.height() >= root.docHeight() || (!picked.isEmpty() && number >= picked.lastPage()))
             return;
-        painter.translate(0, -advance);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPageRanges>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
@@ -48,9 +49,13 @@ void runEventLoopTurns()
         ::Test::runEventLoopTurn();
 }
 
-qsizetype printedPages(MirelView& view)
+qsizetype printedPages(MirelView& view, const QPageRanges& picked = {})
 {
     QPrinter printer;
+    if (!picked.isEmpty()) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setPageRanges(picked);
+    }
     printer.setOutputFileName(::Test::homePath(u"out.pdf"_s));
     printer.setResolution(72);
     printer.setPageLayout({ QPageSize(QSize(1000, 500), {}, QPageSize::ExactMatch), QPageLayout::Portrait, {} });
@@ -334,6 +339,40 @@ TEST(View, PrintsOverlappingPagesAndRestoresTheScreen)
         EXPECT_EQ(printedPages(*page.view()), pages) << width << " x " << height;
         EXPECT_EQ(page.element("a")->style()->font(), font);
         EXPECT_FALSE(page.document()->renderRoot()->printingMode());
+    }
+}
+
+// Sheets of 500 rows that repeat 30 begin at rows 0, 470, 940, 1410 and 1880 of this page.
+TEST(View, PrintsOnlyThePagesPickedInThePrintersDialog)
+{
+    const struct {
+        std::vector<std::pair<int, int>> picked;
+        qsizetype pages;
+        std::optional<int> redTop, blueTop; // On the first sheet printed.
+    } cases[] = {
+        { {}, 5, 0, std::nullopt },
+        { { { 2, 3 } }, 2, std::nullopt, 130 },
+        { { { 2, 2 }, { 4, 4 } }, 2, std::nullopt, 130 },
+        { { { 4, 9 } }, 2, std::nullopt, std::nullopt },
+    };
+    ::Test::Page page(u"<body style='margin:0'><div style='height:600px'><span style='background:#f00'>x</span></div>"
+                      "<div style='height:1700px'><span style='background:#00f'>x</span></div>"_s);
+    const auto topOf
+        = [](const std::optional<QRect>& fill) { return fill ? std::optional(fill->top()) : std::nullopt; };
+    for (const auto& test : cases) {
+        QPageRanges picked;
+        for (const auto& [from, to] : test.picked)
+            picked.addRange(from, to);
+        EXPECT_EQ(printedPages(*page.view(), picked), test.pages) << picked.toString().toStdString();
+        // This printer takes no second sheet: what it keeps is the first sheet printed.
+        FillRecordingPrinter printer;
+        if (!picked.isEmpty()) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(picked);
+        }
+        page.view()->print(printer);
+        EXPECT_EQ(topOf(printer.fillOf(QColor(255, 0, 0))), test.redTop) << picked.toString().toStdString();
+        EXPECT_EQ(topOf(printer.fillOf(QColor(0, 0, 255))), test.blueTop) << picked.toString().toStdString();
     }
 }
 
