@@ -190,7 +190,8 @@ void printPages(mirel::RenderRoot& root, QPrinter& printer, QPainter& painter)
 
     // The pages that the user picked in the printer's dialog, counted from 1; the others are laid out but not printed.
     const QPageRanges picked = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
-    const int advance = std::max(1, page.height() - overlap);
+    // On a sheet of few rows the overlap would take most of each sheet, and the document would take thousands.
+    const int advance = page.height() - std::min(overlap, page.height() / 2);
     bool printed = false;
     for (int top = 0, number = 1;; top += advance, ++number) {
         if (picked.isEmpty() || picked.contains(number)) {

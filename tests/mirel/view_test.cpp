@@ -49,7 +49,7 @@ void runEventLoopTurns()
         ::Test::runEventLoopTurn();
 }
 
-qsizetype printedPages(MirelView& view, const QPageRanges& picked = {})
+qsizetype printedPages(MirelView& view, const QPageRanges& picked = {}, int sheetHeight = 500)
 {
     QPrinter printer;
     if (!picked.isEmpty()) {
@@ -58,7 +58,8 @@ qsizetype printedPages(MirelView& view, const QPageRanges& picked = {})
     }
     printer.setOutputFileName(::Test::homePath(u"out.pdf"_s));
     printer.setResolution(72);
-    printer.setPageLayout({ QPageSize(QSize(1000, 500), {}, QPageSize::ExactMatch), QPageLayout::Portrait, {} });
+    printer.setPageLayout(
+        { QPageSize(QSize(1000, sheetHeight), {}, QPageSize::ExactMatch), QPageLayout::Portrait, {} });
     view.print(printer);
     return ::Test::readFile(u"out.pdf"_s).count("/Type /Page\n");
 }
@@ -374,6 +375,17 @@ TEST(View, PrintsOnlyThePagesPickedInThePrintersDialog)
         EXPECT_EQ(topOf(printer.fillOf(QColor(255, 0, 0))), test.redTop) << picked.toString().toStdString();
         EXPECT_EQ(topOf(printer.fillOf(QColor(0, 0, 255))), test.blueTop) << picked.toString().toStdString();
     }
+}
+
+// A sheet repeats at most half of itself from the one before.
+TEST(View, PrintsOnSheetsLowerThanTheOverlap)
+{
+    const struct {
+        int sheetHeight, pages;
+    } cases[] = { { 20, 39 }, { 40, 19 }, { 60, 13 } };
+    ::Test::Page page(u"<body style='margin:0'><div style='height:400px'></div>"_s);
+    for (const auto& [sheetHeight, pages] : cases)
+        EXPECT_EQ(printedPages(*page.view(), {}, sheetHeight), pages) << sheetHeight;
 }
 
 TEST(View, PrintsAtThePapersWidthButKeepsHeightsThatReferToTheView)
