@@ -355,6 +355,8 @@ TEST(View, PrintsOnlyThePagesPickedInThePrintersDialog)
         { { { 2, 3 } }, 2, std::nullopt, 130 },
         { { { 2, 2 }, { 4, 4 } }, 2, std::nullopt, 130 },
         { { { 4, 9 } }, 2, std::nullopt, std::nullopt },
+        // Past the end: a single empty sheet, as a printer always opens its first.
+        { { { 6, 8 } }, 1, std::nullopt, std::nullopt },
     };
     ::Test::Page page(u"<body style='margin:0'><div style='height:600px'><span style='background:#f00'>x</span></div>"
                       "<div style='height:1700px'><span style='background:#00f'>x</span></div>"_s);
@@ -382,7 +384,7 @@ TEST(View, PrintsOnSheetsLowerThanTheOverlap)
 {
     const struct {
         int sheetHeight, pages;
-    } cases[] = { { 20, 39 }, { 40, 19 }, { 60, 13 } };
+    } cases[] = { { 1, 400 }, { 20, 39 }, { 30, 26 }, { 40, 19 }, { 60, 13 }, { 61, 12 } };
     ::Test::Page page(u"<body style='margin:0'><div style='height:400px'></div>"_s);
     for (const auto& [sheetHeight, pages] : cases)
         EXPECT_EQ(printedPages(*page.view(), {}, sheetHeight), pages) << sheetHeight;
