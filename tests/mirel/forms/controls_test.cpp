@@ -1846,8 +1846,8 @@ TEST(Controls, SidewaysArrowsInAListBoxDoNotScrollThePage)
     const char* const lists[] = {
         "<select id=s size=3><option>a<option selected>b<option>c</select>",
         "<select id=s multiple><option>a<option selected>b<option>c</select>",
-        "<select id=s size=3 style='width:60px'><option>a<option selected>b b b b b b b b b b b b b b b b b b b"
-        "<option>c</select>",
+        ("<select id=s size=3 style='width:60px'><option>a<option selected>b b b b b b b b b b b b b b b b b b b"
+         "<option>c</select>"),
     };
     for (const char* list : lists) {
         FormPage page(QString::fromLatin1(list) + u"<div style='width:3000px;height:3000px'></div>"_s);
