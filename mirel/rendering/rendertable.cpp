@@ -76,6 +76,7 @@ void RenderTable::calcMinMaxWidth()
         return;
     m_grid = TableGrid(*this);
     m_columns = TableColumns(style()->width(), spacing(), style()->htmlHacks());
+    m_columnsHoldNothing = style()->width().isVariable();
     addColumnInfos(*this, 0);
     addCellInfos();
     m_columns.calcColMinMax();
@@ -114,6 +115,7 @@ int RenderTable::addColumnInfos(const RenderObject& parent, int col)
             col = addColumnInfos(*column, col);
             continue;
         }
+        m_columnsHoldNothing = m_columnsHoldNothing && column->columnWidth().isVariable();
         for (const int end = col + TableGrid::usedColSpan(col, column->span()); col < end; ++col)
             m_columns.addColInfo(col, 1, 0, 0, column->columnWidth());
     }
@@ -159,12 +161,27 @@ std::vector<const RenderTableCell*> RenderTable::cellsOfColumns(const RenderObje
     return cells;
 }
 
+namespace {
+
+// A cell of no width of its own whose widths are only its borders and padding.
+bool holdsNothing(const RenderTableCell& cell)
+{
+    const auto padding = [](Length length, int resolved) { return length.isPercent() ? 0 : resolved; };
+    const int64_t edges = int64_t(cell.borderLeft()) + cell.borderRight()
+        + padding(cell.style()->paddingLeft(), cell.paddingLeft())
+        + padding(cell.style()->paddingRight(), cell.paddingRight());
+    return cell.style()->width().isVariable() && cell.maxWidth() <= edges;
+}
+
+} // namespace
+
 // Borders never collapse: every cell needs room for its own.
 void RenderTable::addCellInfos()
 {
     for (const TableGrid::Entry& entry : m_grid.entries()) {
         RenderTableCell& cell = *entry.cell;
         cell.calcMinMaxWidth();
+        m_columnsHoldNothing = m_columnsHoldNothing && holdsNothing(cell);
         m_columns.addColInfo(entry.col, entry.colSpan, cell.minWidth(), cell.maxWidth(), cell.style()->width());
     }
 }
@@ -208,10 +225,12 @@ int RenderTable::captionPaddingWidths() const
 }
 
 // The most width that columns can take and still leave the captions no room: the padding beside them, or the spacing
-// of columns with nothing in them, which no caption is laid out in either.
+// of columns with nothing in them, which no caption is laid out in either, with the borders and padding of their
+// cells when neither the table nor a column or cell asks for a width.
 int RenderTable::noRoomForCaptions() const
 {
-    return std::max(captionPaddingWidths(), m_columns.spacingWidth());
+    const int columns = m_columnsHoldNothing ? m_columns.maxWidth() : m_columns.spacingWidth();
+    return std::max(captionPaddingWidths(), columns);
 }
 
 void RenderTable::calcColWidth()

@@ -88,6 +88,8 @@ private:
     // The least and the most width that the captions need, with their margins.
     int m_captionMinWidth = 0;
     int m_captionMaxWidth = 0;
+    // Neither the table nor its columns or cells ask for a width, and the cells hold nothing.
+    bool m_columnsHoldNothing = false;
 };
 
 } // namespace mirel

@@ -366,6 +366,14 @@ TEST_F(Table, MakesRoomForTheWordsOfItsCaptions)
         { "<table id=t style='border-spacing:2px'><caption id=c>ab cd</caption><tr><td style='padding:0'></td>"
           "<td style='padding:0'></td></tr></table>",
             "0,0 50x14 0,0 50x10" },
+        // Nor are the borders and padding of empty cells, unless the table, a column or a cell asks for a width.
+        { "<table id=t border=1><caption id=c>ab cd</caption><tr><td><td></table>", "0,0 52x14 0,0 50x10" },
+        { "<table id=t cellspacing=0><caption id=c>ab cd</caption><tr><td></td><td style='padding:0 8px'></table>",
+            "0,0 50x10 0,0 50x10" },
+        { "<table id=t width=30 border=1><caption id=c>ab cd</caption><tr><td><td></table>", "0,0 32x24 0,0 30x20" },
+        { "<table id=t border=1><caption id=c>ab cd</caption><tr><td><td width=20></table>", "0,0 24x24 0,0 22x20" },
+        { "<table id=t border=1><caption id=c>ab cd</caption><col width=20><tr><td><td></table>",
+            "0,0 24x24 0,0 22x20" },
         // Columns narrower than a word of a caption leave it whole; wider ones keep their width.
         { "<table id=t><caption id=c>ab cd</caption><tr><td style='padding:0'>abc</td></tr></table>",
             "0,0 30x30 0,0 30x20" },
