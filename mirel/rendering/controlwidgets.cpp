@@ -456,6 +456,10 @@ void ComboBoxWidget::keyPressEvent(QKeyEvent* event)
     }
     const QScopedValueRollback stepping(m_steppingBack, event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp);
     VComboBox::keyPressEvent(event);
+    // Left and Right, which the box has no use for, stay with it as they do with a list: passed on, they would scroll
+    // the page sideways away from the choice that the user is making.
+    if (isArrow(*event))
+        keepUnusedKey(*event);
 }
 
 bool ComboBoxWidget::eventFilter(QObject* source, QEvent* event)

@@ -1871,6 +1871,27 @@ TEST(Controls, SidewaysArrowsInAListBoxDoNotScrollThePage)
     }
 }
 
+// Left and Right, pressed in a closed drop-down, stay in it as in a list box: the page does not scroll sideways, and
+// the choice stays.
+TEST(Controls, SidewaysArrowsInADropDownDoNotScrollThePage)
+{
+    FormPage page(u"<select id=s><option>a<option selected>b<option>c</select>"
+                  "<div style='width:3000px;height:3000px'></div>"_s);
+    activateWindow(page);
+    auto* box = qobject_cast<QComboBox*>(page.widget("s"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    for (const Qt::Key key : { Qt::Key_Right, Qt::Key_Left }) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        page.view()->setContentsPos(5, 5);
+        QTest::keyClick(box, key);
+        EXPECT_EQ(page.view()->contentsX(), 5);
+        EXPECT_EQ(page.view()->contentsY(), 5);
+        EXPECT_EQ(box->currentIndex(), 1);
+        EXPECT_FALSE(box->view()->isVisible());
+    }
+}
+
 // A text field keeps the keys it has no use for: Up, Down and the page keys, and in text that may not be written in the
 // letters and the space bar as well. The page stays where it is, with the field in view.
 TEST(Controls, KeysThatATextFieldLeavesDoNotScrollThePage)
