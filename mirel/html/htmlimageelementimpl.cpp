@@ -106,6 +106,15 @@ void HTMLImageElementImpl::attach()
     requestPicture();
 }
 
+// Taken out of the document, by a script or with the content around it, the picture is no longer waited for. A box
+// made anew for another style keeps it.
+void HTMLImageElementImpl::detach()
+{
+    if (renderer() && document() && !inDocument())
+        imageRenderer()->releaseImage(document()->docLoader());
+    HTMLElementImpl::detach();
+}
+
 void HTMLImageElementImpl::applyChanges(bool top, bool force)
 {
     const Ref self(this);

@@ -21,6 +21,7 @@ public:
 
     void parseAttribute(AttrImpl* attr) override;
     void attach() override;
+    void detach() override;
     void applyChanges(bool top = true, bool force = true) override;
     // With a client-side map, only the map's areas are inside.
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;

@@ -95,6 +95,18 @@ void RenderImage::setImageUrl(const DOM::DOMString& url, const DOM::DOMString& b
         Cache::loader()->dropReplaced(loader, replaced, image);
 }
 
+void RenderImage::releaseImage(DocLoader* loader)
+{
+    CachedImage* released = std::exchange(m_image, nullptr);
+    if (!released)
+        return;
+    // While it loads, the picture cannot be deleted by letting it go.
+    const bool releasedLoads = released->request();
+    imageUseChanged(released, nullptr);
+    if (releasedLoads && loader)
+        Cache::loader()->dropReplaced(loader, released, nullptr);
+}
+
 void RenderImage::dropImage()
 {
     if (!m_image)

@@ -2,6 +2,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/html/attrid.h"
+#include "mirel/html/htmlelementimpl.h"
 #include "mirel/loader/cache.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/loader/cachedtext.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -540,6 +542,63 @@ TEST_F(Loading, APictureGivenUpWhileItComesStillComesToItsOtherUsers)
             page.document()->updateLayout();
             EXPECT_EQ(page.box(test.shown).size(), QSize(30, 40)) << test.name;
         }
+    }
+}
+
+// A picture taken out of the page while it comes, by itself or with what holds it, is no longer fetched, and the page
+// completes without it. While another image shows it, it comes on; a new box for a new style keeps it too.
+TEST_F(Loading, APictureTakenOutWhileItComesIsNoLongerFetched)
+{
+    const auto removeImage = [](DOM::ElementImpl& image) {
+        int exceptioncode = 0;
+        image.parentNode()->removeChild(&image, exceptioncode);
+    };
+    const auto removeHolder = [](DOM::ElementImpl& image) {
+        int exceptioncode = 0;
+        DOM::NodeImpl* holder = image.parentNode();
+        holder->parentNode()->removeChild(holder, exceptioncode);
+    };
+    const auto replaceHoldersContent = [](DOM::ElementImpl& image) {
+        static_cast<DOM::HTMLElementImpl*>(image.parentNode())->setInnerHTML(DOM::DOMString("gone"));
+    };
+    const auto restyle
+        = [](DOM::ElementImpl& image) { image.setAttribute(AttrId::Style, DOM::DOMString("display:block")); };
+    const struct {
+        const char* name;
+        std::function<void(DOM::ElementImpl&)> change;
+        bool shared; // Another image shows the picture.
+        bool comesOn;
+    } cases[] = {
+        { "removed", removeImage, false, false },
+        { "removed with its holder", removeHolder, false, false },
+        { "replaced with its holder's content", replaceHoldersContent, false, false },
+        { "removed, shown elsewhere", removeImage, true, true },
+        { "restyled", restyle, false, true },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        HttpServer server;
+        server.hold("/held");
+        Page page;
+        // Not loaded to its end, which would wait for the held picture.
+        page.part()->begin(server.url(u"/page.html"_s));
+        page.part()->write(
+            u"<div><p><img id=i src=held></p></div>"_s + (test.shared ? u"<img src=held>"_s : QString()));
+        page.part()->end();
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() == 1; }));
+        ASSERT_FALSE(page.part()->isComplete());
+
+        const DOM::DOMString held(server.url(u"/held"_s).url());
+        test.change(*page.element("i"));
+        page.document()->updateLayout();
+        EXPECT_EQ(Cache::loader()->jobForRequest(held) != nullptr, test.comesOn);
+        EXPECT_EQ(Cache::loader()->numRequests(page.document()->docLoader()), test.comesOn ? 1 : 0);
+        if (test.comesOn) {
+            QCoreApplication::processEvents(); // What the change queued.
+            EXPECT_FALSE(page.part()->isComplete());
+            server.held().first().reply(plainImage(30, 40, Qt::red), "image/png");
+        }
+        EXPECT_TRUE(waitUntil([&] { return page.part()->isComplete(); }));
     }
 }
 
