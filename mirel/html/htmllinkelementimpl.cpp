@@ -5,8 +5,10 @@
 #include "mirel/dom-core/attrimpl.h"
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/html/mediaattribute.h"
+#include "mirel/loader/cache.h"
 #include "mirel/loader/cachedtext.h"
 #include "mirel/loader/docloader.h"
+#include "mirel/loader/loader.h"
 
 #include <utility>
 
@@ -49,8 +51,15 @@ void HTMLLinkElementImpl::attach()
     sheetLoaded();
 }
 
+// Taken out of the document while its sheet is still coming, the element no longer waits for it: the load ends when
+// nobody else uses or waits for it. Put back, the element asks for the sheet again.
 void HTMLLinkElementImpl::detach()
 {
+    if (m_cachedSheet && m_cachedSheet->request() && document() && !inDocument()) {
+        mirel::CachedCSSStyleSheet* released = m_cachedSheet;
+        cancelRequest();
+        mirel::Cache::loader()->dropReplaced(document()->docLoader(), released, nullptr);
+    }
     sheetLoaded();
     HTMLElementImpl::detach();
 }

@@ -602,6 +602,38 @@ TEST_F(Loading, APictureTakenOutWhileItComesIsNoLongerFetched)
     }
 }
 
+// A linked sheet taken out of the page while it comes is no longer fetched, and the page completes without it. While
+// another link asks for it, it comes on.
+TEST_F(Loading, ASheetTakenOutWhileItComesIsNoLongerFetched)
+{
+    for (const bool shared : { false, true }) {
+        SCOPED_TRACE(shared ? "shared" : "alone");
+        HttpServer server;
+        server.hold("/held.css");
+        Page page;
+        // Not loaded to its end, which would wait for the held sheet.
+        page.part()->begin(server.url(u"/page.html"_s));
+        page.part()->write(u"<link id=l rel=stylesheet href=held.css>"_s
+            + (shared ? u"<link rel=stylesheet href=held.css>"_s : QString()) + u"<p>text"_s);
+        page.part()->end();
+        ASSERT_TRUE(waitUntil([&] { return server.held().size() == 1; }));
+        ASSERT_FALSE(page.part()->isComplete());
+
+        const DOM::DOMString held(server.url(u"/held.css"_s).url());
+        DOM::ElementImpl* link = page.element("l");
+        int exceptioncode = 0;
+        link->parentNode()->removeChild(link, exceptioncode);
+        EXPECT_EQ(Cache::loader()->jobForRequest(held) != nullptr, shared);
+        EXPECT_EQ(Cache::loader()->numRequests(page.document()->docLoader()), shared ? 1 : 0);
+        if (shared) {
+            QCoreApplication::processEvents(); // What the removal queued.
+            EXPECT_FALSE(page.part()->isComplete());
+            server.held().first().reply("p { color: red }", "text/css");
+        }
+        EXPECT_TRUE(waitUntil([&] { return page.part()->isComplete(); }));
+    }
+}
+
 // The same when the picture that takes the place of one still coming is already in the cache, or when the source is
 // emptied: the old load ends, and the page completes without waiting for it. While another image shows the old
 // picture, it comes on, and the page waits for it.
