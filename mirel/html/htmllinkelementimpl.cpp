@@ -10,6 +10,8 @@
 #include "mirel/loader/docloader.h"
 #include "mirel/loader/loader.h"
 
+#include <QTimer>
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -56,9 +58,13 @@ void HTMLLinkElementImpl::attach()
 void HTMLLinkElementImpl::detach()
 {
     if (m_cachedSheet && m_cachedSheet->request() && document() && !inDocument()) {
-        mirel::CachedCSSStyleSheet* released = m_cachedSheet;
+        // Not at once: a link moved elsewhere by the same script asks for the sheet again before this runs.
+        QTimer::singleShot(0, mirel::Cache::loader(),
+            [url = m_cachedSheet->url(), waiter = WeakPtr<mirel::DocLoader>(document()->docLoader())] {
+                if (mirel::CachedObject* released = mirel::Cache::find(url.string()); released && waiter)
+                    mirel::Cache::loader()->dropReplaced(waiter, released, nullptr);
+            });
         cancelRequest();
-        mirel::Cache::loader()->dropReplaced(document()->docLoader(), released, nullptr);
     }
     sheetLoaded();
     HTMLElementImpl::detach();

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTimer>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -97,14 +98,14 @@ void RenderImage::setImageUrl(const DOM::DOMString& url, const DOM::DOMString& b
 
 void RenderImage::releaseImage(DocLoader* loader)
 {
-    CachedImage* released = std::exchange(m_image, nullptr);
-    if (!released)
+    if (!m_image || !m_image->request() || !loader)
         return;
-    // While it loads, the picture cannot be deleted by letting it go.
-    const bool releasedLoads = released->request();
-    imageUseChanged(released, nullptr);
-    if (releasedLoads && loader)
-        Cache::loader()->dropReplaced(loader, released, nullptr);
+    // Not at once: an image moved elsewhere by the same script asks for the picture again before this runs, and its
+    // new box keeps the load going.
+    QTimer::singleShot(0, Cache::loader(), [url = m_image->url(), waiter = WeakPtr<DocLoader>(loader)] {
+        if (CachedObject* released = Cache::find(url.string()); released && waiter)
+            Cache::loader()->dropReplaced(waiter, released, nullptr);
+    });
 }
 
 void RenderImage::dropImage()

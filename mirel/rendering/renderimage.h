@@ -43,7 +43,8 @@ public:
     void setStyle(RenderStyle* style) override;
 
     void setImageUrl(const DOM::DOMString& url, const DOM::DOMString& baseUrl, DocLoader* loader);
-    // The box leaves the document: a picture still coming that nobody else uses is no longer fetched or waited for.
+    // The box leaves the document: a picture still coming that nobody uses once the script has returned is no longer
+    // fetched or waited for.
     void releaseImage(DocLoader* loader);
     void setAlt(const DOM::DOMString& text);
     QPixmap pixmap() const { return m_picture; }

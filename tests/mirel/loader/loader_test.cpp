@@ -546,7 +546,8 @@ TEST_F(Loading, APictureGivenUpWhileItComesStillComesToItsOtherUsers)
 }
 
 // A picture taken out of the page while it comes, by itself or with what holds it, is no longer fetched, and the page
-// completes without it. While another image shows it, it comes on; a new box for a new style keeps it too.
+// completes without it. While another image shows it, it comes on; an image moved elsewhere and a new box for a new
+// style keep it too.
 TEST_F(Loading, APictureTakenOutWhileItComesIsNoLongerFetched)
 {
     const auto removeImage = [](DOM::ElementImpl& image) {
@@ -561,6 +562,11 @@ TEST_F(Loading, APictureTakenOutWhileItComesIsNoLongerFetched)
     const auto replaceHoldersContent = [](DOM::ElementImpl& image) {
         static_cast<DOM::HTMLElementImpl*>(image.parentNode())->setInnerHTML(DOM::DOMString("gone"));
     };
+    const auto moveImage = [](DOM::ElementImpl& image) {
+        int exceptioncode = 0;
+        DOM::NodeImpl* holder = image.parentNode()->parentNode();
+        holder->appendChild(&image, exceptioncode);
+    };
     const auto restyle
         = [](DOM::ElementImpl& image) { image.setAttribute(AttrId::Style, DOM::DOMString("display:block")); };
     const struct {
@@ -573,6 +579,7 @@ TEST_F(Loading, APictureTakenOutWhileItComesIsNoLongerFetched)
         { "removed with its holder", removeHolder, false, false },
         { "replaced with its holder's content", replaceHoldersContent, false, false },
         { "removed, shown elsewhere", removeImage, true, true },
+        { "moved", moveImage, false, true },
         { "restyled", restyle, false, true },
     };
     for (const auto& test : cases) {
@@ -591,6 +598,8 @@ TEST_F(Loading, APictureTakenOutWhileItComesIsNoLongerFetched)
         const DOM::DOMString held(server.url(u"/held"_s).url());
         test.change(*page.element("i"));
         page.document()->updateLayout();
+        QCoreApplication::processEvents(); // The script that made the change has returned.
+        EXPECT_EQ(server.held().size(), 1);
         EXPECT_EQ(Cache::loader()->jobForRequest(held) != nullptr, test.comesOn);
         EXPECT_EQ(Cache::loader()->numRequests(page.document()->docLoader()), test.comesOn ? 1 : 0);
         if (test.comesOn) {
@@ -603,18 +612,23 @@ TEST_F(Loading, APictureTakenOutWhileItComesIsNoLongerFetched)
 }
 
 // A linked sheet taken out of the page while it comes is no longer fetched, and the page completes without it. While
-// another link asks for it, it comes on.
+// another link asks for it, or the link is put back elsewhere, it comes on.
 TEST_F(Loading, ASheetTakenOutWhileItComesIsNoLongerFetched)
 {
-    for (const bool shared : { false, true }) {
-        SCOPED_TRACE(shared ? "shared" : "alone");
+    const struct {
+        const char* name;
+        bool shared; // Another link asks for the sheet.
+        bool moved; // Put back at once, after the title.
+    } cases[] = { { "alone", false, false }, { "shared", true, false }, { "moved", false, true } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         HttpServer server;
         server.hold("/held.css");
         Page page;
         // Not loaded to its end, which would wait for the held sheet.
         page.part()->begin(server.url(u"/page.html"_s));
         page.part()->write(u"<link id=l rel=stylesheet href=held.css>"_s
-            + (shared ? u"<link rel=stylesheet href=held.css>"_s : QString()) + u"<p>text"_s);
+            + (test.shared ? u"<link rel=stylesheet href=held.css>"_s : QString()) + u"<title>t</title><p>text"_s);
         page.part()->end();
         ASSERT_TRUE(waitUntil([&] { return server.held().size() == 1; }));
         ASSERT_FALSE(page.part()->isComplete());
@@ -622,7 +636,15 @@ TEST_F(Loading, ASheetTakenOutWhileItComesIsNoLongerFetched)
         const DOM::DOMString held(server.url(u"/held.css"_s).url());
         DOM::ElementImpl* link = page.element("l");
         int exceptioncode = 0;
-        link->parentNode()->removeChild(link, exceptioncode);
+        DOM::NodeImpl* holder = link->parentNode();
+        if (test.moved)
+            holder->appendChild(link, exceptioncode);
+        else
+            holder->removeChild(link, exceptioncode);
+        ASSERT_EQ(exceptioncode, 0);
+        QCoreApplication::processEvents(); // The script that made the change has returned.
+        EXPECT_EQ(server.held().size(), 1);
+        const bool shared = test.shared || test.moved;
         EXPECT_EQ(Cache::loader()->jobForRequest(held) != nullptr, shared);
         EXPECT_EQ(Cache::loader()->numRequests(page.document()->docLoader()), shared ? 1 : 0);
         if (shared) {
