@@ -106,11 +106,18 @@ void MirelView::releasePicture()
 }
 
 // While the picture is held the backing store keeps the pixels that it has, and the whole viewport is painted when
-// the hold ends.
+// the hold ends. It keeps them too while a queued layout is still to place a change, which then repaints: painted
+// before, the new boxes would show unplaced and without their widgets, and on a page that changes itself again at
+// once, as a timer of 0 ms does, the widgets would never be seen.
 void MirelView::paintEvent(QPaintEvent* event)
 {
-    if (!d->m_page.pictureHeld)
-        ScrollView::paintEvent(event);
+    if (d->m_page.pictureHeld)
+        return;
+    if (d->m_layoutTimer.isActive() && renderRoot() && !renderRoot()->layouted()) {
+        d->m_paintWaitsForLayout = true;
+        return;
+    }
+    ScrollView::paintEvent(event);
 }
 
 void MirelView::restoreScrollBar()
@@ -196,8 +203,12 @@ void MirelView::runPendingLayout()
 
     d->m_inLayout = true;
     document()->updateLayout();
-    if (self)
-        d->m_inLayout = false;
+    if (!self)
+        return;
+    d->m_inLayout = false;
+    // The layout repaints the page, and this the rest of what was left to it.
+    if (std::exchange(d->m_paintWaitsForLayout, false))
+        viewport()->update();
 }
 
 // The layout of the page around a frame can end the frame, and this view with it.

@@ -42,5 +42,6 @@ struct MirelViewPrivate {
     QTimer m_layoutTimer;
     QSize m_outerSize;
     bool m_inLayout = false;
+    bool m_paintWaitsForLayout = false; // A paint was left to the queued layout.
     std::shared_ptr<mirel::FormCompletions> m_formCompletions; // From its first use on.
 };

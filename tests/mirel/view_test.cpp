@@ -129,6 +129,41 @@ TEST(View, LaysOutAfterChangesAndResizes)
     EXPECT_EQ(page.view()->contentsWidth(), 400);
 }
 
+namespace {
+
+// What the window shows, as its backing store holds it.
+QString shownPixel(MirelView& view, QPoint point)
+{
+    const QPoint inWindow = view.viewport()->mapTo(view.window(), point);
+    return view.screen()->grabWindow(view.window()->winId()).toImage().pixelColor(inWindow).name();
+}
+
+} // namespace
+
+// A paint that comes between a change and its layout, as one does after each run of a timer of 0 ms, keeps the picture
+// of the last layout: the new boxes are not placed yet, nor their widgets shown.
+TEST(View, KeepsThePictureUntilAChangeIsLaidOut)
+{
+    ::Test::Page page(u"<body style='margin:0' bgcolor=#00ff00><div id=a style='height:50px;background:red'></div>"_s);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.view()->window()));
+    page.view()->viewport()->repaint();
+    ASSERT_EQ(shownPixel(*page.view(), { 10, 10 }), "#ff0000");
+
+    const DOM::Ref replacement = page.document()->createElement("div");
+    replacement->setAttribute(DOM::AttrId::Style, "height:50px;background:blue");
+    DOM::ElementImpl* old = page.element("a");
+    int exception = 0;
+    old->parentNode()->replaceChild(replacement.get(), old, exception);
+    ASSERT_TRUE(page.view()->isLayoutPending());
+    page.view()->viewport()->repaint();
+    EXPECT_EQ(shownPixel(*page.view(), { 10, 10 }), "#ff0000");
+
+    ASSERT_TRUE(::Test::waitUntil([&] { return !page.view()->isLayoutPending(); }));
+    page.view()->viewport()->repaint();
+    EXPECT_EQ(shownPixel(*page.view(), { 10, 10 }), "#0000ff");
+    EXPECT_EQ(shownPixel(*page.view(), { 10, 60 }), "#00ff00");
+}
+
 TEST(View, ShowsTheVerticalBarWhileThePageArrives)
 {
     ::Test::Page page;
