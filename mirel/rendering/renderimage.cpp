@@ -30,6 +30,7 @@ constexpr QSize roomAroundIcon(8, 8);
 constexpr int iconInset = 2;
 constexpr int altTextInset = 5;
 constexpr int minAltTextWidth = 16;
+constexpr int maxAltTextHeight = 1 << 20;
 
 int64_t pixelsInAllCopies = 0;
 
@@ -185,9 +186,19 @@ void RenderImage::calcMinMaxWidth()
     m_findingPreferredWidths = true;
     RenderReplaced::calcMinMaxWidth();
     m_findingPreferredWidths = false;
+    // The text can wrap down to its longest word.
+    if (showsAltText() && style()->width().isVariable()) {
+        const TextMetrics& metrics = style()->metrics();
+        int longestWord = minAltTextWidth;
+        for (const QStringView word : QStringView(m_alt).split(u' ', Qt::SkipEmptyParts))
+            longestWord = std::max(longestWord, metrics.width(word.toString()));
+        const int oneLine = std::max(metrics.width(m_alt), minAltTextWidth);
+        m_minWidth = saturate(std::max<int64_t>(0, int64_t { m_minWidth } - oneLine + longestWord));
+    }
 }
 
-// The text on one line, in the frame that printAltText() leaves around it.
+// The text on one line, in the frame that printAltText() leaves around it. Laid out in a block too narrow for that
+// line, the box takes the block's width and the text wraps in it as it is painted.
 QSize RenderImage::altTextSize() const
 {
     const TextMetrics& metrics = style()->metrics();
@@ -195,8 +206,19 @@ QSize RenderImage::altTextSize() const
         return m_findingPreferredWidths && padding.isPercent() ? 0 : resolved;
     };
     const int sides = side(style()->paddingLeft(), paddingLeft()) + side(style()->paddingRight(), paddingRight());
-    return { saturate(int64_t { std::max(metrics.width(m_alt), minAltTextWidth) } + std::max(sides, 2 * altTextInset)),
-        saturate(metrics.height() + std::max(paddingTop() + paddingBottom(), 2 * altTextInset)) };
+    const int64_t frameWidth = std::max(sides, 2 * altTextInset);
+    const int64_t frameHeight = std::max(paddingTop() + paddingBottom(), 2 * altTextInset);
+    int64_t textWidth = std::max(metrics.width(m_alt), minAltTextWidth);
+    int64_t textHeight = metrics.height();
+    const bool wraps = !m_findingPreferredWidths && parent() && !isPositioned() && style()->width().isVariable();
+    const int64_t room = wraps ? int64_t { containingBlockWidth() } - borderLeft() - borderRight() - frameWidth : 0;
+    if (room >= minAltTextWidth && textWidth > room) {
+        textWidth = room;
+        const QRect wrapped = QFontMetrics(style()->font())
+                                  .boundingRect(QRect(0, 0, saturate(room), maxAltTextHeight), Qt::TextWordWrap, m_alt);
+        textHeight = std::max<int64_t>(textHeight, wrapped.height());
+    }
+    return { saturate(textWidth + frameWidth), saturate(textHeight + frameHeight) };
 }
 
 // A picture that broke off after its header has the size it gave, whatever was shown here before it.

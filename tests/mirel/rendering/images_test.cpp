@@ -108,9 +108,10 @@ TEST_F(Images, AnImageThatCannotBeShownTakesTheSizeOfItsAlternativeText)
 {
     TextMetrics::useFixedMetrics(false); // Real glyphs, which can be seen to stay on one line.
     const QString alt = QStringLiteral("Module graph for java.base");
+    const std::unique_ptr<PlainBox> wide = topBox(800, 400);
     for (const char* source : { "graph.svg", "" }) {
         // Taller than the broken-image icon.
-        RenderImage* renderer = append<RenderImage>(*top, [](RenderStyle& style) {
+        RenderImage* renderer = append<RenderImage>(*wide, [](RenderStyle& style) {
             QFont font = style.font();
             font.setPixelSize(30);
             style.setFont(font);
@@ -141,6 +142,25 @@ TEST_F(Images, AnImageThatCannotBeShownTakesTheSizeOfItsAlternativeText)
         EXPECT_GT(text.width(), renderer->width() / 2) << source;
         EXPECT_LE(text.height(), metrics.height()) << source;
     }
+}
+
+// As its peers do, the text wraps in a column too narrow for its line, and a table can narrow it to the longest word.
+TEST_F(Images, TheAlternativeTextWrapsInANarrowColumn)
+{
+    TextMetrics::useFixedMetrics(false);
+    const QString alt = QStringLiteral("A rather long alternative text for a picture that is not there");
+    const std::unique_ptr<PlainBox> column = topBox(150, 400);
+    RenderImage* renderer = append<RenderImage>(*column);
+    renderer->setAlt(alt);
+    renderer->layout();
+    const TextMetrics& metrics = renderer->style()->metrics();
+    EXPECT_EQ(renderer->width(), 150);
+    EXPECT_GT(renderer->height(), 2 * metrics.height() + 10);
+
+    renderer->setMinMaxKnown(false);
+    renderer->calcMinMaxWidth();
+    EXPECT_EQ(renderer->minWidth(), metrics.width(QStringLiteral("alternative")) + 10);
+    EXPECT_EQ(renderer->maxWidth(), metrics.width(alt) + 10);
 }
 
 // Images are not loaded here until the test delivers them, as for a page read with images switched off.
