@@ -187,7 +187,7 @@ void RenderImage::calcMinMaxWidth()
     RenderReplaced::calcMinMaxWidth();
     m_findingPreferredWidths = false;
     // The text can wrap down to its longest word.
-    if (showsAltText() && style()->width().isVariable()) {
+    if (showsAltText() && altTextCanWrap()) {
         const TextMetrics& metrics = style()->metrics();
         int longestWord = minAltTextWidth;
         for (const QStringView word : QStringView(m_alt).split(u' ', Qt::SkipEmptyParts))
@@ -195,6 +195,12 @@ void RenderImage::calcMinMaxWidth()
         const int oneLine = std::max(metrics.width(m_alt), minAltTextWidth);
         m_minWidth = saturate(std::max<int64_t>(0, int64_t { m_minWidth } - oneLine + longestWord));
     }
+}
+
+// A given width or height keeps the text on one line: lines that the box had no room for would be cut off.
+bool RenderImage::altTextCanWrap() const
+{
+    return style()->width().isVariable() && style()->height().isVariable();
 }
 
 // The text on one line, in the frame that printAltText() leaves around it. Laid out in a block too narrow for that
@@ -210,7 +216,7 @@ QSize RenderImage::altTextSize() const
     const int64_t frameHeight = std::max(paddingTop() + paddingBottom(), 2 * altTextInset);
     int64_t textWidth = std::max(metrics.width(m_alt), minAltTextWidth);
     int64_t textHeight = metrics.height();
-    const bool wraps = !m_findingPreferredWidths && parent() && !isPositioned() && style()->width().isVariable();
+    const bool wraps = !m_findingPreferredWidths && parent() && !isPositioned() && altTextCanWrap();
     const int64_t room = wraps ? int64_t { containingBlockWidth() } - borderLeft() - borderRight() - frameWidth : 0;
     if (room >= minAltTextWidth && textWidth > room) {
         textWidth = room;

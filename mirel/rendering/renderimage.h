@@ -68,6 +68,7 @@ private:
     QSize intrinsicSize() const;
     bool showsAltText() const;
     QSize altTextSize() const;
+    bool altTextCanWrap() const;
     void dropImage();
     void takeIntrinsicSize();
     bool sizeDependsOnPicture() const;

@@ -144,7 +144,7 @@ TEST_F(Images, AnImageThatCannotBeShownTakesTheSizeOfItsAlternativeText)
     }
 }
 
-// As its peers do, the text wraps in a column too narrow for its line, and a table can narrow it to the longest word.
+// The text wraps in a column too narrow for its line, and a table can narrow it to the longest word.
 TEST_F(Images, TheAlternativeTextWrapsInANarrowColumn)
 {
     TextMetrics::useFixedMetrics(false);
@@ -161,6 +161,16 @@ TEST_F(Images, TheAlternativeTextWrapsInANarrowColumn)
     renderer->calcMinMaxWidth();
     EXPECT_EQ(renderer->minWidth(), metrics.width(QStringLiteral("alternative")) + 10);
     EXPECT_EQ(renderer->maxWidth(), metrics.width(alt) + 10);
+
+    // A given height has no room for the lines: the text stays on one line, and so do the preferred widths.
+    RenderImage* given = append<RenderImage>(*column, [](RenderStyle& style) { style.setHeight(px(30)); });
+    given->setAlt(alt);
+    given->layout();
+    EXPECT_EQ(given->width(), metrics.width(alt) + 10);
+    EXPECT_EQ(given->height(), 30);
+    given->setMinMaxKnown(false);
+    given->calcMinMaxWidth();
+    EXPECT_EQ(given->minWidth(), metrics.width(alt) + 10);
 }
 
 // Images are not loaded here until the test delivers them, as for a page read with images switched off.
