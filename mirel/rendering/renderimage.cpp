@@ -217,7 +217,11 @@ QSize RenderImage::altTextSize() const
     int64_t textWidth = std::max(metrics.width(m_alt), minAltTextWidth);
     int64_t textHeight = metrics.height();
     const bool wraps = !m_findingPreferredWidths && parent() && !isPositioned() && altTextCanWrap();
-    const int64_t room = wraps ? int64_t { containingBlockWidth() } - borderLeft() - borderRight() - frameWidth : 0;
+    // The whole box, with its margins, fits in the block.
+    const int block = wraps ? containingBlockWidth() : 0;
+    const int64_t room = int64_t { block } - style()->marginLeft().minWidth(block)
+        - style()->marginRight().minWidth(block) - borderLeft() - borderRight() - paddingLeft() - paddingRight()
+        - frameWidth;
     if (room >= minAltTextWidth && textWidth > room) {
         textWidth = room;
         const QRect wrapped = QFontMetrics(style()->font())

@@ -162,6 +162,21 @@ TEST_F(Images, TheAlternativeTextWrapsInANarrowColumn)
     EXPECT_EQ(renderer->minWidth(), metrics.width(QStringLiteral("alternative")) + 10);
     EXPECT_EQ(renderer->maxWidth(), metrics.width(alt) + 10);
 
+    // Its margins, borders and padding fit in the column too.
+    RenderImage* framed = append<RenderImage>(*column, [](RenderStyle& style) {
+        style.setMarginLeft(px(10));
+        style.setMarginRight(px(10));
+        style.setPaddingLeft(px(8));
+        style.setPaddingRight(px(8));
+        style.setBorderLeftWidth(3);
+        style.setBorderRightWidth(3);
+        style.setBorderLeftStyle(EBorderStyle::Solid);
+        style.setBorderRightStyle(EBorderStyle::Solid);
+    });
+    framed->setAlt(alt);
+    framed->layout();
+    EXPECT_EQ(framed->width(), 150 - 2 * 10);
+
     // A given height has no room for the lines: the text stays on one line, and so do the preferred widths.
     RenderImage* given = append<RenderImage>(*column, [](RenderStyle& style) { style.setHeight(px(30)); });
     given->setAlt(alt);
