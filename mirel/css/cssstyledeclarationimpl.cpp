@@ -50,7 +50,7 @@ CSSValueImpl* CSSStyleDeclarationImpl::getPropertyCSSValue(const DOMString& name
 
 CSSValueImpl* CSSStyleDeclarationImpl::getPropertyCSSValue(CSSProperty id) const
 {
-    const CSSPropertyEntry* entry = find(id);
+    const CSSPropertyEntry* entry = findWhole(id);
     return entry ? entry->value.get() : nullptr;
 }
 
@@ -61,7 +61,7 @@ DOMString CSSStyleDeclarationImpl::getPropertyPriority(const DOMString& name) co
 
 bool CSSStyleDeclarationImpl::getPropertyPriority(CSSProperty id) const
 {
-    const CSSPropertyEntry* entry = find(id);
+    const CSSPropertyEntry* entry = findWhole(id);
     return entry && entry->important;
 }
 
@@ -116,11 +116,13 @@ DOMString CSSStyleDeclarationImpl::removeProperty(const DOMString& name, bool no
 
 DOMString CSSStyleDeclarationImpl::removeProperty(CSSProperty id, bool nonCSSHint)
 {
+    const CSSPropertyEntry* whole = find(id) ? nullptr : findWhole(id);
+    const DOMString wholeText = whole && whole->nonCSSHint == nonCSSHint ? whole->value->cssText() : DOMString();
     for (const CSSProperty longhand : mirel::longhandsOf(id))
         removeProperty(longhand, nonCSSHint);
     const Ref<CSSValueImpl> value = take(id, nonCSSHint);
     if (!value)
-        return {};
+        return wholeText;
     markNodeChanged();
     return value->cssText();
 }
@@ -139,6 +141,23 @@ const CSSPropertyEntry* CSSStyleDeclarationImpl::find(CSSProperty id) const
             found = &entry;
     }
     return found;
+}
+
+// A shorthand set to inherit is held as its long-hands, each inheriting, so that each ranks in its own place of the
+// cascade. While they all still inherit, with one priority, the shorthand reads as their inherit value.
+const CSSPropertyEntry* CSSStyleDeclarationImpl::findWhole(CSSProperty id) const
+{
+    if (const CSSPropertyEntry* entry = find(id); entry || !mirel::ValueParser::inheritsAsLonghands(id))
+        return entry;
+    const CSSPropertyEntry* first = nullptr;
+    for (const CSSProperty longhand : mirel::longhandsOf(id)) {
+        const CSSPropertyEntry* entry = find(longhand);
+        if (!entry || entry->value->valueType() != CSS_INHERIT || (first && entry->important != first->important))
+            return nullptr;
+        if (!first)
+            first = entry;
+    }
+    return first;
 }
 
 void CSSStyleDeclarationImpl::parseProperty(

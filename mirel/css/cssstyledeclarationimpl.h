@@ -70,6 +70,8 @@ public:
 
 private:
     const CSSPropertyEntry* find(CSSProperty id) const;
+    // The entry of the property, or of all its long-hands where the shorthand's inherit is held as those.
+    const CSSPropertyEntry* findWhole(CSSProperty id) const;
     void parseProperty(CSSProperty id, const DOMString& text, bool important, bool nonCSSHint, bool strict);
     void replace(CSSPropertyEntry entry);
     Ref<CSSValueImpl> take(CSSProperty id, bool nonCSSHint);

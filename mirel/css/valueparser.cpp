@@ -201,9 +201,14 @@ bool ValueParser::parseValue(CSSProperty property, QStringView text)
 // "font" is applied before every other property, but most of its long-hands after, and "background" after its image:
 // their long-hands inherit each in its own place of the cascade, as though they had been written out, so that a default
 // sheet's weight does not outrank them, nor an image inherited by a less specific rule a more specific rule's own.
+bool ValueParser::inheritsAsLonghands(CSSProperty property)
+{
+    return property == CSSProperty::Font || property == CSSProperty::Background;
+}
+
 bool ValueParser::setInherited(CSSProperty property)
 {
-    if (property != CSSProperty::Font && property != CSSProperty::Background)
+    if (!inheritsAsLonghands(property))
         return setParsedValue(property, makeRef<CSSInheritedValueImpl>());
     for (const CSSProperty longhand : longhandsOf(property))
         setParsedValue(longhand, makeRef<CSSInheritedValueImpl>());

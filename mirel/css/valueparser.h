@@ -22,6 +22,8 @@ public:
     // loader and against the base URL of the context.
     static DOM::CSSPropertyList parse(
         DOM::CSSProperty property, QStringView text, const DOM::StyleBaseImpl& context, Options options);
+    // The shorthands whose "inherit" is held as their long-hands, each inheriting.
+    static bool inheritsAsLonghands(DOM::CSSProperty property);
 
 private:
     using Value = DOM::Ref<DOM::CSSValueImpl>;

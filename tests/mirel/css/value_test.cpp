@@ -265,6 +265,32 @@ TEST(CssDeclaration, SettersReplaceEvenImportantEntriesAndBadTextUnsets)
     EXPECT_TRUE(declaration.removeProperty("top").isNull());
 }
 
+// "background" and "font" set to inherit are held as their long-hands, yet read back as they were written.
+TEST(CssDeclaration, AShorthandSetToInheritReadsAsInheritWhileItsLonghandsDo)
+{
+    for (const char* shorthand : { "background", "font" }) {
+        CSSStyleDeclarationImpl declaration;
+        declaration.setProperty(shorthand, "inherit", "important");
+        EXPECT_EQ(declaration.getPropertyValue(shorthand).string(), "inherit") << shorthand;
+        EXPECT_EQ(declaration.getPropertyPriority(shorthand).string(), "important") << shorthand;
+        ASSERT_TRUE(declaration.getPropertyCSSValue(shorthand)) << shorthand;
+        EXPECT_EQ(declaration.getPropertyCSSValue(shorthand)->cssValueType(), CSS_INHERIT) << shorthand;
+        EXPECT_EQ(declaration.removeProperty(shorthand).string(), "inherit") << shorthand;
+        EXPECT_EQ(declaration.length(), 0u) << shorthand;
+    }
+
+    CSSStyleDeclarationImpl declaration;
+    declaration.setProperty("background: inherit; background-color: red");
+    EXPECT_TRUE(declaration.getPropertyValue("background").isNull());
+    EXPECT_EQ(declaration.getPropertyValue("background-image").string(), "inherit");
+    declaration.setProperty("background: inherit; background-color: inherit !important");
+    EXPECT_TRUE(declaration.getPropertyValue("background").isNull());
+    EXPECT_TRUE(declaration.removeProperty("background").isNull());
+    // Long-hands written out one by one are no shorthand that was written.
+    declaration.setProperty("margin-top: inherit; margin-right: inherit; margin-bottom: inherit; margin-left: inherit");
+    EXPECT_TRUE(declaration.getPropertyValue("margin").isNull());
+}
+
 TEST(CssPrimitiveValue, ChangesOnlyWithinItsKind)
 {
     int code = 0;
