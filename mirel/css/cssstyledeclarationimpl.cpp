@@ -143,8 +143,8 @@ const CSSPropertyEntry* CSSStyleDeclarationImpl::find(CSSProperty id) const
     return found;
 }
 
-// A shorthand set to inherit is held as its long-hands, each inheriting, so that each ranks in its own place of the
-// cascade. While they all still inherit, with one priority, the shorthand reads as their inherit value.
+// A shorthand set to inherit is held as its long-hands, all holding one inherit value, so that each ranks in its own
+// place of the cascade. While they all still hold it, with one priority, the shorthand reads as that value.
 const CSSPropertyEntry* CSSStyleDeclarationImpl::findWhole(CSSProperty id) const
 {
     if (const CSSPropertyEntry* entry = find(id); entry || !mirel::ValueParser::inheritsAsLonghands(id))
@@ -152,7 +152,9 @@ const CSSPropertyEntry* CSSStyleDeclarationImpl::findWhole(CSSProperty id) const
     const CSSPropertyEntry* first = nullptr;
     for (const CSSProperty longhand : mirel::longhandsOf(id)) {
         const CSSPropertyEntry* entry = find(longhand);
-        if (!entry || entry->value->valueType() != CSS_INHERIT || (first && entry->important != first->important))
+        if (!entry || entry->value->valueType() != CSS_INHERIT)
+            return nullptr;
+        if (first && (entry->value.get() != first->value.get() || entry->important != first->important))
             return nullptr;
         if (!first)
             first = entry;

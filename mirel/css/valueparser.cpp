@@ -198,20 +198,22 @@ bool ValueParser::parseValue(CSSProperty property, QStringView text)
     return false;
 }
 
-// "font" is applied before every other property, but most of its long-hands after, and "background" after its image:
-// their long-hands inherit each in its own place of the cascade, as though they had been written out, so that a default
-// sheet's weight does not outrank them, nor an image inherited by a less specific rule a more specific rule's own.
 bool ValueParser::inheritsAsLonghands(CSSProperty property)
 {
     return property == CSSProperty::Font || property == CSSProperty::Background;
 }
 
+// "font" is applied before every other property, but most of its long-hands after, and "background" after its image:
+// their long-hands inherit each in its own place of the cascade, as though they had been written out, so that a default
+// sheet's weight does not outrank them, nor an image inherited by a less specific rule a more specific rule's own.
+// They share one value, which tells the shorthand's inherit from long-hands that were written out.
 bool ValueParser::setInherited(CSSProperty property)
 {
+    const Value inherited = makeRef<CSSInheritedValueImpl>();
     if (!inheritsAsLonghands(property))
-        return setParsedValue(property, makeRef<CSSInheritedValueImpl>());
+        return setParsedValue(property, inherited);
     for (const CSSProperty longhand : longhandsOf(property))
-        setParsedValue(longhand, makeRef<CSSInheritedValueImpl>());
+        setParsedValue(longhand, inherited);
     return true;
 }
 

@@ -289,6 +289,11 @@ TEST(CssDeclaration, AShorthandSetToInheritReadsAsInheritWhileItsLonghandsDo)
     // Long-hands written out one by one are no shorthand that was written.
     declaration.setProperty("margin-top: inherit; margin-right: inherit; margin-bottom: inherit; margin-left: inherit");
     EXPECT_TRUE(declaration.getPropertyValue("margin").isNull());
+    declaration.setProperty("background-color: inherit; background-image: inherit; background-repeat: inherit; "
+                            "background-attachment: inherit; background-position: inherit");
+    EXPECT_TRUE(declaration.getPropertyValue("background").isNull());
+    EXPECT_TRUE(declaration.removeProperty("background").isNull());
+    EXPECT_EQ(declaration.length(), 4u);
 }
 
 TEST(CssPrimitiveValue, ChangesOnlyWithinItsKind)
