@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <optional>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -163,14 +164,30 @@ QStringView withoutIndent(QStringView line)
     return rest.isEmpty() || !rest.startsWith(u'"') ? rest : line;
 }
 
-VHttpCookie parseCookie(QStringView line)
+// Nothing where the expiry is no number: the line is damaged, not a cookie of the session. A number past the range
+// that the jar writes lies as far off as any.
+std::optional<qint64> parseExpiry(const QString& field)
+{
+    bool isNumber = false;
+    const qint64 expiry = field.toLongLong(&isNumber);
+    if (isNumber || field.isEmpty())
+        return expiry;
+    if (isDecimal(field))
+        return std::numeric_limits<qint64>::max();
+    return std::nullopt;
+}
+
+std::optional<VHttpCookie> parseCookie(QStringView line)
 {
     VHttpCookie cookie;
     // Hosts and domains are kept in lower case, which a file written by hand need not use.
     cookie.host = hostOfBytes(parseField(line)).toLower();
     cookie.domain = parseField(line).toLower();
     cookie.path = parseField(line);
-    cookie.expireDate = parseField(line).toLongLong();
+    const std::optional<qint64> expiry = parseExpiry(parseField(line));
+    if (!expiry)
+        return std::nullopt;
+    cookie.expireDate = *expiry;
     const qint64 version = parseField(line).toUInt();
     const bool isVerbatim = version >= verbatimValueOffset;
     cookie.protocolVersion
@@ -258,12 +275,12 @@ std::pair<QList<VHttpCookie>, bool> VCookieJar::readCookieFile(const QString& fi
         const QStringView fields = withoutIndent(line);
         if (fields.isEmpty() || fields.startsWith(u'#') || fields.startsWith(u'['))
             continue;
-        const VHttpCookie cookie = parseCookie(fields);
-        if (!cookie.isWellFormed())
+        const std::optional<VHttpCookie> cookie = parseCookie(fields);
+        if (!cookie || !cookie->isWellFormed())
             whole = false;
         // A host that no server can have would cost the square of its length to file, and its cookie is never sent.
-        else if (!cookie.isSessionCookie() && !cookie.isExpired(now) && cookie.host.size() <= maxHostLength)
-            cookies.append(cookie);
+        else if (!cookie->isSessionCookie() && !cookie->isExpired(now) && cookie->host.size() <= maxHostLength)
+            cookies.append(*cookie);
     }
     return { cookies, whole };
 }

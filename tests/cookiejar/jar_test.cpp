@@ -635,6 +635,18 @@ TEST(CookieFile, ADamagedLineCostsOnlyItself)
     EXPECT_FALSE(jar.changed());
 }
 
+// An expiry written by hand past any date the jar can hold is as far off as any, and survives a save.
+TEST(CookieFile, KeepsACookieWhoseExpiryIsPastTheRange)
+{
+    const QString path = writeFile(u"cookies"_s, "# VYL Cookie File\nh \"\" \"/\" 99999999999999999999 100 far v 0\n");
+    VCookieJar jar;
+    jar.loadCookies(path);
+    ASSERT_TRUE(jar.saveCookies(path));
+    VCookieJar reader;
+    reader.loadCookies(path);
+    EXPECT_EQ(reader.findCookies(u"http://h/"_s, true), u"far=v"_s);
+}
+
 // A line written by hand may end at the value, without the flags that the jar writes after it.
 TEST(CookieFile, ReadsALineThatEndsAtItsValue)
 {
@@ -811,6 +823,9 @@ TEST(CookieFile, KeepsACopyOfAFileThatCouldNotBeReadWhole)
         { "# Another Cookie File\n" + line + '\n', true },
         { "# VYL Cookie File\nh \"\" \"\" 4102444800\n" + line + '\n', true },
         { "# VYL Cookie File\nh e\" \"\" 4102444800 100 b 1 0\n" + line + '\n', true },
+        { "# VYL Cookie File\nh \"\" \"\" 1999999999x 100 b 1 0\n" + line + '\n', true },
+        { "# VYL Cookie File\nh \"\" \"\" 0x7fffffff 100 b 1 0\n" + line + '\n', true },
+        { "# VYL Cookie File\nh \"\" \"\" 99999999999999999999 100 b 1 0\n" + line + '\n', false },
     };
     const QString path = homePath(u"cookies"_s);
     for (const auto& [contents, damaged] : cases) {
