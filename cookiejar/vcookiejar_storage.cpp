@@ -165,15 +165,16 @@ QStringView withoutIndent(QStringView line)
 }
 
 // Nothing where the expiry is no number: the line is damaged, not a cookie of the session. A number past the range
-// that the jar writes lies as far off as any.
+// that the jar holds lies as far ahead as any, or with a minus sign as far back.
 std::optional<qint64> parseExpiry(const QString& field)
 {
     bool isNumber = false;
     const qint64 expiry = field.toLongLong(&isNumber);
     if (isNumber || field.isEmpty())
         return expiry;
-    if (isDecimal(field))
-        return std::numeric_limits<qint64>::max();
+    const bool isNegative = field.startsWith(u'-');
+    if (isDecimal(isNegative || field.startsWith(u'+') ? QStringView(field).sliced(1) : QStringView(field)))
+        return isNegative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
     return std::nullopt;
 }
 

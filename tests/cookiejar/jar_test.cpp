@@ -635,16 +635,29 @@ TEST(CookieFile, ADamagedLineCostsOnlyItself)
     EXPECT_FALSE(jar.changed());
 }
 
-// An expiry written by hand past any date the jar can hold is as far off as any, and survives a save.
+// An expiry written by hand past any date the jar can hold is as far off as any, and survives a save; with a minus
+// sign it lies as far in the past. Neither is damage.
 TEST(CookieFile, KeepsACookieWhoseExpiryIsPastTheRange)
 {
-    const QString path = writeFile(u"cookies"_s, "# VYL Cookie File\nh \"\" \"/\" 99999999999999999999 100 far v 0\n");
-    VCookieJar jar;
-    jar.loadCookies(path);
-    ASSERT_TRUE(jar.saveCookies(path));
-    VCookieJar reader;
-    reader.loadCookies(path);
-    EXPECT_EQ(reader.findCookies(u"http://h/"_s, true), u"far=v"_s);
+    const struct {
+        QByteArray expiry;
+        bool kept;
+    } cases[] = {
+        { "99999999999999999999", true },
+        { "+99999999999999999999", true },
+        { "-99999999999999999999", false },
+    };
+    const QString path = homePath(u"cookies"_s);
+    for (const auto& [expiry, kept] : cases) {
+        writeFile(path, "# VYL Cookie File\nh \"\" \"/\" " + expiry + " 100 far v 0\n");
+        VCookieJar jar;
+        jar.loadCookies(path);
+        ASSERT_TRUE(jar.saveCookies(path));
+        EXPECT_TRUE(jar.takeDamagedCopy().isEmpty()) << expiry.constData();
+        VCookieJar reader;
+        reader.loadCookies(path);
+        EXPECT_EQ(reader.findCookies(u"http://h/"_s, true), kept ? u"far=v"_s : QString()) << expiry.constData();
+    }
 }
 
 // A line written by hand may end at the value, without the flags that the jar writes after it.
