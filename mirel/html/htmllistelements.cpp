@@ -150,7 +150,10 @@ void HTMLLIElementImpl::passNumberTo(mirel::RenderObject* renderer) const
     if (!renderer || !renderer->isListItem())
         return;
     const std::optional<int> number = givenNumber();
-    static_cast<RenderListItem*>(renderer)->setValue(number ? *number : RenderListItem::noValue);
+    auto* item = static_cast<RenderListItem*>(renderer);
+    const NodeImpl* list = parentNode();
+    item->setListStart(list && list->hasTag(TagId::Ol) ? static_cast<const HTMLOListElementImpl*>(list)->start() : 1);
+    item->setValue(number ? *number : RenderListItem::noValue);
 }
 
 } // namespace DOM

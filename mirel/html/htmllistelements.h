@@ -29,7 +29,7 @@ public:
     }
 
     void parseAttribute(AttrImpl* attr) override;
-    // Read when an item is attached as the first element of the list, or becomes it.
+    // Read when an item is attached, or becomes the first element of the list: the first item shown counts from it.
     int start() const override { return m_start; }
 
 private:

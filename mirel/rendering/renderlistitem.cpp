@@ -92,6 +92,12 @@ void RenderListItem::setValue(int64_t value)
         updateSize();
 }
 
+void RenderListItem::setListStart(int64_t start)
+{
+    if (std::exchange(m_listStart, start) != start)
+        updateSize();
+}
+
 int64_t RenderListItem::value() const
 {
     return m_marker ? m_marker->value() : noValue;
@@ -142,6 +148,18 @@ RenderListItem* RenderListItem::nextNumberedItem() const
     return numberedItemBeside(this, true);
 }
 
+// Items before this one that are hidden, or shown as other boxes, have no number to count on from; one without a marker
+// does, though it shows none.
+bool RenderListItem::isFirstShownItem() const
+{
+    for (RenderObject* beside = besideInList(const_cast<RenderListItem*>(this), false); beside;
+         beside = besideInList(beside, false)) {
+        if (beside->isListItem())
+            return false;
+    }
+    return true;
+}
+
 // The list asks every item for its widths and its layout whenever one of them has changed. Positioned items are laid
 // out after the others, and not always in the order of the list, so the items in flow on either side of them, and the
 // first item, number them as well.
@@ -170,7 +188,7 @@ void RenderListItem::numberFromPrevious()
     int64_t ordinal = m_predefinedValue;
     if (ordinal == noValue) {
         const RenderListItem* previous = previousNumberedItem();
-        ordinal = previous ? previous->value() + 1 : 1;
+        ordinal = previous ? previous->value() + 1 : (isFirstShownItem() ? m_listStart : 1);
     }
     if (ordinal != m_marker->value()) {
         m_marker->setValue(ordinal);

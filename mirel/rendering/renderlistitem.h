@@ -23,6 +23,8 @@ public:
 
     // Gives the item an ordinal of its own, from which the following items count on.
     void setValue(int64_t value);
+    // The ordinal of the item when no item before it in its list is shown as a list item: its list's START.
+    void setListStart(int64_t start);
     // The ordinal, as of the last layout.
     int64_t value() const;
     // Null when the list style type is "none", or when the item is unmarked.
@@ -43,6 +45,7 @@ private:
     void numberFromPrevious();
     RenderListItem* previousNumberedItem() const;
     RenderListItem* nextNumberedItem() const;
+    bool isFirstShownItem() const;
     void invalidateMarker();
     // Whether there is any text or replaced box in the item, other than the marker, or a block that paints a background
     // or a border.
@@ -56,6 +59,7 @@ private:
 
     RenderListMarker* m_marker = nullptr;
     int64_t m_predefinedValue = noValue;
+    int64_t m_listStart = 1;
     bool m_hasContent = false;
     bool m_unmarked = false;
     // Whether the item's content, though there is some, gave it no line and no height at the last layout.

@@ -26,6 +26,8 @@ std::string markers(const FlowPage& page)
 {
     QString result;
     for (const RenderObject* item = page.renderer("t")->firstChild(); item; item = item->nextSibling()) {
+        if (!item->isListItem())
+            continue;
         if (const RenderListMarker* marker = static_cast<const RenderListItem*>(item)->marker())
             result += marker->text();
     }
@@ -163,6 +165,39 @@ TEST(Lists, NumbersTheItemThatBecomesFirstFromStart)
         page.show(QLatin1StringView(html));
         markers(page);
         change(page);
+        EXPECT_EQ(markers(page), expected) << html;
+    }
+}
+
+// Items that are hidden or shown as other boxes take no number, so the first item shown counts from START; one shown
+// without a marker keeps its number, and those after it count from 1.
+TEST(Lists, CountFromStartPastItemsNotShownAsListItems)
+{
+    const auto setStyle = [](const char* id, const char* style) {
+        return [id, style](
+                   FlowPage& page) { page.element(id)->setAttribute(DOM::AttrId::Style, QString::fromLatin1(style)); };
+    };
+    const struct {
+        const char* html;
+        std::function<void(FlowPage&)> change;
+        const char* expected;
+    } cases[] = {
+        { "<ol id=t start=5><li style='display:none'>a<li>b<li>c", nullptr, " 5.  6. " },
+        { "<ol id=t start=5><li style='display:block'>a<li style='display:none'>b<li>c<li>d", nullptr, " 5.  6. " },
+        { "<ol id=t start=5><li style='display:none' value=9>a<li>b", nullptr, " 5. " },
+        { "<ol id=t start=5><li style='list-style-type:none'>a<li>b", nullptr, " 1. " },
+        { "<ol id=t start=5><li id=x>a<li>b<li>c", setStyle("x", "display:none"), " 5.  6. " },
+        { "<ol id=t start=5><li id=x>a<li>b", setStyle("x", "display:block"), " 5. " },
+        { "<ol id=t start=5><li id=x style='display:none'>a<li>b", setStyle("x", ""), " 5.  6. " },
+        { "<ol id=t start=5><li style='display:none'>a<li id=x style='display:none'>b<li>c", setStyle("x", ""),
+            " 5.  6. " },
+    };
+    for (const auto& [html, change, expected] : cases) {
+        FlowPage page;
+        page.show(QLatin1StringView(html));
+        markers(page);
+        if (change)
+            change(page);
         EXPECT_EQ(markers(page), expected) << html;
     }
 }
