@@ -186,6 +186,8 @@ TEST(Lists, CountFromStartPastItemsNotShownAsListItems)
         { "<ol id=t start=5><li style='display:block'>a<li style='display:none'>b<li>c<li>d", nullptr, " 5.  6. " },
         { "<ol id=t start=5><li style='display:none' value=9>a<li>b", nullptr, " 5. " },
         { "<ol id=t start=5><li style='list-style-type:none'>a<li>b", nullptr, " 1. " },
+        { "<ol id=t start=5><li>a<li style='display:none'>b<li style='display:block'>c<li>d", nullptr, " 5.  6. " },
+        { "<ol start=5><li>a<ol id=t start=3><li style='display:none'>b<li>c</ol><li>d", nullptr, " 3. " },
         { "<ol id=t start=5><li id=x>a<li>b<li>c", setStyle("x", "display:none"), " 5.  6. " },
         { "<ol id=t start=5><li id=x>a<li>b", setStyle("x", "display:block"), " 5. " },
         { "<ol id=t start=5><li id=x style='display:none'>a<li>b", setStyle("x", ""), " 5.  6. " },
