@@ -95,13 +95,35 @@ QByteArray withoutIdleDesignation(const QTextCodec* codec, const QString& text, 
     return !designation.isEmpty() && bytes == designation + plain ? plain : bytes;
 }
 
+// The toolkit's Latin-1 encoder takes each half of a character beyond the first plane for a character of its own, and
+// would write two question marks for one character that it lacks, where every other encoder writes one.
+QString withUnencodablePairsJoined(const QTextCodec* codec, const QString& text)
+{
+    if (!std::ranges::any_of(text, [](QChar c) { return c.isHighSurrogate(); }))
+        return text;
+    QString joined;
+    joined.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+            const QStringView pair = QStringView(text).sliced(at++, 2);
+            if (codec->canEncode(pair))
+                joined += pair;
+            else
+                joined += QChar::ReplacementCharacter;
+        } else {
+            joined += text[at];
+        }
+    }
+    return joined;
+}
+
 } // namespace
 
 QByteArray fixUpfromUnicode(const QTextCodec* codec, const QString& text)
 {
     const QByteArray bytes = codec->name() == "HZ-GB-2312"
         ? hzFromUnicode(text)
-        : withoutIdleDesignation(codec, text, endedInAscii(codec, text));
+        : withoutIdleDesignation(codec, text, endedInAscii(codec, withUnencodablePairsJoined(codec, text)));
     return bytes.first(qstrnlen(bytes.constData(), bytes.size()));
 }
 

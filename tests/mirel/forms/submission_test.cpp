@@ -76,6 +76,24 @@ TEST(FormData, UsesTheFirstAcceptedCharset)
     }
 }
 
+TEST(FormData, SendsOneQuestionMarkForACharacterBeyondTheCharset)
+{
+    const struct {
+        const char *charset, *expected;
+    } cases[] = {
+        { "iso-8859-1", "a=x%3Fy%3F" },
+        { "windows-1252", "a=x%3Fy%3F" },
+        { "utf-8", "a=x%F0%9F%98%80y%F0%A0%80%80" },
+        { "gb18030", "a=x%949%FC6y%952%826" },
+    };
+    FormPage page("");
+    for (const auto& [charset, expected] : cases) {
+        page.load(
+            QString("<form id=f accept-charset=") + charset + "><input name=a value='x&#x1F600;y&#x20000;'></form>");
+        EXPECT_EQ(page.form()->formData(), expected) << charset;
+    }
+}
+
 // Each name and value begins in ASCII, which a shift out of the Chinese set must not open, and ends in it.
 TEST(FormData, EncodesEachTextOfAnHzFormOnItsOwn)
 {
