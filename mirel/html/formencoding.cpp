@@ -4,6 +4,9 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 namespace DOM {
 
@@ -95,26 +98,61 @@ QByteArray withoutIdleDesignation(const QTextCodec* codec, const QString& text, 
     return !designation.isEmpty() && bytes == designation + plain ? plain : bytes;
 }
 
-// The toolkit's Latin-1 encoder takes each half of a character beyond the first plane for a character of its own, and
-// would write two question marks for one character that it lacks, where every other encoder writes one.
-QString withUnencodablePairsJoined(const QTextCodec* codec, const QString& text)
+constexpr int jisMibs[] = { 17, 18, 39, 40 }; // Shift_JIS, EUC-JP, ISO-2022-JP, ISO-2022-JP-2
+
+// JIS X 0208 characters that the toolkit's Japanese tables know only in the form of the vendors' tables, which a
+// page in those encodings reads back, and not in the standard's form, which input methods and other tables give.
+constexpr std::pair<char16_t, char16_t> jisVariants[] = {
+    { u'\u301c', u'\uff5e' }, // wave dash, fullwidth tilde
+    { u'\u2212', u'\uff0d' }, // minus sign, fullwidth hyphen-minus
+    { u'\u2016', u'\u2225' }, // double vertical line, parallel to
+    { u'\u2014', u'\u2015' }, // em dash, horizontal bar
+    { u'\u00a2', u'\uffe0' }, // cent sign
+    { u'\u00a3', u'\uffe1' }, // pound sign
+    { u'\u00ac', u'\uffe2' }, // not sign
+    { u'\u00a6', u'\uffe4' }, // broken bar
+    { u'\u00a5', u'\uffe5' }, // yen sign
+};
+
+bool isJapanese(const QTextCodec* codec)
 {
-    if (!std::ranges::any_of(text, [](QChar c) { return c.isHighSurrogate(); }))
-        return text;
-    QString joined;
-    joined.reserve(text.size());
+    return std::ranges::find(jisMibs, codec->mibEnum()) != std::end(jisMibs);
+}
+
+std::optional<QChar> jisVariant(QChar character)
+{
+    for (const auto& [standard, vendor] : jisVariants) {
+        if (character == standard)
+            return QChar(vendor);
+        if (character == vendor)
+            return QChar(standard);
+    }
+    return std::nullopt;
+}
+
+// A Japanese character that the codec lacks in one form is sent in the other. A character beyond the first plane
+// that the codec lacks becomes one replacement character, for the toolkit's Latin-1 encoder would take each half of
+// it for a character of its own and write two question marks where every other encoder writes one.
+QString encodableForm(const QTextCodec* codec, const QString& text)
+{
+    const bool japanese = isJapanese(codec);
+    QString encodable;
+    encodable.reserve(text.size());
     for (qsizetype at = 0; at < text.size(); ++at) {
+        const std::optional<QChar> variant = japanese ? jisVariant(text[at]) : std::nullopt;
         if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
             const QStringView pair = QStringView(text).sliced(at++, 2);
             if (codec->canEncode(pair))
-                joined += pair;
+                encodable += pair;
             else
-                joined += QChar::ReplacementCharacter;
+                encodable += QChar::ReplacementCharacter;
+        } else if (variant && !codec->canEncode(text[at]) && codec->canEncode(*variant)) {
+            encodable += *variant;
         } else {
-            joined += text[at];
+            encodable += text[at];
         }
     }
-    return joined;
+    return encodable;
 }
 
 } // namespace
@@ -123,7 +161,7 @@ QByteArray fixUpfromUnicode(const QTextCodec* codec, const QString& text)
 {
     const QByteArray bytes = codec->name() == "HZ-GB-2312"
         ? hzFromUnicode(text)
-        : withoutIdleDesignation(codec, text, endedInAscii(codec, withUnencodablePairsJoined(codec, text)));
+        : withoutIdleDesignation(codec, text, endedInAscii(codec, encodableForm(codec, text)));
     return bytes.first(qstrnlen(bytes.constData(), bytes.size()));
 }
 

@@ -94,6 +94,29 @@ TEST(FormData, SendsOneQuestionMarkForACharacterBeyondTheCharset)
     }
 }
 
+// Input methods give the standard's forms, which the Japanese tables lack, and the page's own text gives the vendors'.
+TEST(FormData, SendsTheJisCharactersInEitherForm)
+{
+    const struct {
+        const char *charset, *expected;
+    } cases[] = {
+        { "shift_jis", "%81%60%81%7C%81a%81%5C%81%91%81%92%81%CA" },
+        { "euc-jp", "%A1%C1%A1%DD%A1%C2%A1%BD%A1%F1%A1%F2%A2%CC" },
+        { "iso-2022-jp", "%1B%24B%21A%21%5D%21B%21%3D%21q%21r%22L%1B%28B" },
+    };
+    FormPage page("");
+    for (const auto& [charset, expected] : cases) {
+        page.load(QString("<form id=f accept-charset=") + charset
+            + "><input name=s value='&#x301c;&#x2212;&#x2016;&#x2014;&#xa2;&#xa3;&#xac;'>"
+              "<input name=v value='&#xff5e;&#xff0d;&#x2225;&#x2015;&#xffe0;&#xffe1;&#xffe2;'></form>");
+        EXPECT_EQ(page.form()->formData(), QByteArray("s=") + expected + "&v=" + expected) << charset;
+    }
+    page.load("<form id=f accept-charset=shift_jis><input name=a value='&#xa5;'></form>");
+    EXPECT_EQ(page.form()->formData(), "a=%81%8F");
+    page.load("<form id=f accept-charset=iso-8859-1><input name=a value='&#xa3;&#xffe1;&#x2015;'></form>");
+    EXPECT_EQ(page.form()->formData(), "a=%A3%3F%3F");
+}
+
 // Each name and value begins in ASCII, which a shift out of the Chinese set must not open, and ends in it.
 TEST(FormData, EncodesEachTextOfAnHzFormOnItsOwn)
 {
