@@ -98,10 +98,11 @@ QByteArray withoutIdleDesignation(const QTextCodec* codec, const QString& text, 
     return !designation.isEmpty() && bytes == designation + plain ? plain : bytes;
 }
 
-constexpr int jisMibs[] = { 17, 18, 39, 40 }; // Shift_JIS, EUC-JP, ISO-2022-JP, ISO-2022-JP-2
+constexpr int jisMibs[] = { 16, 17, 18, 39, 40 }; // ISO-2022-JP-1, Shift_JIS, EUC-JP, ISO-2022-JP, ISO-2022-JP-2
 
 // JIS X 0208 characters that the toolkit's Japanese tables know only in the form of the vendors' tables, which a
 // page in those encodings reads back, and not in the standard's form, which input methods and other tables give.
+// The broken bar is not one of them: the tables have it only as a vendor's code, which other readers take for a kanji.
 constexpr std::pair<char16_t, char16_t> jisVariants[] = {
     { u'\u301c', u'\uff5e' }, // wave dash, fullwidth tilde
     { u'\u2212', u'\uff0d' }, // minus sign, fullwidth hyphen-minus
@@ -110,7 +111,6 @@ constexpr std::pair<char16_t, char16_t> jisVariants[] = {
     { u'\u00a2', u'\uffe0' }, // cent sign
     { u'\u00a3', u'\uffe1' }, // pound sign
     { u'\u00ac', u'\uffe2' }, // not sign
-    { u'\u00a6', u'\uffe4' }, // broken bar
     { u'\u00a5', u'\uffe5' }, // yen sign
 };
 

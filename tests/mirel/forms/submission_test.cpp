@@ -103,6 +103,7 @@ TEST(FormData, SendsTheJisCharactersInEitherForm)
         { "shift_jis", "%81%60%81%7C%81a%81%5C%81%91%81%92%81%CA" },
         { "euc-jp", "%A1%C1%A1%DD%A1%C2%A1%BD%A1%F1%A1%F2%A2%CC" },
         { "iso-2022-jp", "%1B%24B%21A%21%5D%21B%21%3D%21q%21r%22L%1B%28B" },
+        { "iso-2022-jp-1", "%1B%24B%21A%21%5D%21B%21%3D%21q%21r%22L%1B%28B" },
     };
     FormPage page("");
     for (const auto& [charset, expected] : cases) {
@@ -111,8 +112,11 @@ TEST(FormData, SendsTheJisCharactersInEitherForm)
               "<input name=v value='&#xff5e;&#xff0d;&#x2225;&#x2015;&#xffe0;&#xffe1;&#xffe2;'></form>");
         EXPECT_EQ(page.form()->formData(), QByteArray("s=") + expected + "&v=" + expected) << charset;
     }
-    page.load("<form id=f accept-charset=shift_jis><input name=a value='&#xa5;'></form>");
-    EXPECT_EQ(page.form()->formData(), "a=%81%8F");
+    // The yen sign is in the standard, the broken bar only in the vendors' tables.
+    page.load("<form id=f accept-charset=shift_jis><input name=a value='&#xa5;&#xa6;'></form>");
+    EXPECT_EQ(page.form()->formData(), "a=%81%8F%3F");
+    page.load("<form id=f accept-charset=euc-jp><input name=a value='&#xa5;&#xa6;'></form>");
+    EXPECT_EQ(page.form()->formData(), "a=%A1%EF%3F");
     page.load("<form id=f accept-charset=iso-8859-1><input name=a value='&#xa3;&#xffe1;&#x2015;'></form>");
     EXPECT_EQ(page.form()->formData(), "a=%A3%3F%3F");
 }
