@@ -17,9 +17,11 @@
 #include "src/windowloss.h"
 
 #include <QPointer>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,6 +71,21 @@ void saveCookiesAtExit()
     std::exchange(cookiesToSaveAtExit, nullptr)->slotSave();
 }
 
+// Without a display to show its window on, the toolkit gives up inside the application object's constructor: it aborts
+// the process, as a crash would, with the advice to reinstall the program. Its warnings before that say why; the
+// program then ends as one that cannot start does.
+QtMessageHandler toolkitMessages = nullptr;
+
+void endWhenNoWindowCanOpen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        toolkitMessages(type, context, message);
+        return;
+    }
+    std::fputs("wand-embed: cannot open a window on the display\n", stderr);
+    std::_Exit(EXIT_FAILURE); // The application object is half made: nothing of it may be destroyed.
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,7 +96,9 @@ int main(int argc, char** argv)
     tuneProcess();
     registerLibraries();
 
+    toolkitMessages = qInstallMessageHandler(endWhenNoWindowCanOpen);
     VApplication application(argc, argv, "wand-embed");
+    qInstallMessageHandler(toolkitMessages);
     QApplication::setApplicationDisplayName(u"Wanderlin"_s);
     VLocale::installTranslation();
     new PopupHandler(&application, "popup-handler");

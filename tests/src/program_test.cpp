@@ -240,6 +240,37 @@ TEST_F(Program, ExitsInTheMiddleOfALoad)
     expectCleanExit();
 }
 
+// Without a display that it can reach, as with none named or one that is not running, the program says so and ends
+// with a failure, as a program that cannot start does: it does not abort as if it had crashed.
+TEST_F(Program, EndsWithAFailureWithoutADisplay)
+{
+    int unused = 65000;
+    while (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(unused)))
+        ++unused;
+    const QString nobodys = u":%1"_s.arg(unused);
+    const QString ours = environment().value("DISPLAY");
+    const struct {
+        QString display;
+        QStringList arguments;
+    } starts[] = {
+        { "", {} },
+        { nobodys, { "page.html" } },
+        { ours, { "-display", nobodys } },
+    };
+    for (const auto& [display, arguments] : starts) {
+        SCOPED_TRACE((display + ' ' + arguments.join(' ')).toStdString());
+        QProcessEnvironment withoutDisplay = environment();
+        withoutDisplay.insert("DISPLAY", display);
+        QProcess browser;
+        browser.setProcessEnvironment(withoutDisplay);
+        browser.start(QCoreApplication::applicationDirPath() + "/wand-embed", arguments);
+        ASSERT_TRUE(waitUntil([&] { return browser.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(browser.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(browser.exitCode(), EXIT_FAILURE);
+        EXPECT_TRUE(browser.readAllStandardError().contains("wand-embed: cannot open a window on the display\n"));
+    }
+}
+
 // A file whose name is in Latin-1 or in no encoding opens from the command line as it does from a link.
 TEST_F(Program, OpensTheFilesNamedOnItsCommandLineByTheirBytes)
 {
