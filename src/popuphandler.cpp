@@ -1,5 +1,8 @@
 #include "src/popuphandler.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -9,6 +12,16 @@ namespace {
 
 constexpr std::chrono::milliseconds holdTime(750);
 constexpr int allowedDrift = 5;
+
+// On these a held button has a meaning of its own: a scroll bar or a slider scrolls on for as long as it is held, or is
+// dragged from where it was pressed, and a spin box or a repeating button steps on. A menu would end it.
+bool actsWhileHeld(const QWidget* widget)
+{
+    if (qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return button && button->autoRepeat();
+}
 
 } // namespace
 
@@ -50,7 +63,7 @@ bool PopupHandler::eventFilter(QObject* object, QEvent* event)
 void PopupHandler::arm(QWidget* widget, const QMouseEvent& press)
 {
     // Giving the focus on the press, before anyone sees it, may have run a dialog that took the release.
-    if (!QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
+    if (!QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) || actsWhileHeld(widget))
         return cancel();
     const bool isPassedToParent = m_target && press.timestamp() == m_pressTime && widget->isAncestorOf(m_target);
     if (isPassedToParent)

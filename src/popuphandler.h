@@ -1,4 +1,5 @@
-// Turns a held left button into a right click, on every widget, so that one button can reach the context menus.
+// Turns a held left button into a right click, on every widget where holding it does nothing else, so that one button
+// can reach the context menus.
 #pragma once
 
 #include <QEvent>

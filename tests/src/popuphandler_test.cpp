@@ -4,13 +4,21 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -60,6 +68,61 @@ TEST(PopupHandler, AHeldButtonIsARightClickOnTheWidgetUnderIt)
     }
     EXPECT_EQ(inner.rightPresses, QList<QPoint> { QPoint(10, 20) });
     EXPECT_TRUE(outer.rightPresses.isEmpty());
+}
+
+// Counts the right presses and menu requests that a widget gets, and keeps its own menu from opening.
+struct MenuWatcher : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            ++requests;
+        if (event->type() == QEvent::ContextMenu) {
+            ++requests;
+            return true;
+        }
+        return false;
+    }
+
+    int requests = 0;
+};
+
+// A scroll bar whose arrow is held scrolls on, a slider is dragged from where it was pressed, and a spin box or a
+// repeating button steps on for as long as the button is held: a menu there would end it. Other buttons give it.
+TEST(PopupHandler, AHeldButtonThatScrollsOrRepeatsIsNoRightClick)
+{
+    const PopupHandler handler(qApp, "popup-handler");
+    const auto repeating = [] {
+        auto* button = new QPushButton(u"Step"_s);
+        button->setAutoRepeat(true);
+        return button;
+    };
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+        QPoint spot; // From the bottom right corner.
+        bool menu;
+    } cases[] = {
+        { "scroll bar", [] { return new QScrollBar(Qt::Vertical); }, { -5, -5 }, false },
+        { "slider", [] { return new QSlider(Qt::Horizontal); }, { -5, -5 }, false },
+        { "spin box", [] { return new QSpinBox; }, { -5, -5 }, false },
+        { "repeating button", repeating, { -20, -20 }, false },
+        { "button", [] { return new QPushButton(u"Push"_s); }, { -20, -20 }, true },
+    };
+    for (const auto& [name, make, spot, menu] : cases) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<QWidget> widget(make());
+        widget->setGeometry(100, 100, 100, 100);
+        MenuWatcher watcher;
+        widget->installEventFilter(&watcher);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        const QPoint at = QPoint(100, 100) + spot;
+        QCursor::setPos(widget->mapToGlobal(at));
+        ::Test::runEventLoopTurn();
+        QTest::mousePress(widget->windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(::Test::waitUntil([&] { return watcher.requests > 0; }, menu ? ::Test::waitLimit : 1s), menu);
+        QTest::mouseRelease(widget->windowHandle(), Qt::LeftButton, {}, at);
+    }
 }
 
 // Its focus is given before the press reaches anyone, and a dialog run there can take the release.
