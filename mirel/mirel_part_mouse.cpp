@@ -185,12 +185,16 @@ void MirelPart::reportHover(const mirel::MouseEvent& event)
 
 void MirelPart::mirelMouseReleaseEvent(mirel::MouseReleaseEvent* event)
 {
+    // Only the left and the middle button press the page. A right click while one of them is held, as the menu request
+    // of a held left button is, leaves its selection or drag going on.
+    const Qt::MouseButton button = event->qmouseEvent()->button();
+    if (button == Qt::RightButton && d->m_mousePressed)
+        return;
     d->m_mousePressNode = DOM::Node();
     d->m_mousePressed = false;
     stopAutoScroll();
 
     // Only the left button selects; the others leave the clipboard as it is.
-    const Qt::MouseButton button = event->qmouseEvent()->button();
     if (button == Qt::LeftButton)
         finishSelection();
     else if (button == Qt::MiddleButton && event->url().isEmpty())

@@ -489,6 +489,23 @@ TEST(Selection, FollowsTheMouseInEitherDirectionAndCopies)
     EXPECT_EQ(page.part()->selectedText(), "de\nfg");
 }
 
+// A held left button is also a right click, for those with one button: the press goes on, and a drag from there
+// selects as it would have without the pause.
+TEST(Selection, GoesOnPastARightClickWhileTheLeftButtonIsHeld)
+{
+    ::Test::Page page(u"<body style='margin:0'><div>ab&nbsp;de</div><div><b>fghij</b></div>"_s);
+    QWidget* viewport = page.view()->viewport();
+    const QPoint from(31, 5);
+    Drag drag(page, from);
+    for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton;
+        QMouseEvent click(type, from, viewport->mapToGlobal(from), Qt::RightButton, held, {});
+        QApplication::sendEvent(viewport, &click);
+    }
+    drag.to({ 21, 15 });
+    EXPECT_EQ(page.part()->selectedText(), "de\nfg");
+}
+
 // A float or a positioned box stands apart from the text around it: the mouse beside the text that follows one, on
 // the line or in the block, selects that text too, in either direction.
 TEST(Selection, GoesOnPastFloatsAndPositionedBoxesBeforeTheMouse)
