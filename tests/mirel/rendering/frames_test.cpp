@@ -116,6 +116,24 @@ TEST(FrameSet, BordersAreDraggedWithinBoundsUnlessAFrameForbidsIt)
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
+// A held left button is also a right click, for those with one button: the drag goes on through it.
+TEST(FrameSet, KeepsADragThroughARightClick)
+{
+    const QString html = u"<frameset cols='*,*'><frame><frame></frameset>"_s;
+    Page plain(html);
+    const QString undragged = frameGeometry(plain);
+    drag(plain, { 400, 50 }, { 300, 50 });
+    ASSERT_NE(frameGeometry(plain), undragged);
+    Page paused(html);
+    QWidget* viewport = paused.view()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, { 400, 50 });
+    QTest::mousePress(viewport, Qt::RightButton, {}, { 400, 50 });
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, { 400, 50 });
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, { 300, 50 });
+    EXPECT_EQ(frameGeometry(paused), frameGeometry(plain));
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
 // The view may be laid out again while the button is held, as when the status bar below it hides: the release still
 // moves the border that the press took, if that is still one, by the distance that the pointer went, from where that
 // layout put it.
