@@ -238,8 +238,10 @@ bool RenderFrameSet::userResize(const DOM::MouseEventImpl* event)
         return false;
     const QPoint client(event->clientX(), event->clientY());
     const QPoint point(saturate(int64_t(client.x()) - left), saturate(int64_t(client.y()) - top));
-    // A right click while the border is dragged, as the menu request of a held left button is, leaves the drag going.
-    if (m_dragStart && event->id() != EventId::MouseMove && event->button() == DOM::MouseState::RightButton)
+    // A right click while another button drags the border, as the menu request of a held left button is, leaves the
+    // drag going. The right button's own click ends with its release.
+    if (m_dragStart && event->id() != EventId::MouseMove && event->button() == DOM::MouseState::RightButton
+        && (QGuiApplication::mouseButtons() & ~Qt::MouseButtons(Qt::RightButton)))
         return false;
 
     if (event->id() == EventId::MouseUp && m_dragStart) {

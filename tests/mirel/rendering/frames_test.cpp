@@ -132,6 +132,13 @@ TEST(FrameSet, KeepsADragThroughARightClick)
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, { 300, 50 });
     EXPECT_EQ(frameGeometry(paused), frameGeometry(plain));
     EXPECT_FALSE(QGuiApplication::overrideCursor());
+
+    // The right button's own click on a border is over with its release, and moves nothing.
+    const QString dragged = frameGeometry(paused);
+    QTest::mouseClick(viewport, Qt::RightButton, {}, { 300, 50 });
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    drag(paused, { 250, 50 }, { 200, 50 });
+    EXPECT_EQ(frameGeometry(paused), dragged);
 }
 
 // The view may be laid out again while the button is held, as when the status bar below it hides: the release still
