@@ -237,11 +237,19 @@ bool MirelPart::setEncoding(const QString& name, bool override)
     d->m_encoding = name;
     d->m_encodingForced = override;
     if (const VURL url = m_url; !url.isEmpty()) {
+        // Until the page has come, the extension holds what it was asked for with: a form's answer is posted again
+        // with the same data. It is read as a new load, so where history had left it is not carried over.
+        const Segmal::URLArgs& asked = d->m_extension->urlArgs();
+        Segmal::URLArgs args;
+        args.setDoPost(asked.doPost());
+        args.postData = asked.postData;
+        args.setContentType(asked.contentType());
+        args.metaData() = asked.metaData();
         closeURL();
-        d->m_extension->setURLArgs({});
+        d->m_extension->setURLArgs(args);
         d->m_scrollPositionSaved = false;
         d->m_scrollPositionAtStart = false;
-        startJob(url, {});
+        startJob(url, args);
     }
     return true;
 }

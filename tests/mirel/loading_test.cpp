@@ -129,6 +129,31 @@ TEST_F(Loading, TheUserThenTheResponseThenMetaChooseTheEncoding)
     EXPECT_EQ(textOf(part).left(1), u"Ä"_s);
 }
 
+// A form's answer read in another encoding while it comes is asked for again with the form's data.
+TEST_F(Loading, AFormsAnswerReadInAnotherEncodingWhileItComesIsPostedAgain)
+{
+    server.hold("/answer");
+    Segmal::URLArgs args;
+    args.setDoPost(true);
+    args.postData = "q=%B1";
+    args.setContentType(u"Content-Type: application/x-www-form-urlencoded"_s);
+    part->browserExtension()->setURLArgs(args);
+    startLoading("/answer");
+    ASSERT_TRUE(waitForHeld());
+    server.held().last().write("HTTP/1.0 200 OK\r\n\r\n<p>\xB1");
+    ASSERT_TRUE(waitUntil([&] { return part->view()->contentsWidth() > 0 && page.document(); }));
+    part->setEncoding(u"iso-8859-2"_s, true);
+    ASSERT_TRUE(waitForHeld(2));
+    server.held().last().reply("<p>\xB1");
+    ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+    EXPECT_EQ(textOf(part), u"ą"_s);
+    EXPECT_EQ(server.log(), (QByteArrayList { "POST /answer", "POST /answer" }));
+    for (const HttpRequest& request : server.requests()) {
+        EXPECT_EQ(request.body, args.postData);
+        EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+    }
+}
+
 TEST_F(Loading, AUtf8MarkMakesThePageUtf8AndIsNoPartOfIt)
 {
     const QByteArray marked = "\xEF\xBB\xBF<title>caf\xC3\xA9</title><meta charset=iso-8859-2><p>\xC4\x85";
