@@ -148,6 +148,7 @@ void MirelPart::startJob(const VURL& url, const Segmal::URLArgs& args)
 {
     d->m_reloading = args.reload;
     d->m_quietJob = nullptr;
+    d->m_jobRedirected = false;
     d->m_job = mirel::startPageJob(url, args, args.reload);
     d->m_job->addMetaData(u"main_frame_request"_s, metaDataFlag(!parentPart()));
     d->m_job->addMetaData(u"ssl_was_in_use"_s, metaDataFlag(d->m_security.inUse));

@@ -239,11 +239,14 @@ bool MirelPart::setEncoding(const QString& name, bool override)
     if (const VURL url = m_url; !url.isEmpty()) {
         // Until the page has come, the extension holds what it was asked for with: a form's answer is posted again
         // with the same data. It is read as a new load, so where history had left it is not carried over.
+        // A form's answer that the server sent on to another place was fetched from there, as a plain page.
         const Segmal::URLArgs& asked = d->m_extension->urlArgs();
         Segmal::URLArgs args;
-        args.setDoPost(asked.doPost());
-        args.postData = asked.postData;
-        args.setContentType(asked.contentType());
+        if (!d->m_jobRedirected) {
+            args.setDoPost(asked.doPost());
+            args.postData = asked.postData;
+            args.setContentType(asked.contentType());
+        }
         args.metaData() = asked.metaData();
         closeURL();
         d->m_extension->setURLArgs(args);
@@ -372,6 +375,7 @@ void MirelPart::announceWaitingNavigationChanged()
 void MirelPart::slotRedirection(Nuv::Job*, const VURL& url)
 {
     d->m_workingURL = mirel::withRootPath(url);
+    d->m_jobRedirected = true;
     emit d->m_extension->setLocationBarURL(url.prettyURL());
 }
 

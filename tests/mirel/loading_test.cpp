@@ -154,6 +154,36 @@ TEST_F(Loading, AFormsAnswerReadInAnotherEncodingWhileItComesIsPostedAgain)
     }
 }
 
+// One that the server sent on to another place was fetched from there: that page is fetched again, not posted to.
+TEST_F(Loading, AFormsAnswerFromAnotherPlaceReadInAnotherEncodingWhileItComesIsFetchedAgain)
+{
+    Segmal::URLArgs args;
+    args.setDoPost(true);
+    args.postData = "q=%B1";
+    args.setContentType(u"Content-Type: application/x-www-form-urlencoded"_s);
+    for (const QByteArray status : { "302 Found", "303 See Other" }) {
+        SCOPED_TRACE(status.constData());
+        const QByteArray code = status.left(3);
+        server.redirect("/submit" + code, "/answer" + code, status);
+        server.hold("/answer" + code);
+        const qsizetype held = server.held().size();
+        const qsizetype asked = server.log().size();
+        part->browserExtension()->setURLArgs(args);
+        startLoading("/submit" + code);
+        ASSERT_TRUE(waitForHeld(held + 1));
+        server.held().last().write("HTTP/1.0 200 OK\r\n\r\n<p>\xB1");
+        ASSERT_TRUE(waitUntil([&] { return part->url().path() == QString::fromLatin1("/answer" + code); }));
+        part->setEncoding(u"iso-8859-2"_s, true);
+        ASSERT_TRUE(waitForHeld(held + 2));
+        server.held().last().reply("<p>\xB1");
+        ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
+        EXPECT_EQ(textOf(part), u"ą"_s);
+        EXPECT_EQ(server.log().mid(asked),
+            (QByteArrayList { "POST /submit" + code, "GET /answer" + code, "GET /answer" + code }));
+        EXPECT_EQ(server.requests().last().body, "");
+    }
+}
+
 TEST_F(Loading, AUtf8MarkMakesThePageUtf8AndIsNoPartOfIt)
 {
     const QByteArray marked = "\xEF\xBB\xBF<title>caf\xC3\xA9</title><meta charset=iso-8859-2><p>\xC4\x85";
