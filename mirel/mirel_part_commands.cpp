@@ -60,9 +60,10 @@ void MirelPart::createActions()
     d->m_securityAction = add(i18n("Security..."), "security", &MirelPart::slotSecurity, "unlock");
     add(u"print rendering tree to stdout"_s, "debugRenderTree", &MirelPart::slotDebugRenderTree);
     add(u"print DOM tree to stdout"_s, "debugDOMTree", &MirelPart::slotDebugDOMTree);
-    // No menu shows its items, so the list of encodings is not read for it.
     d->m_setEncodingAction
         = new VSelectAction(i18n("Set &Encoding"), {}, this, &MirelPart::slotSetEncoding, actions, "setEncoding");
+    d->m_setEncodingAction->setItems(QStringList { i18n("Auto") } + VGlobal::charsets()->descriptiveEncodingNames());
+    d->m_setEncodingAction->setCurrentItem(0);
     new MirelFontSizeAction(
         i18n("Increase Font Sizes"), u"viewmag+"_s, {}, this, &MirelPart::slotIncFontSizes, actions, "incFontSizes");
     d->m_decFontSizesAction = new MirelFontSizeAction(
