@@ -56,7 +56,7 @@ WindowQObject::~WindowQObject()
 
 int WindowQObject::installTimeout(const QString& code, int milliseconds, bool singleShot)
 {
-    if (m_timers.size() >= maxPendingTimers)
+    if (m_timers.size() >= maxPendingTimers || code.size() > maxPendingCode - pendingCodeOfPage())
         return 0;
     const int id = ++m_lastId;
     auto* timer = new QTimer(this);
@@ -65,6 +65,7 @@ int WindowQObject::installTimeout(const QString& code, int milliseconds, bool si
     timer->start(std::max(milliseconds, 0));
     const ScriptRun* run = ScriptRun::current();
     m_timers.insert(id, { timer, code, singleShot, run ? run->serial() : 0, run ? run->origin().serial() : 0 });
+    m_pendingCode += code.size();
     return id;
 }
 
@@ -134,6 +135,7 @@ void WindowQObject::clearTimeout(int id)
     if (const auto timer = m_timers.find(id); timer != m_timers.end()) {
         timer->timer->stop();
         timer->timer->deleteLater(); // It may be the one that is firing.
+        m_pendingCode -= timer->code.size();
         m_timers.erase(timer);
     }
 }
@@ -164,8 +166,25 @@ void WindowQObject::dropTimersOf(const MirelPart* part)
     }
 }
 
+qsizetype WindowQObject::pendingCodeOfPage() const
+{
+    const auto outermost = [](const MirelPart* part) {
+        while (const MirelPart* outer = part->parentPart())
+            part = outer;
+        return part;
+    };
+    const MirelPart* page = outermost(m_part);
+    qsizetype total = 0;
+    for (const WindowQObject* object : s_timerObjects) {
+        if (object->m_pendingCode && !object->m_cleared && outermost(object->m_part) == page)
+            total += object->m_pendingCode;
+    }
+    return total;
+}
+
 void WindowQObject::pageCleared()
 {
+    m_cleared = true;
     for (Timer& timer : m_timers) {
         timer.timer->stop();
         timer.waiting = false;

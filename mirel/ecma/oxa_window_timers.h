@@ -17,6 +17,9 @@ class WindowQObject final : public QObject {
 public:
     // Far more than any page needs: a script that sets timers without end must not fill the memory with them.
     static constexpr qsizetype maxPendingTimers = 10'000;
+    // The characters of code that the timers of a page and of all its frames may hold together: each keeps a copy of
+    // its own, so that a few thousand of one long text would take gigabytes.
+    static constexpr qsizetype maxPendingCode = qsizetype(8) * 1024 * 1024;
     // Once the timers of all pages have run this long in one pass of the event loop, the rest wait for the next pass,
     // in the order they came due, so that the user's keys and clicks come in between: thousands of timers that each
     // change a page would otherwise hold the window for as long as they take together.
@@ -25,7 +28,8 @@ public:
     explicit WindowQObject(ScriptPage& page); // The page must be shown.
     ~WindowQObject() override;
 
-    // Ids count from 1 and are not used again. 0 when the page has as many timers pending as it may.
+    // Ids count from 1 and are not used again. 0 when the page has as many timers pending as it may, or when it and its
+    // frames have as much of their code.
     int installTimeout(const QString& code, int milliseconds, bool singleShot);
     void clearTimeout(int id);
 
@@ -48,6 +52,7 @@ private:
     };
 
     void pageCleared();
+    qsizetype pendingCodeOfPage() const;
     void timerDue(int id);
     void fire(int id);
     static void queueRunOfWaitingTimers();
@@ -56,6 +61,8 @@ private:
     MirelPart* m_part;
     QHash<int, Timer> m_timers;
     int m_lastId = 0;
+    qsizetype m_pendingCode = 0; // The characters of the code of m_timers.
+    bool m_cleared = false; // None of them runs again.
 };
 
 } // namespace Oxa

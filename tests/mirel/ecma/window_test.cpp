@@ -346,6 +346,22 @@ TEST_F(ScriptWindow, APageHoldsABoundedNumberOfTimers)
         "number,undefined" } });
 }
 
+// Each timer keeps its code: the timers of a page and of its frames hold a bounded amount of it in all.
+TEST_F(ScriptWindow, APageHoldsABoundedAmountOfTimerCode)
+{
+    home.serve("/frame", "<p>f");
+    show(u"<iframe name=f src=frame></iframe>"_s);
+    ASSERT_TRUE(becomesTrue("frames.length == 1 && f.document.body != null"));
+    const qsizetype eighth = Oxa::WindowQObject::maxPendingCode / 8;
+    EXPECT_EQ(page.eval(u"var code = '1;'; while (code.length < %1) code += code; var ids = [];"
+                        "for (var i = 0; i < 9; i++) ids.push((i % 2 ? f : window).setTimeout(code, 1e6));"
+                        "[code.length, typeof ids[7], typeof ids[8], typeof setTimeout('1', 1e6),"
+                        " typeof f.setTimeout('1', 1e6)]"_s.arg(QString::number(eighth))),
+        u"%1,number,undefined,undefined,undefined"_s.arg(QString::number(eighth)));
+    page.expect({ { "clearTimeout(ids[0]); [typeof f.setInterval(code, 1e6), typeof setInterval('1', 1e6)]",
+        "number,undefined" } });
+}
+
 // What a script that runs too long has set going, itself or in the handlers that it calls, stops with it; what other
 // scripts set goes on.
 TEST_F(ScriptWindow, AScriptStoppedForItsTimeLeavesNoTimersBehind)
