@@ -133,6 +133,14 @@ int execute(QDialog* dialog, const VMessageBox::Box& box)
     return guard->result();
 }
 
+QString fieldText(const QString& offered)
+{
+    constexpr qsizetype most = VMessageBox::maxFieldLength;
+    if (offered.size() <= most)
+        return offered;
+    return offered.first(offered.at(most - 1).isHighSurrogate() ? most - 1 : most);
+}
+
 VMessageBox::ButtonCode runInputDialog(const VMessageBox::Box& box)
 {
     const QPointer dialog = new QInputDialog(box.parent);
@@ -142,10 +150,11 @@ VMessageBox::ButtonCode runInputDialog(const VMessageBox::Box& box)
     // Its field would otherwise stop at the toolkit's length, and give back an offered text cut there.
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->findChild<QLineEdit*>()->setMaxLength(std::numeric_limits<int>::max());
-    dialog->setTextValue(*box.input);
+    const QString shown = fieldText(*box.input);
+    dialog->setTextValue(shown);
 
     const bool accepted = execute(dialog, box) == QDialog::Accepted && dialog;
-    if (accepted)
+    if (accepted && dialog->textValue() != shown)
         *box.input = dialog->textValue();
     delete dialog.data();
     return accepted ? VMessageBox::Yes : VMessageBox::No;

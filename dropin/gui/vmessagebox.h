@@ -49,6 +49,10 @@ public:
     // that it tries, so that a text of megabytes would hold the program for seconds.
     static constexpr qsizetype maxTextLength = 10000;
     static QString shortened(const QString& text); // Marked as cut, and never within a surrogate pair.
+    // A line edit lays its whole text out each time it paints, and the cursor's blinking paints it again: the field of
+    // a box shows the beginning of a longer text offered to it, and gives the whole of it back unless the user edits
+    // it.
+    static constexpr qsizetype maxFieldLength = 32767;
 
     static ButtonCode show(const Box& box);
     // A Responder answers, or the program's event loop has ended and boxes go at once: no user waits for the boxes.

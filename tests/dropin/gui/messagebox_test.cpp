@@ -144,6 +144,40 @@ TEST(MessageBox, GivesBackAnOfferedTextOfAnyLength)
     }
 }
 
+// A line edit lays its whole text out whenever it paints: the field holds the beginning of a text of megabytes, never
+// within a surrogate pair, and gives back the whole of it unless the user changes it.
+TEST(MessageBox, ShowsTheBeginningOfAnOfferedTextOfMegabytes)
+{
+    const qsizetype most = VMessageBox::maxFieldLength;
+    const QString pair = u"\U0001F600"_s;
+    const QString big = QString(most - 1, u'x') + pair + QString(4 * 1024 * 1024, u'y');
+    const struct {
+        const char* edit; // Typed at the end of the field, if anything.
+        QString given;
+    } cases[] = { { nullptr, big }, { "z", QString(most - 1, u'x') + u'z' } };
+    for (const auto& step : cases) {
+        const char* edit = step.edit;
+        qsizetype shown = -1;
+        QTimer user;
+        user.callOnTimeout([&shown, edit] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QInputDialog*>(widget); dialog && dialog->isVisible()) {
+                    shown = dialog->textValue().size();
+                    if (auto* field = dialog->findChild<QLineEdit*>(); edit) {
+                        field->end(false); // It opens with its text selected.
+                        field->insert(QString::fromLatin1(edit));
+                    }
+                    dialog->accept();
+                }
+            }
+        });
+        user.start(0);
+        const std::optional<QString> answer = VMessageBox::getText(nullptr, "Copy", "Ask", big);
+        EXPECT_EQ(shown, most - 1) << edit;
+        EXPECT_TRUE(answer == step.given) << edit << " gave " << (answer ? answer->size() : -1);
+    }
+}
+
 // The user can still reach the rest of the program, and close the window behind the box, also by its shortcut.
 TEST(MessageBox, ModalToAWidgetHoldsBackTheInputOfThatWidgetAlone)
 {
