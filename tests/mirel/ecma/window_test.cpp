@@ -360,6 +360,11 @@ TEST_F(ScriptWindow, APageHoldsABoundedAmountOfTimerCode)
         u"%1,number,undefined,undefined,undefined"_s.arg(QString::number(eighth)));
     page.expect({ { "clearTimeout(ids[0]); [typeof f.setInterval(code, 1e6), typeof setInterval('1', 1e6)]",
         "number,undefined" } });
+    // The page shown next has the whole of it, while the timers of the one before still wait to go.
+    show(
+        u"<script>var code = '1;'; while (code.length < %1) code += code; var kinds = [];"
+        "for (var i = 0; i < 9; i++) kinds.push(typeof setTimeout(code, 1e6))</script>"_s.arg(QString::number(eighth)));
+    page.expect({ { "kinds", "number,number,number,number,number,number,number,number,undefined" } });
 }
 
 // What a script that runs too long has set going, itself or in the handlers that it calls, stops with it; what other
