@@ -150,11 +150,16 @@ TEST(MessageBox, ShowsTheBeginningOfAnOfferedTextOfMegabytes)
 {
     const qsizetype most = VMessageBox::maxFieldLength;
     const QString pair = u"\U0001F600"_s;
-    const QString big = QString(most - 1, u'x') + pair + QString(4 * 1024 * 1024, u'y');
+    const QString rest = QString(4 * 1024 * 1024, u'y');
+    const QString big = QString(most - 1, u'x') + pair + rest;
+    const QString plain = QString(most, u'x') + rest;
     const struct {
+        const QString& offered;
         const char* edit; // Typed at the end of the field, if anything.
+        qsizetype shown;
         QString given;
-    } cases[] = { { nullptr, big }, { "z", QString(most - 1, u'x') + u'z' } };
+    } cases[] = { { big, nullptr, most - 1, big }, { big, "z", most - 1, QString(most - 1, u'x') + u'z' },
+        { plain, "z", most, QString(most, u'x') + u'z' } };
     for (const auto& step : cases) {
         const char* edit = step.edit;
         qsizetype shown = -1;
@@ -172,8 +177,8 @@ TEST(MessageBox, ShowsTheBeginningOfAnOfferedTextOfMegabytes)
             }
         });
         user.start(0);
-        const std::optional<QString> answer = VMessageBox::getText(nullptr, "Copy", "Ask", big);
-        EXPECT_EQ(shown, most - 1) << edit;
+        const std::optional<QString> answer = VMessageBox::getText(nullptr, "Copy", "Ask", step.offered);
+        EXPECT_EQ(shown, step.shown) << edit;
         EXPECT_TRUE(answer == step.given) << edit << " gave " << (answer ? answer->size() : -1);
     }
 }
