@@ -104,7 +104,35 @@ bool ArrayImp::removeElement(uint32_t index)
     if (denseElement(index).isNull())
         return Imp::deleteProperty(Identifier::from(index));
     m_elements[index] = Value();
+    noteRemoval();
     return true;
+}
+
+// An array that gets new elements at its end while its old ones are deleted, such as a table of callbacks by serial
+// number, would keep a hole for each element that it ever had. The holes are counted once as many elements have been
+// deleted as the vector may hold in holes for each one; a vector that is then mostly holes gives its elements to the
+// named properties.
+void ArrayImp::noteRemoval()
+{
+    if (m_elements.size() <= alwaysDense || ++m_removalsSinceCount * maxGap < m_elements.size())
+        return;
+    m_removalsSinceCount = 0;
+    const auto elements = std::ranges::count_if(m_elements, [](Value element) { return !element.isNull(); });
+    if (size_t(elements) * maxGap < m_elements.size())
+        moveElementsToProperties();
+}
+
+void ArrayImp::moveElementsToProperties()
+{
+    for (uint32_t index = 0; index < m_elements.size(); ++index) {
+        if (!m_elements[index].isNull()) {
+            const uint32_t created = index < m_created.size() ? m_created[index] : 0;
+            properties().add(Identifier::from(index), m_elements[index], NoAttributes, created);
+        }
+    }
+    decltype(m_elements)().swap(m_elements);
+    std::vector<uint32_t>().swap(m_created);
+    m_hasSparseElements = true;
 }
 
 OxaO ArrayImp::get(const Identifier& name) const
@@ -164,7 +192,7 @@ PropList ArrayImp::ownEnumerableNames() const
     }
     for (const Property& property : properties().entries()) {
         if (!(property.attributes & DontEnum))
-            creations.push_back({ property.created, 0, property.name });
+            creations.push_back({ property.created, property.name.arrayIndex().value_or(0), property.name });
     }
     std::ranges::sort(
         creations, std::greater(), [](const Creation& creation) { return std::pair(creation.time, creation.index); });

@@ -51,12 +51,15 @@ private:
     bool belongsInVector(uint32_t index) const;
     bool extendVector(size_t size);
     void noteCreation(uint32_t index);
+    void noteRemoval();
+    void moveElementsToProperties();
 
     std::vector<Value, CachingAllocator<Value>> m_elements;
     // When each element was created, by the property map's clock. Elements that were appended before anything else
     // happened have the time 0, and no entry here.
     std::vector<uint32_t> m_created;
     uint32_t m_length = 0;
+    size_t m_removalsSinceCount = 0; // Elements deleted from the vector since its holes were last counted.
     bool m_hasSparseElements = false;
 };
 

@@ -56,9 +56,14 @@ void PropertyMap::grow()
 
 void PropertyMap::add(const Identifier& name, Value value, int attributes)
 {
+    add(name, value, attributes, tick());
+}
+
+void PropertyMap::add(const Identifier& name, Value value, int attributes, uint32_t created)
+{
     if (m_entries.size() == m_entries.capacity())
         grow();
-    m_entries.push_back({ name, value, attributes, tick() });
+    m_entries.push_back({ name, value, attributes, created });
     if (m_index)
         addToIndex(m_entries.size() - 1);
 }

@@ -45,6 +45,8 @@ public:
     }
 
     void add(const Identifier& name, Value value, int attributes); // The name must be new.
+    // For an array's element that leaves its vector: it keeps the time of its creation, so it may stand out of order.
+    void add(const Identifier& name, Value value, int attributes, uint32_t created);
     void set(const Identifier& name, Value value, int attributes);
     void remove(const Identifier& name);
 

@@ -1,4 +1,7 @@
+#include "oxa/collector.h"
 #include "tests/oxa/scripttest.h"
+
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -73,6 +76,29 @@ TEST(Array, LoopsOverAHugeLengthEndAtTheRunLimit)
     for (const std::string call :
         { "join('')", "concat()", "reverse()", "shift()", "slice(0)", "sort()", "splice(0, 4e9)", "unshift(1)" })
         EXPECT_TRUE(resultOf("new Array(4e9)." + call).starts_with("error: ")) << call;
+}
+
+// A table of callbacks by serial number, each deleted when it has been called, holds a few elements at any time.
+TEST(Array, DeletedElementsGiveBackTheirRoom)
+{
+    using Oxa::Collector;
+    const auto limit = limitRunsTo(std::chrono::seconds(100)); // For sanitized builds on a busy machine.
+    const auto restore = qScopeGuard([] { Collector::setLimits(Collector::maxObjects, Collector::maxBytes); });
+    Collector::setLimits(Collector::maxObjects, 4 << 20);
+    const ::Test::ScriptCase cases[] = {
+        { "var a = []; for (var i = 0; i < 1e6; i++) { a[i] = i; delete a[i] } a.length", "1000000" },
+        { "var a = []; for (var i = 0; i < 1e6; i++) { a[i] = {}; if (i >= 3) delete a[i - 3] } a.length + ' ' + "
+          "(function () { var s = ''; for (var k in a) s += k + ','; return s })()",
+            "1000000 999999,999998,999997," },
+        { "var a = []; for (var i = 0; i < 2e5; i++) { a[i * 9] = i; delete a[i * 9] } a.length", "1799992" },
+    };
+    for (const ::Test::ScriptCase& testCase : cases) // Once each: a collection at every statement takes too long.
+        EXPECT_EQ(resultOf(testCase.code), testCase.expected) << testCase.code;
+    // Elements that stay keep their values and their order among the named properties.
+    EXPECT_EQ(resultOf("var a = []; for (var i = 0; i < 5000; i++) a.push(i); a.x = 1; a[5000] = 1;"
+                       "for (i = 10; i < 5000; i++) delete a[i]; a[3] = 9; a[6000] = 5; var s = '';"
+                       "for (var k in a) s += k + ','; s + ' ' + a.length + ' ' + a.slice(0, 11)"),
+        "6000,5000,x,9,8,7,6,5,4,3,2,1,0, 6001 0,1,2,9,4,5,6,7,8,9,");
 }
 
 } // namespace
