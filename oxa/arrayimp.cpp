@@ -133,6 +133,8 @@ void ArrayImp::moveElementsToProperties()
     decltype(m_elements)().swap(m_elements);
     std::vector<uint32_t>().swap(m_created);
     m_hasSparseElements = true;
+    // An element that is later put into the empty vector is newer than those moved, though it seems appended.
+    properties().tick();
 }
 
 OxaO ArrayImp::get(const Identifier& name) const

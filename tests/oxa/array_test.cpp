@@ -99,6 +99,10 @@ TEST(Array, DeletedElementsGiveBackTheirRoom)
                        "for (i = 10; i < 5000; i++) delete a[i]; a[3] = 9; a[6000] = 5; var s = '';"
                        "for (var k in a) s += k + ','; s + ' ' + a.length + ' ' + a.slice(0, 11)"),
         "6000,5000,x,9,8,7,6,5,4,3,2,1,0, 6001 0,1,2,9,4,5,6,7,8,9,");
+    // An element put back after the move, with nothing else ever made, is still the newest.
+    EXPECT_EQ(resultOf("var a = []; for (var i = 0; i < 2000; i++) a.push(i); for (i = 0; i < 1995; i++) delete a[i];"
+                       "a[5] = 1; a[1200] = 2; a[1996] = 3; var s = ''; for (var k in a) s += k + ','; s"),
+        "1200,5,1999,1998,1997,1996,1995,");
 }
 
 } // namespace
