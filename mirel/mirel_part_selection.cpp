@@ -290,6 +290,10 @@ void MirelPart::showSelection()
     auto [start, end] = d->m_selection.normalized();
     if (!d->m_doc)
         return;
+    // An end inside a form control or a frame stands for its box, as in the copied text: the text in there is not
+    // laid out, and painting would not know where to stop or begin.
+    start = mirel::outsideOtherContent(start);
+    end = mirel::outsideOtherContent(end);
     // An end on an element, where the mouse is before all of its text, stops before that text, as the copied text
     // does: the renderers would take in the whole element.
     if (end.node && !end.node->isTextNode()) {

@@ -169,6 +169,12 @@ bool isShownText(const NodeImpl& node)
     return node.isTextNode() && node.renderer() && node.renderer()->isVisible() && !replacedAround(node);
 }
 
+TextPosition outsideOtherContent(const TextPosition& position)
+{
+    const NodeImpl* box = position.node ? replacedAround(*position.node) : nullptr;
+    return box ? TextPosition { const_cast<NodeImpl*>(box), 0 } : position;
+}
+
 // Whether white space that the text's renderer leaves out comes before its first character.
 bool collapsedBefore(const NodeImpl& node)
 {

@@ -31,6 +31,9 @@ struct TextSelection {
 // Whether the characters of a text node are laid out and painted. Inside a frame, a form control or a plug-in's box
 // the element shows something else than its content, which is not laid out.
 bool isShownText(const DOM::NodeImpl& node);
+// Where a position inside such an element stands on the page: at the element's box. Any other position is left as
+// it is.
+TextPosition outsideOtherContent(const TextPosition& position);
 
 // The characters of a shown text node's data that its renderer shows from `begin` to `end`, in the case that they
 // were written in: white space collapsed as it shows, a tab of preformatted text given once as the tab or, without

@@ -93,6 +93,33 @@ private:
     QRegion m_area;
 };
 
+// The characters that the text renderers paint as selected, one piece after the other.
+QString paintedSelected(const ::Test::Page& page)
+{
+    using mirel::RenderObject;
+    QString painted;
+    for (const RenderObject* box = page.document()->renderer(); box; box = box->traverseNext()) {
+        if (!box->isText() || !box->isVisible() || box->selectionState() == RenderObject::SelectionNone)
+            continue;
+        const auto& text = static_cast<const mirel::RenderText&>(*box);
+        int start = 0;
+        int end = 0;
+        text.selectionStartEnd(start, end);
+        const RenderObject::SelectionState state = text.selectionState();
+        start = state == RenderObject::SelectionStart || state == RenderObject::SelectionBoth ? text.shownOffset(start)
+                                                                                              : 0;
+        end = state == RenderObject::SelectionEnd || state == RenderObject::SelectionBoth ? text.shownOffset(end)
+                                                                                          : text.length();
+        for (const mirel::TextSlave& slave : text.slaves()) {
+            const int from = std::max(start, slave.from);
+            const int to = std::min(end, slave.end());
+            if (from < to)
+                painted += text.text().sliced(from, to - from).toString() + u'|';
+        }
+    }
+    return painted;
+}
+
 // Every match until the search fails, as "text@offset".
 QString matchesOf(MirelPart& part, const QString& text, bool forward, bool caseSensitive)
 {
@@ -802,10 +829,26 @@ TEST(Selection, LeavesOutTheContentOfBoxesThatShowSomethingElse)
         page.part()->setSelection(range);
         return page.part()->selectedText();
     };
+    // What shows selected agrees: an end in the box stands for the box.
     EXPECT_EQ(selected(start, 2, inBox, 2), "art");
+    EXPECT_EQ(paintedSelected(page), "art|");
     EXPECT_EQ(selected(inBox, 2, end, 2), "\n\nen");
+    EXPECT_EQ(paintedSelected(page), "en|");
     EXPECT_EQ(selected(DOM::Node(page.element("o")->firstChild()), 1, inBox, 2), "");
+    EXPECT_EQ(paintedSelected(page), "");
     EXPECT_EQ(selected(start, 2, end, 2), "art\n\nen");
+    EXPECT_EQ(paintedSelected(page), "art|en|");
+
+    // The mouse dragged onto a text area, from above and from below, selects up to it or from it.
+    page.load(u"<body style='margin:0'><p style='margin:0'>above</p><p style='margin:0'>say <textarea id=t rows=3>"
+              "typed</textarea> more</p><p style='margin:0'>below</p>"_s);
+    const QPoint inArea = page.box("t").center();
+    for (const QPoint& from : { QPoint(1, 5), QPoint(1, page.view()->contentsHeight() - 3) }) {
+        Drag drag(page, from);
+        drag.to(inArea);
+        EXPECT_EQ(paintedSelected(page), from.y() < inArea.y() ? "above|say |" : " more|below|");
+    }
+    EXPECT_EQ(page.part()->selectedText(), " more\n\nbelow");
 }
 
 // A selection whose end leaves the document is gone: the part has none, and the renderers that remain show none.
