@@ -203,6 +203,9 @@ public:
     void updateLayout();
     // The renderers show the selection until a node at one of its ends leaves the document.
     void setSelection(NodeImpl* start, int startOffset, NodeImpl* end, int endOffset);
+    // After a restyle that may have given the nodes at the selection's ends new renderers: the next layout shows the
+    // selection on them.
+    void renewSelectionEnds();
     void clearSelection();
     bool prepareMouseEvent(int x, int y, int tx, int ty, MouseEvent* event) override;
     HitTestIndex& hitTestIndex() { return m_hitTestIndex; }

@@ -218,6 +218,11 @@ void DocumentImpl::updateRendering()
     if (m_needsFullRestyle)
         restyleEverything(true);
     restyleChangedNodes();
+    renewSelectionEnds();
+}
+
+void DocumentImpl::renewSelectionEnds()
+{
     if (m_selectionStart && m_selectionEnd && renderer())
         renderRoot()->renewSelectionEnds(m_selectionStart->renderer(), m_selectionEnd->renderer());
 }

@@ -945,6 +945,41 @@ TEST(Selection, ShowsOnWhatAScriptPutsBetweenItsEnds)
     }
 }
 
+// A hover style that gives a link new boxes, as a block, a float or a positioned box and back, leaves the selection
+// shown on its text, as choosing it again would.
+TEST(Selection, ShowsOnTextThatAHoverStyleGivesNewBoxes)
+{
+    ::Test::Page page;
+    for (const char* style : { "display:block", "float:left", "position:absolute" }) {
+        page.load(u"<style>a:hover{"_s + QString::fromLatin1(style)
+            + u"}</style><body style='margin:0'><p style='margin:0'>one <a id=a href=x>two three</a> four</p>"_s);
+        auto* const link = page.element("a");
+        const struct {
+            DOM::NodeImpl *from, *to;
+            int fromOffset, toOffset;
+        } selections[] = {
+            { link->firstChild(), link->firstChild(), 1, 5 },
+            { link->previousSibling(), link->firstChild(), 1, 5 },
+            { link->firstChild(), link->nextSibling(), 5, 3 },
+        };
+        for (const auto& [from, to, fromOffset, toOffset] : selections) {
+            DOM::Range range = page.part()->document().createRange();
+            range.setStart(DOM::Node(from), fromOffset);
+            range.setEnd(DOM::Node(to), toOffset);
+            page.part()->setSelection(range);
+            const QString text = paintedSelected(page);
+            ASSERT_FALSE(text.isEmpty());
+            for (const QPoint& to : { QPoint(45, 5), QPoint(400, 300) }) {
+                page.moveMouse(to);
+                const QImage shown = page.picture();
+                page.part()->setSelection(page.part()->selection());
+                EXPECT_EQ(shown, page.picture()) << style << " " << fromOffset << " " << to.x();
+            }
+            EXPECT_EQ(paintedSelected(page), text) << style;
+        }
+    }
+}
+
 // Text put into a long selection shows it without a walk over the whole selection at the next layout, also where it
 // comes inside an element put in with it; the page then shows what choosing the selection again would.
 TEST(Selection, ShowsOnNewTextWithoutWalkingTheWholeSelection)
