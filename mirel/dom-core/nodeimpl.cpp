@@ -241,9 +241,6 @@ void NodeImpl::MouseEvent::restyleFrom(size_t mark)
     restyles.resize(mark);
     for (const Ref<NodeImpl>& node : found)
         node->applyChanges(true, false);
-    // A hover style can give the selected text new boxes, as a change that a script makes does.
-    if (DocumentImpl* document = found.front()->document())
-        document->renewSelectionEnds();
 }
 
 NodeBaseImpl::NodeBaseImpl(DocumentPtr* document, NodeType type, TagId id)

@@ -1,4 +1,5 @@
 // A subtree and its renderers: attaching, detaching, applying changes, and where a node is on the page.
+#include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/nodeimpl.h"
 #include "mirel/rendering/renderbox.h"
 #include "mirel/rendering/renderobject.h"
@@ -229,6 +230,10 @@ void NodeBaseImpl::applyChanges(bool top, bool force)
     if (renderer() && force)
         renderer()->updateSize();
     setChanged(false);
+    // A style that the pointer, the focus or a sheet brings can give the selected text new renderers, by making a link
+    // a block, a float or a positioned box.
+    if (DocumentImpl* document = top ? this->document() : nullptr)
+        document->renewSelectionEnds();
 }
 
 QRect NodeBaseImpl::getRect() const

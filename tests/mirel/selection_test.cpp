@@ -1,3 +1,4 @@
+#include "mirel/css/cssstyleselector.h"
 #include "mirel/dom-api/domexception.h"
 #include "mirel/dom-api/range.h"
 #include "mirel/dom-core/textimpl.h"
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -945,14 +947,32 @@ TEST(Selection, ShowsOnWhatAScriptPutsBetweenItsEnds)
     }
 }
 
-// A hover style that gives a link new boxes, as a block, a float or a positioned box and back, leaves the selection
-// shown on its text, as choosing it again would.
-TEST(Selection, ShowsOnTextThatAHoverStyleGivesNewBoxes)
+// A style that gives a link new boxes, as a block, a float or a positioned box and back, leaves the selection shown
+// on its text, as choosing it again would: a style for the pointer over the link, for its focus, for it pressed, or a
+// sheet of the user's that the whole page is restyled for.
+TEST(Selection, ShowsOnTextThatARestyleGivesNewBoxes)
 {
     ::Test::Page page;
-    for (const char* style : { "display:block", "float:left", "position:absolute" }) {
-        page.load(u"<style>a:hover{"_s + QString::fromLatin1(style)
-            + u"}</style><body style='margin:0'><p style='margin:0'>one <a id=a href=x>two three</a> four</p>"_s);
+    const auto userSheet = [&page](bool on) {
+        mirel::CSSStyleSelector::setUserStyle(on ? "a{position:absolute}" : "");
+        page.document()->applyChanges(true, true);
+    };
+    const auto cleanUp = qScopeGuard([] { mirel::CSSStyleSelector::setUserStyle(""); });
+    const struct {
+        const char* style;
+        std::function<void(bool)> change;
+    } restyles[] = {
+        { "a:hover{display:block}", [&page](bool on) { page.moveMouse(on ? QPoint(45, 5) : QPoint(400, 300)); } },
+        { "a:hover{float:left}", [&page](bool on) { page.moveMouse(on ? QPoint(45, 5) : QPoint(400, 300)); } },
+        { "a:hover{position:absolute}", [&page](bool on) { page.moveMouse(on ? QPoint(45, 5) : QPoint(400, 300)); } },
+        { "a:focus{float:left}",
+            [&page](bool on) { page.part()->setActiveNode(on ? DOM::Node(page.element("a")) : DOM::Node()); } },
+        { "a:active{display:block}", [&page](bool on) { page.element("a")->setActive(on); } },
+        { "", userSheet },
+    };
+    for (const auto& restyle : restyles) {
+        page.load(u"<style>"_s + QString::fromLatin1(restyle.style)
+            + u"</style><body style='margin:0'><p style='margin:0'>one <a id=a href=x>two three</a> four</p>"_s);
         auto* const link = page.element("a");
         const struct {
             DOM::NodeImpl *from, *to;
@@ -961,6 +981,7 @@ TEST(Selection, ShowsOnTextThatAHoverStyleGivesNewBoxes)
             { link->firstChild(), link->firstChild(), 1, 5 },
             { link->previousSibling(), link->firstChild(), 1, 5 },
             { link->firstChild(), link->nextSibling(), 5, 3 },
+            { link->previousSibling(), link->nextSibling(), 1, 3 },
         };
         for (const auto& [from, to, fromOffset, toOffset] : selections) {
             DOM::Range range = page.part()->document().createRange();
@@ -969,13 +990,15 @@ TEST(Selection, ShowsOnTextThatAHoverStyleGivesNewBoxes)
             page.part()->setSelection(range);
             const QString text = paintedSelected(page);
             ASSERT_FALSE(text.isEmpty());
-            for (const QPoint& to : { QPoint(45, 5), QPoint(400, 300) }) {
-                page.moveMouse(to);
+            for (const bool on : { true, false }) {
+                restyle.change(on);
                 const QImage shown = page.picture();
+                if (!on) {
+                    EXPECT_EQ(paintedSelected(page), text) << restyle.style;
+                }
                 page.part()->setSelection(page.part()->selection());
-                EXPECT_EQ(shown, page.picture()) << style << " " << fromOffset << " " << to.x();
+                EXPECT_EQ(shown, page.picture()) << restyle.style << " " << fromOffset << " " << on;
             }
-            EXPECT_EQ(paintedSelected(page), text) << style;
         }
     }
 }
