@@ -313,6 +313,10 @@ BidiIterator LineLayout::breakOverlongWord(const Line& line, RenderText* text, i
         return { &m_flow, text };
 
     const int first = line.start.position();
+    // A first line that the indent leaves too narrow keeps its word whole, as any line would that the word fits.
+    if (const int indent = m_flow.firstLineIndent(); indent > 0
+        && (line.available <= 0 || text->width(first, wordEnd - first, m_flow.m_firstLine) <= line.available + indent))
+        return { &m_flow, text, wordEnd };
     int end = first;
     // What is drawn as one letter or picture, such as a letter with its marks or a Hangul syllable, is not split.
     for (int64_t width = 0; end < wordEnd;) {

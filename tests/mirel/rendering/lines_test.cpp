@@ -163,6 +163,13 @@ TEST(Lines, BreaksToFit)
         { "<p style='width:20px'>aa <br>b", "0,0:aa|0,10:b" },
         { "<p style='width:50px'>a <img width=30 height=10 style='margin-left:5px'>b", "0,0:a|35,12:b" },
         { "<p style='width:50px;text-indent:90px'>a b c", "90,0:a|0,10:b c" },
+        // Only the indent leaves the first word too little room: it stays whole there.
+        { "<p style='width:50px;text-indent:90px'>aaa b", "90,0:aaa|0,10:b" },
+        { "<p style='width:50px;text-indent:90px'>aaaaaaa b", "90,0:aaaaaaa|0,10:b" },
+        { "<p style='width:50px;text-indent:30px'>aaa b", "30,0:aaa|0,10:b" },
+        { "<p dir=rtl style='width:50px;text-indent:30px'>aaa b", "-10,0:aaa|40,10:b" },
+        // A word too wide for any line is still split.
+        { "<p style='width:50px;text-indent:30px'>aaaaaaa b", "30,0:a|0,10:aaaa|0,20:aa b" },
     });
 }
 
