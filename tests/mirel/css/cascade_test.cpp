@@ -726,6 +726,29 @@ TEST(DefaultSheet, MatchesAttributeValuesWhateverTheirCase)
     CSSStyleSelector::setUserStyle("");
 }
 
+// A button's face is grey: its text is black on a page of light text, and a link around it underlines none of it.
+TEST(DefaultSheet, AButtonsTextKeepsItsOwnColourAndNoUnderline)
+{
+    const struct {
+        const char *sheet, *body, *colour;
+        int decoration;
+    } cases[] = {
+        { "body { color: #eee }", "<button id=t>a</button>", "#000000", TextDecoration::None },
+        { "", "<a href=x><button id=t>a</button></a>", "#000000", TextDecoration::None },
+        { "", "<a href=x><button><b id=t>a</b></button></a>", "#000000", TextDecoration::None },
+        { "", "<button disabled id=t>a</button>", "#a0a0a0", TextDecoration::None },
+        { "button { color: blue }", "<button id=t>a</button>", "#0000ff", TextDecoration::None },
+        { "", "<button><u id=t>a</u></button>", "#000000", TextDecoration::Underline },
+        { "", "<a href=x id=t>a</a>", "#0000ff", TextDecoration::Underline },
+    };
+    ::Test::Page page;
+    for (const auto& [sheet, body, colour, decoration] : cases) {
+        openAsFile(page, html(QString::fromLatin1(sheet), QString::fromLatin1(body)));
+        EXPECT_EQ(colorOf(page), colour) << body;
+        EXPECT_EQ(styleOf(page).textDecoration(), decoration) << body;
+    }
+}
+
 // Padding, so that a page that sets a list's margins still shows its markers.
 TEST(DefaultSheet, IndentsListsWithPaddingAndDefinitionsWithAMargin)
 {
