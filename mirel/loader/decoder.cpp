@@ -148,6 +148,7 @@ QString Decoder::flush()
 QString Decoder::convertHeldBack(bool atEnd)
 {
     m_scanned = m_searchedForTagEnd = m_lastMetaEnd = 0;
+    m_inIso2022Letters = false;
     QByteArray bytes = std::exchange(m_unfinished, {}) + std::exchange(m_heldBack, {});
     if (m_codec->mibEnum() != Utf8)
         return convert(bytes);
@@ -234,11 +235,34 @@ void Decoder::readAsUtf8()
 void Decoder::scanHead()
 {
     while (!isDecided()) {
-        const qsizetype tagStart = m_heldBack.indexOf('<', m_scanned);
-        m_scanned = tagStart < 0 ? m_heldBack.size() : tagStart;
-        if (tagStart < 0 || !scanTag())
+        if (!findTagStart() || !scanTag())
             return;
     }
+}
+
+// Moves the scan position to the next '<' of markup. In ISO-2022-JP, the bytes of a double-byte or katakana run,
+// such as a title before the META tag, are letters: "<u?" there is half of one, and no tag. False when the bytes
+// have ended first, with the scan position where more bytes are needed.
+bool Decoder::findTagStart()
+{
+    constexpr char escape = '\x1b';
+    const QByteArray& bytes = m_heldBack;
+    for (; m_scanned < bytes.size(); ++m_scanned) {
+        const char byte = bytes[m_scanned];
+        if (byte == '<' && !m_inIso2022Letters)
+            return true;
+        if (byte != escape)
+            continue;
+        if (m_scanned + 2 >= bytes.size())
+            return false; // The sequence may be cut.
+        const char intermediate = bytes[m_scanned + 1];
+        const char finalByte = bytes[m_scanned + 2];
+        if (intermediate == '$') // ESC $ B, ESC $ ( D and the like; ESC $ ) C designates a set that needs a shift.
+            m_inIso2022Letters = finalByte != ')' && finalByte != '*' && finalByte != '+';
+        else if (intermediate == '(') // ESC ( B and ESC ( J give ASCII back, ESC ( I gives katakana.
+            m_inIso2022Letters = finalByte == 'I';
+    }
+    return false;
 }
 
 // Passes the name of the tag at the scan position. False when too little of the tag has arrived.

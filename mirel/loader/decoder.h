@@ -44,6 +44,7 @@ private:
     void readXmlDeclaration();
     void readAsUtf8();
     void scanHead();
+    bool findTagStart();
     bool scanTag();
     void readMetaCharset(const QByteArray& attributes);
     QString convertHeldBack(bool atEnd);
@@ -59,6 +60,7 @@ private:
     qsizetype m_scanned = 0; // The scan resumes here, at an incomplete tag or the end.
     qsizetype m_searchedForTagEnd = 0;
     qsizetype m_lastMetaEnd = 0;
+    bool m_inIso2022Letters = false; // At the scan position, in ISO-2022-JP bytes that stand for no ASCII.
     bool m_bodyBegun = false;
     bool m_fixed = false;
     bool m_visuallyOrdered = false;

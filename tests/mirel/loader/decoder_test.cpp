@@ -39,6 +39,10 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
         { "\xFE\xFF\0a\x01\x05"_ba, u"aą"_s },
         { "<title>\xFF\xFE", u"<title>ÿþ"_s },
         { "<p>a\0b"_ba, u"a b"_s },
+        // In ISO-2022-JP, the double-byte letters 受信 and the katakana ｼ hold a '<' and a letter that are no tag.
+        { "<title>\x1b$B<u?.\x1b(I<A\x1b(B</title><meta charset=iso-2022-jp><p>\x1b$B<u\x1b(B", u"<p>受"_s },
+        { "<title>\x1b$(D\x1b$B<u?.\x1b(J</title><meta charset=iso-2022-jp>\x1b$B<u\x1b(B", u"受"_s },
+        { "\x1b$)C<p><meta charset=iso-2022-jp>\x1b$B<u\x1b(B", u"\x1b$B<u\x1b(B"_s },
     };
     for (const auto& [bytes, ending] : cases) {
         for (const qsizetype pieceLength : { 1, 7, 1000 }) {
