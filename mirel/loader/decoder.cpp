@@ -172,16 +172,17 @@ QString Decoder::convertHeldBack(bool atEnd)
     return text;
 }
 
-// The codec's decoder drops the mark: it is no part of the text.
+// The codec's decoder drops the mark: it is no part of the text, which is in logical order, as all Unicode is, even
+// when the reply said visual Hebrew.
 void Decoder::readByteOrderMark()
 {
     if (m_heldBack.startsWith(utf8Mark)) {
-        m_markMayFollow = false;
+        m_markMayFollow = m_visuallyOrdered = false;
         m_encoding = "utf-8";
         m_fixed = true;
         setCodec(QTextCodec::codecForMib(Utf8));
     } else if (m_heldBack.startsWith("\xFE\xFF") || m_heldBack.startsWith("\xFF\xFE")) {
-        m_markMayFollow = false;
+        m_markMayFollow = m_visuallyOrdered = false;
         m_encoding = "ISO-10646-UCS-2";
         m_fixed = true;
         setCodec(QTextCodec::codecForMib(Utf16));

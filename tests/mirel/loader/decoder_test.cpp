@@ -247,6 +247,13 @@ TEST(Decoder, TellsVisualFromLogicalHebrewByName)
         EXPECT_EQ(decoder.decode("\xE0"), u"א"_s) << name;
         EXPECT_EQ(decoder.visuallyOrdered(), visual) << name;
     }
+    // Unicode is in logical order, whatever the reply says.
+    for (const QByteArray& marked : { "\xEF\xBB\xBF\xD7\x90"_ba, "\xFF\xFE\xD0\x05"_ba, "\xE0"_ba }) {
+        Decoder decoder;
+        decoder.setDeclaredEncoding("iso-8859-8");
+        EXPECT_EQ(decodeInPieces(decoder, marked, 1), u"א"_s) << marked.toHex().data();
+        EXPECT_EQ(decoder.visuallyOrdered(), marked.size() == 1) << marked.toHex().data();
+    }
 }
 
 } // namespace
