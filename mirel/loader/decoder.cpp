@@ -92,6 +92,7 @@ void Decoder::setCodec(QTextCodec* codec)
     m_codec = codec;
     m_decoder.reset(codec->makeDecoder());
     m_decoderStarted = false;
+    m_visuallyOrdered = false; // Hebrew in visual order has a name of its own; all else, Unicode too, is logical.
 }
 
 bool Decoder::setEncoding(const QByteArray& name, bool force)
@@ -102,10 +103,9 @@ bool Decoder::setEncoding(const QByteArray& name, bool force)
     QTextCodec* codec = findCodec(m_encoding);
     if (!codec)
         return false;
-    if (codec->mibEnum() == VisualHebrew && !namesLogicalHebrew(m_encoding))
-        m_visuallyOrdered = true;
     m_fixed = force;
     setCodec(codec);
+    m_visuallyOrdered = codec->mibEnum() == VisualHebrew && !namesLogicalHebrew(m_encoding);
     if (m_xmlPage && force)
         m_xmlEncoding = m_encoding;
     return true;
@@ -172,17 +172,16 @@ QString Decoder::convertHeldBack(bool atEnd)
     return text;
 }
 
-// The codec's decoder drops the mark: it is no part of the text, which is in logical order, as all Unicode is, even
-// when the reply said visual Hebrew.
+// The codec's decoder drops the mark: it is no part of the text.
 void Decoder::readByteOrderMark()
 {
     if (m_heldBack.startsWith(utf8Mark)) {
-        m_markMayFollow = m_visuallyOrdered = false;
+        m_markMayFollow = false;
         m_encoding = "utf-8";
         m_fixed = true;
         setCodec(QTextCodec::codecForMib(Utf8));
     } else if (m_heldBack.startsWith("\xFE\xFF") || m_heldBack.startsWith("\xFF\xFE")) {
-        m_markMayFollow = m_visuallyOrdered = false;
+        m_markMayFollow = false;
         m_encoding = "ISO-10646-UCS-2";
         m_fixed = true;
         setCodec(QTextCodec::codecForMib(Utf16));

@@ -254,6 +254,27 @@ TEST(Decoder, TellsVisualFromLogicalHebrewByName)
         EXPECT_EQ(decodeInPieces(decoder, marked, 1), u"א"_s) << marked.toHex().data();
         EXPECT_EQ(decoder.visuallyOrdered(), marked.size() == 1) << marked.toHex().data();
     }
+    // Nor does the default decide once the page names its encoding.
+    const struct {
+        QByteArray bytes;
+        bool visual;
+    } pages[] = {
+        { "<meta charset=utf-8><p>\xD7\x90", false },
+        { "<meta charset=windows-1255><p>\xE0", false },
+        { "<meta charset=iso-8859-8><p>\xE0", true },
+        { "<meta charset=no-such><p>\xE0", true },
+    };
+    for (const auto& [bytes, visual] : pages) {
+        Decoder decoder;
+        decoder.setEncoding("iso-8859-8");
+        EXPECT_TRUE(decodeInPieces(decoder, bytes, 1).endsWith(u"א"_s)) << bytes.data();
+        EXPECT_EQ(decoder.visuallyOrdered(), visual) << bytes.data();
+    }
+    Decoder xml;
+    xml.setXml();
+    xml.setEncoding("iso-8859-8");
+    EXPECT_EQ(xml.decode("<p>\xD7\x90</p>"), u"<p>א</p>"_s);
+    EXPECT_FALSE(xml.visuallyOrdered());
 }
 
 } // namespace
