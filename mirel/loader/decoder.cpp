@@ -97,12 +97,13 @@ void Decoder::setCodec(QTextCodec* codec)
 
 bool Decoder::setEncoding(const QByteArray& name, bool force)
 {
-    m_encoding = name.toLower();
-    if (m_encoding == "visual")
-        m_encoding = "iso8859-8";
-    QTextCodec* codec = findCodec(m_encoding);
+    QByteArray lowerCaseName = name.toLower();
+    if (lowerCaseName == "visual")
+        lowerCaseName = "iso8859-8";
+    QTextCodec* codec = findCodec(lowerCaseName);
     if (!codec)
-        return false;
+        return false; // The name of the codec in use stays, for the forms that are sent in it.
+    m_encoding = lowerCaseName;
     m_fixed = force;
     setCodec(codec);
     m_visuallyOrdered = codec->mibEnum() == VisualHebrew && !namesLogicalHebrew(m_encoding);

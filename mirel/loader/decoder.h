@@ -32,7 +32,7 @@ public:
     // What is still held back when the document ends.
     QString flush();
 
-    QByteArray encoding() const { return m_encoding; } // The last name given, known or not.
+    QByteArray encoding() const { return m_encoding; } // The name that chose the codec in use.
     QByteArray xmlEncoding() const { return m_xmlEncoding; } // The one that an XML page's own bytes chose, if any.
     QTextCodec* codec() const { return m_codec; }
     bool visuallyOrdered() const { return m_visuallyOrdered; }

@@ -236,6 +236,29 @@ TEST(Decoder, HoldsTheHeadBackUnlessTheEncodingIsForced)
     EXPECT_FALSE(forced.setEncoding("no-such", true));
     EXPECT_TRUE(forced.setEncoding("UTF-8", true));
     EXPECT_EQ(forced.decode("<meta charset=iso-8859-2>\xC4\x85").back(), u'ą');
+    EXPECT_EQ(forced.encoding(), "utf-8");
+}
+
+// A form without ACCEPT-CHARSET is sent in the encoding that this names.
+TEST(Decoder, NamesTheEncodingItReadsIn)
+{
+    const struct {
+        QByteArray bytes;
+        QByteArray encoding;
+    } cases[] = {
+        { "<meta charset=foo><p>\x93\xfa", "shift_jis" },
+        { "<meta charset=foo><meta charset=EUC-JP><p>\xc6\xfc", "euc-jp" },
+        { "<meta charset=VISUAL><p>\xe0", "iso8859-8" },
+        { "\xEF\xBB\xBF<meta charset=foo><p>\xe6\x97\xa5", "utf-8" },
+    };
+    for (const auto& [bytes, encoding] : cases) {
+        Decoder decoder;
+        EXPECT_FALSE(decoder.setDeclaredEncoding("no-such"));
+        EXPECT_TRUE(decoder.setEncoding("Shift_JIS"));
+        const QString text = decodeInPieces(decoder, bytes, 1);
+        EXPECT_EQ(decoder.encoding(), encoding) << bytes.data();
+        EXPECT_TRUE(text.endsWith(u"日"_s) || text.endsWith(u"א"_s)) << bytes.data();
+    }
 }
 
 TEST(Decoder, TellsVisualFromLogicalHebrewByName)
