@@ -258,8 +258,10 @@ bool Decoder::findTagStart()
             return false; // The sequence may be cut.
         const char intermediate = bytes[m_scanned + 1];
         const char finalByte = bytes[m_scanned + 2];
-        if (intermediate == '$') // ESC $ B, ESC $ ( D and the like; ESC $ ) C designates a set that needs a shift.
-            m_inIso2022Letters = finalByte != ')' && finalByte != '*' && finalByte != '+';
+        // ESC $ B, ESC $ ( D and the like. ESC $ ) C designates a set that needs a shift, and leaves the letters
+        // in use as they are.
+        if (intermediate == '$')
+            m_inIso2022Letters |= finalByte != ')' && finalByte != '*' && finalByte != '+';
         else if (intermediate == '(') // ESC ( B and ESC ( J give ASCII back, ESC ( I gives katakana.
             m_inIso2022Letters = finalByte == 'I';
     }

@@ -43,6 +43,7 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
         { "<title>\x1b$B<u?.\x1b(I<A\x1b(B</title><meta charset=iso-2022-jp><p>\x1b$B<u\x1b(B", u"<p>受"_s },
         { "<title>\x1b$(D\x1b$B<u?.\x1b(J</title><meta charset=iso-2022-jp>\x1b$B<u\x1b(B", u"受"_s },
         { "\x1b$)C<p><meta charset=iso-2022-jp>\x1b$B<u\x1b(B", u"\x1b$B<u\x1b(B"_s },
+        { "<title>\x1b$B?.\x1b$)C<u\x1b(B</title><meta charset=iso-2022-jp>\x1b$B<u\x1b(B", u"受"_s },
     };
     for (const auto& [bytes, ending] : cases) {
         for (const qsizetype pieceLength : { 1, 7, 1000 }) {
