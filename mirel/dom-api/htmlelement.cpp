@@ -7,6 +7,8 @@
 #include "mirel/mirel_view.h"
 #include "mirel/rendering/renderobject.h"
 
+#include <QApplication>
+
 namespace DOM {
 
 namespace {
@@ -27,6 +29,28 @@ void bringIntoView(MirelView& view, const QRect& box)
         shown = outer->contentsToViewport(shown);
         inner = outer;
     }
+}
+
+// The view of the frame, or of the page, that a widget lies in.
+const MirelView* viewHolding(const QWidget* widget)
+{
+    while (widget && !qobject_cast<const MirelView*>(widget))
+        widget = widget->parentWidget();
+    return static_cast<const MirelView*>(widget);
+}
+
+// What has no widget of its own, as a link, takes the keys through the view of its page, as it does when Tab reaches
+// it: Return and Tab then go on from it, and not from what another frame of the page had. A bar beside the page
+// keeps what the user types there.
+void giveKeysToView(MirelView& view)
+{
+    const MirelPart* top = view.part();
+    while (top && top->parentPart())
+        top = top->parentPart();
+    const QWidget* page = top ? top->view() : nullptr;
+    const QWidget* keys = QApplication::focusWidget();
+    if (page && keys && viewHolding(keys) != &view && (keys == page || page->isAncestorOf(keys)))
+        view.setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace
@@ -122,8 +146,12 @@ void HTMLElement::takeFocus() const
         return;
     document->updateLayout();
     const mirel::RenderObject* shown = handle()->renderer();
-    if (MirelView* view = document->view(); view && shown && shown->isVisible())
-        bringIntoView(*view, handle()->getRect());
+    MirelView* view = document->view();
+    if (!view || !shown || !shown->isVisible())
+        return;
+    bringIntoView(*view, handle()->getRect());
+    if (!shown->isFormElement())
+        giveKeysToView(*view);
 }
 
 void HTMLElement::dropFocus() const

@@ -1,4 +1,5 @@
 #include "mirel/dom-api/event.h"
+#include "mirel/dom-api/htmltextelements.h"
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderobject.h"
@@ -1811,6 +1812,74 @@ TEST(ViewInFrames, TabWalksTheNewPageOfTheFrameItStoodOn)
             links << (shown.isEmpty() ? u"-"_s : shown);
         }
         EXPECT_EQ(links.join(u' '), test.links);
+        view->setParent(nullptr);
+    }
+}
+
+namespace {
+
+DOM::ElementImpl* elementOf(MirelPart* part, const char* id)
+{
+    return part->xmlDocImpl()->getElementById(QString::fromLatin1(id));
+}
+
+} // namespace
+
+// A script that puts the focus on a link of a frame, as a page does on load, gives that frame the keys while they are
+// in the page: Return follows that link, not the one the page around it had, and Tab goes on from it. A bar beside the
+// page keeps them.
+TEST(ViewInFrames, FocusOnALinkOfAFrameTakesTheKeysOfThePage)
+{
+    ::Test::writeFile(u"a.html"_s, "<a id=a1 href=a1>x</a> <a id=a2 href=a2>x</a>");
+    for (const bool fromBar : { false, true }) {
+        SCOPED_TRACE(fromBar);
+        QWidget window;
+        auto* bar = new QLineEdit(&window);
+        ::Test::Page page(u"<a id=p1 href=p1>x</a><iframe src=a.html></iframe><a id=p2 href=p2>x</a>"_s);
+        MirelView* view = page.view();
+        view->setParent(&window);
+        view->setGeometry(0, 30, 600, 400);
+        window.resize(600, 430);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return parts.size() == 2 && std::ranges::all_of(parts, [](MirelPart* part) {
+                return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
+            });
+        }));
+        MirelPart* frame = allParts(page.part())[1];
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* keys = fromBar ? static_cast<QWidget*>(bar) : view;
+        keys->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] { return keys->hasFocus(); }));
+        page.document()->setFocusNode(page.element("p1"));
+        QString clicks;
+        for (MirelPart* part : { page.part(), frame }) {
+            for (const char* id : { "p1", "p2", "a1", "a2" }) {
+                if (DOM::ElementImpl* link = elementOf(part, id))
+                    listen(link, EventId::Click, [&clicks, id](DOM::EventImpl& event) {
+                        clicks += QString::fromLatin1(id);
+                        event.preventDefault();
+                    });
+            }
+        }
+        QString shown;
+        QObject::connect(frame, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+
+        DOM::HTMLAnchorElement(DOM::Node(elementOf(frame, "a1"))).focus();
+        EXPECT_EQ(frame->xmlDocImpl()->focusNode(), elementOf(frame, "a1"));
+        EXPECT_EQ(QApplication::focusWidget() == bar, fromBar);
+        if (!fromBar) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(clicks, "a1");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(shown, "a2");
+            // And back to the page around the frame.
+            DOM::HTMLAnchorElement(DOM::Node(page.element("p2"))).focus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(clicks, "a1p2");
+        }
         view->setParent(nullptr);
     }
 }
