@@ -257,7 +257,15 @@ bool MirelView::focusNextPrevChild(bool next)
 {
     const QPointer self(this);
     const MirelPart::BusyScope busy(m_part);
+    const DOM::Ref shown = document();
+    const DOM::Ref<DOM::ElementImpl> left = focusedElement();
+    const uint32_t change = shown ? shown->focusChangeCount() : 0;
     takeFocus(next);
+    // The field that the keys leave may send the focus elsewhere from its "blur" handler, as a page that checks what
+    // was typed does: the key has then done its work, and the walk does not step on past where the page put it.
+    if (self && shown && shown == document() && shown->focusChangeCount() != change && focusedElement()
+        && focusedElement() != left.get())
+        return true;
     if (!self || gotoLink(next) || !self)
         return true;
     if (MirelView* outer = parentView()) {

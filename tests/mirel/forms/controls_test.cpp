@@ -1385,6 +1385,34 @@ TEST(Controls, ABlurHandlerSelectsTheTextOfTheFieldItGoesBackTo)
     EXPECT_EQ(page.input("a")->value(), "yz");
 }
 
+// A "blur" handler that sends the user to another field, as a page that checks what was typed does, has the last word:
+// Tab does not step on past the field it chose.
+TEST(Controls, ABlurHandlerThatFocusesAnotherFieldKeepsTheFocusThere)
+{
+    const struct {
+        const char *from, *to;
+        Qt::Key key;
+    } cases[] = {
+        { "a", "c", Qt::Key_Tab },
+        { "c", "a", Qt::Key_Backtab },
+        { "b", "a", Qt::Key_Tab },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.from) + " " + test.to);
+        FormPage page("<input id=a value=A><input id=b value=B><input id=c value=C><a href=x>x</a>");
+        activateWindow(page);
+        page.listen(test.from, EventId::Blur,
+            [&page, &test](Event&) { DOM::HTMLInputElement(DOM::Node(page.element(test.to))).focus(); });
+        page.clickWidget(test.from);
+        QTest::keyClick(page.widget(test.from), test.key);
+        ::Test::runEventLoopTurn();
+        EXPECT_EQ(page.document()->focusNode(), page.element(test.to));
+        EXPECT_TRUE(page.widget(test.to)->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "typed");
+        EXPECT_TRUE(page.input(test.to)->value().string().contains("typed"));
+    }
+}
+
 // A BUTTON has no widget: the view gives it the focus, shows it, and presses it for Space and Return as a click does.
 TEST(Controls, AButtonIsFocusedAndPressedFromTheKeyboard)
 {
