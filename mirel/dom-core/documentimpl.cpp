@@ -364,9 +364,13 @@ void DocumentImpl::notifyBeforeNodeRemoval(NodeImpl* node)
     for (const Ref<NodeIteratorImpl>& iterator : moving)
         iterator->notifyBeforeNodeRemoval(node);
     dropFocusWithin(node);
-    // The renderers that remain would go on showing a selection that the part no longer has.
-    if (m_selectionStart && (node->contains(m_selectionStart) || node->contains(m_selectionEnd)))
+    // The renderers that remain would go on showing a selection that has nothing left to copy, and the part that
+    // shows this document would go on offering it.
+    if (m_selectionStart && (node->contains(m_selectionStart) || node->contains(m_selectionEnd))) {
+        if (MirelPart* shown = part(); shown && shown->xmlDocImpl() == this)
+            shown->clearSelection();
         clearSelection();
+    }
 }
 
 } // namespace DOM

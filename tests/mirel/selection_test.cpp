@@ -870,17 +870,35 @@ TEST(Selection, ShowsNoSelectionOnceAnEndHasLeftTheDocument)
         { "b", false, true },
     };
     ::Test::Page page;
-    for (const auto& [removed, itsText, staysSelected] : cases) {
+    bool copyEnabled = false;
+    QObject::connect(page.part()->browserExtension(), &Segmal::BrowserExtension::enableAction, page.part(),
+        [&copyEnabled](const char* name, bool enabled) {
+            if (qstrcmp(name, "copy") == 0)
+                copyEnabled = enabled;
+        });
+    const auto selectFromOneToThree = [&page, &html, &copyEnabled] {
         page.load(html);
-        dragMouse(page, { 5, 5 }, { 30, 45 }); // From in "one" to in "three".
-        ASSERT_TRUE(page.part()->selectedText().contains(u"bold\n\ntwo\n\nth"_s)) << removed;
+        dragMouse(page, { 5, 5 }, { 30, 45 });
+        ASSERT_TRUE(page.part()->selectedText().contains(u"bold\n\ntwo\n\nth"_s));
+        ASSERT_TRUE(copyEnabled);
+    };
+    for (const auto& [removed, itsText, staysSelected] : cases) {
+        selectFromOneToThree();
         int code = 0;
         DOM::NodeImpl* node = itsText ? page.element(removed)->firstChild() : page.element(removed);
         node->parentNode()->removeChild(node, code);
+        EXPECT_EQ(page.part()->hasSelection(), staysSelected) << removed;
+        EXPECT_EQ(copyEnabled, staysSelected) << removed;
         const QImage shown = page.picture();
         page.click({ 300, 300 });
         EXPECT_EQ(shown == page.picture(), !staysSelected) << removed;
     }
+    // Opening the document for writing empties it.
+    selectFromOneToThree();
+    page.document()->open();
+    EXPECT_FALSE(page.part()->hasSelection());
+    EXPECT_FALSE(copyEnabled);
+    EXPECT_EQ(page.part()->selectedText(), "");
 }
 
 namespace {
