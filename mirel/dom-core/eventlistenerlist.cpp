@@ -2,6 +2,7 @@
 
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/dom-core/htmleventlistener.h"
+#include "mirel/dom-core/walkcounter.h"
 
 #include <algorithm>
 
@@ -11,11 +12,17 @@ void EventListenerList::add(const RegisteredEventListener& registration)
 {
     remove(registration);
     m_registrations.push_back(registration);
+    ++m_registrationsOf[registration.listener.get()];
 }
 
 void EventListenerList::remove(const RegisteredEventListener& registration)
 {
-    erase(std::find(m_registrations.begin(), m_registrations.end(), registration));
+    if (!m_registrationsOf.contains(registration.listener.get()))
+        return;
+    erase(std::find_if(m_registrations.begin(), m_registrations.end(), [&registration](const auto& registered) {
+        WalkCounter::compareListener();
+        return registered == registration;
+    }));
 }
 
 void EventListenerList::removeHTMLEventListener(EventId id)
@@ -31,6 +38,8 @@ void EventListenerList::erase(Registrations::iterator position)
     if (position == m_registrations.end())
         return;
     const Ref<EventListener> listener = position->listener; // Its destructor must find the list in order.
+    if (const auto counted = m_registrationsOf.find(listener.get()); counted != m_registrationsOf.end() && !--*counted)
+        m_registrationsOf.erase(counted);
     m_registrations.erase(position);
     ++m_removalCount;
 }

@@ -3,6 +3,8 @@
 
 #include "mirel/dom-core/registeredeventlistener.h"
 
+#include <QHash>
+
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,9 @@ private:
     void erase(Registrations::iterator position);
 
     Registrations m_registrations;
+    // How many registrations each listener has. One with none has no equal registration to look for, so that a page
+    // that adds many listeners of its own does not search the list for each.
+    QHash<const EventListener*, uint32_t> m_registrationsOf;
     uint32_t m_removalCount = 0; // Spares a delivery its searches while nothing is removed.
 };
 

@@ -45,6 +45,9 @@ public:
     // The forms in which links record themselves for hit tests, made anew only when the link or its target changes.
     static uint64_t recordedLinks() { return s_recordedLinks; }
     static void recordLink() { ++s_recordedLinks; }
+    // The registrations of a node's listeners that are compared with one added or removed.
+    static uint64_t comparedListeners() { return s_comparedListeners; }
+    static void compareListener() { ++s_comparedListeners; }
 
 private:
     static inline uint64_t s_steps = 0;
@@ -59,6 +62,7 @@ private:
     static inline uint64_t s_cursorPictures = 0;
     static inline uint64_t s_hoveredLinks = 0;
     static inline uint64_t s_recordedLinks = 0;
+    static inline uint64_t s_comparedListeners = 0;
 };
 
 } // namespace DOM

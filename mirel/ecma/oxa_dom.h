@@ -5,6 +5,8 @@
 #include "mirel/ecma/oxa_binding.h"
 #include "mirel/ecma/oxa_events.h"
 
+#include <QHash>
+
 #include <vector>
 
 class MirelPart;
@@ -88,6 +90,8 @@ private:
     DOM::NodeList m_children;
     std::vector<Search> m_searches; // The last few, oldest first.
     std::vector<Registration> m_listeners;
+    // How many of those each listener has: one with none is added without a search for an equal registration.
+    QHash<const JSEventListener*, uint32_t> m_registrationsOf;
 };
 
 class DOMElement : public DOMNode {

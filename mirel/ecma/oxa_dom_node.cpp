@@ -6,6 +6,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/nodelistimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/ecma/oxa_events.h"
 #include "mirel/ecma/oxa_html.h"
 #include "mirel/ecma/oxa_page.h"
@@ -328,10 +329,13 @@ void DOMNode::addEventListener(const DOMString& type, const OxaO& function, bool
     if (!listener)
         return;
     const auto equal = [&](const Registration& registration) {
+        DOM::WalkCounter::compareListener();
         return registration.listener == listener && registration.useCapture == useCapture && registration.type == type;
     };
-    if (std::ranges::none_of(m_listeners, equal))
+    if (!m_registrationsOf.contains(listener.get()) || std::ranges::none_of(m_listeners, equal)) {
         m_listeners.push_back({ type, useCapture, listener });
+        ++m_registrationsOf[listener.get()];
+    }
     // Kept while the DOM holds the node, which can then still hear events.
     if (ScriptPage* page = ScriptPage::active())
         page->keep(this);
@@ -341,10 +345,15 @@ void DOMNode::removeEventListener(const DOMString& type, const OxaO& function, b
 {
     for (const DOM::Ref<JSEventListener>& listener : findJSEventListeners(function)) {
         handle().removeEventListener(type, listener, useCapture);
-        std::erase_if(m_listeners, [&](const Registration& registration) {
+        const auto counted = m_registrationsOf.find(listener.get());
+        if (counted == m_registrationsOf.end())
+            continue;
+        *counted -= uint32_t(std::erase_if(m_listeners, [&](const Registration& registration) {
             return registration.listener == listener && registration.useCapture == useCapture
                 && registration.type == type;
-        });
+        }));
+        if (!*counted)
+            m_registrationsOf.erase(counted);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "mirel/dom-core/documentimpl.h"
 #include "mirel/dom-core/elementimpl.h"
 #include "mirel/dom-core/eventimpl.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/limits.h"
 #include "tests/support/handles.h"
 
@@ -89,6 +90,32 @@ TEST_F(Events, ListenerAddedTwiceRunsOnceAndLast)
     b.addEventListener("click", nullptr, false);
     fire(b, "click");
     EXPECT_EQ(log, (Log { "other", "twice" }));
+}
+
+// A page that adds thousands of listeners of its own must not have each one compared with all those before it.
+TEST_F(Events, ManyListenersAreAddedInTimeThatGrowsWithTheirNumber)
+{
+    const auto comparedFor = [this](int count) {
+        const uint64_t before = WalkCounter::comparedListeners();
+        const Node node = document.createElement("span");
+        std::vector<Ref<EventListener>> listeners;
+        for (int n = 0; n < count; ++n) {
+            listeners.push_back(logger(std::to_string(n)));
+            node.addEventListener("click", listeners.back(), false);
+        }
+        node.addEventListener("click", listeners.front(), false); // Moves to the end.
+        node.removeEventListener("click", listeners[1], false);
+        node.removeEventListener("click", listeners[2], true); // Registered for the other phase.
+        const Event event = document.createEvent("HTMLEvents");
+        event.initEvent("click", true, true);
+        node.dispatchEvent(event);
+        return WalkCounter::comparedListeners() - before;
+    };
+    const uint64_t small = comparedFor(500);
+    EXPECT_EQ(log.size(), 500u - 1);
+    EXPECT_EQ(log.front(), "2");
+    EXPECT_EQ(log.back(), "0");
+    EXPECT_LE(comparedFor(4000), 8 * small + 8);
 }
 
 TEST_F(Events, ListenersMayChangeTheListWhileItRuns)

@@ -1,4 +1,5 @@
 // Script listeners, handler attributes and the events that they see.
+#include "mirel/dom-core/walkcounter.h"
 #include "oxa/runtime.h"
 #include "tests/support/scriptedpage.h"
 
@@ -35,6 +36,29 @@ TEST(ScriptedEvents, ListenersRunOnceInEachPhase)
         { "b.addEventListener('click', function (e) { e.preventDefault(); e.stopPropagation() }, false); click()",
             "false:2,true" },
     });
+}
+
+// A page that adds thousands of listeners of its own must not have each one compared with all those before it.
+TEST(ScriptedEvents, ManyListenersAreAddedInTimeThatGrowsWithTheirNumber)
+{
+    Oxa::Runtime::setRunLimit(std::chrono::minutes(10)); // The work is counted, not timed.
+    const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
+    const auto comparedFor = [](int count) {
+        ScriptedPage page(sample);
+        const uint64_t before = DOM::WalkCounter::comparedListeners();
+        // The first listener, added again, moves to the end.
+        EXPECT_EQ(page.eval(uR"(var first = function () { log.push('first') };
+            b.addEventListener('click', first, false);
+            for (var n = 1; n < %1; n++)
+                b.addEventListener('click', function () { log.push(log.length) }, false);
+            b.addEventListener('click', first, false); b.addEventListener('click', first, true);
+            b.removeEventListener('click', first, true); click();
+            [log.length, log[0], log[log.length - 1]].join())"_s.arg(count)),
+            u"%1,0,first"_s.arg(count));
+        return DOM::WalkCounter::comparedListeners() - before;
+    };
+    const uint64_t small = comparedFor(500);
+    EXPECT_LE(comparedFor(4000), 8 * small + 16);
 }
 
 TEST(ScriptedEvents, ListenersLiveWhileTheirNodeCanHearEvents)
