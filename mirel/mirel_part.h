@@ -280,6 +280,8 @@ public:
     void selectAll();
     void clearSelection();
     bool hasSelection() const;
+    // While the button is down the mouse handling owns the selection, and its next move sets the end again.
+    bool isSelectingWithMouse() const;
     virtual QString selectedText() const;
     DOM::Range selection() const; // Throws a DOMException when there is none.
     void setSelection(const DOM::Range& range);

@@ -264,6 +264,11 @@ bool MirelPart::hasSelection() const
     return d->m_selection.isSet();
 }
 
+bool MirelPart::isSelectingWithMouse() const
+{
+    return d->m_mousePressed;
+}
+
 QString MirelPart::selectedText() const
 {
     return d->m_selection.text();

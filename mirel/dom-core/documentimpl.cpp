@@ -365,9 +365,10 @@ void DocumentImpl::notifyBeforeNodeRemoval(NodeImpl* node)
         iterator->notifyBeforeNodeRemoval(node);
     dropFocusWithin(node);
     // The renderers that remain would go on showing a selection that has nothing left to copy, and the part that
-    // shows this document would go on offering it.
+    // shows this document would go on offering it. A selection that the mouse is still making goes on from where
+    // the press was at the next move.
     if (m_selectionStart && (node->contains(m_selectionStart) || node->contains(m_selectionEnd))) {
-        if (MirelPart* shown = part(); shown && shown->xmlDocImpl() == this)
+        if (MirelPart* shown = part(); shown && shown->xmlDocImpl() == this && !shown->isSelectingWithMouse())
             shown->clearSelection();
         clearSelection();
     }

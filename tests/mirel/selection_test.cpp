@@ -899,6 +899,31 @@ TEST(Selection, ShowsNoSelectionOnceAnEndHasLeftTheDocument)
     EXPECT_FALSE(page.part()->hasSelection());
     EXPECT_FALSE(copyEnabled);
     EXPECT_EQ(page.part()->selectedText(), "");
+
+    // While the button is still down the selection goes on from where the press was, even when the text that the
+    // mouse was on goes: the next move puts the end again.
+    page.load(html);
+    {
+        Drag drag(page, { 5, 5 });
+        drag.to({ 30, 45 });
+        int code = 0;
+        DOM::NodeImpl* text = page.element("c")->firstChild();
+        page.element("c")->replaceChild(page.document()->createTextNode(u"three"_s).get(), text, code);
+        drag.to({ 32, 45 });
+    }
+    EXPECT_TRUE(page.part()->hasSelection());
+    EXPECT_TRUE(copyEnabled);
+    EXPECT_TRUE(page.part()->selectedText().contains(u"bold\n\ntwo\n\nth"_s));
+    // Let go without another move, there is nothing to select up to.
+    page.load(html);
+    {
+        Drag drag(page, { 5, 5 });
+        drag.to({ 30, 45 });
+        int code = 0;
+        page.element("c")->removeChild(page.element("c")->firstChild(), code);
+    }
+    EXPECT_FALSE(page.part()->hasSelection());
+    EXPECT_FALSE(copyEnabled);
 }
 
 namespace {
