@@ -12,12 +12,17 @@ void EventListenerList::add(const RegisteredEventListener& registration)
 {
     remove(registration);
     m_registrations.push_back(registration);
-    ++m_registrationsOf[registration.listener.get()];
+    if (!m_registrationsOf.isEmpty()) {
+        ++m_registrationsOf[registration.listener.get()];
+    } else if (m_registrations.size() > searchedUpTo) {
+        for (const RegisteredEventListener& registered : m_registrations)
+            ++m_registrationsOf[registered.listener.get()];
+    }
 }
 
 void EventListenerList::remove(const RegisteredEventListener& registration)
 {
-    if (!m_registrationsOf.contains(registration.listener.get()))
+    if (!m_registrationsOf.isEmpty() && !m_registrationsOf.contains(registration.listener.get()))
         return;
     erase(std::find_if(m_registrations.begin(), m_registrations.end(), [&registration](const auto& registered) {
         WalkCounter::compareListener();

@@ -29,8 +29,10 @@ private:
     void erase(Registrations::iterator position);
 
     Registrations m_registrations;
-    // How many registrations each listener has. One with none has no equal registration to look for, so that a page
-    // that adds many listeners of its own does not search the list for each.
+    // How many registrations each listener has, once the list is longer than a search is cheap: one with none has no
+    // equal registration to look for, so that a page that adds many listeners of its own does not search the list for
+    // each. Empty while the list is short, as nearly all are, which then costs nothing more.
+    static constexpr size_t searchedUpTo = 16;
     QHash<const EventListener*, uint32_t> m_registrationsOf;
     uint32_t m_removalCount = 0; // Spares a delivery its searches while nothing is removed.
 };

@@ -90,7 +90,9 @@ private:
     DOM::NodeList m_children;
     std::vector<Search> m_searches; // The last few, oldest first.
     std::vector<Registration> m_listeners;
-    // How many of those each listener has: one with none is added without a search for an equal registration.
+    // How many of those each listener has, once there are more than a search is cheap for: one with none is added
+    // without a search for an equal registration. Empty while there are few.
+    static constexpr size_t searchedUpTo = 16;
     QHash<const JSEventListener*, uint32_t> m_registrationsOf;
 };
 

@@ -332,9 +332,15 @@ void DOMNode::addEventListener(const DOMString& type, const OxaO& function, bool
         DOM::WalkCounter::compareListener();
         return registration.listener == listener && registration.useCapture == useCapture && registration.type == type;
     };
-    if (!m_registrationsOf.contains(listener.get()) || std::ranges::none_of(m_listeners, equal)) {
+    const bool counted = !m_registrationsOf.isEmpty();
+    if ((counted && !m_registrationsOf.contains(listener.get())) || std::ranges::none_of(m_listeners, equal)) {
         m_listeners.push_back({ type, useCapture, listener });
-        ++m_registrationsOf[listener.get()];
+        if (counted) {
+            ++m_registrationsOf[listener.get()];
+        } else if (m_listeners.size() > searchedUpTo) {
+            for (const Registration& registration : m_listeners)
+                ++m_registrationsOf[registration.listener.get()];
+        }
     }
     // Kept while the DOM holds the node, which can then still hear events.
     if (ScriptPage* page = ScriptPage::active())
@@ -346,13 +352,13 @@ void DOMNode::removeEventListener(const DOMString& type, const OxaO& function, b
     for (const DOM::Ref<JSEventListener>& listener : findJSEventListeners(function)) {
         handle().removeEventListener(type, listener, useCapture);
         const auto counted = m_registrationsOf.find(listener.get());
-        if (counted == m_registrationsOf.end())
+        if (!m_registrationsOf.isEmpty() && counted == m_registrationsOf.end())
             continue;
-        *counted -= uint32_t(std::erase_if(m_listeners, [&](const Registration& registration) {
+        const auto removed = uint32_t(std::erase_if(m_listeners, [&](const Registration& registration) {
             return registration.listener == listener && registration.useCapture == useCapture
                 && registration.type == type;
         }));
-        if (!*counted)
+        if (counted != m_registrationsOf.end() && !(*counted -= removed))
             m_registrationsOf.erase(counted);
     }
 }
