@@ -158,6 +158,9 @@ void MirelView::applyScrollBarModes()
     setScrollBarsDue();
     setHorizontalScrollBarPolicy(horizontal);
     setVerticalScrollBarPolicy(vertical);
+    // Out of sight, Qt leaves the bars as they were until the view is laid out again, which showing it does not do.
+    if (!isVisible())
+        placeScrollBars();
     // Qt keeps the bars that the ranges ask for; contents that fit without a bar that was on may need neither.
     resizeContents(contentsWidth(), contentsHeight());
 }

@@ -971,3 +971,20 @@ TEST(DomTreeView, ClickedRowsOfRemovedElementsTakeNoFocus)
     QTest::keyClick(page.view(), Qt::Key_Tab);
     EXPECT_EQ(page.part()->activeNode().handle(), page.element("a"));
 }
+
+// A page that loads while its view is out of sight, as a frame does in a window the reader has left, shows without
+// the bar that was held while it arrived.
+TEST(View, DropsTheArrivalBarOfAPageLoadedOutOfSight)
+{
+    ::Test::Page page;
+    page.load(u"<p>short"_s);
+    runEventLoopTurns();
+    ASSERT_TRUE(page.view()->isVisible());
+    ASSERT_FALSE(page.view()->verticalScrollBar()->isVisible());
+    page.view()->hide();
+    page.load(u"<p>also short"_s);
+    runEventLoopTurns();
+    page.view()->show();
+    runEventLoopTurns();
+    EXPECT_FALSE(page.view()->verticalScrollBar()->isVisible());
+}
