@@ -988,3 +988,34 @@ TEST(View, DropsTheArrivalBarOfAPageLoadedOutOfSight)
     runEventLoopTurns();
     EXPECT_FALSE(page.view()->verticalScrollBar()->isVisible());
 }
+
+// Out of sight, a long page keeps its bar, and a frame's SCROLLING set while its page arrives decides alone.
+TEST(View, KeepsTheBarsThatAPageLoadedOutOfSightAsksFor)
+{
+    const struct {
+        int height;
+        std::optional<Qt::ScrollBarPolicy> mode;
+        bool bar;
+    } cases[] = {
+        { 2000, {}, true },
+        { 20, Qt::ScrollBarAlwaysOn, true },
+        { 2000, Qt::ScrollBarAlwaysOff, false },
+    };
+    for (const auto& sample : cases) {
+        ::Test::Page page;
+        useWideBar(*page.view());
+        page.load(u"<p>short"_s);
+        runEventLoopTurns();
+        ASSERT_FALSE(page.view()->verticalScrollBar()->isVisible());
+        page.view()->hide();
+        page.load(u"<body style='margin:0'><div style='height:%1px'></div>"_s.arg(sample.height));
+        if (sample.mode)
+            page.view()->setVScrollBarMode(*sample.mode);
+        runEventLoopTurns();
+        page.view()->show();
+        runEventLoopTurns();
+        EXPECT_EQ(page.view()->verticalScrollBar()->isVisible(), sample.bar)
+            << sample.height << " " << sample.mode.value_or(Qt::ScrollBarAsNeeded);
+        EXPECT_EQ(page.view()->visibleWidth(), sample.bar ? 780 : 800) << sample.height;
+    }
+}
