@@ -93,7 +93,7 @@ TEST_F(Events, ListenerAddedTwiceRunsOnceAndLast)
 }
 
 // A page that adds thousands of listeners of its own must not have each one compared with all those before it.
-TEST_F(Events, ManyListenersAreAddedInTimeThatGrowsWithTheirNumber)
+TEST_F(Events, ManyListenersAreAddedWithComparisonsThatGrowWithTheirNumber)
 {
     const auto comparedFor = [this](int count) {
         const uint64_t before = WalkCounter::comparedListeners();

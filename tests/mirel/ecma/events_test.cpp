@@ -39,9 +39,9 @@ TEST(ScriptedEvents, ListenersRunOnceInEachPhase)
 }
 
 // A page that adds thousands of listeners of its own must not have each one compared with all those before it.
-TEST(ScriptedEvents, ManyListenersAreAddedInTimeThatGrowsWithTheirNumber)
+TEST(ScriptedEvents, ManyListenersAreAddedWithComparisonsThatGrowWithTheirNumber)
 {
-    Oxa::Runtime::setRunLimit(std::chrono::minutes(10)); // The work is counted, not timed.
+    Oxa::Runtime::setRunLimit(std::chrono::minutes(10)); // Only so that a slow machine does not stop the page.
     const auto restoreRunLimit = qScopeGuard([] { Oxa::Runtime::setRunLimit(std::chrono::seconds(10)); });
     const auto comparedFor = [](int count) {
         ScriptedPage page(sample);
