@@ -149,7 +149,7 @@ QString Decoder::flush()
 QString Decoder::convertHeldBack(bool atEnd)
 {
     m_scanned = m_searchedForTagEnd = m_lastMetaEnd = 0;
-    m_inIso2022Letters = false;
+    m_inIso2022Letters = m_inShiftedLetters = false;
     QByteArray bytes = std::exchange(m_unfinished, {}) + std::exchange(m_heldBack, {});
     if (m_codec->mibEnum() != Utf8)
         return convert(bytes);
@@ -242,16 +242,34 @@ void Decoder::scanHead()
 }
 
 // Moves the scan position to the next '<' of markup. In ISO-2022-JP, the bytes of a double-byte or katakana run,
-// such as a title before the META tag, are letters: "<u?" there is half of one, and no tag. False when the bytes
-// have ended first, with the scan position where more bytes are needed.
+// such as a title before the META tag, are letters: "<u?" there is half of one, and no tag. So are the bytes between
+// SO and SI in ISO-2022-KR (RFC 1557) and between "~{" and "~}" in HZ (RFC 1843), runs that both end with their line.
+// False when the bytes have ended first, with the scan position where more bytes are needed.
 bool Decoder::findTagStart()
 {
     constexpr char escape = '\x1b';
+    constexpr char shiftOut = '\x0e';
+    constexpr char shiftIn = '\x0f';
+    constexpr char hzEscape = '~';
     const QByteArray& bytes = m_heldBack;
     for (; m_scanned < bytes.size(); ++m_scanned) {
         const char byte = bytes[m_scanned];
-        if (byte == '<' && !m_inIso2022Letters)
+        if (byte == '<' && !m_inIso2022Letters && !m_inShiftedLetters)
             return true;
+        if (byte == shiftOut || byte == shiftIn || byte == '\n' || byte == '\r') {
+            m_inShiftedLetters = byte == shiftOut;
+            continue;
+        }
+        if (byte == hzEscape) {
+            if (m_scanned + 1 >= bytes.size())
+                return false; // The sequence may be cut.
+            const char next = bytes[m_scanned + 1];
+            if (next == '{' || next == '}')
+                m_inShiftedLetters = next == '{';
+            if (next == '{' || next == '}' || next == hzEscape)
+                ++m_scanned; // "~~" is a tilde.
+            continue;
+        }
         if (byte != escape)
             continue;
         if (m_scanned + 2 >= bytes.size())

@@ -44,6 +44,11 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
         { "<title>\x1b$(D\x1b$B<u?.\x1b(J</title><meta charset=iso-2022-jp>\x1b$B<u\x1b(B", u"受"_s },
         { "\x1b$)C<p><meta charset=iso-2022-jp>\x1b$B<u\x1b(B", u"\x1b$B<u\x1b(B"_s },
         { "<title>\x1b$B?.\x1b$)C<u\x1b(B</title><meta charset=iso-2022-jp>\x1b$B<u\x1b(B", u"受"_s },
+        // In ISO-2022-KR between SO and SI, and in HZ between "~{" and "~}", the letters 셸 and 夹 are "<P".
+        { "\x1b$)C<title>\x0e<P\x0f</title><meta charset=iso-2022-kr><p>\x0e<P\x0f", u"<p>셸"_s },
+        { "<title>~{<P~}</title><meta charset=hz-gb-2312><p>~{<P~}", u"<p>夹"_s },
+        { "<title>~~{</title><meta charset=iso-8859-2>\xB1", u"ą"_s },
+        { "<script>a = b~{c\n</script><meta charset=iso-8859-2>\xB1", u"ą"_s },
     };
     for (const auto& [bytes, ending] : cases) {
         for (const qsizetype pieceLength : { 1, 7, 1000 }) {
