@@ -428,6 +428,9 @@ void MirelPart::readResponseMetaData()
     updateSecurityAction();
 
     takeDeclaredEncoding(metaData.value(u"charset"_s));
+    // After a 307 or 308 the job posted the form again at the new place.
+    if (d->m_job->posts())
+        d->m_jobRedirected = false;
     d->m_plainText = isPlainTextType(metaData.value(u"content-type"_s));
     d->m_xmlText = isXmlType(metaData.value(u"content-type"_s));
     if (const QString refresh = metaData.value(u"http-refresh"_s); !refresh.isEmpty() && d->m_metaRefreshEnabled) {

@@ -239,7 +239,8 @@ bool MirelPart::setEncoding(const QString& name, bool override)
     if (const VURL url = m_url; !url.isEmpty()) {
         // Until the page has come, the extension holds what it was asked for with: a form's answer is posted again
         // with the same data. It is read as a new load, so where history had left it is not carried over.
-        // A form's answer that the server sent on to another place was fetched from there, as a plain page.
+        // A form's answer that the server sent on to another place was fetched from there as a plain page, unless a
+        // 307 or 308 had the form posted there again.
         const Segmal::URLArgs& asked = d->m_extension->urlArgs();
         Segmal::URLArgs args;
         if (!d->m_jobRedirected) {

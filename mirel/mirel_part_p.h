@@ -81,7 +81,7 @@ struct MirelPartPrivate {
     unsigned m_stopCount = 0;
     bool m_awaitingData = false;
     VURL m_workingURL; // What that data will come from.
-    bool m_jobRedirected = false; // The server sent the load on to another place.
+    bool m_jobRedirected = false; // The server sent the load on to another place, to be fetched there by GET.
     VURL m_linkToTop; // A link to "#" of the page shown, asked of the host and not yet opened.
     bool m_complete = true;
     bool m_parsing = false;

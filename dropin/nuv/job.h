@@ -145,6 +145,8 @@ public:
     MetaData metaData() const { return m_incomingMetaData; }
     QString queryMetaData(const QString& key) const { return m_incomingMetaData.value(key); }
     bool isErrorPage() const { return false; }
+    // Whether the job asks by POST at its current URL: a redirection other than 307 or 308 made it a GET.
+    bool posts() const { return m_command == SlaveCommand::Special && m_postBody.has_value(); }
 
     // A detached job runs on and keeps its data, starting with `firstChunk`, for the next get() or http_post() of its
     // URL. Once attached, it repeats its last redirection and that data from the event loop.

@@ -154,14 +154,23 @@ TEST_F(Loading, AFormsAnswerReadInAnotherEncodingWhileItComesIsPostedAgain)
     }
 }
 
-// One that the server sent on to another place was fetched from there: that page is fetched again, not posted to.
-TEST_F(Loading, AFormsAnswerFromAnotherPlaceReadInAnotherEncodingWhileItComesIsFetchedAgain)
+// One that the server sent on to another place was fetched from there: that page is fetched again, not posted to,
+// unless the server had the form posted there too.
+TEST_F(Loading, AFormsAnswerFromAnotherPlaceReadInAnotherEncodingWhileItComesIsAskedForAsBefore)
 {
     Segmal::URLArgs args;
     args.setDoPost(true);
     args.postData = "q=%B1";
     args.setContentType(u"Content-Type: application/x-www-form-urlencoded"_s);
-    for (const QByteArray status : { "302 Found", "303 See Other" }) {
+    const struct {
+        QByteArray status, method;
+    } cases[] = {
+        { "302 Found", "GET" },
+        { "303 See Other", "GET" },
+        { "307 Temporary Redirect", "POST" },
+        { "308 Permanent Redirect", "POST" },
+    };
+    for (const auto& [status, method] : cases) {
         SCOPED_TRACE(status.constData());
         const QByteArray code = status.left(3);
         server.redirect("/submit" + code, "/answer" + code, status);
@@ -178,9 +187,9 @@ TEST_F(Loading, AFormsAnswerFromAnotherPlaceReadInAnotherEncodingWhileItComesIsF
         server.held().last().reply("<p>\xB1");
         ASSERT_TRUE(waitUntil([&] { return part->isComplete(); }));
         EXPECT_EQ(textOf(part), u"ą"_s);
-        EXPECT_EQ(server.log().mid(asked),
-            (QByteArrayList { "POST /submit" + code, "GET /answer" + code, "GET /answer" + code }));
-        EXPECT_EQ(server.requests().last().body, "");
+        const QByteArray answer = method + " /answer" + code;
+        EXPECT_EQ(server.log().mid(asked), (QByteArrayList { "POST /submit" + code, answer, answer }));
+        EXPECT_EQ(server.requests().last().body, method == "POST" ? args.postData : "");
     }
 }
 
