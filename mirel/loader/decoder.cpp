@@ -149,7 +149,8 @@ QString Decoder::flush()
 QString Decoder::convertHeldBack(bool atEnd)
 {
     m_scanned = m_searchedForTagEnd = m_lastMetaEnd = 0;
-    m_inIso2022Letters = m_inShiftedLetters = false;
+    m_inIso2022Letters = false;
+    m_shiftedRun = ShiftedRun::None;
     QByteArray bytes = std::exchange(m_unfinished, {}) + std::exchange(m_heldBack, {});
     if (m_codec->mibEnum() != Utf8)
         return convert(bytes);
@@ -244,6 +245,7 @@ void Decoder::scanHead()
 // Moves the scan position to the next '<' of markup. In ISO-2022-JP, the bytes of a double-byte or katakana run,
 // such as a title before the META tag, are letters: "<u?" there is half of one, and no tag. So are the bytes between
 // SO and SI in ISO-2022-KR (RFC 1557) and between "~{" and "~}" in HZ (RFC 1843), runs that both end with their line.
+// An HZ run is read two bytes at a time, since the second half of a letter may be '~'.
 // False when the bytes have ended first, with the scan position where more bytes are needed.
 bool Decoder::findTagStart()
 {
@@ -251,21 +253,41 @@ bool Decoder::findTagStart()
     constexpr char shiftOut = '\x0e';
     constexpr char shiftIn = '\x0f';
     constexpr char hzEscape = '~';
+    // Both halves of an HZ letter are printable ASCII; a blank or any other byte ends the run.
+    const auto isHzHalf = [](char half) { return half > ' ' && half <= hzEscape; };
     const QByteArray& bytes = m_heldBack;
     for (; m_scanned < bytes.size(); ++m_scanned) {
         const char byte = bytes[m_scanned];
-        if (byte == '<' && !m_inIso2022Letters && !m_inShiftedLetters)
+        if (byte == '<' && !m_inIso2022Letters && m_shiftedRun == ShiftedRun::None)
             return true;
-        if (byte == shiftOut || byte == shiftIn || byte == '\n' || byte == '\r') {
-            m_inShiftedLetters = byte == shiftOut;
+        if (byte == '\n' || byte == '\r') {
+            m_shiftedRun = ShiftedRun::None;
             continue;
         }
+        if (m_shiftedRun == ShiftedRun::Hz && isHzHalf(byte)) {
+            if (m_scanned + 1 >= bytes.size())
+                return false; // The other half may come with the next bytes.
+            const char next = bytes[m_scanned + 1];
+            if (byte == hzEscape && next == '}')
+                m_shiftedRun = ShiftedRun::None;
+            if (isHzHalf(next))
+                ++m_scanned;
+            continue;
+        }
+        if (m_shiftedRun == ShiftedRun::Hz)
+            m_shiftedRun = ShiftedRun::None;
+        if (byte == shiftOut || byte == shiftIn) {
+            m_shiftedRun = byte == shiftOut ? ShiftedRun::Iso2022Kr : ShiftedRun::None;
+            continue;
+        }
+        if (m_shiftedRun == ShiftedRun::Iso2022Kr)
+            continue;
         if (byte == hzEscape) {
             if (m_scanned + 1 >= bytes.size())
                 return false; // The sequence may be cut.
             const char next = bytes[m_scanned + 1];
-            if (next == '{' || next == '}')
-                m_inShiftedLetters = next == '{';
+            if (next == '{')
+                m_shiftedRun = ShiftedRun::Hz;
             if (next == '{' || next == '}' || next == hzEscape)
                 ++m_scanned; // "~~" is a tilde.
             continue;

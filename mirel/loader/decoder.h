@@ -61,7 +61,8 @@ private:
     qsizetype m_searchedForTagEnd = 0;
     qsizetype m_lastMetaEnd = 0;
     bool m_inIso2022Letters = false; // At the scan position, in ISO-2022-JP bytes that stand for no ASCII.
-    bool m_inShiftedLetters = false; // At the scan position, in an ISO-2022-KR or HZ run of double-byte letters.
+    enum class ShiftedRun { None, Iso2022Kr, Hz };
+    ShiftedRun m_shiftedRun = ShiftedRun::None; // At the scan position, in a run of double-byte letters.
     bool m_bodyBegun = false;
     bool m_fixed = false;
     bool m_visuallyOrdered = false;

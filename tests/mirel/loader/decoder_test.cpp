@@ -47,7 +47,12 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
         // In ISO-2022-KR between SO and SI, and in HZ between "~{" and "~}", the letters 셸 and 夹 are "<P".
         { "\x1b$)C<title>\x0e<P\x0f</title><meta charset=iso-2022-kr><p>\x0e<P\x0f", u"<p>셸"_s },
         { "<title>~{<P~}</title><meta charset=hz-gb-2312><p>~{<P~}", u"<p>夹"_s },
+        // The second halves of 文件 and 政 are '~', just before "~}"; in the Korean run "~}" is two halves of letters.
+        { "<title>~{ND<~~}</title><meta charset=hz-gb-2312><p>~{<P~}", u"<p>夹"_s },
+        { "<title>~{U~~}</title><meta charset=hz-gb-2312><p>~{<P~}", u"<p>夹"_s },
+        { "\x1b$)C<title>\x0e\x30~}\x21<P\x0f</title><meta charset=iso-2022-kr><p>\x0e<P\x0f", u"<p>셸"_s },
         { "<title>~~{</title><meta charset=iso-8859-2>\xB1", u"ą"_s },
+        { "<title>a ~{ b</title><meta charset=iso-8859-2>\xB1", u"ą"_s },
         { "<script>a = b~{c\n</script><meta charset=iso-8859-2>\xB1", u"ą"_s },
     };
     for (const auto& [bytes, ending] : cases) {
