@@ -254,7 +254,10 @@ ValueParser::Value ValueParser::parseColor(QStringView text) const
 {
     QColor color;
     setNamedColor(color, text);
-    if (!color.isValid() && text.size() == 6 && (m_options.nonCSSHint || !m_options.strict))
+    // Old pages write the hexadecimal colours without their '#': attributes in the long and the short form, lenient
+    // sheets in the long one only.
+    const bool bareHex = text.size() == 6 || (text.size() == 3 && m_options.nonCSSHint);
+    if (!color.isValid() && bareHex && (m_options.nonCSSHint || !m_options.strict))
         setNamedColor(color, text.toString().prepend(u'#'));
     return color.isValid() ? makeRef<CSSPrimitiveValueImpl>(color) : nullptr;
 }

@@ -109,7 +109,8 @@ TEST(CssValues, ImagesAreOneUrlAndALaterListLeavesTheEarlierImage)
 TEST(CssValues, LenientParsingTakesBareNumbersAndBareHexadecimalColours)
 {
     expectParsed({ { "width:100; font-size:100; color:FF8000; font-family:'serif'",
-                     "width:100px color:#ff8000 font-family:serif" } },
+                       "width:100px color:#ff8000 font-family:serif" },
+                     { "color:F80; background-color:f8; border-top-color:ff80", "" } },
         false);
     EXPECT_EQ(parsed("color:ff8000"), "");
 }
