@@ -219,7 +219,10 @@ void RenderFlow::layoutBlockChildren(int formerFloatBottom)
         }
     }
 
-    if (!isTableCell() && borderBottom() + paddingBottom() != 0)
+    // The last margin collapses through the flow's bottom, except out of a float or an absolutely placed box, whose
+    // margins adjoin none of its neighbours'.
+    const bool keepsLastMargin = borderBottom() + paddingBottom() != 0 || isFloating() || isPositioned();
+    if (!isTableCell() && keepsLastMargin)
         setHeight(m_height + margin.pending);
 }
 
