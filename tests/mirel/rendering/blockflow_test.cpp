@@ -75,6 +75,7 @@ TEST(BlockFlow, CollapsesMargins)
         { "<div id=t style='float:right;width:50px'><p>a</p><p style='margin-bottom:-4px'>b</div>",
             { 750, 0, 50, 16 } },
         { "<div id=t style='position:absolute;width:50px'><p style='margin:10px 0 20px'>a</div>", { 0, 0, 50, 40 } },
+        { "<div id=t style='position:relative'><p style='margin-bottom:20px'>a</div>", { 0, 0, 800, 10 } },
         { "<p style='margin:0 0 9px'>a</p><a name=n></a><p id=t style='margin:9px 0'>b", { 0, 19, 800, 10 } },
         { "<div id=t style='margin-top:9px'><p style='position:absolute'>a</div>", { 0, 9, 800, 0 } },
         { "<div dir=rtl><p id=t style='width:100px;margin-right:5px'>a</div>", { 695, 0, 100, 10 } },
