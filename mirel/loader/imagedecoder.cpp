@@ -266,6 +266,13 @@ QByteArray headerBytes(const QByteArray& format, const QByteArray& bytes)
     return bytes;
 }
 
+// An X bitmap is C text, whose hexadecimal numbers may begin "0X"; Qt's reader finds its values by "0x" alone.
+void lowerHexPrefixes(QByteArray& bitmap)
+{
+    for (qsizetype at = bitmap.indexOf("0X"); at >= 0; at = bitmap.indexOf("0X", at + 2))
+        bitmap[at + 1] = 'x';
+}
+
 // For the formats that Qt reads, which it can do only in one piece. A PNG and the frames of a GIF are drawn while their
 // data arrives, and read whole at its end.
 class WholeImageDecoder final : public ImageDecoder {
@@ -288,6 +295,8 @@ public:
         m_drawingRows = false;
         clearDecoded();
         QByteArray allBytesSoFar = withScreenHoldingFirstFrame(received);
+        if (m_format == "xbm")
+            lowerHexPrefixes(allBytesSoFar);
         const std::optional<std::array<quint16, 3>> wideKey
             = m_format == "png" ? takeWideTransparentColour(allBytesSoFar) : std::nullopt;
         const std::optional<QRect> shortInterlacing

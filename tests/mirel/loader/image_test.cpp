@@ -1377,8 +1377,9 @@ TEST(CachedImage, ABitmapCutShortShowsItsRowsThatCame)
     QByteArray bareXbm = xbm; // Its reader takes the values without the declaration that opens them too.
     bareXbm.remove(xbm.indexOf("static"), xbm.indexOf('{') + 1 - xbm.indexOf("static"));
     ASSERT_TRUE(bareXbm.startsWith("#define") && !bareXbm.contains('{'));
+    const QByteArray capitalXbm = QByteArray(xbm).replace("0x", "0X"); // C's other way to begin a hexadecimal number.
     const QImage picture = source.convertToFormat(QImage::Format_RGB32);
-    for (const QByteArray& bytes : { encodeImage(source, "pbm"), plainPbm, xbm, bareXbm }) {
+    for (const QByteArray& bytes : { encodeImage(source, "pbm"), plainPbm, xbm, bareXbm, capitalXbm }) {
         const auto shown = [&](qsizetype length) {
             const Ref image = freeImage();
             image->data(bytes.left(length), true);
