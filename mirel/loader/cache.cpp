@@ -196,7 +196,14 @@ void Cache::flush(bool force)
         else if (object->status() == CachedObject::TooLarge || (unusedSize += weight(object)) >= s_maxSize)
             surplus.push_back(object);
     }
-    std::ranges::for_each(surplus, removeCacheEntry);
+    for (CachedObject* object : surplus) {
+        const QString url = object->url().string();
+        removeCacheEntry(object);
+        // With nothing cached under the URL the next request fetches it anyway; a page that asks for ever new
+        // missing pictures must not keep their URLs without end.
+        for (DocLoader* docLoader : std::as_const(s_docLoaders))
+            docLoader->forgetMissingURL(url);
+    }
     // A page with thousands of images must not pay a whole walk for every ten of them.
     cache.flushCount = cache.lru.size() + std::max(minAdditionsBetweenFlushes, inUse / 8);
     cache.releasedSinceFlush = 0;

@@ -63,6 +63,9 @@ public:
     // For the cache.
     void addCachedObject(CachedObject* object);
     void removeCachedObject(CachedObject* object);
+    void forgetMissingURL(const QString& url) { m_missingURLs.remove(url); }
+    // For tests: how many URLs the document has found missing and not forgotten.
+    qsizetype missingURLCount() const { return m_missingURLs.size(); }
     bool hasCachedObject(CachedObject* object) const { return m_objects.contains(object); }
     // The budget of the page that the document belongs to now, where the decoded pictures that it holds count.
     ImageBudget& imageBudget();

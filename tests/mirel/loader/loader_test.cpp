@@ -167,6 +167,23 @@ TEST_F(Loading, APageAsksForWhatWasMissingOnlyOnce)
     EXPECT_EQ(failures, 6);
 }
 
+// Once the cache has let a missing picture's entry go, a request fetches it anyway: the page forgets it too, or one
+// that asks for ever new missing pictures keeps their URLs without end.
+TEST_F(Loading, APageForgetsWhatWasMissingOnceTheCacheLetsItGo)
+{
+    constexpr int pictures = 1000;
+    const Ref shown = request(first, "still-shown.png");
+    for (int picture = 0; picture < pictures; ++picture)
+        EXPECT_TRUE(request(first, qPrintable(u"missing-%1.png"_s.arg(picture)))->isErrorImage());
+    EXPECT_LT(first.missingURLCount(), pictures / 2);
+
+    const auto restore = qScopeGuard([] { Cache::setSize(Cache::defaultMaxSize); });
+    Cache::setSize(0);
+    EXPECT_EQ(first.missingURLCount(), 1);
+    EXPECT_TRUE(isCached(u"still-shown.png"_s));
+    EXPECT_EQ(request(first, "still-shown.png"), shown);
+}
+
 // The frames of one page are one visit: what one of them found missing, another does not ask for again when it comes
 // later. The page visited anew asks again.
 TEST_F(Loading, FramesOfAPageAskForWhatWasMissingOnce)
