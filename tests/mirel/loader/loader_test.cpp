@@ -182,6 +182,16 @@ TEST_F(Loading, APageForgetsWhatWasMissingOnceTheCacheLetsItGo)
     EXPECT_EQ(first.missingURLCount(), 1);
     EXPECT_TRUE(isCached(u"still-shown.png"_s));
     EXPECT_EQ(request(first, "still-shown.png"), shown);
+
+    // What was forgotten is asked for again once by each page, not at each of their layouts.
+    Cache::setSize(Cache::defaultMaxSize);
+    int failures = 0;
+    QObject::connect(Cache::loader(), &Loader::requestFailed, [&] { ++failures; });
+    for (int layout = 0; layout < 3; ++layout) {
+        for (DocLoader* page : { &first, &second })
+            EXPECT_TRUE(request(*page, "missing-0.png")->isErrorImage());
+    }
+    EXPECT_EQ(failures, 2);
 }
 
 // The frames of one page are one visit: what one of them found missing, another does not ask for again when it comes
