@@ -166,6 +166,16 @@ DOMString HTMLInputElementImpl::type() const
     return m_type == Type::IsIndex ? ""_L1 : inputKinds[size_t(m_type)].keyword;
 }
 
+// A field without an AUTOCOMPLETE of its own keeps out what its form keeps out, also when a script made the field,
+// moved it there or turned the form's off after the page was read: a page that asks not to keep a card number must
+// not find it in the completion file, nor offered in a field of that name on another site.
+bool HTMLInputElementImpl::autoComplete() const
+{
+    if (!getAttribute(AttrId::AutoComplete).isNull())
+        return m_autoComplete;
+    return m_autoComplete && (!form() || form()->autoComplete());
+}
+
 DOMString HTMLInputElementImpl::value() const
 {
     if (m_type == Type::File)

@@ -20,7 +20,8 @@ public:
     DOMString type() const override;
     int maxLength() const { return m_maxLength; } // No limit unless it is positive.
     int size() const { return m_size; }
-    bool autoComplete() const { return m_autoComplete; }
+    // Whether what is typed is remembered and offered again.
+    bool autoComplete() const;
 
     // Never null. That of a file input is its file name, which cannot be set this way.
     DOMString value() const;

@@ -628,3 +628,39 @@ TEST(FormSubmission, RemembersTheValuesThatTheCompletionFileGivesBack)
         EXPECT_EQ(saved.items(name.trimmed()).join(u'|'), QString::fromUtf8(test.kept)) << test.field;
     }
 }
+
+// However a field came into a form that asks not to be remembered, and however the form came to ask it.
+TEST(FormSubmission, RemembersNothingOfAFormThatAsksNotTo)
+{
+    const struct {
+        const char *name, *kept;
+    } cases[] = {
+        { "parsed", "" },
+        { "own", "b" },
+        { "written", "" },
+        { "made", "" },
+        { "moved", "" },
+        { "later", "" },
+        { "outside", "h" },
+    };
+    {
+        FormPage page("<form id=f action=http://host/go autocomplete=off><input name=parsed value=a>"
+                      "<input name=own autocomplete=on value=b><div id=d></div></form>"
+                      "<form id=g action=http://host/go><input id=m name=moved value=c><input name=later value=d>"
+                      "</form><form id=h action=http://host/go><input name=outside value=h></form>");
+        static_cast<HTMLElementImpl*>(page.element("d"))->setInnerHTML("<input name=written value=e>");
+        const Ref<ElementImpl> made = page.document()->createElement("input");
+        made->setAttribute(AttrId::Name, "made");
+        made->setAttribute(AttrId::Value, "f");
+        int code = 0;
+        page.form()->appendChild(made.get(), code);
+        page.form()->appendChild(page.element("m"), code);
+        page.form("g")->setAttribute(AttrId::AutoComplete, "off");
+        EXPECT_TRUE(page.form()->submit());
+        EXPECT_TRUE(page.form("g")->submit());
+        EXPECT_TRUE(page.form("h")->submit());
+    }
+    const mirel::FormCompletions saved(locateLocal("data", u"mirel/formcompletions"_s));
+    for (const auto& [name, kept] : cases)
+        EXPECT_EQ(saved.items(QString::fromUtf8(name)).join(u'|'), QString::fromUtf8(kept)) << name;
+}
