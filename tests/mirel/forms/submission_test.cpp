@@ -641,11 +641,15 @@ TEST(FormSubmission, RemembersNothingOfAFormThatAsksNotTo)
         { "made", "" },
         { "moved", "" },
         { "later", "" },
+        { "dropped", "" },
+        { "left", "" },
+        { "away", "k" },
         { "outside", "h" },
     };
     {
         FormPage page("<form id=f action=http://host/go autocomplete=off><input name=parsed value=a>"
-                      "<input name=own autocomplete=on value=b><div id=d></div></form>"
+                      "<input name=own autocomplete=on value=b><input id=r name=dropped autocomplete=on value=i>"
+                      "<input id=l name=left value=j><div id=d></div></form>"
                       "<form id=g action=http://host/go><input id=m name=moved value=c><input name=later value=d>"
                       "</form><form id=h action=http://host/go><input name=outside value=h></form>");
         static_cast<HTMLElementImpl*>(page.element("d"))->setInnerHTML("<input name=written value=e>");
@@ -656,6 +660,14 @@ TEST(FormSubmission, RemembersNothingOfAFormThatAsksNotTo)
         page.form()->appendChild(made.get(), code);
         page.form()->appendChild(page.element("m"), code);
         page.form("g")->setAttribute(AttrId::AutoComplete, "off");
+        page.element("r")->removeAttribute(AttrId::AutoComplete);
+        // Out of the form, a parsed field keeps what it was parsed with; a made one follows its new form.
+        const Ref<ElementImpl> away = page.document()->createElement("input");
+        away->setAttribute(AttrId::Name, "away");
+        away->setAttribute(AttrId::Value, "k");
+        page.form()->appendChild(away.get(), code);
+        page.form("h")->appendChild(away.get(), code);
+        page.form("h")->appendChild(page.element("l"), code);
         EXPECT_TRUE(page.form()->submit());
         EXPECT_TRUE(page.form("g")->submit());
         EXPECT_TRUE(page.form("h")->submit());
