@@ -164,6 +164,7 @@ private:
     bool startLinkWalk(bool forward, const DOM::ElementImpl* first);
     void focusLink(DOM::ElementImpl* element, bool forward);
     void takeFocus(bool forward);
+    void focusFramesAround();
 
     MirelPart* m_part;
     QWidget* m_offstage;

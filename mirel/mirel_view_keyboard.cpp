@@ -237,9 +237,33 @@ void MirelView::focusInEvent(QFocusEvent* event)
 {
     ScrollView::focusInEvent(event);
     const bool byTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    if (byTab && !m_takingFocus && document() && !focusedElement()) {
+    // A frame that was clicked into and holds no focus of its own marks no place either.
+    const DOM::ElementImpl* focused = focusedElement();
+    const MirelView* frame = focused ? frameView(*focused) : nullptr;
+    const QPointer self(this);
+    if (byTab && !m_takingFocus && frame && !frame->focusedElement())
+        document()->setFocusNode(nullptr);
+    if (self && byTab && !m_takingFocus && document() && !focusedElement()) {
         document()->forgetRemovedFocus();
         gotoLink(event->reason() == Qt::TabFocusReason);
+    }
+    if (self && event->reason() == Qt::MouseFocusReason && !m_takingFocus)
+        focusFramesAround();
+}
+
+// A click into an inline frame puts the focus of each page around it on the frame, as the walk does when it enters the
+// frame: Tab then goes on from there, also after a script has taken the frame away.
+void MirelView::focusFramesAround()
+{
+    for (QPointer inner(this); inner;) {
+        const QPointer outer(inner->parentView());
+        const DOM::Ref enclosing = outer ? outer->document() : nullptr;
+        DOM::ElementImpl* frame = enclosing ? frameElementOf(*enclosing, *inner) : nullptr;
+        // The focus on a frame of a frame set would restyle the set, which then loses the sizes the user dragged.
+        if (!frame || !frame->hasTag(DOM::TagId::IFrame))
+            return;
+        enclosing->setFocusNode(frame); // A handler may close the frame, or the page around it.
+        inner = outer;
     }
 }
 

@@ -1453,6 +1453,50 @@ TEST(ViewInFrames, TabWalksThroughEachFrameAndOnInItsParent)
     }
 }
 
+// A frame that the user clicked into holds the place of the focus in the page around it: when a script takes the
+// frame away, Tab goes on after it, Backtab before it.
+TEST(ViewInFrames, TabGoesOnFromWhereAClickedFrameStoodOnceItIsRemoved)
+{
+    ::Test::writeFile(u"a.html"_s, "<a href=a1>x</a><a href=a2>x</a>");
+    ::Test::writeFile(u"inner.html"_s,
+        "<a href=i1>x</a><iframe id=g src=a.html width=300 height=100></iframe>"
+        "<a href=i2>x</a>");
+    const QString inline_ = u"<a href=p1>x</a> <a href=p2>x</a><iframe id=f src=a.html></iframe><a href=p3>x</a>"_s;
+    const QString twoDeep
+        = u"<a href=p1>x</a> <a href=p2>x</a><iframe id=f src=inner.html width=400 height=250></iframe><a href=p3>x</a>"_s;
+    const struct {
+        QString html;
+        int clickedFrame;
+        Qt::Key key;
+        const char* link;
+    } cases[] = {
+        { inline_, 1, Qt::Key_Tab, "p3" },
+        { inline_, 1, Qt::Key_Backtab, "p2" },
+        { twoDeep, 2, Qt::Key_Tab, "p3" },
+        { twoDeep, 2, Qt::Key_Backtab, "p2" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.html.toStdString() + ' ' + std::to_string(test.key));
+        ::Test::Page page(test.html);
+        page.view()->activateWindow();
+        page.view()->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return parts.size() > test.clickedFrame && std::ranges::all_of(parts, [](MirelPart* part) {
+                return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
+            });
+        }));
+        QTest::mouseClick(
+            allParts(page.part())[test.clickedFrame]->view()->viewport(), Qt::LeftButton, {}, { 250, 60 });
+        DOM::ElementImpl* frame = page.element("f");
+        const DOM::Node gone = DOM::Node(frame).parentNode().removeChild(frame);
+        QString shown;
+        QObject::connect(page.part(), &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+        QTest::keyClick(page.view(), test.key);
+        EXPECT_EQ(shown.toStdString(), test.link);
+    }
+}
+
 // Tab from a widget beside a page of frames goes to the first link of its first frame, Backtab to the last of its
 // last, and the walk then takes one step at a time.
 TEST(ViewInFrames, TabFromOutsideThePageGoesIntoItsFrames)
@@ -1466,13 +1510,16 @@ TEST(ViewInFrames, TabFromOutsideThePageGoesIntoItsFrames)
         QString html;
         bool forward;
         const char* links;
+        bool clickedIntoFrame = false; // A frame that holds no focus of its own changes nothing.
     } cases[] = {
         { frameset, true, "a1 a2 b1" },
         { frameset, false, "b2 b1 a2" },
         { inline_, true, "p1 a1 a2" },
         { inline_, false, "p2 a2 a1" },
+        { inline_, true, "p1 a1 a2", true },
+        { inline_, false, "p2 a2 a1", true },
     };
-    for (const auto& [html, forward, expected] : cases) {
+    for (const auto& [html, forward, expected, clickedIntoFrame] : cases) {
         SCOPED_TRACE(html.toStdString() + (forward ? " Tab" : " Backtab"));
         QWidget window;
         auto* bar = new QLineEdit(&window);
@@ -1490,6 +1537,11 @@ TEST(ViewInFrames, TabFromOutsideThePageGoesIntoItsFrames)
                 return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
             });
         }));
+        if (clickedIntoFrame) {
+            QTest::mouseClick(allParts(page.part())[1]->view()->viewport(), Qt::LeftButton, {}, { 150, 60 });
+            bar->setFocus();
+            ASSERT_TRUE(::Test::waitUntil([&] { return bar->hasFocus(); }));
+        }
         QString shown;
         for (MirelPart* part : allParts(page.part()))
             QObject::connect(part, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
