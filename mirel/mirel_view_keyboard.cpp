@@ -13,6 +13,7 @@
 #include "mirel/rendering/renderpart.h"
 #include "mirel/rendering/renderstyle.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -289,6 +290,9 @@ bool MirelView::focusNextPrevChild(bool next)
     // was typed does: the key has then done its work, and the walk does not step on past where the page put it.
     if (self && shown && shown == document() && shown->focusChangeCount() != change && focusedElement()
         && focusedElement() != left.get())
+        return true;
+    // So too when it sends the keys out of this view, as to a field of the page around a frame.
+    if (const QWidget* keys = QApplication::focusWidget(); self && keys && keys != this && !isAncestorOf(keys))
         return true;
     if (!self || gotoLink(next) || !self)
         return true;

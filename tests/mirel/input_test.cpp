@@ -1497,6 +1497,37 @@ TEST(ViewInFrames, TabGoesOnFromWhereAClickedFrameStoodOnceItIsRemoved)
     }
 }
 
+// A field of a frame whose "blur" handler puts the focus on a field of the page around the frame, as a check of what
+// was typed does: the Tab that left the field has done its work, and no link of the frame takes the focus.
+TEST(ViewInFrames, TabLeavesTheKeysWhereABlurHandlerSentThemOutOfTheFrame)
+{
+    ::Test::writeFile(u"field.html"_s, "<input id=in><a id=a href=a1>x</a>");
+    ::Test::Page page(u"<input id=outer><iframe src=field.html></iframe>"_s);
+    page.view()->activateWindow();
+    page.view()->setFocus();
+    ASSERT_TRUE(::Test::waitUntil([&] {
+        const QList<MirelPart*> parts = allParts(page.part());
+        return parts.size() > 1 && std::ranges::all_of(parts, [](MirelPart* part) {
+            return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
+        });
+    }));
+    MirelPart* frame = allParts(page.part())[1];
+    DOM::ElementImpl* field = frame->xmlDocImpl()->getElementById("in");
+    DOM::ElementImpl* outer = page.element("outer");
+    listen(field, EventId::Blur, [&](DOM::EventImpl&) { page.document()->setFocusNode(outer); });
+    frame->xmlDocImpl()->setFocusNode(field);
+    ASSERT_TRUE(::Test::waitUntil(
+        [&] { return QApplication::focusWidget() && frame->view()->isAncestorOf(QApplication::focusWidget()); }));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const DOM::ElementImpl* innerFocus = frame->xmlDocImpl()->focusNode();
+    EXPECT_TRUE(!innerFocus || !innerFocus->hasTag(DOM::TagId::A));
+    EXPECT_EQ(page.document()->focusNode(), outer);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(page.view()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_FALSE(frame->view()->isAncestorOf(QApplication::focusWidget()));
+}
+
 // Tab from a widget beside a page of frames goes to the first link of its first frame, Backtab to the last of its
 // last, and the walk then takes one step at a time.
 TEST(ViewInFrames, TabFromOutsideThePageGoesIntoItsFrames)
