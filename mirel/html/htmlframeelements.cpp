@@ -277,7 +277,8 @@ void HTMLFrameElementImpl::setFocus(bool focused)
 {
     const Ref self(this);
     HTMLElementImpl::setFocus(focused);
-    if (auto* frame = static_cast<mirel::RenderPart*>(renderer()))
+    // A frame that has the keys already, in its own page or in a frame inside it, leaves them where they are.
+    if (auto* frame = static_cast<mirel::RenderPart*>(renderer()); frame && !(focused && frame->hasKeyboard()))
         focused ? frame->focus() : frame->blur();
 }
 

@@ -1486,8 +1486,10 @@ TEST(ViewInFrames, TabGoesOnFromWhereAClickedFrameStoodOnceItIsRemoved)
                 return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
             });
         }));
-        QTest::mouseClick(
-            allParts(page.part())[test.clickedFrame]->view()->viewport(), Qt::LeftButton, {}, { 250, 60 });
+        MirelView* clicked = allParts(page.part())[test.clickedFrame]->view();
+        QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, { 250, 60 });
+        // The keys stay in the frame that was clicked, however deep it lies.
+        EXPECT_EQ(QApplication::focusWidget(), clicked);
         DOM::ElementImpl* frame = page.element("f");
         const DOM::Node gone = DOM::Node(frame).parentNode().removeChild(frame);
         QString shown;
