@@ -249,10 +249,11 @@ bool RenderObject::onlyPaintsWith(const RenderStyle& style) const
 
 // All but the classes that read colours or backgrounds while they lay out, or share them with renderers around them:
 // widgets take them into their palettes, the document's root and body paint the canvas. A cell paints the
-// backgrounds of its row and section as it paints, inside their painted rows.
+// backgrounds of its row and section as it paints, inside their painted rows. A frame's view shows a page of its own
+// and takes nothing but the font: laid out again, its frameset would lose the sizes that the user dragged.
 bool RenderObject::keepsLayoutOnRestyle() const
 {
-    return !isWidget() && !isRoot() && !isHtml() && !isBody() && !isFrameSet() && !isFrame();
+    return (!isWidget() || isFrame()) && !isRoot() && !isHtml() && !isBody() && !isFrameSet();
 }
 
 // The outline widens the rows that the renderer and those around it paint, but moves no box: the extents are measured

@@ -1,6 +1,7 @@
 #include "tests/support/scriptedpage.h"
 #include "tests/support/wait.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -74,7 +75,7 @@ TEST(FrameElements, ADragEndsEvenIfThePageInterferes)
     }
 }
 
-TEST(FrameElements, DraggedSizesOutlastHoveringAndClicks)
+TEST(FrameElements, DraggedSizesOutlastHoveringClicksAndTab)
 {
     writeFile(u"a.html"_s, "<a href=b.html>a</a>");
     ScriptedPage page(u"<frameset cols=100,*><frame name=a src=a.html><frame src=a.html></frameset>"_s);
@@ -94,6 +95,13 @@ TEST(FrameElements, DraggedSizesOutlastHoveringAndClicks)
     QTest::mouseClick(frame->viewport(), Qt::LeftButton, {}, { 50, 300 });
     runEventLoopTurn();
     page.picture();
+    EXPECT_EQ(frame->width(), 148);
+    // Tab goes into the frame, and its element takes the focus.
+    page.view()->setFocus();
+    QTest::keyClick(page.view(), Qt::Key_Tab);
+    runEventLoopTurn();
+    page.picture();
+    EXPECT_EQ(QApplication::focusWidget(), frame);
     EXPECT_EQ(frame->width(), 148);
 }
 
