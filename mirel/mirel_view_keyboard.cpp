@@ -85,6 +85,18 @@ QRect placeOf(const MirelView& view, const DOM::ElementImpl& element)
         : QRect(view.contentsX() + view.visibleWidth() / 2, view.contentsY() + view.visibleHeight() / 2, 0, 0);
 }
 
+// Whether the keys are in another view than this, or in a widget of one: around or beside it, or in a frame inside it.
+bool keysInAnotherView(const MirelView& view, const QWidget* keys)
+{
+    for (const QWidget* widget = keys; widget; widget = widget->parentWidget()) {
+        if (widget == &view)
+            return false;
+        if (qobject_cast<const MirelView*>(widget))
+            return true;
+    }
+    return keys != nullptr;
+}
+
 DOM::ElementImpl* frameElementOf(const DOM::DocumentImpl& document, const MirelView& view)
 {
     for (DOM::NodeImpl* node = document.firstChild(); node; node = node->traverseNextNode()) {
@@ -291,8 +303,8 @@ bool MirelView::focusNextPrevChild(bool next)
     if (self && shown && shown == document() && shown->focusChangeCount() != change && focusedElement()
         && focusedElement() != left.get())
         return true;
-    // So too when it sends the keys out of this view, as to a field of the page around a frame.
-    if (const QWidget* keys = QApplication::focusWidget(); self && keys && keys != this && !isAncestorOf(keys))
+    // So too when it sends the keys to another view, as to a field of the page around a frame or of a frame inside.
+    if (self && keysInAnotherView(*this, QApplication::focusWidget()))
         return true;
     if (!self || gotoLink(next) || !self)
         return true;

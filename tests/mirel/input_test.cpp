@@ -3,6 +3,7 @@
 #include "mirel/dom-core/eventimpl.h"
 #include "mirel/dom-core/walkcounter.h"
 #include "mirel/rendering/renderobject.h"
+#include "mirel/rendering/renderwidget.h"
 #include "tests/support/handles.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
@@ -1499,35 +1500,47 @@ TEST(ViewInFrames, TabGoesOnFromWhereAClickedFrameStoodOnceItIsRemoved)
     }
 }
 
-// A field of a frame whose "blur" handler puts the focus on a field of the page around the frame, as a check of what
-// was typed does: the Tab that left the field has done its work, and no link of the frame takes the focus.
+// A field of a frame whose "blur" handler puts the focus on a field of another page, as a check of what was typed
+// does: the Tab that left the field has done its work, and no link of the frame takes the focus. The other page is the
+// one around the frame, or one in a frame inside it.
 TEST(ViewInFrames, TabLeavesTheKeysWhereABlurHandlerSentThemOutOfTheFrame)
 {
     ::Test::writeFile(u"field.html"_s, "<input id=in><a id=a href=a1>x</a>");
-    ::Test::Page page(u"<input id=outer><iframe src=field.html></iframe>"_s);
-    page.view()->activateWindow();
-    page.view()->setFocus();
-    ASSERT_TRUE(::Test::waitUntil([&] {
-        const QList<MirelPart*> parts = allParts(page.part());
-        return parts.size() > 1 && std::ranges::all_of(parts, [](MirelPart* part) {
-            return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
-        });
-    }));
-    MirelPart* frame = allParts(page.part())[1];
-    DOM::ElementImpl* field = frame->xmlDocImpl()->getElementById("in");
-    DOM::ElementImpl* outer = page.element("outer");
-    listen(field, EventId::Blur, [&](DOM::EventImpl&) { page.document()->setFocusNode(outer); });
-    frame->xmlDocImpl()->setFocusNode(field);
-    ASSERT_TRUE(::Test::waitUntil(
-        [&] { return QApplication::focusWidget() && frame->view()->isAncestorOf(QApplication::focusWidget()); }));
+    ::Test::writeFile(u"target.html"_s, "<input id=target>");
+    ::Test::writeFile(u"fieldabove.html"_s, "<input id=in><a id=a href=a1>x</a><iframe src=target.html></iframe>");
+    const struct {
+        QString html;
+        int targetPart;
+    } cases[] = {
+        { u"<input id=target><iframe src=field.html></iframe>"_s, 0 },
+        { u"<iframe src=fieldabove.html width=400 height=250></iframe>"_s, 2 },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.html.toStdString());
+        ::Test::Page page(test.html);
+        page.view()->activateWindow();
+        page.view()->setFocus();
+        ASSERT_TRUE(::Test::waitUntil([&] {
+            const QList<MirelPart*> parts = allParts(page.part());
+            return parts.size() > std::max(1, test.targetPart) && std::ranges::all_of(parts, [](MirelPart* part) {
+                return part->isComplete() && part->widget()->isVisible() && !part->view()->isLayoutPending();
+            });
+        }));
+        MirelPart* frame = allParts(page.part())[1];
+        DOM::DocumentImpl* targetPage = allParts(page.part())[test.targetPart]->xmlDocImpl();
+        DOM::ElementImpl* field = frame->xmlDocImpl()->getElementById("in");
+        DOM::ElementImpl* target = targetPage->getElementById("target");
+        listen(field, EventId::Blur, [&](DOM::EventImpl&) { targetPage->setFocusNode(target); });
+        frame->xmlDocImpl()->setFocusNode(field);
+        ASSERT_TRUE(::Test::waitUntil(
+            [&] { return QApplication::focusWidget() && frame->view()->isAncestorOf(QApplication::focusWidget()); }));
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    const DOM::ElementImpl* innerFocus = frame->xmlDocImpl()->focusNode();
-    EXPECT_TRUE(!innerFocus || !innerFocus->hasTag(DOM::TagId::A));
-    EXPECT_EQ(page.document()->focusNode(), outer);
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_TRUE(page.view()->isAncestorOf(QApplication::focusWidget()));
-    EXPECT_FALSE(frame->view()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const DOM::ElementImpl* innerFocus = frame->xmlDocImpl()->focusNode();
+        EXPECT_TRUE(!innerFocus || !innerFocus->hasTag(DOM::TagId::A));
+        EXPECT_EQ(targetPage->focusNode(), target);
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<mirel::RenderWidget*>(target->renderer())->widget());
+    }
 }
 
 // Tab from a widget beside a page of frames goes to the first link of its first frame, Backtab to the last of its
