@@ -264,16 +264,15 @@ void MirelView::focusInEvent(QFocusEvent* event)
         focusFramesAround();
 }
 
-// A click into an inline frame puts the focus of each page around it on the frame, as the walk does when it enters the
-// frame: Tab then goes on from there, also after a script has taken the frame away.
+// A click into a frame puts the focus of each page around it on the frame, as the walk does when it enters the frame:
+// Tab then goes on from there, also after a script has taken the frame away.
 void MirelView::focusFramesAround()
 {
     for (QPointer inner(this); inner;) {
         const QPointer outer(inner->parentView());
         const DOM::Ref enclosing = outer ? outer->document() : nullptr;
         DOM::ElementImpl* frame = enclosing ? frameElementOf(*enclosing, *inner) : nullptr;
-        // The focus on a frame of a frame set would restyle the set, which then loses the sizes the user dragged.
-        if (!frame || !frame->hasTag(DOM::TagId::IFrame))
+        if (!frame)
             return;
         enclosing->setFocusNode(frame); // A handler may close the frame, or the page around it.
         inner = outer;

@@ -1465,6 +1465,8 @@ TEST(ViewInFrames, TabGoesOnFromWhereAClickedFrameStoodOnceItIsRemoved)
     const QString inline_ = u"<a href=p1>x</a> <a href=p2>x</a><iframe id=f src=a.html></iframe><a href=p3>x</a>"_s;
     const QString twoDeep
         = u"<a href=p1>x</a> <a href=p2>x</a><iframe id=f src=inner.html width=400 height=250></iframe><a href=p3>x</a>"_s;
+    const QString frameset
+        = u"<frameset cols=*,*,*><frame src=a.html><frame id=f src=inner.html><frame src=b.html></frameset>"_s;
     const struct {
         QString html;
         int clickedFrame;
@@ -1475,7 +1477,10 @@ TEST(ViewInFrames, TabGoesOnFromWhereAClickedFrameStoodOnceItIsRemoved)
         { inline_, 1, Qt::Key_Backtab, "p2" },
         { twoDeep, 2, Qt::Key_Tab, "p3" },
         { twoDeep, 2, Qt::Key_Backtab, "p2" },
+        { frameset, 2, Qt::Key_Tab, "b1" },
+        { frameset, 2, Qt::Key_Backtab, "a2" },
     };
+    ::Test::writeFile(u"b.html"_s, "<a href=b1>x</a><a href=b2>x</a>");
     for (const auto& test : cases) {
         SCOPED_TRACE(test.html.toStdString() + ' ' + std::to_string(test.key));
         ::Test::Page page(test.html);
@@ -1494,7 +1499,8 @@ TEST(ViewInFrames, TabGoesOnFromWhereAClickedFrameStoodOnceItIsRemoved)
         DOM::ElementImpl* frame = page.element("f");
         const DOM::Node gone = DOM::Node(frame).parentNode().removeChild(frame);
         QString shown;
-        QObject::connect(page.part(), &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
+        for (MirelPart* part : allParts(page.part()))
+            QObject::connect(part, &MirelPart::onURL, page.part(), [&](const QString& url) { shown = url; });
         QTest::keyClick(page.view(), test.key);
         EXPECT_EQ(shown.toStdString(), test.link);
     }
