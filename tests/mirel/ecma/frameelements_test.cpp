@@ -105,4 +105,43 @@ TEST(FrameElements, DraggedSizesOutlastHoveringClicksAndTab)
     EXPECT_EQ(frame->width(), 148);
 }
 
+// A focused frame whose new style changes only what is painted keeps the sizes that the user dragged; one that can
+// move or hide something lays the frameset out again, which computes them afresh.
+TEST(FrameElements, OnlyAFocusStyleThatMovesOrHidesAFrameUndoesADrag)
+{
+    writeFile(u"a.html"_s, "<a href=b.html>a</a>");
+    const struct {
+        const char* rule;
+        int width;
+        bool shown;
+    } cases[] = {
+        { "background-color: red; color: red; border-color: red; cursor: pointer", 148, true },
+        { "outline: 3px solid red", 148, true },
+        { "font-size: 30px", 100, true },
+        { "width: 50px", 100, true },
+        { "border: 5px solid", 90, true },
+        { "padding: 5px", 90, true },
+        { "visibility: hidden", 100, false },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.rule);
+        ScriptedPage page(u"<style>frame:focus { %1 }</style>"
+                          "<frameset cols=100,*><frame name=a src=a.html><frame src=a.html></frameset>"_s.arg(
+                              QString::fromLatin1(test.rule)));
+        MirelView* frame = page.part()->findFrame(u"a"_s)->view();
+        page.moveMouse({ 102, 50 });
+        QTest::mousePress(page.view()->viewport(), Qt::LeftButton, {}, { 102, 50 });
+        QTest::mouseRelease(page.view()->viewport(), Qt::LeftButton, {}, { 150, 50 });
+        runEventLoopTurn();
+        page.picture();
+        ASSERT_EQ(frame->width(), 148);
+        page.view()->setFocus();
+        QTest::keyClick(page.view(), Qt::Key_Tab);
+        runEventLoopTurn();
+        page.picture();
+        EXPECT_EQ(frame->width(), test.width);
+        EXPECT_EQ(frame->isVisible(), test.shown);
+    }
+}
+
 } // namespace
