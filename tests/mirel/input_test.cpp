@@ -1566,6 +1566,8 @@ TEST(ViewInFrames, TabFromOutsideThePageGoesIntoItsFrames)
     } cases[] = {
         { frameset, true, "a1 a2 b1" },
         { frameset, false, "b2 b1 a2" },
+        { frameset, true, "a1 a2 b1", true },
+        { frameset, false, "b2 b1 a2", true },
         { inline_, true, "p1 a1 a2" },
         { inline_, false, "p2 a2 a1" },
         { inline_, true, "p1 a1 a2", true },
