@@ -198,7 +198,21 @@ int TextMetrics::width(QStringView text) const
             return shapedWidth(text);
         total += advance;
     }
-    return saturate(total);
+    return mixesStandIns(text) ? shapedWidth(text) : saturate(total);
+}
+
+// The toolkit draws the punctuation and digits that stand beside letters that this font lacks with the font that
+// stands in for those letters, whose brackets can be wider or narrower than this font's.
+bool TextMetrics::mixesStandIns(QStringView text) const
+{
+    bool standIn = false;
+    bool own = false;
+    for (const QChar character : text) {
+        const Glyph& entry = glyph(character.unicode());
+        if (entry.advance > 0 && !isBlank(character))
+            (entry.index == 0 ? standIn : own) = true;
+    }
+    return standIn && own;
 }
 
 // Shapes word by word, so that the result does not depend on how many words are measured at a time.
@@ -215,7 +229,8 @@ int TextMetrics::shapedWidth(QStringView text) const
 
 int TextMetrics::wordWidth(QStringView word) const
 {
-    return std::ranges::any_of(word, needsShaping) ? m_metrics.horizontalAdvance(shown(word)) : width(word);
+    return std::ranges::any_of(word, needsShaping) || mixesStandIns(word) ? m_metrics.horizontalAdvance(shown(word))
+                                                                          : width(word);
 }
 
 void TextMetrics::draw(QPainter* painter, int x, int baseline, QStringView text, Qt::LayoutDirection direction) const

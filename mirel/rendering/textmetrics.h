@@ -44,7 +44,8 @@ public:
     int pixelSize() const { return m_pixelSize; }
 
     // Tabs, line feeds and carriage returns count as spaces. Do not cut `text` inside a surrogate pair. The widths of
-    // the parts of a text add up to that of the whole, except inside a word whose script joins or combines characters.
+    // the parts of a text add up to that of the whole, except inside a word whose script joins or combines characters,
+    // or whose letters this font lacks beside characters that it has.
     int width(QStringView text) const;
 
     // Draws `text`, which is in logical order, in the pen's colour over x to x + width(text). All of it runs in the one
@@ -80,6 +81,7 @@ private:
     const Glyph& newGlyph(char16_t character) const;
     Glyph measure(char16_t character) const;
     int shapedWidth(QStringView text) const;
+    bool mixesStandIns(QStringView text) const;
     int wordWidth(QStringView word) const;
     QString shown(QStringView text) const;
     void drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;

@@ -149,6 +149,32 @@ TEST_F(Metrics, LettersWithoutAFontArePaintedWithinTheirWidth)
     }
 }
 
+// The toolkit draws the brackets and signs beside the Hebrew letters with the font that stands in for them, where they
+// are wider than in the monospace font.
+TEST_F(Metrics, SignsBesideLettersOfAStandInFontArePaintedWithinTheirWidth)
+{
+    const Ref<RenderStyle> style = blockStyle([](RenderStyle& style) {
+        QFont font(u"monospace"_s);
+        font.setStyleHint(QFont::Monospace);
+        font.setPixelSize(20);
+        style.setFont(font);
+    });
+    const TextMetrics& metrics = style->metrics();
+    for (const QString& text : { u"<\u05d0>"_s, u"{\u05e9\u05dc\u05d5\u05dd} <\u05d0\u05d1>"_s, u"x\u00a0<\u05d0"_s }) {
+        for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+            const auto draw = [&](QPainter* p) { metrics.draw(p, 10, 20, text, direction); };
+            const QImage whole = painted({ 0, 0, 300, 30 }, draw);
+            EXPECT_TRUE(whole
+                == painted({ 0, 0, 300, 30 },
+                    [&](QPainter* p) {
+                        p->setClipRect(9, 0, metrics.width(text) + 2, 30);
+                        draw(p);
+                    }))
+                << text.toStdString() << direction;
+        }
+    }
+}
+
 // A line that runs far out of view, such as one of preformatted text, costs only the words in view to draw.
 TEST_F(Metrics, OnlyTheWordsOfAStandInFontThatCanShowArePainted)
 {
