@@ -70,6 +70,54 @@ RenderObject* leafAfter(RenderObject* renderer)
     return renderer ? firstLeafFrom(renderer->nextSibling()) : nullptr;
 }
 
+bool takesRoomAtItsEdges(const RenderObject& element)
+{
+    return element.style()->marginLeft().minWidth(0) || element.style()->marginRight().minWidth(0)
+        || element.borderLeft() || element.borderRight() || element.paddingLeft() || element.paddingRight();
+}
+
+// The text that comes next in the line before or after `renderer`, when nothing between them takes room: no picture,
+// line break or box that leaves the flow, and no element whose margin, border or padding parts them.
+const RenderText* adjoiningText(const RenderObject* renderer, bool after)
+{
+    for (int steps = 0; steps < maxTransparentSteps; ++steps) {
+        const RenderObject* sibling = after ? renderer->nextSibling() : renderer->previousSibling();
+        if (!sibling) {
+            renderer = renderer->parent();
+            if (!renderer || !renderer->isInlineContent() || renderer->isText() || takesRoomAtItsEdges(*renderer))
+                return nullptr;
+            continue;
+        }
+        renderer = sibling;
+        while (renderer->isInlineContent() && !renderer->isText()) {
+            if (takesRoomAtItsEdges(*renderer))
+                return nullptr;
+            const RenderObject* child = after ? renderer->firstChild() : renderer->lastChild();
+            if (!child)
+                break;
+            renderer = child;
+        }
+        if (!renderer->isInlineContent() || renderer->isBR())
+            return nullptr;
+        if (renderer->isText() && !static_cast<const RenderText*>(renderer)->text().isEmpty())
+            return static_cast<const RenderText*>(renderer);
+    }
+    return nullptr;
+}
+
+// Whether a letter takes a form that joins the one before it, or the one after it, in logical order.
+bool joinsBefore(QChar letter)
+{
+    const QChar::JoiningType type = letter.joiningType();
+    return type == QChar::Joining_Right || type == QChar::Joining_Dual || type == QChar::Joining_Causing;
+}
+
+bool joinsAfter(QChar letter)
+{
+    const QChar::JoiningType type = letter.joiningType();
+    return type == QChar::Joining_Left || type == QChar::Joining_Dual || type == QChar::Joining_Causing;
+}
+
 // By code point: punctuation outside the Basic Multilingual Plane is a surrogate pair.
 bool isSpaceOrPunctuationAt(QStringView text, int pos)
 {
@@ -636,8 +684,29 @@ int RenderText::width(int from, int len, bool firstLine, bool preferred) const
     len = std::min(len, length() - from);
     if (len <= 0)
         return 0;
-    return saturate(metrics(firstLine).width(text().sliced(from, len)) + leftEdge(from, preferred)
-        + rightEdge(from + len, preferred));
+    return saturate(metrics(firstLine).width(text().sliced(from, len), joinedNeighbours(from, from + len))
+        + leftEdge(from, preferred) + rightEdge(from + len, preferred));
+}
+
+TextMetrics::Neighbours RenderText::joinedNeighbours(int from, int to) const
+{
+    const QStringView shown = text();
+    TextMetrics::Neighbours neighbours;
+    if (from >= to || to > shown.size())
+        return neighbours;
+    if (joinsBefore(shown[from])) {
+        const RenderText* text = from > 0 ? nullptr : adjoiningText(this, false);
+        const QChar before = from > 0 ? shown[from - 1] : text ? text->text().back() : QChar();
+        if (joinsAfter(before))
+            neighbours.before = before;
+    }
+    if (joinsAfter(shown[to - 1])) {
+        const RenderText* text = to < shown.size() ? nullptr : adjoiningText(this, true);
+        const QChar after = to < shown.size() ? shown[to] : text ? text->text().front() : QChar();
+        if (joinsBefore(after))
+            neighbours.after = after;
+    }
+    return neighbours;
 }
 
 int RenderText::lineHeight(bool firstLine) const

@@ -4,6 +4,7 @@
 
 #include "mirel/dom-core/domshared.h"
 #include "mirel/rendering/renderobject.h"
+#include "mirel/rendering/textmetrics.h"
 
 #include <QMargins>
 #include <QStringView>
@@ -208,6 +209,9 @@ private:
     bool reachesEnd(int to) const;
     int leftEdge(int from, bool preferred = false) const;
     int rightEdge(int to, bool preferred = false) const;
+    // The letters beyond the characters from `from` to `to` that the first and last of them join, in this text or in
+    // the texts before and after it in the line, across the ends of inline elements.
+    TextMetrics::Neighbours joinedNeighbours(int from, int to) const;
 
     // The pieces that meet the band, if each covers the rows `reach` around its y.
     std::span<const TextSlave> slavesIn(Extent band, Extent reach) const;

@@ -307,7 +307,7 @@ void RenderText::printSlave(QPainter* p, const TextSlave& slave, const QRect& ar
     const QColor color = validOr(used->color(), Qt::black);
     p->setPen(color);
     font.draw(p, box.x(), box.y() + font.ascent(), text().sliced(slave.from, slave.length),
-        slave.reversed ? Qt::RightToLeft : Qt::LeftToRight);
+        slave.reversed ? Qt::RightToLeft : Qt::LeftToRight, joinedNeighbours(slave.from, slave.end()));
     if (const int decoration = used->textDecoration())
         printDecoration(p, decoration, validOr(used->textDecorationColor(), color), box, font.ascent());
     if (m_selectionState != SelectionNone && !slave.reversed)

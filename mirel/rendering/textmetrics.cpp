@@ -116,6 +116,69 @@ QStringView firstWord(QStringView text)
     return text.first(std::max<qsizetype>(wordLength, 1));
 }
 
+// The neighbours of `text` that `word`, a part of it, touches.
+TextMetrics::Neighbours edgesOf(QStringView text, QStringView word, TextMetrics::Neighbours neighbours)
+{
+    if (isBlank(word.front()))
+        return {};
+    const bool first = word.data() == text.data();
+    const bool last = word.data() + word.size() == text.data() + text.size();
+    return { first ? neighbours.before : QChar(), last ? neighbours.after : QChar() };
+}
+
+// A word laid out between the letters that it joins, of which only its own glyphs are measured and drawn.
+class JoinedWord {
+public:
+    JoinedWord(const QFont& font, QStringView word, TextMetrics::Neighbours edges, Qt::LayoutDirection direction)
+    {
+        QString text(QChar(direction == Qt::RightToLeft ? rightToLeftOverride : leftToRightOverride));
+        if (!edges.before.isNull())
+            text += edges.before;
+        m_from = int(text.size());
+        for (const QChar character : word) {
+            if (!isExplicitDirectionCode(character))
+                text += character;
+        }
+        m_length = int(text.size()) - m_from;
+        if (!edges.after.isNull())
+            text += edges.after;
+
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        m_layout.setText(text);
+        m_layout.setFont(font);
+        m_layout.setTextOption(option);
+        m_layout.beginLayout();
+        m_line = m_layout.createLine();
+        m_layout.endLayout();
+        // The whole line runs in the one direction, from one of its edges to the other; where the override meets
+        // the first letter, the toolkit gives the edge of the override itself.
+        const bool reversed = direction == Qt::RightToLeft;
+        const qreal right = m_line.naturalTextWidth();
+        const qreal start = edges.before.isNull() ? (reversed ? right : 0) : m_line.cursorToX(m_from);
+        const qreal end = edges.after.isNull() ? (reversed ? 0 : right) : m_line.cursorToX(m_from + m_length);
+        m_left = std::min(start, end);
+        m_width = std::abs(end - start);
+    }
+
+    int width() const { return qRound(m_width); }
+
+    void draw(QPainter* painter) const
+    {
+        for (const QGlyphRun& run : m_layout.glyphRuns(m_from, m_length))
+            painter->drawGlyphRun({ -m_left, -m_line.ascent() }, run);
+    }
+
+private:
+    QTextLayout m_layout;
+    QTextLine m_line;
+    int m_from = 0;
+    int m_length = 0;
+    qreal m_left = 0;
+    qreal m_width = 0;
+};
+
 } // namespace
 
 void setPrintPainter(QPainter* painter)
@@ -215,6 +278,19 @@ bool TextMetrics::mixesStandIns(QStringView text) const
     return standIn && own;
 }
 
+int TextMetrics::width(QStringView text, Neighbours neighbours) const
+{
+    if (neighbours.empty() || fixedMetrics)
+        return width(text);
+    int64_t total = 0;
+    for (QStringView rest = text; !rest.isEmpty();) {
+        const QStringView word = firstWord(rest);
+        total += wordWidth(word, edgesOf(text, word, neighbours));
+        rest = rest.sliced(word.size());
+    }
+    return saturate(total);
+}
+
 // Shapes word by word, so that the result does not depend on how many words are measured at a time.
 int TextMetrics::shapedWidth(QStringView text) const
 {
@@ -227,13 +303,16 @@ int TextMetrics::shapedWidth(QStringView text) const
     return saturate(total);
 }
 
-int TextMetrics::wordWidth(QStringView word) const
+int TextMetrics::wordWidth(QStringView word, Neighbours edges) const
 {
+    if (!edges.empty() && std::ranges::any_of(word, needsShaping))
+        return JoinedWord(m_font, shown(word), edges, Qt::RightToLeft).width();
     return std::ranges::any_of(word, needsShaping) || mixesStandIns(word) ? m_metrics.horizontalAdvance(shown(word))
                                                                           : width(word);
 }
 
-void TextMetrics::draw(QPainter* painter, int x, int baseline, QStringView text, Qt::LayoutDirection direction) const
+void TextMetrics::draw(QPainter* painter, int x, int baseline, QStringView text, Qt::LayoutDirection direction,
+    Neighbours neighbours) const
 {
     if (text.isEmpty())
         return;
@@ -242,8 +321,8 @@ void TextMetrics::draw(QPainter* painter, int x, int baseline, QStringView text,
     painter->translate(x, baseline);
     if (fixedMetrics)
         drawBlocks(painter, text, direction);
-    else if (direction == Qt::RightToLeft || !drawFromTable(painter, text))
-        drawShaped(painter, text, direction);
+    else if (direction == Qt::RightToLeft || !neighbours.empty() || !drawFromTable(painter, text))
+        drawShaped(painter, text, direction, neighbours);
     painter->setWorldTransform(transform);
 }
 
@@ -316,17 +395,19 @@ QString TextMetrics::shown(QStringView text) const
 // Shaped whole, a run of words would take the blanks between them from the font that the toolkit falls back on for
 // letters that this font lacks, whose blank can be narrower or wider than the one measured. Such a run is drawn word by
 // word, each where it was measured, and only the words that can show.
-void TextMetrics::drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const
+void TextMetrics::drawShaped(
+    QPainter* painter, QStringView text, Qt::LayoutDirection direction, Neighbours neighbours) const
 {
-    if (hasAllLetters(text))
+    if (neighbours.empty() && hasAllLetters(text))
         return drawShapedWord(painter, text, direction);
 
+    const QStringView whole = text;
     const auto [left, right] = visibleSpan(painter);
     QVarLengthArray<int, 64> advances;
     int64_t total = 0;
     for (QStringView rest = text; !rest.isEmpty();) {
         const QStringView word = firstWord(rest);
-        advances.append(wordWidth(word));
+        advances.append(wordWidth(word, edgesOf(whole, word, neighbours)));
         total += advances.back();
         rest = rest.sliced(word.size());
     }
@@ -340,7 +421,7 @@ void TextMetrics::drawShaped(QPainter* painter, QStringView text, Qt::LayoutDire
             break;
         if (!isBlank(word.front()) && x + advance >= left && x <= right) {
             painter->translate(qreal(x), 0);
-            drawShapedWord(painter, word, direction);
+            drawShapedWord(painter, word, direction, edgesOf(whole, word, neighbours));
             painter->translate(-qreal(x), 0);
         }
         if (!reversed)
@@ -362,8 +443,11 @@ bool TextMetrics::hasAllLetters(QStringView text) const
     return true;
 }
 
-void TextMetrics::drawShapedWord(QPainter* painter, QStringView word, Qt::LayoutDirection direction) const
+void TextMetrics::drawShapedWord(
+    QPainter* painter, QStringView word, Qt::LayoutDirection direction, Neighbours edges) const
 {
+    if (!edges.empty() && std::ranges::any_of(word, needsShaping))
+        return JoinedWord(m_font, shown(word), edges, direction).draw(painter);
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);

@@ -48,10 +48,20 @@ public:
     // or whose letters this font lacks beside characters that it has.
     int width(QStringView text) const;
 
+    // The letters beyond the two ends of a text that its first and last letters join, such as those of the rest of a
+    // word that an element splits; null where there is none.
+    struct Neighbours {
+        QChar before;
+        QChar after;
+        bool empty() const { return before.isNull() && after.isNull(); }
+    };
+    // The width of the text's own glyphs when it is shaped together with its neighbours.
+    int width(QStringView text, Neighbours neighbours) const;
+
     // Draws `text`, which is in logical order, in the pen's colour over x to x + width(text). All of it runs in the one
     // direction given; right to left, brackets are mirrored. The painter's font is neither used nor changed.
-    void draw(QPainter* painter, int x, int baseline, QStringView text,
-        Qt::LayoutDirection direction = Qt::LeftToRight) const;
+    void draw(QPainter* painter, int x, int baseline, QStringView text, Qt::LayoutDirection direction = Qt::LeftToRight,
+        Neighbours neighbours = {}) const;
 
 private:
     struct Glyph {
@@ -82,14 +92,15 @@ private:
     Glyph measure(char16_t character) const;
     int shapedWidth(QStringView text) const;
     bool mixesStandIns(QStringView text) const;
-    int wordWidth(QStringView word) const;
+    int wordWidth(QStringView word, Neighbours edges = {}) const;
     QString shown(QStringView text) const;
     void drawBlocks(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
     bool drawFromTable(QPainter* painter, QStringView text) const;
     std::pair<qreal, qreal> visibleSpan(QPainter* painter) const;
-    void drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction) const;
+    void drawShaped(QPainter* painter, QStringView text, Qt::LayoutDirection direction, Neighbours neighbours) const;
     bool hasAllLetters(QStringView text) const;
-    void drawShapedWord(QPainter* painter, QStringView word, Qt::LayoutDirection direction) const;
+    void drawShapedWord(
+        QPainter* painter, QStringView word, Qt::LayoutDirection direction, Neighbours edges = {}) const;
 
     static inline unsigned s_generation = 0;
 

@@ -2,6 +2,7 @@
 #include "mirel/html/htmlelementimpl.h"
 #include "mirel/rendering/linebreak.h"
 #include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/textmetrics.h"
 #include "tests/mirel/rendering/flowpage.h"
 #include "tests/support/environment.h"
 #include "tests/support/images.h"
@@ -538,6 +539,48 @@ TEST(Lines, ReordersBidirectionalText)
         { "<p style='width:40px'>אב, !! !! גד", "0,0<אב,|0,10<!!|0,20<!!|0,30<גד" },
         { "<p style='width:40px'>אב, !! !! cd", "0,0<אב|20,0:,|0,10:!!|0,20:!!|0,30:cd" },
     });
+}
+
+// The letters of a word that an element splits keep the forms that join them to the letters on either side, which are
+// narrower than those that stand alone. Each piece may round its width.
+TEST(Lines, ArabicLettersJoinAcrossTheElementsThatSplitTheirWord)
+{
+    FlowPage page;
+    mirel::TextMetrics::useFixedMetrics(false);
+    const auto lineStart = [&](const QString& words) {
+        page.show(u"<p dir=rtl style='font-size:30px'>"_s + words);
+        int left = 800;
+        for (const mirel::RenderObject* object = page.document()->renderer(); object; object = object->traverseNext()) {
+            if (!object->isText())
+                continue;
+            int x = 0;
+            int y = 0;
+            object->parent()->absolutePosition(x, y);
+            for (const mirel::TextSlave& slave : static_cast<const mirel::RenderText*>(object)->slaves())
+                left = std::min(left, x + slave.x);
+        }
+        return left;
+    };
+    const int whole = lineStart(u"\u0645\u0631\u062d\u0628\u0627 \u0628\u0628\u0628 \u0643\u062a\u0627\u0628"_s);
+    EXPECT_LT(whole, 700);
+    const struct {
+        QString words;
+        int pieces;
+    } cases[] = {
+        { u"\u0645\u0631<span>\u062d\u0628</span>\u0627 \u0628<b style='font-weight:normal'>\u0628</b>\u0628 "
+          u"<span>\u0643</span><span>\u062a</span>\u0627\u0628"_s,
+            8 },
+        { u"<a>\u0645\u0631\u062d</a>\u0628\u0627 <span></span>\u0628\u0628<i style='font-style:normal'>\u0628 "
+          u"\u0643</i>\u062a\u0627\u0628"_s,
+            4 },
+    };
+    for (const auto& [words, pieces] : cases)
+        EXPECT_NEAR(lineStart(words), whole, pieces) << words.toStdString();
+    // An element's padding parts the letters on either side of its edges.
+    EXPECT_LT(lineStart(u"\u0645\u0631<span style='padding:0 1px'>\u062d\u0628</span>\u0627 \u0628\u0628\u0628 "
+                        u"\u0643\u062a\u0627\u0628"_s),
+        whole - 10);
+    mirel::TextMetrics::useFixedMetrics(true);
 }
 
 TEST(Lines, IgnoresEmbeddingsThatAreTooDeep)
