@@ -118,6 +118,15 @@ bool joinsAfter(QChar letter)
     return type == QChar::Joining_Left || type == QChar::Joining_Dual || type == QChar::Joining_Causing;
 }
 
+// The last letter of `text`, past the vowel signs and other marks over it, which let it join on to the next one.
+QChar lastLetter(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].joiningType() == QChar::Joining_Transparent)
+        --end;
+    return end > 0 ? text[end - 1] : QChar();
+}
+
 // By code point: punctuation outside the Basic Multilingual Plane is a surrogate pair.
 bool isSpaceOrPunctuationAt(QStringView text, int pos)
 {
@@ -696,11 +705,11 @@ TextMetrics::Neighbours RenderText::joinedNeighbours(int from, int to) const
         return neighbours;
     if (joinsBefore(shown[from])) {
         const RenderText* text = from > 0 ? nullptr : adjoiningText(this, false);
-        const QChar before = from > 0 ? shown[from - 1] : text ? text->text().back() : QChar();
+        const QChar before = from > 0 ? lastLetter(shown.first(from)) : text ? lastLetter(text->text()) : QChar();
         if (joinsAfter(before))
             neighbours.before = before;
     }
-    if (joinsAfter(shown[to - 1])) {
+    if (joinsAfter(lastLetter(shown.sliced(from, to - from)))) {
         const RenderText* text = to < shown.size() ? nullptr : adjoiningText(this, true);
         const QChar after = to < shown.size() ? shown[to] : text ? text->text().front() : QChar();
         if (joinsBefore(after))

@@ -580,6 +580,11 @@ TEST(Lines, ArabicLettersJoinAcrossTheElementsThatSplitTheirWord)
     EXPECT_LT(lineStart(u"\u0645\u0631<span style='padding:0 1px'>\u062d\u0628</span>\u0627 \u0628\u0628\u0628 "
                         u"\u0643\u062a\u0627\u0628"_s),
         whole - 10);
+    // Vowel signs over the letters at the edges do not part them.
+    const int voweled = lineStart(u"\u0628\u064e\u0628\u064e\u0628\u064e \u0643\u064e\u062a\u064e\u0628\u064e"_s);
+    EXPECT_NEAR(lineStart(u"\u0628\u064e<span>\u0628\u064e</span>\u0628\u064e \u0643\u064e<b "
+                          u"style='font-weight:normal'>\u062a\u064e</b>\u0628\u064e"_s),
+        voweled, 4);
     mirel::TextMetrics::useFixedMetrics(true);
 }
 
