@@ -224,11 +224,11 @@ void View::announceHistory()
     emit forwardStatusChanged(canGoForward());
 }
 
-void View::goHistory(int steps)
+bool View::goHistory(int steps)
 {
     const qsizetype target = m_current + steps;
     if (steps == 0 || target < 0 || target >= historyLength())
-        return;
+        return false;
     const MirelPart::BusyScope busy(m_part);
     const HistoryEntry entry = m_history[target];
     stop();
@@ -238,6 +238,7 @@ void View::goHistory(int steps)
     m_part->browserExtension()->restoreState(stream);
     announceHistory();
     setLocationBarURL(entry.url.prettyURL());
+    return true;
 }
 
 void View::goHistoryDelayed(int steps)
@@ -251,7 +252,10 @@ void View::goHistoryDelayed(int steps)
 void View::goHistoryFromBuffer()
 {
     m_bufferedMoveWaits = false;
-    goHistory(std::exchange(m_bufferedSteps, 0));
+    // A page that moves the history as it comes, say from a timer, may be one of a pair that sends the user to and
+    // fro: between the moves there is still something to stop.
+    if (goHistory(std::exchange(m_bufferedSteps, 0)))
+        movedByPage();
 }
 
 // A frame is about to show another document.

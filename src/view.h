@@ -96,7 +96,7 @@ private:
     void createHistoryEntry();
     void updateHistoryEntry();
     void announceHistory();
-    void goHistory(int steps);
+    bool goHistory(int steps); // False when there is no entry that far.
     void goHistoryFromBuffer();
     void openURLNotify();
 

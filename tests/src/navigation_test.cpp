@@ -504,6 +504,31 @@ TEST_F(Navigation, StopIsLitWhileThereIsSomethingToStop)
     }
 }
 
+// So is a pair of pages whose timers send the view back and forth through the history, and Escape ends the moves.
+TEST_F(Navigation, StopIsLitBetweenThePagesOwnMovesInTheHistory)
+{
+    enableScripts();
+    server.serve("/to", "<title>To</title><script>setTimeout('history.forward()', 300)</script>");
+    server.serve("/fro", "<title>Fro</title><script>setTimeout('history.back()', 300)</script>");
+    start({ address("/to") });
+    open(server.url("/fro"));
+    int moves = 0;
+    QString shown = location();
+    const auto moved = [&] {
+        if (location() != std::exchange(shown, location()))
+            ++moves;
+        return moves;
+    };
+    ASSERT_TRUE(waitUntil([&] { return moved() >= 3 && !view()->isStopEnabled(); }));
+    QAction* stop = action("Stop Loading");
+    EXPECT_TRUE(stop->isEnabled());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(stop->isEnabled());
+    const int stoppedAt = moved();
+    EXPECT_FALSE(waitUntil([&] { return moved() > stoppedAt; }, std::chrono::milliseconds(1500)));
+    EXPECT_EQ(view()->historyLength(), 2);
+}
+
 // A link in a frame to a server that has not answered yet can be stopped, in a frame set, a frame set within one and
 // an inline frame, and Stop goes dark again once the server has failed it or the page has been left.
 TEST_F(Navigation, StopIsLitWhileAFrameWaitsForItsServer)
