@@ -504,29 +504,74 @@ TEST_F(Navigation, StopIsLitWhileThereIsSomethingToStop)
     }
 }
 
-// So is a pair of pages whose timers send the view back and forth through the history, and Escape ends the moves.
+// So is a pair of pages whose timers send the view back and forth through the history, in the page or in a frame, and
+// Stop ends the moves. The user's own moves light nothing, nor does a script's move that goes nowhere; after one move
+// that a script made, Stop goes dark again by itself.
 TEST_F(Navigation, StopIsLitBetweenThePagesOwnMovesInTheHistory)
 {
     enableScripts();
     server.serve("/to", "<title>To</title><script>setTimeout('history.forward()', 300)</script>");
     server.serve("/fro", "<title>Fro</title><script>setTimeout('history.back()', 300)</script>");
+    server.serve("/nav", "<a id=fro href=fro target=main>fro</a>");
+    server.serve("/frames", "<title>Frames</title><frameset cols='50%,*'><frame src=nav><frame name=main src=to>");
     start({ address("/to") });
-    open(server.url("/fro"));
-    int moves = 0;
-    QString shown = location();
-    const auto moved = [&] {
-        if (location() != std::exchange(shown, location()))
-            ++moves;
-        return moves;
-    };
-    ASSERT_TRUE(waitUntil([&] { return moved() >= 3 && !view()->isStopEnabled(); }));
     QAction* stop = action("Stop Loading");
-    EXPECT_TRUE(stop->isEnabled());
-    press(Qt::Key_Escape);
-    EXPECT_FALSE(stop->isEnabled());
-    const int stoppedAt = moved();
-    EXPECT_FALSE(waitUntil([&] { return moved() > stoppedAt; }, std::chrono::milliseconds(1500)));
+    const auto shownInFrame = [&] {
+        const MirelPart* frame = part()->findFrame(u"main"_s);
+        return frame ? frame->url().url() : QString();
+    };
+    for (const bool inFrame : { false, true }) {
+        SCOPED_TRACE(inFrame ? "in a frame" : "in the page");
+        if (inFrame)
+            open(server.url("/frames"));
+        const qsizetype entries = view()->historyLength() + 1;
+        if (inFrame)
+            click("fro", qobject_cast<MirelPart*>(part()->frames().value(0)));
+        else
+            open(server.url("/fro"));
+        ASSERT_TRUE(waitUntil([&] { return view()->historyLength() == entries; }));
+        const auto where = [&] { return inFrame ? shownInFrame() : location(); };
+        int moves = 0;
+        QString shown = where();
+        const auto moved = [&] {
+            if (where() != std::exchange(shown, where()))
+                ++moves;
+            return moves;
+        };
+        ASSERT_TRUE(waitUntil([&] { return moved() >= 3 && !view()->isStopEnabled(); }));
+        EXPECT_TRUE(stop->isEnabled());
+        if (inFrame)
+            stop->trigger();
+        else
+            press(Qt::Key_Escape);
+        EXPECT_FALSE(stop->isEnabled());
+        const int stoppedAt = moved();
+        EXPECT_FALSE(waitUntil([&] { return moved() > stoppedAt; }, std::chrono::milliseconds(1500)));
+        EXPECT_FALSE(stop->isEnabled());
+        EXPECT_EQ(view()->historyLength(), entries);
+    }
+
+    start({ address("/a") });
+    stop = action("Stop Loading");
+    open(server.url("/b"));
     EXPECT_EQ(view()->historyLength(), 2);
+    trigger("Backward");
+    EXPECT_FALSE(stop->isEnabled());
+    press(Qt::Key_Right, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(location(), address("/b"));
+    EXPECT_FALSE(stop->isEnabled());
+    for (const char* script : { "history.go(0)", "history.go(1)", "history.forward()", "history.go(-2)" }) {
+        part()->executeScript(QString::fromLatin1(script));
+        settle();
+        EXPECT_EQ(location(), address("/b")) << script;
+        EXPECT_FALSE(stop->isEnabled()) << script;
+    }
+    part()->executeScript(u"history.back()"_s);
+    settle();
+    EXPECT_EQ(location(), address("/a"));
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return !stop->isEnabled(); }, std::chrono::seconds(10)));
 }
 
 // A link in a frame to a server that has not answered yet can be stopped, in a frame set, a frame set within one and
