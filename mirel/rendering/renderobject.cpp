@@ -383,8 +383,9 @@ void RenderObject::repaintPaintedRows()
                 -width, rows.top, saturate(2 * qint64(width)), saturate(qint64(rows.bottom) - rows.top));
     };
     // Texts and inline elements paint within the rows of their own lines, measured along with their block: a link
-    // in a long paragraph repaints its lines, not the paragraph.
-    if (box != this && box->m_paintExtentKnown) {
+    // in a long paragraph repaints its lines, not the paragraph. They hold while nothing in the block has moved, also
+    // when an element in it has just been given an outline.
+    if (box != this && box->m_rowsMeasured) {
         Extent rows = paintExtent();
         for (const RenderObject* inlineBox = m_parent; inlineBox != box; inlineBox = inlineBox->m_parent) {
             if (!inlineBox->isFlow())

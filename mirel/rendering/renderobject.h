@@ -196,6 +196,7 @@ public:
             forgetMarks();
         m_layouted = layouted;
         m_paintExtentKnown = false;
+        m_rowsMeasured = false;
         m_rightEdgeKnown = false;
         m_hitBoundsKnown = false;
     }
@@ -392,6 +393,7 @@ protected:
     {
         forgetMarks();
         m_paintExtentKnown = true;
+        m_rowsMeasured = true;
     }
     // Whether what a box keeps of how far right its content reaches still holds: it does until setLayouted().
     bool rightEdgeKnown() const { return m_rightEdgeKnown; }
@@ -446,6 +448,9 @@ private:
     bool m_replaced : 1 = false;
     bool m_containsWidget : 1 = false;
     bool m_paintExtentKnown : 1 = false;
+    // Where the content was when the extent was last measured still holds: until setLayouted(), also when a new
+    // outline has the extent measured again.
+    bool m_rowsMeasured : 1 = false;
     mutable bool m_rightEdgeKnown : 1 = false;
     mutable bool m_hitBoundsKnown : 1 = false;
     bool m_dependsOnViewHeight : 1 = false;

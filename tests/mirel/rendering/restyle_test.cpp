@@ -367,6 +367,13 @@ TEST(Restyle, AnInlineRestyledInALongParagraphRepaintsItsOwnLines)
         { "border", "#l { border: 3px solid #00f }", "border-color: #f00" },
         { "over lines", "div { width: 200px }", "background-color: #0f0",
             u"aaa <a id=l href=x>one two three four five six</a> bb"_s, { 45, 410 } },
+        // An outline that appears with another change widens what its block paints, but no more than its lines.
+        { "outline and colour", "", "outline: 3px solid #00f; color: #f00" },
+        { "outline and overline over lines", "div { width: 200px }",
+            "outline: 2px dotted #f00; text-decoration: overline",
+            u"aaa <a id=l href=x>one two three four five six</a> bb"_s, { 45, 410 } },
+        { "outline and colour of elements within", "", "outline: 3px solid #00f; color: #f00",
+            u"<a id=l href=x>link <b>bold <i>it</i></b> text</a> after"_s },
         { "nested", "", "color: #f00; background-color: #ff0",
             u"<a id=l href=x>link <b>bold <i>it</i></b> text</a> after"_s },
         // Where it reaches down over the next line, that line, painted after it, has the pointer.
