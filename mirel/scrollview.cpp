@@ -170,6 +170,19 @@ ScrollView::ScrollView(QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(lineStep);
     verticalScrollBar()->setSingleStep(lineStep);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepKeyboardOnBarPress(now); });
+}
+
+// A press on a bar would give the keyboard to the view, the nearest of the bar's parents that a click can focus, and
+// take it from the widget that has it: a field of the page, of a page around a frame, or the location bar. Qt's search
+// stops at a parent that stands in for the widget that has the keyboard, and so the bars' parents stand in for it.
+void ScrollView::keepKeyboardOnBarPress(QWidget* focused)
+{
+    QWidget* keeper = focused && focused != this && focused->window() == window() ? focused : nullptr;
+    for (const QScrollBar* bar : { horizontalScrollBar(), verticalScrollBar() }) {
+        if (QWidget* holder = bar->parentWidget(); holder && holder != this && holder->focusProxy() != keeper)
+            holder->setFocusProxy(keeper);
+    }
 }
 
 // The vertical bar has a style of its own, and follows the application's when that changes.

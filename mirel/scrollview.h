@@ -73,6 +73,7 @@ protected:
 
 private:
     void updateScrollBars();
+    void keepKeyboardOnBarPress(QWidget* focused);
 
     QSize m_contentsSize { 0, 0 };
     QPoint m_position;

@@ -1763,6 +1763,50 @@ TEST(Controls, KeepTheKeyboardOnlyWhereItWas)
     }
 }
 
+// Qt would give the keyboard to the view, the nearest of the bar's parents that a click can focus.
+TEST(Controls, KeepTheKeyboardWhileABarScrollsThePageOrAFrame)
+{
+    const auto clickBar = [](QScrollBar* bar) {
+        ASSERT_TRUE(waitUntil([bar] { return bar->isVisible(); }));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, { bar->width() - 5, bar->height() - 5 });
+        EXPECT_GT(bar->value(), 0);
+    };
+    for (const char* control : { "<input id=a>", "<textarea id=a></textarea>", "<select id=a><option>o</select>" }) {
+        SCOPED_TRACE(control);
+        FormPage page(QString::fromLatin1(control) + "<div style='width:3000px;height:3000px'></div>");
+        QScrollBar* bars[] = { page.view()->verticalScrollBar(), page.view()->horizontalScrollBar() };
+        for (QScrollBar* bar : bars)
+            bar->setStyleSheet({});
+        page.view()->resize(801, 601);
+        activateWindow(page);
+        page.widget("a")->setFocus(Qt::MouseFocusReason);
+        for (QScrollBar* bar : bars) {
+            clickBar(bar);
+            EXPECT_TRUE(page.widget("a")->hasFocus());
+        }
+        EXPECT_EQ(page.document()->focusNode(), page.element("a"));
+    }
+
+    ::Test::writeFile("long.html", "<div style='height:2000px'></div>");
+    ::Test::Page page("<input id=a><iframe name=f src=long.html></iframe><div style='height:3000px'></div>");
+    page.view()->verticalScrollBar()->setStyleSheet({});
+    page.view()->resize(800, 601);
+    page.view()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view()));
+    MirelView* frame = page.part()->findFrame("f")->view();
+    QWidget* field = static_cast<mirel::RenderWidget*>(page.element("a")->renderer())->widget();
+    QLineEdit outside(page.view());
+    outside.show();
+    for (QWidget* focused : { field, static_cast<QWidget*>(&outside) }) {
+        focused->setFocus(Qt::MouseFocusReason);
+        clickBar(frame->verticalScrollBar());
+        clickBar(page.view()->verticalScrollBar());
+        EXPECT_TRUE(focused->hasFocus());
+        frame->setContentsPos(0, 0);
+        page.view()->setContentsPos(0, 0);
+    }
+}
+
 TEST(Controls, TakeTheirSizeFromAttributesAndStyle)
 {
     FormPage page("<body style='margin:0'><input id=a size=10><input id=h size=10 style='height:50px;padding:2px'>"
