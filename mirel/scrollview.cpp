@@ -170,7 +170,15 @@ ScrollView::ScrollView(QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(lineStep);
     verticalScrollBar()->setSingleStep(lineStep);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepKeyboardOnBarPress(now); });
+    m_focusWatch = connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepKeyboardOnBarPress(now); });
+}
+
+// The bars are deleted before the widgets of the contents, and a field among those that has the keyboard gives it up
+// as it goes: the bars must not be looked at then.
+ScrollView::~ScrollView()
+{
+    disconnect(m_focusWatch);
 }
 
 // A press on a bar would give the keyboard to the view, the nearest of the bar's parents that a click can focus, and

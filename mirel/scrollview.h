@@ -13,6 +13,7 @@ class ScrollView : public QAbstractScrollArea {
 
 public:
     explicit ScrollView(QWidget* parent = nullptr);
+    ~ScrollView() override;
 
     int contentsX() const { return m_position.x(); }
     int contentsY() const { return m_position.y(); }
@@ -75,6 +76,7 @@ private:
     void updateScrollBars();
     void keepKeyboardOnBarPress(QWidget* focused);
 
+    QMetaObject::Connection m_focusWatch;
     QSize m_contentsSize { 0, 0 };
     QPoint m_position;
     QRegion m_regionAboutToBePainted;

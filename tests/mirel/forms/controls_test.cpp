@@ -1805,6 +1805,22 @@ TEST(Controls, KeepTheKeyboardWhileABarScrollsThePageOrAFrame)
         frame->setContentsPos(0, 0);
         page.view()->setContentsPos(0, 0);
     }
+
+    // A view goes away, with its frame, while a field in it has the keyboard.
+    ::Test::writeFile("field.html", "<input id=b><div style='height:2000px'></div>");
+    page.load("<iframe id=f name=f src=field.html></iframe><div style='height:3000px'></div>");
+    MirelPart* framePart = page.part()->findFrame("f");
+    QWidget* inner
+        = static_cast<mirel::RenderWidget*>(framePart->xmlDocImpl()->getElementById("b")->renderer())->widget();
+    inner->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(inner->hasFocus());
+    int exception = 0;
+    page.element("f")->parentNode()->removeChild(page.element("f"), exception);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    page.load("<input id=a><div style='height:3000px'></div>");
+    static_cast<mirel::RenderWidget*>(page.element("a")->renderer())->widget()->setFocus(Qt::MouseFocusReason);
+    clickBar(page.view()->verticalScrollBar());
+    EXPECT_TRUE(static_cast<mirel::RenderWidget*>(page.element("a")->renderer())->widget()->hasFocus());
 }
 
 TEST(Controls, TakeTheirSizeFromAttributesAndStyle)
