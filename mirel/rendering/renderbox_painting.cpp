@@ -139,7 +139,8 @@ QVarLengthArray<RenderBox::EnclosingBox, 4> RenderBox::enclosingBoxes() const
     if (!isInline() || isInlineContent() || isFloating() || isPositioned() || !parent() || !parent()->isInlineContent())
         return boxes;
     // The box stands on its own baseline, shifted from that of its element by its vertical alignment.
-    int64_t baseline = baselinePosition();
+    // From the top of the border; a replaced box counts its baseline from the top of its margin.
+    int64_t baseline = int64_t { baselinePosition() } - (isReplaced() ? marginTop() : 0);
     const VerticalPosition own = verticalPositionHint();
     const VerticalPosition around = parent()->contentPositionHint();
     if (own.anchor == VerticalPosition::Anchor::Baseline && around.anchor == VerticalPosition::Anchor::Baseline)

@@ -127,7 +127,9 @@ std::optional<int64_t> RenderInlineBlock::lineBaselineBy(const RenderObject* lea
     const std::optional<int64_t> shift = shiftOnLine(leaf, block);
     if (!shift)
         return {};
-    return offsetInThis(block, int64_t { leaf->yPos() } + leaf->baselinePosition() - *shift);
+    // A replaced leaf counts its baseline from the top of its margin.
+    const int marginAbove = leaf->isReplaced() ? leaf->marginTop() : 0;
+    return offsetInThis(block, int64_t { leaf->yPos() } - marginAbove + leaf->baselinePosition() - *shift);
 }
 
 // The baseline of the line of the last text, from where its glyphs stand: what else is on that line, such as a lowered

@@ -52,7 +52,9 @@ RenderObject* findContainingBlock(const RenderObject& renderer)
 // counted from, to the bottom of its border.
 int alignedHeight(const RenderObject& renderer)
 {
-    return renderer.isInlineContent() ? renderer.style()->metrics().height() : renderer.height();
+    if (renderer.isInlineContent())
+        return renderer.style()->metrics().height();
+    return renderer.isReplaced() ? renderer.lineHeight() : renderer.height(); // A replaced box with its margins.
 }
 
 int depthBelowBaseline(const RenderObject& renderer)

@@ -28,6 +28,11 @@ void RenderReplaced::calcSize(int minimumHeight)
     calcHeight();
 }
 
+void RenderReplaced::position(int x, int y, int from, int len, int width, bool reverse, bool firstLine)
+{
+    RenderBox::position(x, y + marginTop(), from, len, width, reverse, firstLine);
+}
+
 void RenderReplaced::print(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
     if (!paintExtent().meets(bandOf(y, h, ty)))

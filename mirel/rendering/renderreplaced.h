@@ -1,4 +1,5 @@
-// A box whose content has a size of its own and is not laid out by the engine. It sits on the baseline as one piece.
+// A box whose content has a size of its own and is not laid out by the engine. It sits on the baseline as one piece,
+// the bottom of its border on the baseline, and its top and bottom margins make room for it in its line.
 #pragma once
 
 #include "mirel/rendering/renderbox.h"
@@ -12,8 +13,9 @@ public:
     const char* renderName() const override { return "RenderReplaced"; }
     bool isRendered() const override { return true; }
 
-    int lineHeight() const override { return height(); }
-    int baselinePosition() const override { return height(); }
+    int lineHeight() const override { return height() + marginTop() + marginBottom(); }
+    int baselinePosition() const override { return marginTop() + height(); }
+    void position(int x, int y, int from, int len, int width, bool reverse, bool firstLine) override;
     void calcMinMaxWidth() override;
 
     // Paints the decorations and then calls printObject(); both get the origin with the relative offset applied.

@@ -300,6 +300,35 @@ TEST(Lines, AlignsRuns)
     });
 }
 
+// A picture on a line stands there with its margins: VSPACE and margin-top and margin-bottom make room above and below
+// it, and the bottom of its border stays on the baseline.
+TEST(Lines, AnInlinePictureTakesItsVerticalMarginsIntoItsLine)
+{
+    const struct {
+        const char* html;
+        QRect picture;
+        const char* pieces;
+    } cases[] = {
+        { "<p>a<img id=i width=5 height=30 vspace=10><br>b", { 10, 10, 5, 30 }, "0,32:a|0,50:b" },
+        { "<p>a<img id=i width=5 height=30 style='margin:4px 0 6px'><br>b", { 10, 4, 5, 30 }, "0,26:a|0,40:b" },
+        { "<p>a<img id=i width=5 height=30 vspace=10 align=top><br>b", { 10, 10, 5, 30 }, "0,0:a|0,50:b" },
+        { "<p>a<img id=i width=5 height=30 vspace=10 align=absbottom><br>b", { 10, 10, 5, 30 }, "0,0:a|0,50:b" },
+        { "<p>a<img id=i width=5 height=30 vspace=10 align=absmiddle>", { 10, 10, 5, 30 }, "0,21:a" },
+        { "<p>a<img id=i width=5 height=30 vspace=10 align=left>b", { 0, 10, 5, 30 }, "5,0:a|15,0:b" },
+        { "<p>a<input id=i type=image style='width:5px;height:30px;margin:10px 0'><br>b", { 10, 10, 5, 30 },
+            "0,32:a|0,50:b" },
+    };
+    FlowPage page;
+    for (const auto& c : cases) {
+        page.show(QString::fromUtf8(c.html));
+        const RenderObject* picture = page.renderer("i");
+        QPoint origin;
+        picture->absolutePosition(origin.rx(), origin.ry());
+        EXPECT_EQ(QRect(origin, QSize(picture->width(), picture->height())), c.picture) << c.html;
+        EXPECT_EQ(page.pieces(), c.pieces) << c.html;
+    }
+}
+
 // A box that begins or ends an inline element takes room for the element's edges, as a text there does.
 TEST(Lines, MakesRoomForTheEdgesOfTheElementsAroundABox)
 {
