@@ -3,6 +3,7 @@
 
 #include "mirel/loader/cachedimage.h"
 #include "mirel/rendering/backgroundimage.h"
+#include "mirel/rendering/renderreplaced.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/textmetrics.h"
@@ -139,8 +140,8 @@ QVarLengthArray<RenderBox::EnclosingBox, 4> RenderBox::enclosingBoxes() const
     if (!isInline() || isInlineContent() || isFloating() || isPositioned() || !parent() || !parent()->isInlineContent())
         return boxes;
     // The box stands on its own baseline, shifted from that of its element by its vertical alignment.
-    // From the top of the border; a replaced box counts its baseline from the top of its margin.
-    int64_t baseline = int64_t { baselinePosition() } - (isReplaced() ? marginTop() : 0);
+    // From the top of the border; a picture or a control counts its baseline from the top of its margin.
+    int64_t baseline = int64_t { baselinePosition() } - (takesItsMarginsIntoItsLine(*this) ? marginTop() : 0);
     const VerticalPosition own = verticalPositionHint();
     const VerticalPosition around = parent()->contentPositionHint();
     if (own.anchor == VerticalPosition::Anchor::Baseline && around.anchor == VerticalPosition::Anchor::Baseline)

@@ -1,6 +1,7 @@
 #include "mirel/rendering/renderinlineblock.h"
 
 #include "mirel/rendering/renderbr.h"
+#include "mirel/rendering/renderreplaced.h"
 #include "mirel/rendering/rendertext.h"
 #include "mirel/rendering/textmetrics.h"
 
@@ -127,8 +128,8 @@ std::optional<int64_t> RenderInlineBlock::lineBaselineBy(const RenderObject* lea
     const std::optional<int64_t> shift = shiftOnLine(leaf, block);
     if (!shift)
         return {};
-    // A replaced leaf counts its baseline from the top of its margin.
-    const int marginAbove = leaf->isReplaced() ? leaf->marginTop() : 0;
+    // A picture or a control counts its baseline from the top of its margin.
+    const int marginAbove = takesItsMarginsIntoItsLine(*leaf) ? leaf->marginTop() : 0;
     return offsetInThis(block, int64_t { leaf->yPos() } - marginAbove + leaf->baselinePosition() - *shift);
 }
 

@@ -5,6 +5,7 @@
 #include "mirel/limits.h"
 #include "mirel/loader/cachedimage.h"
 #include "mirel/rendering/renderflow.h"
+#include "mirel/rendering/renderreplaced.h"
 #include "mirel/rendering/renderroot.h"
 #include "mirel/rendering/textmetrics.h"
 
@@ -54,7 +55,8 @@ int alignedHeight(const RenderObject& renderer)
 {
     if (renderer.isInlineContent())
         return renderer.style()->metrics().height();
-    return renderer.isReplaced() ? renderer.lineHeight() : renderer.height(); // A replaced box with its margins.
+    // A picture or a control with its margins.
+    return takesItsMarginsIntoItsLine(renderer) ? renderer.lineHeight() : renderer.height();
 }
 
 int depthBelowBaseline(const RenderObject& renderer)

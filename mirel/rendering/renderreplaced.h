@@ -27,4 +27,11 @@ protected:
     void calcSize(int minimumHeight = 0);
 };
 
+// Whether the renderer is a picture, a control or another such box, whose line height and baseline count its vertical
+// margins. An inline block or table is marked replaced as well, but its line counts from the top of its border.
+inline bool takesItsMarginsIntoItsLine(const RenderObject& renderer)
+{
+    return renderer.isReplaced() && dynamic_cast<const RenderReplaced*>(&renderer);
+}
+
 } // namespace mirel

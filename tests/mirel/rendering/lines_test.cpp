@@ -329,6 +329,58 @@ TEST(Lines, AnInlinePictureTakesItsVerticalMarginsIntoItsLine)
     }
 }
 
+// What stands on a picture's baseline keeps to it whatever the picture's vertical margins: the background of an
+// element around the picture, and the baseline of an inline block whose last line ends in it.
+TEST(Lines, WhatStandsOnAPictureKeepsToItsBaselineWhateverItsMargins)
+{
+    FlowPage page;
+    std::pair<QRect, int> around[2];
+    for (int vspace : { 0, 10 }) {
+        page.show(QStringLiteral("<p>a<span style='background:#00f;padding:2px'>b<img width=5 height=30 vspace=%1>"
+                                 "</span>")
+                      .arg(vspace));
+        around[vspace != 0] = blueArea(page.picture().copy(0, 0, 100, 100));
+    }
+    EXPECT_FALSE(around[0].first.isEmpty());
+    EXPECT_EQ(around[1], std::pair(around[0].first.translated(0, 10), around[0].second));
+
+    page.show("<p>a<span style='display:inline-block'>c<img width=5 height=30 vspace=10></span>");
+    EXPECT_EQ(page.pieces(), "0,32:a|10,32:c");
+}
+
+// An inline table or block is marked replaced too, but its margins take no room in its line: it keeps to its border
+// when it is aligned by the middle or the bottom of its text, and the background of an element around it stays put.
+TEST(Lines, AnInlineTableOrBlockKeepsItsLineFromItsBorder)
+{
+    const struct {
+        const char* align;
+        const char* pieces;
+    } cases[] = {
+        { "middle", "0,0:a|11,21:x|32,22:b" },
+        { "text-bottom", "0,0:a|11,21:x|32,34:b" },
+        { "-wand-baseline-middle", "0,0:a|11,21:x|32,18:b" },
+    };
+    FlowPage page;
+    for (const auto& c : cases) {
+        for (const char* margin : { "0", "6px 0 2px" }) {
+            page.show(QStringLiteral("<p>a<table style='display:inline-table;vertical-align:%1;border:8px solid;"
+                                     "margin:%2'><tr><td>x</table>b")
+                          .arg(QLatin1String(c.align), QLatin1String(margin)));
+            EXPECT_EQ(page.pieces(), c.pieces) << c.align << " " << margin;
+        }
+    }
+    std::pair<QRect, int> around[2];
+    for (int margin : { 0, 10 }) {
+        page.show(
+            QStringLiteral("<p>a<span style='background:#00f'>b<table style='display:inline-table;margin:%1px 0 0'>"
+                           "<tr><td>c</table></span>")
+                .arg(margin));
+        around[margin != 0] = blueArea(page.picture().copy(0, 0, 100, 100));
+    }
+    EXPECT_FALSE(around[0].first.isEmpty());
+    EXPECT_EQ(around[1], around[0]);
+}
+
 // A box that begins or ends an inline element takes room for the element's edges, as a text there does.
 TEST(Lines, MakesRoomForTheEdgesOfTheElementsAroundABox)
 {
