@@ -490,7 +490,9 @@ VerticalPosition RenderObject::verticalPositionHint() const
     case EVerticalAlign::Bottom:
         return { Anchor::LineBottom };
     case EVerticalAlign::Length:
-        return { Anchor::Baseline, -m_style->verticalAlignLength().width(lineHeight()) };
+        // A percentage is of the line height; that of a picture or a control without the margins it counts.
+        return { Anchor::Baseline,
+            -m_style->verticalAlignLength().width(takesItsMarginsIntoItsLine(*this) ? height() : lineHeight()) };
     default:
         break;
     }

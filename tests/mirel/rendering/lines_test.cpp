@@ -314,6 +314,8 @@ TEST(Lines, AnInlinePictureTakesItsVerticalMarginsIntoItsLine)
         { "<p>a<img id=i width=5 height=30 vspace=10 align=top><br>b", { 10, 10, 5, 30 }, "0,0:a|0,50:b" },
         { "<p>a<img id=i width=5 height=30 vspace=10 align=absbottom><br>b", { 10, 10, 5, 30 }, "0,0:a|0,50:b" },
         { "<p>a<img id=i width=5 height=30 vspace=10 align=absmiddle>", { 10, 10, 5, 30 }, "0,21:a" },
+        { "<p>a<img id=i width=5 height=30 vspace=10 style='vertical-align:50%'><br>b", { 10, 10, 5, 30 },
+            "0,47:a|0,57:b" },
         { "<p>a<img id=i width=5 height=30 vspace=10 align=left>b", { 0, 10, 5, 30 }, "5,0:a|15,0:b" },
         { "<p>a<input id=i type=image style='width:5px;height:30px;margin:10px 0'><br>b", { 10, 10, 5, 30 },
             "0,32:a|0,50:b" },
@@ -359,6 +361,7 @@ TEST(Lines, AnInlineTableOrBlockKeepsItsLineFromItsBorder)
         { "middle", "0,0:a|11,21:x|32,22:b" },
         { "text-bottom", "0,0:a|11,21:x|32,34:b" },
         { "-wand-baseline-middle", "0,0:a|11,21:x|32,18:b" },
+        { "50%", "0,0:a|11,21:x|32,23:b" },
     };
     FlowPage page;
     for (const auto& c : cases) {
