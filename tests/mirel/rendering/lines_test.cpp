@@ -346,8 +346,9 @@ TEST(Lines, WhatStandsOnAPictureKeepsToItsBaselineWhateverItsMargins)
     EXPECT_FALSE(around[0].first.isEmpty());
     EXPECT_EQ(around[1], std::pair(around[0].first.translated(0, 10), around[0].second));
 
-    page.show("<p>a<span style='display:inline-block'>c<img width=5 height=30 vspace=10></span>");
-    EXPECT_EQ(page.pieces(), "0,32:a|10,32:c");
+    // The box of a BUTTON is an inline block: the text beside it keeps to the baseline of its last line.
+    page.show("<p>a<button>c<img width=5 height=30 vspace=10></button>");
+    EXPECT_EQ(page.pieces(), "0,35:a|18,35:c");
 }
 
 // An inline table or block is marked replaced too, but its margins take no room in its line: it keeps to its border
