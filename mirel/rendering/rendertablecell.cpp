@@ -1,5 +1,6 @@
 #include "mirel/rendering/rendertablecell.h"
 
+#include "mirel/rendering/renderreplaced.h"
 #include "mirel/rendering/rendertableparts.h"
 #include "mirel/rendering/rendertext.h"
 
@@ -51,6 +52,10 @@ int RenderTableCell::baselinePosition() const
     // A text lies in its first line as line layout puts it there, below the half-leading of its line height.
     if (inner->isText())
         return saturate(offset + static_cast<const RenderText*>(inner)->baselineInLine(true));
+    // A picture or a control counts its baseline from the top of its margin, which only a line or a float leaves
+    // above it; the margins of a block count for nothing here.
+    if (!inner->isInline() && takesItsMarginsIntoItsLine(*inner))
+        return saturate(offset + inner->baselinePosition() - inner->marginTop());
     return saturate(offset + inner->baselinePosition());
 }
 

@@ -326,6 +326,22 @@ TEST_F(Table, AlignsCellsByTheBaselineOfTextsOfOtherLineHeights)
     }
 }
 
+// A picture at the top of a cell gives the cell its baseline at the bottom of its border, below the top margin that
+// its line or its float leaves it; a block picture is laid out without that margin, and its baseline stays put.
+TEST_F(Table, AlignsCellsByTheBottomOfAPictureWhereverItsMarginLeavesIt)
+{
+    const struct {
+        const char* picture;
+        int otherTop;
+    } cases[] = { { "", 22 }, { "style='display:block;margin-top:10px'", 22 }, { "vspace=10", 32 },
+        { "vspace=10 align=left", 32 } };
+    for (const auto& c : cases) {
+        show(u"<table><tr valign=baseline><td><img %1 width=5 height=30><td id=b>b</table>"_s.arg(
+            QLatin1StringView(c.picture)));
+        EXPECT_EQ(page.box("b").top(), c.otherTop) << c.picture;
+    }
+}
+
 TEST_F(Table, PaintsBackgroundsAndLeavesCaptionsOutside)
 {
     show(
