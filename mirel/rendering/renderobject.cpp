@@ -533,11 +533,9 @@ int RenderObject::baselineShift() const
     case EVerticalAlign::Middle:
         return -parentFont.xHeight() / 2 + baselinePosition() - alignedHeight(*this) / 2;
     case EVerticalAlign::TextBottom:
-        if (isInlineContent())
-            return parentFont.descent() - depthBelowBaseline(*this);
-        // The text of an inline parent reaches down by its font's descent, also where that parent is a box whose
-        // lines hold this one.
-        return (m_parent->isInline() ? parentFont.descent() : 0) - depthBelowBaseline(*this);
+        // The text of the parent reaches down by its font's descent, whether the parent is inline, a box whose lines
+        // hold this one or the block itself.
+        return parentFont.descent() - depthBelowBaseline(*this);
     case EVerticalAlign::WandBaselineMiddle:
         return baselinePosition() - alignedHeight(*this) / 2;
     default:

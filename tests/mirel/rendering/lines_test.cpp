@@ -1174,10 +1174,10 @@ TEST(Lines, ABoxAlignedByItsMiddleOrTextBottomCountsItsBorderAndPadding)
 }
 
 // The text an image aligns its bottom with is that of the element holding its line, whatever that element's own
-// border, padding and height.
-TEST(Lines, ABoxAlignedByTheTextBottomInsideAButtonMeetsTheBottomOfTheButtonsText)
+// border, padding and height, and also where that element is the paragraph itself.
+TEST(Lines, ABoxAlignedByTheTextBottomMeetsTheBottomOfTheTextOfItsParent)
 {
-    const char* const parents[] = { "<span style='font-size:30px'>%1</span>", "<button>%1</button>",
+    const char* const parents[] = { "<span style='font-size:30px'>%1</span>", "%1", "<button>%1</button>",
         "<button style='font-size:30px;border:3px solid;padding:6px 4px 9px'>%1</button>",
         "<button style='vertical-align:middle;padding-top:20px'>a<br>%1</button>" };
     const QString images = u"a<img id=bare width=10 height=30><img id=low width=10 height=30 "

@@ -134,7 +134,7 @@ TEST(RenderTree, VerticalAlignShiftsTheBaseline)
         { Sub, 3, 3 },
         { Super, -4, -4 },
         { TextTop, 42, 0 },
-        { TextBottom, 0, 0 },
+        { TextBottom, 2, 0 },
         { Middle, 21, -1 },
         { WandBaselineMiddle, 25, 3 },
         { EVerticalAlign::Length, -25, -5 },
