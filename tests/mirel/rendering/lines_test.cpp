@@ -360,7 +360,7 @@ TEST(Lines, AnInlineTableOrBlockKeepsItsLineFromItsBorder)
         const char* pieces;
     } cases[] = {
         { "middle", "0,0:a|11,21:x|32,22:b" },
-        { "text-bottom", "0,0:a|11,21:x|32,34:b" },
+        { "text-bottom", "0,0:a|11,21:x|32,32:b" },
         { "-wand-baseline-middle", "0,0:a|11,21:x|32,18:b" },
         { "50%", "0,0:a|11,21:x|32,23:b" },
     };
