@@ -201,11 +201,18 @@ void RenderFrameSet::positionFrames()
     }
 }
 
-// The frames' widgets cover all but the borders.
+// The frames' widgets cover all but the borders. An inner frameset paints its own, which may show where the outer
+// one shows none.
 void RenderFrameSet::print(QPainter* p, int x, int y, int w, int h, int tx, int ty)
 {
-    if (view() && isVisible() && m_element->frameBorder())
+    if (!view() || !isVisible())
+        return;
+    if (m_element->frameBorder())
         p->fillRect(QRect(tx + xPos(), ty + yPos(), width(), height()) & QRect(x, y, w, h), view()->palette().window());
+    for (RenderBox* cell : cells()) {
+        if (cell->isFrameSet())
+            cell->print(p, x, y, w, h, tx + xPos(), ty + yPos());
+    }
 }
 
 void RenderFrameSet::close()

@@ -265,6 +265,27 @@ TEST(Frame, InheritsItsBorderUnlessItSetsItsOwn)
         EXPECT_EQ(page.part()->findFrame(name)->view()->frameShape() != QFrame::NoFrame, framed) << qPrintable(name);
 }
 
+// The room between frames shows the window's colour wherever a frameset has a frame border, also an inner one.
+TEST(FrameSet, PaintsTheBordersOfAnInnerFrameSet)
+{
+    const struct {
+        const char* outer;
+        const char* inner;
+        bool painted;
+    } cases[] = {
+        { "frameborder=0", "frameborder=1 border=10", true },
+        { "border=6", "border=10", true },
+        { "frameborder=0", "border=10", false },
+    };
+    for (const auto& [outer, inner, painted] : cases) {
+        Page page(
+            u"<frameset cols='100,*' %1><frame><frameset rows='100,*' %2><frame><frame></frameset></frameset>"_s.arg(
+                QLatin1StringView(outer), QLatin1StringView(inner)));
+        const QString window = page.view()->palette().window().color().name();
+        EXPECT_EQ(page.pixel(400, 105) == window, painted) << outer << " " << inner;
+    }
+}
+
 TEST(IFrame, FollowsItsSourceAndSizeAndLoadsWhenHidden)
 {
     writeFile(u"red.html"_s, "<body bgcolor=red>");
