@@ -105,24 +105,38 @@ const RenderText* adjoiningText(const RenderObject* renderer, bool after)
     return nullptr;
 }
 
+// No character before the Arabic letters joins another.
+constexpr char16_t firstJoining = 0x0600;
+
 // Whether a letter takes a form that joins the one before it, or the one after it, in logical order.
 bool joinsBefore(QChar letter)
 {
+    if (letter.unicode() < firstJoining)
+        return false;
     const QChar::JoiningType type = letter.joiningType();
     return type == QChar::Joining_Right || type == QChar::Joining_Dual || type == QChar::Joining_Causing;
 }
 
 bool joinsAfter(QChar letter)
 {
+    if (letter.unicode() < firstJoining)
+        return false;
     const QChar::JoiningType type = letter.joiningType();
     return type == QChar::Joining_Left || type == QChar::Joining_Dual || type == QChar::Joining_Causing;
+}
+
+// Whether a character lets the letters on either side of it join: below the combining marks only the soft hyphen does.
+bool passedOverInJoining(QChar character)
+{
+    return character.unicode() < 0x0300 ? character == QChar::SoftHyphen
+                                        : character.joiningType() == QChar::Joining_Transparent;
 }
 
 // The last letter of `text`, past the vowel signs and other marks over it, which let it join on to the next one.
 QChar lastLetter(QStringView text)
 {
     qsizetype end = text.size();
-    while (end > 0 && text[end - 1].joiningType() == QChar::Joining_Transparent)
+    while (end > 0 && passedOverInJoining(text[end - 1]))
         --end;
     return end > 0 ? text[end - 1] : QChar();
 }

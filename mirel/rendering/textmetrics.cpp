@@ -255,13 +255,16 @@ int TextMetrics::width(QStringView text) const
     if (fixedMetrics)
         return fixedWidth(text);
     int64_t total = 0;
+    bool standIn = false;
     for (const QChar character : text) {
-        const int advance = glyph(character.unicode()).advance;
-        if (advance == Glyph::needsShaping)
+        const Glyph& entry = glyph(character.unicode());
+        if (entry.advance == Glyph::needsShaping)
             return shapedWidth(text);
-        total += advance;
+        total += entry.advance;
+        standIn |= entry.index == 0;
     }
-    return mixesStandIns(text) ? shapedWidth(text) : saturate(total);
+    // Only a text that holds a character of another font is looked at again.
+    return standIn && mixesStandIns(text) ? shapedWidth(text) : saturate(total);
 }
 
 // The toolkit draws the punctuation and digits that stand beside letters that this font lacks with the font that
