@@ -111,6 +111,7 @@ private:
     void moveFileHostIntoPath();
     void setEncodedPath(QStringView encodedPath, int encodingHint);
     void resolveRelative(const VURL& base, const QString& reference, int encodingHint);
+    void setEncodedHTMLRef(const QString& encodedRef);
     bool equalsApartFromPath(const VURL& other) const;
 
     QString m_protocol;

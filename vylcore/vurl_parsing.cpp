@@ -129,7 +129,14 @@ VURL::VURL(const VURL& base, const QString& reference, int encodingHint)
         *this = base;
     } else if (text.startsWith(u'#')) {
         *this = base;
-        setHTMLRef(decode(QStringView(text).sliced(1), encodingHint));
+        const QStringView ref = QStringView(text).sliced(1);
+        const QString decoded = decode(ref, encodingHint);
+        // Escapes that are no text in the encoding would come back as replacement characters, naming another place:
+        // they are kept as written, as in a URL typed whole.
+        if (decoded.count(QChar::ReplacementCharacter) > ref.count(QChar::ReplacementCharacter))
+            setEncodedHTMLRef(ref.toString());
+        else
+            setHTMLRef(decoded);
     } else if (isRelativeURL(text)) {
         resolveRelative(base, text, encodingHint);
     } else {

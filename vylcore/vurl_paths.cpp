@@ -219,8 +219,13 @@ QString VURL::htmlRef() const
 
 void VURL::setHTMLRef(const QString& decodedRef)
 {
+    setEncodedHTMLRef(encode(decodedRef, true, 0));
+}
+
+void VURL::setEncodedHTMLRef(const QString& encodedRef)
+{
     List chain = split(*this);
-    chain.last().m_ref = encode(decodedRef, true, 0);
+    chain.last().m_ref = encodedRef;
     *this = join(chain);
 }
 
