@@ -626,17 +626,20 @@ void MirelPart::checkCompleted()
         return;
 
     d->m_complete = true;
+    // A page whose text broke off ends its load, yet the bar does not tell the user that it came whole.
+    const bool brokeOff = std::exchange(d->m_brokeOff, false);
     // From now on a frame's element that asks for its frame again loads it, as on a page loaded afresh.
     for (mirel::ChildFrame* child : d->m_frames)
         child->m_restoredPart = false;
     if (!parentPart()) {
-        emit setStatusBarText(i18n("Done."));
+        if (!brokeOff)
+            emit setStatusBarText(i18n("Done."));
         announceShortcutIcon();
     }
     restoreScrollPosition();
     // A page that broke off does not follow its refresh: loading it again would most likely break the same way, each
     // time with an error box, and one open box would hold the next load and its box inside it.
-    if (std::exchange(d->m_brokeOff, false))
+    if (brokeOff)
         cancelRedirection();
     if (d->m_redirectURL.isEmpty()) {
         submitFormAgain();
@@ -645,7 +648,7 @@ void MirelPart::checkCompleted()
         startRedirectionTimer();
         emit completed(true);
     }
-    if (self)
+    if (self && !brokeOff)
         emit setStatusBarText(i18n("Loading complete"));
 }
 

@@ -376,6 +376,23 @@ TEST_F(Loading, ACutPageShowsWhatCameAndIsNotKeptForTheHistory)
     EXPECT_EQ(server.requestsFor("/cut").size(), 2);
 }
 
+TEST_F(Loading, TheStatusBarSaysALoadIsDoneOnlyWhenAllItsTextCame)
+{
+    server.serveRawAndClose("/cut", "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nheld back");
+    server.serve("/whole", "whole");
+    QStringList status;
+    QObject::connect(part, &MirelPart::setStatusBarText, &host, [&](const QString& text) { status << text; });
+    const std::pair<const char*, QStringList> cases[] = {
+        { "/cut", {} },
+        { "/whole", { u"Done."_s, u"Loading complete"_s } },
+    };
+    for (const auto& [path, shown] : cases) {
+        open(path);
+        EXPECT_TRUE(part->isComplete()) << path;
+        EXPECT_EQ(std::exchange(status, {}), shown) << path;
+    }
+}
+
 // What had come when the user stopped the page stays on show, the text that ends it as much as the rest.
 TEST_F(Loading, AStoppedPageShowsAllThatHadCome)
 {
