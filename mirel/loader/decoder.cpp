@@ -7,6 +7,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -242,19 +243,57 @@ void Decoder::scanHead()
     }
 }
 
+namespace {
+
+constexpr char shiftOut = '\x0e';
+constexpr char shiftIn = '\x0f';
+constexpr char hzEscape = '~';
+
+// Both halves of an HZ letter are printable ASCII; a blank or any other byte ends the run.
+bool isHzHalf(char half)
+{
+    return half > ' ' && half <= hzEscape;
+}
+
+// Whether the run of letters that begins at `from`, after SO or "~{", is shifted back before a byte that can be no
+// half of a letter, such as a blank or the end of the line; nothing when the bytes end first.
+std::optional<bool> isTakenBack(const QByteArray& bytes, qsizetype from, bool hz)
+{
+    for (qsizetype at = from; at < bytes.size(); ++at) {
+        const char byte = bytes[at];
+        if (!hz) {
+            // The halves of a Korean letter are printable ASCII too.
+            if (byte == shiftIn)
+                return true;
+            if (byte <= ' ' || byte > hzEscape)
+                return false;
+            continue;
+        }
+        if (!isHzHalf(byte))
+            return false;
+        if (at + 1 >= bytes.size())
+            return std::nullopt;
+        const char next = bytes[at + 1];
+        if (byte == hzEscape && next == '}')
+            return true;
+        if (isHzHalf(next))
+            ++at;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 // Moves the scan position to the next '<' of markup. In ISO-2022-JP, the bytes of a double-byte or katakana run,
 // such as a title before the META tag, are letters: "<u?" there is half of one, and no tag. So are the bytes between
 // SO and SI in ISO-2022-KR (RFC 1557) and between "~{" and "~}" in HZ (RFC 1843), runs that both end with their line.
-// An HZ run is read two bytes at a time, since the second half of a letter may be '~'.
+// An HZ run is read two bytes at a time, since the second half of a letter may be '~'. A shift that is not taken back
+// before a blank or the end of its line is a stray byte or plain text, such as "~{" in a link, and the markup after it
+// is read as markup.
 // False when the bytes have ended first, with the scan position where more bytes are needed.
 bool Decoder::findTagStart()
 {
     constexpr char escape = '\x1b';
-    constexpr char shiftOut = '\x0e';
-    constexpr char shiftIn = '\x0f';
-    constexpr char hzEscape = '~';
-    // Both halves of an HZ letter are printable ASCII; a blank or any other byte ends the run.
-    const auto isHzHalf = [](char half) { return half > ' ' && half <= hzEscape; };
     const QByteArray& bytes = m_heldBack;
     for (; m_scanned < bytes.size(); ++m_scanned) {
         const char byte = bytes[m_scanned];
@@ -277,7 +316,15 @@ bool Decoder::findTagStart()
         if (m_shiftedRun == ShiftedRun::Hz)
             m_shiftedRun = ShiftedRun::None;
         if (byte == shiftOut || byte == shiftIn) {
-            m_shiftedRun = byte == shiftOut ? ShiftedRun::Iso2022Kr : ShiftedRun::None;
+            if (byte == shiftIn) {
+                m_shiftedRun = ShiftedRun::None;
+                continue;
+            }
+            const std::optional<bool> takenBack = isTakenBack(bytes, m_scanned + 1, false);
+            if (!takenBack)
+                return false; // Where the run ends may come with the next bytes.
+            if (*takenBack)
+                m_shiftedRun = ShiftedRun::Iso2022Kr;
             continue;
         }
         if (m_shiftedRun == ShiftedRun::Iso2022Kr)
@@ -286,8 +333,13 @@ bool Decoder::findTagStart()
             if (m_scanned + 1 >= bytes.size())
                 return false; // The sequence may be cut.
             const char next = bytes[m_scanned + 1];
-            if (next == '{')
-                m_shiftedRun = ShiftedRun::Hz;
+            if (next == '{') {
+                const std::optional<bool> takenBack = isTakenBack(bytes, m_scanned + 2, true);
+                if (!takenBack)
+                    return false; // Where the run ends may come with the next bytes.
+                if (*takenBack)
+                    m_shiftedRun = ShiftedRun::Hz;
+            }
             if (next == '{' || next == '}' || next == hzEscape)
                 ++m_scanned; // "~~" is a tilde.
             continue;

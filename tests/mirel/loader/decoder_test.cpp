@@ -54,6 +54,11 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
         { "<title>~~{</title><meta charset=iso-8859-2>\xB1", u"ą"_s },
         { "<title>a ~{ b</title><meta charset=iso-8859-2>\xB1", u"ą"_s },
         { "<script>a = b~{c\n</script><meta charset=iso-8859-2>\xB1", u"ą"_s },
+        // A shift that its line never takes back is no run of letters: the tags after it count.
+        { "<link href=\"/~{x}.css\"><meta charset=iso-8859-2>\xB1", u"ą"_s },
+        { "<title>a\x0e"
+          "b</title><meta charset=iso-8859-2>\xB1",
+            u"ą"_s },
     };
     for (const auto& [bytes, ending] : cases) {
         for (const qsizetype pieceLength : { 1, 7, 1000 }) {
