@@ -152,6 +152,7 @@ QString Decoder::convertHeldBack(bool atEnd)
     m_scanned = m_searchedForTagEnd = m_lastMetaEnd = 0;
     m_inIso2022Letters = false;
     m_shiftedRun = ShiftedRun::None;
+    m_hzLookAhead[0] = m_hzLookAhead[1] = m_krLookAhead = {};
     QByteArray bytes = std::exchange(m_unfinished, {}) + std::exchange(m_heldBack, {});
     if (m_codec->mibEnum() != Utf8)
         return convert(bytes);
@@ -255,34 +256,49 @@ bool isHzHalf(char half)
     return half > ' ' && half <= hzEscape;
 }
 
+} // namespace
+
 // Whether the run of letters that begins at `from`, after SO or "~{", is shifted back before a byte that can be no
-// half of a letter, such as a blank or the end of the line; nothing when the bytes end first.
-std::optional<bool> isTakenBack(const QByteArray& bytes, qsizetype from, bool hz)
+// half of a letter, such as a blank or the end of the line; nothing when the bytes end first. A run that begins
+// within the bytes that `seen` has looked over, in step with them, ends where that one does: each byte is looked at
+// once, however many shifts come before the end of the run.
+std::optional<bool> Decoder::isTakenBack(const QByteArray& bytes, qsizetype from, bool hz, LookAhead& seen)
 {
-    for (qsizetype at = from; at < bytes.size(); ++at) {
+    qsizetype at = from;
+    if (seen.from >= 0 && from >= seen.from && from <= seen.at) {
+        if (seen.takenBack)
+            return seen.takenBack;
+        at = seen.at;
+    } else {
+        seen = { from, from, std::nullopt };
+    }
+    const auto stop = [&seen, &at](std::optional<bool> takenBack) {
+        seen.at = at;
+        seen.takenBack = takenBack;
+        return takenBack;
+    };
+    for (; at < bytes.size(); ++at) {
         const char byte = bytes[at];
         if (!hz) {
             // The halves of a Korean letter are printable ASCII too.
             if (byte == shiftIn)
-                return true;
+                return stop(true);
             if (byte <= ' ' || byte > hzEscape)
-                return false;
+                return stop(false);
             continue;
         }
         if (!isHzHalf(byte))
-            return false;
+            return stop(false);
         if (at + 1 >= bytes.size())
-            return std::nullopt;
+            return stop(std::nullopt);
         const char next = bytes[at + 1];
         if (byte == hzEscape && next == '}')
-            return true;
+            return stop(true);
         if (isHzHalf(next))
             ++at;
     }
-    return std::nullopt;
+    return stop(std::nullopt);
 }
-
-} // namespace
 
 // Moves the scan position to the next '<' of markup. In ISO-2022-JP, the bytes of a double-byte or katakana run,
 // such as a title before the META tag, are letters: "<u?" there is half of one, and no tag. So are the bytes between
@@ -320,7 +336,7 @@ bool Decoder::findTagStart()
                 m_shiftedRun = ShiftedRun::None;
                 continue;
             }
-            const std::optional<bool> takenBack = isTakenBack(bytes, m_scanned + 1, false);
+            const std::optional<bool> takenBack = isTakenBack(bytes, m_scanned + 1, false, m_krLookAhead);
             if (!takenBack)
                 return false; // Where the run ends may come with the next bytes.
             if (*takenBack)
@@ -334,7 +350,8 @@ bool Decoder::findTagStart()
                 return false; // The sequence may be cut.
             const char next = bytes[m_scanned + 1];
             if (next == '{') {
-                const std::optional<bool> takenBack = isTakenBack(bytes, m_scanned + 2, true);
+                const std::optional<bool> takenBack
+                    = isTakenBack(bytes, m_scanned + 2, true, m_hzLookAhead[(m_scanned + 2) % 2]);
                 if (!takenBack)
                     return false; // Where the run ends may come with the next bytes.
                 if (*takenBack)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QTextCodec;
 class QTextDecoder;
@@ -63,6 +64,16 @@ private:
     bool m_inIso2022Letters = false; // At the scan position, in ISO-2022-JP bytes that stand for no ASCII.
     enum class ShiftedRun { None, Iso2022Kr, Hz };
     ShiftedRun m_shiftedRun = ShiftedRun::None; // At the scan position, in a run of double-byte letters.
+    // How far the look for the end of a shifted run has gone, so that shifts within the same bytes, or the same bytes
+    // given more after them, are not looked over again. HZ letters are pairs: one look for each alignment.
+    struct LookAhead {
+        qsizetype from = -1;
+        qsizetype at = 0; // Where it stopped, or where it goes on when more bytes come.
+        std::optional<bool> takenBack;
+    };
+    LookAhead m_hzLookAhead[2];
+    LookAhead m_krLookAhead;
+    static std::optional<bool> isTakenBack(const QByteArray& bytes, qsizetype from, bool hz, LookAhead& seen);
     bool m_bodyBegun = false;
     bool m_fixed = false;
     bool m_visuallyOrdered = false;

@@ -69,6 +69,26 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
     }
 }
 
+// A shift that is never taken back looks for the end of its run. Neither each of a line of such shifts nor each
+// piece that comes after one may look over the same bytes again: done so, the look at these heads would not end.
+TEST(Decoder, LooksOverTheBytesAfterShiftsThatAreNeverTakenBackOnce)
+{
+    const struct {
+        QByteArray run;
+        qsizetype pieceLength;
+    } cases[] = {
+        { "~{"_ba.repeated(1 << 19), 1 << 21 },
+        { "~{"_ba.repeated(1 << 19), 64 },
+        { "a~{"_ba.repeated(1 << 18), 1 << 21 },
+        { "\x0e" + "a"_ba.repeated(1 << 20), 64 },
+    };
+    for (const auto& [run, pieceLength] : cases) {
+        const QByteArray head = "<title>" + run + "\n</title><meta charset=iso-8859-2>\xB1";
+        Decoder decoder;
+        EXPECT_EQ(decodeInPieces(decoder, head, pieceLength).right(1), u"ą"_s) << run.left(4).data() << pieceLength;
+    }
+}
+
 TEST(Decoder, TakesTheUtf8MarkForTheEncodingAndLeavesItOutOfTheText)
 {
     const struct {
