@@ -48,6 +48,9 @@ public:
     // The registrations of a node's listeners that are compared with one added or removed.
     static uint64_t comparedListeners() { return s_comparedListeners; }
     static void compareListener() { ++s_comparedListeners; }
+    // The bytes after a shift in the head that the search for a META charset looks over for the end of its run.
+    static uint64_t lookedAhead() { return s_lookedAhead; }
+    static void lookAhead() { ++s_lookedAhead; }
 
 private:
     static inline uint64_t s_steps = 0;
@@ -63,6 +66,7 @@ private:
     static inline uint64_t s_hoveredLinks = 0;
     static inline uint64_t s_recordedLinks = 0;
     static inline uint64_t s_comparedListeners = 0;
+    static inline uint64_t s_lookedAhead = 0;
 };
 
 } // namespace DOM

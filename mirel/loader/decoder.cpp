@@ -1,6 +1,7 @@
 #include "mirel/loader/decoder.h"
 
 #include "dropin/vglobal.h"
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/html/tagid.h"
 #include "vylcore/vcharsets.h"
 
@@ -278,6 +279,7 @@ std::optional<bool> Decoder::isTakenBack(const QByteArray& bytes, qsizetype from
         return takenBack;
     };
     for (; at < bytes.size(); ++at) {
+        DOM::WalkCounter::lookAhead();
         const char byte = bytes[at];
         if (!hz) {
             // The halves of a Korean letter are printable ASCII too.

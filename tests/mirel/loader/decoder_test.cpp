@@ -1,3 +1,4 @@
+#include "mirel/dom-core/walkcounter.h"
 #include "mirel/loader/decoder.h"
 #include "tests/support/environment.h"
 
@@ -54,7 +55,9 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
         { "<title>~~{</title><meta charset=iso-8859-2>\xB1", u"ą"_s },
         { "<title>a ~{ b</title><meta charset=iso-8859-2>\xB1", u"ą"_s },
         { "<script>a = b~{c\n</script><meta charset=iso-8859-2>\xB1", u"ą"_s },
-        // A shift that its line never takes back is no run of letters: the tags after it count.
+        // A shift that its line never takes back is no run of letters: the tags after it count. A run after it on
+        // the same line is looked at afresh.
+        { "<title>a~{ b~{<P~}</title><meta charset=iso-8859-2>\xB1", u"ą"_s },
         { "<link href=\"/~{x}.css\"><meta charset=iso-8859-2>\xB1", u"ą"_s },
         { "<title>a\x0e"
           "b</title><meta charset=iso-8859-2>\xB1",
@@ -70,23 +73,39 @@ TEST(Decoder, FindsTheEncodingHoweverTheBytesAreCut)
 }
 
 // A shift that is never taken back looks for the end of its run. Neither each of a line of such shifts nor each
-// piece that comes after one may look over the same bytes again: done so, the look at these heads would not end.
+// piece that comes after one may look over the same bytes again: a head eight times as long is looked over at most
+// about eight times as much.
 TEST(Decoder, LooksOverTheBytesAfterShiftsThatAreNeverTakenBackOnce)
 {
     const struct {
         QByteArray run;
         qsizetype pieceLength;
     } cases[] = {
-        { "~{"_ba.repeated(1 << 19), 1 << 21 },
-        { "~{"_ba.repeated(1 << 19), 64 },
-        { "a~{"_ba.repeated(1 << 18), 1 << 21 },
-        { "\x0e" + "a"_ba.repeated(1 << 20), 64 },
+        { "~{"_ba, 1 << 20 },
+        { "~{"_ba, 64 },
+        { "~{"_ba, 1 },
+        { "a~{"_ba, 1 << 20 },
+        { "~{a"_ba, 64 },
+        { "\x0e"_ba, 64 },
     };
-    for (const auto& [run, pieceLength] : cases) {
-        const QByteArray head = "<title>" + run + "\n</title><meta charset=iso-8859-2>\xB1";
-        Decoder decoder;
-        EXPECT_EQ(decodeInPieces(decoder, head, pieceLength).right(1), u"ą"_s) << run.left(4).data() << pieceLength;
+    for (const auto& row : cases) {
+        const auto lookedAheadAt = [&row](int count) {
+            const uint64_t before = DOM::WalkCounter::lookedAhead();
+            const QByteArray head = "<title>" + row.run.repeated(count) + "\n</title><meta charset=iso-8859-2>\xB1";
+            Decoder decoder;
+            EXPECT_EQ(decodeInPieces(decoder, head, row.pieceLength).right(1), u"ą"_s)
+                << row.run.data() << row.pieceLength;
+            return DOM::WalkCounter::lookedAhead() - before;
+        };
+        EXPECT_LE(lookedAheadAt(8192), 9 * lookedAheadAt(1024))
+            << row.run.data() << " in pieces of " << row.pieceLength;
     }
+    // Bytes that come in many pieces after a stray SO are looked over as they come, not again with each piece.
+    const uint64_t before = DOM::WalkCounter::lookedAhead();
+    const QByteArray head = "<title>\x0e" + "a"_ba.repeated(1 << 16) + "\n</title><meta charset=iso-8859-2>\xB1";
+    Decoder decoder;
+    EXPECT_EQ(decodeInPieces(decoder, head, 64).right(1), u"ą"_s);
+    EXPECT_LE(DOM::WalkCounter::lookedAhead() - before, uint64_t(2 * head.size()));
 }
 
 TEST(Decoder, TakesTheUtf8MarkForTheEncodingAndLeavesItOutOfTheText)
