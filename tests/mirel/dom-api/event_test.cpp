@@ -111,11 +111,11 @@ TEST_F(Events, ManyListenersAreAddedWithComparisonsThatGrowWithTheirNumber)
         node.dispatchEvent(event);
         return WalkCounter::comparedListeners() - before;
     };
-    const uint64_t small = comparedFor(500);
-    EXPECT_EQ(log.size(), 500u - 1);
+    // A few comparisons for each listener; searching all those before each one would make about eight million.
+    EXPECT_LE(comparedFor(4000), 4u * 4000);
+    EXPECT_EQ(log.size(), 4000u - 1);
     EXPECT_EQ(log.front(), "2");
     EXPECT_EQ(log.back(), "0");
-    EXPECT_LE(comparedFor(4000), 8 * small + 8);
 }
 
 TEST_F(Events, ListenersMayChangeTheListWhileItRuns)

@@ -57,8 +57,8 @@ TEST(ScriptedEvents, ManyListenersAreAddedWithComparisonsThatGrowWithTheirNumber
             u"%1,0,first"_s.arg(count));
         return DOM::WalkCounter::comparedListeners() - before;
     };
-    const uint64_t small = comparedFor(500);
-    EXPECT_LE(comparedFor(4000), 8 * small + 16);
+    // A few comparisons for each listener; searching all those before each one would make about eight million.
+    EXPECT_LE(comparedFor(4000), 8u * 4000);
 }
 
 TEST(ScriptedEvents, ListenersLiveWhileTheirNodeCanHearEvents)
